@@ -1,0 +1,30 @@
+# Compiler, linker and cache settings shared by every target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers only hit the cache with this sloppiness.
+  set(_ccache_env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                  CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
+endif()
+
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Money arithmetic must give the same doubles on every build.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(CCACHE_PROGRAM)
+  add_compile_options(-fpch-preprocess)
+endif()
+
+option(DOVANE_ASAN "Build with AddressSanitizer and UBSan" OFF)
+if(DOVANE_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(dovane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()

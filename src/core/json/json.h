@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// Records and the wire use an ordered JSON value: key order, integer versus
+// float and 64-bit integers all survive a round trip (QJsonObject keeps none).
+using Json = nlohmann::ordered_json;
+
+// The text the runtime gives for a double: shortest round trip, a whole
+// value keeps ".0" ("100.0"), exponent form below 1e-6 and from 1e21 on
+// ("1e+21", "1.5e-7"), "NaN", "Infinity", "-Infinity".
+QString doubleToText(double value);
+
+inline std::string toStd(const QString &s) { return s.toStdString(); }
+inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
+
+// Parses JSON text; returns a discarded value (is_discarded()) when it is not JSON.
+Json parseJsonOrDiscarded(const QByteArray &text);
+Json parseJsonOrDiscarded(const QString &text);
+// Compact JSON text of a value, UTF-8.
+QByteArray dumpJson(const Json &value);
+QString dumpJsonText(const Json &value);

@@ -1,0 +1,88 @@
+#include "utils/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct FixedCase {
+    double value;
+    int digits;
+    const char *text;
+};
+
+void PrintTo(const FixedCase &c, std::ostream *os)
+{
+    *os << c.value << " to " << c.digits;
+}
+
+class ToFixedText : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(ToFixedText, MatchesTheEcmaScriptRule)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(toFixedText(c.value, c.digits).toStdString(), c.text) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToFixedText,
+    ::testing::Values(
+        FixedCase{2.675, 2, "2.67"},     // exact value lies below the tie
+        FixedCase{0.125, 2, "0.13"},     // exact tie goes away from zero (printf gives 0.12)
+        FixedCase{-0.125, 2, "-0.13"},
+        FixedCase{0.375, 2, "0.38"},
+        FixedCase{2.5, 0, "3"},          // printf gives 2
+        FixedCase{-2.5, 0, "-3"},
+        FixedCase{1.005, 2, "1.00"},
+        FixedCase{1.45, 1, "1.4"},       // 1.45 is below the tie in binary
+        FixedCase{-0.001, 2, "-0.00"},
+        FixedCase{0.0, 2, "0.00"},
+        FixedCase{1.0 / 3.0, 8, "0.33333333"},
+        FixedCase{123456789.125, 2, "123456789.13"},
+        FixedCase{1e21, 2, "1e+21"}));
+
+TEST(FixedN, NegativeZeroSurvives)
+{
+    const double v = fixedN(-0.001, 2);
+    EXPECT_EQ(v, 0.0);
+    EXPECT_TRUE(std::signbit(v));
+}
+
+TEST(FixedN, NonFiniteValuesPassThrough)
+{
+    EXPECT_TRUE(std::isinf(fixedN(std::numeric_limits<double>::infinity(), 2)));
+    EXPECT_TRUE(std::isnan(fixedN(std::nan(""), 2)));
+    EXPECT_EQ(toFixedText(std::nan(""), 2), "NaN");
+    EXPECT_EQ(toFixedText(-std::numeric_limits<double>::infinity(), 2), "-Infinity");
+}
+
+TEST(Decimal, Operations)
+{
+    EXPECT_EQ(Decimal::add(0.1, 0.2), 0.3);
+    EXPECT_EQ(Decimal::add(0.004, 0.004), 0.01);
+    EXPECT_EQ(Decimal::sub(0.3, 0.1), 0.2);
+    EXPECT_EQ(Decimal::multiple(19.99, 3), 59.97);
+    EXPECT_EQ(Decimal::div(1, 3), 0.33);
+    EXPECT_EQ(Decimal::div(1, 3, 8), 0.33333333);
+    EXPECT_TRUE(std::isinf(Decimal::div(1, 0)));
+    EXPECT_EQ(Decimal::forceDigital(2.675), 2.67);
+}
+
+TEST(Decimal, SubOfNearlyEqualGivesNegativeZero)
+{
+    const double v = Decimal::sub(1, 1.001);
+    EXPECT_EQ(v, 0.0);
+    EXPECT_TRUE(std::signbit(v));
+}
+
+TEST(Decimal, AddMCutsAfterEveryAddition)
+{
+    EXPECT_EQ(Decimal::addM({0.004, 0.004}), 0.0);
+    EXPECT_EQ(Decimal::addM({}), 0.0);
+    EXPECT_EQ(Decimal::addM({0.1, 0.2, 0.3}), 0.6);
+    // 0.005 rounds up to 0.01, but 0.01 + 0.005 lies just below 0.015.
+    EXPECT_EQ(Decimal::addM(std::vector<double>{0.005, 0.005}), 0.01);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto dataDir = makeScratchDataDir();
+    QApplication app(argc, argv);
+    // One packaged font, so text measures the same on every machine.
+    const char *font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)
+        qWarning("test font %s not found", font);
+    return RUN_ALL_TESTS();
+}

@@ -146,7 +146,8 @@ QString format2Time(const QDateTime &dateTime)
 QString time2DateTime(qint64 seconds)
 {
     const QDateTime dt = fromSeconds(seconds);
-    return format2Date(dt) + QLatin1Char(' ') + format2Time(dt) + QLatin1Char(':') + twoDigits(dt.time().second());
+    return format2Date(dt) + QLatin1Char(' ') + format2Time(dt) + QLatin1Char(':')
+        + twoDigits(dt.time().second());
 }
 
 QString time2DateTimeNoSecond(qint64 seconds)

@@ -32,7 +32,8 @@ QString fourDigits(int n);
 
 // 2024-03-05; a missing separation means "-".
 QString time2Date(qint64 seconds, const std::optional<QString> &separation = std::nullopt);
-QString format2Date(const QDateTime &dateTime, const std::optional<QString> &separation = QStringLiteral("-"));
+QString format2Date(
+    const QDateTime &dateTime, const std::optional<QString> &separation = QStringLiteral("-"));
 // 2024-03-05 09:05:07
 QString time2DateTime(qint64 seconds);
 // 2024-03-05 09:05

@@ -34,7 +34,8 @@ icu::DateTimePatternGenerator *generatorFor(const QByteArray &localeName)
 
 } // namespace
 
-QString DateTimeExtension::formatSkeleton(const QDateTime &dateTime, const char *skeleton, const QLocale &locale)
+QString DateTimeExtension::formatSkeleton(
+    const QDateTime &dateTime, const char *skeleton, const QLocale &locale)
 {
     const QByteArray localeName = locale.name().toLatin1();
     icu::DateTimePatternGenerator *generator = generatorFor(localeName);

@@ -7,12 +7,15 @@
 #include <type_traits>
 
 // Two values returned together.
-template<typename A, typename B>
-struct Pair {
+template<typename A, typename B> struct Pair {
     A first;
     B second;
 
-    Pair(A first_, B second_) : first(std::move(first_)), second(std::move(second_)) {}
+    Pair(A first_, B second_)
+        : first(std::move(first_))
+        , second(std::move(second_))
+    {
+    }
 
     // "first=3;second=2.8"
     QString toString() const
@@ -22,8 +25,7 @@ struct Pair {
 
 private:
     // Numbers print the way the runtime prints them (a double keeps ".0").
-    template<typename T>
-    static QString textOf(const T &value)
+    template<typename T> static QString textOf(const T &value)
     {
         if constexpr (std::is_same_v<T, bool>)
             return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -38,5 +40,4 @@ private:
     }
 };
 
-template<typename A, typename B>
-Pair(A, B) -> Pair<A, B>;
+template<typename A, typename B> Pair(A, B) -> Pair<A, B>;

@@ -16,7 +16,10 @@ using EventMap = std::vector<std::pair<QString, EventHandler>>;
 // reaches a half-destroyed page.
 class BaseState {
 public:
-    explicit BaseState(EventBus &bus = eventBus()) : _bus(bus) {}
+    explicit BaseState(EventBus &bus = eventBus())
+        : _bus(bus)
+    {
+    }
     virtual ~BaseState() { dispose(); }
     BaseState(const BaseState &) = delete;
     BaseState &operator=(const BaseState &) = delete;

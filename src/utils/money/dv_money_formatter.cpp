@@ -201,8 +201,8 @@ QString DVMoneyFormatter::debugInfo(const QLocale &platform)
     return QStringLiteral("DECIMAL_SEP=") + DECIMAL_SEP.value_or(QStringLiteral("null"))
         + QStringLiteral(" GROUP_SEP=") + GROUP_SEP.value_or(QStringLiteral("null"))
         + QStringLiteral(" code=") + getLocalCode(platform).value_or(QStringLiteral("null"))
-        + QStringLiteral(" lang=") + codeOrNull(canonicalLanguage(platform))
-        + QStringLiteral(" country=") + codeOrNull(canonicalCountry(platform));
+        + QStringLiteral(" lang=") + codeOrNull(canonicalLanguage(platform)) + QStringLiteral(" country=")
+        + codeOrNull(canonicalCountry(platform));
 }
 
 void DVMoneyFormatter::resetForTest()

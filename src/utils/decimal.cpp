@@ -2,9 +2,8 @@
 
 #include "core/json/json.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -37,16 +36,21 @@ QString toFixedText(double value, int digits)
     double v = value;
     if (isExactTie(v, digits))
         v = std::nextafter(v, v > 0 ? INFINITY : -INFINITY);
+    // to_chars, unlike printf, never follows the C library's numeric locale
+    // (Qt sets it from the environment, where the decimal point may be ",").
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return QString::fromLatin1(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 
 double fixedN(double value, int digits)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return value;
-    return std::strtod(toFixedText(value, digits).toLatin1().constData(), nullptr);
+    const QByteArray text = toFixedText(value, digits).toLatin1();
+    double parsed = value;
+    std::from_chars(text.constData(), text.constData() + text.size(), parsed);
+    return parsed;
 }
 
 double Decimal::addM(std::initializer_list<double> values)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,33 @@ TEST(Decimal, AddMCutsAfterEveryAddition)
     EXPECT_EQ(Decimal::addM({0.1, 0.2, 0.3}), 0.6);
     // 0.005 rounds up to 0.01, but 0.01 + 0.005 lies just below 0.015.
     EXPECT_EQ(Decimal::addM(std::vector<double>{0.005, 0.005}), 0.01);
+}
+
+} // namespace
+
+namespace {
+
+// Qt takes the C library's locale from the environment; with a comma as the
+// decimal point there, printf and strtod would write and read "2,67".
+TEST(FixedN, IndependentOfTheCNumericLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool switched = false;
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            switched = true;
+            break;
+        }
+    }
+    if (!switched)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const QString text = toFixedText(1234.125, 2);
+    const double cut = fixedN(2.675, 2);
+    const double sum = Decimal::add(0.1, 0.2);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(text, "1234.13");
+    EXPECT_EQ(cut, 2.67);
+    EXPECT_EQ(sum, 0.3);
 }
 
 } // namespace

@@ -40,3 +40,16 @@ if(TARGET core_tests)
   dovane_l10n_generate(${CMAKE_SOURCE_DIR}/tests/fixtures/l10n FixtureTexts fixture/fixture_texts.h
     ${CMAKE_BINARY_DIR}/l10n_fixture core_tests)
 endif()
+
+# A broken catalogue stops the build with the file and key named.
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+  foreach(_case placeholder unknown_key)
+    add_test(NAME l10n_gen_rejects_${_case}
+      COMMAND l10n_gen ${CMAKE_SOURCE_DIR}/tests/fixtures/l10n_bad/${_case}
+              ${CMAKE_BINARY_DIR}/l10n_bad/${_case}.h ${CMAKE_BINARY_DIR}/l10n_bad/${_case}.cpp Bad bad.h)
+  endforeach()
+  set_tests_properties(l10n_gen_rejects_placeholder PROPERTIES
+    PASS_REGULAR_EXPRESSION "zh_CN.json: pair: placeholder \\{2\\} but the key takes 2 argument")
+  set_tests_properties(l10n_gen_rejects_unknown_key PROPERTIES
+    PASS_REGULAR_EXPRESSION "zh_CN.json: pia: not a key of keys.json")
+endif()

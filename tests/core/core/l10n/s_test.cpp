@@ -175,11 +175,45 @@ TEST(STest, TextsAreKeptByteForByte)
         {"zh", QString("HK"), &S::alert_name_to_large_x_suffix, QStringLiteral("個字元")},
         {"zh", QString("HK"), &S::bill_manage_title, QStringLiteral("賬單管理")},
         {"zh", QString("HK"), &S::app_name, "Dovane"},
+        {"en", {}, &S::bill_list_sheet_title_suffix, "'s bills"},
+        {"en", {}, &S::account_pay_date_xdays_suffix, " days from billing date"},
+        {"en", {}, &S::budget_left_average_prefix, "Daily Remaining"},
+        {"en", {}, &S::book_type_richang, "Daily Book"},
+        {"en", {}, &S::theme_id_white, "Light"},
+        {"en", {}, &S::only_ios_support_auth_prefix, "Currently only iOS / Mac devices support"},
+        {"en", {}, &S::import_preview_bill_count_more_prefix, "Only"},
+        {"zh", QString("TW"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字元")},
+        {"zh", QString("HK"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字符")},
+        {"zh", QString("TW"), &S::dovane_auto_ai_matching_data_content2,
+         QStringLiteral("資料安全：資料僅用於本次匹配，不會被儲存")},
+        {"zh", QString("HK"), &S::dovane_auto_ai_matching_data_content2,
+         QStringLiteral("資料安全：資料僅用於本次匹配，不會被存儲")},
     };
     for (const Sample &s : samples) {
         load(s.language, s.country);
         EXPECT_EQ(s.text(), s.expected) << s.language << " " << s.expected.toStdString();
     }
+}
+
+TEST(STest, SavingPlanCheersSplitIntoTitleAndMessage)
+{
+    const MessageTables &t = S::tables();
+    int checked = 0;
+    for (int i = 0; i < t.keyCount; ++i) {
+        if (!QLatin1StringView(t.keyNames[i]).startsWith(QLatin1StringView("saving_plan_level_")))
+            continue;
+        for (int c = 0; c < kCatalogueCount; ++c) {
+            const Message &m = t.catalogues[c][i];
+            if (!m.present)
+                continue;
+            const QStringList parts = fillMessage(m, nullptr, 0).split(";;");
+            ASSERT_EQ(parts.size(), 2) << t.keyNames[i] << " in catalogue " << c;
+            EXPECT_FALSE(parts[0].isEmpty()) << t.keyNames[i];
+            EXPECT_FALSE(parts[1].isEmpty()) << t.keyNames[i];
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(STest, LoadSelectsCatalogueByLocaleName)

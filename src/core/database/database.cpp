@@ -1,0 +1,144 @@
+#include "core/database/database.h"
+
+#include "core/config/app_paths.h"
+#include "core/database/db_schema.h"
+#include "core/database/db_worker.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+
+Q_LOGGING_CATEGORY(lcDb, "dovane.db", QtInfoMsg)
+
+const QString DBProvider::kFileName = QStringLiteral("dovaneapp.db");
+
+namespace {
+const QString kConnectionName = QStringLiteral("dovane_main");
+
+std::function<QString()> &loginUserIdProvider()
+{
+    static std::function<QString()> provider;
+    return provider;
+}
+
+} // namespace
+
+DBProvider::DBProvider() : _worker(std::make_unique<DbWorker>()) {}
+
+DBProvider::~DBProvider()
+{
+    _worker->stop([this] { closeConnection(); });
+}
+
+DBProvider &DBProvider::db()
+{
+    static DBProvider provider;
+    return provider;
+}
+
+void DBProvider::post(std::function<void()> job) { _worker->post(std::move(job)); }
+
+void DBProvider::setBusyTimeoutMs(int ms)
+{
+    post([this, ms] { _busyTimeoutMs = ms; });
+}
+
+void DBProvider::setLoginUserIdProvider(std::function<QString()> provider)
+{
+    loginUserIdProvider() = std::move(provider);
+}
+
+QString DBProvider::currentLoginUserId() const
+{
+    return loginUserIdProvider() ? loginUserIdProvider()() : QString();
+}
+
+QString DBProvider::resolveDatabaseFile()
+{
+    const QString path = QDir(AppPaths::dataDir()).filePath(kFileName);
+    if (QFile::exists(path))
+        return path;
+    try {
+        const QString old = QDir(AppPaths::documentsDir()).filePath(kFileName);
+        if (QFile::exists(old)) {
+            if (!QFile::copy(old, path))
+                throw std::runtime_error("copy " + old.toStdString() + " failed");
+            // The old file is only a leftover now; its removal may fail.
+            QFile::remove(old);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "========dovane db 迁移失败: " << e.what();
+    }
+    return path;
+}
+
+SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
+{
+    if (_conn)
+        return *_conn;
+    const QString path = resolveDatabaseFile();
+    qCDebug(lcDb).noquote() << "打开数据库 version=" + QString::number(kVersion) + "  path=" + path;
+
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+        raw.setDatabaseName(path);
+        raw.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(_busyTimeoutMs));
+        if (!raw.open()) {
+            const DbError error = DbError::fromSql(raw.lastError(), QStringLiteral("open ") + path);
+            raw = QSqlDatabase();
+            QSqlDatabase::removeDatabase(kConnectionName);
+            throw error;
+        }
+    }
+    auto conn = std::make_unique<SqlConnection>(QSqlDatabase::database(kConnectionName, false));
+    try {
+        // Reading the header is what tells a file that is not a database.
+        const int stored = conn->userVersion();
+        conn->rawQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (stored != kVersion) {
+            conn->transaction(
+                [&] {
+                    if (stored == 0)
+                        DbSchema::onCreate(*conn, kVersion);
+                    else if (stored < kVersion)
+                        DbSchema::onUpgrade(*conn, stored, kVersion, loginUserId);
+                    conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+                },
+                "BEGIN EXCLUSIVE");
+        }
+    } catch (...) {
+        conn->database().close();
+        conn.reset();
+        QSqlDatabase::removeDatabase(kConnectionName);
+        throw;
+    }
+    _conn = std::move(conn);
+    ++_generation;
+    return *_conn;
+}
+
+void DBProvider::closeConnection()
+{
+    if (!_conn)
+        return;
+    _conn->database().close();
+    _conn.reset();
+    QSqlDatabase::removeDatabase(kConnectionName);
+}
+
+QCoro::Task<int> DBProvider::database()
+{
+    return run<int>([this](SqlConnection &) { return _generation; });
+}
+
+QCoro::Task<QString> DBProvider::getDataBaseFile()
+{
+    return onThread<QString>([] { return resolveDatabaseFile(); });
+}
+
+QCoro::Task<> DBProvider::close()
+{
+    return onThread<void>([this] { closeConnection(); });
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/database/sql_connection.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DbWorker;
+
+// The one local database of the process. One connection, opened on one
+// database thread that lives as long as the process; every body submitted
+// through `run` executes there, one at a time, in the order it was
+// submitted, and its result comes back to the caller's (UI) thread. A body
+// is a plain synchronous function: a transaction is one body, so nothing
+// interleaves with it. The file is opened, created or upgraded on first use.
+class DBProvider {
+public:
+    static constexpr int kVersion = 964;
+    static const QString kFileName; // "dovaneapp.db"
+
+    static DBProvider &db();
+
+    // Opens the database when needed; gives the generation of the open
+    // connection (the same number for every caller of one open).
+    QCoro::Task<int> database();
+    // Resolves the file path (moving a file from the old location).
+    QCoro::Task<QString> getDataBaseFile();
+    // Closes the connection; the next use opens the file again.
+    QCoro::Task<> close();
+
+    // Runs `body` with the open connection on the database thread.
+    template<typename R>
+    QCoro::Task<R> run(std::function<R(SqlConnection &)> body);
+
+    // Runs `job` on the database thread without opening anything.
+    template<typename R>
+    QCoro::Task<R> onThread(std::function<R()> job);
+    void post(std::function<void()> job);
+
+    // Tests and the repair: the busy timeout of later opens.
+    void setBusyTimeoutMs(int ms);
+    // Provides the signed-in user id for the upgrade that needs it; read on
+    // the caller's thread when a body is submitted.
+    static void setLoginUserIdProvider(std::function<QString()> provider);
+
+    // Body-side helpers (database thread only).
+    SqlConnection &openedConnection(const QString &loginUserId);
+    void closeConnection();
+    bool isOpen() const { return _conn != nullptr; }
+    static QString resolveDatabaseFile();
+
+    ~DBProvider();
+
+private:
+    DBProvider();
+    QString currentLoginUserId() const;
+
+    std::unique_ptr<DbWorker> _worker;
+    std::unique_ptr<SqlConnection> _conn; // database thread only
+    int _generation = 0;                  // database thread only
+    int _busyTimeoutMs = 5000;
+
+};
+
+// Suspends the caller until `job` ran on the database thread.
+template<typename R>
+class DbAwaiter {
+public:
+    DbAwaiter(DBProvider &provider, std::function<R()> job) : _provider(provider), _job(std::move(job)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller)
+    {
+        _provider.post([this, caller] {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    _job();
+                else
+                    _result.emplace(_job());
+            } catch (...) {
+                _error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [caller] { caller.resume(); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    R await_resume()
+    {
+        if (_error)
+            std::rethrow_exception(_error);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*_result);
+    }
+
+private:
+    struct Empty {};
+    DBProvider &_provider;
+    std::function<R()> _job;
+    std::conditional_t<std::is_void_v<R>, std::optional<Empty>, std::optional<R>> _result;
+    std::exception_ptr _error;
+};
+
+template<typename R>
+QCoro::Task<R> DBProvider::onThread(std::function<R()> job)
+{
+    // Posted now (tasks start eagerly), so issue order is run order.
+    if constexpr (std::is_void_v<R>)
+        co_await DbAwaiter<R>(*this, std::move(job));
+    else
+        co_return co_await DbAwaiter<R>(*this, std::move(job));
+}
+
+// Not a coroutine itself: the job is built here and handed to the one
+// coroutine that waits for it (lambdas capturing a coroutine's parameters
+// are destroyed twice by the compiler this project builds with).
+template<typename R>
+QCoro::Task<R> DBProvider::run(std::function<R(SqlConnection &)> body)
+{
+    const QString uid = currentLoginUserId();
+    std::function<R()> job;
+    if constexpr (std::is_void_v<R>)
+        job = [this, uid, body = std::move(body)] { body(openedConnection(uid)); };
+    else
+        job = [this, uid, body = std::move(body)] { return body(openedConnection(uid)); };
+    return onThread<R>(std::move(job));
+}

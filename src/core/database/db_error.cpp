@@ -1,0 +1,53 @@
+#include "core/database/db_error.h"
+
+namespace {
+// SQLite's primary result codes.
+constexpr int kError = 1, kBusy = 5, kLocked = 6, kNoMem = 7, kReadOnly = 8, kIoErr = 10, kCorrupt = 11,
+              kFull = 13, kCantOpen = 14, kProtocol = 15, kNotADb = 26;
+
+DbError::Kind classify(int code, const QString &text)
+{
+    switch (code & 0xff) {
+    case kNotADb:
+        return DbError::Kind::NotADatabase;
+    case kCorrupt:
+        return DbError::Kind::Corrupt;
+    case kBusy:
+    case kLocked:
+    case kNoMem:
+    case kReadOnly:
+    case kIoErr:
+    case kFull:
+    case kCantOpen:
+    case kProtocol:
+        return DbError::Kind::Transient;
+    case kError:
+        if (text.contains(QLatin1String("no such table")))
+            return DbError::Kind::MissingTable;
+        break;
+    default:
+        break;
+    }
+    // QtSql sometimes reports without a code; its texts still tell.
+    if (text.contains(QLatin1String("file is not a database")))
+        return DbError::Kind::NotADatabase;
+    if (text.contains(QLatin1String("malformed")))
+        return DbError::Kind::Corrupt;
+    if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("unable to open")))
+        return DbError::Kind::Transient;
+    return DbError::Kind::Other;
+}
+} // namespace
+
+DbError::DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind)
+    : std::runtime_error(message.toStdString()), _statement(statement), _code(sqliteCode), _kind(kind)
+{
+}
+
+DbError DbError::fromSql(const QSqlError &error, const QString &statement)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString text = error.text();
+    return DbError(text, statement, ok ? code : -1, classify(ok ? code : -1, text));
+}

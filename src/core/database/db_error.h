@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QSqlError>
+
+#include <stdexcept>
+
+// A failed database operation, with the statement that failed and SQLite's
+// result code. Its kind separates a damaged file from a passing condition
+// (a lock held by another program, a full disk), which must never lead to
+// throwing the file away.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind {
+        NotADatabase, // the file is not an SQLite database
+        Corrupt,      // SQLite reports a malformed image
+        MissingTable, // a table the schema must have is absent
+        Transient,    // busy, locked, full, I/O, cannot open, read-only
+        Other,        // anything else (a constraint, a statement error)
+    };
+
+    DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind);
+
+    // From a failed QtSql call.
+    static DbError fromSql(const QSqlError &error, const QString &statement);
+
+    const QString &statement() const { return _statement; }
+    int sqliteCode() const { return _code; }
+    Kind kind() const { return _kind; }
+    bool isDamage() const
+    {
+        return _kind == Kind::NotADatabase || _kind == Kind::Corrupt || _kind == Kind::MissingTable;
+    }
+
+private:
+    QString _statement;
+    int _code;
+    Kind _kind;
+};

@@ -1,0 +1,63 @@
+#include "core/database/db_worker.h"
+
+#include <QDebug>
+
+DbWorker::DbWorker()
+{
+    setObjectName(QStringLiteral("dovane-db"));
+    start();
+}
+
+DbWorker::~DbWorker()
+{
+    stop(nullptr);
+}
+
+void DbWorker::post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping) {
+            qWarning("数据库线程已停止, 任务被丢弃");
+            return;
+        }
+        _jobs.push_back(std::move(job));
+    }
+    _ready.notify_one();
+}
+
+void DbWorker::stop(std::function<void()> last)
+{
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping)
+            return;
+        if (last)
+            _jobs.push_back(std::move(last));
+        _stopping = true;
+    }
+    _ready.notify_one();
+    wait();
+}
+
+void DbWorker::run()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(_mutex);
+            _ready.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_jobs.empty())
+                return;
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        try {
+            job();
+        } catch (const std::exception &e) {
+            qWarning() << "数据库任务异常" << e.what();
+        } catch (...) {
+            qWarning("数据库任务异常");
+        }
+    }
+}

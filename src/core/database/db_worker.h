@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// The database thread: runs posted jobs one at a time, in posting order,
+// until stopped. It has no event loop; jobs report back by posting to the
+// caller's thread themselves.
+class DbWorker : public QThread {
+public:
+    DbWorker();
+    ~DbWorker() override;
+
+    void post(std::function<void()> job);
+    // Runs the jobs already posted, then `last`, then ends the thread.
+    void stop(std::function<void()> last);
+
+protected:
+    void run() override;
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<std::function<void()>> _jobs;
+    bool _stopping = false;
+};

@@ -1,0 +1,207 @@
+#include "core/database/sql_connection.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QSqlQuery prepared(QSqlDatabase &db, const QString &sql, const QVariantList &args)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError::fromSql(q.lastError(), sql);
+    for (const QVariant &a : args)
+        q.addBindValue(a);
+    if (!q.exec())
+        throw DbError::fromSql(q.lastError(), sql);
+    return q;
+}
+
+QString whereClause(const QString &where)
+{
+    const QString trimmed = where.trimmed();
+    return trimmed.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+}
+
+} // namespace
+
+void SqlConnection::checkIdentifier(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::invalid_argument("not a plain SQL identifier: " + name.toStdString());
+}
+
+QVariant SqlConnection::toSqlValue(const Json &v)
+{
+    if (v.is_null())
+        return QVariant();
+    if (v.is_boolean())
+        return QVariant(qint64(v.get<bool>() ? 1 : 0));
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned())
+            return QVariant(qint64(v.get<std::uint64_t>()));
+        return QVariant(qint64(v.get<std::int64_t>()));
+    }
+    if (v.is_number_float())
+        return QVariant(v.get<double>());
+    if (v.is_string())
+        return QVariant(fromStd(v.get<std::string>()));
+    // Nested values are stored as their JSON text.
+    return QVariant(dumpJsonText(v));
+}
+
+Json SqlConnection::fromSqlValue(const QVariant &v)
+{
+    if (v.isNull())
+        return nullptr;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return static_cast<std::int64_t>(v.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        return static_cast<std::int64_t>(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return static_cast<std::int64_t>(v.toBool() ? 1 : 0);
+    case QMetaType::QByteArray:
+        return std::string(v.toByteArray().constData(), size_t(v.toByteArray().size()));
+    default:
+        return toStd(v.toString());
+    }
+}
+
+void SqlConnection::execute(const QString &sql, const QVariantList &args)
+{
+    prepared(_db, sql, args);
+}
+
+std::vector<Json> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
+{
+    QSqlQuery q = prepared(_db, sql, args);
+    std::vector<Json> rows;
+    const QSqlRecord shape = q.record();
+    std::vector<std::string> names;
+    names.reserve(size_t(shape.count()));
+    for (int i = 0; i < shape.count(); ++i)
+        names.push_back(toStd(shape.fieldName(i)));
+    while (q.next()) {
+        Json row = Json::object();
+        for (int i = 0; i < int(names.size()); ++i)
+            row[names[size_t(i)]] = fromSqlValue(q.value(i));
+        rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError(), sql);
+    return rows;
+}
+
+std::vector<Json> SqlConnection::query(const QString &table, const QString &where, const QVariantList &args,
+                                       const QString &orderBy, std::optional<int> limit)
+{
+    checkIdentifier(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + table + whereClause(where);
+    if (!orderBy.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (limit)
+        sql += QStringLiteral(" LIMIT ") + QString::number(*limit);
+    return rawQuery(sql, args);
+}
+
+qint64 SqlConnection::insert(const QString &table, const Json &row, bool orReplace)
+{
+    checkIdentifier(table);
+    QStringList columns;
+    QStringList marks;
+    QVariantList args;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString column = fromStd(it.key());
+        checkIdentifier(column);
+        columns << column;
+        marks << QStringLiteral("?");
+        args << toSqlValue(it.value());
+    }
+    QString sql = QStringLiteral("INSERT ") + (orReplace ? QStringLiteral("OR REPLACE ") : QString())
+        + QStringLiteral("INTO ") + table;
+    if (columns.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+            + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QSqlQuery q = prepared(_db, sql, args);
+    const QVariant id = q.lastInsertId();
+    return id.isValid() ? id.toLongLong() : -1;
+}
+
+int SqlConnection::update(const QString &table, const Json &values, const QString &where, const QVariantList &args,
+                          bool orReplace)
+{
+    checkIdentifier(table);
+    QStringList sets;
+    QVariantList all;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QString column = fromStd(it.key());
+        checkIdentifier(column);
+        sets << column + QStringLiteral(" = ?");
+        all << toSqlValue(it.value());
+    }
+    if (sets.isEmpty())
+        return 0;
+    all << args;
+    const QString sql = QStringLiteral("UPDATE ") + (orReplace ? QStringLiteral("OR REPLACE ") : QString()) + table
+        + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(where);
+    return prepared(_db, sql, all).numRowsAffected();
+}
+
+int SqlConnection::remove(const QString &table, const QString &where, const QVariantList &args)
+{
+    checkIdentifier(table);
+    return prepared(_db, QStringLiteral("DELETE FROM ") + table + whereClause(where), args).numRowsAffected();
+}
+
+int SqlConnection::rawUpdate(const QString &sql, const QVariantList &args)
+{
+    return prepared(_db, sql, args).numRowsAffected();
+}
+
+int SqlConnection::userVersion()
+{
+    const auto rows = rawQuery(QStringLiteral("PRAGMA user_version"));
+    if (rows.empty())
+        throw DbError(QStringLiteral("no user_version"), QStringLiteral("PRAGMA user_version"), -1,
+                      DbError::Kind::Other);
+    return int(rows.front().begin().value().get<std::int64_t>());
+}
+
+SqlConnection::Guard::Guard(SqlConnection &c, const char *begin) : _c(c)
+{
+    _c.execute(QString::fromLatin1(begin));
+    ++_c._depth;
+}
+
+SqlConnection::Guard::~Guard()
+{
+    if (_done)
+        return;
+    --_c._depth;
+    try {
+        _c.execute(QStringLiteral("ROLLBACK"));
+    } catch (const std::exception &e) {
+        qWarning() << "回滚失败" << e.what();
+    }
+}
+
+void SqlConnection::Guard::commit()
+{
+    _c.execute(QStringLiteral("COMMIT"));
+    --_c._depth;
+    _done = true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/database/db_error.h"
+#include "core/json/json.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+// The one connection as seen by a body running on the database thread.
+// Every value is bound; table and column names must be plain identifiers
+// from the code (checked, never taken from input). Every failure throws
+// DbError naming the statement.
+class SqlConnection {
+public:
+    explicit SqlConnection(QSqlDatabase db) : _db(std::move(db)) {}
+
+    // A statement without result.
+    void execute(const QString &sql, const QVariantList &args = {});
+    // A statement's rows, each a map from column name to value.
+    std::vector<Json> rawQuery(const QString &sql, const QVariantList &args = {});
+    // select * from table [where] [order by] [limit].
+    std::vector<Json> query(const QString &table, const QString &where = QString(), const QVariantList &args = {},
+                            const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+    // insert [or replace] of one row map; gives the row id.
+    qint64 insert(const QString &table, const Json &row, bool orReplace = true);
+    // update of the given columns; gives the number of changed rows.
+    int update(const QString &table, const Json &values, const QString &where, const QVariantList &args,
+               bool orReplace = false);
+    // delete; gives the number of deleted rows.
+    int remove(const QString &table, const QString &where, const QVariantList &args);
+    // A raw update or delete; gives the number of changed rows.
+    int rawUpdate(const QString &sql, const QVariantList &args = {});
+
+    bool inTransaction() const { return _depth > 0; }
+    int userVersion();
+
+    // Runs `work` in one transaction: committed when it returns, rolled back
+    // when it throws. Inside a running transaction it simply joins it.
+    template<typename F>
+    auto transaction(F &&work, const char *begin = "BEGIN IMMEDIATE") -> decltype(work())
+    {
+        if (_depth > 0)
+            return work();
+        Guard guard(*this, begin);
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            guard.commit();
+        } else {
+            auto result = work();
+            guard.commit();
+            return result;
+        }
+    }
+
+    // RAII guard: rolls back unless committed.
+    class Guard {
+    public:
+        Guard(SqlConnection &c, const char *begin);
+        ~Guard();
+        void commit();
+        Guard(const Guard &) = delete;
+        Guard &operator=(const Guard &) = delete;
+
+    private:
+        SqlConnection &_c;
+        bool _done = false;
+    };
+
+    static void checkIdentifier(const QString &name);
+    static QVariant toSqlValue(const Json &value);
+    static Json fromSqlValue(const QVariant &value);
+
+    QSqlDatabase &database() { return _db; }
+
+private:
+    QSqlDatabase _db;
+    int _depth = 0;
+};

@@ -1,0 +1,199 @@
+#include "core/functions.h"
+
+#include "core/clock/clock.h"
+#include "core/kv/kv.h"
+#include "utils/decimal.h"
+
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace {
+struct Hooks {
+    ToastSink toast;
+    std::function<bool()> debugInfo;
+    std::function<QString(const QString &)> beautify;
+    std::function<bool(const QUrl &)> launch;
+    std::function<void(const QString &)> report;
+    std::function<double(const QString &, int)> string2Double;
+};
+Hooks &hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+void show(const ToastRequest &request)
+{
+    if (hooks().toast)
+        hooks().toast(request);
+    else
+        qInfo().noquote() << (request.error ? "toastError:" : "toast:") << request.text;
+}
+
+bool defaultLaunch(const QUrl &url)
+{
+    // Only a GUI application can hand a URL to the desktop.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+} // namespace
+
+void recordExpire(const QString &key, bool userKV)
+{
+    if (userKV)
+        KV::saveUserInt(key, nowMs());
+    else
+        KV::saveSysInt(key, nowMs());
+}
+
+bool isExpired(const QString &key, qint64 intervalMs, bool userKV)
+{
+    std::optional<qint64> mark;
+    try {
+        mark = userKV ? KV::getUserInt(key) : KV::getSysInt(key);
+    } catch (const std::exception &e) {
+        qWarning() << "刷新标记不可读" << key << e.what();
+        return true;
+    }
+    return !mark || nowMs() - *mark > intervalMs;
+}
+
+void setToastSink(ToastSink sink) { hooks().toast = std::move(sink); }
+void setDebugInfoGate(std::function<bool()> gate) { hooks().debugInfo = std::move(gate); }
+
+void toast(const QString &text, bool announce, int durationInMillSec, std::optional<int> gravity, bool isDebug)
+{
+    if (isDebug && !(hooks().debugInfo && hooks().debugInfo()))
+        return;
+    ToastRequest r;
+    r.text = text;
+    r.durationMs = durationInMillSec;
+    r.gravity = gravity;
+    if (announce)
+        r.announceText = text.trimmed();
+    show(r);
+}
+
+void toastError(const QString &text)
+{
+    ToastRequest r;
+    r.text = text;
+    r.durationMs = 2000;
+    r.error = true;
+    r.announceText = text.trimmed();
+    show(r);
+}
+
+ToastColors toastColorsFor(const QString &themeId, bool platformDark)
+{
+    const bool darkTheme = themeId == QLatin1String("dblack")
+        || (themeId != QLatin1String("white") && platformDark);
+    if (darkTheme)
+        return { 0xFFCAD3DB, 0xFF000000 };
+    return { 0xFF282C35, 0xFFFFFFFF };
+}
+
+void copyToClipboard(const QString &text, std::optional<QString> toastMsg)
+{
+    if (text.isEmpty())
+        return;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::clipboard()->setText(text);
+    else
+        qWarning("没有剪贴板可用");
+    toast(toastMsg.value_or(QStringLiteral("已复制")));
+}
+
+void setUrlBeautifier(std::function<QString(const QString &)> beautify) { hooks().beautify = std::move(beautify); }
+void setUrlLauncher(std::function<bool(const QUrl &)> launcher) { hooks().launch = std::move(launcher); }
+void setErrorReporter(std::function<void(const QString &)> report) { hooks().report = std::move(report); }
+
+QCoro::Task<bool> openUrl(QString url, bool beautyUrl)
+{
+    try {
+        QString target = url;
+        if (beautyUrl && hooks().beautify)
+            target = hooks().beautify(target);
+        const QUrl parsed(target, QUrl::StrictMode);
+        if (!parsed.isValid() || parsed.scheme().isEmpty())
+            co_return false;
+        co_return hooks().launch ? hooks().launch(parsed) : defaultLaunch(parsed);
+    } catch (const std::exception &e) {
+        qCritical().noquote() << "openUrl failed:" << url << e.what();
+        if (hooks().report)
+            hooks().report(QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=")
+                           + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+qint64 generateId()
+{
+    const quint32 random = QRandomGenerator::global()->bounded(100000u) + 100000u;
+    return (QString::number(nowMs()) + QString::number(random)).toLongLong();
+}
+
+QString md5_encode(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+std::optional<QString> getUploadFileKey(UploadFileType type)
+{
+    const QString key = QUuid::createUuid().toString(QUuid::Id128).toLower();
+    if (type == UploadFileType::importFile)
+        return QStringLiteral("importfile/") + key;
+    return key;
+}
+
+bool strEquals(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a && b && *a == *b;
+}
+
+bool textIsEmpty(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+
+QString getCategoryFirstChar(const std::optional<QString> &name)
+{
+    if (!name || name->isEmpty())
+        return QStringLiteral("-");
+    const QChar first = name->at(0);
+    if (first.isHighSurrogate()) {
+        if (name->size() > 1 && name->at(1).isLowSurrogate())
+            return name->left(2);
+        return QStringLiteral("-");
+    }
+    if (first.isLowSurrogate())
+        return QStringLiteral("-");
+    return QString(first);
+}
+
+void setString2DoubleImpl(std::function<double(const QString &, int)> impl)
+{
+    hooks().string2Double = std::move(impl);
+}
+
+double string2Double(const QString &text, int fractionDigits)
+{
+    if (hooks().string2Double)
+        return hooks().string2Double(text, fractionDigits);
+    // Until the money formatter is registered: plain digits with "," grouping.
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return 0;
+    return fractionDigits < 0 ? v : fixedN(v, fractionDigits);
+}
+
+QString getFileName(const QString &file) { return QFileInfo(file).fileName(); }

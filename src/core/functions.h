@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Small functions every subsystem calls: refresh limits, toasts, clipboard,
+// URL opening, ids and keys, and a few text helpers.
+
+// Refresh limits: a mark is the time in milliseconds under a settings key,
+// per user unless `userKV` is false.
+void recordExpire(const QString &key, bool userKV = true);
+bool isExpired(const QString &key, qint64 intervalMs, bool userKV = true);
+
+// Toasts are shown by the UI once it registers a sink; until then they are
+// logged. A request carries what the overlay needs.
+struct ToastRequest {
+    QString text;
+    int durationMs = 2000;
+    std::optional<int> gravity; // alignment flags; none means centred
+    bool error = false;         // the red error toast
+    QString announceText;       // trimmed text for screen readers; empty: none
+};
+using ToastSink = std::function<void(const ToastRequest &)>;
+void setToastSink(ToastSink sink);
+// Whether debug toasts are shown (the developer-information switch).
+void setDebugInfoGate(std::function<bool()> gate);
+
+void toast(const QString &text, bool announce = true, int durationInMillSec = 2000,
+           std::optional<int> gravity = std::nullopt, bool isDebug = false);
+void toastError(const QString &text);
+
+// Colours of the normal toast for a theme id and the platform's brightness.
+struct ToastColors {
+    quint32 background; // ARGB
+    quint32 text;
+};
+ToastColors toastColorsFor(const QString &themeId, bool platformDark);
+
+// Puts a non-empty text on the clipboard and confirms with a toast.
+void copyToClipboard(const QString &text, std::optional<QString> toastMsg = std::nullopt);
+
+// Opening URLs: the client's query parameters are appended by a hook of the
+// package information; launching is the platform's, replaceable in tests.
+void setUrlBeautifier(std::function<QString(const QString &)> beautify);
+void setUrlLauncher(std::function<bool(const QUrl &)> launcher);
+// Where a failed open is reported (the crash reporter's log upload).
+void setErrorReporter(std::function<void(const QString &)> report);
+QCoro::Task<bool> openUrl(QString url, bool beautyUrl = true);
+
+// A new local id: current milliseconds followed by a random 100000..199999.
+qint64 generateId();
+QString md5_encode(const QString &text);
+
+enum class UploadFileType { billImage, userAvatar, importFile };
+std::optional<QString> getUploadFileKey(UploadFileType type);
+
+bool strEquals(const std::optional<QString> &a, const std::optional<QString> &b);
+bool textIsEmpty(const std::optional<QString> &text);
+QString getCategoryFirstChar(const std::optional<QString> &name);
+// Money text to number; parsing is the money formatter's, given by a hook.
+void setString2DoubleImpl(std::function<double(const QString &, int)> impl);
+double string2Double(const QString &text, int fractionDigits = 2);
+QString getFileName(const QString &file);

@@ -1,0 +1,216 @@
+#include "core/database/database.h"
+#include "core/database/db_schema.h"
+#include "db_test_env.h"
+
+#include <QThread>
+
+namespace {
+
+class DatabaseTest : public DbTestEnv {};
+
+// The layout of the file as SQLite reports it, one line per fact, in the
+// order the objects were created.
+QStringList describeSchema(SqlConnection &c)
+{
+    QStringList out;
+    const auto objects = c.rawQuery(
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
+    for (const Json &o : objects) {
+        const QString type = fromStd(o["type"].get<std::string>());
+        const QString name = fromStd(o["name"].get<std::string>());
+        out << QStringLiteral("object %1 %2 on %3").arg(type, name, fromStd(o["tbl_name"].get<std::string>()));
+        if (!o["sql"].is_null()) {
+            QString sql = fromStd(o["sql"].get<std::string>());
+            sql.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+            out << QStringLiteral("sql ") + sql;
+        }
+        if (type != QLatin1String("table"))
+            continue;
+        for (const Json &col : c.rawQuery(QStringLiteral("PRAGMA table_info(") + name + QLatin1Char(')'))) {
+            const QString dflt = col["dflt_value"].is_null() ? QStringLiteral("<null>")
+                                                             : fromStd(col["dflt_value"].get<std::string>());
+            out << QStringLiteral("column %1|%2|%3|%4|%5|%6")
+                       .arg(col["cid"].get<std::int64_t>())
+                       .arg(fromStd(col["name"].get<std::string>()), fromStd(col["type"].get<std::string>()))
+                       .arg(col["notnull"].get<std::int64_t>())
+                       .arg(dflt)
+                       .arg(col["pk"].get<std::int64_t>());
+        }
+    }
+    return out;
+}
+
+QStringList goldenSchema()
+{
+    QFile file(QStringLiteral(DOVANE_FIXTURES_DIR "/database/schema_964.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(DatabaseTest, NewFileHasExactlyTheCurrentSchema)
+{
+    ASSERT_FALSE(QFile::exists(dbPath()));
+    const QStringList actual = onDb<QStringList>([](SqlConnection &c) { return describeSchema(c); });
+    const QStringList golden = goldenSchema();
+    ASSERT_FALSE(golden.isEmpty());
+    for (int i = 0; i < std::max(actual.size(), golden.size()); ++i) {
+        ASSERT_EQ(i < actual.size() ? actual[i] : QStringLiteral("<missing>"),
+                  i < golden.size() ? golden[i] : QStringLiteral("<extra>"))
+            << "first difference at line " << i + 1;
+    }
+    EXPECT_TRUE(QFile::exists(dbPath()));
+    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
+    EXPECT_EQ(onDb<QString>([](SqlConnection &c) {
+                  return fromStd(c.rawQuery(QStringLiteral("PRAGMA journal_mode")).front()["journal_mode"].get<std::string>());
+              }),
+              QStringLiteral("wal"));
+}
+
+TEST_F(DatabaseTest, StoredCurrentVersionRunsNoStep)
+{
+    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
+                      QStringLiteral("PRAGMA user_version = 964") });
+    const QStringList tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
+    EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
+}
+
+TEST_F(DatabaseTest, NewerStoredVersionRunsNoStepAndIsSetToCurrent)
+{
+    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
+                      QStringLiteral("PRAGMA user_version = 970") });
+    const QStringList tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
+    EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
+    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
+}
+
+TEST_F(DatabaseTest, FileInOldLocationIsMovedThenUpgraded)
+{
+    const QString old = QDir(dir.path() + QStringLiteral("/documents")).filePath(QStringLiteral("dovaneapp.db"));
+    QDir().mkpath(QFileInfo(old).path());
+    sqlOn(old, { QStringLiteral("CREATE TABLE user_bill (id INTEGER PRIMARY KEY, money NUMBER NOT NULL)"),
+                 QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY, name TEXT)"),
+                 QStringLiteral("INSERT INTO user_bill VALUES (7, 12.5)"), QStringLiteral("PRAGMA user_version = 963") });
+
+    const auto tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
+    EXPECT_TRUE(tables.contains(QStringLiteral("image_upload_trace")));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(dbPath()));
+    const auto rows = onDb<std::vector<Json>>(
+        [](SqlConnection &c) { return c.rawQuery(QStringLiteral("SELECT id, money FROM user_bill")); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["id"], 7);
+}
+
+TEST_F(DatabaseTest, FileInBothLocationsUsesTheNewOneAndLeavesTheOld)
+{
+    const QString old = QDir(dir.path() + QStringLiteral("/documents")).filePath(QStringLiteral("dovaneapp.db"));
+    QDir().mkpath(QFileInfo(old).path());
+    sqlOn(old, { QStringLiteral("CREATE TABLE old_marker (x)"), QStringLiteral("PRAGMA user_version = 964") });
+    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id)"), QStringLiteral("PRAGMA user_version = 964") });
+    const auto tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
+    EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
+    EXPECT_TRUE(QFile::exists(old));
+}
+
+TEST_F(DatabaseTest, ConcurrentFirstOpensShareOneOpen)
+{
+    auto first = DBProvider::db().database();
+    auto second = DBProvider::db().database();
+    const int a = awaitTask(std::move(first));
+    const int b = awaitTask(std::move(second));
+    EXPECT_EQ(a, b);
+    // Created once: a second creation would have failed nothing but the
+    // file would not be at the current version with one set of tables.
+    const auto tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
+    EXPECT_EQ(tables.count(QStringLiteral("user_bill")), 1);
+    EXPECT_EQ(awaitTask(DBProvider::db().database()), a) << "an open connection is reused";
+}
+
+TEST_F(DatabaseTest, CloseThenUseOpensAgainAndRecreatesADeletedFile)
+{
+    const int before = awaitTask(DBProvider::db().database());
+    awaitTask(DBProvider::db().close());
+    ASSERT_TRUE(QFile::remove(dbPath()));
+    QFile::remove(dbPath() + QStringLiteral("-wal"));
+    QFile::remove(dbPath() + QStringLiteral("-shm"));
+    const int after = awaitTask(DBProvider::db().database());
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(QFile::exists(dbPath()));
+    EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 29); // with sqlite_sequence
+}
+
+TEST_F(DatabaseTest, BodiesRunOffTheCallerThreadInIssueOrder)
+{
+    QThread *const caller = QThread::currentThread();
+    auto thread = onDb<QThread *>([](SqlConnection &) { return QThread::currentThread(); });
+    EXPECT_NE(thread, caller);
+
+    onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("CREATE TABLE seq (n INTEGER)")); });
+    // Issue writes and reads without awaiting in between: each read sees
+    // exactly the writes issued before it.
+    std::vector<QCoro::Task<int>> reads;
+    std::vector<QCoro::Task<void>> writes;
+    for (int i = 0; i < 20; ++i) {
+        writes.push_back(DBProvider::db().run<void>(
+            [i](SqlConnection &c) { c.execute(QStringLiteral("INSERT INTO seq VALUES (?)"), { i }); }));
+        reads.push_back(DBProvider::db().run<int>([](SqlConnection &c) {
+            return int(c.rawQuery(QStringLiteral("SELECT n FROM seq")).size());
+        }));
+    }
+    for (int i = 0; i < 20; ++i) {
+        awaitTask(std::move(writes[size_t(i)]));
+        EXPECT_EQ(awaitTask(std::move(reads[size_t(i)])), i + 1);
+    }
+}
+
+TEST_F(DatabaseTest, ErrorInABodyReachesTheCallerWithTheStatement)
+{
+    try {
+        onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("SELECT * FROM no_such_table")); });
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::MissingTable);
+        EXPECT_EQ(e.statement(), QStringLiteral("SELECT * FROM no_such_table"));
+    }
+    // The connection stays usable.
+    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
+}
+
+TEST_F(DatabaseTest, FailedOpenLeavesNothingOpenAndTheNextCallTriesAgain)
+{
+    {
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_THROW(awaitTask(DBProvider::db().database()), DbError);
+    EXPECT_EQ(QFileInfo(dbPath()).size(), 4096) << "a failed open changes nothing";
+    ASSERT_TRUE(QFile::remove(dbPath()));
+    EXPECT_NO_THROW(awaitTask(DBProvider::db().database()));
+}
+
+TEST_F(DatabaseTest, TransactionGuardRollsBackAThrowingBody)
+{
+    onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("CREATE TABLE t (n INTEGER)")); });
+    EXPECT_THROW(onDb<void>([](SqlConnection &c) {
+                     c.transaction([&] {
+                         c.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+                         throw std::runtime_error("stop");
+                     });
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return int(c.rawQuery(QStringLiteral("SELECT * FROM t")).size()); }), 0);
+    EXPECT_FALSE(onDb<bool>([](SqlConnection &c) { return c.inTransaction(); }));
+}
+
+TEST_F(DatabaseTest, NamesThatAreNotPlainIdentifiersAreRefused)
+{
+    EXPECT_THROW(onDb<int>([](SqlConnection &c) { return int(c.query(QStringLiteral("category; DROP TABLE x")).size()); }),
+                 std::invalid_argument);
+    EXPECT_THROW(onDb<qint64>([](SqlConnection &c) {
+                     return c.insert(QStringLiteral("category"), Json { { "name) VALUES (1); --", 1 } });
+                 }),
+                 std::invalid_argument);
+}
+
+} // namespace

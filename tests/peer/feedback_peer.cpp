@@ -118,17 +118,10 @@ PeerResponse FeedbackPeer::handle(const PeerRequest &r)
     if (r.method == "GET" && r.path == "/api/v2/projects/config")
         return PeerResponse::json(envelope(Json::object()));
     if (r.method == "POST" && r.path == "/api/v2/upload/public") {
-        // One part: find its file name and bytes between the boundaries.
-        const QByteArray ct = r.header("Content-Type");
-        const QByteArray boundary = "--" + ct.mid(ct.indexOf("boundary=") + 9).replace("\"", "");
-        const int start = r.body.indexOf(boundary);
-        const int headersEnd = r.body.indexOf("\r\n\r\n", start);
-        const int end = r.body.indexOf("\r\n" + boundary, headersEnd);
-        const QByteArray partHeaders = r.body.mid(start, headersEnd - start);
-        const int fn = partHeaders.indexOf("filename=\"");
-        Upload u;
-        u.fileName = QString::fromUtf8(partHeaders.mid(fn + 10, partHeaders.indexOf('"', fn + 10) - fn - 10));
-        u.bytes = r.body.mid(headersEnd + 4, end - headersEnd - 4);
+        const auto parts = r.multipartParts();
+        if (parts.size() != 1 || parts[0].name != "file")
+            return PeerResponse::json({{"code", 400}, {"message", "expected one file part"}, {"data", nullptr}});
+        Upload u{parts[0].fileName, parts[0].body};
         _uploads.append(u);
         return PeerResponse::json(envelope({{"url", "https://files.example/" + u.fileName.toStdString()}}));
     }

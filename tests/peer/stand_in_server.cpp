@@ -48,6 +48,47 @@ QString PeerRequest::formField(const QString &name) const
     return {};
 }
 
+QList<PeerRequest::Part> PeerRequest::multipartParts() const
+{
+    QList<Part> parts;
+    const QByteArray type = header("Content-Type");
+    const int b = type.indexOf("boundary=");
+    if (!type.startsWith("multipart/") || b < 0)
+        return parts;
+    const QByteArray boundary = "--" + type.mid(b + 9).replace("\"", "");
+    int pos = body.indexOf(boundary);
+    while (pos >= 0) {
+        pos += boundary.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        const int headersEnd = body.indexOf("\r\n\r\n", pos);
+        const int next = body.indexOf("\r\n" + boundary, headersEnd);
+        if (headersEnd < 0 || next < 0)
+            break;
+        Part part;
+        for (const QByteArray &line : body.mid(pos, headersEnd - pos).split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.toLower().startsWith("content-type:"))
+                part.contentType = l.mid(13).trimmed();
+            auto quoted = [&l](const QByteArray &key) {
+                const int at = l.indexOf(key + "=\"");
+                if (at < 0)
+                    return QString();
+                const int start = at + key.size() + 2;
+                return QString::fromUtf8(l.mid(start, l.indexOf('"', start) - start));
+            };
+            if (l.toLower().startsWith("content-disposition:")) {
+                part.name = quoted(" name");
+                part.fileName = quoted("filename");
+            }
+        }
+        part.body = body.mid(headersEnd + 4, next - headersEnd - 4);
+        parts.append(part);
+        pos = next + 2;
+    }
+    return parts;
+}
+
 PeerResponse PeerResponse::json(const Json &value, int status)
 {
     PeerResponse r;

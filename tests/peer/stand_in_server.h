@@ -27,6 +27,15 @@ struct PeerRequest {
     QList<QPair<QString, QString>> formFields() const;
     // The first value of a form field, or a null QString.
     QString formField(const QString &name) const;
+
+    // The parts of a multipart/form-data body, in order.
+    struct Part {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    QList<Part> multipartParts() const;
 };
 
 struct PeerResponse {

@@ -1,0 +1,55 @@
+# The text accessor S and its catalogues are generated at build time from
+# assets/l10n (which is therefore kept out of the Qt resources): nothing is
+# read from disk at run time.
+if(CMAKE_CROSSCOMPILING)
+  set(DOVANE_L10N_GEN "" CACHE FILEPATH "l10n_gen built for the build machine")
+  if(NOT DOVANE_L10N_GEN)
+    message(FATAL_ERROR "Cross builds need -DDOVANE_L10N_GEN=<host l10n_gen>")
+  endif()
+  set(_l10n_gen ${DOVANE_L10N_GEN})
+  set(_l10n_gen_dep ${DOVANE_L10N_GEN})
+else()
+  set(_l10n_gen $<TARGET_FILE:l10n_gen>)
+  set(_l10n_gen_dep l10n_gen)
+endif()
+
+# dovane_l10n_generate(<catalogue dir> <class> <header relative to out dir> <out dir> <target> [--runtime])
+function(dovane_l10n_generate dir class header out target)
+  get_filename_component(_name ${header} NAME_WE)
+  get_filename_component(_sub ${header} DIRECTORY)
+  set(_h ${out}/${header})
+  set(_cpp ${out}/${_sub}/${_name}_keys.cpp)
+  file(GLOB _inputs CONFIGURE_DEPENDS ${dir}/*.json)
+  add_custom_command(OUTPUT ${_h} ${_cpp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/${_sub}
+    COMMAND ${_l10n_gen} ${dir} ${_h} ${_cpp} ${class} ${header} ${ARGN}
+    DEPENDS ${_inputs} ${_l10n_gen_dep}
+    COMMENT "Generating ${class} from ${dir}"
+    VERBATIM)
+  add_custom_target(${target}_l10n DEPENDS ${_h} ${_cpp})
+  target_sources(${target} PRIVATE ${_h} ${_cpp})
+  target_include_directories(${target} PUBLIC ${out})
+  add_dependencies(${target} ${target}_l10n)
+endfunction()
+
+dovane_l10n_generate(${CMAKE_SOURCE_DIR}/assets/l10n S generated/l10n/s.h
+  ${CMAKE_BINARY_DIR}/l10n dovane_core --runtime)
+
+# A small fixture catalogue run through the same generator, for the round-trip tests.
+if(TARGET core_tests)
+  dovane_l10n_generate(${CMAKE_SOURCE_DIR}/tests/fixtures/l10n FixtureTexts fixture/fixture_texts.h
+    ${CMAKE_BINARY_DIR}/l10n_fixture core_tests)
+endif()
+
+# A broken catalogue stops the build with the file and key named.
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+  foreach(_case placeholder unknown_key)
+    add_test(NAME l10n_gen_rejects_${_case}
+      COMMAND l10n_gen ${CMAKE_SOURCE_DIR}/tests/fixtures/l10n_bad/${_case}
+              ${CMAKE_BINARY_DIR}/l10n_bad/${_case}.h ${CMAKE_BINARY_DIR}/l10n_bad/${_case}.cpp Bad bad.h)
+  endforeach()
+  set_tests_properties(l10n_gen_rejects_placeholder PROPERTIES
+    PASS_REGULAR_EXPRESSION "zh_CN.json: pair: placeholder \\{2\\} but the key takes 2 argument")
+  set_tests_properties(l10n_gen_rejects_unknown_key PROPERTIES
+    PASS_REGULAR_EXPRESSION "zh_CN.json: pia: not a key of keys.json")
+endif()

@@ -1,0 +1,29 @@
+// The parts of S that are not generated: loading a locale and the current instance.
+#include "core/l10n/message_registry.h"
+#include "generated/l10n/s.h"
+
+#include <stdexcept>
+
+namespace {
+const S kInstance{};
+}
+
+const S &S::load(const AppLocale &locale)
+{
+    QString name = locale.countryCode && locale.countryCode->isEmpty() ? locale.languageCode : locale.toString();
+    name = MessageRegistry::canonicalizedLocale(name);
+    MessageRegistry &registry = MessageRegistry::instance();
+    registry.initializeMessages(name);
+    registry.setCurrentLocaleName(name);
+    registry.markLoaded();
+    // Dates and numbers follow the interface language.
+    QLocale::setDefault(locale.toQLocale());
+    return kInstance;
+}
+
+const S &S::current()
+{
+    if (!MessageRegistry::instance().hasLoaded())
+        throw std::logic_error("S::current() read before any S::load()");
+    return kInstance;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "core/l10n/language_manager.h"
+#include "core/l10n/language_provider.h"
+#include "core/l10n/message_registry.h"
+
+#include <QLocale>
+
+// Gives a test a fresh text accessor state (no catalogue registered, locale
+// name "en_US", no cached app locale) and puts the process back as it found
+// it afterwards, default QLocale included, so other suites are not affected.
+class TextStateGuard
+{
+public:
+    TextStateGuard() : _locale(QLocale()) { resetAll(); }
+    ~TextStateGuard()
+    {
+        resetAll();
+        QLocale::setDefault(_locale);
+    }
+    TextStateGuard(const TextStateGuard &) = delete;
+    TextStateGuard &operator=(const TextStateGuard &) = delete;
+
+private:
+    static void resetAll()
+    {
+        MessageRegistry::instance().reset();
+        LanguageManager::resetForTest();
+        LanguageProvider::instance().resetForTest();
+    }
+    QLocale _locale;
+};

@@ -1,0 +1,232 @@
+#include "bean/asset.h"
+
+#include "bean/base_currency.h"
+#include "bean/json_fields.h"
+#include "bean/json_utils.h"
+#include "utils/decimal.h"
+#include "utils/local_date.h"
+
+#include <cmath>
+
+AssetExtra AssetExtra::fromJson(const Json &map)
+{
+    AssetExtra e;
+    e.initmoney = readDouble(map, "initmoney");
+    e.bank = readText(map, "bank");
+    e.ftime = readInt(map, "ftime");
+    return e;
+}
+
+Json AssetExtra::toJson() const
+{
+    Json j{{"initmoney", optJson(initmoney)}};
+    if (bank)
+        j["bank"] = toStd(*bank);
+    if (ftime && *ftime > 0)
+        j["ftime"] = *ftime;
+    return j;
+}
+
+LoanInfo LoanInfo::fromJson(const Json &map)
+{
+    LoanInfo l;
+    l.accountId = readInt(map, "accountId");
+    l.startdate = readText(map, "startdate");
+    l.enddate = readText(map, "enddate");
+    l.remark = readText(map, "remark");
+    l.money = readDouble(map, "money");
+    l.totalpay = readDouble(map, "totalpay");
+    return l;
+}
+
+Json LoanInfo::toJson() const
+{
+    return Json{
+        {"accountId", optJson(accountId)}, {"startdate", optJson(startdate)}, {"enddate", optJson(enddate)},
+        {"remark", optJson(remark)},       {"money", optJson(money)},         {"totalpay", optJson(totalpay)},
+    };
+}
+
+Asset Asset::fromId(qint64 id, const QString &userid)
+{
+    Asset a(userid);
+    a.assetId = id;
+    a.name = QString::number(id);
+    return a;
+}
+
+namespace {
+
+// A nested record present and not null must be a map.
+const Json *nestedMap(const Json &map, const char *key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return nullptr;
+    if (!it->is_object())
+        throw JsonFormatError(QStringLiteral("Asset: %1 is not a map").arg(QLatin1String(key)));
+    return &*it;
+}
+
+} // namespace
+
+std::optional<Asset> Asset::fromJson(const Json &source)
+{
+    if (source.is_null() || (source.is_object() && source.empty()))
+        return std::nullopt;
+    if (!source.is_object())
+        throw JsonFormatError(QStringLiteral("Asset: not a map"));
+    // Rows hold the nested records as JSON text, the server as objects.
+    Json map = source;
+    for (const char *key : {"loan", "credit", "extra"}) {
+        if (map.contains(key) && map[key].is_string()) {
+            const Json decoded = parseJsonOrDiscarded(fromStd(map[key].get<std::string>()));
+            if (decoded.is_discarded())
+                throw JsonFormatError(QStringLiteral("Asset: %1 is not JSON").arg(QLatin1String(key)));
+            map[key] = decoded;
+        }
+    }
+    requireKeys(map, "Asset", {"id", "userid", "name", "icon", "money", "incount"});
+    requireNonNull(map, "Asset", {"id", "userid", "money", "incount", "type", "stype"});
+
+    Asset a(*readText(map, "userid"));
+    a.assetId = *readInt(map, "id");
+    a.name = readText(map, "name").value_or(QString());
+    a.icon = readText(map, "icon");
+    a.color = readText(map, "color");
+    a.money = *readDouble(map, "money");
+    a.incount = int(*readInt(map, "incount"));
+    a.type = int(readInt(map, "type").value_or(typeCommon));
+    a.stype = int(readInt(map, "stype").value_or(stypeDefault));
+    a.createtime = readInt(map, "createtime").value_or(0);
+    a.status = int(readInt(map, "status").value_or(statusNormal));
+    a.sort = int(readInt(map, "sort").value_or(0));
+    a.lastPayTime = readInt(map, "lastpaytime");
+    a.currency = readText(map, "currency");
+    a.remark = readText(map, "remark");
+    a.groupId = readText(map, "groupid");
+    if (const Json *loan = nestedMap(map, "loan"))
+        a.loanInfo = LoanInfo::fromJson(*loan);
+    if (const Json *credit = nestedMap(map, "credit"))
+        a.creditInfo = CreditInfo::fromJson(*credit);
+    if (const Json *extra = nestedMap(map, "extra"))
+        a.extra = AssetExtra::fromJson(*extra);
+    if (map.contains("installs") && !map["installs"].is_null()) {
+        const Json &installs = map["installs"];
+        if (!installs.is_array())
+            throw JsonFormatError(QStringLiteral("Asset: installs is not a list"));
+        for (const Json &plan : installs)
+            a.installmentList.append(plan.is_null() ? std::nullopt
+                                                    : std::optional<Installment>(Installment::fromJson(plan)));
+    }
+    return a;
+}
+
+Json Asset::toMap(bool nestedAsText) const
+{
+    return Json{
+        {"id", assetId},
+        {"userid", toStd(userid)},
+        {"name", toStd(name)},
+        {"icon", optJson(icon)},
+        {"color", optJson(color)},
+        {"money", money},
+        {"incount", incount},
+        {"type", type},
+        {"stype", stype},
+        {"loan", convert_to_json(loanInfo, nestedAsText)},
+        {"credit", convert_to_json(creditInfo, nestedAsText)},
+        {"createtime", createtime},
+        {"status", status},
+        {"extra", convert_to_json(extra, nestedAsText)},
+        {"sort", sort},
+        {"lastpaytime", optJson(lastPayTime)},
+        {"remark", optJson(remark)},
+        {"groupid", optJson(groupId)},
+        // Always explicit, so a row read back names its currency.
+        {"currency", toStd(currency.value_or(baseCurrencyCode()))},
+    };
+}
+
+Json Asset::toJson() const
+{
+    return toMap(false);
+}
+
+Json Asset::toDbJson() const
+{
+    return toMap(true);
+}
+
+bool Asset::isBaseCurrency() const
+{
+    const QString base = baseCurrencyCode();
+    return currency.value_or(base) == base;
+}
+
+void Asset::toggleVisible()
+{
+    if (isCommon() || type == typeCredit)
+        status = status == statusNormal ? statusHidden : statusNormal;
+}
+
+void Asset::addMoney(double amount)
+{
+    money = Decimal::add(money, amount);
+}
+
+double Asset::getInstallMoney() const
+{
+    double sum = 0;
+    for (const auto &plan : installmentList)
+        if (plan && plan->inCount == 1 && plan->status != Installment::statusCompleted)
+            sum = Decimal::add(sum, plan->getMoneyWithFee());
+    return sum;
+}
+
+double Asset::getMoneyWithInstalment() const
+{
+    if (installmentList.isEmpty())
+        return money;
+    const double left = Decimal::sub(money, getInstallMoney());
+    return std::fabs(left) < 0.01 ? 0.0 : left;
+}
+
+double Asset::getDebtLoanMoney() const
+{
+    // "+ 0.0" turns a negative zero into zero.
+    if (stype == stypeDebt)
+        return money <= 0 ? money + 0.0 : 0.0;
+    if (stype == stypeLoan)
+        return money > 0 ? money : 0.0;
+    return 0.0;
+}
+
+double Asset::getAvailable() const
+{
+    const double balance =
+        creditInfo && creditInfo->shareMoney ? *creditInfo->shareMoney : getMoneyWithInstalment();
+    double limit = creditInfo ? creditInfo->limit.value_or(-1) : -1;
+    if (creditInfo && creditInfo->shareAsset) {
+        const auto &holder = creditInfo->shareAsset->creditInfo;
+        limit = holder ? holder->limit.value_or(-1) : -1;
+    }
+    return Decimal::add(limit, balance);
+}
+
+bool Asset::isHasPay(const QDateTime &payDate, qint64 lastPayTime, int year, int month)
+{
+    if (lastPayTime <= 0)
+        return false;
+    const QDate paid = fromSeconds(lastPayTime).date();
+    return paid.year() == year && paid.month() == month && fromSeconds(lastPayTime) < payDate;
+}
+
+int Asset::sortAssetByTypeAndVisible(const Asset &a, const Asset &b)
+{
+    if (a.isVisible() && !b.isVisible())
+        return -1;
+    if (!a.isVisible() && b.isVisible())
+        return 1;
+    return sortAssetByType(a, b);
+}

@@ -1,0 +1,75 @@
+#include "bean/asset_type.h"
+
+#include "bean/json_fields.h"
+#include "bean/json_utils.h"
+#include "bean/record_texts.h"
+
+AssetType AssetType::fromJson(const Json &map)
+{
+    AssetType t;
+    t.icon = readText(map, "icon");
+    t.name = readText(map, "name");
+    t.type = narrowInt(readInt(map, "type"));
+    t.stype = narrowInt(readInt(map, "stype"));
+    t.c = readText(map, "c");
+    return t;
+}
+
+Json AssetType::toJson() const
+{
+    return Json{
+        {"icon", optJson(icon)}, {"name", optJson(name)}, {"type", optJson(type)},
+        {"stype", optJson(stype)}, {"c", optJson(c)},
+    };
+}
+
+QString AssetType::getTypeName(std::optional<int> type)
+{
+    switch (type.value_or(0)) {
+    case 1:
+        return recordText("asset_type_money", "Cash");
+    case 2:
+        return recordText("asset_type_credit", "Credit Card");
+    case 3:
+        return recordText("asset_type_recharge", "Recharge");
+    case 4:
+        return recordText("asset_type_invest", "Investment");
+    case 5:
+        return recordText("asset_type_debtloan", "Debt & Loan");
+    default:
+        return QStringLiteral("--");
+    }
+}
+
+AssetTypeWrapper AssetTypeWrapper::fromJson(const Json &map)
+{
+    AssetTypeWrapper w;
+    w.name = readText(map, "name");
+    const Json type = string_to_map(map.contains("type") ? map["type"] : Json(nullptr));
+    if (type.is_object())
+        w.type = AssetType::fromJson(type);
+    return w;
+}
+
+Json AssetTypeWrapper::toJson() const
+{
+    return Json{{"name", optJson(name)}, {"type", convert_to_json(type, true)}};
+}
+
+QList<AssetTypeGroup> AssetTypeGroup::group(const QList<AssetTypeWrapper> &list)
+{
+    QList<AssetTypeGroup> groups;
+    for (const AssetTypeWrapper &w : list) {
+        if (!w.type) {
+            AssetTypeGroup g;
+            g.title = w.name.value_or(QString());
+            groups.append(g);
+        } else if (!groups.isEmpty()) {
+            auto &types = groups.last().types;
+            if (!types)
+                types.emplace();
+            types->append(*w.type);
+        }
+    }
+    return groups;
+}

@@ -1,0 +1,107 @@
+#include "bean/card.h"
+
+#include "bean/json_fields.h"
+#include "bean/json_utils.h"
+#include "bean/record_texts.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<qint64> readId(const Json &map)
+{
+    const auto it = map.find("id");
+    if (it == map.end() || it->is_null())
+        return std::nullopt;
+    const QString text = it->is_string() ? fromStd(it->get<std::string>()) : fromStd(it->dump());
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+std::optional<qint64> truncated(const Json &map, const char *key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_number())
+        return std::nullopt;
+    if (it->is_number_float())
+        return qint64(std::trunc(it->get<double>()));
+    return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+}
+
+// A card's photos: a list or its JSON text; anything unexpected is no photos.
+std::optional<QStringList> readImages(const Json &map)
+{
+    const auto it = map.find("images");
+    if (it == map.end() || it->is_null())
+        return std::nullopt;
+    Json list = *it;
+    if (list.is_string())
+        list = parseJsonOrDiscarded(fromStd(list.get<std::string>()));
+    QStringList out;
+    if (!list.is_array())
+        return out;
+    for (const Json &e : list) {
+        if (e.is_null())
+            continue;
+        out << (e.is_string() ? fromStd(e.get<std::string>()) : fromStd(e.dump()));
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<Card> Card::fromJson(const Json &map)
+{
+    if (map.is_null() || (map.is_object() && map.empty()))
+        return std::nullopt;
+    if (!map.is_object())
+        throw JsonFormatError(QStringLiteral("Card: not a map"));
+    Card c;
+    c.id = readId(map);
+    c.userid = requireText(map, "Card", "userid");
+    const auto type = truncated(map, "type");
+    if (!type)
+        throw JsonFormatError(QStringLiteral("Card: type must be a number"));
+    c.type = int(*type);
+    c.cardno = readText(map, "cardno");
+    c.bank = readText(map, "bank");
+    c.owner = readText(map, "owner");
+    c.remark = readText(map, "remark");
+    c.createtime = truncated(map, "createtime");
+    c.sort = int(truncated(map, "sort").value_or(0));
+    c.images = readImages(map);
+    return c;
+}
+
+Json Card::toJson() const
+{
+    return Json{
+        {"id", optJson(id)},
+        {"userid", toStd(userid)},
+        {"type", type},
+        {"cardno", optJson(cardno)},
+        {"bank", optJson(bank)},
+        {"owner", optJson(owner)},
+        {"remark", optJson(remark)},
+        {"createtime", optJson(createtime)},
+        {"sort", sort},
+        {"images", images && !images->isEmpty() ? Json(optJson(images).dump()) : Json(nullptr)},
+    };
+}
+
+QString Card::getCardName(int type)
+{
+    switch (type) {
+    case 0:
+        return recordText("card_type_normal", "Debit Card");
+    case 1:
+        return recordText("card_type_credit", "Credit Card");
+    case 2:
+        return recordText("card_type_bank_book", "Passbook");
+    case 3:
+        return recordText("card_type_bond", "Investment");
+    default:
+        return recordText("card_type_other", "Others");
+    }
+}

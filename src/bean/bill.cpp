@@ -51,8 +51,7 @@ void mergeSort(QList<Bill> &bills, const std::function<int(const Bill &, const B
     }
 }
 
-template<typename T>
-int threeWay(const T &a, const T &b)
+template<typename T> int threeWay(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -73,7 +72,7 @@ QString toString(BillImageSize size)
 }
 
 Bill Bill::newInstance(const QString &userid, int type, const std::optional<QString> &remark, qint64 time,
-                       double money, const std::optional<QStringList> &images)
+    double money, const std::optional<QStringList> &images)
 {
     Bill b;
     b.id = recordGenerateId();
@@ -93,7 +92,7 @@ std::optional<Bill> Bill::fromJson(const Json &map)
 {
     if (map.is_null())
         return std::nullopt;
-    requireKeys(map, kBill, {"id", "userid", "type", "money", "status", "time"});
+    requireKeys(map, kBill, { "id", "userid", "type", "money", "status", "time" });
     Bill b;
     const Json extraMap = string_to_map(fieldOf(map, "extra"));
     if (extraMap.is_object())
@@ -174,11 +173,12 @@ Json Bill::toDbJson() const
 
 QString Bill::getTitle(const QString &parentCategoryName, bool withCategory) const
 {
-    return getBillTitle(type, category, packBills ? int(packBills->size()) : 0, parentCategoryName, withCategory);
+    return getBillTitle(
+        type, category, packBills ? int(packBills->size()) : 0, parentCategoryName, withCategory);
 }
 
 QString Bill::getBillTitle(int type, const std::optional<Category> &category, int packCount,
-                           const QString &parentCategoryName, bool withCategory)
+    const QString &parentCategoryName, bool withCategory)
 {
     switch (type) {
     case Transfer:
@@ -275,12 +275,13 @@ std::optional<QString> Bill::getDisplayTargetAct() const
 std::optional<QString> Bill::getDescInfo() const
 {
     const auto from = getDisplayFromAct();
-    if (!isOneOf(type, {Transfer, CreditRepay, DebtReceive, DebtBorrow, DebtLend, DebtRepay}))
+    if (!isOneOf(type, { Transfer, CreditRepay, DebtReceive, DebtBorrow, DebtLend, DebtRepay }))
         return from;
     const auto target = getDisplayTargetAct();
     if (!from && !target)
         return std::nullopt;
-    return from.value_or(QString()) + (from && target ? QStringLiteral("->") : QString()) + target.value_or(QString());
+    return from.value_or(QString()) + (from && target ? QStringLiteral("->") : QString())
+        + target.value_or(QString());
 }
 
 std::optional<QString> Bill::getImageUrl(const std::optional<QString> &key, BillImageSize size)
@@ -325,7 +326,7 @@ std::optional<QString> Bill::parseLargeImage(const std::optional<QString> &key)
 
 bool Bill::needSpendCategory() const
 {
-    return isOneOf(type, {Spend, Baoxiao, Refund, BaoxiaoRecord});
+    return isOneOf(type, { Spend, Baoxiao, Refund, BaoxiaoRecord });
 }
 
 bool Bill::needCategory() const
@@ -345,7 +346,7 @@ void Bill::clearCategoryIfNotNeeded()
 
 bool Bill::canCopy() const
 {
-    return isOneOf(type, {Spend, Income, Transfer, CreditRepay, Baoxiao});
+    return isOneOf(type, { Spend, Income, Transfer, CreditRepay, Baoxiao });
 }
 
 // Accounts -----------------------------------------------------------------
@@ -366,20 +367,20 @@ void Bill::setTransfer(const AccountRef &from, const AccountRef &target)
 
 qint64 Bill::getDebtCurrentAssetId() const
 {
-    if (isOneOf(type, {DebtReceive, DebtBorrow, DebtLend, DebtRepay}))
+    if (isOneOf(type, { DebtReceive, DebtBorrow, DebtLend, DebtRepay }))
         return assetid;
-    if (isOneOf(type, {InterestExpense, InterestIncome}))
+    if (isOneOf(type, { InterestExpense, InterestIncome }))
         return fromid;
     return -1;
 }
 
 qint64 Bill::getDebtAboutAssetId() const
 {
-    if (isOneOf(type, {DebtReceive, DebtBorrow}))
+    if (isOneOf(type, { DebtReceive, DebtBorrow }))
         return targetid;
-    if (isOneOf(type, {DebtLend, DebtRepay}))
+    if (isOneOf(type, { DebtLend, DebtRepay }))
         return fromid;
-    if (isOneOf(type, {InterestExpense, InterestIncome}))
+    if (isOneOf(type, { InterestExpense, InterestIncome }))
         return assetid;
     return -1;
 }
@@ -387,20 +388,20 @@ qint64 Bill::getDebtAboutAssetId() const
 void Bill::setDebtCurrentAsset(const std::optional<AccountRef> &account)
 {
     const qint64 v = account ? account->id : -1;
-    if (isOneOf(type, {DebtReceive, DebtBorrow, DebtLend, DebtRepay}))
+    if (isOneOf(type, { DebtReceive, DebtBorrow, DebtLend, DebtRepay }))
         assetid = v;
-    else if (isOneOf(type, {InterestExpense, InterestIncome}))
+    else if (isOneOf(type, { InterestExpense, InterestIncome }))
         fromid = v;
 }
 
 void Bill::setDebtAboutAsset(const std::optional<AccountRef> &account)
 {
     const qint64 v = account ? account->id : -1;
-    if (isOneOf(type, {DebtReceive, DebtBorrow}))
+    if (isOneOf(type, { DebtReceive, DebtBorrow }))
         targetid = v;
-    else if (isOneOf(type, {DebtLend, DebtRepay}))
+    else if (isOneOf(type, { DebtLend, DebtRepay }))
         fromid = v;
-    else if (isOneOf(type, {InterestExpense, InterestIncome}))
+    else if (isOneOf(type, { InterestExpense, InterestIncome }))
         assetid = v;
 }
 
@@ -533,8 +534,8 @@ void Bill::setCurrencyExtra(const std::optional<CurrencyExtra> &currency)
     ensureExtra().curr = currency;
 }
 
-std::optional<double> Bill::getValueFromCurrency(const std::optional<QString> &currency,
-                                                 const std::optional<BillExtra> &extra)
+std::optional<double> Bill::getValueFromCurrency(
+    const std::optional<QString> &currency, const std::optional<BillExtra> &extra)
 {
     if (!extra || !extra->curr)
         return std::nullopt;
@@ -608,10 +609,12 @@ void Bill::markUnBaoxiao()
 
 bool Bill::isSubBill(qint64 billId) const
 {
-    return extra && ((extra->rfds && extra->rfds->contains(billId)) || (extra->bxs && extra->bxs->contains(billId)));
+    return extra
+        && ((extra->rfds && extra->rfds->contains(billId)) || (extra->bxs && extra->bxs->contains(billId)));
 }
 
-double Bill::getSubBillsMoneyStat(const std::optional<QList<Bill>> &bills, const std::optional<QString> &currency)
+double Bill::getSubBillsMoneyStat(
+    const std::optional<QList<Bill>> &bills, const std::optional<QString> &currency)
 {
     double total = 0;
     if (bills)

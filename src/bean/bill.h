@@ -21,10 +21,9 @@ struct AccountRef {
     std::optional<QString> currency;
 
     // From any account record with `assetId`, `name` and `currency`.
-    template<typename A>
-    static AccountRef of(const A &asset)
+    template<typename A> static AccountRef of(const A &asset)
     {
-        return AccountRef{asset.assetId, asset.name, asset.currency};
+        return AccountRef { asset.assetId, asset.name, asset.currency };
     }
 };
 
@@ -85,8 +84,8 @@ public:
     std::optional<QList<Bill>> baoxiaoBills;
 
     // A new pending bill with a generated id, created and updated now.
-    static Bill newInstance(const QString &userid, int type, const std::optional<QString> &remark, qint64 time,
-                            double money, const std::optional<QStringList> &images = std::nullopt);
+    static Bill newInstance(const QString &userid, int type, const std::optional<QString> &remark,
+        qint64 time, double money, const std::optional<QStringList> &images = std::nullopt);
 
     // A server map or a row; none for null. Throws MissingKeysError for a
     // missing required value and JsonFormatError for a value of the wrong kind.
@@ -100,8 +99,8 @@ public:
 
     // Display.
     QString getTitle(const QString &parentCategoryName = QString(), bool withCategory = true) const;
-    static QString getBillTitle(int type, const std::optional<Category> &category = std::nullopt, int packCount = -1,
-                                const QString &parentCategoryName = QString(), bool withCategory = true);
+    static QString getBillTitle(int type, const std::optional<Category> &category = std::nullopt,
+        int packCount = -1, const QString &parentCategoryName = QString(), bool withCategory = true);
     std::optional<QString> getDisplayFromAct() const;
     std::optional<QString> getDisplayTargetAct() const;
     std::optional<QString> getDescInfo() const;
@@ -145,8 +144,8 @@ public:
     double getTransFeeStat(const std::optional<QString> &currency) const;
     std::optional<CurrencyExtra> getCurrencyExtra() const;
     void setCurrencyExtra(const std::optional<CurrencyExtra> &currency);
-    static std::optional<double> getValueFromCurrency(const std::optional<QString> &currency,
-                                                      const std::optional<BillExtra> &extra);
+    static std::optional<double> getValueFromCurrency(
+        const std::optional<QString> &currency, const std::optional<BillExtra> &extra);
     double getMoneyInBase(const std::optional<QString> &currency = std::nullopt) const;
     void setTagList(const std::optional<QList<Tag>> &tags);
 
@@ -167,7 +166,8 @@ public:
     void markUnBaoxiao();
 
     bool isSubBill(qint64 billId) const;
-    static double getSubBillsMoneyStat(const std::optional<QList<Bill>> &bills, const std::optional<QString> &currency);
+    static double getSubBillsMoneyStat(
+        const std::optional<QList<Bill>> &bills, const std::optional<QString> &currency);
     double getRealMoney() const;
 
 private:

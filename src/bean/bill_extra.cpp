@@ -14,7 +14,7 @@ bool IdAmounts::contains(qint64 id) const
 void IdAmounts::insertIfAbsent(qint64 id, double amount)
 {
     if (!contains(id))
-        _items.append({id, amount});
+        _items.append({ id, amount });
 }
 
 void IdAmounts::set(qint64 id, double amount)
@@ -24,7 +24,7 @@ void IdAmounts::set(qint64 id, double amount)
             item.second = amount;
             return;
         }
-    _items.append({id, amount});
+    _items.append({ id, amount });
 }
 
 void IdAmounts::remove(qint64 id)
@@ -60,7 +60,8 @@ std::optional<IdAmounts> readIdAmounts(const Json &map, const char *key)
     if (v.is_null() || v.empty())
         return std::nullopt; // also an empty list in place of the map
     if (!v.is_object())
-        throw JsonFormatError(QStringLiteral("BillExtra.%1 is not a map: %2").arg(QLatin1String(key), dumpJsonText(v)));
+        throw JsonFormatError(
+            QStringLiteral("BillExtra.%1 is not a map: %2").arg(QLatin1String(key), dumpJsonText(v)));
     IdAmounts out;
     for (auto it = v.begin(); it != v.end(); ++it)
         out.insertIfAbsent(parseAsInt(Json(it.key()), 0), amountOf(it.value(), key));
@@ -146,7 +147,7 @@ bool BillExtra::hasRefunded() const
 QList<qint64> BillExtra::getRefundBillIds() const
 {
     if (oldRefundCounts())
-        return {refundid};
+        return { refundid };
     return rfds ? rfds->keys() : QList<qint64>();
 }
 
@@ -177,6 +178,6 @@ bool BillExtra::operator==(const BillExtra &o) const
 {
     return baoxiaoed == o.baoxiaoed && baoxiaotime == o.baoxiaotime && baoxiaov == o.baoxiaov
         && transfee == o.transfee && curr == o.curr && rfds == o.rfds && refundid == o.refundid
-        && refundv == o.refundv && refundsid == o.refundsid && flag == o.flag && bxs == o.bxs && bxsid == o.bxsid
-        && tagIDs == o.tagIDs;
+        && refundv == o.refundv && refundsid == o.refundsid && flag == o.flag && bxs == o.bxs
+        && bxsid == o.bxsid && tagIDs == o.tagIDs;
 }

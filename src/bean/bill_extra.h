@@ -30,18 +30,18 @@ private:
 // Everything about a bill that is not a plain column.
 class BillExtra : public IBean {
 public:
-    qint64 baoxiaoed = 0;   // old reimbursement form: 1 once reimbursed
+    qint64 baoxiaoed = 0; // old reimbursement form: 1 once reimbursed
     qint64 baoxiaotime = 0; // old reimbursement form, carried unchanged
-    double baoxiaov = -1;   // old reimbursement form: below 0 means the whole amount
-    double transfee = 0;    // fee when positive, coupon when negative
+    double baoxiaov = -1; // old reimbursement form: below 0 means the whole amount
+    double transfee = 0; // fee when positive, coupon when negative
     std::optional<CurrencyExtra> curr;
     std::optional<IdAmounts> rfds; // refund bills with their amounts
-    qint64 refundid = -1;          // old refund form
+    qint64 refundid = -1; // old refund form
     std::optional<double> refundv = 0;
     qint64 refundsid = -1; // on a refund: the bill it refunds
-    qint64 flag = 0;       // bit 1 out of income and expense, bit 2 out of budgets
+    qint64 flag = 0; // bit 1 out of income and expense, bit 2 out of budgets
     std::optional<IdAmounts> bxs; // reimbursement records with their amounts
-    qint64 bxsid = -1;             // on a reimbursement record: the reimbursed bill
+    qint64 bxsid = -1; // on a reimbursement record: the reimbursed bill
     std::optional<QStringList> tagIDs;
 
     enum Flag { FlagNotCount = 1, FlagNotBudget = 2 };
@@ -68,7 +68,10 @@ public:
     {
         return ::parseAsInt(value, defaultValue);
     }
-    static double parseAsDouble(const Json &value, double defValue = 0) { return ::parseAsDouble(value, defValue); }
+    static double parseAsDouble(const Json &value, double defValue = 0)
+    {
+        return ::parseAsDouble(value, defValue);
+    }
     static std::optional<QStringList> parseJsonImages(const Json &map) { return ::parseJsonImages(map); }
     static std::optional<QStringList> parseJsonTags(const Json &map) { return ::parseJsonTags(map); }
 

@@ -14,7 +14,8 @@ std::optional<Category> Category::fromJson(const Json &map)
     if (map.contains("sublist")) {
         const Json &list = map["sublist"];
         if (!list.is_array())
-            throw JsonFormatError(QStringLiteral("Category.sublist is not a list: %1").arg(dumpJsonText(list)));
+            throw JsonFormatError(
+                QStringLiteral("Category.sublist is not a list: %1").arg(dumpJsonText(list)));
         QList<Category> subs;
         for (const Json &e : list)
             if (auto sub = fromJson(e))
@@ -76,8 +77,7 @@ Category Category::buildTypedCategory(int typeCode, const QString &name, const Q
 }
 
 namespace {
-template<typename T>
-QString textOf(const std::optional<T> &v)
+template<typename T> QString textOf(const std::optional<T> &v)
 {
     if (!v)
         return QStringLiteral("null");
@@ -92,7 +92,7 @@ QString Category::toString() const
 {
     return QStringLiteral("id=%1;name=%2;level=%3;parent_id=%4;sort=%5;bookid=%6;type=%7")
         .arg(textOf(id), textOf(name), textOf(level), textOf(parentId), textOf(sort), QString::number(bookId),
-             QString::number(type));
+            QString::number(type));
 }
 
 bool Category::operator==(const Category &o) const
@@ -106,7 +106,8 @@ CategoryIcon CategoryIcon::fromJson(const Json &map)
 {
     CategoryIcon c;
     const char *rec = "CategoryIcon";
-    c.groupName = fieldOf(map, "group").is_null() ? optText(map, "groupname", rec) : optText(map, "group", rec);
+    c.groupName
+        = fieldOf(map, "group").is_null() ? optText(map, "groupname", rec) : optText(map, "group", rec);
     c.name = optText(map, "name", rec);
     c.icon = optText(map, "icon", rec);
     return c;

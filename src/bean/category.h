@@ -10,7 +10,10 @@
 class Category : public IBean {
 public:
     Category() = default;
-    explicit Category(int type) : type(type) {}
+    explicit Category(int type)
+        : type(type)
+    {
+    }
 
     std::optional<qint64> id;
     std::optional<QString> name;

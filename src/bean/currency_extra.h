@@ -9,7 +9,7 @@
 class CurrencyExtra : public IBean {
 public:
     std::optional<QString> srcSymbol; // the currency the amount was entered in
-    double srcValue = 0;              // as entered, fee or coupon included
+    double srcValue = 0; // as entered, fee or coupon included
     std::optional<QString> targetSymbol;
     double targetValue = 0; // net of the fee or coupon
     std::optional<QString> baseSymbol;

@@ -53,8 +53,8 @@ QString CurrencyValues::accountCurrency(const AccountRef &account)
     return account.currency ? *account.currency : recordBaseCurrency();
 }
 
-CurrencyValues CurrencyValues::fromTransfer(const AccountRef &source, const AccountRef &target, double amount,
-                                            double fee, double coupon)
+CurrencyValues CurrencyValues::fromTransfer(
+    const AccountRef &source, const AccountRef &target, double amount, double fee, double coupon)
 {
     CurrencyValues v;
     v.srcFeeOrCoupon = feeRule(fee, coupon);
@@ -65,8 +65,8 @@ CurrencyValues CurrencyValues::fromTransfer(const AccountRef &source, const Acco
     return v;
 }
 
-CurrencyValues CurrencyValues::fromNonTransfer(const std::optional<QString> &currency, const AccountRef *account,
-                                               double amount, double fee, double coupon)
+CurrencyValues CurrencyValues::fromNonTransfer(const std::optional<QString> &currency,
+    const AccountRef *account, double amount, double fee, double coupon)
 {
     CurrencyValues v;
     v.srcFeeOrCoupon = feeRule(fee, coupon);
@@ -98,9 +98,8 @@ std::optional<CurrencyExtra> CurrencyValues::toCurrencyExtra(const CurrencyValue
     return values ? std::optional<CurrencyExtra>(static_cast<const CurrencyExtra &>(*values)) : std::nullopt;
 }
 
-std::optional<CurrencyExtra> CurrencyValues::getCurrencyExtra(int type, const AccountRef *account,
-                                                              const CurrencyValues *values,
-                                                              const QString &baseCurrency)
+std::optional<CurrencyExtra> CurrencyValues::getCurrencyExtra(
+    int type, const AccountRef *account, const CurrencyValues *values, const QString &baseCurrency)
 {
     if (!values)
         return std::nullopt;
@@ -132,8 +131,8 @@ std::optional<CurrencyExtra> CurrencyValues::getCurrencyExtra(int type, const Ac
     return out;
 }
 
-bool CurrencyValues::needConvert(int type, const AccountRef *account, const AccountRef *target,
-                                 const CurrencyValues *values)
+bool CurrencyValues::needConvert(
+    int type, const AccountRef *account, const AccountRef *target, const CurrencyValues *values)
 {
     const QString base = recordBaseCurrency();
     if (!isTransferType(type)) {
@@ -194,7 +193,8 @@ bool CurrencyValues::onFeeOrCouponChange(CurrencyValues *values, int type, doubl
     const double d1 = deduction(type, values->srcFeeOrCoupon), d2 = deduction(type, feeOrCoupon);
     if (d1 == d2 && feeOrCoupon == values->srcFeeOrCoupon)
         return false;
-    const bool changed = rescale(*values, Decimal::sub(values->srcValue, d1), Decimal::sub(values->srcValue, d2));
+    const bool changed
+        = rescale(*values, Decimal::sub(values->srcValue, d1), Decimal::sub(values->srcValue, d2));
     values->srcFeeOrCoupon = feeOrCoupon;
     return changed;
 }
@@ -204,7 +204,7 @@ QString CurrencyValues::toString() const
     return QStringLiteral("srcSymbol=%1;srcValue=%2;srcFeeOrCoupon=%3;targetSymbol=%4;targetValue=%5;"
                           "baseSymbol=%6;baseValue=%7")
         .arg(textOf(srcSymbol), doubleToText(srcValue), doubleToText(srcFeeOrCoupon), textOf(targetSymbol),
-             doubleToText(targetValue), textOf(baseSymbol), doubleToText(baseValue));
+            doubleToText(targetValue), textOf(baseSymbol), doubleToText(baseValue));
 }
 
 bool CurrencyValues::operator==(const CurrencyValues &o) const

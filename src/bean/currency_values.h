@@ -19,18 +19,18 @@ public:
     static double deduction(int type, double feeOrCoupon);
     double netSource(int type) const;
 
-    static CurrencyValues fromTransfer(const AccountRef &source, const AccountRef &target, double amount,
-                                       double fee, double coupon);
+    static CurrencyValues fromTransfer(
+        const AccountRef &source, const AccountRef &target, double amount, double fee, double coupon);
     static CurrencyValues fromNonTransfer(const std::optional<QString> &currency, const AccountRef *account,
-                                          double amount, double fee, double coupon);
+        double amount, double fee, double coupon);
     static std::optional<CurrencyValues> fromBill(const Bill &bill);
     static std::optional<CurrencyValues> copy(const CurrencyValues *values);
     static std::optional<CurrencyExtra> toCurrencyExtra(const CurrencyValues *values);
 
-    static std::optional<CurrencyExtra> getCurrencyExtra(int type, const AccountRef *account,
-                                                         const CurrencyValues *values, const QString &baseCurrency);
-    static bool needConvert(int type, const AccountRef *account, const AccountRef *target,
-                            const CurrencyValues *values);
+    static std::optional<CurrencyExtra> getCurrencyExtra(
+        int type, const AccountRef *account, const CurrencyValues *values, const QString &baseCurrency);
+    static bool needConvert(
+        int type, const AccountRef *account, const AccountRef *target, const CurrencyValues *values);
     static bool onSrcAssetChange(const AccountRef *account, CurrencyValues *values);
     static bool onSrcValueChange(CurrencyValues *values, int type, double amount);
     static bool onFeeOrCouponChange(CurrencyValues *values, int type, double feeOrCoupon);

@@ -83,7 +83,8 @@ QCoro::Task<std::optional<HomeActivity>> HomeActivity::newYearStat(HomeActivityS
     a.id = QStringLiteral("year_stat_card5");
     a.title = QString::number(*year) + QLatin1Char(' ') + recordText(QStringLiteral("share_card_title_year"));
     a.gototitle = recordText(QStringLiteral("common_see_more"));
-    a.gotoLink = sources.buildGoto(QStringLiteral("open_stat"), {{QStringLiteral("year"), QString::number(*year)}});
+    a.gotoLink = sources.buildGoto(
+        QStringLiteral("open_stat"), { { QStringLiteral("year"), QString::number(*year) } });
     // A millisecond end read as seconds lies far ahead: the window never hides it.
     a.end = nowMs() + 86400000;
     co_return a;
@@ -99,8 +100,8 @@ QCoro::Task<std::optional<HomeActivity>> HomeActivity::newHarmonyAntiPeep(HomeAc
     a.desc = recordText(QStringLiteral("harmony_anti_peep_hint"));
     a.gototitle = recordText(QStringLiteral("common_see_more"));
     a.gotoLink = sources.buildGoto(QStringLiteral("/webview"),
-                                   {{QStringLiteral("url"), sources.helpHost() + QStringLiteral("/harmony/anti_peep.html")},
-                                    {QStringLiteral("title"), QString()}});
+        { { QStringLiteral("url"), sources.helpHost() + QStringLiteral("/harmony/anti_peep.html") },
+            { QStringLiteral("title"), QString() } });
     a.end = nowMs();
     co_return a;
 }

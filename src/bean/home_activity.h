@@ -32,7 +32,7 @@ public:
     std::optional<QString> desc;
     std::optional<QString> gototitle;
     std::optional<QString> gotoLink; // key "goto"
-    qint64 start = 0;                // Unix seconds
+    qint64 start = 0; // Unix seconds
     qint64 end = 0;
     bool forceShow = false;
 

@@ -6,15 +6,13 @@ namespace {
 
 constexpr const char *kTrace = "ImageUploadTrace";
 
-template<typename T>
-void take(T &field, const std::optional<T> &value)
+template<typename T> void take(T &field, const std::optional<T> &value)
 {
     if (value)
         field = *value;
 }
 
-template<typename T>
-void take(std::optional<T> &field, const std::optional<T> &value)
+template<typename T> void take(std::optional<T> &field, const std::optional<T> &value)
 {
     if (value)
         field = value;
@@ -31,8 +29,7 @@ QString orDash(const std::optional<QString> &v)
     return v ? *v : QStringLiteral("-");
 }
 
-template<typename T>
-QString numberOrDash(const std::optional<T> &v)
+template<typename T> QString numberOrDash(const std::optional<T> &v)
 {
     return v ? QString::number(*v) : QStringLiteral("-");
 }
@@ -74,8 +71,8 @@ Json ImageUploadTrace::toDbMap() const
 ImageUploadTrace ImageUploadTrace::fromDbMap(const Json &row)
 {
     requireKeys(row, kTrace,
-                {"id", "created_at", "status", "source", "platform", "token_source", "token_attempts", "api_host",
-                 "upload_host"});
+        { "id", "created_at", "status", "source", "platform", "token_source", "token_attempts", "api_host",
+            "upload_host" });
     ImageUploadTrace t;
     t.id = reqText(row, "id", kTrace);
     t.createdAt = reqInt(row, "created_at", kTrace);
@@ -148,7 +145,8 @@ QString ImageUploadTrace::toRedactedSummary() const
         QStringLiteral("status=") + status,
         QStringLiteral("source=") + source,
         QStringLiteral("platform=") + platform,
-        QStringLiteral("durationMs=") + (finishedAt ? QString::number(*finishedAt - createdAt) : QStringLiteral("-")),
+        QStringLiteral("durationMs=")
+            + (finishedAt ? QString::number(*finishedAt - createdAt) : QStringLiteral("-")),
         QStringLiteral("failedStage=") + orDash(failedStage),
         QStringLiteral("token=") + tokenSource + QLatin1Char('/') + QString::number(tokenAttempts),
         QStringLiteral("tokenStatus=") + numberOrDash(tokenStatus),

@@ -31,7 +31,8 @@ QStringList textList(const Json &map, const char *key)
     if (v.is_null())
         return out;
     if (!v.is_array())
-        throw JsonFormatError(QStringLiteral("ImportPack.%1 is not a list: %2").arg(QLatin1String(key), dumpJsonText(v)));
+        throw JsonFormatError(
+            QStringLiteral("ImportPack.%1 is not a list: %2").arg(QLatin1String(key), dumpJsonText(v)));
     for (const Json &e : v) {
         if (e.is_null())
             continue;
@@ -51,7 +52,7 @@ std::optional<int> optCount(const Json &map, const char *key)
 
 ImportBill ImportBill::fromJson(const Json &map)
 {
-    requireKeys(map, kImportBill, {"id", "userid", "type", "time"});
+    requireKeys(map, kImportBill, { "id", "userid", "type", "time" });
     ImportBill b;
     const Json &remark = fieldOf(map, "remark");
     if (remark.is_string())
@@ -71,7 +72,8 @@ ImportBill ImportBill::fromJson(const Json &map)
     if (tagstr.is_string() && !tagstr.get<std::string>().empty()) {
         const QString colorText = QColor(kImportTagColor).name().mid(1);
         QList<Tag> tags;
-        for (const QString &piece : QString::fromStdString(tagstr.get<std::string>()).split(QLatin1Char('#'))) {
+        for (const QString &piece :
+            QString::fromStdString(tagstr.get<std::string>()).split(QLatin1Char('#'))) {
             Tag t;
             t.id = QString::number(nextImportTagId());
             t.name = piece;
@@ -124,7 +126,7 @@ std::optional<ImportPackInfo> ImportPackInfo::fromJson(const Json &map)
 
 Json ImportPackInfo::toJson() const
 {
-    return Json{{"name", jsonOf(name)}};
+    return Json { { "name", jsonOf(name) } };
 }
 
 std::optional<ImportPack> ImportPack::fromJson(const Json &map)
@@ -135,10 +137,12 @@ std::optional<ImportPack> ImportPack::fromJson(const Json &map)
     const Json &list = fieldOf(map, "billlist");
     if (!list.is_null()) {
         if (!list.is_array())
-            throw JsonFormatError(QStringLiteral("ImportPack.billlist is not a list: %1").arg(dumpJsonText(list)));
+            throw JsonFormatError(
+                QStringLiteral("ImportPack.billlist is not a list: %1").arg(dumpJsonText(list)));
         for (const Json &e : list) {
             if (!e.is_object())
-                throw JsonFormatError(QStringLiteral("ImportPack.billlist holds a non-map: %1").arg(dumpJsonText(e)));
+                throw JsonFormatError(
+                    QStringLiteral("ImportPack.billlist holds a non-map: %1").arg(dumpJsonText(e)));
             p.billList << ImportBill::fromJson(e);
         }
     }

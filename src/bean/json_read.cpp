@@ -6,9 +6,9 @@ namespace {
 
 [[noreturn]] void wrongKind(const Json &value, const char *key, const char *record, const char *wanted)
 {
-    throw JsonFormatError(QStringLiteral("%1.%2 is not %3: %4")
-                              .arg(QLatin1String(record), QLatin1String(key), QLatin1String(wanted),
-                                   dumpJsonText(value)));
+    throw JsonFormatError(
+        QStringLiteral("%1.%2 is not %3: %4")
+            .arg(QLatin1String(record), QLatin1String(key), QLatin1String(wanted), dumpJsonText(value)));
 }
 
 } // namespace

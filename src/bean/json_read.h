@@ -10,7 +10,10 @@
 
 // The value under `key`, or a null value when the key is absent.
 const Json &fieldOf(const Json &map, const char *key);
-inline bool hasKey(const Json &map, const char *key) { return map.is_object() && map.contains(key); }
+inline bool hasKey(const Json &map, const char *key)
+{
+    return map.is_object() && map.contains(key);
+}
 
 std::optional<QString> optText(const Json &map, const char *key, const char *record);
 QString reqText(const Json &map, const char *key, const char *record);
@@ -26,10 +29,15 @@ double reqNumber(const Json &map, const char *key, const char *record);
 qint64 intValue(const Json &value, const char *key, const char *record);
 
 // JSON of optional values: none is written as null.
-inline Json jsonOf(const std::optional<QString> &v) { return v ? Json(v->toStdString()) : Json(nullptr); }
-inline Json jsonOf(const QString &v) { return Json(v.toStdString()); }
-template<typename T>
-Json jsonOf(const std::optional<T> &v)
+inline Json jsonOf(const std::optional<QString> &v)
+{
+    return v ? Json(v->toStdString()) : Json(nullptr);
+}
+inline Json jsonOf(const QString &v)
+{
+    return Json(v.toStdString());
+}
+template<typename T> Json jsonOf(const std::optional<T> &v)
 {
     return v ? Json(*v) : Json(nullptr);
 }

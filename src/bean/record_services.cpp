@@ -12,8 +12,7 @@ RecordServices fresh()
     return s;
 }
 
-template<typename F>
-const F &wired(const F &hook, const char *name)
+template<typename F> const F &wired(const F &hook, const char *name)
 {
     if (!hook)
         throw std::logic_error(std::string("record service not wired: ") + name);

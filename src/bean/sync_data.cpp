@@ -12,7 +12,8 @@ std::optional<QList<qint64>> idList(const Json &map, const char *key)
     if (v.is_null())
         return std::nullopt;
     if (!v.is_array())
-        throw JsonFormatError(QStringLiteral("SyncDataSet.%1 is not a list: %2").arg(QLatin1String(key), dumpJsonText(v)));
+        throw JsonFormatError(
+            QStringLiteral("SyncDataSet.%1 is not a list: %2").arg(QLatin1String(key), dumpJsonText(v)));
     QList<qint64> out;
     for (const Json &e : v)
         out << intValue(e, key, kSet);
@@ -70,5 +71,5 @@ SyncDataAll SyncDataAll::fromJson(const Json &map)
 
 Json SyncDataAll::toJson() const
 {
-    return Json{{"bill", bill ? bill->toJson() : Json(nullptr)}};
+    return Json { { "bill", bill ? bill->toJson() : Json(nullptr) } };
 }

@@ -9,9 +9,9 @@
 class SyncDataSet : public IBean {
 public:
     std::optional<QList<qint64>> updateIds; // marked synced
-    std::optional<QList<qint64>> newIds;    // marked synced
-    std::optional<QList<qint64>> delIds;    // deleted locally
-    std::optional<QList<qint64>> confIds;   // collide with server ids: get new local ids
+    std::optional<QList<qint64>> newIds; // marked synced
+    std::optional<QList<qint64>> delIds; // deleted locally
+    std::optional<QList<qint64>> confIds; // collide with server ids: get new local ids
     std::optional<bool> hasFailed;
 
     // Throws JsonFormatError for a value of the wrong kind.

@@ -87,7 +87,8 @@ std::optional<TagGroup> TagGroup::fromJson(const Json &map)
         QList<Tag> tags;
         for (const Json &e : list.is_array() ? list : Json::array()) {
             if (!e.is_object())
-                throw JsonFormatError(QStringLiteral("TagGroup.tags holds a non-map: %1").arg(dumpJsonText(e)));
+                throw JsonFormatError(
+                    QStringLiteral("TagGroup.tags holds a non-map: %1").arg(dumpJsonText(e)));
             if (auto t = Tag::fromJson(e))
                 tags << *t;
         }
@@ -116,5 +117,6 @@ Json TagGroup::toJson() const
 
 QString toString(TagMatchMode mode)
 {
-    return mode == TagMatchMode::any ? QStringLiteral("TagMatchMode.any") : QStringLiteral("TagMatchMode.all");
+    return mode == TagMatchMode::any ? QStringLiteral("TagMatchMode.any")
+                                     : QStringLiteral("TagMatchMode.all");
 }

@@ -44,8 +44,7 @@ inline size_t qHash(const Tag &tag, size_t seed = 0)
     return qHash(tag.id, seed);
 }
 
-template<>
-struct std::hash<Tag> {
+template<> struct std::hash<Tag> {
     size_t operator()(const Tag &tag) const { return qHash(tag.id); }
 };
 

@@ -3,8 +3,8 @@
 #include "bean/json_read.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
+#include "utils/date_utils.h"
 #include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QMutex>
 #include <set>
@@ -46,16 +46,11 @@ QString joinIds(const QList<qint64> &ids)
     return parts.join(QLatin1Char(','));
 }
 
-QString localText(qint64 seconds)
-{
-    return fromSeconds(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 } // namespace
 
 UserLog UserLog::fromJson(const Json &map)
 {
-    requireKeys(map, kLog, {"logid", "time", "message"});
+    requireKeys(map, kLog, { "logid", "time", "message" });
     UserLog l;
     l.logid = reqInt(map, "logid", kLog);
     l.userid = optText(map, "userid", kLog);
@@ -98,74 +93,76 @@ void UserLog::resetIssuedIdsForTest()
 
 UserLog UserLog::newClearBookLog(const QString &bookName, qint64 bookId, qint64 start, qint64 end)
 {
-    return newLog(QStringLiteral("ClearBook"), QStringLiteral("book=%1;id=bkk%2;start=%3;end=%4")
-                                                   .arg(bookName, QString::number(bookId), localText(start),
-                                                        localText(end)));
+    return newLog(QStringLiteral("ClearBook"),
+        QStringLiteral("book=%1;id=bkk%2;start=%3;end=%4")
+            .arg(bookName, QString::number(bookId), time2DateTime(start), time2DateTime(end)));
 }
 
 UserLog UserLog::newModifyBillLog(const Bill &bill, const Json &changedFields)
 {
     return newLog(QStringLiteral("BillModify"),
-                  QStringLiteral("id=bil%1;fields=%2").arg(QString::number(bill.id), dumpJsonText(changedFields)));
+        QStringLiteral("id=bil%1;fields=%2").arg(QString::number(bill.id), dumpJsonText(changedFields)));
 }
 
 UserLog UserLog::newDeleteBillLog(const Bill &bill)
 {
     return newLog(QStringLiteral("BillDelete"),
-                  QStringLiteral("id=bil%1;type=%2;money=%3;assetid=%4;fromid=%5;targetid=%6;time=%7;cateid=%8")
-                      .arg(QString::number(bill.id), QString::number(bill.type), doubleToText(bill.money),
-                           QString::number(bill.assetid), QString::number(bill.fromid),
-                           QString::number(bill.targetid), QString::number(bill.time),
-                           bill.cateid ? QString::number(*bill.cateid) : QStringLiteral("null")));
+        QStringLiteral("id=bil%1;type=%2;money=%3;assetid=%4;fromid=%5;targetid=%6;time=%7;cateid=%8")
+            .arg(QString::number(bill.id), QString::number(bill.type), doubleToText(bill.money),
+                QString::number(bill.assetid), QString::number(bill.fromid), QString::number(bill.targetid),
+                QString::number(bill.time),
+                bill.cateid ? QString::number(*bill.cateid) : QStringLiteral("null")));
 }
 
 UserLog UserLog::newBatchDeleteBillLog(const QList<qint64> &billIds)
 {
     return newLog(QStringLiteral("BatchDeleteBill"),
-                  QStringLiteral("count=%1;billIds=%2").arg(QString::number(billIds.size()), joinIds(billIds)));
+        QStringLiteral("count=%1;billIds=%2").arg(QString::number(billIds.size()), joinIds(billIds)));
 }
 
 UserLog UserLog::newBatchModifyBillLog(const QList<qint64> &billIds, const Json &changedFields)
 {
     return newLog(QStringLiteral("BatchModifyBill"),
-                  QStringLiteral("count=%1;fields=%2;billIds=%3")
-                      .arg(QString::number(billIds.size()), dumpJsonText(changedFields), joinIds(billIds)));
+        QStringLiteral("count=%1;fields=%2;billIds=%3")
+            .arg(QString::number(billIds.size()), dumpJsonText(changedFields), joinIds(billIds)));
 }
 
 UserLog UserLog::newDeleteAssetLog(const QString &name, qint64 assetId, double money)
 {
     return newLog(QStringLiteral("AssetDelete"),
-                  QStringLiteral("name=%1;id=ass%2;money=%3").arg(name, QString::number(assetId), doubleToText(money)));
+        QStringLiteral("name=%1;id=ass%2;money=%3").arg(name, QString::number(assetId), doubleToText(money)));
 }
 
-UserLog UserLog::newAssetDiffLog(const QString &name, qint64 assetId, bool generateDiffBill, double oldValue,
-                                 double newValue)
+UserLog UserLog::newAssetDiffLog(
+    const QString &name, qint64 assetId, bool generateDiffBill, double oldValue, double newValue)
 {
     return newLog(QStringLiteral("AssetDiff"),
-                  QStringLiteral("name=%1;id=ass%2;oldValue=%3;newValue=%4;generateDiffBill=%5;diff=%6")
-                      .arg(name, QString::number(assetId), doubleToText(oldValue), doubleToText(newValue),
-                           generateDiffBill ? QStringLiteral("true") : QStringLiteral("false"),
-                           doubleToText(Decimal::sub(newValue, oldValue))));
+        QStringLiteral("name=%1;id=ass%2;oldValue=%3;newValue=%4;generateDiffBill=%5;diff=%6")
+            .arg(name, QString::number(assetId), doubleToText(oldValue), doubleToText(newValue),
+                generateDiffBill ? QStringLiteral("true") : QStringLiteral("false"),
+                doubleToText(Decimal::sub(newValue, oldValue))));
 }
 
 UserLog UserLog::newClearBudgetLog(const QString &bookName, const QString &dateFilterValue)
 {
-    return newLog(QStringLiteral("ClearBudget"), QStringLiteral("book=%1,date=%2").arg(bookName, dateFilterValue));
+    return newLog(
+        QStringLiteral("ClearBudget"), QStringLiteral("book=%1,date=%2").arg(bookName, dateFilterValue));
 }
 
 UserLog UserLog::newImageUploadError(const QString &error)
 {
     return newLog(QStringLiteral("ImageUploadError"),
-                  QStringLiteral("location=%1;error=%2").arg(recordRegionMark(), error));
+        QStringLiteral("location=%1;error=%2").arg(recordRegionMark(), error));
 }
 
 UserLog UserLog::newSwitchLocation(const std::optional<QString> &newMark)
 {
     return newLog(QStringLiteral("SwitchLocation"),
-                  QStringLiteral("old=%1;new=%2").arg(recordRegionMark(), newMark.value_or(QStringLiteral("Empty"))));
+        QStringLiteral("old=%1;new=%2").arg(recordRegionMark(), newMark.value_or(QStringLiteral("Empty"))));
 }
 
 UserLog UserLog::newAvatarLog(const QString &oldAvatar, const QString &newAvatar)
 {
-    return newLog(QStringLiteral("ChangeAvatar"), QStringLiteral("old=") + oldAvatar + QStringLiteral("\r\n") + newAvatar);
+    return newLog(QStringLiteral("ChangeAvatar"),
+        QStringLiteral("old=") + oldAvatar + QStringLiteral("\r\n") + newAvatar);
 }

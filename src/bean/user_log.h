@@ -31,8 +31,8 @@ public:
     static UserLog newBatchDeleteBillLog(const QList<qint64> &billIds);
     static UserLog newBatchModifyBillLog(const QList<qint64> &billIds, const Json &changedFields);
     static UserLog newDeleteAssetLog(const QString &name, qint64 assetId, double money);
-    static UserLog newAssetDiffLog(const QString &name, qint64 assetId, bool generateDiffBill, double oldValue,
-                                   double newValue);
+    static UserLog newAssetDiffLog(
+        const QString &name, qint64 assetId, bool generateDiffBill, double oldValue, double newValue);
     static UserLog newClearBudgetLog(const QString &bookName, const QString &dateFilterValue);
     static UserLog newImageUploadError(const QString &error);
     static UserLog newSwitchLocation(const std::optional<QString> &newMark);

@@ -12,11 +12,12 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-class BillExtraTest : public RecordEnv {};
+class BillExtraTest : public RecordEnv { };
 
 TEST_F(BillExtraTest, NewExtraWritesOnlyTheDefaults)
 {
-    EXPECT_EQ(BillExtra().toJson().dump(), R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,"tags":null})");
+    EXPECT_EQ(BillExtra().toJson().dump(),
+        R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,"tags":null})");
 }
 
 TEST_F(BillExtraTest, ReadingDefaultsOfAbsentKeys)
@@ -52,16 +53,16 @@ TEST_F(BillExtraTest, TolerantNumbersAndIdKeys)
     EXPECT_EQ(e.bxsid, 1734567890123456789LL);
     ASSERT_TRUE(e.rfds);
     // "012" is 12 again (first wins); "x" is no integer and reads as 0.
-    EXPECT_EQ(e.rfds->items(), (QList<QPair<qint64, double>>{{12, 3.5}, {0, 1.0}}));
+    EXPECT_EQ(e.rfds->items(), (QList<QPair<qint64, double>> { { 12, 3.5 }, { 0, 1.0 } }));
     EXPECT_FALSE(e.bxs) << "an empty list in place of the map is none";
-    EXPECT_EQ(e.tagIDs, (QStringList{"a", "b"}));
+    EXPECT_EQ(e.tagIDs, (QStringList { "a", "b" }));
 }
 
 TEST_F(BillExtraTest, BadValuesFail)
 {
-    for (const char *text : {R"({"rfds":{"1":"3"}})", R"({"bxs":{"1":null}})", R"({"curr":5})",
-                             R"({"curr":{"ss":1}})", R"({"refundid":1,"refundv":"2"})", R"({"transfee":[]})",
-                             R"({"rfds":[1]})"})
+    for (const char *text :
+        { R"({"rfds":{"1":"3"}})", R"({"bxs":{"1":null}})", R"({"curr":5})", R"({"curr":{"ss":1}})",
+            R"({"refundid":1,"refundv":"2"})", R"({"transfee":[]})", R"({"rfds":[1]})" })
         EXPECT_THROW(BillExtra::fromJson(j(text)), JsonFormatError) << text;
 }
 
@@ -83,15 +84,15 @@ TEST_F(BillExtraTest, WriterOrderAndConditionalKeys)
     b.set(1734567890123456789LL, 2);
     e.bxs = b;
     e.bxsid = 9;
-    e.tagIDs = QStringList{"t"};
+    e.tagIDs = QStringList { "t" };
     EXPECT_EQ(e.toJson().dump(),
-              R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,)"
-              R"("curr":{"ss":"USD","sv":1.0,"ts":null,"tv":0.0,"bs":null,"bv":0.0},"rfds":{"12":3.5},)"
-              R"("refundid":7,"refundv":12.5,"refundsid":8,"flag":3,"bxs":{"1734567890123456789":2.0},)"
-              R"("bxsid":9,"tags":["t"]})");
+        R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,)"
+        R"("curr":{"ss":"USD","sv":1.0,"ts":null,"tv":0.0,"bs":null,"bv":0.0},"rfds":{"12":3.5},)"
+        R"("refundid":7,"refundv":12.5,"refundsid":8,"flag":3,"bxs":{"1734567890123456789":2.0},)"
+        R"("bxsid":9,"tags":["t"]})");
     const BillExtra back = BillExtra::fromJson(e.toJson());
     EXPECT_EQ(back, e);
-    EXPECT_EQ(back.rfds->keys(), QList<qint64>{12});
+    EXPECT_EQ(back.rfds->keys(), QList<qint64> { 12 });
 
     BillExtra empty;
     empty.rfds = IdAmounts();
@@ -105,12 +106,12 @@ TEST_F(BillExtraTest, RefundForms)
 {
     const BillExtra both = BillExtra::fromJson(j(R"({"refundid":7,"refundv":12.5,"rfds":{"20":1,"21":2}})"));
     EXPECT_TRUE(both.hasRefunded());
-    EXPECT_EQ(both.getRefundBillIds(), QList<qint64>{7});
+    EXPECT_EQ(both.getRefundBillIds(), QList<qint64> { 7 });
     EXPECT_EQ(both.getRefundCount(), 1);
     EXPECT_EQ(both.getTotalRefundMoney(), 12.5);
 
     const BillExtra current = BillExtra::fromJson(j(R"({"rfds":{"20":0.1,"21":0.2}})"));
-    EXPECT_EQ(current.getRefundBillIds(), (QList<qint64>{20, 21}));
+    EXPECT_EQ(current.getRefundBillIds(), (QList<qint64> { 20, 21 }));
     EXPECT_EQ(current.getRefundCount(), 2);
     EXPECT_EQ(current.getTotalRefundMoney(), 0.3) << "added with rounding";
 
@@ -139,7 +140,8 @@ TEST_F(BillExtraTest, TotalAsEnteredWithFeeOrCoupon)
     EXPECT_EQ(billOf(0, 95, R"({"transfee":5,"curr":{"ss":"USD","sv":105}})").getBillTotalMoney(), 105);
 }
 
-const char *kForeign = R"({"transfee":5,"curr":{"ss":"USD","sv":105,"ts":"HKD","tv":780,"bs":"CNY","bv":720}})";
+const char *kForeign
+    = R"({"transfee":5,"curr":{"ss":"USD","sv":105,"ts":"HKD","tv":780,"bs":"CNY","bv":720}})";
 
 TEST_F(BillExtraTest, AmountInACurrency)
 {
@@ -147,9 +149,11 @@ TEST_F(BillExtraTest, AmountInACurrency)
     struct Case {
         std::optional<QString> code;
         std::optional<double> value;
-    } cases[] = {{"USD", 100}, {"HKD", 780}, {"CNY", 720}, {"EUR", std::nullopt}, {std::nullopt, 720}};
+    } cases[]
+        = { { "USD", 100 }, { "HKD", 780 }, { "CNY", 720 }, { "EUR", std::nullopt }, { std::nullopt, 720 } };
     for (const auto &c : cases)
-        EXPECT_EQ(Bill::getValueFromCurrency(c.code, b.extra), c.value) << c.code.value_or("base").toStdString();
+        EXPECT_EQ(Bill::getValueFromCurrency(c.code, b.extra), c.value)
+            << c.code.value_or("base").toStdString();
     EXPECT_EQ(b.getMoneyInBase(QString("EUR")), 100);
     base = "HKD";
     EXPECT_EQ(b.getMoneyInBase(), 780);
@@ -169,8 +173,9 @@ TEST_F(BillExtraTest, FeeForStatistics)
     EXPECT_EQ(billOf(0, 1, R"({"transfee":-2})").getTransFeeStat(QString("CNY")), -2);
     EXPECT_EQ(billOf(0, 1, R"({"transfee":2,"curr":{"ss":"USD","sv":0,"bs":"CNY","bv":5}})")
                   .getTransFeeStat(QString("CNY")),
-              2);
-    EXPECT_EQ(billOf(0, 1, R"({"transfee":2,"curr":{"ss":"USD","sv":5}})").getTransFeeStat(QString("CNY")), 2);
+        2);
+    EXPECT_EQ(
+        billOf(0, 1, R"({"transfee":2,"curr":{"ss":"USD","sv":5}})").getTransFeeStat(QString("CNY")), 2);
     EXPECT_EQ(billOf(0, 1, nullptr).getTransFeeStat(QString("CNY")), 0);
 }
 
@@ -179,7 +184,7 @@ TEST_F(BillExtraTest, FlagsAndSetters)
     struct Case {
         qint64 flag;
         bool notCount, notBudget;
-    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+    } cases[] = { { 0, false, false }, { 1, true, false }, { 2, false, true }, { 3, true, true } };
     for (const auto &c : cases) {
         Bill b;
         b.setFlag(c.flag);
@@ -208,10 +213,10 @@ TEST_F(BillExtraTest, TagListKeepsIdsInTheExtra)
     Tag a, c;
     a.id = "a";
     c.id = "c";
-    b.setTagList(QList<Tag>{c, a});
-    EXPECT_EQ(b.extra->tagIDs, (QStringList{"c", "a"}));
+    b.setTagList(QList<Tag> { c, a });
+    EXPECT_EQ(b.extra->tagIDs, (QStringList { "c", "a" }));
     EXPECT_EQ(b.tagList->size(), 2);
-    b.setTagList(QList<Tag>{});
+    b.setTagList(QList<Tag> {});
     EXPECT_FALSE(b.extra->tagIDs);
     EXPECT_FALSE(b.tagList);
     Bill none;
@@ -231,8 +236,8 @@ Bill sub(qint64 id, int type, double money)
 TEST_F(BillExtraTest, RefundsAndReimbursementsOfABill)
 {
     Bill b = billOf(5, 100, R"({"rfds":{"20":10.1,"21":0.2},"bxs":{"30":40}})");
-    b.refundBills = QList<Bill>{sub(20, 20, 10.1), sub(21, 20, 0.2)};
-    b.baoxiaoBills = QList<Bill>{sub(30, 21, 40)};
+    b.refundBills = QList<Bill> { sub(20, 20, 10.1), sub(21, 20, 0.2) };
+    b.baoxiaoBills = QList<Bill> { sub(30, 21, 40) };
     EXPECT_TRUE(b.canRefund());
     EXPECT_TRUE(b.hasRefunded());
     EXPECT_EQ(b.getTotalRefundMoneyStat(), 10.3);
@@ -252,7 +257,7 @@ TEST_F(BillExtraTest, RefundsAndReimbursementsOfABill)
 
     // The old refund form counts for the total but not for the statistics.
     Bill old = billOf(0, 50, R"({"refundid":7,"refundv":12.5})");
-    old.refundBills = QList<Bill>{sub(7, 20, 12.5)};
+    old.refundBills = QList<Bill> { sub(7, 20, 12.5) };
     EXPECT_EQ(old.getTotalRefundMoney(), 12.5);
     EXPECT_EQ(old.getTotalRefundMoneyStat(), 0);
     EXPECT_FALSE(billOf(2, 1, nullptr).canRefund());
@@ -278,7 +283,7 @@ TEST_F(BillExtraTest, RealMoneyInTheSourceCurrency)
     Bill b = billOf(0, 648, R"({"curr":{"ss":"USD","sv":100,"ts":"CNY","tv":648},"rfds":{"20":1}})");
     Bill refund = billOf(20, 64.8, R"({"curr":{"ss":"USD","sv":10,"ts":"CNY","tv":64.8}})");
     refund.id = 20;
-    b.refundBills = QList<Bill>{refund};
+    b.refundBills = QList<Bill> { refund };
     EXPECT_EQ(b.getRealMoney(), 90);
 }
 
@@ -300,10 +305,10 @@ TEST_F(BillExtraTest, PackTakesRecordsAmountsAndCurrency)
 TEST_F(BillExtraTest, SubBillSums)
 {
     EXPECT_EQ(Bill::getSubBillsMoneyStat(std::nullopt, std::nullopt), 0);
-    EXPECT_EQ(Bill::getSubBillsMoneyStat(QList<Bill>{}, std::nullopt), 0);
-    EXPECT_EQ(Bill::getSubBillsMoneyStat(QList<Bill>{sub(1, 20, 0.1), sub(2, 20, 0.2), sub(3, 20, -0.05)},
-                                         std::nullopt),
-              0.25);
+    EXPECT_EQ(Bill::getSubBillsMoneyStat(QList<Bill> {}, std::nullopt), 0);
+    EXPECT_EQ(Bill::getSubBillsMoneyStat(
+                  QList<Bill> { sub(1, 20, 0.1), sub(2, 20, 0.2), sub(3, 20, -0.05) }, std::nullopt),
+        0.25);
 }
 
 TEST_F(BillExtraTest, StaticReadersForward)
@@ -313,7 +318,7 @@ TEST_F(BillExtraTest, StaticReadersForward)
     EXPECT_EQ(BillExtra::parseAsDouble(Json("1.5")), 1.5);
     EXPECT_EQ(BillExtra::parseAsDouble(Json(nullptr), 3), 3);
     EXPECT_FALSE(BillExtra::parseJsonImages(j("{}")));
-    EXPECT_EQ(BillExtra::parseJsonTags(j(R"({"tags":["a"]})")), QStringList{"a"});
+    EXPECT_EQ(BillExtra::parseJsonTags(j(R"({"tags":["a"]})")), QStringList { "a" });
 }
 
 } // namespace

@@ -34,14 +34,14 @@ TEST_F(BillImageItemTest, OneItemPerImage)
     b.remark = "lunch";
     b.userName = "Ann";
     b.catename = "Food";
-    b.images = QStringList{"k1", "k2_hg"};
+    b.images = QStringList { "k1", "k2_hg" };
     Tag t1, t2, t3;
     t1.id = "1";
     t1.name = "trip";
     t2.id = "2";
     t3.id = "3";
     t3.name = "work";
-    b.tagList = QList<Tag>{t1, t2, t3};
+    b.tagList = QList<Tag> { t1, t2, t3 };
 
     const auto items = BillImageItem::fromBill(b);
     ASSERT_EQ(items.size(), 2);
@@ -56,7 +56,7 @@ TEST_F(BillImageItemTest, OneItemPerImage)
         EXPECT_EQ(item.currencySymbol, "CNY");
         EXPECT_EQ(item.categoryName, "Food");
         EXPECT_EQ(item.accountText, "Cash");
-        EXPECT_EQ(item.tagNames, (QStringList{"trip", "work"}));
+        EXPECT_EQ(item.tagNames, (QStringList { "trip", "work" }));
         EXPECT_EQ(item.userName, "Ann");
         EXPECT_EQ(item.time, 1700000000);
     }

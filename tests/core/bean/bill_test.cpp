@@ -13,7 +13,7 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-class BillTest : public RecordEnv {};
+class BillTest : public RecordEnv { };
 
 Category cate(qint64 id, const QString &name, int level = 1, int type = 0)
 {
@@ -57,12 +57,12 @@ QList<Bill> roundTripBills()
     full.platform = Bill::PlatformRepeat;
     full.userName = "Ann";
     full.bookName = "Home";
-    full.images = QStringList{"k1", "http://x/y.png"};
+    full.images = QStringList { "k1", "http://x/y.png" };
     full.category = cate(1734567890123999999LL, "Lunch", 2);
     BillExtra e;
     e.transfee = -5; // a coupon
     e.flag = 3;
-    e.tagIDs = QStringList{"t1", "t2"};
+    e.tagIDs = QStringList { "t1", "t2" };
     CurrencyExtra c;
     c.srcSymbol = "USD";
     c.srcValue = 105;
@@ -145,10 +145,9 @@ TEST_F(BillTest, WrittenKeysInOrderAndNullsPresent)
     Bill b;
     b.id = 5;
     b.userid = "u";
-    const QStringList serverKeys = {"id", "userid", "bookid", "type", "remark", "money", "status", "cateid",
-                                    "time", "createtime", "updatetime", "assetid", "fromid", "targetid",
-                                    "category", "extra", "fromact", "targetact", "packid", "platform",
-                                    "username", "bookname", "images"};
+    const QStringList serverKeys = { "id", "userid", "bookid", "type", "remark", "money", "status", "cateid",
+        "time", "createtime", "updatetime", "assetid", "fromid", "targetid", "category", "extra", "fromact",
+        "targetact", "packid", "platform", "username", "bookname", "images" };
     QStringList got;
     const Json server = b.toJson();
     for (auto it = server.begin(); it != server.end(); ++it)
@@ -189,55 +188,60 @@ TEST_F(BillTest, TolerantAndDefaultReading)
         const char *extraKeys;
         std::function<void(const Bill &)> check;
     } cases[] = {
-        {R"({})", [](const Bill &b) {
-             EXPECT_EQ(b.bookId, -1);
-             EXPECT_EQ(b.assetid, -1);
-             EXPECT_EQ(b.fromid, -1);
-             EXPECT_EQ(b.targetid, -1);
-             EXPECT_EQ(b.packId, -1);
-             EXPECT_EQ(b.platform, 0);
-             EXPECT_EQ(b.createtime, 0);
-             EXPECT_FALSE(b.images);
-             EXPECT_FALSE(b.extra);
-             EXPECT_FALSE(b.remark);
-             EXPECT_FALSE(b.cateid);
-         }},
-        {R"({"bookid":"12","createtime":"77","updatetime":5.9})", [](const Bill &b) {
-             EXPECT_EQ(b.bookId, 12);
-             EXPECT_EQ(b.createtime, 77);
-             EXPECT_EQ(b.updatetime, 5);
-         }},
-        {R"({"bookid":null,"packid":null,"assetid":null,"fromid":null,"targetid":null,"platform":null})",
-         [](const Bill &b) {
-             EXPECT_EQ(b.bookId, -1);
-             EXPECT_EQ(b.packId, -1);
-             EXPECT_EQ(b.assetid, -1);
-             EXPECT_EQ(b.fromid, -1);
-             EXPECT_EQ(b.targetid, -1);
-             EXPECT_EQ(b.platform, 0);
-         }},
-        {R"({"extra":"null"})", [](const Bill &b) { EXPECT_FALSE(b.extra); }},
-        {R"({"extra":[]})", [](const Bill &b) { EXPECT_FALSE(b.extra); }},
-        {R"({"extra":"{\"transfee\":2,\"flag\":1}"})", [](const Bill &b) {
-             ASSERT_TRUE(b.extra);
-             EXPECT_EQ(b.extra->transfee, 2);
-             EXPECT_TRUE(b.isNotCount());
-         }},
-        {R"({"extra":{"transfee":2,"flag":1}})", [](const Bill &b) {
-             ASSERT_TRUE(b.extra);
-             EXPECT_EQ(b.extra->transfee, 2);
-             EXPECT_TRUE(b.isNotCount());
-         }},
-        {R"({"images":null})", [](const Bill &b) { EXPECT_EQ(b.images, QStringList()); }},
-        {R"({"images":"[\"k1\",null]"})", [](const Bill &b) { EXPECT_EQ(b.images, QStringList{"k1"}); }},
-        {R"({"category":{"name":"x","type":0}})", [](const Bill &b) { EXPECT_FALSE(b.category); }},
-        {R"({"category":{}})", [](const Bill &b) { EXPECT_FALSE(b.category); }},
-        {R"({"category":{"id":4,"name":"x","type":0},"cateid":4})", [](const Bill &b) {
-             ASSERT_TRUE(b.category);
-             EXPECT_EQ(b.category->name, "x");
-             EXPECT_EQ(b.cateid, 4);
-         }},
-        {R"({"platform":121})", [](const Bill &b) { EXPECT_EQ(b.platform, 121); }},
+        { R"({})",
+            [](const Bill &b) {
+                EXPECT_EQ(b.bookId, -1);
+                EXPECT_EQ(b.assetid, -1);
+                EXPECT_EQ(b.fromid, -1);
+                EXPECT_EQ(b.targetid, -1);
+                EXPECT_EQ(b.packId, -1);
+                EXPECT_EQ(b.platform, 0);
+                EXPECT_EQ(b.createtime, 0);
+                EXPECT_FALSE(b.images);
+                EXPECT_FALSE(b.extra);
+                EXPECT_FALSE(b.remark);
+                EXPECT_FALSE(b.cateid);
+            } },
+        { R"({"bookid":"12","createtime":"77","updatetime":5.9})",
+            [](const Bill &b) {
+                EXPECT_EQ(b.bookId, 12);
+                EXPECT_EQ(b.createtime, 77);
+                EXPECT_EQ(b.updatetime, 5);
+            } },
+        { R"({"bookid":null,"packid":null,"assetid":null,"fromid":null,"targetid":null,"platform":null})",
+            [](const Bill &b) {
+                EXPECT_EQ(b.bookId, -1);
+                EXPECT_EQ(b.packId, -1);
+                EXPECT_EQ(b.assetid, -1);
+                EXPECT_EQ(b.fromid, -1);
+                EXPECT_EQ(b.targetid, -1);
+                EXPECT_EQ(b.platform, 0);
+            } },
+        { R"({"extra":"null"})", [](const Bill &b) { EXPECT_FALSE(b.extra); } },
+        { R"({"extra":[]})", [](const Bill &b) { EXPECT_FALSE(b.extra); } },
+        { R"({"extra":"{\"transfee\":2,\"flag\":1}"})",
+            [](const Bill &b) {
+                ASSERT_TRUE(b.extra);
+                EXPECT_EQ(b.extra->transfee, 2);
+                EXPECT_TRUE(b.isNotCount());
+            } },
+        { R"({"extra":{"transfee":2,"flag":1}})",
+            [](const Bill &b) {
+                ASSERT_TRUE(b.extra);
+                EXPECT_EQ(b.extra->transfee, 2);
+                EXPECT_TRUE(b.isNotCount());
+            } },
+        { R"({"images":null})", [](const Bill &b) { EXPECT_EQ(b.images, QStringList()); } },
+        { R"({"images":"[\"k1\",null]"})", [](const Bill &b) { EXPECT_EQ(b.images, QStringList { "k1" }); } },
+        { R"({"category":{"name":"x","type":0}})", [](const Bill &b) { EXPECT_FALSE(b.category); } },
+        { R"({"category":{}})", [](const Bill &b) { EXPECT_FALSE(b.category); } },
+        { R"({"category":{"id":4,"name":"x","type":0},"cateid":4})",
+            [](const Bill &b) {
+                ASSERT_TRUE(b.category);
+                EXPECT_EQ(b.category->name, "x");
+                EXPECT_EQ(b.cateid, 4);
+            } },
+        { R"({"platform":121})", [](const Bill &b) { EXPECT_EQ(b.platform, 121); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.extraKeys);
@@ -256,7 +260,7 @@ TEST_F(BillTest, MissingRequiredKeysAreNamed)
         Bill::fromJson(j(R"({"id":1,"type":0,"time":3})"));
         FAIL() << "no error";
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), (QStringList{"userid", "money", "status"}));
+        EXPECT_EQ(e.keys(), (QStringList { "userid", "money", "status" }));
     }
 }
 
@@ -264,11 +268,25 @@ TEST_F(BillTest, ValuesOfTheWrongKindFail)
 {
     const char *base = R"({"id":1,"userid":"u","type":0,"money":2,"status":1,"time":3})";
     const char *bad[] = {
-        R"({"id":"1"})",          R"({"id":null})",         R"({"money":"2"})",       R"({"userid":5})",
-        R"({"time":1.5})",        R"({"bookid":"abc"})",    R"({"bookid":1.5})",      R"({"cateid":"4"})",
-        R"({"assetid":"4"})",     R"({"packid":true})",     R"({"platform":"x"})",    R"({"remark":5})",
-        R"({"fromact":[]})",      R"({"username":1})",      R"({"category":"x"})",    R"({"extra":"oops"})",
-        R"({"extra":[1]})",       R"({"images":"oops"})",   R"({"images":[1]})",
+        R"({"id":"1"})",
+        R"({"id":null})",
+        R"({"money":"2"})",
+        R"({"userid":5})",
+        R"({"time":1.5})",
+        R"({"bookid":"abc"})",
+        R"({"bookid":1.5})",
+        R"({"cateid":"4"})",
+        R"({"assetid":"4"})",
+        R"({"packid":true})",
+        R"({"platform":"x"})",
+        R"({"remark":5})",
+        R"({"fromact":[]})",
+        R"({"username":1})",
+        R"({"category":"x"})",
+        R"({"extra":"oops"})",
+        R"({"extra":[1]})",
+        R"({"images":"oops"})",
+        R"({"images":[1]})",
         R"({"extra":{"rfds":{"1":"x"}}})",
     };
     for (const char *keys : bad) {
@@ -280,7 +298,8 @@ TEST_F(BillTest, ValuesOfTheWrongKindFail)
 
 TEST_F(BillTest, NewInstanceIsPendingAndStampedNow)
 {
-    const Bill b = Bill::newInstance("u9", Bill::Income, QString("note"), 1700000000, 8.5, QStringList{"k"});
+    const Bill b
+        = Bill::newInstance("u9", Bill::Income, QString("note"), 1700000000, 8.5, QStringList { "k" });
     EXPECT_EQ(b.id, 1734567890123123456LL);
     EXPECT_EQ(b.status, Bill::StatusChanged);
     EXPECT_EQ(b.createtime, 1734567890);
@@ -289,7 +308,7 @@ TEST_F(BillTest, NewInstanceIsPendingAndStampedNow)
     EXPECT_EQ(b.assetid, -1);
     EXPECT_FALSE(b.extra);
     EXPECT_FALSE(b.cateid);
-    EXPECT_EQ(b.images, QStringList{"k"});
+    EXPECT_EQ(b.images, QStringList { "k" });
 }
 
 TEST_F(BillTest, EqualityAndHashFollowTheId)
@@ -318,33 +337,33 @@ TEST_F(BillTest, Titles)
         bool withCategory;
         QString expected;
     } cases[] = {
-        {0, lunch2, -1, "Food", true, "Food-Lunch"},
-        {0, lunch1, -1, "Food", true, "Lunch"},
-        {0, lunch2, -1, "", true, "Lunch"},
-        {0, lunch2, -1, "Food", false, "Expense"},
-        {0, unnamed, -1, "Food", true, "Expense"},
-        {1, std::nullopt, -1, "", true, "Income"},
-        {5, lunch2, -1, "Food", true, "Reimb.-Food-Lunch"},
-        {5, std::nullopt, -1, "", true, "Reimb."},
-        {20, lunch2, -1, "Food", true, "Refund-Food-Lunch"},
-        {20, std::nullopt, -1, "", true, "Refund"},
-        {21, lunch2, -1, "Food", true, "Reimb. record"},
-        {21, std::nullopt, -1, "", true, "Reimb. record"},
-        {22, std::nullopt, -1, "", true, "Reimb. record"},
-        {22, std::nullopt, 1, "", true, "Reimb. record"},
-        {22, std::nullopt, 3, "", true, "Reimb. record(3)"},
-        {2, lunch2, -1, "Food", true, "Transfer"},
-        {3, std::nullopt, -1, "", true, "Repayment"},
-        {4, std::nullopt, -1, "", true, "Debt - Receive Payment"},
-        {6, std::nullopt, -1, "", true, "Debt - Borrow"},
-        {7, std::nullopt, -1, "", true, "Debt - Lend"},
-        {9, std::nullopt, -1, "", true, "Debt - Repayment"},
-        {10, lunch2, -1, "", true, "Debt - Interest Expense"},
-        {11, std::nullopt, -1, "", true, "Debt - Interest Income"},
-        {-1, std::nullopt, -1, "", true, "All"},
-        {8, std::nullopt, -1, "", true, "Other"},
-        {8, lunch1, -1, "", true, "Lunch"},
-        {30, std::nullopt, -1, "", true, "Other"},
+        { 0, lunch2, -1, "Food", true, "Food-Lunch" },
+        { 0, lunch1, -1, "Food", true, "Lunch" },
+        { 0, lunch2, -1, "", true, "Lunch" },
+        { 0, lunch2, -1, "Food", false, "Expense" },
+        { 0, unnamed, -1, "Food", true, "Expense" },
+        { 1, std::nullopt, -1, "", true, "Income" },
+        { 5, lunch2, -1, "Food", true, "Reimb.-Food-Lunch" },
+        { 5, std::nullopt, -1, "", true, "Reimb." },
+        { 20, lunch2, -1, "Food", true, "Refund-Food-Lunch" },
+        { 20, std::nullopt, -1, "", true, "Refund" },
+        { 21, lunch2, -1, "Food", true, "Reimb. record" },
+        { 21, std::nullopt, -1, "", true, "Reimb. record" },
+        { 22, std::nullopt, -1, "", true, "Reimb. record" },
+        { 22, std::nullopt, 1, "", true, "Reimb. record" },
+        { 22, std::nullopt, 3, "", true, "Reimb. record(3)" },
+        { 2, lunch2, -1, "Food", true, "Transfer" },
+        { 3, std::nullopt, -1, "", true, "Repayment" },
+        { 4, std::nullopt, -1, "", true, "Debt - Receive Payment" },
+        { 6, std::nullopt, -1, "", true, "Debt - Borrow" },
+        { 7, std::nullopt, -1, "", true, "Debt - Lend" },
+        { 9, std::nullopt, -1, "", true, "Debt - Repayment" },
+        { 10, lunch2, -1, "", true, "Debt - Interest Expense" },
+        { 11, std::nullopt, -1, "", true, "Debt - Interest Income" },
+        { -1, std::nullopt, -1, "", true, "All" },
+        { 8, std::nullopt, -1, "", true, "Other" },
+        { 8, lunch1, -1, "", true, "Lunch" },
+        { 30, std::nullopt, -1, "", true, "Other" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Bill::getBillTitle(c.type, c.category, c.packCount, c.parent, c.withCategory), c.expected)
@@ -369,20 +388,20 @@ TEST_F(BillTest, AccountNamesToShow)
         std::optional<QString> fromact, targetact;
         std::optional<QString> from, target, desc;
     } cases[] = {
-        {2, -1, 1, 2, "A", "B", "A", "B", "A->B"},
-        {2, -1, -1, 2, "A", "B", std::nullopt, "B", "B"},
-        {2, -1, 1, -1, "A", "B", "A", std::nullopt, "A"},
-        {2, -1, -1, -1, "A", "B", std::nullopt, std::nullopt, std::nullopt},
-        {3, -1, 1, 2, "", "B", std::nullopt, "B", "B"},
-        {9, 5, -1, -1, "", "T", "T", std::nullopt, "T"},
-        {9, 5, -1, -1, "F", "T", "F", std::nullopt, "F"},
-        {9, 5, 6, -1, "F", "T", "F", "T", "F->T"},
-        {7, -1, -1, -1, "F", "T", std::nullopt, std::nullopt, std::nullopt},
-        {4, 5, -1, 6, "D", "O", "D", "O", "D->O"},
-        {6, -1, -1, 6, "D", "O", std::nullopt, "O", "O"},
-        {0, 5, -1, -1, "Cash", "X", "Cash", std::nullopt, "Cash"},
-        {0, -1, -1, -1, "Cash", "X", std::nullopt, std::nullopt, std::nullopt},
-        {10, 5, 6, -1, "Cash", "X", "Cash", std::nullopt, "Cash"},
+        { 2, -1, 1, 2, "A", "B", "A", "B", "A->B" },
+        { 2, -1, -1, 2, "A", "B", std::nullopt, "B", "B" },
+        { 2, -1, 1, -1, "A", "B", "A", std::nullopt, "A" },
+        { 2, -1, -1, -1, "A", "B", std::nullopt, std::nullopt, std::nullopt },
+        { 3, -1, 1, 2, "", "B", std::nullopt, "B", "B" },
+        { 9, 5, -1, -1, "", "T", "T", std::nullopt, "T" },
+        { 9, 5, -1, -1, "F", "T", "F", std::nullopt, "F" },
+        { 9, 5, 6, -1, "F", "T", "F", "T", "F->T" },
+        { 7, -1, -1, -1, "F", "T", std::nullopt, std::nullopt, std::nullopt },
+        { 4, 5, -1, 6, "D", "O", "D", "O", "D->O" },
+        { 6, -1, -1, 6, "D", "O", std::nullopt, "O", "O" },
+        { 0, 5, -1, -1, "Cash", "X", "Cash", std::nullopt, "Cash" },
+        { 0, -1, -1, -1, "Cash", "X", std::nullopt, std::nullopt, std::nullopt },
+        { 10, 5, 6, -1, "Cash", "X", "Cash", std::nullopt, "Cash" },
     };
     for (const auto &c : cases) {
         Bill b;
@@ -407,16 +426,16 @@ TEST_F(BillTest, ImageAddresses)
         BillImageSize size;
         std::optional<QString> url;
     } cases[] = {
-        {"abc_hg", BillImageSize::small, "https://img.test/abc_hg!hugesm240"},
-        {"abc_hg", BillImageSize::medium, "https://img.test/abc_hg!hugemd640"},
-        {"abc_hg", BillImageSize::large, "https://img.test/abc_hg!huge"},
-        {"abc", BillImageSize::small, "https://img.test/abc!webpsmall240"},
-        {"abc", BillImageSize::medium, "https://img.test/abc!webpmd640"},
-        {"abc", BillImageSize::large, "https://img.test/abc!webporigin"},
-        {"hg_abc", BillImageSize::large, "https://img.test/hg_abc!webporigin"},
-        {"http://x/y.png", BillImageSize::small, "http://x/y.png"},
-        {"", BillImageSize::small, std::nullopt},
-        {std::nullopt, BillImageSize::large, std::nullopt},
+        { "abc_hg", BillImageSize::small, "https://img.test/abc_hg!hugesm240" },
+        { "abc_hg", BillImageSize::medium, "https://img.test/abc_hg!hugemd640" },
+        { "abc_hg", BillImageSize::large, "https://img.test/abc_hg!huge" },
+        { "abc", BillImageSize::small, "https://img.test/abc!webpsmall240" },
+        { "abc", BillImageSize::medium, "https://img.test/abc!webpmd640" },
+        { "abc", BillImageSize::large, "https://img.test/abc!webporigin" },
+        { "hg_abc", BillImageSize::large, "https://img.test/hg_abc!webporigin" },
+        { "http://x/y.png", BillImageSize::small, "http://x/y.png" },
+        { "", BillImageSize::small, std::nullopt },
+        { std::nullopt, BillImageSize::large, std::nullopt },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Bill::getImageUrl(c.key, c.size), c.url) << c.key.value_or("(none)").toStdString();
@@ -427,7 +446,7 @@ TEST_F(BillTest, ImageAddresses)
 
 TEST_F(BillTest, CategoryFieldsClearedForTypesWithoutCategory)
 {
-    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 20, 21}) {
+    for (int type : { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 20, 21 }) {
         Bill b;
         b.type = type;
         b.cateid = 4;
@@ -455,15 +474,20 @@ TEST_F(BillTest, DebtAccountRoles)
         qint64 current, about; // the values the getters read after the setters wrote 100 and 200
         qint64 assetid, fromid, targetid;
     } cases[] = {
-        {4, 100, 200, 100, -1, 200},  {6, 100, 200, 100, -1, 200},  {7, 100, 200, 100, 200, -1},
-        {9, 100, 200, 100, 200, -1},  {10, 100, 200, 200, 100, -1}, {11, 100, 200, 200, 100, -1},
-        {0, -1, -1, -1, -1, -1},      {2, -1, -1, -1, -1, -1},
+        { 4, 100, 200, 100, -1, 200 },
+        { 6, 100, 200, 100, -1, 200 },
+        { 7, 100, 200, 100, 200, -1 },
+        { 9, 100, 200, 100, 200, -1 },
+        { 10, 100, 200, 200, 100, -1 },
+        { 11, 100, 200, 200, 100, -1 },
+        { 0, -1, -1, -1, -1, -1 },
+        { 2, -1, -1, -1, -1, -1 },
     };
     for (const auto &c : cases) {
         Bill b;
         b.type = c.type;
-        b.setDebtCurrentAsset(AccountRef{100, "debt", std::nullopt});
-        b.setDebtAboutAsset(AccountRef{200, "other", std::nullopt});
+        b.setDebtCurrentAsset(AccountRef { 100, "debt", std::nullopt });
+        b.setDebtAboutAsset(AccountRef { 200, "other", std::nullopt });
         EXPECT_EQ(b.getDebtCurrentAssetId(), c.current) << c.type;
         EXPECT_EQ(b.getDebtAboutAssetId(), c.about) << c.type;
         EXPECT_EQ(b.assetid, c.assetid) << c.type;
@@ -480,13 +504,13 @@ TEST_F(BillTest, DebtAccountRoles)
 TEST_F(BillTest, SetAssetAndTransfer)
 {
     Bill b;
-    b.setAsset(AccountRef{5, "Cash", std::nullopt});
+    b.setAsset(AccountRef { 5, "Cash", std::nullopt });
     EXPECT_EQ(b.assetid, 5);
     EXPECT_EQ(b.fromact, "Cash");
     b.setAsset(std::nullopt);
     EXPECT_EQ(b.assetid, -1);
     EXPECT_FALSE(b.fromact);
-    b.setTransfer(AccountRef{1, "A", std::nullopt}, AccountRef{2, "B", "USD"});
+    b.setTransfer(AccountRef { 1, "A", std::nullopt }, AccountRef { 2, "B", "USD" });
     EXPECT_EQ(b.fromid, 1);
     EXPECT_EQ(b.fromact, "A");
     EXPECT_EQ(b.targetid, 2);
@@ -525,11 +549,11 @@ QList<qint64> ids(const QList<Bill> &bills)
 
 TEST_F(BillTest, SortByTimeThenPackThenId)
 {
-    QList<Bill> bills = {timed(1, 10, 5), timed(3, 10, 5), timed(2, 20), timed(4, 10, 6), timed(5, 5)};
+    QList<Bill> bills = { timed(1, 10, 5), timed(3, 10, 5), timed(2, 20), timed(4, 10, 6), timed(5, 5) };
     Bill::sortByTime(bills);
-    EXPECT_EQ(ids(bills), (QList<qint64>{2, 4, 3, 1, 5}));
+    EXPECT_EQ(ids(bills), (QList<qint64> { 2, 4, 3, 1, 5 }));
     Bill::sortByTime(bills, false);
-    EXPECT_EQ(ids(bills), (QList<qint64>{5, 1, 3, 4, 2}));
+    EXPECT_EQ(ids(bills), (QList<qint64> { 5, 1, 3, 4, 2 }));
 }
 
 TEST_F(BillTest, SortByMoneyUsesBaseAmount)
@@ -543,9 +567,9 @@ TEST_F(BillTest, SortByMoneyUsesBaseAmount)
     c.baseValue = 72;
     e.curr = c;
     foreign.extra = e;
-    QList<Bill> bills = {timed(2, 1, -1, 50), foreign, timed(3, 9, -1, 50), timed(4, 1, -1, -100)};
+    QList<Bill> bills = { timed(2, 1, -1, 50), foreign, timed(3, 9, -1, 50), timed(4, 1, -1, -100) };
     Bill::sortByMoney(bills);
-    EXPECT_EQ(ids(bills), (QList<qint64>{1, 3, 2, 4}));
+    EXPECT_EQ(ids(bills), (QList<qint64> { 1, 3, 2, 4 }));
 }
 
 Bill record(qint64 id, qint64 source, qint64 time)
@@ -561,19 +585,19 @@ Bill record(qint64 id, qint64 source, qint64 time)
 TEST_F(BillTest, SortBySourceBillCreationTime)
 {
     // Source ids are creation milliseconds followed by six random digits.
-    QList<Bill> bills = {record(1, 1700000000000199999LL, 50), record(2, 1700000000001100000LL, 10),
-                         record(3, 1700000000000100000LL, 90)};
+    QList<Bill> bills = { record(1, 1700000000000199999LL, 50), record(2, 1700000000001100000LL, 10),
+        record(3, 1700000000000100000LL, 90) };
     Bill::sortBySourceBillTimeDesc(bills);
     // 1 and 3 share their first 13 digits, so they compare equal and keep their order.
-    EXPECT_EQ(ids(bills), (QList<qint64>{2, 1, 3}));
+    EXPECT_EQ(ids(bills), (QList<qint64> { 2, 1, 3 }));
 
-    QList<Bill> same = {record(5, 1700000000000100001LL, 1), record(6, 1700000000000999999LL, 2)};
+    QList<Bill> same = { record(5, 1700000000000100001LL, 1), record(6, 1700000000000999999LL, 2) };
     Bill::sortBySourceBillTimeDesc(same);
-    EXPECT_EQ(ids(same), (QList<qint64>{5, 6}));
+    EXPECT_EQ(ids(same), (QList<qint64> { 5, 6 }));
 
-    QList<Bill> unlinked = {record(7, -1, 1), record(8, 0, 2), timed(9, 3)};
+    QList<Bill> unlinked = { record(7, -1, 1), record(8, 0, 2), timed(9, 3) };
     Bill::sortBySourceBillTimeDesc(unlinked);
-    EXPECT_EQ(ids(unlinked), (QList<qint64>{9, 8, 7}));
+    EXPECT_EQ(ids(unlinked), (QList<qint64> { 9, 8, 7 }));
 }
 
 TEST_F(BillTest, UnwiredServiceIsReported)

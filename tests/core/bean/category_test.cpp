@@ -13,7 +13,7 @@ Json j(const char *text)
 
 TEST(Category, NoCategoryWithoutId)
 {
-    for (const char *text : {"null", "{}", R"({"name":"x","type":0,"sort":1,"bookid":3,"level":1})"})
+    for (const char *text : { "null", "{}", R"({"name":"x","type":0,"sort":1,"bookid":3,"level":1})" })
         EXPECT_FALSE(Category::fromJson(j(text))) << text;
 }
 
@@ -39,10 +39,10 @@ TEST(Category, ReadingDefaultsAndTolerance)
 
 TEST(Category, WrongKindsFail)
 {
-    for (const char *text : {R"({"id":"5","type":0})", R"({"id":5})", R"({"id":5,"type":"0"})",
-                             R"({"id":5,"type":0,"bookid":"x"})", R"({"id":5,"type":0,"bookid":2.5})",
-                             R"({"id":5,"type":0,"name":3})", R"({"id":5,"type":0,"sublist":{}})",
-                             R"({"id":5,"type":0,"parentid":"1"})"})
+    for (const char *text : { R"({"id":"5","type":0})", R"({"id":5})", R"({"id":5,"type":"0"})",
+             R"({"id":5,"type":0,"bookid":"x"})", R"({"id":5,"type":0,"bookid":2.5})",
+             R"({"id":5,"type":0,"name":3})", R"({"id":5,"type":0,"sublist":{}})",
+             R"({"id":5,"type":0,"parentid":"1"})" })
         EXPECT_THROW(Category::fromJson(j(text)), JsonFormatError) << text;
 }
 
@@ -74,10 +74,11 @@ TEST(Category, WriterKeyOrderAndRoundTrip)
     c.parentId = 8;
     c.level = 2;
     c.bookId = 1734567890123456780LL;
-    c.subList = QList<Category>{};
+    c.subList = QList<Category> {};
     const Json out = c.toJson();
-    EXPECT_EQ(out.dump(), R"({"id":1734567890123456789,"name":"Salary","type":1,"sort":2,"icon":"http://i/x.png",)"
-                          R"("userid":"u","parentid":8,"editable":0,"level":2,"bookid":1734567890123456780})");
+    EXPECT_EQ(out.dump(),
+        R"({"id":1734567890123456789,"name":"Salary","type":1,"sort":2,"icon":"http://i/x.png",)"
+        R"("userid":"u","parentid":8,"editable":0,"level":2,"bookid":1734567890123456780})");
     auto back = Category::fromJson(out);
     ASSERT_TRUE(back);
     c.subList.reset(); // not written
@@ -107,7 +108,8 @@ TEST(Category, TypedPseudoCategory)
 
 TEST(CategoryIcon, GroupNameFallsBackAndWriterOmitsUnset)
 {
-    const CategoryIcon a = CategoryIcon::fromJson(j(R"({"group":null,"groupname":"Food","name":"n","icon":"i"})"));
+    const CategoryIcon a
+        = CategoryIcon::fromJson(j(R"({"group":null,"groupname":"Food","name":"n","icon":"i"})"));
     EXPECT_EQ(a.groupName, "Food");
     EXPECT_EQ(a.toJson().dump(), R"({"icon":"i","groupname":"Food","name":"n"})");
     const CategoryIcon b = CategoryIcon::fromJson(j(R"({"group":"G","groupname":"Food","icon":"i"})"));

@@ -6,16 +6,16 @@
 
 namespace {
 
-class CurrencyValuesTest : public RecordEnv {};
+class CurrencyValuesTest : public RecordEnv { };
 
-const AccountRef kCny{1, "Card", "CNY"};
-const AccountRef kUsd{2, "Wallet", "USD"};
-const AccountRef kHkdA{3, "A", "HKD"};
-const AccountRef kHkdB{4, "B", "HKD"};
-const AccountRef kNoCurrency{5, "Cash", std::nullopt};
+const AccountRef kCny { 1, "Card", "CNY" };
+const AccountRef kUsd { 2, "Wallet", "USD" };
+const AccountRef kHkdA { 3, "A", "HKD" };
+const AccountRef kHkdB { 4, "B", "HKD" };
+const AccountRef kNoCurrency { 5, "Cash", std::nullopt };
 
 CurrencyValues values(std::optional<QString> src, double sv, std::optional<QString> target, double tv,
-                      std::optional<QString> base, double bv, double fee = 0)
+    std::optional<QString> base, double bv, double fee = 0)
 {
     CurrencyValues v;
     v.srcSymbol = src;
@@ -37,7 +37,8 @@ TEST_F(CurrencyValuesTest, Builders)
     EXPECT_EQ(t.baseSymbol, "CNY");
     EXPECT_EQ(t.srcValue, 100);
     EXPECT_EQ(t.targetValue, 0);
-    EXPECT_EQ(CurrencyValues::fromTransfer(kUsd, kCny, 1, 2, 3).srcFeeOrCoupon, 2) << "a fee wins over a coupon";
+    EXPECT_EQ(CurrencyValues::fromTransfer(kUsd, kCny, 1, 2, 3).srcFeeOrCoupon, 2)
+        << "a fee wins over a coupon";
     EXPECT_EQ(CurrencyValues::fromTransfer(kUsd, kCny, 1, 0, 0).srcFeeOrCoupon, 0);
 
     const CurrencyValues n = CurrencyValues::fromNonTransfer(std::nullopt, nullptr, 5, 0, 0);
@@ -45,8 +46,9 @@ TEST_F(CurrencyValuesTest, Builders)
     EXPECT_EQ(n.targetSymbol, "CNY");
     EXPECT_EQ(CurrencyValues::fromNonTransfer(QString("EUR"), &kUsd, 5, 0, 0).targetSymbol, "USD");
 
-    EXPECT_EQ(n.toString(), "srcSymbol=null;srcValue=5.0;srcFeeOrCoupon=0.0;targetSymbol=CNY;targetValue=0.0;"
-                            "baseSymbol=CNY;baseValue=0.0");
+    EXPECT_EQ(n.toString(),
+        "srcSymbol=null;srcValue=5.0;srcFeeOrCoupon=0.0;targetSymbol=CNY;targetValue=0.0;"
+        "baseSymbol=CNY;baseValue=0.0");
 }
 
 TEST_F(CurrencyValuesTest, FromBillCopyAndExtra)
@@ -85,22 +87,22 @@ TEST_F(CurrencyValuesTest, NeedConvert)
         std::optional<CurrencyValues> v;
         bool expected;
     } cases[] = {
-        {"expense in base on base account", 0, &kCny, nullptr, cny, false},
-        {"no values, base account", 0, &kCny, nullptr, std::nullopt, false},
-        {"no values, USD account", 0, &kUsd, nullptr, std::nullopt, true},
-        {"USD on CNY account, no target yet", 0, &kCny, nullptr, usdOnly, true},
-        {"USD on CNY account, both amounts", 0, &kCny, nullptr, usdToCny, false},
-        {"USD on HKD account", 0, &kHkdA, nullptr, usdToCny, true},
-        {"no account, no values", 0, nullptr, nullptr, std::nullopt, false},
-        {"no account, base source", 0, nullptr, nullptr, cny, false},
-        {"no account, converted to base", 0, nullptr, nullptr, usdToCny, false},
-        {"no account, not converted", 0, nullptr, nullptr, usdOnly, true},
-        {"HKD transfer, fitting values", 2, &kHkdA, &kHkdB, hkd, false},
-        {"HKD transfer, no values", 2, &kHkdA, &kHkdB, std::nullopt, true},
-        {"base transfer, no values", 2, &kCny, &kNoCurrency, std::nullopt, false},
-        {"base to USD transfer, no values", 3, &kCny, &kUsd, std::nullopt, true},
-        {"transfer, values not fitting", 2, &kHkdA, &kCny, hkd, true},
-        {"transfer missing an account", 2, &kHkdA, nullptr, hkd, true},
+        { "expense in base on base account", 0, &kCny, nullptr, cny, false },
+        { "no values, base account", 0, &kCny, nullptr, std::nullopt, false },
+        { "no values, USD account", 0, &kUsd, nullptr, std::nullopt, true },
+        { "USD on CNY account, no target yet", 0, &kCny, nullptr, usdOnly, true },
+        { "USD on CNY account, both amounts", 0, &kCny, nullptr, usdToCny, false },
+        { "USD on HKD account", 0, &kHkdA, nullptr, usdToCny, true },
+        { "no account, no values", 0, nullptr, nullptr, std::nullopt, false },
+        { "no account, base source", 0, nullptr, nullptr, cny, false },
+        { "no account, converted to base", 0, nullptr, nullptr, usdToCny, false },
+        { "no account, not converted", 0, nullptr, nullptr, usdOnly, true },
+        { "HKD transfer, fitting values", 2, &kHkdA, &kHkdB, hkd, false },
+        { "HKD transfer, no values", 2, &kHkdA, &kHkdB, std::nullopt, true },
+        { "base transfer, no values", 2, &kCny, &kNoCurrency, std::nullopt, false },
+        { "base to USD transfer, no values", 3, &kCny, &kUsd, std::nullopt, true },
+        { "transfer, values not fitting", 2, &kHkdA, &kCny, hkd, true },
+        { "transfer missing an account", 2, &kHkdA, nullptr, hkd, true },
     };
     for (const auto &c : cases)
         EXPECT_EQ(CurrencyValues::needConvert(c.type, c.account, c.target, c.v ? &*c.v : nullptr), c.expected)

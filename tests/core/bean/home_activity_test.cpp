@@ -112,8 +112,8 @@ TEST_F(HomeActivityTest, RatingPromptByDayOfMonth)
         int day;
         quint32 draw; // 0 picks 3, 1 picks 4
         bool offered;
-    } cases[] = {{12, 0, true}, {12, 1, true}, {9, 0, true}, {9, 1, false},
-                 {8, 0, false}, {8, 1, true},  {7, 0, false}, {7, 1, false}};
+    } cases[] = { { 12, 0, true }, { 12, 1, true }, { 9, 0, true }, { 9, 1, false }, { 8, 0, false },
+        { 8, 1, true }, { 7, 0, false }, { 7, 1, false } };
     for (const auto &c : cases) {
         clock->setMs(localSeconds(2024, 5, c.day, 12) * 1000);
         RecordServices::instance().random = [draw = c.draw](quint32) { return draw; };

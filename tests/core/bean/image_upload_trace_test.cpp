@@ -20,20 +20,21 @@ TEST(ImageUploadTrace, QueuedTraceRoundTripsAndSummarises)
     QStringList keys;
     for (auto it = row.begin(); it != row.end(); ++it)
         keys << QString::fromStdString(it.key());
-    EXPECT_EQ(keys, (QStringList{"id", "created_at", "finished_at", "status", "source", "platform", "file_key",
-                                 "failed_stage", "token_source", "token_cache_age", "token_cache_remaining",
-                                 "token_attempts", "token_status", "api_host", "upload_host", "original_bytes",
-                                 "upload_bytes", "image_width", "image_height", "image_format", "http_status",
-                                 "error", "stages"}));
+    EXPECT_EQ(keys,
+        (QStringList { "id", "created_at", "finished_at", "status", "source", "platform", "file_key",
+            "failed_stage", "token_source", "token_cache_age", "token_cache_remaining", "token_attempts",
+            "token_status", "api_host", "upload_host", "original_bytes", "upload_bytes", "image_width",
+            "image_height", "image_format", "http_status", "error", "stages" }));
     EXPECT_EQ(row["stages"], Json("{}"));
     const ImageUploadTrace back = ImageUploadTrace::fromDbMap(row);
     EXPECT_EQ(back, queued());
     EXPECT_EQ(back.status, "queued");
     EXPECT_EQ(back.tokenSource, "unknown");
     EXPECT_TRUE(back.stages.isEmpty());
-    EXPECT_EQ(back.toRedactedSummary(), "id=5b0c\nstatus=queued\nsource=bill_image\nplatform=windows\n"
-                                        "durationMs=-\nfailedStage=-\ntoken=unknown/0\ntokenStatus=-\n"
-                                        "apiHost=-\nuploadHost=-\nhttpStatus=-\nerror=-");
+    EXPECT_EQ(back.toRedactedSummary(),
+        "id=5b0c\nstatus=queued\nsource=bill_image\nplatform=windows\n"
+        "durationMs=-\nfailedStage=-\ntoken=unknown/0\ntokenStatus=-\n"
+        "apiHost=-\nuploadHost=-\nhttpStatus=-\nerror=-");
 }
 
 TEST(ImageUploadTrace, FinishedTraceRoundTrip)
@@ -57,13 +58,14 @@ TEST(ImageUploadTrace, FinishedTraceRoundTrip)
     t.imageFormat = "jpeg";
     t.httpStatus = 403;
     t.error = "denied [url]";
-    t.stages = {{"queue", 3}, {"token", 40}, {"upload", 500}};
+    t.stages = { { "queue", 3 }, { "token", 40 }, { "upload", 500 } };
     const ImageUploadTrace back = ImageUploadTrace::fromDbMap(Json::parse(t.toDbMap().dump()));
     EXPECT_EQ(back, t);
     EXPECT_EQ(back.stages.value("upload"), 500);
-    EXPECT_EQ(t.toRedactedSummary(), "id=5b0c\nstatus=failed\nsource=bill_image\nplatform=windows\n"
-                                     "durationMs=1500\nfailedStage=upload\ntoken=cache/2\ntokenStatus=200\n"
-                                     "apiHost=a***.com\nuploadHost=auto\nhttpStatus=403\nerror=denied [url]");
+    EXPECT_EQ(t.toRedactedSummary(),
+        "id=5b0c\nstatus=failed\nsource=bill_image\nplatform=windows\n"
+        "durationMs=1500\nfailedStage=upload\ntoken=cache/2\ntokenStatus=200\n"
+        "apiHost=a***.com\nuploadHost=auto\nhttpStatus=403\nerror=denied [url]");
 }
 
 TEST(ImageUploadTrace, RowReading)
@@ -77,7 +79,7 @@ TEST(ImageUploadTrace, RowReading)
         ImageUploadTrace::fromDbMap(row);
         FAIL();
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), (QStringList{"token_attempts", "api_host"}));
+        EXPECT_EQ(e.keys(), (QStringList { "token_attempts", "api_host" }));
     }
     Json bad = queued().toDbMap();
     bad["stages"] = "[1]";

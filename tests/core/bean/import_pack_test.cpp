@@ -12,7 +12,7 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-class ImportPackTest : public RecordEnv {};
+class ImportPackTest : public RecordEnv { };
 
 TEST_F(ImportPackTest, MinimalBatchDefaults)
 {
@@ -44,8 +44,8 @@ TEST_F(ImportPackTest, FullBatch)
     EXPECT_EQ(p->time, 1700000000);
     EXPECT_EQ(p->count, 2);
     EXPECT_EQ(p->spendCount, 1);
-    EXPECT_EQ(p->newAccounts, QStringList{"Alipay"});
-    EXPECT_EQ(p->newSpendCates, (QStringList{"Food", "12", "1.5"}));
+    EXPECT_EQ(p->newAccounts, QStringList { "Alipay" });
+    EXPECT_EQ(p->newSpendCates, (QStringList { "Food", "12", "1.5" }));
     EXPECT_EQ(p->info->name, "bills.xlsx");
     ASSERT_EQ(p->billList.size(), 2);
     EXPECT_EQ(p->billList[1].id, 1734567890123456789LL);
@@ -53,9 +53,9 @@ TEST_F(ImportPackTest, FullBatch)
 
 TEST_F(ImportPackTest, WrongKindsFailTheBatch)
 {
-    for (const char *text : {R"({"billlist":{}})", R"({"billlist":[1]})", R"({"billlist":[{"id":1}]})",
-                             R"({"new_accounts":"x"})", R"({"name":5})", R"({"count":"2"})", R"({"info":[]})",
-                             R"({"billlist":[{"id":"1","userid":"u","type":0,"time":1}]})"})
+    for (const char *text : { R"({"billlist":{}})", R"({"billlist":[1]})", R"({"billlist":[{"id":1}]})",
+             R"({"new_accounts":"x"})", R"({"name":5})", R"({"count":"2"})", R"({"info":[]})",
+             R"({"billlist":[{"id":"1","userid":"u","type":0,"time":1}]})" })
         EXPECT_THROW(ImportPack::fromJson(j(text)), JsonFormatError) << text;
 }
 
@@ -79,7 +79,7 @@ TEST_F(ImportPackTest, BillReading)
         ImportBill::fromJson(j(R"({"userid":"u","money":1})"));
         FAIL();
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), (QStringList{"id", "type", "time"}));
+        EXPECT_EQ(e.keys(), (QStringList { "id", "type", "time" }));
     }
 }
 
@@ -89,12 +89,12 @@ TEST_F(ImportPackTest, AccountsFromTheDescription)
         const char *keys;
         std::optional<QString> from, target;
     } cases[] = {
-        {R"({"descinfo":"Bank -> Alipay"})", "Bank", "Alipay"},
-        {R"({"descinfo":"A->B->C"})", std::nullopt, std::nullopt},
-        {R"({"descinfo":"Cash only"})", "Cash only", std::nullopt},
-        {R"({"descinfo":""})", std::nullopt, std::nullopt},
-        {R"({"descinfo":"A -> B","fromact":"X"})", "X", "B"},
-        {R"({"descinfo":"A -> B","targetact":"Y"})", "A", "Y"},
+        { R"({"descinfo":"Bank -> Alipay"})", "Bank", "Alipay" },
+        { R"({"descinfo":"A->B->C"})", std::nullopt, std::nullopt },
+        { R"({"descinfo":"Cash only"})", "Cash only", std::nullopt },
+        { R"({"descinfo":""})", std::nullopt, std::nullopt },
+        { R"({"descinfo":"A -> B","fromact":"X"})", "X", "B" },
+        { R"({"descinfo":"A -> B","targetact":"Y"})", "A", "Y" },
     };
     for (const auto &c : cases) {
         Json map = j(R"({"id":1,"userid":"u","type":2,"time":5})");
@@ -107,7 +107,8 @@ TEST_F(ImportPackTest, AccountsFromTheDescription)
 
 TEST_F(ImportPackTest, TagsOfABillStayDistinct)
 {
-    const ImportBill b = ImportBill::fromJson(j(R"({"id":1,"userid":"u7","type":0,"time":5,"tagstr":"trip#work"})"));
+    const ImportBill b
+        = ImportBill::fromJson(j(R"({"id":1,"userid":"u7","type":0,"time":5,"tagstr":"trip#work"})"));
     ASSERT_TRUE(b.tagList);
     ASSERT_EQ(b.tagList->size(), 2);
     Tag first = (*b.tagList)[0];
@@ -120,13 +121,15 @@ TEST_F(ImportPackTest, TagsOfABillStayDistinct)
     EXPECT_EQ(first.createtime, 0);
     EXPECT_EQ(first.getTagColor()->rgba(), 0xFF2E98FFu);
     // Same millisecond, yet each tag keeps its own id, also across bills.
-    const ImportBill other = ImportBill::fromJson(j(R"({"id":2,"userid":"u7","type":0,"time":5,"tagstr":"home"})"));
+    const ImportBill other
+        = ImportBill::fromJson(j(R"({"id":2,"userid":"u7","type":0,"time":5,"tagstr":"home"})"));
     QSet<Tag> all(b.tagList->begin(), b.tagList->end());
     all.insert(other.tagList->first());
     EXPECT_EQ(all.size(), 3);
 
     clock->advanceMs(1000000);
-    const ImportBill later = ImportBill::fromJson(j(R"({"id":3,"userid":"u7","type":0,"time":5,"tagstr":"x"})"));
+    const ImportBill later
+        = ImportBill::fromJson(j(R"({"id":3,"userid":"u7","type":0,"time":5,"tagstr":"x"})"));
     EXPECT_EQ(later.tagList->first().id, QString::number(clock->nowMs() + 1)) << "the time form where free";
 }
 

@@ -15,14 +15,14 @@ TEST(SyncData, BillSetWithOrWithoutItsKey)
 {
     const char *set = R"({"update_ids":[1734567890123456789],"new_ids":[],"del_ids":null,"conf_ids":[5,6],
         "has_failed":true})";
-    const SyncDataAll wrapped = SyncDataAll::fromJson(Json{{"bill", j(set)}});
+    const SyncDataAll wrapped = SyncDataAll::fromJson(Json { { "bill", j(set) } });
     const SyncDataAll bare = SyncDataAll::fromJson(j(set));
-    for (const SyncDataAll *all : {&wrapped, &bare}) {
+    for (const SyncDataAll *all : { &wrapped, &bare }) {
         ASSERT_TRUE(all->bill);
-        EXPECT_EQ(all->bill->updateIds, QList<qint64>{1734567890123456789LL});
-        EXPECT_EQ(all->bill->newIds, QList<qint64>{});
+        EXPECT_EQ(all->bill->updateIds, QList<qint64> { 1734567890123456789LL });
+        EXPECT_EQ(all->bill->newIds, QList<qint64> {});
         EXPECT_FALSE(all->bill->delIds);
-        EXPECT_EQ(all->bill->confIds, (QList<qint64>{5, 6}));
+        EXPECT_EQ(all->bill->confIds, (QList<qint64> { 5, 6 }));
         EXPECT_EQ(all->bill->hasFailed, true);
     }
     EXPECT_FALSE(SyncDataAll::fromJson(j(R"({"bill":null})")).bill);
@@ -33,8 +33,8 @@ TEST(SyncData, BillSetWithOrWithoutItsKey)
 
 TEST(SyncData, WrongKindsFail)
 {
-    for (const char *text : {R"({"new_ids":["1"]})", R"({"del_ids":5})", R"({"has_failed":1})",
-                             R"({"bill":[]})"})
+    for (const char *text :
+        { R"({"new_ids":["1"]})", R"({"del_ids":5})", R"({"has_failed":1})", R"({"bill":[]})" })
         EXPECT_THROW(SyncDataAll::fromJson(j(text)), JsonFormatError) << text;
 }
 

@@ -14,8 +14,8 @@ Json j(const char *text)
 
 TEST(Tag, NoTagCases)
 {
-    for (const char *text : {"null", R"({"id":"1","userid":"u"})", R"({"name":"n","userid":"u"})",
-                             R"({"id":"1","name":"n","userid":"u","groupid":5})"})
+    for (const char *text : { "null", R"({"id":"1","userid":"u"})", R"({"name":"n","userid":"u"})",
+             R"({"id":"1","name":"n","userid":"u","groupid":5})" })
         EXPECT_FALSE(Tag::fromJson(j(text))) << text;
 }
 
@@ -30,10 +30,9 @@ TEST(Tag, DefaultsAndWrongKinds)
     EXPECT_FALSE(t->groupid);
     EXPECT_FALSE(t->bookId);
 
-    for (const char *text : {R"({"id":1,"name":"n","userid":"u"})", R"({"id":"1","name":null,"userid":"u"})",
-                             R"({"id":"1","name":"n","userid":"u","sort":"2"})",
-                             R"({"id":"1","name":"n","userid":"u","color":255})",
-                             R"({"id":"1","name":"n"})"})
+    for (const char *text : { R"({"id":1,"name":"n","userid":"u"})", R"({"id":"1","name":null,"userid":"u"})",
+             R"({"id":"1","name":"n","userid":"u","sort":"2"})",
+             R"({"id":"1","name":"n","userid":"u","color":255})", R"({"id":"1","name":"n"})" })
         EXPECT_THROW(Tag::fromJson(j(text)), JsonFormatError) << text;
 }
 
@@ -51,9 +50,10 @@ TEST(Tag, WriterOrderAndRoundTrip)
     t.createtime = 10;
     t.updatetime = 11;
     const Json out = t.toJson();
-    EXPECT_EQ(out.dump(), R"({"id":"1734567890124","groupid":"g","name":"Trip","sort":4,)"
-                          R"("bookid":1734567890123456789,"userid":"u","color":"2e98ff","createtime":10,)"
-                          R"("updatetime":11,"status":3})");
+    EXPECT_EQ(out.dump(),
+        R"({"id":"1734567890124","groupid":"g","name":"Trip","sort":4,)"
+        R"("bookid":1734567890123456789,"userid":"u","color":"2e98ff","createtime":10,)"
+        R"("updatetime":11,"status":3})");
     const auto back = Tag::fromJson(out);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->toJson(), out);
@@ -90,7 +90,7 @@ TEST(Tag, SameIdIsTheSameTag)
     a.name = "x";
     b.name = "y";
     EXPECT_EQ(a, b);
-    QSet<Tag> set{a, b};
+    QSet<Tag> set { a, b };
     EXPECT_EQ(set.size(), 1);
 }
 
@@ -98,7 +98,7 @@ TEST(TagGroup, ReadingTagsAndWriter)
 {
     const auto g = TagGroup::fromJson(j(R"({"id":"g","name":"G","userid":"u","tags":null})"));
     ASSERT_TRUE(g);
-    EXPECT_EQ(g->tags, QList<Tag>{});
+    EXPECT_EQ(g->tags, QList<Tag> {});
     const auto noTags = TagGroup::fromJson(j(R"({"id":"g","name":"G","userid":"u"})"));
     EXPECT_FALSE(noTags->tags);
 
@@ -107,7 +107,8 @@ TEST(TagGroup, ReadingTagsAndWriter)
     ASSERT_TRUE(some);
     ASSERT_EQ(some->tags->size(), 1);
     EXPECT_EQ(some->tags->first().name, "b");
-    EXPECT_EQ(some->toJson().dump(), R"({"id":"g","name":null,"bookid":4,"userid":"u","sort":2,"createtime":9})");
+    EXPECT_EQ(
+        some->toJson().dump(), R"({"id":"g","name":null,"bookid":4,"userid":"u","sort":2,"createtime":9})");
 
     EXPECT_FALSE(TagGroup::fromJson(j(R"({"id":"g","userid":"u"})")));
     EXPECT_THROW(TagGroup::fromJson(j(R"({"id":"g","name":"G","userid":"u","tags":[5]})")), JsonFormatError);

@@ -68,7 +68,7 @@ TEST_F(UserLogTest, RoundTripAndRequiredKeys)
         UserLog::fromJson(Json::parse(R"({"userid":"u","tag":"x"})"));
         FAIL();
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), (QStringList{"logid", "time", "message"}));
+        EXPECT_EQ(e.keys(), (QStringList { "logid", "time", "message" }));
     }
 }
 
@@ -86,25 +86,26 @@ TEST_F(UserLogTest, Messages)
         const char *tag;
         QString message;
     } cases[] = {
-        {UserLog::newClearBookLog("Home;1", 25, start, end), "ClearBook",
-         "book=Home;1;id=bkk25;start=2024-03-01 00:00:00;end=2024-03-31 23:59:59"},
-        {UserLog::newModifyBillLog(bill, Json{{"money", 12.5}, {"remark", "x"}}), "BillModify",
-         "id=bil1734567890123456789;fields={\"money\":12.5,\"remark\":\"x\"}"},
-        {UserLog::newDeleteBillLog(bill), "BillDelete",
-         "id=bil1734567890123456789;type=0;money=12.5;assetid=3;fromid=-1;targetid=-1;time=1700000000;cateid=null"},
-        {UserLog::newBatchDeleteBillLog({1, 2, 3}), "BatchDeleteBill", "count=3;billIds=1,2,3"},
-        {UserLog::newBatchModifyBillLog({4, 5}, Json{{"bookid", 2}}), "BatchModifyBill",
-         "count=2;fields={\"bookid\":2};billIds=4,5"},
-        {UserLog::newDeleteAssetLog("Cash", 7, 100), "AssetDelete", "name=Cash;id=ass7;money=100.0"},
-        {UserLog::newAssetDiffLog("Cash", 7, true, 100.0, 80.5), "AssetDiff",
-         "name=Cash;id=ass7;oldValue=100.0;newValue=80.5;generateDiffBill=true;diff=-19.5"},
-        {UserLog::newAssetDiffLog("Cash", 7, false, 0.1, 0.3), "AssetDiff",
-         "name=Cash;id=ass7;oldValue=0.1;newValue=0.3;generateDiffBill=false;diff=0.2"},
-        {UserLog::newClearBudgetLog("Home", "2024-03"), "ClearBudget", "book=Home,date=2024-03"},
-        {UserLog::newImageUploadError("timeout"), "ImageUploadError", "location=cn;error=timeout"},
-        {UserLog::newSwitchLocation(std::nullopt), "SwitchLocation", "old=cn;new=Empty"},
-        {UserLog::newSwitchLocation(QString("os")), "SwitchLocation", "old=cn;new=os"},
-        {UserLog::newAvatarLog("a1", "a2"), "ChangeAvatar", "old=a1\r\na2"},
+        { UserLog::newClearBookLog("Home;1", 25, start, end), "ClearBook",
+            "book=Home;1;id=bkk25;start=2024-03-01 00:00:00;end=2024-03-31 23:59:59" },
+        { UserLog::newModifyBillLog(bill, Json { { "money", 12.5 }, { "remark", "x" } }), "BillModify",
+            "id=bil1734567890123456789;fields={\"money\":12.5,\"remark\":\"x\"}" },
+        { UserLog::newDeleteBillLog(bill), "BillDelete",
+            "id=bil1734567890123456789;type=0;money=12.5;assetid=3;fromid=-1;targetid=-1;time=1700000000;"
+            "cateid=null" },
+        { UserLog::newBatchDeleteBillLog({ 1, 2, 3 }), "BatchDeleteBill", "count=3;billIds=1,2,3" },
+        { UserLog::newBatchModifyBillLog({ 4, 5 }, Json { { "bookid", 2 } }), "BatchModifyBill",
+            "count=2;fields={\"bookid\":2};billIds=4,5" },
+        { UserLog::newDeleteAssetLog("Cash", 7, 100), "AssetDelete", "name=Cash;id=ass7;money=100.0" },
+        { UserLog::newAssetDiffLog("Cash", 7, true, 100.0, 80.5), "AssetDiff",
+            "name=Cash;id=ass7;oldValue=100.0;newValue=80.5;generateDiffBill=true;diff=-19.5" },
+        { UserLog::newAssetDiffLog("Cash", 7, false, 0.1, 0.3), "AssetDiff",
+            "name=Cash;id=ass7;oldValue=0.1;newValue=0.3;generateDiffBill=false;diff=0.2" },
+        { UserLog::newClearBudgetLog("Home", "2024-03"), "ClearBudget", "book=Home,date=2024-03" },
+        { UserLog::newImageUploadError("timeout"), "ImageUploadError", "location=cn;error=timeout" },
+        { UserLog::newSwitchLocation(std::nullopt), "SwitchLocation", "old=cn;new=Empty" },
+        { UserLog::newSwitchLocation(QString("os")), "SwitchLocation", "old=cn;new=os" },
+        { UserLog::newAvatarLog("a1", "a2"), "ChangeAvatar", "old=a1\r\na2" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.log.tag, c.tag);

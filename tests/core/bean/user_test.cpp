@@ -13,7 +13,7 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-class UserTest : public RecordEnv {};
+class UserTest : public RecordEnv { };
 
 TEST_F(UserTest, Reading)
 {
@@ -56,10 +56,17 @@ TEST_F(UserTest, AccountText)
         std::optional<QString> email;
         QString expected;
     } cases[] = {
-        {2, std::nullopt, "138"},    {3, std::nullopt, "Weibo"},  {5, std::nullopt, "QQ"},
-        {6, "a@b", "a@b"},           {6, "", "--"},               {6, std::nullopt, "--"},
-        {7, std::nullopt, "WeChat"}, {10, std::nullopt, "AppleID"}, {11, std::nullopt, "HuaWei"},
-        {1, std::nullopt, "--"},     {std::nullopt, std::nullopt, "--"},
+        { 2, std::nullopt, "138" },
+        { 3, std::nullopt, "Weibo" },
+        { 5, std::nullopt, "QQ" },
+        { 6, "a@b", "a@b" },
+        { 6, "", "--" },
+        { 6, std::nullopt, "--" },
+        { 7, std::nullopt, "WeChat" },
+        { 10, std::nullopt, "AppleID" },
+        { 11, std::nullopt, "HuaWei" },
+        { 1, std::nullopt, "--" },
+        { std::nullopt, std::nullopt, "--" },
     };
     for (const auto &c : cases) {
         User u;
@@ -72,7 +79,8 @@ TEST_F(UserTest, AccountText)
 
 TEST_F(UserTest, CurrentLogin)
 {
-    const auto r = LoginRecord::fromJson(j(R"({"id":9,"time":1700000000,"deviceid":"d1","iscurrent":0,"name":"PC"})"));
+    const auto r
+        = LoginRecord::fromJson(j(R"({"id":9,"time":1700000000,"deviceid":"d1","iscurrent":0,"name":"PC"})"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->id, 9);
     EXPECT_EQ(r->name, "PC");

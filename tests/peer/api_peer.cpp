@@ -44,7 +44,7 @@ const char *const kPlainPaths[] = {
     "budget/submitv2", "usercard/reorder", "currency/listv2", "baoxiao/baoxiao", "baoxiao/cancelbaoxiao",
     "baoxiao/upgradev2", "import/platforms", "import/submitfile", "import/packs", "import/confirmresult",
     "import/deletepack", "autorecord/shortcutsv2", "autorecord/status", "user/update", "account/bindapple",
-    "account/unbind", "account/cancelaccount",
+    "account/unbind", "account/cancelaccount", "account/cancelthirdaccount",
 };
 
 bool isPublic(const QByteArray &path)

@@ -215,7 +215,10 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
 
     std::unique_ptr<QNetworkReply> reply(client->manager()->post(qreq, request.buildBody(env)));
     auto sent = std::make_shared<bool>(false);
+    // Once the request is out, a time-out is one of receiving.
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+                     [sent](qint64 done, qint64 total) { *sent = *sent || (total > 0 && done == total); });
     co_await reply.get();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -210,7 +210,7 @@ TEST_F(RequestProtocolTest, SuccessEnvelopeMessageDataKeyAndPaging)
     toasts.clear();
     CommonRequest silent(QStringLiteral("x"), QStringLiteral("user"));
     silent.setSilent(true);
-    awaitTask(silent.post(UserParser()));
+    awaitTask(silent.post(UserParser(QStringLiteral("user"))));
     EXPECT_TRUE(toasts.isEmpty());
 
     struct Paging {
@@ -313,7 +313,8 @@ TEST_F(RequestProtocolTest, TransportFailuresGiveMinusOneAndTheirToasts)
          {connection}},
         {"reset mid-reply, silent", [&] { server.setFault("/client/checkfeedback2", PeerFault::ResetMidReply, 1); },
          true, {}},
-        {"dropped", [&] { server.setFault("/client/checkfeedback2", PeerFault::DropRequest, 1); }, false,
+        // Dropped every time: the client may retry a dropped request once by itself.
+        {"dropped", [&] { server.setFault("/client/checkfeedback2", PeerFault::DropRequest); }, false,
          {connection}},
         {"delay past the time-out",
          [&] { server.setFault("/client/checkfeedback2", PeerFault::Delay, 1, 26 * kMsPerSecond + 500); }, true,
@@ -327,6 +328,7 @@ TEST_F(RequestProtocolTest, TransportFailuresGiveMinusOneAndTheirToasts)
         EXPECT_EQ(result.ec, -1) << c.name;
         EXPECT_FALSE(result.data.has_value()) << c.name;
         EXPECT_EQ(toasts, c.toasts) << c.name;
+        server.clearFaults();
     }
 }
 

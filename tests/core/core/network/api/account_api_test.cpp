@@ -114,9 +114,9 @@ TEST_F(AccountApiTest, WireFormOfTheOtherOperations)
     const Json apple{{"userIdentifier", "a"}, {"authorizationCode", "b"}, {"identityToken", "c"}, {"givenName", "d"}};
     const WireCase cases[] = {
         {"loginByWX", [&] { run(AccountAPI().loginByWX(QStringLiteral("wxc"), false)); }, "account/loginwx",
-         {{"wxcode", "wxc"}, {"webauth", "0"}, {"fr", uid}}},
+         {{"wxcode", "wxc"}, {"webauth", "0"}}},
         {"resetPassword", [&] { run(AccountAPI().resetPassword(QStringLiteral("a@b"), QStringLiteral("md5"), QStringLiteral("123"))); },
-         "account/setpwd", {{"account", "a@b"}, {"code", "123"}, {"pwd", "md5"}, {"fr", uid}}},
+         "account/setpwd", {{"account", "a@b"}, {"code", "123"}, {"pwd", "md5"}}},
         {"bindApple", [&] { run(AccountAPI().bindApple(uid, apple)); }, "account/bindapple",
          {{"uid", uid}, {"v", QString::fromStdString(apple.dump())}}},
         {"unbind", [&] { run(AccountAPI().unbind(uid, int(LoginPlatform::WeChat))); }, "account/unbind",

@@ -74,6 +74,9 @@ public:
     // Handles every method on that exact path. Handlers run on the peer's
     // thread; state they share with the test must be guarded.
     void route(const QByteArray &path, Handler handler);
+    // Handles every path that starts with `prefix` and has no exact route;
+    // the longest matching prefix wins.
+    void routePrefix(const QByteArray &prefix, Handler handler);
 
     // Applies to requests on `path` ("*" for every path); `times` < 0 means
     // until cleared.
@@ -102,6 +105,7 @@ private:
 
     mutable QMutex _mutex;
     std::map<QByteArray, Handler> _routes;
+    std::map<QByteArray, Handler> _prefixRoutes;
     ControlHandler _controlExtension;
     std::map<QByteArray, FaultRule> _faults;
     QList<PeerRequest> _log;

@@ -1,9 +1,9 @@
 #include "core/network/api/money_apis.h"
 #include "support/wire_cases.h"
 
-#include <QDateTime>
+#include "support/scoped_time_zone.h"
 
-#include <ctime>
+#include <QDateTime>
 
 namespace {
 
@@ -24,13 +24,11 @@ TEST_F(MoneyApisTest, BudgetFilterParamsAndTimeZone)
     for (const Case &c : cases)
         EXPECT_EQ(c.period.filterParams().dump(), c.flts);
 
-    qputenv("TZ", "America/New_York"); // daylight saving starts on 10 March 2024
-    tzset();
-    EXPECT_EQ((BudgetPeriod{2024, 3, {}, {}}.timeZoneOffsetSec()), -5 * 3600);
-    EXPECT_EQ((BudgetPeriod{2024, 4, {}, {}}.timeZoneOffsetSec()), -4 * 3600);
-    EXPECT_EQ((BudgetPeriod{2024, -1, {}, {}}.timeZoneOffsetSec()), -5 * 3600);
-    qunsetenv("TZ");
-    tzset();
+    // Summer time starts on 31 March 2024: each period uses the offset at its start.
+    const ScopedTimeZone berlin(kBerlinTz);
+    EXPECT_EQ((BudgetPeriod{2024, 3, {}, {}}.timeZoneOffsetSec()), 3600);
+    EXPECT_EQ((BudgetPeriod{2024, 4, {}, {}}.timeZoneOffsetSec()), 7200);
+    EXPECT_EQ((BudgetPeriod{2024, -1, {}, {}}.timeZoneOffsetSec()), 3600);
 }
 
 TEST_F(MoneyApisTest, BudgetRequestsSendRangeAndHeaderAsSpecified)

@@ -275,6 +275,12 @@ void StandInServer::setFault(const QByteArray &path, PeerFault fault, int times,
     _faults[path] = FaultRule{fault, times, std::clamp(delayMs, 0, kMaxDelayMs)};
 }
 
+void StandInServer::setControlExtension(ControlHandler handler)
+{
+    QMutexLocker lock(&_mutex);
+    _controlExtension = std::move(handler);
+}
+
 void StandInServer::clearFaults()
 {
     QMutexLocker lock(&_mutex);
@@ -371,5 +377,13 @@ PeerResponse StandInServer::control(const PeerRequest &request)
         }
         return PeerResponse::json(list);
     }
+    ControlHandler extension;
+    {
+        QMutexLocker lock(&_mutex);
+        extension = _controlExtension;
+    }
+    if (extension)
+        if (std::optional<PeerResponse> answer = extension(request))
+            return *answer;
     return PeerResponse::json({{"ok", false}, {"error", "unknown control"}}, 404);
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 // One HTTP request as the stand-in peer received it, headers in arrival order.
 struct PeerRequest {
@@ -91,6 +92,11 @@ public:
     void setFault(const QByteArray &path, PeerFault fault, int times = -1, int delayMs = 0);
     void clearFaults();
 
+    // Extra control commands under "/__control/" for servers built on this
+    // one; answers none for a command it does not know.
+    using ControlHandler = std::function<std::optional<PeerResponse>(const PeerRequest &)>;
+    void setControlExtension(ControlHandler handler);
+
     QList<PeerRequest> requests() const;
     QList<PeerRequest> requestsTo(const QByteArray &path) const;
     void clearLog();
@@ -109,6 +115,7 @@ private:
     mutable QMutex _mutex;
     std::map<QByteArray, Handler> _routes;
     std::map<QByteArray, Handler> _prefixRoutes;
+    ControlHandler _controlExtension;
     std::map<QByteArray, FaultRule> _faults;
     QList<PeerRequest> _log;
     QThread _thread;

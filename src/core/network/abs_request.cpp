@@ -1,0 +1,322 @@
+#include "core/network/abs_request.h"
+
+#include "core/clock/clock.h"
+#include "core/network/api_environment.h"
+#include "core/network/api_http_client.h"
+#include "core/network/parser/record_readers.h"
+#include "core/network/security.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <memory>
+
+// ---- encoding ------------------------------------------------------------
+
+namespace {
+QByteArray percentEncode(const QString &text, const QByteArray &keep, bool spaceAsPlus)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size() * 3);
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || keep.contains(c)) {
+            out += c;
+        } else if (u == ' ' && spaceAsPlus) {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        }
+    }
+    return out;
+}
+} // namespace
+
+QByteArray WireEncoding::formComponent(const QString &text)
+{
+    return percentEncode(text, QByteArrayLiteral("*-._"), true);
+}
+
+QByteArray WireEncoding::uriComponent(const QString &text)
+{
+    return percentEncode(text, QByteArrayLiteral("-_.!~*'()"), false);
+}
+
+QString WireEncoding::canonicalLanguage(const QString &code)
+{
+    static const QHash<QString, QString> replaced = {
+        {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("in"), QStringLiteral("id")},
+        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
+        {QStringLiteral("mo"), QStringLiteral("ro")}, {QStringLiteral("tl"), QStringLiteral("fil")},
+        {QStringLiteral("no"), QStringLiteral("nb")}, {QStringLiteral("sh"), QStringLiteral("sr")},
+    };
+    return replaced.value(code, code);
+}
+
+QString WireEncoding::canonicalRegion(const QString &code)
+{
+    static const QHash<QString, QString> replaced = {
+        {QStringLiteral("BU"), QStringLiteral("MM")}, {QStringLiteral("DD"), QStringLiteral("DE")},
+        {QStringLiteral("FX"), QStringLiteral("FR")}, {QStringLiteral("TP"), QStringLiteral("TL")},
+        {QStringLiteral("YD"), QStringLiteral("YE")}, {QStringLiteral("ZR"), QStringLiteral("CD")},
+    };
+    return replaced.value(code, code);
+}
+
+// ---- building ------------------------------------------------------------
+
+AbsRequest &AbsRequest::path(const QString &m, const QString &a)
+{
+    module = m;
+    action = a;
+    _path = m + QLatin1Char('/') + a;
+    return *this;
+}
+
+void AbsRequest::addField(const QString &name, const std::optional<QString> &value)
+{
+    if (name.isEmpty() || !value)
+        return;
+    for (const auto &p : params)
+        if (p.first == name)
+            return; // the first value wins
+    params.append({name, *value});
+}
+
+AbsRequest &AbsRequest::header(qint64 timeZoneOffsetSec)
+{
+    const QString name = QStringLiteral("timezoneoffset");
+    for (const auto &h : headers)
+        if (h.first == name)
+            return *this;
+    headers.append({name, QString::number(timeZoneOffsetSec)});
+    return *this;
+}
+
+QByteArray AbsRequest::buildBody(const ApiEnvironment &env) const
+{
+    QList<QPair<QString, QString>> fields = params;
+    if (env.signedIn()) {
+        bool hasFr = false;
+        for (const auto &p : fields)
+            hasFr = hasFr || p.first == QLatin1String("fr");
+        if (!hasFr)
+            fields.append({QStringLiteral("fr"), env.loginUserId()});
+    }
+    QByteArray body;
+    for (const auto &p : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += WireEncoding::formComponent(p.first) + '=' + WireEncoding::formComponent(p.second);
+    }
+    return body;
+}
+
+QList<QPair<QByteArray, QByteArray>> AbsRequest::buildHeaders(const ApiEnvironment &env, qint64 nowMs) const
+{
+    const ApiDeviceFacts d = env.device();
+    const SigningConstants k = SigningConstants::fromDeploySettings();
+    const QString requestId = Security::buildRequestId(k, d.packageName, nowMs, d.buildNumber, module, action);
+    QList<QPair<QByteArray, QByteArray>> h;
+    auto add = [&h](const QByteArray &name, const QByteArray &value) { h.append(qMakePair(name, value)); };
+    add("Accept", "application/json");
+    add("VS", d.buildNumber.toUtf8());
+    add("VSN", WireEncoding::uriComponent(d.versionName));
+    add("devid", d.deviceId.toUtf8());
+    add("os", "7");
+    add("osvs", WireEncoding::uriComponent(d.osVersion));
+    add("Pkg", d.packageName.toUtf8());
+    add("Devbrand", WireEncoding::uriComponent(d.deviceBrand));
+    add("Devname", WireEncoding::uriComponent(d.deviceModel));
+    add("Mk", "vudido");
+    add("Ctrl", module.toUtf8());
+    add("Act", action.toUtf8());
+    add("Reqidv2", requestId.toLatin1());
+    add("Tok", Security::buildRequestToken(k, requestId, module, action).toLatin1());
+    add("Clang", WireEncoding::canonicalLanguage(env.languageCode()).toUtf8());
+    const QString country = env.countryCode();
+    if (!country.isEmpty())
+        add("CRegion", WireEncoding::canonicalRegion(country).toUtf8());
+    const QString token = env.heldToken();
+    if (!token.isEmpty())
+        add("utoken", token.toUtf8());
+    add("timezoneoffset", QByteArray::number(env.timeZoneOffsetSec()));
+    for (const auto &extra : headers) {
+        const QByteArray name = extra.first.toUtf8();
+        bool replaced = false;
+        for (auto &existing : h) {
+            if (existing.first == name) {
+                existing.second = extra.second.toUtf8();
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            add(name, extra.second.toUtf8());
+    }
+    return h;
+}
+
+// ---- failures ------------------------------------------------------------
+
+namespace {
+QString detailOf(const AbsRequest &r, std::optional<int> status)
+{
+    return QStringLiteral("url=") + r._path + QStringLiteral(",statusCode=") +
+           (status ? QString::number(*status) : QStringLiteral("null"));
+}
+
+void warn(const AbsRequest &r, const QString &what)
+{
+    qWarning("请求失败 %s: %s", qPrintable(r._path), qPrintable(what));
+}
+
+// The token a dead-token reply was last acted on for: several replies that
+// carry it sign the user out once, and never a user who signed in since.
+QString &lastSignedOutToken()
+{
+    static QString token;
+    return token;
+}
+} // namespace
+
+void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &reason)
+{
+    const ApiEnvironment &env = ApiEnvironment::current();
+    warn(request, QStringLiteral("format: ") + reason);
+    env.toast(env.text(QStringLiteral("network_error_common")) + QStringLiteral(": ") + reason);
+}
+
+// ---- exchange ------------------------------------------------------------
+
+QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
+{
+    const ApiEnvironment env = ApiEnvironment::current();
+    const qint64 startMs = nowMs();
+    const std::shared_ptr<ApiHttpClient> client =
+        timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
+    const QString tokenSent = env.signedIn() ? env.heldToken() : QString();
+
+    QString url = client->baseUrl();
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    QNetworkRequest qreq{QUrl(url + request._path)};
+    qreq.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    for (const auto &h : request.buildHeaders(env, startMs))
+        qreq.setRawHeader(h.first, h.second);
+    qreq.setTransferTimeout(client->timeoutMs());
+    client->interceptor().onRequest(qreq);
+
+    std::unique_ptr<QNetworkReply> reply(client->manager()->post(qreq, request.buildBody(env)));
+    auto sent = std::make_shared<bool>(false);
+    // Once the request is out, a time-out is one of receiving.
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+                     [sent](qint64 done, qint64 total) { *sent = *sent || (total > 0 && done == total); });
+    co_await reply.get();
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
+    const QNetworkReply::NetworkError error = reply->error();
+
+    // Transport failures.
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        client->interceptor().onError(reply.get());
+        // Nothing here aborts a reply, so a cancelled one ran out of time.
+        const bool receive = error == QNetworkReply::OperationCanceledError && *sent;
+        const QString kind = receive ? QStringLiteral("receiveTimeout") : QStringLiteral("connectionTimeout");
+        warn(request, QStringLiteral("timeout ") + kind);
+        if (!(receive && nowMs() - startMs > 60000))
+            env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind +
+                      QStringLiteral(") ") + detailOf(request, status));
+        co_return ApiReply{};
+    }
+    if (status && (*status < 200 || *status >= 300)) {
+        client->interceptor().onError(reply.get());
+        warn(request, QStringLiteral("bad response ") + QString::number(*status));
+        env.toast(env.text(QStringLiteral("network_error_common")) + QStringLiteral(": (type=null) ") +
+                  detailOf(request, status));
+        co_return ApiReply{};
+    }
+    if (error != QNetworkReply::NoError) {
+        client->interceptor().onError(reply.get());
+        warn(request, QStringLiteral("connection: ") + reply->errorString());
+        if (!request.silent)
+            env.toast(env.text(QStringLiteral("network_error_connection")));
+        co_return ApiReply{};
+    }
+    client->interceptor().onResponse(reply.get());
+
+    // The envelope.
+    const QByteArray body = reply->readAll();
+    Json envelope;
+    try {
+        envelope = Json::parse(body.constData(), body.constData() + body.size());
+    } catch (const std::exception &e) {
+        reportFormatFailure(request, QString::fromUtf8(e.what()));
+        co_return ApiReply{};
+    }
+    if (!envelope.is_object() || !envelope.contains("ec") || !envelope["ec"].is_number_integer()) {
+        reportFormatFailure(request, QStringLiteral("reply has no integer \"ec\""));
+        co_return ApiReply{};
+    }
+    ApiReply out;
+    out.usable = true;
+    out.ec = envelope["ec"].get<int>();
+    if (const auto em = envelope.find("em"); em != envelope.end() && !em->is_null()) {
+        if (!em->is_string()) {
+            reportFormatFailure(request, QStringLiteral("\"em\" is not text"));
+            co_return ApiReply{};
+        }
+        out.em = QString::fromStdString(em->get<std::string>());
+    }
+
+    if (out.ec == 200) {
+        if (out.em && !out.em->isEmpty() && !request.silent)
+            env.toast(*out.em);
+        if (const auto d = envelope.find("data"); d != envelope.end() && !d->is_null())
+            out.data = *d;
+        out.parseTarget = out.data;
+        if (dataKey && !dataKey->isEmpty() && out.data && out.data->is_object()) {
+            const auto inner = out.data->find(dataKey->toStdString());
+            if (inner != out.data->end())
+                out.parseTarget = *inner;
+        }
+        co_return out;
+    }
+
+    if (request.onRequestError && request.onRequestError(out.ec, out.em))
+        co_return out;
+
+    if (out.ec == 8888) {
+        const Json inner = out.em ? parseJsonOrDiscarded(*out.em) : Json(Json::value_t::discarded);
+        if (!inner.is_object()) {
+            reportFormatFailure(request, QStringLiteral("the message of 8888 is not a JSON object"));
+            co_return ApiReply{};
+        }
+        if (RecordReaders::intMember(inner, "code", 0) == 40005 && !tokenSent.isEmpty() &&
+            tokenSent == env.heldToken() && tokenSent != lastSignedOutToken()) {
+            lastSignedOutToken() = tokenSent;
+            qWarning("登录已失效，退出登录");
+            env.signOut();
+        }
+        if (!request.silent) {
+            const auto msg = inner.find("msg");
+            if (msg != inner.end() && msg->is_string() && !msg->get<std::string>().empty())
+                env.toast(QString::fromStdString(msg->get<std::string>()));
+        }
+        co_return out;
+    }
+
+    if (!out.em || out.em->isEmpty())
+        out.em = env.text(QStringLiteral("network_error_retry"));
+    if (!request.silent)
+        env.toast(*out.em);
+    co_return out;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/network/common_request.h"
+#include "core/network/parser/list_parsers.h"
+#include "core/network/parser/value_parsers.h"
+
+class _BookListParser : public JsonListParser {};
+class _BookTypeListParser : public JsonListParser {};
+
+// The book under data "v"; no book without it. Data is required.
+class _BookParser : public AbsParser<Json> {
+public:
+    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+};
+
+struct BookDeleteCheckResult {
+    bool ownerHasUnresolved = false;
+    bool memberHasUnresolved = false;
+};
+
+class _BookDeleteCheckParser : public AbsParser<BookDeleteCheckResult> {
+public:
+    std::optional<BookDeleteCheckResult> parseFromJson(const std::optional<Json> &data) const override;
+};
+
+// {"billCount", "categoryCount", "memberCount"}, 0 when absent.
+class _MergeBookResultParser : public AbsParser<Json> {
+public:
+    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+};
+
+// Books on the server: list, edit, order, share, clear, delete, merge.
+class BookAPI {
+public:
+    QCoro::Task<APIResult<QList<Json>>> list(QString uid, int t) const;
+    QCoro::Task<APIResult<QList<Json>>> typeList() const;
+    QCoro::Task<APIResult<QList<QString>>> coverList() const;
+    // values: see bookValues.
+    QCoro::Task<APIResult<Json>> submit(QString uid, Json values) const;
+    QCoro::Task<APIResult<Json>> copy(QString uid, qint64 bookId) const;
+    QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QList<qint64> bookIds) const;
+    QCoro::Task<APIResult<EmptyValue>> sort(QString uid, Json list) const;
+    QCoro::Task<APIResult<EmptyValue>> changeVisible(QString uid, qint64 bookId) const;
+    QCoro::Task<APIResult<EmptyValue>> saveConfig(QString uid, qint64 bookId, std::optional<QString> range) const;
+    QCoro::Task<APIResult<BookDeleteCheckResult>> deleteCheck(QString uid, qint64 bookId) const;
+    // `delete` of the server.
+    QCoro::Task<APIResult<EmptyValue>> deleteBook(QString uid, qint64 bookId) const;
+    // bookId -1 when no book is chosen; start and end in Unix seconds.
+    QCoro::Task<APIResult<EmptyValue>> clearBook(QString uid, qint64 bookId, qint64 start, qint64 end) const;
+    QCoro::Task<APIResult<QString>> getInviteCode(QString uid, qint64 bookId) const;
+    QCoro::Task<APIResult<Json>> getBookInfoByCode(QString uid, QString code) const;
+    QCoro::Task<APIResult<Json>> joinBookByCode(QString uid, QString code) const;
+    QCoro::Task<APIResult<QList<Json>>> members(QString uid, qint64 bookId) const;
+    QCoro::Task<APIResult<EmptyValue>> removeMember(QString uid, qint64 bookId, QString memberUserId) const;
+    // Silent; merges `sourceBookId` into `targetBookId`.
+    QCoro::Task<APIResult<Json>> migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const;
+
+    // The book values of `submit`, members in wire order.
+    static Json bookValues(const QString &name, const std::optional<QString> &cover, const std::optional<int> &type,
+                           const std::optional<qint64> &bookId, const std::optional<QString> &range);
+};

@@ -1,0 +1,82 @@
+#include "core/network/api_environment.h"
+
+#include "core/config/deploy_settings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QLocale>
+
+QString apiDefaultText(const QString &key)
+{
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("network_error_retry"), QStringLiteral("Request failed, please try again later")},
+        {QStringLiteral("network_error_timeout"), QStringLiteral("Request failed: Connection timed out")},
+        {QStringLiteral("network_error_common"), QStringLiteral("Request failed")},
+        {QStringLiteral("network_error_connection"),
+         QStringLiteral("Request failed. Please check your internet connection.")},
+    };
+    return texts.value(key, key);
+}
+
+ApiEnvironment ApiEnvironment::defaults()
+{
+    ApiEnvironment env;
+    env.apiHost = [] { return QString(); };
+    env.serverProxy = [] { return QString(); };
+    env.loginUserId = [] { return QString(); };
+    env.userToken = [] { return std::optional<QString>(); };
+    env.signOut = [] {};
+    env.toast = [](const QString &text) { qInfo("toast: %s", qPrintable(text)); };
+    env.text = apiDefaultText;
+    env.device = [] {
+        ApiDeviceFacts facts;
+        facts.packageName = DeploySettings::value(QStringLiteral("app_package_name"));
+        facts.versionName = QCoreApplication::applicationVersion();
+        facts.buildNumber = QStringLiteral("0");
+        return facts;
+    };
+    env.languageCode = [] { return QStringLiteral("zh"); };
+    env.countryCode = [] { return QStringLiteral("CN"); };
+    env.timeZoneOffsetSec = [] { return qint64(QDateTime::currentDateTime().offsetFromUtc()); };
+    return env;
+}
+
+ApiEnvironment &ApiEnvironment::current()
+{
+    static ApiEnvironment env = defaults();
+    return env;
+}
+
+void ApiEnvironment::install(ApiEnvironment env)
+{
+    // Members left empty keep their defaults, so callers wire only what they hold.
+    const ApiEnvironment d = defaults();
+    auto fill = [](auto &member, const auto &fallback) {
+        if (!member)
+            member = fallback;
+    };
+    fill(env.apiHost, d.apiHost);
+    fill(env.serverProxy, d.serverProxy);
+    fill(env.loginUserId, d.loginUserId);
+    fill(env.userToken, d.userToken);
+    fill(env.signOut, d.signOut);
+    fill(env.toast, d.toast);
+    fill(env.text, d.text);
+    fill(env.device, d.device);
+    fill(env.languageCode, d.languageCode);
+    fill(env.countryCode, d.countryCode);
+    fill(env.timeZoneOffsetSec, d.timeZoneOffsetSec);
+    current() = std::move(env);
+}
+
+QString ApiEnvironment::heldToken() const
+{
+    const std::optional<QString> token = userToken();
+    return token.value_or(QString());
+}
+
+bool ApiEnvironment::signedIn() const
+{
+    return !loginUserId().isEmpty() && !heldToken().isEmpty();
+}

@@ -1,0 +1,45 @@
+#include "core/network/parser/value_parsers.h"
+
+std::optional<QString> StringValueParser::parseFromJson(const std::optional<Json> &data) const
+{
+    const Json &d = requireData(data, "StringValueParser");
+    const auto it = d.find("v");
+    if (it == d.end() || it->is_null())
+        return std::nullopt;
+    if (std::optional<QString> t = RecordReaders::text(*it))
+        return t;
+    throw ParserError("StringValueParser: \"v\" is not text");
+}
+
+std::optional<qint64> IntValueParser::parseFromJson(const std::optional<Json> &data) const
+{
+    const Json &d = requireData(data, "IntValueParser");
+    const auto it = d.find("v");
+    if (it == d.end() || it->is_null())
+        return 0;
+    if (std::optional<qint64> v = RecordReaders::integer(*it))
+        return v;
+    throw ParserError("IntValueParser: \"v\" is not an integer");
+}
+
+std::optional<Json> RecordParser::parseFromJson(const std::optional<Json> &data) const
+{
+    if (!data || data->is_null()) {
+        if (_required)
+            throw ParserError(std::string(_name) + ": reply has no data");
+        return std::nullopt;
+    }
+    std::optional<Json> record = _reader(*data);
+    if (!record && _required)
+        throw ParserError(std::string(_name) + ": data is not a record");
+    return record;
+}
+
+std::optional<Json> SyncResultParser::parseFromJson(const std::optional<Json> &data) const
+{
+    const Json &d = requireData(data, "SyncResultParser");
+    const auto it = d.find("sync_result");
+    if (it != d.end() && it->is_object())
+        return *it;
+    return d;
+}

@@ -1,0 +1,90 @@
+#include "core/network/api/asset_api.h"
+#include "support/wire_cases.h"
+
+namespace {
+
+class AssetApiTest : public ApiFixture {};
+
+TEST_F(AssetApiTest, SubmitJsonHandlesTheGroupAsTheServerExpects)
+{
+    struct Case {
+        const char *name;
+        Json asset;
+        Json sent;
+    };
+    const Case cases[] = {
+        {"new without group", Json{{"id", -1}, {"name", "A"}, {"groupid", nullptr}}, Json{{"id", -1}, {"name", "A"}}},
+        {"new with empty group", Json{{"id", -1}, {"groupid", ""}}, Json{{"id", -1}}},
+        {"existing without group", Json{{"id", 8}, {"groupid", nullptr}}, Json{{"id", 8}, {"groupid", ""}}},
+        {"existing, no key", Json{{"id", 8}}, Json{{"id", 8}, {"groupid", ""}}},
+        {"with group", Json{{"id", 8}, {"groupid", "g1"}}, Json{{"id", 8}, {"groupid", "g1"}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AssetAPI::submitJson(c.asset), c.sent) << c.name;
+}
+
+TEST_F(AssetApiTest, AccountsRoundTripAndOptionalFields)
+{
+    const QString uid = signIn();
+    const auto saved = awaitTask(AssetAPI().submit(uid, Json{{"id", -1}, {"name", "现金"}, {"status", 0}}, Json::object(),
+                                                   std::nullopt));
+    ASSERT_EQ(saved.ec, 200);
+    EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList{"uid", "v", "fr"}));
+    const qint64 id = saved.data->asset["id"].get<qint64>();
+    EXPECT_FALSE(saved.data->bill.has_value());
+
+    run(AssetAPI().submit(uid, saved.data->asset, Json{{"k", 1}}, Json{{"diff", 2.5}}));
+    EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList{"uid", "v", "extra", "diffparams", "fr"}));
+    EXPECT_EQ(last("asset/submit").formField("diffparams"), R"({"diff":2.5})");
+
+    const auto all = awaitTask(AssetAPI().list(uid, -1));
+    ASSERT_TRUE(all.data.has_value());
+    EXPECT_EQ(all.data->assets.size(), 1);
+    EXPECT_TRUE(all.data->groups.isEmpty());
+    EXPECT_EQ((*awaitTask(AssetAPI().info(uid, id)).data)["name"], "现金");
+    EXPECT_EQ(awaitTask(AssetAPI().deleteAsset(uid, id)).ec, 200);
+    EXPECT_FALSE(awaitTask(AssetAPI().info(uid, id)).data.has_value());
+}
+
+TEST_F(AssetApiTest, OperationsOnTheWire)
+{
+    const QString uid = signIn();
+    const WireCase cases[] = {
+        {"list loans", [&] { run(AssetAPI().listLoan(uid, 51, 0)); }, "asset/listloan",
+         {{"uid", uid}, {"t", "51"}, {"status", "0"}}},
+        {"finish without date", [&] { run(AssetAPI().finish(uid, 4, std::nullopt)); }, "asset/finish",
+         {{"uid", uid}, {"did", "4"}}},
+        {"finish with date", [&] { run(AssetAPI().finish(uid, 4, QDate(2024, 3, 5))); }, "asset/finish",
+         {{"uid", uid}, {"did", "4"}, {"v", "2024-03-05"}}},
+        {"delete check", [&] { run(AssetAPI().deleteCheck(uid, 4)); }, "asset/deletecheck", {{"uid", uid}, {"did", "4"}}},
+        {"visible", [&] { run(AssetAPI().visible(uid, 4)); }, "asset/visible", {{"uid", uid}, {"did", "4"}}},
+        {"reorder", [&] { run(AssetAPI().reorder(uid, {4, 3})); }, "asset/reorder", {{"uid", uid}, {"v", "[4,3]"}}},
+        {"types, no uid", [&] { run(AssetAPI().typeList()); }, "asset/typelist", {}},
+        {"banks, no uid", [&] { run(AssetAPI().bankList()); }, "asset/banklist", {}},
+        {"new group", [&] { run(AssetGroupAPI().submit(uid, QStringLiteral("日常"), std::nullopt)); },
+         "asset_group/submit", {{"uid", uid}, {"name", "日常"}}},
+        {"rename group", [&] { run(AssetGroupAPI().submit(uid, QStringLiteral("日常"), QStringLiteral("g1"))); },
+         "asset_group/submit", {{"uid", uid}, {"name", "日常"}, {"groupid", "g1"}}},
+        {"add to group", [&] { run(AssetGroupAPI().add2Group(uid, QStringLiteral("g1"), {4, 5})); },
+         "asset_group/addasset", {{"uid", uid}, {"groupid", "g1"}, {"assetids", "[4,5]"}}},
+        {"remove from group", [&] { run(AssetGroupAPI().removeFromGroup(uid, 4)); }, "asset_group/removeasset",
+         {{"uid", uid}, {"assetid", "4"}}},
+        {"group order", [&] { run(AssetGroupAPI().reorder(uid, {QStringLiteral("g2")})); }, "asset_group/reorder",
+         {{"uid", uid}, {"v", R"(["g2"])"}}},
+        {"delete group", [&] { run(AssetGroupAPI().deleteGroup(uid, QStringLiteral("g2"))); }, "asset_group/delete",
+         {{"uid", uid}, {"groupid", "g2"}}},
+        {"snapshots", [&] { run(AssetLineAPI().submit(uid, Json::array({Json{{"dataid", "s1"}, {"value", 10.5}}}))); },
+         "assetline/submit", {{"uid", uid}, {"v", R"([{"dataid":"s1","value":10.5}])"}}},
+        {"reset", [&] { run(AssetLineAPI().reset(uid, {QStringLiteral("s1")})); }, "assetline/reset",
+         {{"uid", uid}, {"v", R"(["s1"])"}}},
+        {"init", [&] { run(AssetLineAPI().init(uid)); }, "assetline/init", {{"uid", uid}}},
+    };
+    for (const WireCase &c : cases) {
+        c.call();
+        expectWire(server, c);
+    }
+    // Signed in, the lists without "uid" still carry "fr".
+    EXPECT_EQ(fieldNames(last("asset/banklist")), QStringList{"fr"});
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "core/network/api/plan_apis.h"
+#include "support/wire_cases.h"
+
+namespace {
+
+class PlanApisTest : public ApiFixture {};
+
+TEST_F(PlanApisTest, OperationsOnTheWire)
+{
+    const QString uid = signIn();
+    SavingPlanFields fresh;
+    fresh.mode = QStringLiteral("fixed");
+    fresh.name = QStringLiteral("旅行基金");
+    fresh.rule = Json{{"amount", 100.0}};
+    fresh.remark = QString(); // an empty remark is sent, a none one is not
+    SavingPlanFields existing = fresh;
+    existing.id = QStringLiteral("p1");
+    existing.remark.reset();
+    existing.color = QStringLiteral("#00ff00");
+
+    const WireCase cases[] = {
+        {"instalments sorted", [&] { run(InstallmentAPI().list(uid, QStringLiteral("1,0"))); }, "installment/list",
+         {{"uid", uid}, {"flts", R"({"sort":"1,0"})"}}},
+        {"instalment config", [&] { run(InstallmentAPI().config(uid, 3, Json{{"incount", 1}, {"feeincount", 0}})); },
+         "installment/config", {{"uid", uid}, {"did", "3"}, {"v", R"({"incount":1,"feeincount":0})"}}},
+        {"prepay", [&] { run(InstallmentAPI().prepayment(uid, Json{{"dataid", 3}, {"money", 50.0}})); },
+         "installment/prepay", {{"uid", uid}, {"v", R"({"dataid":3,"money":50.0})"}}},
+        {"instalment delete", [&] { run(InstallmentAPI().deleteInstallment(uid, 3)); }, "installment/delete",
+         {{"uid", uid}, {"did", "3"}}},
+        {"repeat tasks always page 0", [&] { run(RepeatTaskAPI().list(uid, QStringLiteral("2,1"))); },
+         "repeat_task/list", {{"uid", uid}, {"page", "0"}, {"flts", R"({"sort":"2,1"})"}}},
+        {"toggle", [&] { run(RepeatTaskAPI().toggle(uid, 9)); }, "repeat_task/toggle", {{"uid", uid}, {"did", "9"}}},
+        {"new saving plan", [&] { run(SavingPlanAPI().submit(uid, fresh)); }, "saving/submit",
+         {{"uid", uid}, {"mode", "fixed"}, {"name", "旅行基金"}, {"rule", R"({"amount":100.0})"}, {"remark", ""}}},
+        {"edited saving plan", [&] { run(SavingPlanAPI().submit(uid, existing)); }, "saving/submit",
+         {{"uid", uid}, {"did", "p1"}, {"mode", "fixed"}, {"name", "旅行基金"}, {"rule", R"({"amount":100.0})"},
+          {"color", "#00ff00"}}},
+        {"deposit without remark", [&] { run(SavingPlanAPI().deposit(uid, QStringLiteral("p1"), std::nullopt, 1700000000, Json{{"assetid", 2}}, 100)); },
+         "saving/deposit",
+         {{"uid", uid}, {"did", "p1"}, {"amount", "100.0"}, {"billInfo", R"({"assetid":2})"}, {"time", "1700000000"}}},
+        {"deposit with remark", [&] { run(SavingPlanAPI().deposit(uid, QStringLiteral("p1"), QStringLiteral("月存"), 1, Json::object(), 0.1)); },
+         "saving/deposit",
+         {{"uid", uid}, {"did", "p1"}, {"amount", "0.1"}, {"remark", "月存"}, {"billInfo", "{}"}, {"time", "1"}}},
+        {"cancel deposit", [&] { run(SavingPlanAPI().cancelDeposit(uid, QString())); }, "saving/canceldeposit",
+         {{"uid", uid}, {"did", ""}}},
+        {"delete keeping bills", [&] { run(SavingPlanAPI().deleteSavingPlan(uid, QStringLiteral("p1"), false)); },
+         "saving/delete", {{"uid", uid}, {"did", "p1"}, {"deleteBills", "0"}}},
+        {"delete with bills", [&] { run(SavingPlanAPI().deleteSavingPlan(uid, QStringLiteral("p1"), true)); },
+         "saving/delete", {{"uid", uid}, {"did", "p1"}, {"deleteBills", "1"}}},
+        {"reorder", [&] { run(SavingPlanAPI().reorder(uid, {QStringLiteral("p2"), QStringLiteral("p1")})); },
+         "saving/reorder", {{"uid", uid}, {"v", R"(["p2","p1"])"}}},
+    };
+    for (const WireCase &c : cases) {
+        c.call();
+        expectWire(server, c);
+    }
+}
+
+TEST_F(PlanApisTest, SubmitRepliesBecomeBeans)
+{
+    const QString uid = signIn();
+    server.route("/installment/submit", [](const PeerRequest &) {
+        return apiOk(Json{{"install", {{"id", 4}, {"name", "手机"}}}});
+    });
+    const auto bean = awaitTask(InstallmentAPI().submit(uid, Json{{"name", "手机"}}));
+    ASSERT_TRUE(bean.isSuccess());
+    EXPECT_EQ(bean.data->install["id"], 4);
+    EXPECT_FALSE(bean.data->bills.has_value());
+
+    // A deposit reply without a transaction succeeds with no result.
+    const auto deposit = awaitTask(SavingPlanAPI().deposit(uid, QStringLiteral("p1"), std::nullopt, 1, Json::object(), 1));
+    EXPECT_TRUE(deposit.isSuccess());
+    EXPECT_FALSE(deposit.data.has_value());
+
+    // A submit reply without the plan it must carry is reported, not passed on.
+    EXPECT_EQ(awaitTask(RepeatTaskAPI().submit(uid, Json::object())).ec, -1);
+    EXPECT_EQ(toasts.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/clock/clock.h"
+#include "core/config/deploy_settings.h"
+#include "core/network/api_environment.h"
+#include "core/network/api_http_client.h"
+#include "core/network/security.h"
+#include "peer/api_peer.h"
+#include "support/await.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A request layer wired to the API stand-in over real HTTP, with a held
+// user and token, recorded toasts and sign-outs, and time-outs shortened
+// so that 25 "seconds" last one second.
+class ApiFixture : public ::testing::Test {
+protected:
+    static constexpr int kMsPerSecond = 40;
+
+    void SetUp() override
+    {
+        DeploySettings::overrideForTest(QStringLiteral("api_sign_time_addend"), QStringLiteral("12345678"));
+        DeploySettings::overrideForTest(QStringLiteral("api_sign_reqid_suffix"), QStringLiteral("abcdefghijklmnopqrst"));
+        DeploySettings::overrideForTest(QStringLiteral("api_sign_token_digits"), QStringLiteral("7654321"));
+        DeploySettings::overrideForTest(QStringLiteral("api_sign_inner_suffix"), QStringLiteral("qwertyuiopasdf"));
+        ASSERT_TRUE(server.start());
+        peer = std::make_unique<ApiPeer>(server, SigningConstants::fromDeploySettings(), QStringLiteral("com.test.pkg"));
+
+        facts.deviceId = QStringLiteral("dev-1");
+        facts.deviceBrand = QStringLiteral("Acme 牌");
+        facts.deviceModel = QStringLiteral("Model (X)");
+        facts.osVersion = QStringLiteral("Windows 11 专业版");
+        facts.packageName = QStringLiteral("com.test.pkg");
+        facts.versionName = QStringLiteral("4.5.7 beta");
+        facts.buildNumber = QStringLiteral("42");
+
+        ApiEnvironment env;
+        env.apiHost = [this] { return host.isEmpty() ? server.baseUrl() : host; };
+        env.serverProxy = [this] { return proxy; };
+        env.loginUserId = [this] { return heldUser; };
+        env.userToken = [this] { return heldToken; };
+        env.signOut = [this] {
+            ++signOuts;
+            heldToken.reset();
+            heldUser.clear();
+        };
+        env.toast = [this](const QString &t) { toasts << t; };
+        env.device = [this] { return facts; };
+        env.languageCode = [this] { return language; };
+        env.countryCode = [this] { return country; };
+        env.timeZoneOffsetSec = [] { return qint64(28800); };
+        ApiEnvironment::install(env);
+        ApiHttpClient::dropShared();
+        ApiHttpClient::setMsPerSecondForTest(kMsPerSecond);
+    }
+
+    void TearDown() override
+    {
+        ApiHttpClient::dropShared();
+        ApiHttpClient::setMsPerSecondForTest(1000);
+        ApiEnvironment::install(ApiEnvironment::defaults());
+        Clock::setInstance(nullptr);
+        peer.reset();
+        server.stop();
+        DeploySettings::resetForTest();
+    }
+
+    // A user the server knows, signed in with a live token.
+    QString signIn(const QString &account = QStringLiteral("amy@example.com"),
+                   const QString &password = QStringLiteral("secret"))
+    {
+        heldUser = peer->addUser(account, password);
+        heldToken = peer->issueToken(heldUser);
+        return heldUser;
+    }
+
+    void signOutLocally()
+    {
+        heldUser.clear();
+        heldToken.reset();
+    }
+
+    // The last request the server got on that path ("module/action").
+    PeerRequest last(const QByteArray &path) const
+    {
+        const auto log = server.requestsTo("/" + path);
+        if (log.isEmpty()) {
+            ADD_FAILURE() << "no request to " << path.constData();
+            return {};
+        }
+        return log.last();
+    }
+
+    // Field names in wire order.
+    static QStringList fieldNames(const PeerRequest &r)
+    {
+        QStringList names;
+        for (const auto &f : r.formFields())
+            names << f.first;
+        return names;
+    }
+
+    StandInServer server;
+    std::unique_ptr<ApiPeer> peer;
+    ApiDeviceFacts facts;
+    QString host;
+    QString proxy;
+    QString heldUser;
+    std::optional<QString> heldToken;
+    QString language = QStringLiteral("zh");
+    QString country = QStringLiteral("CN");
+    QStringList toasts;
+    int signOuts = 0;
+};

@@ -19,7 +19,7 @@ AssetExtra AssetExtra::fromJson(const Json &map)
 
 Json AssetExtra::toJson() const
 {
-    Json j{{"initmoney", optJson(initmoney)}};
+    Json j { { "initmoney", optJson(initmoney) } };
     if (bank)
         j["bank"] = toStd(*bank);
     if (ftime && *ftime > 0)
@@ -41,9 +41,13 @@ LoanInfo LoanInfo::fromJson(const Json &map)
 
 Json LoanInfo::toJson() const
 {
-    return Json{
-        {"accountId", optJson(accountId)}, {"startdate", optJson(startdate)}, {"enddate", optJson(enddate)},
-        {"remark", optJson(remark)},       {"money", optJson(money)},         {"totalpay", optJson(totalpay)},
+    return Json {
+        { "accountId", optJson(accountId) },
+        { "startdate", optJson(startdate) },
+        { "enddate", optJson(enddate) },
+        { "remark", optJson(remark) },
+        { "money", optJson(money) },
+        { "totalpay", optJson(totalpay) },
     };
 }
 
@@ -78,7 +82,7 @@ std::optional<Asset> Asset::fromJson(const Json &source)
         throw JsonFormatError(QStringLiteral("Asset: not a map"));
     // Rows hold the nested records as JSON text, the server as objects.
     Json map = source;
-    for (const char *key : {"loan", "credit", "extra"}) {
+    for (const char *key : { "loan", "credit", "extra" }) {
         if (map.contains(key) && map[key].is_string()) {
             const Json decoded = parseJsonOrDiscarded(fromStd(map[key].get<std::string>()));
             if (decoded.is_discarded())
@@ -86,8 +90,8 @@ std::optional<Asset> Asset::fromJson(const Json &source)
             map[key] = decoded;
         }
     }
-    requireKeys(map, "Asset", {"id", "userid", "name", "icon", "money", "incount"});
-    requireNonNull(map, "Asset", {"id", "userid", "money", "incount", "type", "stype"});
+    requireKeys(map, "Asset", { "id", "userid", "name", "icon", "money", "incount" });
+    requireNonNull(map, "Asset", { "id", "userid", "money", "incount", "type", "stype" });
 
     Asset a(*readText(map, "userid"));
     a.assetId = *readInt(map, "id");
@@ -116,35 +120,35 @@ std::optional<Asset> Asset::fromJson(const Json &source)
         if (!installs.is_array())
             throw JsonFormatError(QStringLiteral("Asset: installs is not a list"));
         for (const Json &plan : installs)
-            a.installmentList.append(plan.is_null() ? std::nullopt
-                                                    : std::optional<Installment>(Installment::fromJson(plan)));
+            a.installmentList.append(
+                plan.is_null() ? std::nullopt : std::optional<Installment>(Installment::fromJson(plan)));
     }
     return a;
 }
 
 Json Asset::toMap(bool nestedAsText) const
 {
-    return Json{
-        {"id", assetId},
-        {"userid", toStd(userid)},
-        {"name", toStd(name)},
-        {"icon", optJson(icon)},
-        {"color", optJson(color)},
-        {"money", money},
-        {"incount", incount},
-        {"type", type},
-        {"stype", stype},
-        {"loan", convert_to_json(loanInfo, nestedAsText)},
-        {"credit", convert_to_json(creditInfo, nestedAsText)},
-        {"createtime", createtime},
-        {"status", status},
-        {"extra", convert_to_json(extra, nestedAsText)},
-        {"sort", sort},
-        {"lastpaytime", optJson(lastPayTime)},
-        {"remark", optJson(remark)},
-        {"groupid", optJson(groupId)},
+    return Json {
+        { "id", assetId },
+        { "userid", toStd(userid) },
+        { "name", toStd(name) },
+        { "icon", optJson(icon) },
+        { "color", optJson(color) },
+        { "money", money },
+        { "incount", incount },
+        { "type", type },
+        { "stype", stype },
+        { "loan", convert_to_json(loanInfo, nestedAsText) },
+        { "credit", convert_to_json(creditInfo, nestedAsText) },
+        { "createtime", createtime },
+        { "status", status },
+        { "extra", convert_to_json(extra, nestedAsText) },
+        { "sort", sort },
+        { "lastpaytime", optJson(lastPayTime) },
+        { "remark", optJson(remark) },
+        { "groupid", optJson(groupId) },
         // Always explicit, so a row read back names its currency.
-        {"currency", toStd(currency.value_or(baseCurrencyCode()))},
+        { "currency", toStd(currency.value_or(baseCurrencyCode())) },
     };
 }
 
@@ -204,8 +208,8 @@ double Asset::getDebtLoanMoney() const
 
 double Asset::getAvailable() const
 {
-    const double balance =
-        creditInfo && creditInfo->shareMoney ? *creditInfo->shareMoney : getMoneyWithInstalment();
+    const double balance
+        = creditInfo && creditInfo->shareMoney ? *creditInfo->shareMoney : getMoneyWithInstalment();
     double limit = creditInfo ? creditInfo->limit.value_or(-1) : -1;
     if (creditInfo && creditInfo->shareAsset) {
         const auto &holder = creditInfo->shareAsset->creditInfo;

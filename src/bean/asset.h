@@ -65,7 +65,10 @@ public:
     bool isLastInGroup = false;
 
     Asset() = default;
-    explicit Asset(QString userid) : userid(std::move(userid)) {}
+    explicit Asset(QString userid)
+        : userid(std::move(userid))
+    {
+    }
 
     // Placeholder shown while an account missing locally is fetched.
     static Asset fromId(qint64 id, const QString &userid);
@@ -99,8 +102,7 @@ public:
     static bool isHasPay(const QDateTime &payDate, qint64 lastPayTime, int year, int month);
 
     // Orders by type (credit cards first), then sort, subtype, creation time.
-    template<typename A, typename B>
-    static int sortAssetByType(const A &a, const B &b);
+    template<typename A, typename B> static int sortAssetByType(const A &a, const B &b);
     // Visible accounts first, then as sortAssetByType.
     static int sortAssetByTypeAndVisible(const Asset &a, const Asset &b);
 
@@ -109,15 +111,13 @@ private:
 };
 
 namespace asset_detail {
-template<typename T>
-int compare(T a, T b)
+template<typename T> int compare(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 } // namespace asset_detail
 
-template<typename A, typename B>
-int Asset::sortAssetByType(const A &a, const B &b)
+template<typename A, typename B> int Asset::sortAssetByType(const A &a, const B &b)
 {
     using asset_detail::compare;
     if (a.type == b.type) {

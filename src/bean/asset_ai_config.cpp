@@ -5,7 +5,7 @@
 
 AssetAiConfig AssetAiConfig::fromJson(const Json &map)
 {
-    requireKeys(map, "AssetAiConfig", {"userid", "assetid"});
+    requireKeys(map, "AssetAiConfig", { "userid", "assetid" });
     AssetAiConfig c;
     c.userid = requireText(map, "AssetAiConfig", "userid");
     c.assetid = parseAsInt(map["assetid"]);
@@ -15,5 +15,5 @@ AssetAiConfig AssetAiConfig::fromJson(const Json &map)
 
 Json AssetAiConfig::toJson() const
 {
-    return Json{{"userid", toStd(userid)}, {"assetid", assetid}, {"skip_ai", skipAi}};
+    return Json { { "userid", toStd(userid) }, { "assetid", assetid }, { "skip_ai", skipAi } };
 }

@@ -27,5 +27,6 @@ AssetGroup AssetGroup::fromDB(const Json &row)
 
 Json AssetGroup::toJson() const
 {
-    return Json{{"id", toStd(id)}, {"name", toStd(name)}, {"sort", sort}, {"userid", toStd(userid)}};
+    return Json { { "id", toStd(id) }, { "name", toStd(name) }, { "sort", sort },
+        { "userid", toStd(userid) } };
 }

@@ -2,7 +2,7 @@
 
 #include "bean/json_fields.h"
 #include "bean/json_utils.h"
-#include "bean/record_texts.h"
+#include "generated/l10n/s.h"
 
 AssetType AssetType::fromJson(const Json &map)
 {
@@ -17,9 +17,12 @@ AssetType AssetType::fromJson(const Json &map)
 
 Json AssetType::toJson() const
 {
-    return Json{
-        {"icon", optJson(icon)}, {"name", optJson(name)}, {"type", optJson(type)},
-        {"stype", optJson(stype)}, {"c", optJson(c)},
+    return Json {
+        { "icon", optJson(icon) },
+        { "name", optJson(name) },
+        { "type", optJson(type) },
+        { "stype", optJson(stype) },
+        { "c", optJson(c) },
     };
 }
 
@@ -27,15 +30,15 @@ QString AssetType::getTypeName(std::optional<int> type)
 {
     switch (type.value_or(0)) {
     case 1:
-        return recordText("asset_type_money", "Cash");
+        return S::asset_type_money();
     case 2:
-        return recordText("asset_type_credit", "Credit Card");
+        return S::asset_type_credit();
     case 3:
-        return recordText("asset_type_recharge", "Recharge");
+        return S::asset_type_recharge();
     case 4:
-        return recordText("asset_type_invest", "Investment");
+        return S::asset_type_invest();
     case 5:
-        return recordText("asset_type_debtloan", "Debt & Loan");
+        return S::asset_type_debtloan();
     default:
         return QStringLiteral("--");
     }
@@ -53,7 +56,7 @@ AssetTypeWrapper AssetTypeWrapper::fromJson(const Json &map)
 
 Json AssetTypeWrapper::toJson() const
 {
-    return Json{{"name", optJson(name)}, {"type", convert_to_json(type, true)}};
+    return Json { { "name", optJson(name) }, { "type", convert_to_json(type, true) } };
 }
 
 QList<AssetTypeGroup> AssetTypeGroup::group(const QList<AssetTypeWrapper> &list)

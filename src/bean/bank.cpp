@@ -19,8 +19,12 @@ Bank Bank::fromJson(const Json &map)
 
 Json Bank::toJson() const
 {
-    return Json{
-        {"icon", optJson(icon)},   {"name", toStd(name)},   {"c", optJson(c)},
-        {"name2", optJson(name2)}, {"name3", optJson(name3)}, {"type2", toStd(type)},
+    return Json {
+        { "icon", optJson(icon) },
+        { "name", toStd(name) },
+        { "c", optJson(c) },
+        { "name2", optJson(name2) },
+        { "name3", optJson(name3) },
+        { "type2", toStd(type) },
     };
 }

@@ -2,7 +2,7 @@
 
 #include "bean/json_fields.h"
 #include "bean/json_utils.h"
-#include "bean/record_texts.h"
+#include "generated/l10n/s.h"
 
 #include <cmath>
 
@@ -76,17 +76,17 @@ std::optional<Card> Card::fromJson(const Json &map)
 
 Json Card::toJson() const
 {
-    return Json{
-        {"id", optJson(id)},
-        {"userid", toStd(userid)},
-        {"type", type},
-        {"cardno", optJson(cardno)},
-        {"bank", optJson(bank)},
-        {"owner", optJson(owner)},
-        {"remark", optJson(remark)},
-        {"createtime", optJson(createtime)},
-        {"sort", sort},
-        {"images", images && !images->isEmpty() ? Json(optJson(images).dump()) : Json(nullptr)},
+    return Json {
+        { "id", optJson(id) },
+        { "userid", toStd(userid) },
+        { "type", type },
+        { "cardno", optJson(cardno) },
+        { "bank", optJson(bank) },
+        { "owner", optJson(owner) },
+        { "remark", optJson(remark) },
+        { "createtime", optJson(createtime) },
+        { "sort", sort },
+        { "images", images && !images->isEmpty() ? Json(optJson(images).dump()) : Json(nullptr) },
     };
 }
 
@@ -94,14 +94,14 @@ QString Card::getCardName(int type)
 {
     switch (type) {
     case 0:
-        return recordText("card_type_normal", "Debit Card");
+        return S::card_type_normal();
     case 1:
-        return recordText("card_type_credit", "Credit Card");
+        return S::card_type_credit();
     case 2:
-        return recordText("card_type_bank_book", "Passbook");
+        return S::card_type_bank_book();
     case 3:
-        return recordText("card_type_bond", "Investment");
+        return S::card_type_bond();
     default:
-        return recordText("card_type_other", "Others");
+        return S::card_type_other();
     }
 }

@@ -2,8 +2,9 @@
 
 #include "bean/json_fields.h"
 #include "bean/json_utils.h"
-#include "bean/record_texts.h"
 #include "core/clock/clock.h"
+#include "generated/l10n/s.h"
+#include "utils/date_utils.h"
 #include "utils/local_date.h"
 
 #include <QDebug>
@@ -60,11 +61,11 @@ CreditInfo CreditInfo::fromJson(const Json &map)
 
 Json CreditInfo::toJson() const
 {
-    Json j{
-        {"statedate", statedate},
-        {"paydate2", optJson(paydate)},
-        {"limit", optJson(limit)},
-        {"statein", statein},
+    Json j {
+        { "statedate", statedate },
+        { "paydate2", optJson(paydate) },
+        { "limit", optJson(limit) },
+        { "statein", statein },
     };
     if (shareid)
         j["shareid"] = *shareid;
@@ -97,11 +98,10 @@ QString CreditInfo::buildPayDate(int n, bool fixed)
 QString CreditInfo::getPayDateDisplay(const QString &rule)
 {
     if (isLaterPayDate(rule))
-        return recordText("account_pay_date_xdays_prefix", "After ") + rule.left(rule.indexOf(u'd'))
-             + recordText("account_pay_date_xdays_suffix", " days from billing date");
-    return recordText("account_pay_date_fix_prefix", "")
-         + QStringLiteral("%1").arg(getPayDateInt(rule), 2, 10, QLatin1Char('0'))
-         + recordText("account_pay_date_fix_suffix", "");
+        return S::account_pay_date_xdays_prefix() + rule.left(rule.indexOf(u'd'))
+            + S::account_pay_date_xdays_suffix();
+    return S::account_pay_date_fix_prefix() + twoDigits(getPayDateInt(rule))
+        + S::account_pay_date_fix_suffix();
 }
 
 std::optional<QDateTime> CreditInfo::getNextPayDate(const CreditInfo *info)

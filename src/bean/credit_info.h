@@ -14,7 +14,7 @@ class Asset;
 // each statement day), N at least 1 without leading zeros.
 class CreditInfo : public IBean {
 public:
-    int statedate = -1;             // statement day 1..31, -1 when not set
+    int statedate = -1; // statement day 1..31, -1 when not set
     std::optional<QString> paydate; // key "paydate2"
     std::optional<double> limit;
     int statein = 0; // 1: bills of the statement day close that statement

@@ -9,7 +9,7 @@ std::optional<Currency> Currency::fromJson(const Json &map)
         return std::nullopt;
     if (!map.is_object())
         throw JsonFormatError(QStringLiteral("Currency: not a map"));
-    requireKeys(map, "Currency", {"symbol", "name", "sign"});
+    requireKeys(map, "Currency", { "symbol", "name", "sign" });
     Currency c;
     c.symbol = requireText(map, "Currency", "symbol");
     c.name = requireText(map, "Currency", "name");
@@ -25,9 +25,14 @@ std::optional<Currency> Currency::fromJson(const Json &map)
 
 Json Currency::toJson() const
 {
-    return Json{
-        {"symbol", toStd(symbol)}, {"name", toStd(name)},     {"sign", toStd(sign)},
-        {"iscommon", iscommon},    {"type", type},            {"baseprice", baseprice},
-        {"pricetime", optJson(pricetime)}, {"logo", optJson(logo)},
+    return Json {
+        { "symbol", toStd(symbol) },
+        { "name", toStd(name) },
+        { "sign", toStd(sign) },
+        { "iscommon", iscommon },
+        { "type", type },
+        { "baseprice", baseprice },
+        { "pricetime", optJson(pricetime) },
+        { "logo", optJson(logo) },
     };
 }

@@ -25,18 +25,18 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json &map)
 
 Json InstallmentData::toJson() const
 {
-    return Json{
-        {"cateid", optJson(cateid)},
-        {"remark", optJson(remark)},
-        {"images", optJson(images)},
-        {"feetype", optJson(feetype)},
-        {"lefttype", optJson(lefttype)},
-        {"category", category.dump()},
-        {"asset", optJson(asset)},
-        {"billflag", billflag},
-        {"feeincount", optJson(feeincount)},
-        {"prepay", optJson(prepay)},
-        {"tags", optJson(tagIds)},
+    return Json {
+        { "cateid", optJson(cateid) },
+        { "remark", optJson(remark) },
+        { "images", optJson(images) },
+        { "feetype", optJson(feetype) },
+        { "lefttype", optJson(lefttype) },
+        { "category", category.dump() },
+        { "asset", optJson(asset) },
+        { "billflag", billflag },
+        { "feeincount", optJson(feeincount) },
+        { "prepay", optJson(prepay) },
+        { "tags", optJson(tagIds) },
     };
 }
 
@@ -56,8 +56,8 @@ Installment Installment::fromJson(const Json &map)
 {
     if (!map.is_object())
         throw JsonFormatError(QStringLiteral("Installment: not a map"));
-    requireKeys(map, "Installment", {"status"});
-    requireNonNull(map, "Installment", {"status"});
+    requireKeys(map, "Installment", { "status" });
+    requireNonNull(map, "Installment", { "status" });
     Installment p;
     const Json details = string_to_map(map.contains("data") ? map["data"] : Json(nullptr));
     p.data = InstallmentData::fromJson(details);
@@ -84,25 +84,25 @@ Installment Installment::fromJson(const Json &map)
 
 Json Installment::toMap(bool dataAsText) const
 {
-    return Json{
-        {"id", optJson(dataId)},
-        {"name", optJson(name)},
-        {"userid", optJson(userid)},
-        {"assetid", optJson(assetid)},
-        {"type", optJson(type)},
-        {"starttime", startInSec},
-        {"updatetime", updateInSec},
-        {"createtime", createInSec},
-        {"totalcount", totalCount},
-        {"count", count},
-        {"totalmoney", totalMoney},
-        {"totalfee", totalFee},
-        {"money", money},
-        {"fee", fee},
-        {"status", status},
-        {"packid", optJson(packId)},
-        {"incount", optJson(inCount)},
-        {"data", convert_to_json(data, dataAsText)},
+    return Json {
+        { "id", optJson(dataId) },
+        { "name", optJson(name) },
+        { "userid", optJson(userid) },
+        { "assetid", optJson(assetid) },
+        { "type", optJson(type) },
+        { "starttime", startInSec },
+        { "updatetime", updateInSec },
+        { "createtime", createInSec },
+        { "totalcount", totalCount },
+        { "count", count },
+        { "totalmoney", totalMoney },
+        { "totalfee", totalFee },
+        { "money", money },
+        { "fee", fee },
+        { "status", status },
+        { "packid", optJson(packId) },
+        { "incount", optJson(inCount) },
+        { "data", convert_to_json(data, dataAsText) },
     };
 }
 

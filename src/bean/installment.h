@@ -12,7 +12,7 @@ public:
     std::optional<qint64> cateid;
     std::optional<QString> remark;
     std::optional<QStringList> images;
-    std::optional<QString> feetype;  // "ave", "first", "last"
+    std::optional<QString> feetype; // "ave", "first", "last"
     std::optional<QString> lefttype; // "first", "last", "rndf", "rnd", "intf", "intl"
     // The category's map as the category reader accepts it; null when none.
     Json category = nullptr;

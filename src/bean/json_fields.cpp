@@ -3,8 +3,8 @@
 #include <cmath>
 
 NullValuesError::NullValuesError(const QString &record, QStringList keys)
-    : JsonFormatError(QStringLiteral("%1 has null %2").arg(record, keys.join(QStringLiteral(", ")))),
-      _keys(std::move(keys))
+    : JsonFormatError(QStringLiteral("%1 has null %2").arg(record, keys.join(QStringLiteral(", "))))
+    , _keys(std::move(keys))
 {
 }
 
@@ -23,7 +23,8 @@ void requireNonNull(const Json &map, const char *record, std::initializer_list<c
 namespace {
 JsonFormatError wrongKind(const char *key, const char *wanted, const Json &value)
 {
-    return JsonFormatError(QStringLiteral("%1 is not %2: %3").arg(QLatin1String(key), QLatin1String(wanted), dumpJsonText(value)));
+    return JsonFormatError(QStringLiteral("%1 is not %2: %3")
+                               .arg(QLatin1String(key), QLatin1String(wanted), dumpJsonText(value)));
 }
 } // namespace
 
@@ -72,7 +73,8 @@ QString requireText(const Json &map, const char *record, const char *key)
 {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_string())
-        throw JsonFormatError(QStringLiteral("%1: %2 must be a text").arg(QLatin1String(record), QLatin1String(key)));
+        throw JsonFormatError(
+            QStringLiteral("%1: %2 must be a text").arg(QLatin1String(record), QLatin1String(key)));
     return fromStd(it->get<std::string>());
 }
 

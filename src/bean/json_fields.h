@@ -29,10 +29,22 @@ std::optional<QString> readText(const Json &map, const char *key);
 QString requireText(const Json &map, const char *record, const char *key);
 
 // Writers of optional values: none becomes null.
-inline Json optJson(const std::optional<qint64> &v) { return v ? Json(*v) : Json(nullptr); }
-inline Json optJson(const std::optional<int> &v) { return v ? Json(*v) : Json(nullptr); }
-inline Json optJson(const std::optional<double> &v) { return v ? Json(*v) : Json(nullptr); }
-inline Json optJson(const std::optional<QString> &v) { return v ? Json(toStd(*v)) : Json(nullptr); }
+inline Json optJson(const std::optional<qint64> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
+}
+inline Json optJson(const std::optional<int> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
+}
+inline Json optJson(const std::optional<double> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
+}
+inline Json optJson(const std::optional<QString> &v)
+{
+    return v ? Json(toStd(*v)) : Json(nullptr);
+}
 Json optJson(const std::optional<QStringList> &v);
 
 inline std::optional<int> narrowInt(const std::optional<qint64> &v)

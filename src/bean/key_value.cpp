@@ -14,5 +14,5 @@ std::optional<KeyValue> KeyValue::fromJson(const Json &map)
 
 Json KeyValue::toJson() const
 {
-    return Json{{"key", optJson(key)}, {"value", optJson(value)}};
+    return Json { { "key", optJson(key) }, { "value", optJson(value) } };
 }

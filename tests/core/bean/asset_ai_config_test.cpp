@@ -8,12 +8,13 @@ namespace {
 
 TEST(AssetAiConfig, ReadWrite)
 {
-    const AssetAiConfig c =
-        AssetAiConfig::fromJson(Json::parse(R"({"userid":"u","assetid":1734567890123456789,"skip_ai":1.0})"));
+    const AssetAiConfig c = AssetAiConfig::fromJson(
+        Json::parse(R"({"userid":"u","assetid":1734567890123456789,"skip_ai":1.0})"));
     EXPECT_EQ(c.assetid, 1734567890123456789LL);
     EXPECT_EQ(c.skipAi, 1);
     EXPECT_EQ(c.toJson().dump(), R"({"userid":"u","assetid":1734567890123456789,"skip_ai":1})");
-    EXPECT_EQ(AssetAiConfig::fromJson(Json::parse(R"({"userid":"u","assetid":7.9,"skip_ai":null})")).skipAi, 0);
+    EXPECT_EQ(
+        AssetAiConfig::fromJson(Json::parse(R"({"userid":"u","assetid":7.9,"skip_ai":null})")).skipAi, 0);
     EXPECT_EQ(AssetAiConfig::fromJson(Json::parse(R"({"userid":"u","assetid":7.9})")).assetid, 7);
 }
 
@@ -23,7 +24,7 @@ TEST(AssetAiConfig, RequiredKeys)
         AssetAiConfig::fromJson(Json::parse(R"({"skip_ai":1})"));
         FAIL() << "no error";
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), QStringList({"userid", "assetid"}));
+        EXPECT_EQ(e.keys(), QStringList({ "userid", "assetid" }));
     }
     EXPECT_THROW(AssetAiConfig::fromJson(Json::parse(R"({"userid":5,"assetid":1})")), JsonFormatError);
 }

@@ -7,10 +7,10 @@ namespace {
 TEST(AssetDeleteCheck, Counts)
 {
     const std::tuple<const char *, int, int> cases[] = {
-        {"null", 0, 0},
-        {R"({"installcount":2})", 2, 0},
-        {R"({"installcount":null,"repeatcount":"3"})", 0, 3},
-        {R"({"installcount":1,"repeatcount":4})", 1, 4},
+        { "null", 0, 0 },
+        { R"({"installcount":2})", 2, 0 },
+        { R"({"installcount":null,"repeatcount":"3"})", 0, 3 },
+        { R"({"installcount":1,"repeatcount":4})", 1, 4 },
     };
     for (const auto &[text, installs, repeats] : cases) {
         const AssetDeleteCheck c = AssetDeleteCheck::fromJson(Json::parse(text));

@@ -26,7 +26,10 @@ QStringList keysOf(const Json &map)
 
 class BaseCurrencyGuard {
 public:
-    explicit BaseCurrencyGuard(QString code) { setBaseCurrencyProvider([code] { return code; }); }
+    explicit BaseCurrencyGuard(QString code)
+    {
+        setBaseCurrencyProvider([code] { return code; });
+    }
     ~BaseCurrencyGuard() { setBaseCurrencyProvider(nullptr); }
 };
 
@@ -94,7 +97,7 @@ Asset debt()
 
 TEST(AssetRoundTrip, ServerMapAndRowReadBackUnchanged)
 {
-    for (const Asset &a : {cash(), card(), debt()}) {
+    for (const Asset &a : { cash(), card(), debt() }) {
         const Json server = a.toJson();
         const Json row = a.toDbJson();
         const auto fromServer = Asset::fromJson(server);
@@ -122,15 +125,16 @@ TEST(AssetRoundTrip, SurvivesJsonText)
 TEST(AssetWriter, KeyOrderAndNestedForms)
 {
     const Asset a = debt();
-    const QStringList order = {"id",   "userid",     "name",   "icon",   "color", "money",  "incount",
-                               "type", "stype",      "loan",   "credit", "createtime", "status", "extra",
-                               "sort", "lastpaytime", "remark", "groupid", "currency"};
+    const QStringList order
+        = { "id", "userid", "name", "icon", "color", "money", "incount", "type", "stype", "loan", "credit",
+              "createtime", "status", "extra", "sort", "lastpaytime", "remark", "groupid", "currency" };
     EXPECT_EQ(keysOf(a.toJson()), order);
     EXPECT_EQ(keysOf(a.toDbJson()), order);
 
     const Json server = a.toJson();
-    EXPECT_EQ(server["loan"], j(R"({"accountId":7,"startdate":"2024-02-29","enddate":null,"remark":null,)"
-                                R"("money":-500.0,"totalpay":499.99})"));
+    EXPECT_EQ(server["loan"],
+        j(R"({"accountId":7,"startdate":"2024-02-29","enddate":null,"remark":null,)"
+          R"("money":-500.0,"totalpay":499.99})"));
     EXPECT_TRUE(server["credit"].is_null());
     EXPECT_EQ(server["extra"], j(R"({"initmoney":-500.0,"ftime":1735689600})"));
 
@@ -154,9 +158,9 @@ TEST(AssetExtraWriter, OptionalKeys)
     zeroTime.initmoney = 0.0;
     zeroTime.ftime = 0;
     const Case cases[] = {
-        {none, R"({"initmoney":null})"},
-        {bank, R"({"initmoney":null,"bank":"ICBC"})"},
-        {zeroTime, R"({"initmoney":0.0})"},
+        { none, R"({"initmoney":null})" },
+        { bank, R"({"initmoney":null,"bank":"ICBC"})" },
+        { zeroTime, R"({"initmoney":0.0})" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.extra.toJson().dump(), j(c.expected).dump());
@@ -200,17 +204,18 @@ TEST(AssetReader, MissingKeysAreNamed)
         Asset::fromJson(j(R"({"id":3,"name":"n","money":1})"));
         FAIL() << "no error";
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), QStringList({"userid", "icon", "incount"}));
+        EXPECT_EQ(e.keys(), QStringList({ "userid", "icon", "incount" }));
     }
 }
 
 TEST(AssetReader, ForbiddenNullsAreNamed)
 {
     try {
-        Asset::fromJson(j(R"({"id":3,"userid":"u","name":"n","icon":null,"money":null,"incount":1,"stype":null})"));
+        Asset::fromJson(
+            j(R"({"id":3,"userid":"u","name":"n","icon":null,"money":null,"incount":1,"stype":null})"));
         FAIL() << "no error";
     } catch (const NullValuesError &e) {
-        EXPECT_EQ(e.keys(), QStringList({"money", "stype"}));
+        EXPECT_EQ(e.keys(), QStringList({ "money", "stype" }));
     }
 }
 
@@ -218,8 +223,14 @@ TEST(AssetReader, WrongKindsFail)
 {
     const char *base = R"({"id":3,"userid":"u","name":"n","icon":null,"money":1,"incount":1})";
     const std::pair<const char *, Json> cases[] = {
-        {"name", Json(5)},      {"userid", Json(12)},     {"loan", Json(5)},  {"credit", Json::array({1})},
-        {"extra", Json("{bad")}, {"money", Json("12.5")}, {"type", Json("2")}, {"installs", Json("x")},
+        { "name", Json(5) },
+        { "userid", Json(12) },
+        { "loan", Json(5) },
+        { "credit", Json::array({ 1 }) },
+        { "extra", Json("{bad") },
+        { "money", Json("12.5") },
+        { "type", Json("2") },
+        { "installs", Json("x") },
     };
     for (const auto &[key, value] : cases) {
         Json map = j(base);
@@ -276,10 +287,13 @@ TEST(AssetPredicates, ByTypeStatusAndSubtype)
         bool common, debtLoan, finished, visible, huaBei;
     };
     const Case cases[] = {
-        {1, 12, 0, true, false, false, true, false},  {3, 12, 2, true, false, false, false, false},
-        {4, 46, 0, true, false, false, true, false},  {2, 22, 0, false, false, false, true, true},
-        {2, 21, 0, false, false, false, true, false}, {5, 51, 1, false, true, true, false, false},
-        {6, 12, 0, false, false, false, true, false},
+        { 1, 12, 0, true, false, false, true, false },
+        { 3, 12, 2, true, false, false, false, false },
+        { 4, 46, 0, true, false, false, true, false },
+        { 2, 22, 0, false, false, false, true, true },
+        { 2, 21, 0, false, false, false, true, false },
+        { 5, 51, 1, false, true, true, false, false },
+        { 6, 12, 0, false, false, false, true, false },
     };
     for (const auto &c : cases) {
         Asset a(QStringLiteral("u"));
@@ -298,7 +312,15 @@ TEST(AssetToggleVisible, OnlyForOrdinaryAccountsAndCards)
 {
     const std::tuple<int, int, int> cases[] = {
         // type, status before, status after
-        {1, 0, 2}, {1, 2, 0}, {1, 1, 0}, {2, 2, 0}, {3, 0, 2}, {4, 0, 2}, {5, 0, 0}, {5, 1, 1}, {6, 0, 0},
+        { 1, 0, 2 },
+        { 1, 2, 0 },
+        { 1, 1, 0 },
+        { 2, 2, 0 },
+        { 3, 0, 2 },
+        { 4, 0, 2 },
+        { 5, 0, 0 },
+        { 5, 1, 1 },
+        { 6, 0, 0 },
     };
     for (const auto &[type, before, after] : cases) {
         Asset a(QStringLiteral("u"));
@@ -319,7 +341,8 @@ TEST(AssetMoney, AddMoneyKeepsTwoDecimals)
     EXPECT_EQ(a.money, -100.0);
 }
 
-Installment plan(double money, double fee, std::optional<int> inCount, int status, std::optional<int> feeInCount)
+Installment plan(
+    double money, double fee, std::optional<int> inCount, int status, std::optional<int> feeInCount)
 {
     Installment p;
     p.money = money;
@@ -342,15 +365,15 @@ TEST(AssetMoney, InstalmentsCountedIntoTheDebt)
         double withInstalment;
     };
     const Case cases[] = {
-        {"no plans", -500.0, {}, 0.0, -500.0},
-        {"counted plan", -1000.0, {plan(300, 12.5, 1, 1, 1)}, 312.5, -1312.5},
-        {"interest not counted", -1000.0, {plan(300, 12.5, 1, 1, std::nullopt)}, 300.0, -1300.0},
-        {"plan kept out", -1000.0, {plan(300, 12.5, 0, 1, 1)}, 0.0, -1000.0},
-        {"completed plan", -1000.0, {plan(300, 12.5, 1, -1, 1)}, 0.0, -1000.0},
-        {"plan in error still counts", -1000.0, {plan(0.1, 0.2, 1, -3, 1)}, 0.3, -1000.3},
-        {"null entry", -10.0, {std::nullopt, plan(0.1, 0, 1, 1, std::nullopt)}, 0.1, -10.1},
-        {"balance equals what is owed", 300.0, {plan(300, 0, 1, 1, std::nullopt)}, 300.0, 0.0},
-        {"below a cent", 300.004, {plan(300, 0, 1, 1, std::nullopt)}, 300.0, 0.0},
+        { "no plans", -500.0, {}, 0.0, -500.0 },
+        { "counted plan", -1000.0, { plan(300, 12.5, 1, 1, 1) }, 312.5, -1312.5 },
+        { "interest not counted", -1000.0, { plan(300, 12.5, 1, 1, std::nullopt) }, 300.0, -1300.0 },
+        { "plan kept out", -1000.0, { plan(300, 12.5, 0, 1, 1) }, 0.0, -1000.0 },
+        { "completed plan", -1000.0, { plan(300, 12.5, 1, -1, 1) }, 0.0, -1000.0 },
+        { "plan in error still counts", -1000.0, { plan(0.1, 0.2, 1, -3, 1) }, 0.3, -1000.3 },
+        { "null entry", -10.0, { std::nullopt, plan(0.1, 0, 1, 1, std::nullopt) }, 0.1, -10.1 },
+        { "balance equals what is owed", 300.0, { plan(300, 0, 1, 1, std::nullopt) }, 300.0, 0.0 },
+        { "below a cent", 300.004, { plan(300, 0, 1, 1, std::nullopt) }, 300.0, 0.0 },
     };
     for (const auto &c : cases) {
         Asset a(QStringLiteral("u"));
@@ -367,8 +390,13 @@ TEST(AssetMoney, InstalmentsCountedIntoTheDebt)
 TEST(AssetMoney, DebtLoanMoneyBySubtype)
 {
     const std::tuple<int, double, double> cases[] = {
-        {51, -200.0, -200.0}, {51, 0.0, 0.0}, {51, 50.0, 0.0}, {52, 200.0, 200.0},
-        {52, -200.0, 0.0},    {52, 0.0, 0.0}, {12, -5.0, 0.0},
+        { 51, -200.0, -200.0 },
+        { 51, 0.0, 0.0 },
+        { 51, 50.0, 0.0 },
+        { 52, 200.0, 200.0 },
+        { 52, -200.0, 0.0 },
+        { 52, 0.0, 0.0 },
+        { 12, -5.0, 0.0 },
     };
     for (const auto &[stype, money, expected] : cases) {
         Asset a(QStringLiteral("u"));
@@ -406,7 +434,7 @@ TEST(AssetAvailable, OwnAndSharedLimits)
     sharer.money = -300.5;
     sharer.creditInfo->limit = 1.0;
     auto holderPtr = std::make_shared<Asset>(holder);
-    for (Asset *c : {&holder, &sharer}) {
+    for (Asset *c : { &holder, &sharer }) {
         c->creditInfo->shareAsset = holderPtr;
         c->creditInfo->shareMoney = Decimal::add(-200, -300.5);
     }
@@ -417,7 +445,7 @@ TEST(AssetAvailable, OwnAndSharedLimits)
     Asset withPlan = card();
     withPlan.money = -100;
     withPlan.creditInfo->limit = 1000.0;
-    withPlan.installmentList = {plan(250, 0, 1, 1, std::nullopt)};
+    withPlan.installmentList = { plan(250, 0, 1, 1, std::nullopt) };
     EXPECT_EQ(withPlan.getAvailable(), 650.0);
 }
 
@@ -432,13 +460,13 @@ TEST(AssetHasPay, RepaidOnlyInTheSameYearAndMonthBeforeTheDate)
         bool repaid;
     };
     const Case cases[] = {
-        {"never repaid", 0, 2025, 3, false},
-        {"earlier this month", localSeconds(2025, 3, 5, 9), 2025, 3, true},
-        {"last second before the date", localSeconds(2025, 3, 19, 23, 59, 59), 2025, 3, true},
-        {"on the repayment date", localSeconds(2025, 3, 20), 2025, 3, false},
-        {"this month after the date", localSeconds(2025, 3, 25), 2025, 3, false},
-        {"previous month", localSeconds(2025, 2, 27), 2025, 3, false},
-        {"same month a year earlier", localSeconds(2024, 3, 5), 2025, 3, false},
+        { "never repaid", 0, 2025, 3, false },
+        { "earlier this month", localSeconds(2025, 3, 5, 9), 2025, 3, true },
+        { "last second before the date", localSeconds(2025, 3, 19, 23, 59, 59), 2025, 3, true },
+        { "on the repayment date", localSeconds(2025, 3, 20), 2025, 3, false },
+        { "this month after the date", localSeconds(2025, 3, 25), 2025, 3, false },
+        { "previous month", localSeconds(2025, 2, 27), 2025, 3, false },
+        { "same month a year earlier", localSeconds(2024, 3, 5), 2025, 3, false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Asset::isHasPay(pay, c.paidAt, c.year, c.month), c.repaid) << c.what;
@@ -456,13 +484,13 @@ TEST(AssetSort, ByType)
         int sign;
     };
     const Case cases[] = {
-        {{2, 9, 12, 9}, {1, 0, 12, 0}, -1}, // credit card first
-        {{1, 0, 12, 0}, {2, 9, 12, 9}, 1},
-        {{5, 0, 51, 0}, {3, 0, 12, 0}, 1},  // otherwise by type
-        {{1, 1, 12, 0}, {1, 2, 12, 0}, -1}, // then by sort
-        {{1, 1, 46, 0}, {1, 1, 21, 0}, 1},  // then by subtype
-        {{1, 1, 12, 200}, {1, 1, 12, 100}, 1}, // then oldest first
-        {{1, 1, 12, 100}, {1, 1, 12, 100}, 0},
+        { { 2, 9, 12, 9 }, { 1, 0, 12, 0 }, -1 }, // credit card first
+        { { 1, 0, 12, 0 }, { 2, 9, 12, 9 }, 1 },
+        { { 5, 0, 51, 0 }, { 3, 0, 12, 0 }, 1 }, // otherwise by type
+        { { 1, 1, 12, 0 }, { 1, 2, 12, 0 }, -1 }, // then by sort
+        { { 1, 1, 46, 0 }, { 1, 1, 21, 0 }, 1 }, // then by subtype
+        { { 1, 1, 12, 200 }, { 1, 1, 12, 100 }, 1 }, // then oldest first
+        { { 1, 1, 12, 100 }, { 1, 1, 12, 100 }, 0 },
     };
     for (const auto &c : cases) {
         const int r = Asset::sortAssetByType(c.a, c.b);
@@ -480,13 +508,13 @@ TEST(AssetSort, VisibleFirstThenByType)
     EXPECT_GT(Asset::sortAssetByTypeAndVisible(hiddenCard, visibleCash), 0);
     EXPECT_LT(Asset::sortAssetByTypeAndVisible(visibleCard, visibleCash), 0);
 
-    QList<Asset> list = {cash(), hiddenCard, debt(), visibleCard};
+    QList<Asset> list = { cash(), hiddenCard, debt(), visibleCard };
     std::stable_sort(list.begin(), list.end(),
-                     [](const Asset &a, const Asset &b) { return Asset::sortAssetByTypeAndVisible(a, b) < 0; });
+        [](const Asset &a, const Asset &b) { return Asset::sortAssetByTypeAndVisible(a, b) < 0; });
     QList<qint64> ids;
     for (const Asset &a : list)
         ids << a.status * 1000 + a.type;
-    EXPECT_EQ(ids, QList<qint64>({2, 1, 2002, 1005}));
+    EXPECT_EQ(ids, QList<qint64>({ 2, 1, 2002, 1005 }));
 }
 
 TEST(AssetFromId, PlaceholderNamedByItsId)

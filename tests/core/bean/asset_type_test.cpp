@@ -1,7 +1,8 @@
 #include "bean/asset_type.h"
 
 #include "bean/json_utils.h"
-#include "bean/record_texts.h"
+#include "core/core/l10n/text_state_guard.h"
+#include "generated/l10n/s.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +20,43 @@ TEST(AssetType, ReadWriteWithNulls)
     EXPECT_EQ(t.type, 1);
     EXPECT_EQ(t.toJson().dump(), R"({"icon":"bank.png","name":null,"type":1,"stype":21,"c":"#FF0000"})");
     EXPECT_EQ(AssetType::fromJson(j("{}")).toJson().dump(),
-              R"({"icon":null,"name":null,"type":null,"stype":null,"c":null})");
+        R"({"icon":null,"name":null,"type":null,"stype":null,"c":null})");
 }
 
 TEST(AssetType, TypeNames)
 {
+    TextStateGuard texts;
     const std::pair<std::optional<int>, const char *> cases[] = {
-        {1, "Cash"},        {2, "Credit Card"}, {3, "Recharge"},     {4, "Investment"},
-        {5, "Debt & Loan"}, {6, "--"},          {0, "--"},           {std::nullopt, "--"},
+        { 1, "Cash" },
+        { 2, "Credit Card" },
+        { 3, "Recharge" },
+        { 4, "Investment" },
+        { 5, "Debt & Loan" },
+        { 6, "--" },
+        { 0, "--" },
+        { std::nullopt, "--" },
     };
     for (const auto &[type, name] : cases)
         EXPECT_EQ(AssetType::getTypeName(type), QString::fromUtf8(name));
 
-    setRecordTextLookup([](const char *key, const QString &english) {
-        return QByteArray(key) == "asset_type_money" ? QStringLiteral("现金") : english;
-    });
-    EXPECT_EQ(AssetType::getTypeName(1), QStringLiteral("现金"));
+    S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    EXPECT_EQ(AssetType::getTypeName(1), S::asset_type_money());
+    EXPECT_NE(AssetType::getTypeName(1), QStringLiteral("Cash"));
     EXPECT_EQ(AssetType::getTypeName(6), QStringLiteral("--"));
-    setRecordTextLookup(nullptr);
 }
 
 TEST(AssetTypeWrapper, TemplateAsObjectOrTextAndTitles)
 {
-    const AssetTypeWrapper fromObject = AssetTypeWrapper::fromJson(j(R"({"name":"Bank","type":{"type":1,"stype":21}})"));
-    const AssetTypeWrapper fromText =
-        AssetTypeWrapper::fromJson(j(R"({"name":"Bank","type":"{\"type\":1,\"stype\":21}"})"));
+    const AssetTypeWrapper fromObject
+        = AssetTypeWrapper::fromJson(j(R"({"name":"Bank","type":{"type":1,"stype":21}})"));
+    const AssetTypeWrapper fromText
+        = AssetTypeWrapper::fromJson(j(R"({"name":"Bank","type":"{\"type\":1,\"stype\":21}"})"));
     ASSERT_TRUE(fromObject.type && fromText.type);
     EXPECT_EQ(fromObject.toJson(), fromText.toJson());
-    EXPECT_EQ(fromObject.toJson()["type"],
-              Json(R"({"icon":null,"name":null,"type":1,"stype":21,"c":null})"));
+    EXPECT_EQ(fromObject.toJson()["type"], Json(R"({"icon":null,"name":null,"type":1,"stype":21,"c":null})"));
 
-    for (const char *title : {R"({"name":"Savings","type":"null"})", R"({"name":"Savings"})",
-                              R"({"name":"Savings","type":null})"}) {
+    for (const char *title : { R"({"name":"Savings","type":"null"})", R"({"name":"Savings"})",
+             R"({"name":"Savings","type":null})" }) {
         const AssetTypeWrapper w = AssetTypeWrapper::fromJson(j(title));
         EXPECT_FALSE(w.type) << title;
         EXPECT_EQ(w.toJson().dump(), R"({"name":"Savings","type":"null"})");

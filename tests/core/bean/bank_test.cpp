@@ -13,10 +13,11 @@ Json j(const char *text)
 
 TEST(Bank, ServerMapToRowAndBack)
 {
-    const Bank b = Bank::fromJson(j(R"({"icon":"icbc.png","name":"工商银行","c":"#C7000B","name2":"ICBC","type":"1"})"));
+    const Bank b = Bank::fromJson(
+        j(R"({"icon":"icbc.png","name":"工商银行","c":"#C7000B","name2":"ICBC","type":"1"})"));
     const Json row = b.toJson();
     EXPECT_EQ(row.dump(),
-              R"({"icon":"icbc.png","name":"工商银行","c":"#C7000B","name2":"ICBC","name3":null,"type2":"1"})");
+        R"({"icon":"icbc.png","name":"工商银行","c":"#C7000B","name2":"ICBC","name3":null,"type2":"1"})");
     // The row names the kind "type2"; reading it back keeps the kind.
     EXPECT_EQ(Bank::fromJson(row).toJson(), row);
 }
@@ -30,7 +31,8 @@ TEST(Bank, DefaultsAndRequiredName)
     EXPECT_THROW(Bank::fromJson(j(R"({"name":null})")), JsonFormatError);
 
     const Bank empty = Bank::newEmpty();
-    EXPECT_EQ(empty.toJson().dump(), R"({"icon":null,"name":"","c":null,"name2":null,"name3":null,"type2":""})");
+    EXPECT_EQ(
+        empty.toJson().dump(), R"({"icon":null,"name":"","c":null,"name2":null,"name3":null,"type2":""})");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "bean/card.h"
 
 #include "bean/json_utils.h"
+#include "core/core/l10n/text_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@ Json j(const char *text)
 TEST(CardReader, IdsAsNumbersOrTexts)
 {
     const std::pair<const char *, std::optional<qint64>> cases[] = {
-        {R"({"id":12,"userid":"u","type":0})", 12},
-        {R"({"id":"1024","userid":"u","type":0})", 1024},
-        {R"({"id":"1734567890123456789","userid":"u","type":0})", 1734567890123456789LL},
-        {R"({"id":-1,"userid":"u","type":0})", -1},
-        {R"({"id":"abc","userid":"u","type":0})", std::nullopt},
-        {R"({"id":12.5,"userid":"u","type":0})", std::nullopt},
-        {R"({"id":null,"userid":"u","type":0})", std::nullopt},
-        {R"({"userid":"u","type":0})", std::nullopt},
+        { R"({"id":12,"userid":"u","type":0})", 12 },
+        { R"({"id":"1024","userid":"u","type":0})", 1024 },
+        { R"({"id":"1734567890123456789","userid":"u","type":0})", 1734567890123456789LL },
+        { R"({"id":-1,"userid":"u","type":0})", -1 },
+        { R"({"id":"abc","userid":"u","type":0})", std::nullopt },
+        { R"({"id":12.5,"userid":"u","type":0})", std::nullopt },
+        { R"({"id":null,"userid":"u","type":0})", std::nullopt },
+        { R"({"userid":"u","type":0})", std::nullopt },
     };
     for (const auto &[map, id] : cases) {
         const auto card = Card::fromJson(j(map));
@@ -33,12 +34,12 @@ TEST(CardReader, IdsAsNumbersOrTexts)
 TEST(CardReader, ImagesShapes)
 {
     const std::pair<const char *, std::optional<QStringList>> cases[] = {
-        {R"({"userid":"u","type":1,"images":["a.jpg",null,"b.jpg"]})", QStringList({"a.jpg", "b.jpg"})},
-        {R"({"userid":"u","type":1,"images":"[\"a.jpg\",\"b.jpg\"]"})", QStringList({"a.jpg", "b.jpg"})},
-        {R"({"userid":"u","type":1,"images":null})", std::nullopt},
-        {R"({"userid":"u","type":1})", std::nullopt},
-        {R"({"userid":"u","type":1,"images":5})", QStringList()},
-        {R"({"userid":"u","type":1,"images":"not json"})", QStringList()},
+        { R"({"userid":"u","type":1,"images":["a.jpg",null,"b.jpg"]})", QStringList({ "a.jpg", "b.jpg" }) },
+        { R"({"userid":"u","type":1,"images":"[\"a.jpg\",\"b.jpg\"]"})", QStringList({ "a.jpg", "b.jpg" }) },
+        { R"({"userid":"u","type":1,"images":null})", std::nullopt },
+        { R"({"userid":"u","type":1})", std::nullopt },
+        { R"({"userid":"u","type":1,"images":5})", QStringList() },
+        { R"({"userid":"u","type":1,"images":"not json"})", QStringList() },
     };
     for (const auto &[map, images] : cases)
         EXPECT_EQ(Card::fromJson(j(map))->images, images) << map;
@@ -48,8 +49,8 @@ TEST(CardReader, RequiredAndDefaults)
 {
     EXPECT_FALSE(Card::fromJson(Json(nullptr)));
     EXPECT_FALSE(Card::fromJson(Json::object()));
-    for (const char *bad : {R"({"type":0})", R"({"userid":null,"type":0})", R"({"userid":"u"})",
-                            R"({"userid":"u","type":null})", R"({"userid":"u","type":"1"})"})
+    for (const char *bad : { R"({"type":0})", R"({"userid":null,"type":0})", R"({"userid":"u"})",
+             R"({"userid":"u","type":null})", R"({"userid":"u","type":"1"})" })
         EXPECT_THROW(Card::fromJson(j(bad)), JsonFormatError) << bad;
     const auto c = Card::fromJson(j(R"({"userid":"u","type":2.9,"createtime":1734567890.7,"sort":null})"));
     ASSERT_TRUE(c);
@@ -70,11 +71,12 @@ TEST(CardWriter, OrderImagesAndRoundTrip)
     c.remark = QString();
     c.createtime = 1734567890;
     c.sort = 2;
-    c.images = QStringList({"card/front.jpg"});
+    c.images = QStringList({ "card/front.jpg" });
     const Json written = c.toJson();
-    EXPECT_EQ(written.dump(), R"({"id":1734567890123456789,"userid":"u","type":1,"cardno":"6225880112345678",)"
-                              R"("bank":"招商银行","owner":"张三","remark":"","createtime":1734567890,"sort":2,)"
-                              R"("images":"[\"card/front.jpg\"]"})");
+    EXPECT_EQ(written.dump(),
+        R"({"id":1734567890123456789,"userid":"u","type":1,"cardno":"6225880112345678",)"
+        R"("bank":"招商银行","owner":"张三","remark":"","createtime":1734567890,"sort":2,)"
+        R"("images":"[\"card/front.jpg\"]"})");
     EXPECT_EQ(Card::fromJson(Json::parse(written.dump()))->toJson(), written);
 
     c.images = QStringList();
@@ -84,8 +86,14 @@ TEST(CardWriter, OrderImagesAndRoundTrip)
 
 TEST(Card, Names)
 {
+    TextStateGuard texts;
     const std::pair<int, const char *> cases[] = {
-        {0, "Debit Card"}, {1, "Credit Card"}, {2, "Passbook"}, {3, "Investment"}, {4, "Others"}, {7, "Others"},
+        { 0, "Debit Card" },
+        { 1, "Credit Card" },
+        { 2, "Passbook" },
+        { 3, "Investment" },
+        { 4, "Others" },
+        { 7, "Others" },
     };
     for (const auto &[type, name] : cases)
         EXPECT_EQ(Card::getCardName(type), QString::fromLatin1(name));

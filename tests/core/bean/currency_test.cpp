@@ -19,11 +19,13 @@ TEST(CurrencyReader, TolerantNumbers)
         double baseprice;
     };
     const Case cases[] = {
-        {R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":"1","type":2,"baseprice":"7.1"})", 1, 2, 7.1},
-        {R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":-1,"type":"3","baseprice":7})", -1, 3, 7.0},
-        {R"({"symbol":"USD","name":"US Dollar","sign":"$"})", 0, 0, 0.0},
-        {R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":null,"baseprice":null})", 0, 0, 0.0},
-        {R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":"yes","baseprice":"n/a"})", 0, 0, 0.0},
+        { R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":"1","type":2,"baseprice":"7.1"})", 1, 2,
+            7.1 },
+        { R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":-1,"type":"3","baseprice":7})", -1, 3,
+            7.0 },
+        { R"({"symbol":"USD","name":"US Dollar","sign":"$"})", 0, 0, 0.0 },
+        { R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":null,"baseprice":null})", 0, 0, 0.0 },
+        { R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":"yes","baseprice":"n/a"})", 0, 0, 0.0 },
     };
     for (const auto &c : cases) {
         const auto cur = Currency::fromJson(j(c.map));
@@ -42,7 +44,7 @@ TEST(CurrencyReader, NoneAndErrors)
         Currency::fromJson(j(R"({"symbol":"USD"})"));
         FAIL() << "no error";
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), QStringList({"name", "sign"}));
+        EXPECT_EQ(e.keys(), QStringList({ "name", "sign" }));
     }
     const char *bad[] = {
         R"({"symbol":840,"name":"US Dollar","sign":"$"})",

@@ -31,7 +31,7 @@ Installment runningPlan()
     InstallmentData d;
     d.cateid = 42;
     d.remark = QStringLiteral("分期");
-    d.images = QStringList({"img/a.jpg", "img/b.jpg"});
+    d.images = QStringList({ "img/a.jpg", "img/b.jpg" });
     d.feetype = QStringLiteral("ave");
     d.lefttype = QStringLiteral("rndf");
     d.category = j(R"({"id":42,"name":"Digital","type":0})");
@@ -39,7 +39,7 @@ Installment runningPlan()
     d.billflag = 3;
     d.feeincount = 1;
     d.prepay = 0;
-    d.tagIds = QStringList({"t1", "t2"});
+    d.tagIds = QStringList({ "t1", "t2" });
     p.data = d;
     return p;
 }
@@ -62,7 +62,7 @@ Installment fresh()
 
 TEST(InstallmentRoundTrip, ServerMapAndRow)
 {
-    for (const Installment &p : {runningPlan(), bare(), fresh()}) {
+    for (const Installment &p : { runningPlan(), bare(), fresh() }) {
         const Json server = p.toJson();
         const Json row = p.toDbJson();
         EXPECT_EQ(Installment::fromJson(Json::parse(server.dump())).toJson(), server);
@@ -82,15 +82,16 @@ TEST(InstallmentWriter, KeyOrderAndForms)
     QStringList keys;
     for (auto it = server.begin(); it != server.end(); ++it)
         keys << QString::fromStdString(it.key());
-    EXPECT_EQ(keys, QStringList({"id", "name", "userid", "assetid", "type", "starttime", "updatetime", "createtime",
-                                 "totalcount", "count", "totalmoney", "totalfee", "money", "fee", "status",
-                                 "packid", "incount", "data"}));
+    EXPECT_EQ(keys,
+        QStringList({ "id", "name", "userid", "assetid", "type", "starttime", "updatetime", "createtime",
+            "totalcount", "count", "totalmoney", "totalfee", "money", "fee", "status", "packid", "incount",
+            "data" }));
     EXPECT_EQ(server["id"].dump(), "1734567890123456789");
     EXPECT_EQ(server["totalmoney"].dump(), "5999.0");
     EXPECT_EQ(server["data"].dump(),
-              R"({"cateid":42,"remark":"分期","images":["img/a.jpg","img/b.jpg"],"feetype":"ave","lefttype":"rndf",)"
-              R"("category":"{\"id\":42,\"name\":\"Digital\",\"type\":0}","asset":"CMB card","billflag":3,)"
-              R"("feeincount":1,"prepay":0,"tags":["t1","t2"]})");
+        R"({"cateid":42,"remark":"分期","images":["img/a.jpg","img/b.jpg"],"feetype":"ave","lefttype":"rndf",)"
+        R"("category":"{\"id\":42,\"name\":\"Digital\",\"type\":0}","asset":"CMB card","billflag":3,)"
+        R"("feeincount":1,"prepay":0,"tags":["t1","t2"]})");
     EXPECT_EQ(p.toDbJson()["data"], Json(server["data"].dump()));
 
     const Json none = bare().toDbJson();
@@ -123,7 +124,7 @@ TEST(InstallmentReader, TolerantMoneyAndNestedDetails)
     ASSERT_TRUE(p.data);
     EXPECT_EQ(p.data->billflag, 0);
     EXPECT_FALSE(p.data->tagIds) << "a non-list holds no tag ids";
-    EXPECT_EQ(p.data->images, QStringList({"k"}));
+    EXPECT_EQ(p.data->images, QStringList({ "k" }));
     EXPECT_TRUE(p.data->category.is_null());
     EXPECT_EQ(p.getMoneyWithFee(), 312.5);
 }
@@ -141,7 +142,7 @@ TEST(InstallmentReader, StatusIsRequired)
         Installment::fromJson(j(R"({"id":1})"));
         FAIL() << "no error";
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), QStringList({"status"}));
+        EXPECT_EQ(e.keys(), QStringList({ "status" }));
     }
     EXPECT_THROW(Installment::fromJson(j(R"({"status":null})")), NullValuesError);
     EXPECT_THROW(Installment::fromJson(j(R"({"status":"1"})")), JsonFormatError);
@@ -159,9 +160,11 @@ TEST(InstallmentMoney, WhatAPlanAddsToTheDebt)
         double expected;
     };
     const Case cases[] = {
-        {"principal and interest", 1, 1, true, 312.5}, {"principal only", 1, std::nullopt, true, 300.0},
-        {"no details", 1, std::nullopt, false, 300.0}, {"kept out", 0, 1, true, 0.0},
-        {"count unknown", std::nullopt, 1, true, 0.0},
+        { "principal and interest", 1, 1, true, 312.5 },
+        { "principal only", 1, std::nullopt, true, 300.0 },
+        { "no details", 1, std::nullopt, false, 300.0 },
+        { "kept out", 0, 1, true, 0.0 },
+        { "count unknown", std::nullopt, 1, true, 0.0 },
     };
     for (const auto &c : cases) {
         Installment p;

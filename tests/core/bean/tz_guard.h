@@ -35,7 +35,8 @@ public:
     // Stops the clock at that local time.
     void setNow(int year, int month, int day, int hour = 12, int minute = 0)
     {
-        Clock::setInstance(std::make_shared<ManualClock>(localSeconds(year, month, day, hour, minute) * 1000));
+        Clock::setInstance(
+            std::make_shared<ManualClock>(localSeconds(year, month, day, hour, minute) * 1000));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "utils/date_utils.h"
 
 #include "core/clock/clock.h"
+#include "generated/l10n/s.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -283,4 +284,11 @@ QDateTime addOneMonth(int year, int month, int day)
 QDateTime addOneQuarter(int year, int month, int day)
 {
     return plusMonths(year, month, day, 3);
+}
+
+const QStringList &getWeeks()
+{
+    static const QStringList weeks = {S::week_monday(), S::week_tuesday(), S::week_wednesday(),
+        S::week_thursday(), S::week_friday(), S::week_saturday(), S::week_sunday()};
+    return weeks;
 }

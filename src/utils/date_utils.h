@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -69,3 +70,7 @@ QDateTime getEndOfWeek(const QDateTime &dateTime);
 // the day cut to the length of that month (31 January gives 28/29 February).
 QDateTime addOneMonth(int year, int month, int day);
 QDateTime addOneQuarter(int year, int month, int day);
+
+// Seven weekday names, Monday first (entry n - 1 names ISO weekday n), in the
+// language of the first call: built once and never rebuilt.
+const QStringList &getWeeks();

@@ -28,7 +28,7 @@ public:
 };
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *root, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main_window"));
     setMinimumSize(WindowSizeRules::kMinWidth, WindowSizeRules::kMinHeight);
@@ -45,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     Navigator::setMain(_navigator);
     ToastOverlay::setMain(_toasts);
 
-    _navigator->pushPage(new HomePlaceholder(), QStringLiteral("/"));
+    _navigator->pushPage(root ? root : new HomePlaceholder(), QStringLiteral("/"));
 
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(kSaveSizeDebounceMs);
@@ -76,6 +76,10 @@ void MainWindow::configure(const std::vector<DisplayArea> &displays, QRect centr
     if (_sizeStore.read) {
         w = _sizeStore.read(kWidthKey);
         h = _sizeStore.read(kHeightKey);
+    }
+    if (_requestedSize) {
+        w = _requestedSize->width();
+        h = _requestedSize->height();
     }
     const QSize size = WindowSizeRules::initialSize(w, h, WindowSizeRules::smallestVisibleSize(displays));
     refreshWindowBrightness();

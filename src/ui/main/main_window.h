@@ -28,7 +28,8 @@ public:
     static inline const QString kWidthKey = QStringLiteral("window_last_w");
     static inline const QString kHeightKey = QStringLiteral("window_last_h");
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    // `root` is the body of the bottom route; a home placeholder when none.
+    explicit MainWindow(QWidget *root = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Navigator *navigator() const { return _navigator; }
@@ -38,6 +39,9 @@ public:
     // Size from the store clamped to `displays`, minimum size, centred in
     // `centreArea`, title; the window is not shown here.
     void configure(const std::vector<DisplayArea> &displays, QRect centreArea);
+    // A size asked for on the command line, used instead of the stored one
+    // (still clamped to the displays).
+    void setRequestedSize(std::optional<QSize> size) { _requestedSize = size; }
     // Every display of the system as the size rules see it.
     static std::vector<DisplayArea> currentDisplays();
     static QRect primaryArea();
@@ -70,4 +74,5 @@ private:
     std::function<QString()> _titleSource;
     QTimer _saveTimer;
     bool _frameDark = false;
+    std::optional<QSize> _requestedSize;
 };

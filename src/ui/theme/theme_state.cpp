@@ -3,6 +3,28 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace {
+std::function<QString()> storedIdReader;
+std::function<void(const QString &)> storedIdWriter;
+} // namespace
+
+void ThemeHelper::setStore(std::function<QString()> read, std::function<void(const QString &)> write)
+{
+    storedIdReader = std::move(read);
+    storedIdWriter = std::move(write);
+}
+
+QString ThemeHelper::getThemeId()
+{
+    return storedIdReader ? storedIdReader() : QString();
+}
+
+void ThemeHelper::setTheme(const QString &id)
+{
+    if (storedIdWriter)
+        storedIdWriter(id);
+}
+
 std::pair<AppTheme, AppTheme> ThemeHelper::getTheme(const QString &id, bool platformDark)
 {
     if (id == kThemeIdDark)

@@ -18,6 +18,8 @@ public:
     static QString getThemeId();
     // Stores the id; the caller then sets ThemeState itself.
     static void setTheme(const QString &id);
+    // Where "theme_id" lives (the settings store, system scope).
+    static void setStore(std::function<QString()> read, std::function<void(const QString &)> write);
     // (theme for a light platform, theme for a dark platform). An id other
     // than "white" and "dblack" follows the platform as it is right now.
     static std::pair<AppTheme, AppTheme> getTheme(const QString &id, bool platformDark);

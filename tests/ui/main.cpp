@@ -1,4 +1,5 @@
 #include "support/test_main.h"
+#include "ui/base/animations.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -14,5 +15,7 @@ int main(int argc, char **argv)
     const char *font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)
         qWarning("test font %s not found", font);
+    // Transitions land at once, so no test waits on an animation.
+    Animations::setInstant(true);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,51 @@
+#include "ui/main/app_shell.h"
+
+#include "ui/main/desktop_app_shortcuts.h"
+#include "ui/theme/theme_state.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QCoreApplication>
+
+namespace {
+QCoro::Task<> ready()
+{
+    co_return;
+}
+} // namespace
+
+AppShellHooks AppShell::defaultHooks()
+{
+    AppShellHooks h;
+    h.init.initMoneyFormatter = [] {
+        DVMoneyFormatter::initFromNative();
+        return ready();
+    };
+    // The platform-version reader of this desktop only marks itself ready.
+    h.init.initPlatformVersion = [] { return ready(); };
+    return h;
+}
+
+QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSize> requestedSize)
+{
+    co_await AppInit::run(hooks.init);
+
+    if (hooks.storedThemeId)
+        ThemeState::instance().setThemeId(hooks.storedThemeId());
+
+    auto *root = new MainAppWidget(hooks.root);
+    auto *window = new MainWindow(root);
+    new DesktopAppShortcuts(window);
+    window->setSizeStore(hooks.windowSize);
+    window->setRequestedSize(requestedSize);
+    const auto appName = hooks.appName;
+    window->setTitleSource([appName]() {
+        const QString name = appName ? appName() : QString();
+        return name.isEmpty() ? QCoreApplication::applicationName() : name;
+    });
+    window->configure(MainWindow::currentDisplays(), MainWindow::primaryArea());
+    window->setFpsOverlayVisible(hooks.fpsOverlayEnabled && hooks.fpsOverlayEnabled());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    co_return window;
+}

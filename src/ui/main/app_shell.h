@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/startup/app_init.h"
+#include "ui/main/main_app_widget.h"
+#include "ui/main/main_window.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+// Everything start-up needs from other areas, in one place: the services
+// before the window, the window's settings and the root page's calls.
+struct AppShellHooks {
+    AppInitHooks init;
+    RootPageHooks root;
+    WindowSizeStore windowSize;
+    std::function<QString()> appName;         // the loaded catalogue's app name
+    std::function<bool()> fpsOverlayEnabled;   // system setting "enable_fps" equals 1
+    std::function<QString()> storedThemeId;    // "theme_id", "" when none
+};
+
+// The process's start-up: the services in order, then the window, then the
+// root page. The window lives until the process ends.
+class AppShell {
+public:
+    // The hooks wired to the services this build has.
+    static AppShellHooks defaultHooks();
+    static QCoro::Task<MainWindow *> start(AppShellHooks hooks, std::optional<QSize> requestedSize = std::nullopt);
+};

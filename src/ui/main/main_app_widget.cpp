@@ -1,0 +1,153 @@
+#include "ui/main/main_app_widget.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
+#include "ui/main/home_placeholder.h"
+
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent) : QWidget(parent), _hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("main_app"));
+    _homePage = new HomePlaceholder(this);
+    initState();
+    if (_hooks.initNativeMethodChannel)
+        _hooks.initNativeMethodChannel();
+    if (_hooks.readLockSettings)
+        _hooks.readLockSettings();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended)
+            onPause();
+        else if (s == Qt::ApplicationActive && _state.lastPauseTime() > 0)
+            onResume();
+    });
+    rebuild();
+}
+
+MainAppWidget::~MainAppWidget()
+{
+    dispose();
+}
+
+EventMap MainAppWidget::initEventBus()
+{
+    return {{QStringLiteral("account.change"), [this](const QVariant &) {
+                 _state.onAccountChange();
+                 if (_hooks.readLockSettings)
+                     _hooks.readLockSettings();
+                 rebuild();
+             }}};
+}
+
+void MainAppWidget::onPause()
+{
+    _state.onPause(Clock::instance().nowMs());
+}
+
+void MainAppWidget::onResume()
+{
+    if (_state.onResume(Clock::instance().nowMs()))
+        rebuild();
+}
+
+void MainAppWidget::rebuild()
+{
+    const bool showLock = lockSet() && _state.showsLock(true, Clock::instance().nowMs()) && _hooks.buildLockScreen;
+    if (showLock && !_lockScreen) {
+        QPointer<MainAppWidget> self = this;
+        _lockScreen = _hooks.buildLockScreen([self](bool ok) {
+            if (self)
+                self->onAuthFinished(ok);
+        });
+        if (_lockScreen) {
+            _lockScreen->setParent(this);
+            _lockScreen->setGeometry(rect());
+            _lockScreen->show();
+            _lockScreen->raise();
+        }
+    } else if (!showLock && _lockScreen) {
+        _lockScreen->deleteLater();
+        _lockScreen = nullptr;
+    }
+}
+
+void MainAppWidget::onAuthFinished(bool success)
+{
+    _state.onAuthFinished(success);
+    rebuild();
+    if (success)
+        loadQuickOpen();
+}
+
+void MainAppWidget::resizeEvent(QResizeEvent *)
+{
+    _homePage->setGeometry(rect());
+    if (_lockScreen)
+        _lockScreen->setGeometry(rect());
+}
+
+void MainAppWidget::showEvent(QShowEvent *)
+{
+    if (_firstFrameSeen)
+        return;
+    _firstFrameSeen = true;
+    // After the first frame has been painted.
+    QPointer<MainAppWidget> self = this;
+    QTimer::singleShot(0, this, [self]() {
+        if (self)
+            self->onFirstFrame();
+    });
+}
+
+void MainAppWidget::onFirstFrame()
+{
+    fireAndForget(checkDB(), "MainAppWidget.checkDB");
+    trackAppStartOnce();
+    if (!lockSet())
+        loadQuickOpen();
+}
+
+void MainAppWidget::trackAppStartOnce()
+{
+    const bool quick = _hooks.quickOpenOn && _hooks.quickOpenOn();
+    if (auto type = _state.trackAppStartOnce(lockSet(), quick, Clock::instance().nowMs())) {
+        if (_hooks.trackAppStart)
+            _hooks.trackAppStart(*type);
+    }
+}
+
+void MainAppWidget::loadQuickOpen()
+{
+    if (!_state.beginQuickOpen())
+        return;
+    if (!(_hooks.quickOpenOn && _hooks.quickOpenOn()))
+        return;
+    QPointer<MainAppWidget> self = this;
+    QTimer::singleShot(kQuickOpenDelayMs, this, [self]() {
+        if (self && self->_state.quickOpenStillWanted() && self->_hooks.openNewBill)
+            self->_hooks.openNewBill();
+    });
+}
+
+QCoro::Task<> MainAppWidget::checkDB()
+{
+    QPointer<MainAppWidget> self = this;
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.start(kCheckDbDelayMs);
+    co_await delay;
+    if (!self || !_hooks.checkDatabaseDamaged)
+        co_return;
+    auto check = _hooks.checkDatabaseDamaged;
+    const bool damaged = co_await check();
+    if (!self || !damaged)
+        co_return;
+    if (_hooks.interruptSync)
+        _hooks.interruptSync();
+    if (_hooks.offerRepair) {
+        auto offer = _hooks.offerRepair;
+        co_await offer();
+    }
+}

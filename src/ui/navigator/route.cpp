@@ -1,0 +1,156 @@
+#include "ui/navigator/route.h"
+
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_state.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+Route::Route(RouteKind kind, QString name, QWidget *content)
+    : _kind(kind), _name(std::move(name)), _content(content),
+      _barrierDismissible(kind == RouteKind::Sheet || kind == RouteKind::Dialog),
+      _panelRadius(kind == RouteKind::Sheet ? 12 : kind == RouteKind::Page ? 0 : 8),
+      _result(std::make_shared<RouteResultState>())
+{
+    if (!_name.isEmpty())
+        setObjectName(_name);
+    setFocusPolicy(Qt::StrongFocus);
+    if (_content) {
+        _content->setParent(this);
+        _content->show();
+    }
+}
+
+Route::~Route()
+{
+    complete(QVariant());
+}
+
+void Route::complete(const QVariant &value)
+{
+    if (_result->done)
+        return;
+    _result->done = true;
+    _result->value = value;
+    emit closed(value);
+    if (auto h = _result->waiter) {
+        _result->waiter = nullptr;
+        // Resume on the next turn so the awaiting code never runs inside a pop.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+void Route::setSheetHeightRange(double minFraction, double maxFraction)
+{
+    _sheetMin = minFraction;
+    _sheetMax = maxFraction;
+    layoutContent();
+}
+
+void Route::setProgress(double p)
+{
+    _progress = std::clamp(p, 0.0, 1.0);
+    layoutContent();
+    update();
+}
+
+QRect Route::panelRect() const
+{
+    const int w = width();
+    const int h = height();
+    const QSize hint = _content
+        ? _content->sizeHint().expandedTo(_content->minimumSizeHint()).expandedTo(_content->minimumSize())
+        : QSize(0, 0);
+    switch (_kind) {
+    case RouteKind::Page: {
+        const int dx = qRound((1 - _progress) * w * 0.25);
+        return {dx, 0, w, h};
+    }
+    case RouteKind::Sheet: {
+        int ph = hint.height();
+        if (_content && _content->hasHeightForWidth())
+            ph = _content->heightForWidth(w);
+        ph = std::clamp(ph, qRound(_sheetMin * h), std::max(qRound(_sheetMin * h), qRound(_sheetMax * h)));
+        const int y = h - qRound(ph * _progress);
+        return {0, y, w, ph};
+    }
+    case RouteKind::Dialog:
+    case RouteKind::Loading: {
+        const int pw = std::min(hint.width(), std::max(0, w - 80));
+        const int ph = std::min(hint.height(), std::max(0, h - 48));
+        const int dy = qRound((1 - _progress) * 24);
+        return {(w - pw) / 2, (h - ph) / 2 + dy, pw, ph};
+    }
+    }
+    return rect();
+}
+
+void Route::layoutContent()
+{
+    if (_content)
+        _content->setGeometry(panelRect());
+}
+
+void Route::resizeEvent(QResizeEvent *)
+{
+    layoutContent();
+}
+
+void Route::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const AppTheme &theme = currentTheme();
+    if (_kind == RouteKind::Page) {
+        p.fillRect(panelRect(), theme.color(ColorRole::Canvas));
+        return;
+    }
+    QColor scrim = _scrimColor.isValid() ? _scrimColor : theme.color(ColorRole::Scrim);
+    scrim.setAlphaF(scrim.alphaF() * _progress);
+    p.fillRect(rect(), scrim);
+
+    QColor panel = _panelColor;
+    if (!panel.isValid())
+        panel = theme.color(_kind == RouteKind::Sheet ? ColorRole::BottomSheet : ColorRole::DialogBackground);
+    if (panel.alpha() == 0)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = panelRect();
+    QPainterPath path;
+    if (_kind == RouteKind::Sheet) {
+        // Only the two top corners are rounded.
+        path.addRoundedRect(r.adjusted(0, 0, 0, _panelRadius), _panelRadius, _panelRadius);
+        path = path.intersected([&r] {
+            QPainterPath clip;
+            clip.addRect(r);
+            return clip;
+        }());
+    } else {
+        path.addRoundedRect(r, _panelRadius, _panelRadius);
+    }
+    p.fillPath(path, panel);
+}
+
+void Route::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    if (!isOverlay() || panelRect().contains(e->position().toPoint()))
+        return;
+    if (_barrierDismissible && _navigator && _navigator->top() == this)
+        _navigator->maybePop();
+}
+
+void Route::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && isOverlay() && _barrierDismissible && _navigator
+        && _navigator->top() == this) {
+        _navigator->maybePop();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,192 @@
+#include "ui/theme/app_theme.h"
+
+namespace {
+QColor withOpacity(QRgb rgb, double opacity)
+{
+    QColor c = QColor::fromRgba(rgb);
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+} // namespace
+
+QStringList appFontFamilies()
+{
+    return {QStringLiteral("MiSans"),          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+            QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC"),      QStringLiteral("sans-serif")};
+}
+
+QFont TextStyle::font() const
+{
+    QFont f;
+    f.setFamilies(appFontFamilies());
+    f.setPixelSize(qRound(size));
+    if (weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+const ColorScheme &ColorScheme::light()
+{
+    static const ColorScheme s{false,      0xFFFFFFFF, 0xDD000000, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252,
+                               0xFFFFFFFF, 0xFFFFFFFF, 0xDD000000, 0xFFF5F5F5, 0xDD000000};
+    return s;
+}
+
+const ColorScheme &ColorScheme::darkScheme()
+{
+    static const ColorScheme s{true,       0xFF2E98FF, 0xFFFFFFFF, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252,
+                               0xFF000000, 0xFF1A1B1F, 0xFFFFFFFF, 0xFF101014, 0xFFFFFFFF};
+    return s;
+}
+
+AppTheme AppTheme::build(bool darkMode)
+{
+    return ThemeBuilder::getThemeData(darkMode ? -1 : 0);
+}
+
+const std::array<QColor, 10> &AppTheme::blueSwatch()
+{
+    static const std::array<QColor, 10> swatch{
+        QColor::fromRgba(0xFFE6F2FF), QColor::fromRgba(0xFFCCE5FF), QColor::fromRgba(0xFF99CCFF),
+        QColor::fromRgba(0xFF66B5FF), QColor::fromRgba(0xFF3FA4FF), QColor::fromRgba(0xFF2E98FF),
+        QColor::fromRgba(0xFF2387E6), QColor::fromRgba(0xFF1F78CC), QColor::fromRgba(0xFF1A69B3),
+        QColor::fromRgba(0xFF124A80)};
+    return swatch;
+}
+
+QPalette AppTheme::palette() const
+{
+    QPalette p;
+    p.setColor(QPalette::Window, color(ColorRole::Background));
+    p.setColor(QPalette::WindowText, color(ColorRole::MainText));
+    p.setColor(QPalette::Base, color(ColorRole::Surface));
+    p.setColor(QPalette::AlternateBase, color(ColorRole::Background));
+    p.setColor(QPalette::Text, color(ColorRole::MainText));
+    p.setColor(QPalette::Button, color(ColorRole::Surface));
+    p.setColor(QPalette::ButtonText, color(ColorRole::MainText));
+    p.setColor(QPalette::Highlight, color(ColorRole::Selection));
+    p.setColor(QPalette::HighlightedText, color(ColorRole::MainText));
+    p.setColor(QPalette::PlaceholderText, color(ColorRole::Hint));
+    p.setColor(QPalette::ToolTipBase, color(ColorRole::DialogBackground));
+    p.setColor(QPalette::ToolTipText, color(ColorRole::MainText));
+    p.setColor(QPalette::Link, color(ColorRole::Secondary));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, color(ColorRole::Disabled));
+    return p;
+}
+
+AppTheme ThemeBuilder::getThemeData(int kind)
+{
+    return buildThemeData(kind == -1 ? ColorScheme::darkScheme() : ColorScheme::light());
+}
+
+AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
+{
+    AppTheme t;
+    t._dark = s.dark;
+    const bool dark = s.dark;
+    auto set = [&t](ColorRole r, QColor c) { t._colors[static_cast<size_t>(r)] = c; };
+    auto rgb = [](QRgb v) { return QColor::fromRgba(v); };
+
+    const QColor mainText = FontConfigs::getTextColorMain(dark);
+    const QColor subtitle = FontConfigs::getTextColorSubtitle(dark);
+    const QColor caption = FontConfigs::getTextColorCaption(dark);
+    QColor caption60 = caption;
+    caption60.setAlphaF(caption.alphaF() * 0.6);
+
+    set(ColorRole::Primary, rgb(s.primary));
+    set(ColorRole::OnPrimary, rgb(s.onPrimary));
+    set(ColorRole::Secondary, rgb(s.secondary));
+    set(ColorRole::OnSecondary, rgb(s.onSecondary));
+    set(ColorRole::Error, rgb(s.error));
+    set(ColorRole::OnError, rgb(s.onError));
+    set(ColorRole::Surface, rgb(s.surface));
+    set(ColorRole::OnSurface, rgb(s.onSurface));
+    set(ColorRole::Background, rgb(s.background));
+    set(ColorRole::OnBackground, rgb(s.onBackground));
+    set(ColorRole::MainText, mainText);
+    set(ColorRole::SubtitleText, subtitle);
+    set(ColorRole::CaptionText, caption);
+    set(ColorRole::Divider, rgb(dark ? 0xFF222222 : 0xFFEDF2F5));
+    set(ColorRole::Hint, caption);
+    set(ColorRole::Disabled, caption60);
+    set(ColorRole::UnselectedControl, caption60);
+    set(ColorRole::Card, rgb(s.surface));
+    set(ColorRole::Canvas, rgb(s.background));
+    set(ColorRole::DialogBackground, rgb(dark ? 0xFF212121 : s.surface));
+    set(ColorRole::BottomSheet, rgb(s.surface));
+    set(ColorRole::BottomBar, rgb(s.surface));
+    set(ColorRole::AppBarBackground, rgb(s.primary));
+    set(ColorRole::AppBarForeground, rgb(s.onPrimary));
+    set(ColorRole::Cursor, rgb(s.secondary));
+    set(ColorRole::Selection, withOpacity(s.secondary, 0.5));
+    set(ColorRole::InputUnderline, rgb(0x1F000000));
+    set(ColorRole::InputErrorUnderline, rgb(0xFFFF5252));
+    set(ColorRole::ChipBackground, rgb(s.surface));
+    set(ColorRole::ChipDisabled, caption60);
+    set(ColorRole::ChipSelected, rgb(s.primary));
+    // Dark buttons keep the toolkit's defaults, which take the scheme's primary.
+    set(ColorRole::RaisedButtonBackground, rgb(dark ? s.primary : s.secondary));
+    set(ColorRole::RaisedButtonForeground, rgb(dark ? s.onPrimary : s.onSecondary));
+    set(ColorRole::TextButtonForeground, rgb(dark ? s.primary : s.secondary));
+    set(ColorRole::OutlinedButtonForeground, rgb(dark ? s.primary : s.onPrimary));
+    set(ColorRole::OutlinedButtonBorder, dark ? withOpacity(s.primary, 0.54) : withOpacity(s.onSurface, 0.12));
+    set(ColorRole::CupertinoPrimary, rgb(s.secondary));
+    set(ColorRole::CupertinoAction, rgb(0xFFFF5252));
+    set(ColorRole::Scrim, rgb(0x8A000000));
+
+    auto text = [&t](TextRole r, double size, int weight, QColor c) {
+        t._texts[static_cast<size_t>(r)] = TextStyle{size, weight, c};
+    };
+    text(TextRole::DisplayLarge, 22, 700, mainText);
+    text(TextRole::DisplayMedium, 17, 700, mainText);
+    text(TextRole::DisplaySmall, 15, 700, mainText);
+    text(TextRole::HeadlineMedium, 14, 700, mainText);
+    text(TextRole::HeadlineSmall, 13, 700, mainText);
+    text(TextRole::TitleLarge, 17, 700, mainText);
+    text(TextRole::TitleMedium, 15, 700, mainText);
+    text(TextRole::TitleSmall, 14, 400, subtitle);
+    text(TextRole::BodyLarge, 16, 400, mainText);
+    text(TextRole::BodyMedium, 15, 400, mainText);
+    text(TextRole::BodySmall, 13, 400, caption);
+    text(TextRole::AppBarTitle, 17, 700, rgb(s.onPrimary));
+    text(TextRole::CupertinoPicker, 20, 400, mainText);
+    return t;
+}
+
+QColor FontConfigs::getTextColorMain(bool isDark)
+{
+    return QColor::fromRgba(isDark ? 0xFFCAD3DB : 0xFF282C35);
+}
+
+QColor FontConfigs::getTextColorSubtitle(bool isDark)
+{
+    return QColor::fromRgba(isDark ? 0xFF9E9E9E : 0xFF494F57);
+}
+
+QColor FontConfigs::getTextColorCaption(bool isDark)
+{
+    return QColor::fromRgba(isDark ? 0xFF616161 : 0xFF879099);
+}
+
+std::optional<int> FontConfigs::getFontWeightForSpan(bool platformBoldText)
+{
+    if (platformBoldText)
+        return 700;
+    return std::nullopt;
+}
+
+QColor AppColors::warning()
+{
+    static const QColor c = QColor::fromRgba(0xFFFF9138);
+    return c;
+}
+
+double Dimens::_contentPaddingH = -1;
+
+double Dimens::getContentPaddingH()
+{
+    if (_contentPaddingH <= 0)
+        _contentPaddingH = 16;
+    return _contentPaddingH;
+}

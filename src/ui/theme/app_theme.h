@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Semantic colour roles. Widgets ask the active theme for a role, never for
+// a literal colour.
+enum class ColorRole {
+    Primary,
+    OnPrimary,
+    Secondary,
+    OnSecondary,
+    Error,
+    OnError,
+    Surface,
+    OnSurface,
+    Background,
+    OnBackground,
+    MainText,
+    SubtitleText,
+    CaptionText,
+    Divider,
+    Hint,
+    Disabled,
+    UnselectedControl,
+    Card,
+    Canvas,
+    DialogBackground,
+    BottomSheet,
+    BottomBar,
+    AppBarBackground,
+    AppBarForeground,
+    Cursor,
+    Selection,
+    InputUnderline,
+    InputErrorUnderline,
+    ChipBackground,
+    ChipDisabled,
+    ChipSelected,
+    RaisedButtonBackground,
+    RaisedButtonForeground,
+    TextButtonForeground,
+    OutlinedButtonForeground,
+    OutlinedButtonBorder,
+    CupertinoPrimary,
+    CupertinoAction,
+    Scrim,
+    Count
+};
+
+enum class TextRole {
+    DisplayLarge,
+    DisplayMedium,
+    DisplaySmall,
+    HeadlineMedium,
+    HeadlineSmall,
+    TitleLarge,
+    TitleMedium,
+    TitleSmall,
+    BodyLarge,
+    BodyMedium,
+    BodySmall,
+    AppBarTitle,
+    CupertinoPicker,
+    Count
+};
+
+struct TextStyle {
+    double size = 14;
+    int weight = 400; // -1: inherited
+    QColor color;
+
+    // The style's font: family "MiSans", falling back to the system's CJK
+    // sans-serif where it is not installed.
+    QFont font() const;
+};
+
+// The primitive colours of one theme (ARGB constants).
+struct ColorScheme {
+    bool dark = false;
+    QRgb primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
+
+    static const ColorScheme &light();
+    static const ColorScheme &darkScheme();
+};
+
+// One complete theme: the scheme mapped onto every semantic role.
+class AppTheme {
+public:
+    static AppTheme build(bool darkMode = false);
+
+    bool isDark() const { return _dark; }
+    QColor color(ColorRole role) const { return _colors[static_cast<size_t>(role)]; }
+    const TextStyle &text(TextRole role) const { return _texts[static_cast<size_t>(role)]; }
+    QFont font(TextRole role) const { return text(role).font(); }
+    double dividerThickness() const { return 0.5; }
+    // The blue swatch, shades 50, 100, 200 ... 900.
+    static const std::array<QColor, 10> &blueSwatch();
+    // A palette for the stock Qt widgets that carries the same roles.
+    QPalette palette() const;
+
+private:
+    friend class ThemeBuilder;
+    bool _dark = false;
+    std::array<QColor, static_cast<size_t>(ColorRole::Count)> _colors{};
+    std::array<TextStyle, static_cast<size_t>(TextRole::Count)> _texts{};
+};
+
+class ThemeBuilder {
+public:
+    // kind -1 is the dark theme, 0 the light one.
+    static AppTheme getThemeData(int kind);
+
+private:
+    static AppTheme buildThemeData(const ColorScheme &scheme);
+};
+
+// Text colours shared by the themes and by screens.
+class FontConfigs {
+public:
+    static QColor getTextColorMain(bool isDark);
+    static QColor getTextColorSubtitle(bool isDark);
+    static QColor getTextColorCaption(bool isDark);
+    // 700 when the platform asks for bold text, none otherwise (the text
+    // keeps its own weight).
+    static std::optional<int> getFontWeightForSpan(bool platformBoldText);
+};
+
+class AppColors {
+public:
+    static QColor warning();
+};
+
+class Dimens {
+public:
+    static double getContentPaddingH();
+
+private:
+    static double _contentPaddingH;
+};
+
+// The font families every text style uses, in fallback order.
+QStringList appFontFamilies();

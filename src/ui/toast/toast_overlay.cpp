@@ -1,0 +1,155 @@
+#include "ui/toast/toast_overlay.h"
+
+#include "ui/base/animations.h"
+#include "ui/theme/app_theme.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+QPointer<ToastOverlay> mainOverlay;
+
+class ToastBubble : public QWidget {
+public:
+    ToastBubble(const ToastRequest &r, QWidget *parent) : QWidget(parent), text(r.text)
+    {
+        setObjectName(QStringLiteral("toast"));
+        setAccessibleName(r.text);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        background = r.background.value_or(QColor(0, 0, 0, qRound(255 * 0.87)));
+        textColor = r.textColor.value_or(Qt::white);
+        radius = r.radius.value_or(10);
+        padding = r.padding.value_or(QMargins(8, 4, 8, 4));
+        TextStyle style{static_cast<double>(r.fontSize.value_or(15)), 400, textColor};
+        font = style.font();
+    }
+
+    QSize bubbleSize(int maxWidth) const
+    {
+        QFontMetrics fm(font);
+        const int inner = std::max(10, maxWidth - padding.left() - padding.right());
+        QRect br = fm.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
+        return {br.width() + padding.left() + padding.right() + 1, br.height() + padding.top() + padding.bottom()};
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        p.fillPath(path, background);
+        p.setPen(textColor);
+        p.setFont(font);
+        p.drawText(rect().marginsRemoved(padding), Qt::TextWordWrap | Qt::AlignCenter, text);
+    }
+
+    QString text;
+    QColor background, textColor;
+    double radius;
+    QMargins padding;
+    QFont font;
+    double opacity = 1;
+};
+} // namespace
+
+ToastOverlay::ToastOverlay(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("toast_overlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void ToastOverlay::showToast(const ToastRequest &request)
+{
+    if (request.text.isEmpty())
+        return;
+    auto *bubble = new ToastBubble(request, this);
+    QPointer<ToastBubble> guard = bubble;
+    bubble->show();
+    bubble->raise();
+    relayout();
+    auto fade = [guard](double v) {
+        if (guard) {
+            guard->opacity = v;
+            guard->update();
+        }
+    };
+    Animations::run(bubble, 0, 1, kAnimationMs, QEasingCurve::InCubic, fade);
+    const int duration = request.durationMs.value_or(kDefaultDurationMs);
+    QPointer<ToastOverlay> self = this;
+    QTimer::singleShot(duration, bubble, [guard, self, fade]() {
+        if (!guard)
+            return;
+        Animations::run(guard, 1, 0, kAnimationMs, QEasingCurve::InCubic, fade, [guard, self]() {
+            if (guard)
+                guard->deleteLater();
+            if (guard)
+                guard->hide();
+            if (self)
+                self->relayout();
+        });
+    });
+}
+
+QStringList ToastOverlay::visibleTexts() const
+{
+    QStringList out;
+    for (auto *c : children()) {
+        auto *b = dynamic_cast<ToastBubble *>(c);
+        if (b && b->isVisible())
+            out << b->text;
+    }
+    return out;
+}
+
+void ToastOverlay::relayout()
+{
+    QList<ToastBubble *> bubbles;
+    for (auto *c : children()) {
+        auto *b = dynamic_cast<ToastBubble *>(c);
+        if (b && !b->isHidden())
+            bubbles << b;
+    }
+    const int maxWidth = std::max(40, width() - 48);
+    int total = 0;
+    QList<QSize> sizes;
+    for (auto *b : bubbles) {
+        sizes << b->bubbleSize(maxWidth);
+        total += sizes.last().height();
+    }
+    const int gap = 8;
+    total += gap * std::max<qsizetype>(0, bubbles.size() - 1);
+    int y = (height() - total) / 2;
+    for (int i = 0; i < bubbles.size(); ++i) {
+        const QSize s = sizes[i];
+        bubbles[i]->setGeometry((width() - s.width()) / 2, y, s.width(), s.height());
+        y += s.height() + gap;
+    }
+}
+
+void ToastOverlay::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
+
+bool ToastOverlay::event(QEvent *e)
+{
+    if (e->type() == QEvent::ChildRemoved)
+        QMetaObject::invokeMethod(this, &ToastOverlay::relayout, Qt::QueuedConnection);
+    return QWidget::event(e);
+}
+
+ToastOverlay *ToastOverlay::main()
+{
+    return mainOverlay;
+}
+
+void ToastOverlay::setMain(ToastOverlay *overlay)
+{
+    mainOverlay = overlay;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "widgets/refresh_list_delegate.h"
+#include "widgets/refresh_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QListView>
+#include <QTimer>
+
+#include <functional>
+
+// A scrolling list with header rows, loading of the next page when the user
+// scrolls near the end, an empty state and an end-of-list line. The page
+// owns the data and the paging: it sets the counts again after every load.
+class RefreshListView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kLoadMoreDistance = 200;
+
+    explicit RefreshListView(QWidget *parent = nullptr);
+
+    RefreshListModel *listModel() const { return _model; }
+    RefreshListDelegate *listDelegate() const { return _delegate; }
+
+    void setCounts(int headerCount, int itemCount, bool hasMore);
+    void setOnLoadMore(std::function<QCoro::Task<>()> f) { _onLoadMore = std::move(f); }
+    // With a refresh callback, scrolling on past the top refreshes.
+    void setOnRefresh(std::function<QCoro::Task<>()> f) { _onRefresh = std::move(f); }
+    void setContentInsets(const QMargins &insets);
+
+    bool isLoading() const { return _model->isLoading(); }
+    bool isRefreshing() const { return _refreshing; }
+
+    // Loads the next page when more may come and no load runs. A failure of
+    // the page's loader is raised again to the caller.
+    QCoro::Task<> loadMore();
+    QCoro::Task<> refresh();
+
+signals:
+    void itemClicked(int itemIndex);
+    void headerClicked(int headerIndex);
+
+protected:
+    void wheelEvent(QWheelEvent *e) override;
+
+private:
+    void onScrolled(int value);
+
+    RefreshListModel *_model;
+    RefreshListDelegate *_delegate;
+    std::function<QCoro::Task<>()> _onLoadMore;
+    std::function<QCoro::Task<>()> _onRefresh;
+    QTimer _spinnerTimer;
+    bool _refreshing = false;
+    int _overscroll = 0;
+};

@@ -1,0 +1,141 @@
+#include "core/clock/clock.h"
+#include "core/eventbus/event_bus.h"
+#include "support/await.h"
+#include "ui/main/main_app_widget.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QCoro::Task<bool> answer(bool value)
+{
+    co_return value;
+}
+QCoro::Task<> noteRepair(QStringList *log)
+{
+    log->append("repair dialog");
+    co_return;
+}
+
+struct RootFixture {
+    QStringList log;
+    bool lockSet = false;
+    bool quickOpen = false;
+    bool damaged = false;
+    std::function<void(bool)> finishUnlock;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000000);
+
+    RootFixture() { Clock::setInstance(clock); }
+    ~RootFixture() { Clock::setInstance(nullptr); }
+
+    RootPageHooks hooks()
+    {
+        RootPageHooks h;
+        h.initNativeMethodChannel = [this] { log << "channel"; };
+        h.readLockSettings = [this] { log << "lock settings"; };
+        h.lockIsSet = [this] { return lockSet; };
+        h.quickOpenOn = [this] { return quickOpen; };
+        h.checkDatabaseDamaged = [this] { return answer(damaged); };
+        h.interruptSync = [this] { log << "interrupt sync"; };
+        h.offerRepair = [this] { return noteRepair(&log); };
+        h.trackAppStart = [this](const QString &type) { log << "app_start " + type; };
+        h.openNewBill = [this] { log << "new bill"; };
+        h.buildLockScreen = [this](std::function<void(bool)> done) -> QWidget * {
+            finishUnlock = std::move(done);
+            auto *w = new QLabel("locked");
+            w->setObjectName("lock_screen");
+            return w;
+        };
+        return h;
+    }
+};
+} // namespace
+
+TEST(MainAppWidget, WithoutALockTheFirstFrameTracksTheStartAndQuickOpens)
+{
+    RootFixture f;
+    f.quickOpen = true;
+    MainAppWidget page(f.hooks());
+    page.resize(800, 600);
+    page.show();
+    pumpEvents(5);
+    EXPECT_EQ(page.lockScreen(), nullptr);
+    EXPECT_EQ(f.log, QStringList({"channel", "lock settings", "app_start quick_open"}));
+    pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
+    EXPECT_EQ(f.log.last(), "new bill");
+}
+
+TEST(MainAppWidget, AnExternalOpeningWithinTheDelayCancelsQuickOpen)
+{
+    RootFixture f;
+    f.quickOpen = true;
+    MainAppWidget page(f.hooks());
+    page.show();
+    pumpEvents(5);
+    page.markOpenedExternally();
+    pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
+    EXPECT_FALSE(f.log.contains("new bill"));
+}
+
+TEST(MainAppWidget, ALockShowsAtOnceAndQuickOpenWaitsForASuccessfulUnlock)
+{
+    RootFixture f;
+    f.lockSet = true;
+    f.quickOpen = true;
+    MainAppWidget page(f.hooks());
+    page.show();
+    pumpEvents(5);
+    ASSERT_NE(page.findChild<QWidget *>("lock_screen"), nullptr);
+    EXPECT_TRUE(f.log.contains("app_start password"));
+    ASSERT_TRUE(f.finishUnlock);
+    f.finishUnlock(false);
+    pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
+    EXPECT_NE(page.lockScreen(), nullptr) << "a failed unlock keeps the lock";
+    EXPECT_FALSE(f.log.contains("new bill"));
+    f.finishUnlock(true);
+    pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
+    EXPECT_EQ(page.lockScreen(), nullptr);
+    EXPECT_EQ(f.log.last(), "new bill");
+}
+
+TEST(MainAppWidget, ResumingRelocksOnlyAfterMoreThanAMinuteAndAnAccountChangeRelocks)
+{
+    RootFixture f;
+    f.lockSet = true;
+    MainAppWidget page(f.hooks());
+    page.show();
+    pumpEvents(5);
+    f.finishUnlock(true);
+    EXPECT_EQ(page.lockScreen(), nullptr);
+
+    page.onPause();
+    f.clock->advanceMs(60000);
+    page.onResume();
+    EXPECT_EQ(page.lockScreen(), nullptr);
+    page.onPause();
+    f.clock->advanceMs(60001);
+    page.onResume();
+    EXPECT_NE(page.lockScreen(), nullptr);
+    f.finishUnlock(true);
+
+    f.log.clear();
+    eventBus().sendEvent("account.change", true);
+    EXPECT_NE(page.lockScreen(), nullptr);
+    EXPECT_EQ(f.log, QStringList({"lock settings"}));
+}
+
+TEST(MainAppWidget, ADamagedDatabaseStopsSyncThenOffersTheRepair)
+{
+    for (bool damaged : {false, true}) {
+        RootFixture f;
+        f.damaged = damaged;
+        MainAppWidget page(f.hooks());
+        page.show();
+        pumpEvents(MainAppWidget::kCheckDbDelayMs + 200);
+        const QStringList expected = damaged ? QStringList({"interrupt sync", "repair dialog"}) : QStringList();
+        QStringList tail = f.log.filter(QRegularExpression("sync|repair"));
+        EXPECT_EQ(tail, expected) << damaged;
+    }
+}

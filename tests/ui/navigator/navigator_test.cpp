@@ -1,0 +1,271 @@
+#include "support/await.h"
+#include "ui/navigator/navigator.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QWidget *panel(const QString &name, QSize hint = QSize(300, 200))
+{
+    auto *w = new QWidget();
+    w->setObjectName(name);
+    w->setMinimumSize(hint);
+    return w;
+}
+
+struct Recorder : NavigatorObserver {
+    QStringList events;
+    static QString n(Route *r) { return r ? r->name() : QStringLiteral("-"); }
+    void didPush(Route *r, Route *p) override { events << "push " + n(r) + " over " + n(p); }
+    void didPop(Route *r, Route *p) override { events << "pop " + n(r) + " to " + n(p); }
+    void didRemove(Route *r, Route *p) override { events << "remove " + n(r) + " above " + n(p); }
+};
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(800, 600);
+        nav = new Navigator(host.get());
+        nav->setGeometry(0, 0, 800, 600);
+        nav->addObserver(&rec);
+        nav->pushPage(panel("home"), "/");
+        host->show();
+        rec.events.clear();
+    }
+    void TearDown() override
+    {
+        if (nav)
+            nav->removeObserver(&rec);
+        host.reset();
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (auto *r : nav->routes())
+            out << r->name();
+        return out;
+    }
+    Route *overlay(RouteKind kind, const QString &name)
+    {
+        return nav->push(new Route(kind, name, panel(name + "_panel")));
+    }
+
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+    Recorder rec;
+};
+} // namespace
+
+TEST_F(NavigatorTest, PushAndPopKeepOneStackAndNeverPopTheRoot)
+{
+    nav->pushPage(panel("a"), "a");
+    overlay(RouteKind::Sheet, "sheet");
+    EXPECT_EQ(names(), QStringList({"/", "a", "sheet"}));
+    EXPECT_EQ(nav->top()->name(), "sheet");
+    EXPECT_TRUE(nav->pop());
+    EXPECT_TRUE(nav->pop());
+    EXPECT_FALSE(nav->pop());
+    EXPECT_FALSE(nav->canPop());
+    EXPECT_EQ(names(), QStringList({"/"}));
+    EXPECT_EQ(rec.events, QStringList({"push a over /", "push sheet over a", "pop sheet to a", "pop a to /"}));
+}
+
+TEST_F(NavigatorTest, AwaitedResultIsTheValuePoppedWithOrNone)
+{
+    auto *route = new Route(RouteKind::Dialog, "ask", panel("ask_panel"));
+    QTimer::singleShot(0, nav, [this] { nav->pop(QStringLiteral("yes")); });
+    EXPECT_EQ(awaitTask(nav->pushForResult(route)).toString(), "yes");
+
+    // Closed by the scrim: no value.
+    auto *second = new Route(RouteKind::Dialog, "ask2", panel("ask2_panel"));
+    QTimer::singleShot(0, nav, [this] { QTest::mouseClick(nav->top(), Qt::LeftButton, {}, QPoint(5, 5)); });
+    EXPECT_FALSE(awaitTask(nav->pushForResult(second)).isValid());
+    EXPECT_EQ(names(), QStringList({"/"}));
+}
+
+TEST_F(NavigatorTest, ResultResumesAfterThePopReturnsNotInsideIt)
+{
+    bool resumed = false;
+    auto waiter = [](Navigator *n, bool *flag) -> QCoro::Task<> {
+        co_await n->pushForResult(new Route(RouteKind::Page, "p", panel("p")));
+        *flag = true;
+    };
+    auto task = waiter(nav, &resumed);
+    nav->pop(1);
+    EXPECT_FALSE(resumed);
+    pumpEvents(10);
+    EXPECT_TRUE(resumed);
+}
+
+TEST_F(NavigatorTest, PopUntilNamedPopsEverythingAboveAndTellsObserversInOrder)
+{
+    nav->pushPage(panel("a"), "a");
+    nav->pushPage(panel("b"), "b");
+    overlay(RouteKind::Sheet, "s");
+    rec.events.clear();
+    nav->popUntilNamed("a");
+    EXPECT_EQ(names(), QStringList({"/", "a"}));
+    EXPECT_EQ(rec.events, QStringList({"pop s to b", "pop b to a"}));
+    // A name that is not on the stack stops at the root.
+    nav->popUntilNamed("nowhere");
+    EXPECT_EQ(names(), QStringList({"/"}));
+}
+
+TEST_F(NavigatorTest, RemovingARouteBelowTheTopLeavesTheRestInPlace)
+{
+    Route *a = nav->pushPage(panel("a"), "a");
+    nav->pushPage(panel("b"), "b");
+    rec.events.clear();
+    nav->removeRoute(a);
+    EXPECT_EQ(names(), QStringList({"/", "b"}));
+    EXPECT_EQ(rec.events, QStringList({"remove a above /"}));
+    nav->removeRoute(nav->routes().first());
+    EXPECT_EQ(names(), QStringList({"/", "b"}));
+}
+
+TEST_F(NavigatorTest, OverlaysKeepThePageBelowVisibleWhilePagesCoverIt)
+{
+    Route *home = nav->routes().first();
+    Route *sheet = overlay(RouteKind::Sheet, "s");
+    EXPECT_TRUE(home->isVisible());
+    nav->pop();
+    Route *page = nav->pushPage(panel("a"), "a");
+    EXPECT_FALSE(home->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    nav->pop();
+    EXPECT_TRUE(home->isVisible());
+    (void)sheet;
+}
+
+TEST_F(NavigatorTest, SheetSitsAtTheBottomAndDialogInTheMiddle)
+{
+    Route *sheet = overlay(RouteKind::Sheet, "s");
+    const QRect s = sheet->panelRect();
+    EXPECT_EQ(s.bottom(), 599);
+    EXPECT_EQ(s.width(), 800);
+    EXPECT_EQ(s.height(), 200);
+    nav->pop();
+    Route *dialog = overlay(RouteKind::Dialog, "d");
+    EXPECT_EQ(dialog->panelRect().center(), QRect(0, 0, 800, 600).center());
+    // Resizing the window keeps the overlay laid out.
+    host->resize(500, 700);
+    nav->setGeometry(0, 0, 500, 700);
+    EXPECT_EQ(dialog->geometry(), QRect(0, 0, 500, 700));
+    EXPECT_EQ(dialog->panelRect().center(), QRect(0, 0, 500, 700).center());
+}
+
+TEST_F(NavigatorTest, FullHeightSheetStaysWithinItsFractions)
+{
+    auto *tall = panel("tall", QSize(300, 2000));
+    auto *route = new Route(RouteKind::Sheet, "tall", tall);
+    route->setSheetHeightRange(0.4, 0.9);
+    nav->push(route);
+    EXPECT_EQ(route->panelRect().height(), 540);
+    nav->pop();
+    auto *small = new Route(RouteKind::Sheet, "small", panel("small", QSize(300, 50)));
+    small->setSheetHeightRange(0.4, 0.9);
+    nav->push(small);
+    EXPECT_EQ(small->panelRect().height(), 240);
+}
+
+TEST_F(NavigatorTest, EscapeClosesDismissibleOverlaysOnly)
+{
+    struct Case {
+        RouteKind kind;
+        bool dismissible;
+        bool closes;
+    };
+    const Case cases[] = {
+        {RouteKind::Sheet, true, true},
+        {RouteKind::Dialog, true, true},
+        {RouteKind::Dialog, false, false},
+        {RouteKind::Loading, false, false},
+        {RouteKind::Page, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        auto *route = new Route(c.kind, "r", panel("r_panel"));
+        route->setBarrierDismissible(c.dismissible);
+        nav->push(route);
+        QTest::keyClick(route, Qt::Key_Escape);
+        EXPECT_EQ(nav->depth(), c.closes ? 1 : 2);
+        nav->popUntilNamed("/");
+    }
+}
+
+TEST_F(NavigatorTest, ScrimTapClosesButATapOnThePanelDoesNot)
+{
+    Route *dialog = overlay(RouteKind::Dialog, "d");
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->panelRect().center());
+    EXPECT_EQ(nav->depth(), 2);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(NavigatorTest, WillPopCanRefuseAUserPopButNotAnExplicitOne)
+{
+    Route *d = overlay(RouteKind::Dialog, "d");
+    d->setWillPop([] { return false; });
+    EXPECT_TRUE(nav->maybePop());
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_TRUE(nav->pop());
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_FALSE(nav->maybePop());
+}
+
+TEST_F(NavigatorTest, FocusCannotStayBelowTheTopRoute)
+{
+    auto *page = new QWidget();
+    auto *edit = new QLineEdit(page);
+    edit->setObjectName("below_edit");
+    nav->pushPage(page, "form");
+    host->activateWindow();
+    edit->setFocus();
+    pumpEvents(5);
+    auto *sheetContent = new QWidget();
+    auto *button = new QPushButton("ok", sheetContent);
+    sheetContent->setMinimumSize(200, 100);
+    Route *sheet = nav->push(new Route(RouteKind::Sheet, "s", sheetContent));
+    pumpEvents(5);
+    edit->setFocus();
+    pumpEvents(5);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == sheet || sheet->isAncestorOf(focused));
+    (void)button;
+}
+
+TEST_F(NavigatorTest, AwaitersResumeWithNoneWhenTheNavigatorGoesAway)
+{
+    QVariant result = QStringLiteral("unset");
+    bool done = false;
+    auto waiter = [](Navigator *n, QVariant *out, bool *flag) -> QCoro::Task<> {
+        *out = co_await n->pushForResult(new Route(RouteKind::Dialog, "d", panel("d")));
+        *flag = true;
+    };
+    auto task = waiter(nav, &result, &done);
+    nav->removeObserver(&rec);
+    host.reset();
+    pumpEvents(10);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(result.isValid());
+}
+
+TEST_F(NavigatorTest, WidgetsFindTheirNavigator)
+{
+    auto *page = panel("deep");
+    auto *child = new QWidget(page);
+    nav->pushPage(page, "deep");
+    EXPECT_EQ(Navigator::of(child), nav.data());
+    Route *r = gotoPageWithRouteName(child, panel("next"), "next");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(nav->top()->name(), "next");
+}

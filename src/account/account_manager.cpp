@@ -1,6 +1,7 @@
 #include "account/account_manager.h"
 
 #include "core/database/database.h"
+#include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 
 #include <QDebug>
@@ -11,11 +12,6 @@ const QString AccountManager::kTokenPrefix = QStringLiteral("u_actok2_");
 const QString AccountManager::kOldTokenPrefix = QStringLiteral("u_actok_");
 
 namespace {
-AccountManager::EventSink &eventSink()
-{
-    static AccountManager::EventSink sink;
-    return sink;
-}
 std::function<void()> &loginRefreshHook()
 {
     static std::function<void()> hook;
@@ -42,15 +38,11 @@ void AccountManager::resetForTest()
     m._token.reset();
 }
 
-void AccountManager::setEventSink(EventSink sink) { eventSink() = std::move(sink); }
 void AccountManager::setLoginRefreshHook(std::function<void()> hook) { loginRefreshHook() = std::move(hook); }
 
 void AccountManager::_sendEvent(const QString &event, bool signedIn)
 {
-    if (eventSink())
-        eventSink()(event, signedIn);
-    else
-        qDebug() << "account event" << event << signedIn;
+    EventBus::instance().sendEvent(event, QVariant(signedIn));
 }
 
 QString AccountManager::userIdOf(const Json &user)

@@ -13,14 +13,10 @@
 // own writer); its id is a text.
 class AccountManager {
 public:
-    // Receives "account.change" and "account.refresh" with the signed-in state.
-    using EventSink = std::function<void(const QString &event, bool signedIn)>;
-
     static AccountManager &instance();
     // Tests: drop the held state (the stored one is the settings store's).
     static void resetForTest();
 
-    static void setEventSink(EventSink sink);
     // Called after a sign-in so the automation shortcuts reload their setup.
     static void setLoginRefreshHook(std::function<void()> hook);
 
@@ -43,6 +39,7 @@ public:
     bool _saveToken(const std::optional<QString> &token);
     void _setToken(std::optional<QString> token) { _token = std::move(token); }
     void _setUser(std::optional<Json> user) { _user = std::move(user); }
+    // "account.change" and "account.refresh" carry the signed-in state.
     static void _sendEvent(const QString &event, bool signedIn);
 
     static const QString kUserKey;        // "u_account_datav2"

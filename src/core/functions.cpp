@@ -2,7 +2,7 @@
 
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
-#include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -20,7 +20,6 @@ struct Hooks {
     std::function<QString(const QString &)> beautify;
     std::function<bool(const QUrl &)> launch;
     std::function<void(const QString &)> report;
-    std::function<double(const QString &, int)> string2Double;
 };
 Hooks &hooks()
 {
@@ -175,25 +174,9 @@ QString getCategoryFirstChar(const std::optional<QString> &name)
     return QString(first);
 }
 
-void setString2DoubleImpl(std::function<double(const QString &, int)> impl)
-{
-    hooks().string2Double = std::move(impl);
-}
-
 double string2Double(const QString &text, int fractionDigits)
 {
-    if (hooks().string2Double)
-        return hooks().string2Double(text, fractionDigits);
-    // Until the money formatter is registered: plain digits with "," grouping.
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    t.remove(QLatin1Char(','));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
-        return 0;
-    return fractionDigits < 0 ? v : fixedN(v, fractionDigits);
+    return DVMoneyFormatter::string2Double(text, 0, fractionDigits);
 }
 
 QString getFileName(const QString &file) { return QFileInfo(file).fileName(); }

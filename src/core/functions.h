@@ -61,7 +61,6 @@ std::optional<QString> getUploadFileKey(UploadFileType type);
 bool strEquals(const std::optional<QString> &a, const std::optional<QString> &b);
 bool textIsEmpty(const std::optional<QString> &text);
 QString getCategoryFirstChar(const std::optional<QString> &name);
-// Money text to number; parsing is the money formatter's, given by a hook.
-void setString2DoubleImpl(std::function<double(const QString &, int)> impl);
+// Money text to number, by the money formatter's rule.
 double string2Double(const QString &text, int fractionDigits = 2);
 QString getFileName(const QString &file);

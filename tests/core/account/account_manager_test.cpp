@@ -1,4 +1,5 @@
 #include "account/account_manager.h"
+#include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "support/await.h"
 
@@ -29,11 +30,17 @@ protected:
         // The holder registers itself as the source of the user key prefix.
         AccountManager::instance();
         KV::setUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
-        AccountManager::setEventSink([this](const QString &e, bool in) { events.push_back({ e, in }); });
+        for (const char *name : { "account.change", "account.refresh" }) {
+            const QString event = QString::fromLatin1(name);
+            listeners.push_back({ event, EventBus::instance().addListener(event, [this, event](const QVariant &v) {
+                                     events.push_back({ event, v.toBool() });
+                                 }) });
+        }
     }
     void TearDown() override
     {
-        AccountManager::setEventSink(nullptr);
+        for (const auto &[name, listener] : listeners)
+            EventBus::instance().removeListener(name, listener);
         AccountManager::setLoginRefreshHook(nullptr);
         AccountManager::resetForTest();
         KV::resetForTest();
@@ -50,6 +57,7 @@ protected:
 
     QTemporaryDir dir;
     std::vector<std::pair<QString, bool>> events;
+    std::vector<std::pair<QString, EventListener>> listeners;
 };
 
 TEST_F(AccountManagerTest, OlderPlainEntriesMoveToEncryptedKeysOnFirstRead)
@@ -139,10 +147,11 @@ TEST_F(AccountManagerTest, PreLoginHoldsValuesAndPrefixesUserKeys)
 TEST_F(AccountManagerTest, NotifyLoginRefreshesAutomationAfterTheEvent)
 {
     std::vector<QString> order;
-    AccountManager::setEventSink([&order](const QString &e, bool) { order.push_back(e); });
-    AccountManager::setLoginRefreshHook([&order] { order.push_back(QStringLiteral("refresh")); });
+    AccountManager::setLoginRefreshHook([&order, this] {
+        order.push_back(QStringLiteral("refresh after %1 event(s)").arg(events.size()));
+    });
     AccountManager::instance().notifyLogin();
-    EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("account.change"), QStringLiteral("refresh") }));
+    EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("refresh after 1 event(s)") }));
 }
 
 TEST_F(AccountManagerTest, UpdateInfoReplacesStoresAndAnnounces)

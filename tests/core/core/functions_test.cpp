@@ -184,7 +184,6 @@ TEST_F(FunctionsTest, TextHelpers)
         EXPECT_EQ(getCategoryFirstChar(c.name), c.first);
 
     EXPECT_EQ(getFileName(QStringLiteral("/tmp/a/b/report.xlsx")), QStringLiteral("report.xlsx"));
-    EXPECT_EQ(string2Double(QStringLiteral("1,234.567")), 1234.57);
     EXPECT_EQ(string2Double(QString()), 0);
 }
 

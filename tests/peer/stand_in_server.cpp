@@ -222,6 +222,12 @@ void StandInServer::route(const QByteArray &path, Handler handler)
     _routes[path] = std::move(handler);
 }
 
+void StandInServer::routePrefix(const QByteArray &prefix, Handler handler)
+{
+    QMutexLocker lock(&_mutex);
+    _prefixRoutes[prefix] = std::move(handler);
+}
+
 void StandInServer::setFault(const QByteArray &path, PeerFault fault, int times, int delayMs)
 {
     QMutexLocker lock(&_mutex);
@@ -277,8 +283,16 @@ void StandInServer::serve(const PeerRequest &request, PeerResponse *response, Pe
             break;
         }
         auto r = _routes.find(request.path);
-        if (r != _routes.end())
+        if (r != _routes.end()) {
             handler = r->second;
+        } else {
+            qsizetype best = -1;
+            for (const auto &[prefix, h] : _prefixRoutes)
+                if (request.path.startsWith(prefix) && prefix.size() > best) {
+                    best = prefix.size();
+                    handler = h;
+                }
+        }
     }
     *response = handler ? handler(request) : PeerResponse::text("no such route", 404);
 }

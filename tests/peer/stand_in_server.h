@@ -73,6 +73,9 @@ public:
     // Handles every method on that exact path. Handlers run on the peer's
     // thread; state they share with the test must be guarded.
     void route(const QByteArray &path, Handler handler);
+    // Handles every path that starts with `prefix` and has no exact route;
+    // the longest matching prefix wins.
+    void routePrefix(const QByteArray &prefix, Handler handler);
 
     // Applies to requests on `path` ("*" for every path); `times` < 0 means
     // until cleared.
@@ -96,6 +99,7 @@ private:
 
     mutable QMutex _mutex;
     std::map<QByteArray, Handler> _routes;
+    std::map<QByteArray, Handler> _prefixRoutes;
     std::map<QByteArray, FaultRule> _faults;
     QList<PeerRequest> _log;
     QThread _thread;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+// Money text: the process-wide separators, rendering an amount, reading back
+// what the user typed, and the locale code reported in diagnostics.
+class DVMoneyFormatter {
+public:
+    // Fixes the separators from the default formatting locale (QLocale()).
+    // Runs once at start-up, before any interface language is chosen, so the
+    // separators stay "." and "," whatever language is picked later. Once both
+    // are set, later calls change nothing.
+    static void initFromNative();
+
+    // The amount in en_US digits, re-mapped to the process separators:
+    // "-" for any negative amount (negative zero included), grouping by three
+    // when withThousands, trailing zeros kept. keepInt drops the fraction of a
+    // whole amount.
+    static QString format(double amount, bool keepInt, bool withThousands, int decimals = 2);
+
+    // Parses money text. The empty text is 0.0; unparsable text is defValue.
+    // A non-negative fractionDigits cuts the result with the fixed-decimals rule.
+    static double string2Double(const QString &text, double defValue = 0.0, int fractionDigits = 2);
+    static double _parseCompat(const QString &text, double defValue);
+
+    // Placeholder of an empty amount field.
+    static QString getEmptyMoneyHint();
+
+    // The platform locale's code ("en_US", or "en" when only the language has
+    // number symbols), or none.
+    static std::optional<QString> getLocalCode(const QLocale &platform = QLocale::system());
+    // language + "_" + country when the number-formatting data has it, else
+    // the language when it has that, else none.
+    static std::optional<QString> pickLocalCode(const QString &language, const QString &country);
+    static QString debugInfo(const QLocale &platform = QLocale::system());
+
+    static std::optional<QString> decimalSeparator() { return DECIMAL_SEP; }
+    static std::optional<QString> groupSeparator() { return GROUP_SEP; }
+    // Back to the unset state of a fresh process.
+    static void resetForTest();
+
+private:
+    static std::optional<QString> DECIMAL_SEP;
+    static std::optional<QString> GROUP_SEP;
+};

@@ -304,7 +304,7 @@ std::optional<QString> Bill::getImageUrl(const std::optional<QString> &key, Bill
         suffix = huge ? QStringLiteral("!huge") : QStringLiteral("!webporigin");
         break;
     }
-    return DeploySettings::value(QStringLiteral("bill_image_base_url")) + *key + suffix;
+    return DeploySettings::value(QStringLiteral("bill_image_host")) + *key + suffix;
 }
 
 std::optional<QString> Bill::parseSmallImage(const std::optional<QString> &key)

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         RecordEnv::SetUp();
-        DeploySettings::overrideForTest("bill_image_base_url", "https://img.test/");
+        DeploySettings::overrideForTest("bill_image_host", "https://img.test/");
     }
     void TearDown() override
     {

@@ -420,7 +420,7 @@ TEST_F(BillTest, AccountNamesToShow)
 
 TEST_F(BillTest, ImageAddresses)
 {
-    DeploySettings::overrideForTest("bill_image_base_url", "https://img.test/");
+    DeploySettings::overrideForTest("bill_image_host", "https://img.test/");
     struct Case {
         std::optional<QString> key;
         BillImageSize size;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/methodchannel/native_runner.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The runner of this desktop. Incoming calls arrive on a private per-user
+// local channel owned by the single running instance: a second launch hands
+// its shortcut or link over that channel and exits. Connections from another
+// user are refused. Outgoing calls this desktop cannot honour get the
+// not-implemented answer.
+//
+// Wire: one compact JSON object per line. Request {"id", "method",
+// "arguments"}; reply {"id", "result"} or {"id", "error": {"code", "message"}},
+// code "notImplemented" when no handler knows the method.
+class DesktopNativeRunner : public QObject, public NativeRunner {
+    Q_OBJECT
+public:
+    struct Reply {
+        QVariant result;
+        QString errorCode;
+        QString errorMessage;
+        bool isError() const { return !errorCode.isEmpty(); }
+    };
+
+    explicit DesktopNativeRunner(QString serverName = defaultServerName(), QObject *parent = nullptr);
+    ~DesktopNativeRunner() override;
+
+    // Per user and per data directory; on Unix a socket path inside the
+    // user's private runtime directory.
+    static QString defaultServerName();
+
+    // Becomes the running instance. False when another instance already
+    // answers on the channel (this launch should hand off and exit).
+    bool listen();
+    bool isListening() const;
+    QString serverName() const { return _serverName; }
+
+    void setMethodCallHandler(MethodCallHandler handler) override;
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override;
+
+    // Calls that arrive before a handler is installed (this launch's own
+    // arguments, or hand-offs during start-up) wait for it.
+    void queueIncoming(MethodCall call);
+
+    // Browser opener used by "playVideo"; tests replace it.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { _urlOpener = std::move(opener); }
+
+    // "--shortcut=<id>" (or "--shortcut <id>") and http/https links.
+    static QList<MethodCall> callsFromArguments(const QStringList &arguments);
+
+    // Sends calls to the running instance and collects its replies; none
+    // when no instance answers in time.
+    static QCoro::Task<std::optional<QList<Reply>>> sendCalls(QString serverName, QList<MethodCall> calls,
+                                                              int timeoutMs = 5000);
+    static QCoro::Task<bool> handOff(QString serverName, QList<MethodCall> calls, int timeoutMs = 5000);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+    QCoro::Task<> serveCall(QPointer<QLocalSocket> socket, Json id, MethodCall call);
+    static bool peerIsSameUser(QLocalSocket *socket);
+
+    QString _serverName;
+    QLocalServer *_server = nullptr;
+    MethodCallHandler _handler;
+    QList<MethodCall> _pending;
+    std::function<bool(const QUrl &)> _urlOpener;
+};

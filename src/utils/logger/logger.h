@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The developer log: prints only in development builds; release builds
+// print nothing through it. Never pass a secret to it.
+class Logger {
+public:
+    enum class Level { Debug, Info, Warning, Error };
+    using Sink = std::function<void(Level, const QString &)>;
+
+    static bool enabled();
+    static void setEnabled(bool on);
+    // Tests capture the lines; nullptr restores the console.
+    static void setSink(Sink sink);
+    static void write(Level level, const QString &message);
+};
+
+void loge(const QString &message, const QString &error = QString());
+void logw(const QString &message);
+void logd(const QString &message);

@@ -1,0 +1,146 @@
+#include "core/methodchannel/desktop_native_runner.h"
+
+#include "core/methodchannel/native_call_handler.h"
+#include "support/await.h"
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+QCoro::Task<QVariant> echoHandler(MethodCall call)
+{
+    if (call.method == QLatin1String("echo"))
+        co_return call.arguments;
+    if (call.method == QLatin1String("fail"))
+        throw PlatformException(QStringLiteral("E_FAIL"), QStringLiteral("it failed"));
+    throw MissingPluginException(QStringLiteral("Not implemented"));
+}
+
+class DesktopNativeRunnerTest : public ::testing::Test {
+protected:
+    QString socketName() const { return dir.filePath(QStringLiteral("ch.sock")); }
+    QTemporaryDir dir;
+};
+} // namespace
+
+TEST_F(DesktopNativeRunnerTest, SecondLaunchHandsItsCallsToTheRunningInstance)
+{
+    DesktopNativeRunner first(socketName());
+    ASSERT_TRUE(first.listen());
+    first.setMethodCallHandler(echoHandler);
+
+    DesktopNativeRunner second(socketName());
+    EXPECT_FALSE(second.listen()) << "only one instance owns the channel";
+
+    const QVariantMap map{{QStringLiteral("url"), QStringLiteral("https://a.b/c")}, {QStringLiteral("n"), 3}};
+    const auto replies = awaitTask(DesktopNativeRunner::sendCalls(
+        socketName(), {{QStringLiteral("echo"), map}, {QStringLiteral("fail"), QVariant()}, {QStringLiteral("nope"), 1}}));
+    ASSERT_TRUE(replies.has_value());
+    ASSERT_EQ(replies->size(), 3);
+    EXPECT_FALSE(replies->at(0).isError());
+    EXPECT_EQ(replies->at(0).result.toMap().value(QStringLiteral("url")).toString(), QStringLiteral("https://a.b/c"));
+    EXPECT_EQ(replies->at(0).result.toMap().value(QStringLiteral("n")).toLongLong(), 3);
+    EXPECT_EQ(replies->at(1).errorCode, QStringLiteral("E_FAIL"));
+    EXPECT_EQ(replies->at(2).errorCode, QStringLiteral("notImplemented"));
+    EXPECT_EQ(replies->at(2).errorMessage, QStringLiteral("Not implemented"));
+}
+
+TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForIt)
+{
+    DesktopNativeRunner runner(socketName());
+    ASSERT_TRUE(runner.listen());
+    runner.queueIncoming({QStringLiteral("clickShortcut"), QStringLiteral("own-launch")});
+    ASSERT_TRUE(awaitTask(DesktopNativeRunner::handOff(socketName(), {{QStringLiteral("clickShortcut"), QStringLiteral("handed")}})));
+
+    QStringList seen;
+    runner.setMethodCallHandler([&seen](MethodCall call) -> QCoro::Task<QVariant> {
+        seen.append(call.arguments.toString());
+        co_return QVariant();
+    });
+    pumpEvents(20);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("own-launch"), QStringLiteral("handed")}));
+}
+
+TEST_F(DesktopNativeRunnerTest, NoInstanceMeansNoHandOffAndAStaleSocketIsReclaimed)
+{
+    EXPECT_FALSE(awaitTask(DesktopNativeRunner::handOff(socketName(), {{QStringLiteral("clickShortcut"), QString()}}, 500)));
+
+    // A socket file left by a crashed instance does not block the next start.
+    QFile stale(socketName());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    DesktopNativeRunner runner(socketName());
+    EXPECT_TRUE(runner.listen());
+}
+
+TEST_F(DesktopNativeRunnerTest, TheChannelIsPrivateToItsUser)
+{
+    DesktopNativeRunner runner(socketName());
+    ASSERT_TRUE(runner.listen());
+#ifdef Q_OS_UNIX
+    const QFile::Permissions perms = QFile::permissions(socketName());
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+#endif
+}
+
+TEST_F(DesktopNativeRunnerTest, GarbageLinesGetAnErrorAndTheConnectionKeepsWorking)
+{
+    DesktopNativeRunner runner(socketName());
+    ASSERT_TRUE(runner.listen());
+    runner.setMethodCallHandler(echoHandler);
+
+    QLocalSocket socket;
+    socket.connectToServer(socketName());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write("this is not json\n{\"id\":5,\"method\":\"echo\",\"arguments\":\"hi\"}\n");
+    QList<Json> replies;
+    for (int i = 0; i < 100 && replies.size() < 2; ++i) {
+        pumpEvents(10);
+        while (socket.canReadLine())
+            replies.append(parseJsonOrDiscarded(socket.readLine().trimmed()));
+    }
+    ASSERT_EQ(replies.size(), 2);
+    EXPECT_EQ(replies[0]["error"]["code"], "bad_request");
+    EXPECT_EQ(replies[1]["id"], 5);
+    EXPECT_EQ(replies[1]["result"], "hi");
+}
+
+TEST_F(DesktopNativeRunnerTest, OutgoingCallsThisDesktopCannotHonourAreNotImplemented)
+{
+    DesktopNativeRunner runner(socketName());
+    QList<QUrl> opened;
+    runner.setUrlOpener([&opened](const QUrl &u) {
+        opened.append(u);
+        return true;
+    });
+    for (const char *method : {"requestNotificationAuthorization", "sendSystemNotification", "addDovaneAutoToShortcuts",
+                               "updateShortcutData", "updateVeskAutoBillLogFinalSnapshot", "refreshWidgetKit"}) {
+        EXPECT_THROW(awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), MissingPluginException)
+            << method;
+    }
+    awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
+                                  QVariantMap{{QStringLiteral("url"), QStringLiteral("https://v.test/a.mp4")}}));
+    EXPECT_THROW(awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
+                                               QVariantMap{{QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}})),
+                 PlatformException);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://v.test/a.mp4")));
+}
+
+TEST(DesktopNativeRunnerArguments, LaunchArgumentsBecomeIncomingCalls)
+{
+    const auto calls = DesktopNativeRunner::callsFromArguments(
+        {QStringLiteral("--shortcut=com.corveltech.dovane.fltand.search"), QStringLiteral("--shortcut"),
+         QStringLiteral("com.corveltech.dovane.fltand.add_income"), QStringLiteral("https://www.dovane.com/wechat-auth?code=1"),
+         QStringLiteral("file:///tmp/x"), QStringLiteral("--verbose")});
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].method, QStringLiteral("clickShortcut"));
+    EXPECT_EQ(calls[0].arguments.toString(), QStringLiteral("com.corveltech.dovane.fltand.search"));
+    EXPECT_EQ(calls[1].arguments.toString(), QStringLiteral("com.corveltech.dovane.fltand.add_income"));
+    EXPECT_EQ(calls[2].method, QStringLiteral("handleDovaneURL"));
+    EXPECT_EQ(calls[2].arguments.toMap().value(QStringLiteral("url")).toString(),
+              QStringLiteral("https://www.dovane.com/wechat-auth?code=1"));
+}

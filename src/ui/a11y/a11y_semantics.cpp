@@ -1,5 +1,7 @@
 #include "ui/a11y/a11y_semantics.h"
 
+#include "core/l10n/message_tables.h"
+#include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 
 #include <QAccessible>
@@ -69,9 +71,13 @@ void A11ySemantics::setTextSource(TextSource source)
 
 QString A11ySemantics::text(const QString &key, const QStringList &args)
 {
-    if (!textSource())
+    if (textSource())
+        return textSource()(key, args);
+    const MessageTables &tables = S::tables();
+    const int id = messageKeyId(tables, key);
+    if (id < 0)
         return {};
-    return textSource()(key, args);
+    return lookupMessage(tables, id, args.constData(), static_cast<int>(args.size()));
 }
 
 QString A11ySemantics::spokenMoneyText(const QString &displayText)

@@ -1,5 +1,6 @@
 #include "ui/base/ui_base.h"
 
+#include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/animations.h"
 #include "ui/navigator/navigator.h"
@@ -120,7 +121,7 @@ std::function<bool()> moneyColorFlagSource;
 const QRgb kRed = 0xFFEB595E, kRedDark = 0xFF99393D;
 QString sheetScrimLabel()
 {
-    return {};
+    return S::a11y_dismiss_sheet();
 }
 
 const QRgb kGreen = 0xFF25B87A, kGreenDark = 0xFF1A8256;
@@ -306,6 +307,12 @@ QColor accountInputBorderColor(const AppTheme &theme, bool isError, bool isFocus
         return c;
     }
     return theme.isDark() ? theme.color(ColorRole::Hint) : theme.color(ColorRole::Divider);
+}
+
+QString buildSemanticsSwitchText(const QString &text, bool on)
+{
+    return text + QStringLiteral(" ") + (on ? S::a11y_switch_on() : S::a11y_switch_off()) + QStringLiteral(" ")
+        + S::a11_double_click_to_toggle();
 }
 
 double getChartRatio(QSizeF window)

@@ -1,5 +1,8 @@
 #include "ui/main/app_shell.h"
 
+#include "core/l10n/app_locale.h"
+#include "core/l10n/language_provider.h"
+#include "generated/l10n/s.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/theme/theme_state.h"
 #include "utils/money/dv_money_formatter.h"
@@ -20,6 +23,11 @@ AppShellHooks AppShell::defaultHooks()
         DVMoneyFormatter::initFromNative();
         return ready();
     };
+    h.init.loadCatalogue = [] {
+        S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
+        return ready();
+    };
+    h.appName = [] { return S::app_name(); };
     // The platform-version reader of this desktop only marks itself ready.
     h.init.initPlatformVersion = [] { return ready(); };
     return h;
@@ -43,6 +51,8 @@ QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSi
         return name.isEmpty() ? QCoreApplication::applicationName() : name;
     });
     window->configure(MainWindow::currentDisplays(), MainWindow::primaryArea());
+    // A new interface language renames the window.
+    QObject::connect(&LanguageProvider::instance(), &LanguageProvider::changed, window, &MainWindow::refreshTitle);
     window->setFpsOverlayVisible(hooks.fpsOverlayEnabled && hooks.fpsOverlayEnabled());
     window->show();
     window->raise();

@@ -75,7 +75,7 @@ TEST(RepeatTaskWriter, KeyOrderAndForms)
         R"("end":{"date":"2025-12-31","count":-1},"repeat":{"type":"month","value":["31","32"]},"cateid":12,)"
         R"("fromid":-1,"targetid":null,"remark":"房租","images":["img/a.jpg"],"bookid":1734567890123456791,)"
         R"("money":-2500.5,"fee":0.0,"time":"09:30","category":{"id":12,"name":"Rent","type":0},)"
-        R"("billflag":2,"tags":["t1"],"currency":"HKD"})");
+        R"("billflag":2,"tags":["t1"],"currency":"HKD"}})");
     EXPECT_EQ(monthlyTask().toDbJson()["data"], Json(server["data"].dump()));
     EXPECT_EQ(bareTask().toDbJson()["data"], Json("null"));
     EXPECT_TRUE(bareTask().toJson()["data"].is_null());

@@ -36,8 +36,10 @@ protected:
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
-        if (modified)
+        f.flush(); // a later flush would move the modification time again
+        if (modified) {
             EXPECT_TRUE(f.setFileTime(*modified, QFileDevice::FileModificationTime));
+        }
         return path;
     }
 

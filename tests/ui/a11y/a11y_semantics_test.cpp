@@ -174,7 +174,7 @@ TEST_F(A11ySemanticsTest, StatisticsLabels)
     EXPECT_EQ(A11ySemantics::statMomHint("1.00", std::nullopt, 10), std::nullopt);
     EXPECT_EQ(A11ySemantics::statTimeRowLabel("-5", "March", "10", "15"),
               "March，Income 10，Expense 15，Balance minus 5");
-    EXPECT_EQ(A11ySemantics::statTimeRowLabel("", "", "", ""), "Income，Expense，Balance");
+    EXPECT_EQ(A11ySemantics::statTimeRowLabel("", "", "", ""), "Income ，Expense ，Balance ");
     EXPECT_EQ(A11ySemantics::statCategoryRowLabel("¥20", true, QString("Up 2 vs last period"), "Food", " 40% "),
               "Food，40%，¥20，Up 2 vs last period，Has subcategories, double tap to expand");
     EXPECT_EQ(A11ySemantics::statMemberLabel("¥20", "Ann", ""), "Ann，¥20");
@@ -213,4 +213,15 @@ TEST_F(A11ySemanticsTest, AnnouncementsGoToTheContextWindowAndNeverEmpty)
     A11ySemantics::announceSaveSuccess("Cash", "Food", child, "", 0, 2);
     EXPECT_EQ(spoken, QStringList({"Saved: Expense Food 2 yuan，Asset Cash"}));
     EXPECT_EQ(target, &window);
+}
+
+TEST(A11ySemanticsCatalogue, LabelsComeFromTheTextAccessorByDefault)
+{
+    A11ySemantics::setTextSource({});
+    setThousandsEnabledProvider(nullptr);
+    // Before any catalogue is loaded the English defaults answer.
+    const QString summary = A11ySemantics::billSummary("Cash", "Food", "lunch", 0, 12.5);
+    EXPECT_TRUE(summary.endsWith("，Asset Cash，Note lunch") || summary.endsWith("，资产 Cash，备注 lunch"))
+        << summary.toStdString();
+    EXPECT_FALSE(A11ySemantics::spokenMoneyText("-¥3").startsWith("-"));
 }

@@ -108,12 +108,5 @@ std::optional<ImportPlatform> ImportPlatformListParser::parseItem(const Json &el
 {
     if (!element.is_object())
         return std::nullopt;
-    ImportPlatform p;
-    if (element.contains("name"))
-        p.name = RecordReaders::text(element["name"]);
-    if (element.contains("icon"))
-        p.icon = RecordReaders::text(element["icon"]);
-    if (element.contains("id"))
-        p.id = RecordReaders::integer(element["id"]);
-    return p;
+    return ImportPlatform::fromJson(element);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/import_pack.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/record_readers.h"
@@ -22,12 +23,6 @@ struct SavingPlanDepositResult {
 
 struct ImportResult {
     QList<Json> cates;
-};
-
-struct ImportPlatform {
-    std::optional<QString> name;
-    std::optional<QString> icon;
-    std::optional<qint64> id;
 };
 
 // The accounts and the account groups of one account list.

@@ -136,7 +136,7 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
     static const QSet<QString> allowed = {
         "Dovane", "DovaneHD", "VoraZura", "Auto", "V1", "App", "AppStore", "Apple", "AppleID", "iOS", "iPad",
         "iPhone", "Mac", "Android", "Windows", "WebView2", "Action", "Button", "Shortcut", "QQ", "Excel", "CSV",
-        "XLSX", "ZIP", "AI", "ID", "IP", "HTTP", "HTTPS", "API", "Token", "CNY", "MB", "KB", "GB", "X", "Y", "N",
+        "XLSX", "ZIP", "GT", "AI", "ID", "IP", "HTTP", "HTTPS", "API", "Token", "CNY", "MB", "KB", "GB", "X", "Y", "N",
     };
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
     static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));

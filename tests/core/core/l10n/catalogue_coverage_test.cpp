@@ -22,7 +22,7 @@ namespace {
 // written on another branch). Their checks run only with
 // DOVANE_L10N_COVERAGE_ALL=1; drop a locale from this list once its texts are
 // complete, so its checks always run.
-const std::set<std::string> kStillBeingWritten = {"en", "zh_CN", "zh_TW", "zh_HK"};
+const std::set<std::string> kStillBeingWritten = {"zh_TW", "zh_HK"};
 
 bool checked(const std::string &locale)
 {

@@ -173,13 +173,16 @@ TEST(CatalogueGlossaryTest, TermsAreWrittenOneWay)
         const QString en = QString::fromStdString(term.at("en").get<std::string>());
         ASSERT_GE(messageKeyId(S::tables(), QString::fromStdString(key)), 0) << "not a key";
 
-        if (const Message *m = catalogueEntry(CatalogueId::ZhCN, key))
+        if (const Message *m = catalogueEntry(CatalogueId::ZhCN, key)) {
             EXPECT_EQ(templateText(*m, 0), zhCN);
-        if (checked("zh_TW"))
-            if (const Message *m = catalogueEntry(CatalogueId::ZhTW, key))
-                EXPECT_EQ(templateText(*m, 0), zhTW);
-        if (const Message *m = catalogueEntry(CatalogueId::En, key))
+        }
+        const Message *tw = checked("zh_TW") ? catalogueEntry(CatalogueId::ZhTW, key) : nullptr;
+        if (tw) {
+            EXPECT_EQ(templateText(*tw, 0), zhTW);
+        }
+        if (const Message *m = catalogueEntry(CatalogueId::En, key)) {
             EXPECT_TRUE(templateText(*m, 0).startsWith(en)) << templateText(*m, 0).toStdString();
+        }
 
         const struct {
             CatalogueId catalogue;

@@ -19,7 +19,7 @@ function(dovane_l10n_generate dir class header out target)
   get_filename_component(_sub ${header} DIRECTORY)
   set(_h ${out}/${header})
   set(_cpp ${out}/${_sub}/${_name}_keys.cpp)
-  file(GLOB _inputs CONFIGURE_DEPENDS ${dir}/*.json)
+  file(GLOB _inputs CONFIGURE_DEPENDS ${dir}/*.json ${dir}/written/*.json)
   add_custom_command(OUTPUT ${_h} ${_cpp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/${_sub}
     COMMAND ${_l10n_gen} ${dir} ${_h} ${_cpp} ${class} ${header} ${ARGN}
@@ -43,7 +43,7 @@ endif()
 
 # A broken catalogue stops the build with the file and key named.
 if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
-  foreach(_case placeholder unknown_key)
+  foreach(_case placeholder unknown_key written_over_given written_placeholder written_order)
     add_test(NAME l10n_gen_rejects_${_case}
       COMMAND l10n_gen ${CMAKE_SOURCE_DIR}/tests/fixtures/l10n_bad/${_case}
               ${CMAKE_BINARY_DIR}/l10n_bad/${_case}.h ${CMAKE_BINARY_DIR}/l10n_bad/${_case}.cpp Bad bad.h)
@@ -52,4 +52,15 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
     PASS_REGULAR_EXPRESSION "zh_CN.json: pair: placeholder \\{2\\} but the key takes 2 argument")
   set_tests_properties(l10n_gen_rejects_unknown_key PROPERTIES
     PASS_REGULAR_EXPRESSION "zh_CN.json: pia: not a key of keys.json")
+  set_tests_properties(l10n_gen_rejects_written_over_given PROPERTIES
+    PASS_REGULAR_EXPRESSION "written/zh_TW.json: plain: the given catalogue already has this key")
+  set_tests_properties(l10n_gen_rejects_written_placeholder PROPERTIES
+    PASS_REGULAR_EXPRESSION "written/zh_CN.json: pair: placeholder \\{0\\} appears 2 time")
+  set_tests_properties(l10n_gen_rejects_written_order PROPERTIES
+    PASS_REGULAR_EXPRESSION "written/en.json: open: out of the order of keys.json")
+endif()
+
+# The coverage test reads the key set and the glossary beside the generated tables.
+if(TARGET core_tests)
+  target_compile_definitions(core_tests PRIVATE DOVANE_L10N_DIR="${CMAKE_SOURCE_DIR}/assets/l10n")
 endif()

@@ -11,9 +11,18 @@
 // catalogue is the Taiwan one with zh_HK.json laid over it. In a parameterised
 // key's text "{n}" stands for argument n; texts of argument-free keys are taken
 // literally.
+//
+// written/<locale>.json (optional, same form) holds the texts we wrote for keys
+// the given catalogues leave open. They lie under the given texts: a written
+// text for a key that is already given is an error, so a given text can never
+// be replaced by accident. Their keys follow the order of keys.json, and each
+// placeholder the English template shows appears once. A written English text
+// of a key without an English template is also that key's built-in default.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -223,6 +232,77 @@ void overlay(std::vector<Entry> &base, const std::vector<Key> &keys, const std::
     }
 }
 
+// Count of each argument's placeholders in a parameterised entry.
+std::vector<int> placeholderCounts(const Entry &e, size_t argCount)
+{
+    std::vector<int> counts(argCount, 0);
+    for (const Segment &s : e.segments)
+        if (s.arg >= 0)
+            ++counts[s.arg];
+    return counts;
+}
+
+// Reads written/<locale>.json when it exists. `given` tells whether a locale's
+// given catalogue already has the key; `english` holds the English templates.
+std::vector<Entry> readWritten(const std::vector<Key> &keys, const std::map<std::string, size_t> &index,
+                               const std::string &path, const std::vector<bool> &given,
+                               const std::vector<Entry> &english)
+{
+    std::vector<Entry> out(keys.size());
+    if (!std::filesystem::exists(path))
+        return out;
+    Json j = readJson(path);
+    if (!j.is_object())
+        throw Failure(path + ": expected an object of key to text");
+    size_t last = 0;
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string where = path + ": " + it.key();
+        auto found = index.find(it.key());
+        if (found == index.end())
+            throw Failure(where + ": not a key of keys.json");
+        const size_t i = found->second;
+        if (!first && i <= last)
+            throw Failure(where + ": out of the order of keys.json");
+        first = false;
+        last = i;
+        if (!it.value().is_string())
+            throw Failure(where + ": expected a text");
+        if (given[i])
+            throw Failure(where + ": the given catalogue already has this key");
+        out[i] = makeEntry(keys[i], it.value().get<std::string>(), where);
+        if (keys[i].args.empty())
+            continue;
+        const std::vector<int> want = placeholderCounts(english[i], keys[i].args.size());
+        const std::vector<int> have = placeholderCounts(out[i], keys[i].args.size());
+        for (size_t a = 0; a < want.size(); ++a) {
+            const int lo = want[a] > 0 ? 1 : 0;
+            const int hi = std::max(1, want[a]);
+            if (have[a] < lo || have[a] > hi)
+                throw Failure(where + ": placeholder {" + std::to_string(a) + "} appears " + std::to_string(have[a])
+                              + " time(s), the English template has it " + std::to_string(want[a])
+                              + " time(s)");
+        }
+    }
+    return out;
+}
+
+std::vector<bool> givenKeys(const std::vector<Entry> &entries)
+{
+    std::vector<bool> out(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        out[i] = entries[i].present;
+    return out;
+}
+
+// Fills the gaps of `base` from `lower`: the texts of `base` win.
+void fillGaps(std::vector<Entry> &base, const std::vector<Entry> &lower)
+{
+    for (size_t i = 0; i < base.size(); ++i)
+        if (!base[i].present && lower[i].present)
+            base[i] = lower[i];
+}
+
 std::string literal16(const std::u16string &s)
 {
     std::string out = "u\"";
@@ -329,25 +409,45 @@ void run(const std::string &dir, const std::string &headerPath, const std::strin
     for (size_t i = 0; i < keys.size(); ++i)
         index[keys[i].name] = i;
 
-    std::vector<Entry> defaults(keys.size());
     std::vector<Entry> english(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const std::string where = dir + "/keys.json: " + keys[i].name;
-        if (keys[i].english) {
-            defaults[i] = makeEntry(keys[i], *keys[i].english, where);
-            english[i] = defaults[i];
-        } else {
-            // No English text yet: the key itself is the visible stand-in.
-            defaults[i] = makeEntry(keys[i], keys[i].name, where);
-        }
-    }
-    overlay(english, keys, index, dir + "/en.json");
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].english)
+            english[i] = makeEntry(keys[i], *keys[i].english, dir + "/keys.json: " + keys[i].name);
+    const std::vector<Entry> templates = english;
+
+    std::vector<Entry> givenEn(keys.size());
+    overlay(givenEn, keys, index, dir + "/en.json");
     std::vector<Entry> zhCN(keys.size());
     overlay(zhCN, keys, index, dir + "/zh_CN.json");
     std::vector<Entry> zhTW(keys.size());
     overlay(zhTW, keys, index, dir + "/zh_TW.json");
-    std::vector<Entry> zhHK = zhTW;
-    overlay(zhHK, keys, index, dir + "/zh_HK.json");
+    std::vector<Entry> givenHK(keys.size());
+    overlay(givenHK, keys, index, dir + "/zh_HK.json");
+
+    std::vector<bool> enGiven = givenKeys(english);
+    const std::vector<bool> enCatalogue = givenKeys(givenEn);
+    for (size_t i = 0; i < keys.size(); ++i)
+        enGiven[i] = enGiven[i] || enCatalogue[i];
+    const std::string written = dir + "/written/";
+    const std::vector<Entry> writtenEn = readWritten(keys, index, written + "en.json", enGiven, templates);
+    const std::vector<Entry> writtenCN = readWritten(keys, index, written + "zh_CN.json", givenKeys(zhCN), templates);
+    const std::vector<Entry> writtenTW = readWritten(keys, index, written + "zh_TW.json", givenKeys(zhTW), templates);
+    const std::vector<Entry> writtenHK =
+        readWritten(keys, index, written + "zh_HK.json", givenKeys(givenHK), templates);
+
+    // A written English text is the default of a key that had none.
+    fillGaps(english, writtenEn);
+    std::vector<Entry> defaults = english;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (!defaults[i].present) // no English text yet: the key itself is the visible stand-in
+            defaults[i] = makeEntry(keys[i], keys[i].name, dir + "/keys.json: " + keys[i].name);
+    overlay(english, keys, index, dir + "/en.json");
+    fillGaps(zhCN, writtenCN);
+    fillGaps(zhTW, writtenTW);
+    // Hong Kong: its given text, then its written text, then the Taiwan text.
+    std::vector<Entry> zhHK = givenHK;
+    fillGaps(zhHK, writtenHK);
+    fillGaps(zhHK, zhTW);
 
     std::ostringstream h;
     h << "// Generated by l10n_gen from the catalogues in assets/l10n; edit those, not this file.\n"

@@ -125,4 +125,29 @@ TEST(GeneratedTextsTest, FallbackOrderPerLocale)
     EXPECT_EQ(FixtureTexts::pair(2, "5"), QStringLiteral("第 2 個，共 5"));
 }
 
+TEST(GeneratedTextsTest, WrittenTextsFillOnlyTheGapsOfTheGivenOnes)
+{
+    TextStateGuard guard;
+    struct Case {
+        const char *locale;
+        QString gap, writtenEnglish, hkOnly, repeat;
+    };
+    const Case cases[] = {
+        // A written English text is also the default of a key that had none.
+        {"en", "Gap", "Written English", "HK", "x and x again"},
+        {"zh_CN", QStringLiteral("空缺"), "Written English", "HK", QStringLiteral("x，再一次")},
+        {"zh_TW", QStringLiteral("空缺（台）"), "Written English", QStringLiteral("台"), "x and x again"},
+        // Hong Kong: its written text beats the Taiwan one; else the Taiwan written text.
+        {"zh_HK", QStringLiteral("空缺（台）"), "Written English", QStringLiteral("港"), "x and x again"},
+        {"fr", "Gap", "Written English", "HK", "x and x again"},
+    };
+    for (const Case &c : cases) {
+        useLocale(c.locale);
+        EXPECT_EQ(FixtureTexts::gap(), c.gap) << c.locale;
+        EXPECT_EQ(FixtureTexts::written_english(), c.writtenEnglish) << c.locale;
+        EXPECT_EQ(FixtureTexts::hk_only(), c.hkOnly) << c.locale;
+        EXPECT_EQ(FixtureTexts::repeat("x"), c.repeat) << c.locale;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // form with its traditional one; characters that both scripts share (后, 里,
 // 只, 余, 云, 周 ...) are left out on purpose.
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>

@@ -22,7 +22,7 @@ namespace {
 // written on another branch). Their checks run only with
 // DOVANE_L10N_COVERAGE_ALL=1; drop a locale from this list once its texts are
 // complete, so its checks always run.
-const std::set<std::string> kStillBeingWritten = {"zh_TW", "zh_HK"};
+const std::set<std::string> kStillBeingWritten = {};
 
 bool checked(const std::string &locale)
 {
@@ -137,6 +137,7 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
         "Dovane", "DovaneHD", "VoraZura", "Auto", "V1", "App", "AppStore", "Apple", "AppleID", "iOS", "iPad",
         "iPhone", "Mac", "Android", "Windows", "WebView2", "Action", "Button", "Shortcut", "QQ", "Excel", "CSV",
         "XLSX", "ZIP", "GT", "AI", "ID", "IP", "HTTP", "HTTPS", "API", "Token", "CNY", "MB", "KB", "GB", "X", "Y", "N",
+        "Store", "ICP", "Face", "USD", "FPS",
     };
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
     static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));

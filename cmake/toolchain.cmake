@@ -13,6 +13,9 @@ if(LLD_PROGRAM)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Line tables are enough for test back-traces; full debug info doubles compile time.
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+
 # Money arithmetic must give the same doubles on every build.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 if(CCACHE_PROGRAM)

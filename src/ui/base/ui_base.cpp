@@ -1,5 +1,9 @@
 #include "ui/base/ui_base.h"
 
+#include "core/image/network_image_cache.h"
+#include "ui/base/fab_button.h"
+#include "ui/common/arrow_indicator_right_widget.h"
+
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/animations.h"
@@ -16,6 +20,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSvgRenderer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -250,21 +255,40 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &c)
     } else {
         // Packaged images live at ":/<path below assets>"; other paths are
         // read as local files.
+        // Network addresses go through the image cache: until the bytes are
+        // there only the circle shows, and the view repaints on `ready`.
         QString path = c.imagePath;
-        if (path.startsWith(QLatin1String("assets/")))
+        std::optional<QByteArray> downloaded;
+        if (path.startsWith(QLatin1String("assets/"))) {
             path = QStringLiteral(":/") + path.mid(7);
+        } else if (NetworkImageCache::isFetchable(path)) {
+            auto &cache = NetworkImageCache::instance();
+            downloaded = cache.cached(path);
+            if (!downloaded) {
+                cache.request(path);
+                p.restore();
+                return;
+            }
+        }
+        const bool isSvg = QUrl(path).path().endsWith(QLatin1String(".svg"));
         QImage img(innerBox.size().toSize() * p.device()->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         {
             QPainter ip(&img);
             ip.setRenderHint(QPainter::Antialiasing);
-            if (path.endsWith(QLatin1String(".svg"))) {
-                QSvgRenderer svg(path);
-                svg.render(&ip, QRectF(QPointF(0, 0), QSizeF(img.size())));
+            const QRectF target(QPointF(0, 0), QSizeF(img.size()));
+            if (isSvg) {
+                QSvgRenderer svg;
+                if (downloaded ? svg.load(*downloaded) : svg.load(path)) {
+                    // Downloaded vectors are fitted inside, keeping their shape.
+                    if (downloaded)
+                        svg.setAspectRatioMode(Qt::KeepAspectRatio);
+                    svg.render(&ip, target);
+                }
             } else {
-                QImage raster(path);
+                QImage raster = downloaded ? QImage::fromData(*downloaded) : QImage(path);
                 if (!raster.isNull())
-                    ip.drawImage(QRectF(QPointF(0, 0), QSizeF(img.size())), raster);
+                    ip.drawImage(target, raster);
             }
             if (c.foreground.isValid()) {
                 ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -274,6 +298,17 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &c)
         p.drawImage(innerBox, img);
     }
     p.restore();
+}
+
+QWidget *buildFabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown,
+                        const QString &tooltip, QWidget *parent)
+{
+    return new FabButton(std::move(onPressed), std::move(onTooltipShown), tooltip, parent);
+}
+
+QWidget *buildArrowIndicator(const QColor &color, QWidget *parent)
+{
+    return new ArrowIndicatorRightWidget(20.0, color, true, parent);
 }
 
 void paintLinearPercent(QPainter &p, const QRectF &rect, const QColor &color, double value, const AppTheme &theme)

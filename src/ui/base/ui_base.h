@@ -97,6 +97,12 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &im
 // (value clamped to 0..1), both with corners of height / 2.
 void paintLinearPercent(QPainter &p, const QRectF &rect, const QColor &color, double value, const AppTheme &theme);
 
+// The floating add button; `onTooltipShown` runs whenever its tooltip shows.
+QWidget *buildFabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown,
+                        const QString &tooltip, QWidget *parent = nullptr);
+// The right-pointing chevron of tappable rows at size 20.
+QWidget *buildArrowIndicator(const QColor &color, QWidget *parent = nullptr);
+
 // The switch row's spoken label.
 QString buildSemanticsSwitchText(const QString &text, bool on);
 

@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include <algorithm>
+
 namespace {
 QColor withOpacity(QRgb rgb, double opacity)
 {
@@ -37,6 +39,31 @@ const ColorScheme &ColorScheme::darkScheme()
     static const ColorScheme s{true,       0xFF2E98FF, 0xFFFFFFFF, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252,
                                0xFF000000, 0xFF1A1B1F, 0xFFFFFFFF, 0xFF101014, 0xFFFFFFFF};
     return s;
+}
+
+namespace {
+QColor blend(const QColor &a, const QColor &b, double t)
+{
+    if (!a.isValid() || !b.isValid())
+        return t < 1 ? a : b;
+    // 16-bit channels, so both ends give back exactly the colours blended.
+    const QRgba64 x = a.rgba64(), y = b.rgba64();
+    auto mix = [t](quint16 p, quint16 q) { return static_cast<quint16>(qRound(p + (q - p) * t)); };
+    return QColor(QRgba64::fromRgba64(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()),
+                                      mix(x.alpha(), y.alpha())));
+}
+} // namespace
+
+AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    AppTheme out = b;
+    out._dark = t < 0.5 ? a._dark : b._dark;
+    for (size_t i = 0; i < out._colors.size(); ++i)
+        out._colors[i] = blend(a._colors[i], b._colors[i], t);
+    for (size_t i = 0; i < out._texts.size(); ++i)
+        out._texts[i].color = blend(a._texts[i].color, b._texts[i].color, t);
+    return out;
 }
 
 AppTheme AppTheme::build(bool darkMode)

@@ -93,6 +93,9 @@ struct ColorScheme {
 class AppTheme {
 public:
     static AppTheme build(bool darkMode = false);
+    // The theme a fraction `t` of the way from `a` to `b`: colours blend per
+    // channel, sizes and weights are `b`'s. Drives the theme change animation.
+    static AppTheme lerp(const AppTheme &a, const AppTheme &b, double t);
 
     bool isDark() const { return _dark; }
     QColor color(ColorRole role) const { return _colors[static_cast<size_t>(role)]; }

@@ -1,9 +1,12 @@
 #include "ui/theme/theme_state.h"
 
+#include "ui/base/animations.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
 namespace {
+constexpr int kThemeAnimationMs = 200;
 std::function<QString()> storedIdReader;
 std::function<void(const QString &)> storedIdWriter;
 } // namespace
@@ -89,8 +92,27 @@ void ThemeState::rebuild()
 {
     const bool dark = platformDark();
     auto pair = ThemeHelper::getTheme(_id, dark);
-    _theme = dark ? pair.second : pair.first;
-    if (qGuiApp)
-        QGuiApplication::setPalette(_theme.palette());
-    emit themeChanged();
+    _target = dark ? pair.second : pair.first;
+    if (_animation) {
+        _animation->stop(); // deletes itself when stopped
+        _animation = nullptr;
+    }
+    auto apply = [this](const AppTheme &theme) {
+        _theme = theme;
+        if (qGuiApp)
+            QGuiApplication::setPalette(_theme.palette());
+        emit themeChanged();
+    };
+    // The first theme of the process shows at once; later changes blend
+    // from what is on screen, so a change mid-animation does not jump.
+    if (!_built || !qGuiApp) {
+        _built = true;
+        apply(_target);
+        return;
+    }
+    const AppTheme from = _theme;
+    _animation = Animations::run(
+        this, 0.0, 1.0, kThemeAnimationMs, QEasingCurve::Linear,
+        [this, from, apply](double t) { apply(AppTheme::lerp(from, _target, t)); },
+        [this] { _animation = nullptr; });
 }

@@ -44,7 +44,11 @@ public:
     // The platform brightness changed: rebuild when the theme follows it.
     void platformBrightnessChanged();
 
+    // While a change animates (200 ms) this is the blend of the two themes;
+    // `target` is where it ends.
     const AppTheme &theme() const { return _theme; }
+    const AppTheme &target() const { return _target; }
+    bool animating() const { return _animation != nullptr; }
     bool frameDark() const { return ThemeHelper::frameIsDark(_id, platformDark()); }
 
 signals:
@@ -58,6 +62,9 @@ private:
     QString _id;
     std::function<bool()> _platformDark;
     AppTheme _theme;
+    AppTheme _target;
+    bool _built = false;
+    class QVariantAnimation *_animation = nullptr;
 };
 
 inline const AppTheme &currentTheme()

@@ -1,3 +1,5 @@
+#include "support/await.h"
+#include "ui/base/animations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
 
@@ -171,5 +173,50 @@ TEST(ThemeState, SwitchingTheIdRepaintsWithTheNewRolesAndFollowsThePlatform)
 
     QObject::disconnect(conn);
     state.setPlatformDarkReader([] { return false; });
+    state.setThemeId("");
+}
+
+TEST(AppTheme, LerpBlendsEveryColourAndKeepsTheTargetsSizes)
+{
+    const AppTheme light = AppTheme::build(false);
+    const AppTheme dark = AppTheme::build(true);
+    const AppTheme start = AppTheme::lerp(light, dark, 0);
+    const AppTheme end = AppTheme::lerp(light, dark, 1);
+    const AppTheme mid = AppTheme::lerp(light, dark, 0.5);
+    for (int i = 0; i < static_cast<int>(ColorRole::Count); ++i) {
+        const auto role = static_cast<ColorRole>(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(start.color(role), light.color(role));
+        EXPECT_EQ(end.color(role), dark.color(role));
+        const QColor a = light.color(role), b = dark.color(role), m = mid.color(role);
+        EXPECT_NEAR(m.red(), (a.red() + b.red()) / 2.0, 1);
+        EXPECT_NEAR(m.alpha(), (a.alpha() + b.alpha()) / 2.0, 1);
+    }
+    EXPECT_EQ(mid.text(TextRole::BodyLarge).size, dark.text(TextRole::BodyLarge).size);
+    EXPECT_TRUE(end.isDark());
+    EXPECT_FALSE(AppTheme::lerp(light, dark, 0.2).isDark());
+}
+
+TEST(ThemeState, AChangeAnimatesToTheTargetAndARetargetEndsOnTheNewOne)
+{
+    ThemeState &state = ThemeState::instance();
+    state.setPlatformDarkReader([] { return false; });
+    state.setThemeId("white");
+    Animations::setInstant(false);
+    QColor last;
+    auto conn = QObject::connect(&state, &ThemeState::themeChanged,
+                                 [&] { last = state.theme().color(ColorRole::Canvas); });
+    state.setThemeId("dblack");
+    EXPECT_TRUE(state.target().isDark());
+    // Changing again before the first change ends heads for the newest choice.
+    state.setThemeId("white");
+    EXPECT_TRUE(state.animating());
+    for (int i = 0; i < 80 && state.animating(); ++i)
+        pumpEvents(25);
+    EXPECT_FALSE(state.animating());
+    Animations::setInstant(true);
+    QObject::disconnect(conn);
+    EXPECT_EQ(state.theme().color(ColorRole::Canvas), AppTheme::build(false).color(ColorRole::Canvas));
+    EXPECT_EQ(last, AppTheme::build(false).color(ColorRole::Canvas));
     state.setThemeId("");
 }

@@ -1,0 +1,130 @@
+#include "core/image/network_image_cache.h"
+
+#include "core/config/app_paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
+constexpr int kTransferTimeoutMs = 30000;
+} // namespace
+
+NetworkImageCache &NetworkImageCache::instance()
+{
+    static NetworkImageCache *cache = new NetworkImageCache(defaultDirectory());
+    return *cache;
+}
+
+NetworkImageCache::NetworkImageCache(QString directory, qsizetype memoryLimitBytes, QObject *parent)
+    : QObject(parent), _dir(std::move(directory)), _limit(memoryLimitBytes)
+{
+}
+
+NetworkImageCache::~NetworkImageCache() = default;
+
+QString NetworkImageCache::defaultDirectory()
+{
+    return QDir(AppPaths::tempDir()).filePath(QStringLiteral("libCachedImageData"));
+}
+
+bool NetworkImageCache::isFetchable(const QString &url)
+{
+    const QUrl u(url);
+    return u.isValid() && (u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("http"))
+           && !u.host().isEmpty();
+}
+
+QString NetworkImageCache::fileFor(const QString &url) const
+{
+    // A digest keeps the file name free of anything the url could smuggle in.
+    const QByteArray key = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir(_dir).filePath(QString::fromLatin1(key));
+}
+
+std::optional<QByteArray> NetworkImageCache::cached(const QString &url)
+{
+    if (auto it = _memory.find(url); it != _memory.end()) {
+        _order.splice(_order.begin(), _order, it->second);
+        return it->first;
+    }
+    QFile f(fileFor(url));
+    if (f.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = f.readAll();
+        if (!bytes.isEmpty()) {
+            remember(url, bytes);
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+void NetworkImageCache::remember(const QString &url, const QByteArray &bytes)
+{
+    if (auto it = _memory.find(url); it != _memory.end()) {
+        _used -= it->first.size();
+        _order.erase(it->second);
+        _memory.erase(it);
+    }
+    if (bytes.size() > _limit)
+        return;
+    _order.push_front(url);
+    _memory.insert(url, {bytes, _order.begin()});
+    _used += bytes.size();
+    while (_used > _limit && !_order.empty()) {
+        const QString oldest = _order.back();
+        _order.pop_back();
+        auto it = _memory.find(oldest);
+        _used -= it->first.size();
+        _memory.erase(it);
+    }
+}
+
+void NetworkImageCache::request(const QString &url)
+{
+    if (!isFetchable(url) || _inFlight.contains(url) || _memory.contains(url))
+        return;
+    if (!_nam) {
+        _nam = new QNetworkAccessManager(this);
+        _nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    _inFlight.insert(url);
+    QNetworkRequest req{QUrl(url)};
+    req.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply *reply = _nam->get(req);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxImageBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        _inFlight.remove(url);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        if (bytes.isEmpty() || status < 200 || status >= 300) {
+            emit failed(url);
+            return;
+        }
+        QDir().mkpath(_dir);
+        QSaveFile out(fileFor(url));
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(bytes);
+            out.commit();
+        }
+        remember(url, bytes);
+        emit ready(url);
+    });
+}
+
+void NetworkImageCache::clear()
+{
+    _memory.clear();
+    _order.clear();
+    _used = 0;
+    QDir(_dir).removeRecursively();
+}

@@ -1,0 +1,105 @@
+#include "core/image/network_image_cache.h"
+#include "peer/stand_in_server.h"
+#include "support/await.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CacheFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.route("/icon.png", [](const PeerRequest &) {
+            PeerResponse r = PeerResponse::text("PNGBYTES");
+            r.contentType = "image/png";
+            return r;
+        });
+        server.route("/missing.png", [](const PeerRequest &) { return PeerResponse::text("no", 404); });
+    }
+    QString url(const char *path) const { return server.baseUrl() + QLatin1String(path); }
+
+    // Waits for one `ready` or `failed` of the cache.
+    static bool settle(NetworkImageCache &cache)
+    {
+        int ready = 0, failed = 0;
+        QObject guard;
+        QObject::connect(&cache, &NetworkImageCache::ready, &guard, [&] { ++ready; });
+        QObject::connect(&cache, &NetworkImageCache::failed, &guard, [&] { ++failed; });
+        for (int i = 0; i < 100 && ready == 0 && failed == 0; ++i)
+            pumpEvents(50);
+        return ready > 0;
+    }
+
+    StandInServer server;
+    QTemporaryDir dir;
+};
+
+TEST_F(CacheFixture, DownloadsOnceThenServesFromMemoryAndDisk)
+{
+    NetworkImageCache cache(dir.path());
+    const QString u = url("/icon.png");
+    EXPECT_FALSE(cache.cached(u));
+    cache.request(u);
+    cache.request(u); // a second ask while the first runs is not a second download
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(server.requestsTo("/icon.png").size(), 1);
+    EXPECT_EQ(cache.cached(u), QByteArray("PNGBYTES"));
+
+    // A fresh cache over the same folder finds the file without the network.
+    NetworkImageCache again(dir.path());
+    EXPECT_EQ(again.cached(u), QByteArray("PNGBYTES"));
+    EXPECT_EQ(server.requestsTo("/icon.png").size(), 1);
+
+    again.clear();
+    EXPECT_FALSE(again.cached(u));
+}
+
+TEST_F(CacheFixture, FailuresAreNotCached)
+{
+    NetworkImageCache cache(dir.path());
+    const QString u = url("/missing.png");
+    cache.request(u);
+    EXPECT_FALSE(settle(cache));
+    EXPECT_FALSE(cache.cached(u));
+    EXPECT_FALSE(QFile::exists(cache.fileFor(u)));
+
+    // The address can be asked for again later.
+    cache.request(u);
+    EXPECT_FALSE(settle(cache));
+    EXPECT_EQ(server.requestsTo("/missing.png").size(), 2);
+}
+
+TEST(NetworkImageCache, OnlyWebAddressesAreFetched)
+{
+    for (const char *u : {"file:///etc/passwd", "assets/a.png", "/tmp/x.png", "ftp://h/x.png", "http:///x.png"})
+        EXPECT_FALSE(NetworkImageCache::isFetchable(QString::fromLatin1(u))) << u;
+    EXPECT_TRUE(NetworkImageCache::isFetchable(QStringLiteral("https://h.example/x.svg")));
+}
+
+TEST(NetworkImageCache, FileNamesNeverCarryTheAddress)
+{
+    NetworkImageCache cache(QStringLiteral("/tmp/c"));
+    const QString f = cache.fileFor(QStringLiteral("https://h/../../etc/passwd"));
+    EXPECT_EQ(QFileInfo(f).absolutePath(), QStringLiteral("/tmp/c"));
+    EXPECT_FALSE(f.contains(QLatin1String("..")));
+}
+
+TEST_F(CacheFixture, MemoryIsBoundedButDiskKeepsEvicted)
+{
+    NetworkImageCache cache(dir.path(), 10); // room for one 8-byte image
+    server.route("/other.png", [](const PeerRequest &) { return PeerResponse::text("OTHERIMG"); });
+    cache.request(url("/icon.png"));
+    ASSERT_TRUE(settle(cache));
+    cache.request(url("/other.png"));
+    ASSERT_TRUE(settle(cache));
+    // The first left memory but is still read back from its file.
+    EXPECT_EQ(cache.cached(url("/icon.png")), QByteArray("PNGBYTES"));
+    EXPECT_EQ(server.requestsTo("/icon.png").size(), 1);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "bean/filter/date_filter.h"
 #include "bean/resource_hosts.h"
 #include "core/bean/budget/budget_fixture.h"
+#include "generated/l10n/s.h"
 
 namespace {
 
@@ -147,19 +148,19 @@ TEST_F(UserBudgetTest, DemoList)
     EXPECT_EQ(list[0].bookid, 88);
     struct Row {
         qint64 id;
-        const char *name;
+        QString name;
         const char *icon;
         qint64 parent;
         int count;
         double limit, used;
     } rows[] = {
-        { 272, "Food", "cateic_yinshi.png", -1, 12, 800, 600 },
-        { 273, "Shopping", "cateic_gouwu.png", -1, 6, 2200, 180 },
-        { 528, "Traffic", "cateic_jiaotong.png", -1, 11, 1800, 450 },
-        { 274, "Subway", "ic_cate2_ditie2.png", 528, 3, 200, 50 },
-        { 275, "Bus", "ic_cate2_gongjiao.png", 528, 4, 800, 200 },
-        { 276, "Taxi", "ic_cate2_dache.png", 528, 4, 800, 200 },
-        { 277, "Travel", "cateic_lvxing.png", -1, 5, 400, 1000.35 },
+        { 272, S::budget_demo_category_sancan(), "cateic_yinshi.png", -1, 12, 800, 600 },
+        { 273, S::budget_demo_category_gouwu(), "cateic_gouwu.png", -1, 6, 2200, 180 },
+        { 528, S::budget_demo_category_jiaotong(), "cateic_jiaotong.png", -1, 11, 1800, 450 },
+        { 274, S::budget_demo_category_ditie(), "ic_cate2_ditie2.png", 528, 3, 200, 50 },
+        { 275, S::budget_demo_category_gongjiao(), "ic_cate2_gongjiao.png", 528, 4, 800, 200 },
+        { 276, S::budget_demo_category_chuzuche(), "ic_cate2_dache.png", 528, 4, 800, 200 },
+        { 277, S::budget_demo_category_lvxing(), "cateic_lvxing.png", -1, 5, 400, 1000.35 },
     };
     for (int i = 0; i < 7; ++i) {
         const UserBudget &b = list[i + 1];
@@ -174,7 +175,7 @@ TEST_F(UserBudgetTest, DemoList)
         EXPECT_DOUBLE_EQ(b.money, r.limit) << r.id;
         EXPECT_DOUBLE_EQ(b.used, r.used) << r.id;
         ASSERT_TRUE(b.category);
-        EXPECT_EQ(b.category->name, QString::fromLatin1(r.name));
+        EXPECT_EQ(b.category->name, r.name);
         EXPECT_EQ(b.category->icon, "https://res.test/" + QString::fromLatin1(r.icon));
         EXPECT_EQ(b.category->parentId, r.parent);
         EXPECT_EQ(b.category->level, r.parent == -1 ? 1 : 2);

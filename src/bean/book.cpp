@@ -1,0 +1,142 @@
+#include "bean/book.h"
+
+#include "bean/json_read.h"
+#include "bean/record_services.h"
+#include "bean/resource_hosts.h"
+#include "generated/l10n/s.h"
+#include "responsive/responsive.h"
+
+namespace {
+
+constexpr const char *kRecord = "Book";
+
+// Counts and times may arrive as texts; absent or null gives the default.
+qint64 tolerantInt(const Json &map, const char *key, qint64 def)
+{
+    const auto it = map.find(key);
+    return it == map.end() || it->is_null() ? def : parseAsInt(*it, def);
+}
+
+QString textOrNull(const std::optional<QString> &v)
+{
+    return v ? *v : QStringLiteral("null");
+}
+
+} // namespace
+
+Book::Book(qint64 bookId_, QString userid_)
+    : bookId(bookId_)
+    , userid(std::move(userid_))
+{
+}
+
+std::optional<Book> Book::fromJson(const Json &map)
+{
+    if (!map.is_object() || map.empty())
+        return std::nullopt;
+    Book b(reqInt(map, "bookid", kRecord), reqText(map, "userid", kRecord));
+    b.name = optText(map, "name", kRecord);
+    b.cover = optText(map, "cover", kRecord);
+    b.createtimeInSec = tolerantInt(map, "createtime", 0);
+    b.sort = map.contains("sort") && !map["sort"].is_null()
+        ? std::optional<int>(int(parseAsInt(map["sort"], 0)))
+        : std::nullopt;
+    b.type = map.contains("type") && !map["type"].is_null()
+        ? std::optional<int>(int(parseAsInt(map["type"], 0)))
+        : std::nullopt;
+    b.visible = int(tolerantInt(map, "visible", 1));
+    b.membercount = int(tolerantInt(map, "membercount", 1));
+    b.typeName = optText(map, "typename", kRecord);
+    b.memberId = optText(map, "memberid", kRecord);
+    if (map.contains("config"))
+        b.config = BookConfig::fromJson(string_to_map(map["config"]));
+    if (map.contains("members")) {
+        QList<BookMember> list;
+        const Json &members = map["members"];
+        if (members.is_array())
+            for (const Json &m : members)
+                if (auto member = BookMember::fromJson(m))
+                    list << *member;
+        b.members = list;
+    }
+    return b;
+}
+
+Json Book::toJson() const
+{
+    Json j = Json::object();
+    j["bookid"] = bookId;
+    j["userid"] = toStd(userid);
+    j["name"] = jsonOf(name);
+    j["cover"] = jsonOf(cover);
+    j["createtime"] = createtimeInSec;
+    j["sort"] = jsonOf(sort);
+    j["type"] = jsonOf(type);
+    j["visible"] = visible;
+    j["membercount"] = membercount;
+    j["typename"] = jsonOf(typeName);
+    j["memberid"] = jsonOf(memberId);
+    j["config"] = (config ? config->toJson() : Json(nullptr)).dump();
+    return j;
+}
+
+bool Book::isOwner() const
+{
+    return recordLoginUserId() == userid;
+}
+
+bool Book::isMember() const
+{
+    return !isOwner() && memberId == recordLoginUserId();
+}
+
+QString Book::getCover() const
+{
+    return cover && !cover->isEmpty() ? *cover : DEFAULT_COVER();
+}
+
+bool Book::isPureCover() const
+{
+    const QString c = getCover();
+    return c == QStringLiteral("--") || c == QStringLiteral("-");
+}
+
+Book Book::newDefaultBook()
+{
+    Book b(-1, recordLoginUserId());
+    b.name = S::book_default_name();
+    b.visible = 1;
+    b.membercount = 1;
+    b.cover = DEFAULT_COVER();
+    b.typeName = S::book_type_richang();
+    return b;
+}
+
+QString Book::DEFAULT_COVER()
+{
+    return ResourceHosts::resUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
+}
+
+QString Book::CUSTOM_COVER_BG()
+{
+    return ResourceHosts::resUrl(QStringLiteral("custom_book_cover.jpg!headerimages2"));
+}
+
+QString Book::buildCoverImageUrl(const QString &key)
+{
+    return ResourceHosts::publicImageHost() + key + QStringLiteral("!headimages");
+}
+
+double Book::getBookRatio(QSizeF window, int columns)
+{
+    if (columns >= 2)
+        return 2;
+    return Responsive::isLandscape(window) ? 4 : 347.0 / 140.0;
+}
+
+QString Book::toString() const
+{
+    return QStringLiteral("bookid=") + QString::number(bookId) + QStringLiteral("; name=") + textOrNull(name)
+        + QStringLiteral("; config=") + textOrNull(config ? config->range : std::nullopt)
+        + QStringLiteral("; cover=") + textOrNull(cover);
+}

@@ -1,0 +1,21 @@
+#include "bean/filter/source_filter.h"
+
+#include "generated/l10n/s.h"
+
+QString SourceFilter::getTitle(int source)
+{
+    switch (source) {
+    case 0:
+        return S::bill_source_by_hand();
+    case 1:
+        return S::bill_source_import();
+    case 120:
+        return S::repeattask_list_title();
+    case 121:
+        return S::installment_list_title();
+    case 122:
+        return S::dovane_auto_title();
+    default:
+        return S::all();
+    }
+}

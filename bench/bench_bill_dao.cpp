@@ -235,15 +235,15 @@ void sizes(benchmark::internal::Benchmark *b, std::initializer_list<int64_t> sec
 } // namespace
 
 // Second argument: months of the period (1 or 12).
-BENCHMARK(BM_PeriodDao)->Apply([](auto *b) { sizes(b, { 1, 12 }); });
-BENCHMARK(BM_PeriodBare)->Apply([](auto *b) { sizes(b, { 1, 12 }); });
+BENCHMARK(BM_PeriodDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 1, 12 }); });
+BENCHMARK(BM_PeriodBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 1, 12 }); });
 // Second argument: 0 a two-character Chinese word, 1 an amount.
-BENCHMARK(BM_SearchDao)->Apply([](auto *b) { sizes(b, { 0, 1 }); });
-BENCHMARK(BM_SearchBare)->Apply([](auto *b) { sizes(b, { 0, 1 }); });
-BENCHMARK(BM_PullPageDao)->Apply([](auto *b) { sizes(b, { 0 }); });
-BENCHMARK(BM_PullPageBare)->Apply([](auto *b) { sizes(b, { 0 }); });
-BENCHMARK(BM_SaveOneDao)->Apply([](auto *b) { sizes(b, { 0 }); });
-BENCHMARK(BM_SaveOneBare)->Apply([](auto *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_SearchDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0, 1 }); });
+BENCHMARK(BM_SearchBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0, 1 }); });
+BENCHMARK(BM_PullPageDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_PullPageBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_SaveOneDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_SaveOneBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 
 #include "core/clock/clock.h"
 #include "core/database/db_schema.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QRegularExpression>
 
@@ -46,6 +47,7 @@ protected:
     void SetUp() override
     {
         DbTestEnv::SetUp();
+        DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
         BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
         BillDao::setTagEnabledProvider([this] { return tagsOn; });
         BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
@@ -311,7 +313,7 @@ TEST_F(BillDaoTest, ImportAndReimbursementDeletions)
     extraOf(r1).bxsid = 50;
     extraOf(r2).bxsid = 51;
     save({ a, b, c, r1, r2 });
-    EXPECT_EQ(onDb<int>([](SqlConnection &con) { return BillDao::deleteWrongDeletedImportBills(con, "me"); }), 1);
+    EXPECT_EQ(onDb<int>([](SqlConnection &con) { return BillDao::deleteWrongDeletedImportBills(con, QStringLiteral("me")); }), 1);
     EXPECT_FALSE(stored(1));
     awaitTask(dao.deleteImportList(QStringLiteral("me"), 0));
     EXPECT_TRUE(stored(3));

@@ -6,6 +6,7 @@
 #include "core/database/db_schema.h"
 #include "core/database/sql_connection.h"
 #include "database/bill_dao.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -248,6 +249,7 @@ BENCHMARK(BM_SaveOneBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    DVMoneyFormatter::initFromNative();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -91,7 +91,6 @@ QString ensureBillFixture(const QString &dir, int count)
                 q.addBindValue(time);
                 q.addBindValue(time);
                 q.addBindValue(qint64(1 + rng.bounded(5)));
-                q.addBindValue(qint64(-1));
                 q.addBindValue(extra.isEmpty() ? QVariant() : QVariant(extra));
                 q.addBindValue(book);
                 q.addBindValue(QStringLiteral("账本%1").arg(book));

@@ -23,6 +23,14 @@ std::function<QString()> &loginUserIdProvider()
     return provider;
 }
 
+// A file of the current version may predate the bill indexes.
+bool hasBillIndexes(SqlConnection &c)
+{
+    const auto rows = c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type='index' AND name "
+                                                "IN ('user_bill_book_time','user_bill_user_time','user_bill_status')"));
+    return !rows.empty() && rows.front()["n"].get<std::int64_t>() == 3;
+}
+
 } // namespace
 
 DBProvider::DBProvider() : _worker(std::make_unique<DbWorker>()) {}
@@ -107,6 +115,8 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
                     conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
                 },
                 "BEGIN EXCLUSIVE");
+        } else if (!hasBillIndexes(*conn)) {
+            conn->transaction([&] { DbSchema::ensureIndexes(*conn); });
         }
     } catch (...) {
         conn->database().close();

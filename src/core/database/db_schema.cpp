@@ -173,6 +173,19 @@ const std::vector<UpgradeStep> &upgradeSteps()
     return steps;
 }
 
+// Indexes of the bill queries (period lists and search by book and time,
+// lists by user over all books, the push's pending rows). Indexes only, so
+// a file of any version can take them without changing its layout.
+const QStringList &indexStatements()
+{
+    static const QStringList statements = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS user_bill_book_time ON user_bill (bookid, time)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS user_bill_user_time ON user_bill (userid, time)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS user_bill_status ON user_bill (status)"),
+    };
+    return statements;
+}
+
 // The tag row rule of the tag table: a row needs an id and a name, and a
 // group id that is a text or none.
 std::optional<Json> tagRow(const Json &row)
@@ -410,6 +423,13 @@ void DbSchema::onCreate(SqlConnection &c, int newVersion)
     qCDebug(lcSchema).noquote() << "创建数据库 version=" + QString::number(newVersion);
     for (const QString &table : creationOrder())
         _execute_sql(c, createStatement(table));
+    ensureIndexes(c);
+}
+
+void DbSchema::ensureIndexes(SqlConnection &c)
+{
+    for (const QString &statement : indexStatements())
+        _execute_sql(c, statement);
 }
 
 void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const QString &loginUserId)
@@ -439,6 +459,7 @@ void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const
     // would fail on every icon access; creating it when missing changes
     // nothing that exists.
     _execute_sql(c, createStatement(QStringLiteral("category_icon")));
+    ensureIndexes(c);
 }
 
 int DbSchema::deleteWrongDeletedImportBills(SqlConnection &c, const QString &loginUserId)

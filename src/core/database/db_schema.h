@@ -23,6 +23,11 @@ public:
     // Upgrade step of a file with an older stored version.
     static void onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const QString &loginUserId);
 
+    // The indexes of the bill queries, created when missing. Part of the
+    // creation and of every upgrade; the opener also runs it on files of the
+    // current version written before the indexes existed.
+    static void ensureIndexes(SqlConnection &c);
+
     static void _execute_sql(SqlConnection &c, const QString &sql);
     static QString _buildAppendColumn(const QString &table, const QString &column, const QString &type,
                                       std::optional<qint64> defaultValue);

@@ -1,0 +1,107 @@
+#include "bill_fixture.h"
+
+#include "core/database/db_schema.h"
+#include "core/database/sql_connection.h"
+#include "utils/local_date.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace {
+
+const char *const kRemarks[] = { "午餐", "晚饭和同事", "打车回家", "超市买菜", "咖啡", "房租", "电影票", "地铁",
+                                 "水电费", "话费充值", "早餐包子", "周末咖啡店", "书", "", "", "" };
+
+void exec(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+} // namespace
+
+qint64 fixtureMonthStart(int year, int month)
+{
+    return localSeconds(year, month, 1);
+}
+
+QString ensureBillFixture(const QString &dir, int count)
+{
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("bills_%1.db").arg(count));
+    if (QFile::exists(path))
+        return path;
+    const QString tmp = path + QStringLiteral(".part");
+    QFile::remove(tmp);
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(tmp);
+        if (!db.open())
+            throw std::runtime_error("cannot open fixture");
+        SqlConnection c(db);
+        c.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
+        c.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        c.transaction([&] {
+            DbSchema::onCreate(c, 964);
+            // Per book: 12 roots with 3 children each, 10 tags.
+            for (int book = 1; book <= 3; ++book) {
+                for (int r = 0; r < 12; ++r) {
+                    const qint64 root = book * 1000 + r * 10;
+                    c.execute(QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, userid) "
+                                             "VALUES (?, ?, ?, ?, -1, 1, 'u1')"),
+                              { root, QStringLiteral("分类%1").arg(r), r % 4 == 0 ? 1 : 0, book });
+                    for (int s = 1; s <= 3; ++s)
+                        c.execute(QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, "
+                                                 "userid) VALUES (?, ?, 0, ?, ?, 2, 'u1')"),
+                                  { root + s, QStringLiteral("子类%1-%2").arg(r).arg(s), book, root });
+                }
+                for (int t = 0; t < 10; ++t)
+                    c.execute(QStringLiteral("INSERT INTO bill_tags8 (id, name, userid, bookid) VALUES (?, ?, 'u1', ?)"),
+                              { QStringLiteral("tg%1_%2").arg(book).arg(t), QStringLiteral("标签%1").arg(t), book });
+            }
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "INSERT INTO user_bill (id, userid, type, remark, money, status, cateid, time, createtime, updatetime, "
+                "assetid, fromid, targetid, extra, packid, bookid, images, platform, bookname) VALUES "
+                "(?, 'u1', ?, ?, ?, 1, ?, ?, ?, ?, ?, -1, -1, ?, -1, ?, NULL, 0, ?)"));
+            QRandomGenerator rng(20240601);
+            const qint64 start = fixtureMonthStart(2015, 1), end = fixtureMonthStart(2025, 1);
+            for (int i = 0; i < count; ++i) {
+                const int book = 1 + int(rng.bounded(3));
+                const qint64 time = start + qint64(rng.bounded(double(end - start)));
+                const int type = rng.bounded(10) == 0 ? 1 : 0;
+                const qint64 cate = book * 1000 + int(rng.bounded(12)) * 10 + int(rng.bounded(4));
+                QString extra;
+                if (rng.bounded(3) == 0)
+                    extra = QStringLiteral("{\"tags\":[\"tg%1_%2\"]}").arg(book).arg(rng.bounded(10));
+                q.addBindValue(qint64(1700000000000000000LL) + i);
+                q.addBindValue(type);
+                q.addBindValue(QString::fromUtf8(kRemarks[rng.bounded(16)]));
+                q.addBindValue(double(rng.bounded(50000)) / 100.0 + 0.5);
+                q.addBindValue(cate);
+                q.addBindValue(time);
+                q.addBindValue(time);
+                q.addBindValue(time);
+                q.addBindValue(qint64(1 + rng.bounded(5)));
+                q.addBindValue(extra.isEmpty() ? QVariant() : QVariant(extra));
+                q.addBindValue(book);
+                q.addBindValue(QStringLiteral("账本%1").arg(book));
+                exec(q);
+            }
+        });
+        c.execute(QStringLiteral("ANALYZE"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!QFile::rename(tmp, path))
+        throw std::runtime_error("cannot keep fixture");
+    return path;
+}

@@ -1,0 +1,457 @@
+#include "database/bill_dao.h"
+
+#include "account/account_manager.h"
+#include "bean/json_utils.h"
+#include "core/clock/clock.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+Q_LOGGING_CATEGORY(lcBillDao, "dovane.db.bill", QtInfoMsg)
+
+namespace {
+
+const QString kTable = QStringLiteral("user_bill");
+const QString kCategoryTable = QStringLiteral("category");
+
+std::function<QString()> &loginProvider()
+{
+    static std::function<QString()> provider;
+    return provider;
+}
+
+QVariantList toVariants(const QList<qint64> &ids)
+{
+    QVariantList out;
+    out.reserve(ids.size());
+    for (qint64 id : ids)
+        out << QVariant(id);
+    return out;
+}
+
+// The categories the bills carry, the first bill of an id winning.
+std::vector<Json> carriedCategoryRows(const std::vector<Bill> &bills)
+{
+    std::vector<Json> rows;
+    QSet<qint64> seen;
+    for (const Bill &b : bills) {
+        if (!b.category || !b.category->id)
+            continue;
+        if (seen.contains(*b.category->id))
+            continue;
+        seen.insert(*b.category->id);
+        rows.push_back(b.category->toDbJson());
+    }
+    return rows;
+}
+
+void writeBills(SqlConnection &c, const std::vector<Json> &billRows, const std::vector<Json> &categoryRows)
+{
+    c.transaction([&] {
+        for (const Json &row : billRows)
+            c.insert(kTable, row, true);
+        for (const Json &row : categoryRows)
+            c.insert(kCategoryTable, row, true);
+    });
+}
+
+std::vector<Json> billRowsOf(std::vector<Bill> &bills)
+{
+    std::vector<Json> rows;
+    rows.reserve(bills.size());
+    for (Bill &b : bills) {
+        b.clearCategoryIfNotNeeded();
+        rows.push_back(b.toDbJson());
+    }
+    return rows;
+}
+
+// The link of one id field of an extra: moved when it names `oldId`.
+bool moveIdField(Json &extra, const char *key, qint64 oldId, qint64 newId)
+{
+    if (!extra.contains(key) || extra[key].is_null())
+        return false;
+    if (parseAsInt(extra[key], 0) != oldId)
+        return false;
+    extra[key] = extra[key].is_string() ? Json(std::to_string(newId)) : Json(newId);
+    return true;
+}
+
+// The key of one id-to-amount map of an extra, renamed in place (order kept).
+bool moveIdKey(Json &extra, const char *key, qint64 oldId, qint64 newId)
+{
+    if (!extra.contains(key) || !extra[key].is_object())
+        return false;
+    const std::string oldKey = std::to_string(oldId);
+    Json &map = extra[key];
+    if (!map.contains(oldKey))
+        return false;
+    Json renamed = Json::object();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        renamed[it.key() == oldKey ? std::to_string(newId) : it.key()] = it.value();
+    map = std::move(renamed);
+    return true;
+}
+
+// Gives a conflicting bill its fresh id and makes every refund and
+// reimbursement link to the old id follow it. A bill whose link changed is
+// changed locally, so a synced one becomes pending again.
+void moveBillId(SqlConnection &c, qint64 oldId, qint64 newId)
+{
+    if (c.update(kTable, Json { { "id", newId } }, QStringLiteral("id = ?"), { oldId }, true) <= 0)
+        return;
+    const QString needle = QStringLiteral("%") + QString::number(oldId) + QStringLiteral("%");
+    const auto rows = c.rawQuery(
+        QStringLiteral("SELECT id, status, extra FROM user_bill WHERE extra LIKE ?"), { needle });
+    for (const Json &row : rows) {
+        if (!row["extra"].is_string())
+            continue;
+        Json extra = parseJsonOrDiscarded(fromStd(row["extra"].get<std::string>()));
+        if (!extra.is_object())
+            continue;
+        bool moved = false;
+        for (const char *key : { "refundid", "refundsid", "bxsid" })
+            moved = moveIdField(extra, key, oldId, newId) || moved;
+        for (const char *key : { "rfds", "bxs" })
+            moved = moveIdKey(extra, key, oldId, newId) || moved;
+        if (!moved)
+            continue;
+        Json values = Json::object();
+        values["extra"] = toStd(dumpJsonText(extra));
+        if (row["status"].is_number_integer() && row["status"].get<std::int64_t>() == BillDao::kStatusSynced) {
+            values["status"] = BillDao::kStatusChanged;
+            values["updatetime"] = nowSeconds();
+        }
+        c.update(kTable, values, QStringLiteral("id = ?"), { SqlConnection::toSqlValue(row["id"]) });
+    }
+}
+
+// The row's bill in its written form, or none when the row is gone or
+// cannot be read.
+std::optional<Json> storedForm(SqlConnection &c, qint64 id)
+{
+    const auto rows = c.query(kTable, QStringLiteral("id = ?"), { id }, QString(), 1);
+    if (rows.empty())
+        return std::nullopt;
+    const auto bill = BillDao().parseFromDB(rows.front());
+    if (!bill)
+        return std::nullopt;
+    return bill->toDbJson();
+}
+
+bool markSynced(SqlConnection &c, qint64 id, const QString &loginUserId, const std::optional<Json> &pushedForm)
+{
+    // The row must still be the bill that was pushed: an edit made while the
+    // push was under way keeps it pending for the next push. Checked and
+    // written inside one transaction on the one connection.
+    if (pushedForm && storedForm(c, id) != *pushedForm)
+        return false;
+    return c.rawUpdate(QStringLiteral("UPDATE user_bill SET status = ?, userid = CASE WHEN userid = '' THEN ? ELSE "
+                                      "userid END WHERE id = ?"),
+                       { BillDao::kStatusSynced, loginUserId, id })
+        > 0;
+}
+
+} // namespace
+
+// ---- basics ---------------------------------------------------------------
+
+std::optional<Bill> BillDao::parseFromDB(const std::optional<Json> &row) const
+{
+    if (!row || row->is_null())
+        return std::nullopt;
+    try {
+        return Bill::fromJson(*row);
+    } catch (const std::exception &e) {
+        // One unreadable row must not hide every other bill of a list.
+        qCWarning(lcBillDao).noquote() << "账单行无法读取, 已跳过:" << e.what();
+        return std::nullopt;
+    }
+}
+
+void BillDao::setLoginUserIdProvider(std::function<QString()> provider)
+{
+    loginProvider() = std::move(provider);
+}
+
+QString BillDao::loginUserId()
+{
+    if (loginProvider())
+        return loginProvider()();
+    return AccountManager::instance().getLoginUserId();
+}
+
+std::vector<Json> BillDao::selectRows(SqlConnection &c, const QString &where, const QVariantList &args,
+                                      const QString &orderBy, std::optional<int> limit)
+{
+    return c.query(kTable, where, args, orderBy, limit);
+}
+
+std::vector<OrderByCol> BillDao::billOrderCols(bool asc)
+{
+    return { OrderByCol { QStringLiteral("time"), asc }, OrderByCol { QStringLiteral("packid"), asc },
+             OrderByCol { QStringLiteral("id"), asc } };
+}
+
+QString BillDao::buildOrderCols()
+{
+    return dao_sql::buildOrderSQL(billOrderCols());
+}
+
+QList<Bill> BillDao::applyFilter(QList<Bill> bills, const BillPredicate &filter)
+{
+    if (!filter)
+        return bills;
+    QList<Bill> kept;
+    kept.reserve(bills.size());
+    for (Bill &b : bills)
+        if (filter(b))
+            kept.push_back(std::move(b));
+    return kept;
+}
+
+QCoro::Task<QList<Bill>> BillDao::filtered(QCoro::Task<QList<Bill>> task, BillPredicate filter)
+{
+    QList<Bill> bills = co_await std::move(task);
+    co_return applyFilter(std::move(bills), filter);
+}
+
+// ---- saves ----------------------------------------------------------------
+
+QCoro::Task<bool> BillDao::insertOrReplace(std::optional<Bill> bill)
+{
+    if (!bill)
+        return ready<bool>(false);
+    return insertOrReplace(*bill);
+}
+
+QCoro::Task<bool> BillDao::insertOrReplace(Bill &bill)
+{
+    bill.clearCategoryIfNotNeeded();
+    const Json row = bill.toDbJson();
+    return DBProvider::db().run<bool>([row](SqlConnection &c) { return c.insert(kTable, row, true) >= 0; });
+}
+
+QCoro::Task<> BillDao::saveAll(std::vector<Bill> bills, bool clearAllAtFirst)
+{
+    std::vector<Json> rows = billRowsOf(bills);
+    std::vector<Json> categories = carriedCategoryRows(bills);
+    return DBProvider::db().run<void>([rows = std::move(rows), categories = std::move(categories),
+                                       clearAllAtFirst](SqlConnection &c) {
+        c.transaction([&] {
+            if (clearAllAtFirst)
+                c.remove(kTable, QString(), {});
+            writeBills(c, rows, categories);
+        });
+    });
+}
+
+QCoro::Task<> BillDao::saveAll(QList<std::optional<Bill>> bills)
+{
+    std::vector<Bill> present;
+    present.reserve(size_t(bills.size()));
+    for (auto &b : bills)
+        if (b)
+            present.push_back(std::move(*b));
+    return saveAll(std::move(present));
+}
+
+QCoro::Task<> BillDao::savePullResult(BillPullPage page)
+{
+    std::vector<Bill> changes;
+    if (page.changes)
+        changes.assign(page.changes->begin(), page.changes->end());
+    std::vector<Json> billRows = billRowsOf(changes);
+    std::vector<Json> categoryRows = carriedCategoryRows(changes);
+    const QVariantList deletes = page.deletes ? toVariants(*page.deletes) : QVariantList();
+    std::vector<Json> pageCategories;
+    if (page.categories)
+        for (const Category &cat : *page.categories)
+            pageCategories.push_back(cat.toDbJson());
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            writeBills(c, billRows, categoryRows);
+            for (const QVariant &id : deletes)
+                c.remove(kTable, QStringLiteral("id = ?"), { id });
+            for (const Json &row : pageCategories)
+                c.insert(kCategoryTable, row, true);
+        });
+    });
+}
+
+// ---- push results ---------------------------------------------------------
+
+qint64 BillDao::newConflictId()
+{
+    const qint64 suffix = QRandomGenerator::global()->bounded(100000) + 100000;
+    return (QString::number(nowMs()) + QString::number(suffix)).toLongLong();
+}
+
+QCoro::Task<> BillDao::saveSyncResultV1(std::optional<SyncDataSet> result, std::optional<QList<Bill>> pushed)
+{
+    if (!result)
+        return ready();
+    QList<qint64> marked;
+    if (result->newIds)
+        marked << *result->newIds;
+    if (result->updateIds)
+        marked << *result->updateIds;
+    QHash<qint64, Json> pushedForms;
+    if (pushed)
+        for (const Bill &b : *pushed)
+            pushedForms.insert(b.id, b.toDbJson());
+    const bool compare = pushed.has_value();
+    QList<std::pair<qint64, qint64>> moves;
+    if (result->confIds)
+        for (qint64 id : *result->confIds)
+            moves.append({ id, newConflictId() });
+    const QVariantList deletes = result->delIds ? toVariants(*result->delIds) : QVariantList();
+    const QString uid = loginUserId();
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            for (qint64 id : marked) {
+                std::optional<Json> form;
+                if (compare) // an id that was not pushed from here has no form to compare: leave it
+                    form = pushedForms.value(id, Json(nullptr));
+                markSynced(c, id, uid, form);
+            }
+            for (const auto &[oldId, newId] : moves)
+                moveBillId(c, oldId, newId);
+            for (const QVariant &id : deletes)
+                c.remove(kTable, QStringLiteral("id = ?"), { id });
+        });
+    });
+}
+
+QCoro::Task<bool> BillDao::_markSyncedAndClaimOfflineBill(qint64 billId, std::optional<Bill> pushedAs)
+{
+    const QString uid = loginUserId();
+    std::optional<Json> form;
+    if (pushedAs)
+        form = pushedAs->toDbJson();
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        return c.transaction([&] { return markSynced(c, billId, uid, form); });
+    });
+}
+
+// ---- sync state -----------------------------------------------------------
+
+QCoro::Task<int> BillDao::getUnSyncCount(QString userId)
+{
+    return DBProvider::db().run<int>([userId](SqlConnection &c) {
+        const auto rows = c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE (userid=? OR userid=?) AND "
+                                                    "(status=? OR status=?) and type!=?"),
+                                     { userId, QString(QLatin1String("")), 0, 2, 22 });
+        if (rows.empty() || rows.front().empty())
+            return 0;
+        return int(parseAsInt(rows.front().begin().value(), 0));
+    });
+}
+
+QCoro::Task<QList<Bill>> BillDao::listUnSync(QString userId, int limit)
+{
+    const QString order = buildOrderCols();
+    return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
+        const auto rows = selectRows(c,
+                                     QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"),
+                                     { userId, 0, 2, 22 }, order, limit);
+        return _listFromDB(c, rows, false);
+    });
+}
+
+// ---- maintenance ----------------------------------------------------------
+
+QCoro::Task<int> BillDao::deleteSyncedData()
+{
+    return deleteAll(QStringList { QStringLiteral("status") }, { kStatusSynced });
+}
+
+QCoro::Task<int> BillDao::deleteByBookId(qint64 bookId)
+{
+    return deleteAll(QStringList { QStringLiteral("bookid") }, { bookId });
+}
+
+QCoro::Task<int> BillDao::clearBook(QString userId, qint64 bookId, qint64 start, qint64 end)
+{
+    if (bookId == -1)
+        return deleteAll(QStringList { QStringLiteral("userid=?"), QStringLiteral("bookid=?"),
+                                       QStringLiteral("time>=?"), QStringLiteral("time<?") },
+                         { userId, -1, start, end }, false);
+    return deleteAll(QStringList { QStringLiteral("bookid=?"), QStringLiteral("time>=?"), QStringLiteral("time<?") },
+                     { bookId, start, end }, false);
+}
+
+QCoro::Task<> BillDao::deleteImportList(QString userId, qint64 packId)
+{
+    if (packId <= 0)
+        return ready();
+    const QString table = getTableName();
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.remove(table, QStringLiteral("userid=? AND packid=?"), { userId, packId });
+    });
+}
+
+int BillDao::deleteWrongDeletedImportBills(SqlConnection &c, const QString &userId)
+{
+    return c.rawUpdate(QStringLiteral("DELETE from user_bill WHERE userid=? AND status>? and packid>0"),
+                       { userId, 10086 });
+}
+
+QCoro::Task<bool> BillDao::changeBookName(QString userId, qint64 bookId, QString bookName)
+{
+    const bool outside = bookId == -1;
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        Json values = Json::object();
+        values["bookname"] = toStd(bookName);
+        if (outside)
+            c.update(kTable, values, QStringLiteral("bookid=? AND userid=?"), { bookId, userId });
+        else
+            c.update(kTable, values, QStringLiteral("bookid=?"), { bookId });
+        return true;
+    });
+}
+
+QCoro::Task<int> BillDao::updateAssetActs(qint64 assetId, QString name)
+{
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        static const std::pair<const char *, const char *> steps[] = {
+            { "type IN (7, 9) AND assetid=? AND fromid>0", "targetact" },
+            { "type IN (7, 9) AND assetid=? AND (fromid IS NULL OR fromid<=0)", "fromact" },
+            { "assetid=? AND type NOT IN (7, 9)", "fromact" },
+            { "fromid=? AND NOT (type IN (10, 11) AND assetid>0)", "fromact" },
+            { "targetid=?", "targetact" },
+        };
+        int total = 0;
+        for (const auto &[where, column] : steps) {
+            Json values = Json::object();
+            values[column] = toStd(name);
+            total += c.update(kTable, values, QString::fromLatin1(where), { assetId });
+        }
+        return total;
+    });
+}
+
+QCoro::Task<bool> BillDao::deleteBaoxiaoEdBills(QString userId, QList<Bill> bills)
+{
+    QSet<qint64> sources;
+    for (const Bill &b : bills)
+        sources.insert(b.id);
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        const auto rows = c.query(kTable, QStringLiteral("userid=? AND type=?"), { userId, 21 });
+        QVariantList doomed;
+        for (const Json &row : rows) {
+            const auto record = BillDao().parseFromDB(row);
+            if (!record)
+                continue;
+            const qint64 source = record->extra ? record->extra->bxsid : -1;
+            if (source >= 1 && sources.contains(source))
+                doomed << QVariant(record->id);
+        }
+        c.transaction([&] {
+            for (const QVariant &id : doomed)
+                c.remove(kTable, QStringLiteral("id=?"), { id });
+        });
+        return true;
+    });
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "bean/bill.h"
+#include "bean/category.h"
+#include "bean/sync_data.h"
+#include "database/base_dao.h"
+#include "database/bill_query.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Access to the bill table "user_bill": one row per bill of every book and
+// every user that used this device. Sync status of a row: 0 deleted and not
+// pushed, 2 changed and not pushed, 1 synced; type 22 is never pushed.
+//
+// It holds no state. Each operation is one body on the database thread (a
+// list with its categories, tags and sub-bills is read in that one body);
+// predicates supplied by a caller run on the caller's thread afterwards.
+class BillDao : public BaseDao<Bill> {
+public:
+    static constexpr int kStatusDeleted = 0;
+    static constexpr int kStatusSynced = 1;
+    static constexpr int kStatusChanged = 2;
+
+    QString getTableName() const override { return QStringLiteral("user_bill"); }
+    std::optional<Bill> parseFromDB(const std::optional<Json> &row) const override;
+
+    // Who is signed in, read when an operation is issued (the account holder
+    // by default).
+    static void setLoginUserIdProvider(std::function<QString()> provider);
+    static QString loginUserId();
+    // The user's tag switch ("tagon") and base currency ("basecur"), read
+    // when an operation is issued (the settings store by default).
+    static void setTagEnabledProvider(std::function<bool()> provider);
+    static void setBaseCurrencyProvider(std::function<QString()> provider);
+    static bool tagEnabled();
+    static QString baseCurrency();
+
+    // ---- single and bulk saves ------------------------------------------
+    // Clears the category fields the bill's type does not use (in the
+    // caller's record too), then writes the whole row.
+    QCoro::Task<bool> insertOrReplace(std::optional<Bill> bill) override;
+    QCoro::Task<bool> insertOrReplace(Bill &bill);
+    // One transaction: the bills, then the categories they carry (the first
+    // bill of a category id wins).
+    QCoro::Task<> saveAll(std::vector<Bill> bills, bool clearAllAtFirst = false) override;
+    QCoro::Task<> saveAll(QList<std::optional<Bill>> bills);
+    // One pulled page, in one transaction: changes, deletes, categories.
+    QCoro::Task<> savePullResult(BillPullPage page);
+
+    // ---- push results ----------------------------------------------------
+    // Applies the server's answer to a push in one transaction: new and
+    // updated ids become synced, conflicting ids get a fresh id (the links
+    // other bills' extras hold to the old id follow it), deleted ids go.
+    // `pushed` are the bills as they were read for the push: a bill whose
+    // row differs from its pushed form (edited while the push was under way)
+    // stays pending so it goes again. Without `pushed` every id is marked.
+    QCoro::Task<> saveSyncResultV1(std::optional<SyncDataSet> result, std::optional<QList<Bill>> pushed = std::nullopt);
+    // Marks one bill synced and gives an unowned bill to the signed-in user;
+    // with `pushedAs` only when the row still is that bill.
+    QCoro::Task<bool> _markSyncedAndClaimOfflineBill(qint64 billId, std::optional<Bill> pushedAs = std::nullopt);
+
+    // A fresh local id: the current milliseconds followed by six digits from
+    // 100000 to 199999 (19 digits today).
+    static qint64 newConflictId();
+
+    // ---- sync state --------------------------------------------------------
+    QCoro::Task<int> getUnSyncCount(QString userId);
+    // Bills waiting for the push, newest first, with sub-bills and tags but
+    // no categories.
+    QCoro::Task<QList<Bill>> listUnSync(QString userId, int limit);
+
+    // ---- maintenance writes (rows of any status) -------------------------
+    QCoro::Task<int> deleteSyncedData();
+    QCoro::Task<int> deleteByBookId(qint64 bookId);
+    // [start, end) of one book; book -1 only for the given user.
+    QCoro::Task<int> clearBook(QString userId, qint64 bookId, qint64 start, qint64 end);
+    QCoro::Task<> deleteImportList(QString userId, qint64 packId);
+    // For the schema upgrade, on the connection being opened.
+    static int deleteWrongDeletedImportBills(SqlConnection &c, const QString &userId);
+    QCoro::Task<bool> changeBookName(QString userId, qint64 bookId, QString bookName);
+    // Copies an account's new name into every bill naming the account.
+    QCoro::Task<int> updateAssetActs(qint64 assetId, QString name);
+    // Removes the reimbursement records (type 21) of the given source bills.
+    QCoro::Task<bool> deleteBaoxiaoEdBills(QString userId, QList<Bill> bills);
+
+    // ---- look-up and order ----------------------------------------------
+    QCoro::Task<std::optional<Bill>> findById(QVariant key) override;
+    QCoro::Task<std::optional<Bill>> findById(qint64 id, bool withCategory, bool withTags);
+    static std::vector<OrderByCol> billOrderCols(bool asc = false);
+    static QString buildOrderCols();
+
+    // ---- lists by filter -------------------------------------------------
+    QCoro::Task<QList<Bill>> listByTime(QString userId, QList<qint64> bookIds, BillTimeRange range,
+                                        ListByTimeOptions options = {});
+    QCoro::Task<QList<Bill>> listByMember(QString userId, QString memberId, BillTimeRange range,
+                                          QList<qint64> bookIds, std::optional<QString> currency = std::nullopt,
+                                          BillPredicate dbFilter = {});
+    QCoro::Task<QList<Bill>> listByCategory(QString userId, qint64 bookId, qint64 categoryId, BillTimeRange range,
+                                            bool withSubCategories, std::optional<QString> currency = std::nullopt,
+                                            BillPredicate dbFilter = {});
+    QCoro::Task<QList<Bill>> listByAsset(QString userId, qint64 assetId, qint64 startTimeInSec = 0,
+                                         qint64 endTimeInSec = 0);
+    QCoro::Task<QList<Bill>> listByTag(QString userId, QSet<QString> tagIds, qint64 endSec, qint64 startSec);
+    QCoro::Task<QList<Bill>> listByPackId(QString userId, qint64 packId, std::optional<qint64> assetId = std::nullopt,
+                                          bool sortByTimeDesc = true);
+    QCoro::Task<QList<Bill>> loadBaoxiao(QString userId, qint64 bookId, BXFilterType filterType,
+                                         std::optional<QString> keyword, bool includeSubCategories);
+    QCoro::Task<qint64> findLastBillByCategory(QString userId, Category category);
+    QCoro::Task<qint64> findLastBillOfTransfer(QString userId, qint64 bookId);
+    QCoro::Task<int> countBillsByBookId(qint64 bookId);
+
+    // ---- search ----------------------------------------------------------
+    QCoro::Task<QList<Bill>> search(BillSearchQuery query);
+
+    // ---- bodies (database thread), public for the benchmark and the tests --
+    // The row assembly: bills with their category (and parent), tags and
+    // refund and reimbursement sub-bills, kept when `filter` accepts them.
+    static QList<Bill> _listFromDB(SqlConnection &c, const std::vector<Json> &rows, bool loadCategory,
+                                   const AssembleOptions &options = {});
+    static QHash<qint64, Bill> _getBillsInBatches(SqlConnection &c, const QList<qint64> &ids);
+    static std::optional<QList<Bill>> _assembleSubBills(const QHash<qint64, Bill> &subBills,
+                                                        const std::optional<QList<qint64>> &ids);
+    static QList<Bill> _searchInner(SqlConnection &c, const BillSearchQuery &query, qint64 bookId,
+                                    const SearchContext &context);
+    // The keyword matcher; none for an empty keyword.
+    static BillPredicate _buildSearchDBFilter(SqlConnection &c, const QString &userId, qint64 bookId,
+                                              const std::optional<QString> &keyword, bool includeSubCategories,
+                                              bool tagEnabled, bool exactSearch = false);
+    static QSet<qint64> _searchCategoryIds(SqlConnection &c, const QString &userId, qint64 bookId,
+                                           const QString &keyword, bool includeSubCategories);
+    static std::optional<QSet<QString>> _searchTags(SqlConnection &c, const QString &userId, const QString &keyword);
+    static QList<qint64> getSubListIds(SqlConnection &c, qint64 categoryId);
+
+    // Reads bill rows (a user keyword is never part of `where`).
+    static std::vector<Json> selectRows(SqlConnection &c, const QString &where, const QVariantList &args,
+                                        const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+
+private:
+    static QList<Bill> applyFilter(QList<Bill> bills, const BillPredicate &filter);
+    static QCoro::Task<QList<Bill>> filtered(QCoro::Task<QList<Bill>> task, BillPredicate filter);
+};

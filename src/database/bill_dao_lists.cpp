@@ -1,0 +1,538 @@
+// Bill lists by filter and the bill search.
+#include "database/bill_dao.h"
+
+#include "bean/json_utils.h"
+#include "core/clock/clock.h"
+#include "core/kv/kv.h"
+#include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
+
+namespace {
+
+std::function<bool()> &tagEnabledProvider()
+{
+    static std::function<bool()> provider;
+    return provider;
+}
+
+std::function<QString()> &baseCurrencyProvider()
+{
+    static std::function<QString()> provider;
+    return provider;
+}
+
+QString currencyOf(const Bill &bill, const QString &baseCurrency)
+{
+    if (const auto c = bill.getCurrencyExtra(); c && c->srcSymbol)
+        return *c->srcSymbol;
+    return baseCurrency;
+}
+
+QString orderText(const OrderCols &order, bool desc)
+{
+    if (order && !order->empty()) {
+        for (const OrderByCol &col : *order)
+            SqlConnection::checkIdentifier(col.column);
+        return dao_sql::buildOrderSQL(order);
+    }
+    return dao_sql::buildOrderSQL(BillDao::billOrderCols(!desc));
+}
+
+BillPredicate currencyPredicate(const std::optional<QString> &currency, const QString &baseCurrency)
+{
+    if (!currency)
+        return {};
+    const QString symbol = *currency;
+    return [symbol, baseCurrency](const Bill &b) { return currencyOf(b, baseCurrency) == symbol; };
+}
+
+// LIKE pattern holding the keyword literally (with ESCAPE '\').
+QString containsPattern(const QString &keyword)
+{
+    QString escaped = keyword;
+    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"))
+        .replace(QLatin1String("%"), QLatin1String("\\%"))
+        .replace(QLatin1String("_"), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+bool plainDecimal(const QString &text, double &value)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+bool billMatchesTags(const Bill &bill, const QSet<QString> &tagIds, TagMatchMode mode)
+{
+    if (!bill.extra || !bill.extra->tagIDs || bill.extra->tagIDs->isEmpty())
+        return false;
+    const QStringList &mine = *bill.extra->tagIDs;
+    if (mode == TagMatchMode::all) {
+        for (const QString &id : tagIds)
+            if (!mine.contains(id))
+                return false;
+        return true;
+    }
+    for (const QString &id : mine)
+        if (tagIds.contains(id))
+            return true;
+    return false;
+}
+
+void BillDao::setTagEnabledProvider(std::function<bool()> provider)
+{
+    tagEnabledProvider() = std::move(provider);
+}
+
+void BillDao::setBaseCurrencyProvider(std::function<QString()> provider)
+{
+    baseCurrencyProvider() = std::move(provider);
+}
+
+bool BillDao::tagEnabled()
+{
+    return tagEnabledProvider() ? tagEnabledProvider()() : KV::getUserBool(QStringLiteral("tagon"));
+}
+
+QString BillDao::baseCurrency()
+{
+    if (baseCurrencyProvider())
+        return baseCurrencyProvider()();
+    return KV::getUserString(QStringLiteral("basecur"), QStringLiteral("CNY")).value_or(QStringLiteral("CNY"));
+}
+
+// ---- lists ------------------------------------------------------------------
+
+QCoro::Task<QList<Bill>> BillDao::listByTime(QString userId, QList<qint64> bookIds, BillTimeRange range,
+                                             ListByTimeOptions options)
+{
+    const QString order = orderText(options.order, options.sortByTimeDesc);
+    const BillPredicate currency = currencyPredicate(options.currency, options.currency ? baseCurrency() : QString());
+    const bool loadCategory = options.loadCategory;
+    AssembleOptions assemble;
+    assemble.filter = currency;
+    assemble.loadParentCategory = options.loadParentCategory;
+    const std::optional<QString> member = options.memberId;
+    const bool desc = options.sortByTimeDesc;
+    auto task = DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
+        QList<Bill> all;
+        for (qint64 bookId : bookIds) {
+            QString where;
+            QVariantList args;
+            if (bookId == -1) {
+                where = QStringLiteral("(userid=? OR userid='') AND bookid=? AND time>=? AND time<=? AND status!=?");
+                args = { userId, -1, range.start, range.end, 0 };
+            } else {
+                where = QStringLiteral("bookid=? AND time>=? AND time<=? AND status!=?");
+                args = { bookId, range.start, range.end, 0 };
+                if (member) {
+                    where += QStringLiteral(" AND userid=?");
+                    args << *member;
+                }
+            }
+            QList<Bill> part = _listFromDB(c, selectRows(c, where, args, order), loadCategory, assemble);
+            if (bookIds.size() == 1)
+                return part;
+            all.append(std::move(part));
+        }
+        Bill::sortByTime(all, desc);
+        return all;
+    });
+    return filtered(std::move(task), options.dbFilter);
+}
+
+QCoro::Task<QList<Bill>> BillDao::listByMember(QString userId, QString memberId, BillTimeRange range,
+                                               QList<qint64> bookIds, std::optional<QString> currency,
+                                               BillPredicate dbFilter)
+{
+    ListByTimeOptions options;
+    options.currency = std::move(currency);
+    options.dbFilter = std::move(dbFilter);
+    options.memberId = std::move(memberId);
+    return listByTime(std::move(userId), std::move(bookIds), range, std::move(options));
+}
+
+QList<qint64> BillDao::getSubListIds(SqlConnection &c, qint64 categoryId)
+{
+    QList<qint64> ids;
+    const auto rows = c.rawQuery(QStringLiteral("SELECT id FROM category WHERE parentid=? AND level=? ORDER BY sort,id"),
+                                 { categoryId, 2 });
+    for (const Json &row : rows)
+        if (!row["id"].is_null())
+            ids << parseAsInt(row["id"], 0);
+    return ids;
+}
+
+QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, qint64 categoryId,
+                                                 BillTimeRange range, bool withSubCategories,
+                                                 std::optional<QString> currency, BillPredicate dbFilter)
+{
+    const QString order = buildOrderCols();
+    AssembleOptions assemble;
+    assemble.filter = currencyPredicate(currency, currency ? baseCurrency() : QString());
+    assemble.loadParentCategory = true;
+    auto task = DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
+        auto one = [&](qint64 cateId) {
+            if (bookId == -1)
+                return _listFromDB(
+                    c,
+                    selectRows(c,
+                               QStringLiteral(
+                                   "(userid=? OR userid='') AND cateid=? AND time>=? AND time<=? AND status!=?"),
+                               { userId, cateId, range.start, range.end, 0 }, order),
+                    true, assemble);
+            return _listFromDB(c,
+                               selectRows(c, QStringLiteral("bookid=? AND cateid=? AND time>=? AND time<=? AND status!=?"),
+                                          { bookId, cateId, range.start, range.end, 0 }, order),
+                               true, assemble);
+        };
+        QList<Bill> bills = one(categoryId);
+        if (!withSubCategories)
+            return bills;
+        const QList<qint64> subs = getSubListIds(c, categoryId);
+        for (qint64 sub : subs)
+            bills.append(one(sub));
+        if (!subs.isEmpty())
+            Bill::sortByTime(bills, true);
+        return bills;
+    });
+    return filtered(std::move(task), std::move(dbFilter));
+}
+
+QCoro::Task<QList<Bill>> BillDao::listByAsset(QString userId, qint64 assetId, qint64 startTimeInSec,
+                                              qint64 endTimeInSec)
+{
+    QString where = QStringLiteral("userid=? AND (assetid=? OR fromid=? OR targetid=?)  AND status!=?");
+    QVariantList args { userId, assetId, assetId, assetId, 0 };
+    if (startTimeInSec >= 0) {
+        where += QStringLiteral(" AND time>=?");
+        args << startTimeInSec;
+    }
+    if (endTimeInSec > 0) {
+        where += QStringLiteral(" AND time<=?");
+        args << endTimeInSec;
+    }
+    const QString order = buildOrderCols();
+    AssembleOptions assemble;
+    assemble.loadParentCategory = true;
+    return DBProvider::db().run<QList<Bill>>(
+        [=](SqlConnection &c) { return _listFromDB(c, selectRows(c, where, args, order), true, assemble); });
+}
+
+QCoro::Task<QList<Bill>> BillDao::listByTag(QString userId, QSet<QString> tagIds, qint64 endSec, qint64 startSec)
+{
+    QString where = QStringLiteral("userid=?  AND status!=?");
+    QVariantList args { userId, 0 };
+    if (startSec >= 0) {
+        where += QStringLiteral(" AND time>=?");
+        args << startSec;
+    }
+    if (endSec > 0) {
+        where += QStringLiteral(" AND time<=?");
+        args << endSec;
+    }
+    const QString order = buildOrderCols();
+    AssembleOptions assemble;
+    assemble.loadParentCategory = true;
+    if (!tagIds.isEmpty())
+        assemble.filter = [tagIds](const Bill &b) { return billMatchesTags(b, tagIds, TagMatchMode::any); };
+    return DBProvider::db().run<QList<Bill>>(
+        [=](SqlConnection &c) { return _listFromDB(c, selectRows(c, where, args, order), true, assemble); });
+}
+
+QCoro::Task<QList<Bill>> BillDao::listByPackId(QString userId, qint64 packId, std::optional<qint64> assetId,
+                                               bool sortByTimeDesc)
+{
+    QString where = QStringLiteral("userid=? AND packid=? AND status!=?");
+    QVariantList args { userId, packId, 0 };
+    if (assetId) {
+        where += QStringLiteral(" AND assetid=?");
+        args << *assetId;
+    }
+    const QString order = dao_sql::buildOrderSQL(billOrderCols(!sortByTimeDesc));
+    return DBProvider::db().run<QList<Bill>>(
+        [=](SqlConnection &c) { return _listFromDB(c, selectRows(c, where, args, order), true); });
+}
+
+QCoro::Task<QList<Bill>> BillDao::loadBaoxiao(QString userId, qint64 bookId, BXFilterType filterType,
+                                              std::optional<QString> keyword, bool includeSubCategories)
+{
+    QString where = bookId == -1 ? QStringLiteral("userid=? AND bookid=?") : QStringLiteral("bookid=?");
+    QVariantList args;
+    if (bookId == -1)
+        args << userId;
+    args << bookId << 5;
+    if (filterType == BXFilterType::Not) {
+        where += QStringLiteral(" AND (type=?)");
+    } else {
+        where += QStringLiteral(" AND (type=? OR type=? OR type=?)");
+        args << 21 << 20;
+    }
+    where += QStringLiteral(" AND status=?");
+    args << 1;
+    const QString order = buildOrderCols();
+    const bool tags = tagEnabled();
+    return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
+        const bool hasKeyword = keyword && !keyword->isEmpty();
+        const BillPredicate matcher =
+            hasKeyword ? _buildSearchDBFilter(c, userId, bookId, keyword, includeSubCategories, tags) : BillPredicate();
+        AssembleOptions assemble;
+        assemble.loadSubBaoxiaoBills = filterType != BXFilterType::Not;
+        assemble.filter = [=](const Bill &b) {
+            if (!b.isBaoXiao())
+                return false;
+            if (filterType == BXFilterType::OnlyHas && !b.hasBaoxiaoedCompat())
+                return false;
+            if (filterType == BXFilterType::Not && b.hasBaoxiaoedCompat())
+                return false;
+            if (!hasKeyword)
+                return true;
+            return matcher ? matcher(b) : false;
+        };
+        return _listFromDB(c, selectRows(c, where, args, order), true, assemble);
+    });
+}
+
+QCoro::Task<qint64> BillDao::findLastBillByCategory(QString userId, Category category)
+{
+    const qint64 bookId = category.bookId;
+    const qint64 cateId = category.id.value_or(-1);
+    const qint64 now = nowSeconds();
+    const QString order = buildOrderCols();
+    return DBProvider::db().run<qint64>([=](SqlConnection &c) -> qint64 {
+        const auto bills = _listFromDB(
+            c,
+            selectRows(c,
+                       QStringLiteral("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? "
+                                      "AND type!=? AND type!=?"),
+                       { userId, bookId, cateId, 0, now, 21, 20 }, order, 1),
+            false);
+        return bills.isEmpty() ? -1 : bills.front().assetid;
+    });
+}
+
+QCoro::Task<qint64> BillDao::findLastBillOfTransfer(QString userId, qint64 bookId)
+{
+    const QString order = buildOrderCols();
+    return DBProvider::db().run<qint64>([=](SqlConnection &c) -> qint64 {
+        const auto bills = _listFromDB(
+            c,
+            selectRows(c, QStringLiteral("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?"),
+                       { userId, bookId, 2, 3, 0 }, order, 1),
+            false);
+        return bills.isEmpty() ? -1 : bills.front().fromid;
+    });
+}
+
+QCoro::Task<int> BillDao::countBillsByBookId(qint64 bookId)
+{
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        const auto rows =
+            c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE bookid=? AND status!=?"), { bookId, 0 });
+        if (rows.empty() || rows.front().empty())
+            return 0;
+        return int(parseAsInt(rows.front().begin().value(), 0));
+    });
+}
+
+// ---- search -----------------------------------------------------------------
+
+QCoro::Task<QList<Bill>> BillDao::search(BillSearchQuery query)
+{
+    SearchContext context;
+    context.loginUserId = loginUserId();
+    context.tagEnabled = tagEnabled();
+    return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
+        QElapsedTimer timer;
+        timer.start();
+        QList<Bill> out;
+        for (qint64 bookId : query.bookIds)
+            out.append(_searchInner(c, query, bookId, context));
+        qCDebug(lcBillDao).noquote() << "搜索耗时 " + QString::number(timer.elapsed()) + "ms";
+        return out;
+    });
+}
+
+QList<Bill> BillDao::_searchInner(SqlConnection &c, const BillSearchQuery &q, qint64 bookId,
+                                  const SearchContext &context)
+{
+    QString where;
+    QVariantList args;
+    if (bookId == -1) {
+        where = QStringLiteral("userid=? AND bookid=?");
+        args << context.loginUserId << -1;
+    } else {
+        where = QStringLiteral("bookid=?");
+        args << bookId;
+    }
+    if (q.range) {
+        where += QStringLiteral(" AND time>=? AND time<=?");
+        args << q.range->start << q.range->end;
+    }
+    if (!q.types.contains(-1) && !q.types.isEmpty()) {
+        QStringList parts;
+        for (int type : q.types) {
+            parts << QStringLiteral(" type=? ");
+            args << type;
+        }
+        where += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    if (q.source && *q.source != bill_source::kAll) {
+        if (*q.source == bill_source::kRepeat) {
+            where += QStringLiteral(" AND (platform=? OR platform=?)");
+            args << 120 << 1;
+        } else if (*q.source == bill_source::kImport) {
+            where += QStringLiteral(" AND (platform>? AND platform!=? AND platform!=? AND platform!=?)");
+            args << 0 << 120 << 1 << 121;
+        } else {
+            where += QStringLiteral(" AND platform=? ");
+            args << *q.source;
+        }
+    }
+    if (q.money) {
+        double m = q.money->first, x = q.money->second;
+        if (std::isnan(m))
+            m = -1;
+        if (std::isnan(x))
+            x = -1;
+        if (m >= 0 && x < 0) {
+            where += QStringLiteral(" AND money>=? ");
+            args << m;
+        } else if (m < 0 && x > 0) {
+            where += QStringLiteral(" AND money<=? ");
+            args << x;
+        } else if (m >= 0 && x >= m) {
+            where += QStringLiteral(" AND money>=? AND money<=? ");
+            args << m << x;
+        }
+    }
+    if (q.image) {
+        if (*q.image == 1) {
+            where += QStringLiteral(" AND images IS NOT NULL AND images!=? ");
+            args << QStringLiteral("[]");
+        } else if (*q.image == 0) {
+            where += QStringLiteral(" AND (images IS NULL OR images==?) ");
+            args << QStringLiteral("[]");
+        }
+    }
+    where += QStringLiteral(" AND status!=?");
+    args << 0;
+    if (q.noAsset) {
+        where += QStringLiteral(" AND assetid<=? AND fromid<=? AND targetid<=? ");
+        args << 0 << 0 << 0;
+    }
+    const auto rows = selectRows(c, where, args);
+    const bool hasKeyword = q.keyword && !q.keyword->isEmpty();
+    const BillPredicate matcher =
+        _buildSearchDBFilter(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    const QSet<QString> tagIds(q.tagIds.cbegin(), q.tagIds.cend());
+    const QSet<qint64> assetIds(q.assetIds.cbegin(), q.assetIds.cend());
+    AssembleOptions assemble;
+    assemble.loadParentCategory = true;
+    assemble.filter = [&](const Bill &b) {
+        if (!assetIds.isEmpty() && !assetIds.contains(b.assetid) && !assetIds.contains(b.fromid)
+            && !assetIds.contains(b.targetid))
+            return false;
+        if (!q.includeNotCount && b.isNotCount())
+            return false;
+        if (!q.includeNotBudget && b.isNotBudget())
+            return false;
+        if (!tagIds.isEmpty() && !billMatchesTags(b, tagIds, q.tagMode))
+            return false;
+        if (!hasKeyword)
+            return true;
+        return matcher ? matcher(b) : false;
+    };
+    QList<Bill> bills = _listFromDB(c, rows, true, assemble);
+    Bill::sortByTime(bills, q.newestFirst);
+    return bills;
+}
+
+BillPredicate BillDao::_buildSearchDBFilter(SqlConnection &c, const QString &userId, qint64 bookId,
+                                            const std::optional<QString> &keyword, bool includeSubCategories,
+                                            bool tagEnabled, bool exactSearch)
+{
+    if (!keyword || keyword->isEmpty())
+        return {};
+    QString pattern = QRegularExpression::escape(*keyword);
+    if (exactSearch)
+        pattern = QLatin1Char('^') + pattern + QLatin1Char('$');
+    const QRegularExpression regex(pattern, QRegularExpression::CaseInsensitiveOption);
+    const QSet<qint64> categoryIds = _searchCategoryIds(c, userId, bookId, *keyword, includeSubCategories);
+    const double amount = DVMoneyFormatter::string2Double(*keyword, -1.0);
+    std::optional<QString> amountText;
+    double plain = 0;
+    if (amount > 0 && plainDecimal(keyword->trimmed(), plain))
+        amountText = toFixedText(plain, 2);
+    std::optional<QSet<QString>> tagIds;
+    if (tagEnabled)
+        tagIds = _searchTags(c, userId, *keyword);
+    return [=](const Bill &b) {
+        if (b.cateid && categoryIds.contains(*b.cateid))
+            return true;
+        if (amountText) {
+            if (toFixedText(b.money, 2) == *amountText)
+                return true;
+            if (const auto curr = b.getCurrencyExtra(); curr && toFixedText(curr->srcValue, 2) == *amountText)
+                return true;
+        }
+        if (tagIds && !tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
+            for (const QString &id : *b.extra->tagIDs)
+                if (tagIds->contains(id))
+                    return true;
+        }
+        return regex.match(b.remark.value_or(QString())).hasMatch();
+    };
+}
+
+QSet<qint64> BillDao::_searchCategoryIds(SqlConnection &c, const QString &userId, qint64 bookId,
+                                         const QString &keyword, bool includeSubCategories)
+{
+    // The keyword is matched literally: its own % and _ are no wildcards.
+    const QString like = containsPattern(keyword);
+    const auto rows = bookId == -1
+        ? c.rawQuery(QStringLiteral("SELECT id, parentid, level, type FROM category WHERE userid=? AND bookid=? AND "
+                                    "name LIKE ? ESCAPE '\\'"),
+                     { userId, -1, like })
+        : c.rawQuery(
+              QStringLiteral("SELECT id, parentid, level, type FROM category WHERE bookid=? AND name LIKE ? ESCAPE '\\'"),
+              { bookId, like });
+    QSet<qint64> ids;
+    for (const Json &row : rows) {
+        const qint64 id = parseAsInt(row["id"], 0);
+        if (includeSubCategories && parseAsInt(row["level"], 1) == 1 && parseAsInt(row["parentid"], -1) == -1) {
+            for (const Json &sub : c.rawQuery(QStringLiteral("SELECT id, name FROM category WHERE parentid=? AND level=?"),
+                                              { id, 2 }))
+                ids.insert(parseAsInt(sub["id"], 0));
+        }
+        ids.insert(id);
+    }
+    return ids;
+}
+
+std::optional<QSet<QString>> BillDao::_searchTags(SqlConnection &c, const QString &userId, const QString &keyword)
+{
+    if (keyword.isEmpty())
+        return std::nullopt;
+    QSet<QString> ids;
+    for (const Json &row : c.rawQuery(
+             QStringLiteral("SELECT id FROM bill_tags8 WHERE userid=? AND name LIKE ? ESCAPE '\\'"),
+             { userId, containsPattern(keyword) }))
+        if (row["id"].is_string())
+            ids.insert(fromStd(row["id"].get<std::string>()));
+    return ids;
+}

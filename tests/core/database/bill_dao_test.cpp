@@ -1,0 +1,651 @@
+#include "database/bill_dao.h"
+#include "../core/database/db_test_env.h"
+
+#include "core/clock/clock.h"
+#include "core/database/db_schema.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr qint64 kJan1 = 1704067200; // 2024-01-01 00:00 UTC, only a base for times
+
+Bill bill(qint64 id, const char *user, qint64 book, int type = Bill::Spend, int status = Bill::StatusChanged,
+          qint64 time = kJan1, double money = 10)
+{
+    Bill b;
+    b.id = id;
+    b.userid = QString::fromUtf8(user);
+    b.bookId = book;
+    b.type = type;
+    b.status = status;
+    b.time = time;
+    b.money = money;
+    b.createtime = time;
+    b.updatetime = time;
+    return b;
+}
+
+BillExtra &extraOf(Bill &b)
+{
+    if (!b.extra)
+        b.extra = BillExtra();
+    return *b.extra;
+}
+
+QList<qint64> idsOf(const QList<Bill> &bills)
+{
+    QList<qint64> ids;
+    for (const Bill &b : bills)
+        ids << b.id;
+    return ids;
+}
+
+class BillDaoTest : public DbTestEnv {
+protected:
+    void SetUp() override
+    {
+        DbTestEnv::SetUp();
+        DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
+        BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
+        BillDao::setTagEnabledProvider([this] { return tagsOn; });
+        BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
+    }
+    void TearDown() override
+    {
+        BillDao::setLoginUserIdProvider(nullptr);
+        BillDao::setTagEnabledProvider(nullptr);
+        BillDao::setBaseCurrencyProvider(nullptr);
+        DbTestEnv::TearDown();
+    }
+
+    void save(std::vector<Bill> bills) { awaitTask(dao.saveAll(std::move(bills))); }
+    std::optional<Bill> stored(qint64 id) { return awaitTask(dao.findById(id, false, false)); }
+    int statusOf(qint64 id) { return stored(id).value().status; }
+    static void sql(const QString &statement)
+    {
+        onDb<void>([statement](SqlConnection &c) { c.execute(statement); });
+    }
+    static void category(qint64 id, const char *name, qint64 book, qint64 parent = -1, int level = 1)
+    {
+        onDb<void>([=](SqlConnection &c) {
+            c.execute(QStringLiteral("INSERT INTO category (id, name, bookid, parentid, level, userid) VALUES "
+                                     "(?, ?, ?, ?, ?, 'me')"),
+                      { id, QString::fromUtf8(name), book, parent, level });
+        });
+    }
+    static void tag(const char *id, const char *name)
+    {
+        onDb<void>([=](SqlConnection &c) {
+            c.execute(QStringLiteral("INSERT INTO bill_tags8 (id, name, userid) VALUES (?, ?, 'me')"),
+                      { QString::fromUtf8(id), QString::fromUtf8(name) });
+        });
+    }
+
+    BillDao dao;
+    bool tagsOn = true;
+};
+
+// ---- saves ------------------------------------------------------------------
+
+TEST_F(BillDaoTest, CategoryIsKeptOnlyByTypesThatUseIt)
+{
+    for (int type : { 0, 1, 2, 3, 5, 7, 20, 21 }) {
+        Bill b = bill(100 + type, "me", 1, type);
+        b.cateid = 9;
+        Category cat;
+        cat.id = 9;
+        b.category = cat;
+        ASSERT_TRUE(awaitTask(dao.insertOrReplace(b)));
+        const bool keeps = type == 0 || type == 1 || type == 5 || type == 20 || type == 21;
+        EXPECT_EQ(b.cateid.has_value(), keeps) << "caller's record, type " << type;
+        EXPECT_EQ(stored(100 + type)->cateid.has_value(), keeps) << "row, type " << type;
+    }
+    EXPECT_FALSE(awaitTask(dao.insertOrReplace(std::optional<Bill>())));
+}
+
+TEST_F(BillDaoTest, SaveAllWritesTheFirstCarriedCategoryOfAnId)
+{
+    Bill a = bill(1, "me", 1), b = bill(2, "me", 1), t = bill(3, "me", 1, Bill::Transfer);
+    Category first, second, dropped;
+    first.id = 9;
+    first.name = QStringLiteral("Food");
+    second.id = 9;
+    second.name = QStringLiteral("Other");
+    dropped.id = 10;
+    a.cateid = b.cateid = 9;
+    a.category = first;
+    b.category = second;
+    t.category = dropped; // a transfer keeps no category, so it is not carried either
+    awaitTask(dao.saveAll(QList<std::optional<Bill>> { a, std::nullopt, b, t }));
+    const auto names = onDb<std::vector<Json>>(
+        [](SqlConnection &c) { return c.rawQuery(QStringLiteral("SELECT id, name FROM category ORDER BY id")); });
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0]["name"], "Food");
+    EXPECT_TRUE(stored(3).has_value());
+}
+
+TEST_F(BillDaoTest, PullPageSavesChangesDeletesAndCategoriesTogether)
+{
+    save({ bill(1, "me", 1, 0, 1), bill(2, "me", 1, 0, 1) });
+    BillPullPage page;
+    page.changes = QList<Bill> { bill(3, "me", 1, 0, 1) };
+    page.deletes = QList<qint64> { 1 };
+    Category cat;
+    cat.id = 40;
+    page.categories = QList<Category> { cat };
+    awaitTask(dao.savePullResult(page));
+    EXPECT_FALSE(stored(1));
+    EXPECT_TRUE(stored(2));
+    EXPECT_EQ(statusOf(3), 1);
+    EXPECT_EQ(onDb<int>([](SqlConnection &c) {
+                  return int(c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM category")).front()["n"].get<qint64>());
+              }),
+              1);
+}
+
+// ---- sync state ---------------------------------------------------------------
+
+TEST_F(BillDaoTest, PendingBillsAreStatusZeroAndTwoOfTheUserOrNobodyButNeverType22)
+{
+    struct Case {
+        qint64 id;
+        const char *user;
+        int type;
+        int status;
+        bool pending;
+    } cases[] = {
+        { 1, "me", 0, 2, true },   { 2, "me", 0, 0, true },  { 3, "me", 0, 1, false }, { 4, "", 1, 2, true },
+        { 5, "", 0, 0, true },     { 6, "you", 0, 2, false }, { 7, "me", 22, 2, false }, { 8, "me", 22, 0, false },
+        { 9, "me", 21, 2, true },
+    };
+    std::vector<Bill> bills;
+    QList<qint64> expected;
+    for (const Case &c : cases) {
+        // Newer ids later in time, so the newest-first answer is in reverse.
+        bills.push_back(bill(c.id, c.user, 1, c.type, c.status, kJan1 + c.id));
+        if (c.pending)
+            expected.prepend(c.id);
+    }
+    save(bills);
+    EXPECT_EQ(awaitTask(dao.getUnSyncCount(QStringLiteral("me"))), expected.size());
+    EXPECT_EQ(idsOf(awaitTask(dao.listUnSync(QStringLiteral("me"), 200))), expected);
+    EXPECT_EQ(idsOf(awaitTask(dao.listUnSync(QStringLiteral("me"), 2))), expected.mid(0, 2));
+}
+
+TEST_F(BillDaoTest, PushResultMarksClaimsMovesAndDeletes)
+{
+    save({ bill(1, "", 1), bill(2, "you", 1), bill(3, "me", 1), bill(4, "me", 1, 0, 0) });
+    SyncDataSet result;
+    result.newIds = QList<qint64> { 1, 2 };
+    result.confIds = QList<qint64> { 3 };
+    result.delIds = QList<qint64> { 4 };
+    awaitTask(dao.saveSyncResultV1(result));
+
+    EXPECT_EQ(stored(1)->status, 1);
+    EXPECT_EQ(stored(1)->userid, QStringLiteral("me")) << "an unowned bill goes to the signed-in user";
+    EXPECT_EQ(stored(2)->userid, QStringLiteral("you"));
+    EXPECT_FALSE(stored(3)) << "the conflicting bill left its old id";
+    EXPECT_FALSE(stored(4));
+    const auto pending = awaitTask(dao.listUnSync(QStringLiteral("me"), 200));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].status, 2) << "a moved bill goes again";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{19}$")).match(QString::number(pending[0].id)).hasMatch());
+    awaitTask(dao.saveSyncResultV1(std::nullopt));
+}
+
+TEST_F(BillDaoTest, BillEditedDuringThePushStaysPending)
+{
+    save({ bill(1, "me", 1), bill(2, "me", 1), bill(3, "", 1) });
+    const QList<Bill> pushed = awaitTask(dao.listUnSync(QStringLiteral("me"), 200));
+    ASSERT_EQ(pushed.size(), 3);
+
+    // While the push is on the wire, the user edits bill 2 within the same
+    // second (same update time) and deletes bill 3.
+    Bill edited = stored(2).value();
+    edited.remark = QStringLiteral("lunch");
+    awaitTask(dao.insertOrReplace(edited));
+    Bill deleted = stored(3).value();
+    deleted.status = Bill::StatusDeleted;
+    awaitTask(dao.insertOrReplace(deleted));
+
+    SyncDataSet result;
+    result.updateIds = QList<qint64> { 1, 2 };
+    result.newIds = QList<qint64> { 3, 77 };
+    awaitTask(dao.saveSyncResultV1(result, pushed));
+    EXPECT_EQ(statusOf(1), 1);
+    EXPECT_EQ(statusOf(2), 2);
+    EXPECT_EQ(stored(2)->remark, QStringLiteral("lunch"));
+    EXPECT_EQ(statusOf(3), 0) << "the deletion is still to be pushed";
+    EXPECT_EQ(idsOf(awaitTask(dao.listUnSync(QStringLiteral("me"), 200))).size(), 2);
+
+    EXPECT_FALSE(awaitTask(dao._markSyncedAndClaimOfflineBill(2, pushed[1].id == 2 ? pushed[1] : pushed[0])));
+    EXPECT_TRUE(awaitTask(dao._markSyncedAndClaimOfflineBill(2)));
+}
+
+TEST_F(BillDaoTest, LinksToAConflictingBillFollowItsFreshId)
+{
+    // 100 refunded by 200 and reimbursed by record 300; 400 links nothing.
+    Bill source = bill(100, "me", 1, Bill::Baoxiao, Bill::StatusChanged);
+    extraOf(source).rfds = IdAmounts();
+    extraOf(source).rfds->set(150, 1);
+    extraOf(source).rfds->set(200, 5);
+    extraOf(source).bxs = IdAmounts();
+    extraOf(source).bxs->set(300, 3);
+    Bill refund = bill(200, "me", 1, Bill::Refund, Bill::StatusSynced);
+    extraOf(refund).refundsid = 100;
+    Bill record = bill(300, "me", 1, Bill::BaoxiaoRecord, Bill::StatusSynced);
+    extraOf(record).bxsid = 100;
+    Bill other = bill(400, "me", 1, Bill::Spend, Bill::StatusSynced);
+    extraOf(other).bxsid = 1000; // contains the digits of 100, but is no link to it
+    save({ source, refund, record, other });
+
+    SyncDataSet conflict;
+    conflict.confIds = QList<qint64> { 100 };
+    awaitTask(dao.saveSyncResultV1(conflict));
+    const auto moved = awaitTask(dao.listUnSync(QStringLiteral("me"), 200));
+    const QList<qint64> pendingIds = idsOf(moved);
+    ASSERT_EQ(pendingIds.size(), 3) << "the moved bill and the two bills whose links changed";
+    qint64 fresh = -1;
+    for (const Bill &b : moved)
+        if (b.type == Bill::Baoxiao)
+            fresh = b.id;
+    ASSERT_GT(fresh, 0);
+    EXPECT_EQ(stored(200)->extra->refundsid, fresh);
+    EXPECT_EQ(stored(300)->extra->bxsid, fresh);
+    EXPECT_EQ(stored(400)->extra->bxsid, 1000);
+    EXPECT_EQ(statusOf(400), 1);
+
+    // The refund moves next: the source's refund map follows, order kept.
+    conflict.confIds = QList<qint64> { 200 };
+    awaitTask(dao.saveSyncResultV1(conflict));
+    const auto keys = stored(fresh)->extra->rfds->keys();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], 150);
+    EXPECT_NE(keys[1], 200);
+    EXPECT_TRUE(stored(keys[1]).has_value());
+}
+
+// ---- maintenance ------------------------------------------------------------
+
+TEST_F(BillDaoTest, MaintenanceWrites)
+{
+    save({ bill(1, "me", -1, 0, 1, kJan1), bill(2, "me", -1, 0, 2, kJan1 + 100), bill(3, "you", -1, 0, 1, kJan1),
+           bill(4, "me", 5, 0, 1, kJan1), bill(5, "me", 5, 0, 1, kJan1 + 100) });
+    EXPECT_EQ(awaitTask(dao.clearBook(QStringLiteral("me"), -1, kJan1, kJan1 + 100)), 1) << "end exclusive, own only";
+    EXPECT_TRUE(stored(2));
+    EXPECT_TRUE(stored(3));
+    EXPECT_TRUE(awaitTask(dao.changeBookName(QStringLiteral("me"), 5, QStringLiteral("Trip"))));
+    EXPECT_EQ(stored(4)->bookName, QStringLiteral("Trip"));
+    EXPECT_EQ(awaitTask(dao.deleteByBookId(5)), 2);
+    EXPECT_EQ(awaitTask(dao.deleteSyncedData()), 1);
+    EXPECT_TRUE(stored(2));
+}
+
+TEST_F(BillDaoTest, AccountNameGoesIntoTheSideThatNamesTheAccount)
+{
+    Bill lend = bill(1, "me", 1, Bill::DebtLend);
+    lend.assetid = 7;
+    lend.fromid = 5;
+    Bill spend = bill(2, "me", 1, Bill::Spend);
+    spend.assetid = 7;
+    Bill transfer = bill(3, "me", 1, Bill::Transfer);
+    transfer.fromid = 5;
+    transfer.targetid = 7;
+    save({ lend, spend, transfer });
+    EXPECT_EQ(awaitTask(dao.updateAssetActs(7, QStringLiteral("Debtor"))), 3);
+    EXPECT_EQ(stored(1)->targetact, QStringLiteral("Debtor"));
+    EXPECT_EQ(stored(2)->fromact, QStringLiteral("Debtor"));
+    EXPECT_EQ(stored(3)->targetact, QStringLiteral("Debtor"));
+    EXPECT_EQ(awaitTask(dao.updateAssetActs(5, QStringLiteral("Wallet"))), 2);
+    EXPECT_EQ(stored(1)->fromact, QStringLiteral("Wallet"));
+    EXPECT_EQ(stored(3)->fromact, QStringLiteral("Wallet"));
+}
+
+TEST_F(BillDaoTest, ImportAndReimbursementDeletions)
+{
+    Bill a = bill(1, "me", 1, 0, 10087), b = bill(2, "me", 1, 0, 10087), c = bill(3, "me", 1, 0, 10086);
+    a.packId = 9;
+    b.packId = 0;
+    c.packId = 9;
+    Bill r1 = bill(11, "me", 1, Bill::BaoxiaoRecord), r2 = bill(12, "me", 1, Bill::BaoxiaoRecord);
+    extraOf(r1).bxsid = 50;
+    extraOf(r2).bxsid = 51;
+    save({ a, b, c, r1, r2 });
+    EXPECT_EQ(onDb<int>([](SqlConnection &con) { return BillDao::deleteWrongDeletedImportBills(con, QStringLiteral("me")); }), 1);
+    EXPECT_FALSE(stored(1));
+    awaitTask(dao.deleteImportList(QStringLiteral("me"), 0));
+    EXPECT_TRUE(stored(3));
+    awaitTask(dao.deleteImportList(QStringLiteral("me"), 9));
+    EXPECT_FALSE(stored(3));
+    EXPECT_TRUE(awaitTask(dao.deleteBaoxiaoEdBills(QStringLiteral("me"), { bill(50, "me", 1) })));
+    EXPECT_FALSE(stored(11));
+    EXPECT_TRUE(stored(12));
+}
+
+// ---- row assembly ---------------------------------------------------------------
+
+TEST_F(BillDaoTest, AssemblyAttachesCategoriesTagsAndSubBills)
+{
+    category(1, "Food", 1);
+    category(2, "Lunch", 1, 1, 2);
+    tag("t1", "work");
+    Bill sub = bill(1, "me", 1);
+    sub.cateid = 2;
+    extraOf(sub).tagIDs = QStringList { QStringLiteral("t1"), QStringLiteral("gone") };
+    extraOf(sub).rfds = IdAmounts();
+    extraOf(sub).rfds->set(20, 2);
+    Bill root = bill(2, "me", 1);
+    root.cateid = 1;
+    Bill refund = bill(20, "me", 1, Bill::Refund, Bill::StatusDeleted); // deleted refund still shows
+    refund.time = kJan1 - 10;
+    // 120 reimbursement records outside the rows read below.
+    Bill many = bill(3, "me", 1, Bill::Baoxiao);
+    extraOf(many).bxs = IdAmounts();
+    std::vector<Bill> all { sub, root, refund };
+    for (qint64 i = 0; i < 120; ++i) {
+        extraOf(many).bxs->set(1000 + i, 1);
+        all.push_back(bill(1000 + i, "me", 2, Bill::BaoxiaoRecord, 1, kJan1));
+    }
+    all.push_back(many);
+    save(all);
+
+    ListByTimeOptions options;
+    options.loadParentCategory = true;
+    const auto bills =
+        awaitTask(dao.listByTime(QStringLiteral("me"), { 1 }, { kJan1 - 100, kJan1 + 100 }, options));
+    ASSERT_EQ(idsOf(bills), (QList<qint64> { 3, 2, 1 })) << "deleted refund is not listed itself";
+    const Bill &b1 = bills[2];
+    EXPECT_EQ(b1.category->name, QStringLiteral("Lunch"));
+    EXPECT_EQ(b1.parentCategory->name, QStringLiteral("Food"));
+    ASSERT_TRUE(b1.tagList);
+    ASSERT_EQ(b1.tagList->size(), 1);
+    EXPECT_EQ(b1.tagList->front().name, QStringLiteral("work"));
+    ASSERT_TRUE(b1.refundBills);
+    EXPECT_EQ(b1.refundBills->front().id, 20);
+    EXPECT_FALSE(bills[1].parentCategory) << "a root has no parent";
+    ASSERT_TRUE(bills[0].baoxiaoBills);
+    EXPECT_EQ(bills[0].baoxiaoBills->size(), 120);
+    EXPECT_EQ(bills[0].baoxiaoBills->back().id, 1119);
+
+    EXPECT_TRUE(onDb<QList<Bill>>([](SqlConnection &c) { return BillDao::_listFromDB(c, {}, true); }).isEmpty());
+    const auto found = awaitTask(dao.findById(1, true, true));
+    EXPECT_EQ(found->category->name, QStringLiteral("Lunch"));
+    EXPECT_EQ(found->tagList->size(), 1);
+    EXPECT_FALSE(found->refundBills);
+}
+
+// ---- lists --------------------------------------------------------------------
+
+TEST_F(BillDaoTest, ListByTimeFilterCombinations)
+{
+    Bill usd = bill(7, "me", 1, 0, 1, kJan1 + 7);
+    CurrencyExtra curr;
+    curr.srcSymbol = QStringLiteral("USD");
+    usd.setCurrencyExtra(curr);
+    save({ bill(1, "me", 1, 0, 1, kJan1), bill(2, "you", 1, 0, 2, kJan1 + 2), bill(3, "me", 1, 0, 0, kJan1 + 3),
+           bill(4, "me", 1, 0, 1, kJan1 + 100), bill(5, "me", 2, 0, 1, kJan1 + 1), bill(6, "", -1, 0, 2, kJan1 + 6),
+           bill(8, "me", -1, 0, 1, kJan1 + 8), bill(9, "you", -1, 0, 1, kJan1 + 9), usd });
+    struct Case {
+        const char *name;
+        QList<qint64> books;
+        BillTimeRange range;
+        std::optional<QString> member;
+        std::optional<QString> currency;
+        bool desc;
+        QList<qint64> expected;
+    } cases[] = {
+        { "one book, end second included, deleted left out", { 1 }, { kJan1, kJan1 + 100 }, {}, {}, true,
+          { 4, 7, 2, 1 } },
+        { "one book oldest first", { 1 }, { kJan1, kJan1 + 99 }, {}, {}, false, { 1, 2, 7 } },
+        { "member of a shared book", { 1 }, { kJan1, kJan1 + 100 }, QStringLiteral("you"), {}, true, { 2 } },
+        { "two books merged newest first", { 2, 1 }, { kJan1, kJan1 + 99 }, {}, {}, true, { 7, 2, 5, 1 } },
+        { "outside books: own and unowned, member ignored", { -1 }, { kJan1, kJan1 + 99 }, QStringLiteral("you"), {},
+          true, { 8, 6 } },
+        { "currency USD", { 1 }, { kJan1, kJan1 + 100 }, {}, QStringLiteral("USD"), true, { 7 } },
+        { "base currency", { 1 }, { kJan1, kJan1 + 100 }, {}, QStringLiteral("CNY"), true, { 4, 2, 1 } },
+        { "no book", {}, { kJan1, kJan1 + 100 }, {}, {}, true, {} },
+    };
+    for (const Case &c : cases) {
+        ListByTimeOptions options;
+        options.memberId = c.member;
+        options.currency = c.currency;
+        options.sortByTimeDesc = c.desc;
+        EXPECT_EQ(idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), c.books, c.range, options))), c.expected)
+            << c.name;
+    }
+    ListByTimeOptions oldestFirst;
+    oldestFirst.order = std::vector<OrderByCol> { { QStringLiteral("time"), true } };
+    EXPECT_EQ(idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), { 2, 1 }, { kJan1, kJan1 + 99 }, oldestFirst))),
+              (QList<qint64> { 7, 2, 5, 1 }))
+        << "several books are merged newest first whatever the order";
+    ListByTimeOptions filtered;
+    filtered.dbFilter = [](const Bill &b) { return b.id != 4; };
+    EXPECT_EQ(idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), { 1 }, { kJan1, kJan1 + 100 }, filtered))),
+              (QList<qint64> { 7, 2, 1 }));
+}
+
+TEST_F(BillDaoTest, ListsByCategoryAssetTagPackAndLookups)
+{
+    category(1, "Food", 1);
+    category(2, "Lunch", 1, 1, 2);
+    category(3, "Dinner", 1, 1, 2);
+    Bill a = bill(1, "me", 1, 0, 1, kJan1 + 1), b = bill(2, "me", 1, 0, 1, kJan1 + 2), c = bill(3, "me", 1, 0, 1, kJan1 + 3);
+    a.cateid = 2;
+    b.cateid = 1;
+    c.cateid = 3;
+    a.assetid = 7;
+    c.fromid = 7;
+    extraOf(a).tagIDs = QStringList { QStringLiteral("t1") };
+    a.packId = 9;
+    Bill transfer = bill(4, "me", 1, Bill::Transfer, 1, kJan1);
+    transfer.fromid = 8;
+    Bill future = bill(5, "me", 1, 0, 1, kJan1 + 1000000000);
+    future.cateid = 1;
+    future.assetid = 6;
+    save({ a, b, c, transfer, future });
+
+    EXPECT_EQ(idsOf(awaitTask(dao.listByCategory(QStringLiteral("me"), 1, 1, { kJan1, kJan1 + 99 }, true))),
+              (QList<qint64> { 3, 2, 1 }));
+    EXPECT_EQ(idsOf(awaitTask(dao.listByCategory(QStringLiteral("me"), 1, 1, { kJan1, kJan1 + 99 }, false))),
+              (QList<qint64> { 2 }));
+    EXPECT_EQ(idsOf(awaitTask(dao.listByAsset(QStringLiteral("me"), 7))), (QList<qint64> { 3, 1 }));
+    EXPECT_EQ(idsOf(awaitTask(dao.listByTag(QStringLiteral("me"), { QStringLiteral("t1") }, 0, 0))),
+              (QList<qint64> { 1 }));
+    EXPECT_EQ(awaitTask(dao.listByTag(QStringLiteral("me"), {}, kJan1 + 3, kJan1 + 1)).size(), 3);
+    EXPECT_EQ(idsOf(awaitTask(dao.listByPackId(QStringLiteral("me"), 9))), (QList<qint64> { 1 }));
+    Category food;
+    food.id = 1;
+    food.bookId = 1;
+    b.assetid = 3;
+    awaitTask(dao.insertOrReplace(b));
+    EXPECT_EQ(awaitTask(dao.findLastBillByCategory(QStringLiteral("me"), food)), 3) << "future bill ignored";
+    EXPECT_EQ(awaitTask(dao.findLastBillOfTransfer(QStringLiteral("me"), 1)), 8);
+    EXPECT_EQ(awaitTask(dao.findLastBillOfTransfer(QStringLiteral("me"), 2)), -1);
+    EXPECT_EQ(awaitTask(dao.countBillsByBookId(1)), 5);
+}
+
+TEST_F(BillDaoTest, ReimbursementListByState)
+{
+    Bill open = bill(1, "me", 1, Bill::Baoxiao, 1, kJan1 + 1), done = bill(2, "me", 1, Bill::Baoxiao, 1, kJan1 + 2);
+    Bill pending = bill(3, "me", 1, Bill::Baoxiao, 2, kJan1 + 3);
+    extraOf(done).bxs = IdAmounts();
+    extraOf(done).bxs->set(21, 10);
+    open.remark = QStringLiteral("taxi");
+    Bill record = bill(21, "me", 1, Bill::BaoxiaoRecord, 1, kJan1);
+    save({ open, done, pending, record });
+    struct Case {
+        BXFilterType type;
+        std::optional<QString> keyword;
+        QList<qint64> expected;
+    } cases[] = {
+        { BXFilterType::Not, {}, { 1 } },
+        { BXFilterType::OnlyHas, {}, { 2 } },
+        { BXFilterType::All, {}, { 2, 1 } },
+        { BXFilterType::All, QStringLiteral("TAXI"), { 1 } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(idsOf(awaitTask(dao.loadBaoxiao(QStringLiteral("me"), 1, c.type, c.keyword, true))), c.expected);
+    const auto withRecord = awaitTask(dao.loadBaoxiao(QStringLiteral("me"), 1, BXFilterType::OnlyHas, {}, true));
+    ASSERT_TRUE(withRecord.front().baoxiaoBills);
+    EXPECT_EQ(withRecord.front().baoxiaoBills->front().id, 21);
+}
+
+// ---- search -------------------------------------------------------------------
+
+TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
+{
+    category(1, "Food", 1);
+    category(2, "Lunch", 1, 1, 2);
+    category(3, "100%_off", 1);
+    tag("t1", "午餐");
+    auto withRemark = [](Bill b, const char *remark) {
+        b.remark = QString::fromUtf8(remark);
+        return b;
+    };
+    Bill root = bill(1, "me", 1, 0, 1, kJan1 + 1, 12.5);
+    root.cateid = 1;
+    Bill sub = bill(2, "me", 1, 0, 1, kJan1 + 2, 3);
+    sub.cateid = 2;
+    Bill foreign = bill(3, "me", 1, 0, 1, kJan1 + 3, 80);
+    CurrencyExtra curr;
+    curr.srcSymbol = QStringLiteral("USD");
+    curr.srcValue = 12.5;
+    foreign.setCurrencyExtra(curr);
+    Bill tagged = withRemark(bill(4, "me", 1, 0, 1, kJan1 + 4, 7), "no digits");
+    extraOf(tagged).tagIDs = QStringList { QStringLiteral("t1") };
+    save({ root, sub, foreign, tagged, withRemark(bill(5, "me", 1, 0, 1, kJan1 + 5, 4), "a.b"),
+           withRemark(bill(6, "me", 1, 0, 1, kJan1 + 6, 4), "axb 0"),
+           withRemark(bill(7, "me", 1, 0, 1, kJan1 + 7, 4), "xa.b"),
+           withRemark(bill(8, "me", 1, 0, 0, kJan1 + 8, 12.5), "deleted"),
+           withRemark(bill(9, "me", 2, 0, 1, kJan1 + 9, 12.5), "other book") });
+    struct Case {
+        const char *keyword;
+        bool subCategories;
+        bool exact;
+        bool tags;
+        QList<qint64> expected;
+    } cases[] = {
+        { "food", true, false, true, { 2, 1 } },
+        { "food", false, false, true, { 1 } },
+        { "12.5", true, false, true, { 3, 1 } },
+        { "12.50", true, false, true, { 3, 1 } },
+        { "0", true, false, true, { 6 } }, // no amount 0, but the remark's digit
+        { "午餐", true, false, true, { 4 } },
+        { "午餐", true, false, false, {} },
+        { "a.b", true, false, true, { 7, 5 } },
+        { "a.b", true, true, true, { 5 } },
+        { "%", true, false, true, {} }, // the category 100%_off has no bill; % is no wildcard
+        { "", true, false, true, { 7, 6, 5, 4, 3, 2, 1 } },
+    };
+    for (const Case &c : cases) {
+        tagsOn = c.tags;
+        BillSearchQuery q;
+        q.userId = QStringLiteral("me");
+        q.keyword = QString::fromUtf8(c.keyword);
+        q.bookIds = { 1 };
+        q.includeSubCategories = c.subCategories;
+        q.exact = c.exact;
+        EXPECT_EQ(idsOf(awaitTask(dao.search(q))), c.expected) << c.keyword << " sub=" << c.subCategories;
+    }
+}
+
+TEST_F(BillDaoTest, SearchFilterCombinations)
+{
+    Bill manual = bill(1, "me", 1, 0, 1, kJan1 + 1, 5);
+    manual.assetid = 3;
+    Bill repeat = bill(2, "me", 1, 1, 1, kJan1 + 2, 10);
+    repeat.platform = 120;
+    repeat.images = QStringList { QStringLiteral("k") };
+    Bill imported = bill(3, "me", 1, 0, 1, kJan1 + 3, 20);
+    imported.platform = 7;
+    imported.setFlag(BillExtra::FlagNotCount);
+    Bill old = bill(4, "me", 1, 0, 1, kJan1 + 4, 30);
+    old.platform = 1;
+    old.setFlag(BillExtra::FlagNotBudget);
+    Bill late = bill(5, "me", 1, 0, 1, kJan1 + 86400, 40);
+    extraOf(late).tagIDs = QStringList { QStringLiteral("a"), QStringLiteral("b") };
+    Bill oneTag = bill(6, "me", 1, 2, 1, kJan1 + 6, 50);
+    extraOf(oneTag).tagIDs = QStringList { QStringLiteral("a") };
+    oneTag.fromid = 3;
+    save({ manual, repeat, imported, old, late, oneTag });
+    auto base = [] {
+        BillSearchQuery q;
+        q.userId = QStringLiteral("me");
+        q.bookIds = { 1 };
+        return q;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(BillSearchQuery &)> set;
+        QList<qint64> expected;
+    } cases[] = {
+        { "all", [](BillSearchQuery &) {}, { 5, 6, 4, 3, 2, 1 } },
+        { "oldest first", [](BillSearchQuery &q) { q.newestFirst = false; }, { 1, 2, 3, 4, 6, 5 } },
+        { "period, end second included", [](BillSearchQuery &q) { q.range = BillTimeRange { kJan1 + 2, kJan1 + 4 }; },
+          { 4, 3, 2 } },
+        { "types", [](BillSearchQuery &q) { q.types = { 1, 2 }; }, { 6, 2 } },
+        { "source recurring", [](BillSearchQuery &q) { q.source = 120; }, { 4, 2 } },
+        { "source import", [](BillSearchQuery &q) { q.source = 1; }, { 3 } },
+        { "source by hand", [](BillSearchQuery &q) { q.source = 0; }, { 5, 6, 1 } },
+        { "min only", [](BillSearchQuery &q) { q.money = std::pair(30.0, -1.0); }, { 5, 6, 4 } },
+        { "max only", [](BillSearchQuery &q) { q.money = std::pair(-1.0, 10.0); }, { 2, 1 } },
+        { "min and max", [](BillSearchQuery &q) { q.money = std::pair(10.0, 20.0); }, { 3, 2 } },
+        { "min above max: none", [](BillSearchQuery &q) { q.money = std::pair(20.0, 10.0); }, { 5, 6, 4, 3, 2, 1 } },
+        { "max 0: none", [](BillSearchQuery &q) { q.money = std::pair(-1.0, 0.0); }, { 5, 6, 4, 3, 2, 1 } },
+        { "with images", [](BillSearchQuery &q) { q.image = 1; }, { 2 } },
+        { "without images", [](BillSearchQuery &q) { q.image = 0; }, { 5, 6, 4, 3, 1 } },
+        { "no account", [](BillSearchQuery &q) { q.noAsset = true; }, { 5, 4, 3, 2 } },
+        { "account", [](BillSearchQuery &q) { q.assetIds = { 3 }; }, { 6, 1 } },
+        { "not counted left out", [](BillSearchQuery &q) { q.includeNotCount = false; }, { 5, 6, 4, 2, 1 } },
+        { "out of budget left out", [](BillSearchQuery &q) { q.includeNotBudget = false; }, { 5, 6, 3, 2, 1 } },
+        { "tags any", [](BillSearchQuery &q) { q.tagIds = { QStringLiteral("a"), QStringLiteral("b") }; }, { 5, 6 } },
+        { "tags all",
+          [](BillSearchQuery &q) {
+              q.tagIds = { QStringLiteral("a"), QStringLiteral("b") };
+              q.tagMode = TagMatchMode::all;
+          },
+          { 5 } },
+        { "keyword and type", [](BillSearchQuery &q) { q.keyword = QStringLiteral("50"); q.types = { 1 }; }, {} },
+        { "two books keep their own order", [](BillSearchQuery &q) { q.bookIds = { 2, 1 }; q.types = { 1 }; }, { 2 } },
+    };
+    for (const Case &c : cases) {
+        BillSearchQuery q = base();
+        c.set(q);
+        EXPECT_EQ(idsOf(awaitTask(dao.search(q))), c.expected) << c.name;
+    }
+}
+
+// ---- indexes --------------------------------------------------------------------
+
+TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
+{
+    auto indexes = [](SqlConnection &c) {
+        QStringList names;
+        for (const Json &row : c.rawQuery(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill' ORDER BY name")))
+            names << fromStd(row["name"].get<std::string>());
+        return names;
+    };
+    const QStringList expected { QStringLiteral("user_bill_book_time"), QStringLiteral("user_bill_status"),
+                                 QStringLiteral("user_bill_user_time") };
+    EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
+    for (const char *version : { "963", "964" }) {
+        awaitTask(DBProvider::db().close());
+        QFile::remove(dbPath());
+        sqlOn(dbPath(), { DbSchema::_createBillSql(), QStringLiteral("PRAGMA user_version = ") + version });
+        EXPECT_EQ(onDb<QStringList>(indexes), expected) << "file of version " << version;
+    }
+    const QString plan = onDb<QString>([](SqlConnection &c) {
+        QString text;
+        for (const Json &row : c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE bookid=? "
+                                                         "AND time>=? AND time<=? AND status!=?"),
+                                          { 1, 0, 1, 0 }))
+            text += fromStd(row["detail"].get<std::string>());
+        return text;
+    });
+    EXPECT_TRUE(plan.contains(QStringLiteral("user_bill_book_time"))) << plan.toStdString();
+}
+
+} // namespace

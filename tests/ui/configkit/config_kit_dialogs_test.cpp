@@ -14,6 +14,12 @@ protected:
         KitFixture::SetUp();
         KV::resetForTest(dir.filePath("kv.json"));
     }
+    void TearDown() override
+    {
+        KitFixture::TearDown();
+        KV::flush();
+        KV::resetForTest();
+    }
     QTemporaryDir dir;
 };
 } // namespace

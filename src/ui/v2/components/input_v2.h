@@ -3,6 +3,7 @@
 #include "ui/base/textformatter/text_edit_value.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPointer>
@@ -95,7 +96,7 @@ private:
     DVInputV2Options _o;
     std::vector<InputFormatter> _formatters;
     QLineEdit *_edit = nullptr;
-    class QLabel *_counter = nullptr;
+    QLabel *_counter = nullptr;
     TextEditValue _last;
     int _shownLength = -1;
     bool _focused = false;

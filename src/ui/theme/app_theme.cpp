@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include "ui/v2/styles/typography_v2.h"
+
 #include <algorithm>
 
 namespace {
@@ -165,17 +167,17 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle{size, weight, c};
     };
-    text(TextRole::DisplayLarge, 22, 700, mainText);
-    text(TextRole::DisplayMedium, 17, 700, mainText);
-    text(TextRole::DisplaySmall, 15, 700, mainText);
-    text(TextRole::HeadlineMedium, 14, 700, mainText);
-    text(TextRole::HeadlineSmall, 13, 700, mainText);
-    text(TextRole::TitleLarge, 17, 700, mainText);
-    text(TextRole::TitleMedium, 15, 700, mainText);
-    text(TextRole::TitleSmall, 14, 400, subtitle);
-    text(TextRole::BodyLarge, 16, 400, mainText);
-    text(TextRole::BodyMedium, 15, 400, mainText);
-    text(TextRole::BodySmall, 13, 400, caption);
+    // The display, headline, title and body slots come from the second-generation
+    // typography; the theme gives each its colour, and keeps title small regular.
+    const TextThemeV2 v2 = TypographyV2(TypographyV2Config{QStringLiteral("MiSans"), 700, 400}).asTextTheme();
+    for (size_t i = 0; i < v2.size(); ++i) {
+        if (!v2[i])
+            continue;
+        const auto role = static_cast<TextRole>(i);
+        const QColor c = role == TextRole::TitleSmall ? subtitle : role == TextRole::BodySmall ? caption : mainText;
+        text(role, v2[i]->size, v2[i]->weight, c);
+    }
+    t._texts[static_cast<size_t>(TextRole::TitleSmall)].weight = 400;
     text(TextRole::AppBarTitle, 17, 700, rgb(s.onPrimary));
     text(TextRole::CupertinoPicker, 20, 400, mainText);
     return t;

@@ -1,0 +1,158 @@
+#include "ui/configkit/config_kit_dialogs.h"
+
+#include "core/kv/kv.h"
+#include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/dialog/dv_dialog_react.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+QString upgradeIgnoreKey(qint64 versionCode)
+{
+    return QStringLiteral("configkit_ignore_version_") + QString::number(versionCode);
+}
+
+bool isUpgradeIgnored(qint64 versionCode)
+{
+    return KV::getSysBool(upgradeIgnoreKey(versionCode), false);
+}
+
+namespace {
+// A flat text button; it closes the dialog before its action runs.
+class TextButton : public QLabel {
+public:
+    TextButton(const QString &text, bool bold, std::function<void()> action, QWidget *parent)
+        : QLabel(text, parent), _action(std::move(action))
+    {
+        setAccessibleName(text);
+        setAlignment(Qt::AlignCenter);
+        setCursor(Qt::PointingHandCursor);
+        setContentsMargins(8, 8, 8, 8);
+        QFont f = currentTheme().font(TextRole::BodyMedium);
+        if (bold)
+            f.setWeight(QFont::Bold);
+        setFont(f);
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, themeColor(ColorRole::Secondary));
+        setPalette(pal);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+            return;
+        const auto action = _action;
+        closeRouteOf(this);
+        if (action)
+            action();
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    const TextStyle s = currentTheme().text(role);
+    l->setFont(s.font());
+    QPalette pal = l->palette();
+    // The app-bar title style is drawn on a bar; on the dialog keep the main text colour.
+    pal.setColor(QPalette::WindowText, role == TextRole::AppBarTitle ? themeColor(ColorRole::MainText) : s.color);
+    l->setPalette(pal);
+    return l;
+}
+
+QCoro::Task<> showInFrame(QWidget *context, QWidget *body, QString name)
+{
+    DVDialogReact::Options o;
+    o.content = body;
+    o.padding = QMargins(24, 20, 24, 4);
+    co_await showDialogReact(context, new DVDialogReact(std::move(o)), false, name);
+}
+} // namespace
+
+ConfigKitNoticeDialog::ConfigKitNoticeDialog(NoticeDialogData notice, LinkOpener openLink, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("config_kit_notice_dialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(styledLabel(notice.title, TextRole::AppBarTitle, this, QStringLiteral("notice_title")));
+    column->addSpacing(12);
+    column->addWidget(styledLabel(notice.content, TextRole::BodyMedium, this, QStringLiteral("notice_content")));
+    auto *row = new QHBoxLayout();
+    auto *close = new TextButton(S::common_close(), false, {}, this);
+    close->setObjectName(QStringLiteral("notice_close_button"));
+    row->addWidget(close, 1);
+    if (!notice.gotoUrl.isEmpty()) {
+        const QString url = notice.gotoUrl;
+        const QString label =
+            notice.gotoTitle && !notice.gotoTitle->isEmpty() ? *notice.gotoTitle : S::common_see_more();
+        auto *more = new TextButton(label, true, [openLink, url] {
+            if (openLink)
+                openLink(url);
+        }, this);
+        more->setObjectName(QStringLiteral("notice_goto_button"));
+        row->addWidget(more, 1);
+    }
+    column->addLayout(row);
+}
+
+UpgradeVersionDialog::UpgradeVersionDialog(UpgradeDialogData offer, LinkOpener openLink, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("upgrade_version_dialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString title = offer.title && !offer.title->isEmpty() ? *offer.title : S::upgrade_title();
+    column->addWidget(styledLabel(title, TextRole::AppBarTitle, this, QStringLiteral("upgrade_title")));
+    column->addWidget(styledLabel(offer.versionName + QStringLiteral("-") + QString::number(offer.versionCode),
+                                  TextRole::BodySmall, this, QStringLiteral("upgrade_version")));
+    column->addSpacing(12);
+    for (int i = 0; i < offer.changeLogs.size() && i < kMaxChangeLines; ++i) {
+        auto *line = styledLabel(offer.changeLogs[i], TextRole::BodyMedium, this, QStringLiteral("upgrade_change_line"));
+        line->setContentsMargins(0, 4, 0, 4);
+        column->addWidget(line);
+    }
+    auto *row = new QHBoxLayout();
+    const qint64 code = offer.versionCode;
+    auto *ignore = new TextButton(S::upgrade_ignore(), false, [code] { KV::saveSysBool(upgradeIgnoreKey(code), true); },
+                                  this);
+    ignore->setObjectName(QStringLiteral("upgrade_ignore_button"));
+    row->addWidget(ignore, 1);
+    const std::optional<QString> url = offer.downloadUrl;
+    auto *download = new TextButton(S::upgrade_download(), true, [openLink, url] {
+        if (openLink && url)
+            openLink(*url);
+    }, this);
+    download->setObjectName(QStringLiteral("upgrade_download_button"));
+    row->addWidget(download, 1);
+    column->addLayout(row);
+}
+
+QCoro::Task<> showConfigKitNoticeDialog(QWidget *context, NoticeDialogData notice, LinkOpener openLink)
+{
+    co_await showInFrame(context, new ConfigKitNoticeDialog(std::move(notice), std::move(openLink)),
+                         QString::fromLatin1("config_kit_notice"));
+}
+
+QCoro::Task<> showUpgradeVersionDialog(QWidget *context, UpgradeDialogData offer, LinkOpener openLink)
+{
+    co_await showInFrame(context, new UpgradeVersionDialog(std::move(offer), std::move(openLink)),
+                         QString::fromLatin1("upgrade_version"));
+}

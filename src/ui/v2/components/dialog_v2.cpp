@@ -1,0 +1,327 @@
+#include "ui/v2/components/dialog_v2.h"
+
+#include "generated/l10n/s.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/route_helpers.h"
+#include "utils/grapheme_text.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+DialogV2Style dialogV2Style()
+{
+    const bool dark = currentTheme().isDark();
+    DialogV2Style s;
+    s.card = dark ? QColor::fromRgba(0xFF242429) : QColor(Qt::white);
+    s.hairline = QColor::fromRgba(dark ? 0xFF353538 : 0xFFE8E9EB);
+    return s;
+}
+
+void paintDialogV2ButtonBar(QPainter &p, const QRectF &bar, bool split, const QColor &hairline)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Hairlines of 0.5 thickness, centred in a box of 1 (across) and 1.5
+    // (between the halves).
+    QColor c = hairline;
+    p.fillRect(QRectF(bar.left(), bar.top() + 0.25, bar.width(), 0.5), c);
+    if (split) {
+        const double x = bar.left() + (bar.width() - 1.5) / 2 + 0.5;
+        p.fillRect(QRectF(x, bar.top() + 1, 0.5, bar.height() - 1), c);
+    }
+    p.restore();
+}
+
+DialogV2TextButton::DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), _text(std::move(text)), _style(std::move(style)), _onTap(std::move(onTap))
+{
+    setAccessibleName(_text);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(52);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DialogV2TextButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(_style.font());
+    p.setPen(_style.color);
+    p.drawText(rect(), Qt::AlignCenter, _text);
+}
+
+void DialogV2TextButton::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+
+void DialogV2TextButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)
+        _onTap();
+}
+
+void DialogV2TextButton::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && _onTap) {
+        _onTap();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+namespace {
+class DialogV2ButtonBar : public QWidget {
+public:
+    DialogV2ButtonBar(bool split, QColor hairline) : _split(split), _hairline(hairline)
+    {
+        setObjectName(QStringLiteral("dialog_v2_button_bar"));
+        auto *row = new QHBoxLayout(this);
+        // 1 for the hairline across, 1.5 between the halves.
+        row->setContentsMargins(0, 1, 0, 0);
+        row->setSpacing(0);
+        setFixedHeight(53);
+    }
+    void addButton(QWidget *button, bool withDivider)
+    {
+        auto *row = static_cast<QHBoxLayout *>(layout());
+        if (withDivider)
+            row->addSpacing(2);
+        row->addWidget(button, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintDialogV2ButtonBar(p, QRectF(rect()), _split, _hairline);
+    }
+
+private:
+    bool _split;
+    QColor _hairline;
+};
+} // namespace
+
+DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+{
+    setObjectName(QStringLiteral("dv_dialog_v2"));
+    _card = this;
+    const AppTheme &theme = currentTheme();
+    const DialogV2Style style = dialogV2Style();
+    const TextStyle body = theme.text(TextRole::BodyMedium);
+    setFont(body.font());
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, body.color);
+    pal.setColor(QPalette::Text, body.color);
+    setPalette(pal);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *block = new QVBoxLayout();
+    block->setContentsMargins(26, 0, 26, 0);
+    block->setSpacing(0);
+    if (!_o.hideTitle)
+        block->addSpacing(22);
+    if (!_o.hideTitle && !_o.title.isEmpty()) {
+        auto *title = new QLabel(_o.title, this);
+        title->setObjectName(QStringLiteral("dialog_v2_title"));
+        const TextStyle ts = theme.text(TextRole::TitleLarge);
+        title->setFont(ts.font());
+        QPalette tp = title->palette();
+        tp.setColor(QPalette::WindowText, ts.color);
+        title->setPalette(tp);
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        block->addWidget(title);
+    }
+    block->addSpacing(20);
+    if (_o.content) {
+        _o.content->setParent(this);
+        block->addWidget(_o.content, 1);
+    }
+    block->addSpacing(22);
+    column->addLayout(block, 1);
+
+    const bool split = showsCancel();
+    auto *bar = new DialogV2ButtonBar(split, style.hairline);
+    const TextStyle large = theme.text(TextRole::BodyLarge);
+    if (split) {
+        _cancel = new DialogV2TextButton(_o.cancelText.value_or(S::common_cancel()), large, [this] { cancel(); }, bar);
+        _cancel->setObjectName(QStringLiteral("dialog_v2_cancel_button"));
+        bar->addButton(_cancel, false);
+    }
+    TextStyle confirmStyle = large;
+    if (_o.isDanger)
+        confirmStyle.color = theme.color(ColorRole::Error);
+    else if (split)
+        confirmStyle.weight = 700;
+    const QString confirmLabel = _o.confirmText.value_or(_o.withCancel ? S::common_confirm() : S::common_close());
+    _confirm = new DialogV2TextButton(confirmLabel, confirmStyle, [this] { confirm(); }, bar);
+    _confirm->setObjectName(QStringLiteral("confirm_delete_button"));
+    bar->addButton(_confirm, split);
+    column->addWidget(bar);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+bool DVDialogV2::showsCancel() const
+{
+    return _o.withCancel || (_o.cancelText && !_o.cancelText->isEmpty());
+}
+
+void DVDialogV2::close(const QVariant &result)
+{
+    closeRouteOf(this, result);
+}
+
+void DVDialogV2::confirm()
+{
+    QPointer<DVDialogV2> self = this;
+    // Copied first: closing may delete the dialog before the callback runs.
+    const auto onConfirm = _o.onConfirm;
+    if (!_o.keepDialogIfConfirm)
+        close();
+    if (onConfirm)
+        onConfirm();
+}
+
+void DVDialogV2::cancel()
+{
+    if (_o.onCancel) {
+        _o.onCancel();
+        return;
+    }
+    close();
+}
+
+double DVDialogV2::cardWidth(double available) const
+{
+    return std::max(0.0, std::min(420.0, available - 2 * 42.0));
+}
+
+QSize DVDialogV2::sizeHint() const
+{
+    double available = 800;
+    if (Navigator *nav = Navigator::of(this); nav && nav->isAncestorOf(this))
+        available = nav->width();
+    const int w = int(std::floor(cardWidth(available)));
+    return {w, heightForWidth(w)};
+}
+
+int DVDialogV2::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void DVDialogV2::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+}
+
+void DVDialogV2::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const DialogV2Style style = dialogV2Style();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), style.radius, style.radius);
+    p.fillPath(path, style.card);
+}
+
+void DVDialogV2::mousePressEvent(QMouseEvent *e)
+{
+    // Taps on non-interactive parts of the card count as taps on the page.
+    _pressOutside = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void DVDialogV2::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    const bool tap = _pressOutside && rect().contains(e->position().toPoint());
+    _pressOutside = false;
+    if (tap && _o.dismissible)
+        close();
+}
+
+Qt::Alignment DVDialogV2::textAlignFor(const QString &message)
+{
+    return graphemeLength(message) > 15 ? Qt::AlignLeft : Qt::AlignHCenter;
+}
+
+DVDialogV2 *DVDialogV2::text(const QString &message, const QString &title, TextOptions o)
+{
+    auto *label = new QLabel(message);
+    label->setObjectName(QStringLiteral("dialog_v2_message"));
+    label->setWordWrap(true);
+    label->setAlignment(o.textAlign.value_or(textAlignFor(message)) | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    DVDialogV2Options d;
+    d.title = title;
+    d.content = label;
+    d.cancelText = o.cancelText;
+    d.confirmText = o.confirmText;
+    d.dismissible = o.dismissible;
+    d.isDanger = o.isDanger;
+    d.onCancel = o.onCancel;
+    d.onConfirm = o.onConfirm;
+    d.withCancel = o.withCancel;
+    return new DVDialogV2(std::move(d));
+}
+
+DVDialogV2 *DVDialogV2::input(InputOptions o)
+{
+    DVInputV2Options in;
+    in.controller = o.controller;
+    in.placeholder = o.placeholder;
+    in.maxLength = o.maxLength;
+    in.showCounter = false;
+    in.autofocus = true;
+    in.keyboardType = o.keyboardType.value_or(KeyboardType::text);
+    in.inputFormatters = o.inputFormatters;
+    in.textAlign = Qt::AlignHCenter;
+    // Enter runs the confirm action itself; the dialog stays.
+    in.onSubmitted = [onConfirm = o.onConfirm](const QString &) {
+        if (onConfirm)
+            onConfirm();
+    };
+    auto *field = new DVInputV2(std::move(in));
+    DVDialogV2Options d;
+    d.title = o.title;
+    d.content = field;
+    d.cancelText = o.cancelText;
+    d.confirmText = o.confirmText;
+    d.onCancel = o.onCancel;
+    d.onConfirm = o.onConfirm;
+    d.keepDialogIfConfirm = o.keepDialogIfConfirm;
+    d.dismissible = false;
+    return new DVDialogV2(std::move(d));
+}
+
+QCoro::Task<QVariant> DVDialogV2::show(QWidget *context, DVDialogV2 *dialog, QString routeName)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav) {
+        delete dialog;
+        co_return QVariant();
+    }
+    auto *route = new Route(RouteKind::Dialog, routeName.isEmpty() ? QStringLiteral("dialog_v2") : routeName, dialog);
+    route->setBarrierDismissible(dialog->options().dismissible);
+    // The card paints itself.
+    route->setPanelColor(Qt::transparent);
+    route->setPanelRadius(12);
+    co_return co_await nav->pushForResult(route);
+}

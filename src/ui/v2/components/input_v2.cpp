@@ -1,0 +1,163 @@
+#include "ui/v2/components/input_v2.h"
+
+#include "ui/theme/theme_state.h"
+#include "ui/v2/bill_list_sheets/colors.h"
+#include "utils/grapheme_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+InputFormatter lengthLimitingFormatter(int maxLength)
+{
+    return [maxLength](const TextEditValue &oldValue, const TextEditValue &newValue) {
+        if (maxLength < 0 || graphemeLength(newValue.text) <= maxLength)
+            return newValue;
+        if (graphemeLength(oldValue.text) == maxLength)
+            return oldValue;
+        return TextEditValue::withCaretAtEnd(graphemePrefix(newValue.text, maxLength));
+    };
+}
+
+TextEditValue applyFormatters(const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue,
+                              TextEditValue newValue)
+{
+    for (const auto &f : formatters)
+        newValue = f(oldValue, newValue);
+    return newValue;
+}
+
+QString lengthCounterText(const QString &text, int maxLength)
+{
+    return QStringLiteral("%1/%2").arg(text.trimmed().size()).arg(maxLength);
+}
+
+DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+{
+    if (!_o.controller)
+        _o.controller = new TextEditingController(QString(), this);
+    if (_o.maxLength)
+        _formatters.push_back(lengthLimitingFormatter(*_o.maxLength));
+    for (const auto &f : _o.inputFormatters)
+        _formatters.push_back(f);
+
+    const AppTheme &theme = currentTheme();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(0);
+    if (_o.prefix) {
+        _o.prefix->setParent(this);
+        row->addWidget(_o.prefix);
+    }
+    _edit = new QLineEdit(this);
+    _edit->setObjectName(QStringLiteral("dv_input_v2_field"));
+    _edit->setFrame(false);
+    _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QFont f = TextStyle{16, 400, {}}.font();
+    _edit->setFont(f);
+    QPalette pal = _edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, theme.color(ColorRole::MainText));
+    pal.setColor(QPalette::PlaceholderText, theme.color(ColorRole::Hint));
+    _edit->setPalette(pal);
+    _edit->setAlignment(_o.textAlign);
+    if (_o.placeholder)
+        _edit->setPlaceholderText(*_o.placeholder);
+    if (_o.keyboardType == KeyboardType::number)
+        _edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    row->addWidget(_edit, 1);
+    if (_o.maxLength && _o.showCounter) {
+        _counter = new QLabel(this);
+        _counter->setObjectName(QStringLiteral("dv_input_v2_counter"));
+        TextStyle cs{13, 400, theme.color(ColorRole::Hint)};
+        _counter->setFont(cs.font());
+        QPalette cp = _counter->palette();
+        cp.setColor(QPalette::WindowText, cs.color);
+        _counter->setPalette(cp);
+        _counter->setContentsMargins(0, 0, 6, 0);
+        row->addWidget(_counter);
+    }
+    setFocusProxy(_edit);
+
+    _edit->setText(_o.controller->text());
+    _last = TextEditValue::withCaretAtEnd(_edit->text());
+    updateCounter();
+    connect(_edit, &QLineEdit::textEdited, this, &DVInputV2::onUserEdit);
+    connect(_o.controller, &TextEditingController::changed, this, &DVInputV2::syncFromController);
+    connect(_edit, &QLineEdit::returnPressed, this, [this] {
+        if (_o.onSubmitted)
+            _o.onSubmitted(_edit->text());
+    });
+}
+
+void DVInputV2::onUserEdit(const QString &proposed)
+{
+    const int caret = _edit->cursorPosition();
+    TextEditValue next{proposed, caret, caret};
+    TextEditValue result = applyFormatters(_formatters, _last, next);
+    if (result.text != proposed) {
+        const QSignalBlocker block(_edit);
+        _edit->setText(result.text);
+        _edit->setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
+    }
+    const bool changed = result.text != _last.text;
+    _last = result;
+    if (_o.controller)
+        _o.controller->setText(result.text);
+    updateCounter();
+    if (changed && _o.onChanged)
+        _o.onChanged(result.text);
+}
+
+void DVInputV2::syncFromController(const QString &text)
+{
+    if (_edit->text() != text) {
+        const QSignalBlocker block(_edit);
+        _edit->setText(text);
+    }
+    _last = TextEditValue::withCaretAtEnd(text);
+    updateCounter();
+}
+
+void DVInputV2::updateCounter()
+{
+    if (!_counter)
+        return;
+    const int length = int(_edit->text().trimmed().size());
+    // Only a changed count is shown again.
+    if (length == _shownLength)
+        return;
+    _shownLength = length;
+    _counter->setText(lengthCounterText(_edit->text(), *_o.maxLength));
+}
+
+QString DVInputV2::counterText() const
+{
+    return _counter ? _counter->text() : QString();
+}
+
+void DVInputV2::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, _o.bgColor.value_or(SheetV2Colors::sheetHeaderV2Bg(currentTheme())));
+}
+
+void DVInputV2::showEvent(QShowEvent *)
+{
+    if (_o.autofocus && !_focused) {
+        _focused = true;
+        _edit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void DVInputV2::mousePressEvent(QMouseEvent *e)
+{
+    // A tap on the padding still puts the caret in the field.
+    _edit->setFocus(Qt::MouseFocusReason);
+    e->accept();
+}

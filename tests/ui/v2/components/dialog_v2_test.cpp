@@ -1,0 +1,191 @@
+#include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/dialogs/confirm_code_dialog_v2.h"
+#include "ui/v2/dialogs/text_field_dialog_v2.h"
+#include "ui/v2/kit_fixture.h"
+
+#include <QLabel>
+
+namespace {
+class DialogV2Test : public KitFixture {};
+
+DVDialogV2TextOptions textOptions(bool withCancel, std::optional<QString> cancelText = std::nullopt,
+                                  bool isDanger = false)
+{
+    DVDialogV2TextOptions o;
+    o.withCancel = withCancel;
+    o.cancelText = cancelText;
+    o.isDanger = isDanger;
+    return o;
+}
+} // namespace
+
+TEST_F(DialogV2Test, MessageAlignmentCountsUserPerceivedCharacters)
+{
+    const QString emoji15 = QString::fromUtf8("👍🏽").repeated(15); // four code units each
+    struct Case {
+        QString message;
+        Qt::Alignment expected;
+    };
+    const Case cases[] = {
+        {QString(15, 'a'), Qt::AlignHCenter},
+        {QString(16, 'a'), Qt::AlignLeft},
+        {emoji15, Qt::AlignHCenter},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DVDialogV2::textAlignFor(c.message), c.expected) << c.message.toStdString();
+    // Message first, title second.
+    std::unique_ptr<DVDialogV2> d(DVDialogV2::text("the message", "the title"));
+    EXPECT_EQ(d->findChild<QLabel *>("dialog_v2_message")->text(), "the message");
+    EXPECT_EQ(d->findChild<QLabel *>("dialog_v2_title")->text(), "the title");
+}
+
+TEST_F(DialogV2Test, ButtonBarLabelsAndWeightsFollowTheFlags)
+{
+    struct Case {
+        DVDialogV2TextOptions options;
+        bool cancelShown;
+        QString confirm;
+        int weight;
+        bool danger;
+    };
+    const Case cases[] = {
+        {textOptions(false), false, "Close", 400, false},
+        {textOptions(true), true, "Confirm", 700, false},
+        {textOptions(false, QStringLiteral("Back")), true, "Close", 700, false},
+        {textOptions(true, std::nullopt, true), true, "Confirm", 400, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.confirm.toStdString());
+        std::unique_ptr<DVDialogV2> d(DVDialogV2::text("m", "t", c.options));
+        EXPECT_EQ(d->cancelButton() != nullptr, c.cancelShown);
+        EXPECT_EQ(d->confirmButton()->text(), c.confirm);
+        EXPECT_EQ(d->confirmButton()->style().weight, c.weight);
+        EXPECT_EQ(d->confirmButton()->style().color == currentTheme().color(ColorRole::Error), c.danger);
+    }
+}
+
+TEST_F(DialogV2Test, ConfirmClosesFirstThenRunsTheCallbackUnlessKept)
+{
+    int depthSeen = -1;
+    DVDialogV2TextOptions o;
+    o.onConfirm = [&] { depthSeen = nav->depth(); };
+    auto task = DVDialogV2::show(home, DVDialogV2::text("m", "t", o));
+    tap(find("confirm_delete_button"));
+    EXPECT_EQ(depthSeen, 1);
+    EXPECT_FALSE(awaitTask(std::move(task)).isValid());
+
+    int runs = 0;
+    DVDialogV2Options keep;
+    keep.title = "t";
+    keep.content = new QLabel("body");
+    keep.keepDialogIfConfirm = true;
+    keep.onConfirm = [&runs] { ++runs; };
+    auto kept = DVDialogV2::show(home, new DVDialogV2(keep));
+    tap(find("confirm_delete_button"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(nav->depth(), 2);
+    nav->pop();
+    awaitTask(std::move(kept));
+}
+
+TEST_F(DialogV2Test, BackgroundTapClosesOnlyDismissibleDialogs)
+{
+    for (bool dismissible : {true, false}) {
+        SCOPED_TRACE(dismissible);
+        DVDialogV2TextOptions o;
+        o.dismissible = dismissible;
+        auto task = DVDialogV2::show(home, DVDialogV2::text("message", "t", o));
+        tapScrim();
+        // A tap on the message counts like one on the page.
+        tap(find("dialog_v2_message"));
+        EXPECT_EQ(nav->depth(), dismissible ? 1 : 2);
+        if (!dismissible)
+            nav->pop();
+        awaitTask(std::move(task));
+    }
+}
+
+TEST_F(DialogV2Test, CancelRunsItsCallbackInsteadOfClosing)
+{
+    int cancels = 0;
+    DVDialogV2TextOptions o = textOptions(true);
+    o.onCancel = [&cancels] { ++cancels; };
+    auto task = DVDialogV2::show(home, DVDialogV2::text("m", "t", o));
+    tap(find("dialog_v2_cancel_button"));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(nav->depth(), 2);
+    nav->pop();
+    awaitTask(std::move(task));
+}
+
+TEST_F(DialogV2Test, TextFieldDialogHandsOverTheTypedTextOnConfirmAndEnter)
+{
+    QStringList got;
+    auto task = showTextFieldDialogV2(home, QStringLiteral("Name"), QStringLiteral("old"), "placeholder",
+                                      [&got](const QString &t) { got << t; });
+    auto *field = find<QLineEdit>("dv_input_v2_field");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "old");
+    EXPECT_EQ(find("dialog_v2_cancel_button")->accessibleName(), "Cancel");
+    QTest::keyClicks(field, "er");
+    // Enter runs the callback and keeps the dialog.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(got, QStringList({"older"}));
+    EXPECT_EQ(nav->depth(), 2);
+    tap(find("confirm_delete_button"));
+    awaitTask(std::move(task));
+    EXPECT_EQ(got, QStringList({"older", "older"}));
+
+    auto cancelled = showTextFieldDialogV2(home, std::nullopt, std::nullopt, "p", [&got](const QString &t) { got << t; });
+    tap(find("dialog_v2_cancel_button"));
+    awaitTask(std::move(cancelled));
+    EXPECT_EQ(got.size(), 2);
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(DialogV2Test, ConfirmCodeRunsTheCallbackOnlyAfterTheExactCode)
+{
+    int runs = 0;
+    ConfirmCodeDialogV2Options o;
+    o.msgPrefix = QStringLiteral("Clear book. ");
+    o.codeSource = [] { return 4321; };
+    showConfirmCodeDialogV2(home, [&runs] { ++runs; }, o);
+    EXPECT_EQ(find<QLabel>("confirm_code_prompt")->text(),
+              "Clear book. This is a dangerous operation. Please enter the confirmation code below:4321");
+    auto *field = find<QLineEdit>("dv_input_v2_field");
+    auto *error = find<QLabel>("confirm_code_error");
+    for (const char *wrong : {"1234", "4321 "}) {
+        SCOPED_TRACE(wrong);
+        QTest::keyClicks(field, wrong);
+        tap(find("confirm_delete_button"));
+        EXPECT_EQ(runs, 0);
+        EXPECT_EQ(nav->depth(), 2);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), "Incorrect confirmation code!");
+        EXPECT_EQ(field->text(), "");
+    }
+    QTest::keyClicks(field, "4321");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(nav->depth(), 1);
+    pumpEvents(5);
+}
+
+TEST_F(DialogV2Test, ConfirmCodeCancelAndTheCodeRange)
+{
+    int runs = 0;
+    showConfirmCodeDialogV2(home, [&runs] { ++runs; });
+    EXPECT_NE(find<QLabel>("dialog_v2_title"), nullptr);
+    EXPECT_EQ(find<QLabel>("dialog_v2_title")->text(), "Warning");
+    tapScrim();
+    EXPECT_EQ(nav->depth(), 2);
+    tap(find("dialog_v2_cancel_button"));
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(runs, 0);
+    for (int i = 0; i < 200; ++i) {
+        const int code = drawConfirmCode();
+        ASSERT_GE(code, 1000);
+        ASSERT_LE(code, 9999);
+    }
+    pumpEvents(5);
+}

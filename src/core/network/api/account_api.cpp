@@ -1,5 +1,6 @@
 #include "core/network/api/account_api.h"
 
+#include "core/network/api/request_fields.h"
 #include "core/network/security.h"
 
 namespace {
@@ -44,7 +45,7 @@ QCoro::Task<APIResult<QString>> AccountAPI::getVerifyCode(QString account, int t
     return r.post(StringValueParser());
 }
 
-QCoro::Task<APIResult<Json>> AccountAPI::bindAccount(QString uid, QString account, QString code,
+QCoro::Task<APIResult<User>> AccountAPI::bindAccount(QString uid, QString account, QString code,
                                                      std::optional<QString> password) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("bindaccount"));
@@ -62,7 +63,7 @@ QCoro::Task<APIResult<EmptyValue>> AccountAPI::resetPassword(QString account, QS
     return r.post(EmptyParser());
 }
 
-QCoro::Task<APIResult<Json>> AccountAPI::bindWX(QString uid, QString code, bool webAuth,
+QCoro::Task<APIResult<User>> AccountAPI::bindWX(QString uid, QString code, bool webAuth,
                                                 ErrorCallback onRequestError) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("bindwx"));
@@ -71,7 +72,7 @@ QCoro::Task<APIResult<Json>> AccountAPI::bindWX(QString uid, QString code, bool 
     return r.post(userUnderKey());
 }
 
-QCoro::Task<APIResult<Json>> AccountAPI::bindApple(QString uid, Json credential, ErrorCallback onRequestError) const
+QCoro::Task<APIResult<User>> AccountAPI::bindApple(QString uid, Json credential, ErrorCallback onRequestError) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("bindapple"));
     r.userId(uid).value(credential);
@@ -79,7 +80,7 @@ QCoro::Task<APIResult<Json>> AccountAPI::bindApple(QString uid, Json credential,
     return r.post(userUnderKey());
 }
 
-QCoro::Task<APIResult<Json>> AccountAPI::unbind(QString uid, int pt) const
+QCoro::Task<APIResult<User>> AccountAPI::unbind(QString uid, int pt) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("unbind"));
     r.userId(uid).param(QStringLiteral("pt"), pt);
@@ -111,7 +112,7 @@ QCoro::Task<APIResult<EmptyValue>> AccountAPI::deleteThirdAccount(int pt, QStrin
     return r.post(EmptyParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> AccountAPI::getLoginRecords(QString uid) const
+QCoro::Task<APIResult<QList<LoginRecord>>> AccountAPI::getLoginRecords(QString uid) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("loginrecords2"));
     r.userId(uid);

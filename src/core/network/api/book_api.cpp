@@ -1,6 +1,6 @@
 #include "core/network/api/book_api.h"
 
-#include "core/network/api/json_fields.h"
+#include "core/network/api/request_fields.h"
 
 std::optional<Json> _BookParser::parseFromJson(const std::optional<Json> &data) const
 {
@@ -18,26 +18,20 @@ std::optional<BookDeleteCheckResult> _BookDeleteCheckParser::parseFromJson(const
                                  RecordReaders::intMember(d, "member_has_unresolved") == 1};
 }
 
-std::optional<Json> _MergeBookResultParser::parseFromJson(const std::optional<Json> &data) const
+MergeBookResult MergeBookResult::fromJson(const Json &map)
 {
-    const Json d = data.value_or(Json());
-    return Json{{"billCount", RecordReaders::intMember(d, "billCount")},
-                {"categoryCount", RecordReaders::intMember(d, "categoryCount")},
-                {"memberCount", RecordReaders::intMember(d, "memberCount")}};
+    return MergeBookResult{RecordReaders::intMember(map, "billCount"), RecordReaders::intMember(map, "categoryCount"),
+                           RecordReaders::intMember(map, "memberCount")};
 }
 
-namespace {
-CommonRequest book(const char *action, const QString &uid)
+std::optional<MergeBookResult> _MergeBookResultParser::parseFromJson(const std::optional<Json> &data) const
 {
-    CommonRequest r(QStringLiteral("book"), QString::fromLatin1(action));
-    r.userId(uid);
-    return r;
+    return MergeBookResult::fromJson(data.value_or(Json()));
 }
-} // namespace
 
 QCoro::Task<APIResult<QList<Json>>> BookAPI::list(QString uid, int t) const
 {
-    return book("list", uid).type(t).post(_BookListParser());
+    return userRequest("book", "list", uid).type(t).post(_BookListParser());
 }
 
 QCoro::Task<APIResult<QList<Json>>> BookAPI::typeList() const
@@ -52,42 +46,42 @@ QCoro::Task<APIResult<QList<QString>>> BookAPI::coverList() const
 
 QCoro::Task<APIResult<Json>> BookAPI::submit(QString uid, Json values) const
 {
-    return book("submit", uid).value(values).post(_BookParser());
+    return userRequest("book", "submit", uid).value(values).post(_BookParser());
 }
 
 QCoro::Task<APIResult<Json>> BookAPI::copy(QString uid, qint64 bookId) const
 {
-    return book("copy", uid).value(bookId).post(_BookParser());
+    return userRequest("book", "copy", uid).value(bookId).post(_BookParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::reorder(QString uid, QList<qint64> bookIds) const
 {
-    return book("reorder", uid).value(idArray(bookIds)).post(EmptyParser());
+    return userRequest("book", "reorder", uid).value(idArray(bookIds)).post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::sort(QString uid, Json list) const
 {
-    return book("visible", uid).value(list).post(EmptyParser());
+    return userRequest("book", "visible", uid).value(list).post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::changeVisible(QString uid, qint64 bookId) const
 {
-    return book("visible", uid).bookId(bookId).post(EmptyParser());
+    return userRequest("book", "visible", uid).bookId(bookId).post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::saveConfig(QString uid, qint64 bookId, std::optional<QString> range) const
 {
-    return book("config", uid).dataId(bookId).value(Json{{"range", optionalText(range)}}).post(EmptyParser());
+    return userRequest("book", "config", uid).dataId(bookId).value(Json{{"range", optionalText(range)}}).post(EmptyParser());
 }
 
 QCoro::Task<APIResult<BookDeleteCheckResult>> BookAPI::deleteCheck(QString uid, qint64 bookId) const
 {
-    return book("deletecheck", uid).bookId(bookId).post(_BookDeleteCheckParser());
+    return userRequest("book", "deletecheck", uid).bookId(bookId).post(_BookDeleteCheckParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::deleteBook(QString uid, qint64 bookId) const
 {
-    return book("delete", uid).bookId(bookId).post(EmptyParser());
+    return userRequest("book", "delete", uid).bookId(bookId).post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::clearBook(QString uid, qint64 bookId, qint64 start, qint64 end) const
@@ -99,30 +93,30 @@ QCoro::Task<APIResult<EmptyValue>> BookAPI::clearBook(QString uid, qint64 bookId
 
 QCoro::Task<APIResult<QString>> BookAPI::getInviteCode(QString uid, qint64 bookId) const
 {
-    return book("invitecode", uid).bookId(bookId).post(StringValueParser());
+    return userRequest("book", "invitecode", uid).bookId(bookId).post(StringValueParser());
 }
 
 QCoro::Task<APIResult<Json>> BookAPI::getBookInfoByCode(QString uid, QString code) const
 {
-    return book("infobycode", uid).value(code).post(_BookParser());
+    return userRequest("book", "infobycode", uid).value(code).post(_BookParser());
 }
 
 QCoro::Task<APIResult<Json>> BookAPI::joinBookByCode(QString uid, QString code) const
 {
-    return book("addbycode", uid).value(code).post(_BookParser());
+    return userRequest("book", "addbycode", uid).value(code).post(_BookParser());
 }
 
 QCoro::Task<APIResult<QList<Json>>> BookAPI::members(QString uid, qint64 bookId) const
 {
-    return book("members", uid).bookId(bookId).post(BookMemberListParser());
+    return userRequest("book", "members", uid).bookId(bookId).post(BookMemberListParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::removeMember(QString uid, qint64 bookId, QString memberUserId) const
 {
-    return book("quit", uid).bookId(bookId).value(memberUserId).post(EmptyParser());
+    return userRequest("book", "quit", uid).bookId(bookId).value(memberUserId).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<Json>> BookAPI::migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const
+QCoro::Task<APIResult<MergeBookResult>> BookAPI::migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const
 {
     CommonRequest r(QStringLiteral("data"), QStringLiteral("mergebookv2"));
     r.userId(uid).bookId(sourceBookId).dataId(targetBookId).setSilent(true);

@@ -4,6 +4,7 @@
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
+// Books stay JSON objects until the book record is part of this build.
 class _BookListParser : public JsonListParser {};
 class _BookTypeListParser : public JsonListParser {};
 
@@ -23,10 +24,20 @@ public:
     std::optional<BookDeleteCheckResult> parseFromJson(const std::optional<Json> &data) const override;
 };
 
-// {"billCount", "categoryCount", "memberCount"}, 0 when absent.
-class _MergeBookResultParser : public AbsParser<Json> {
+// What a merge moved: "billCount", "categoryCount", "memberCount".
+struct MergeBookResult {
+    qint64 billCount = 0;
+    qint64 categoryCount = 0;
+    qint64 memberCount = 0;
+
+    // 0 for each count that is absent; no data gives three zeros.
+    static MergeBookResult fromJson(const Json &map);
+    bool operator==(const MergeBookResult &) const = default;
+};
+
+class _MergeBookResultParser : public AbsParser<MergeBookResult> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    std::optional<MergeBookResult> parseFromJson(const std::optional<Json> &data) const override;
 };
 
 // Books on the server: list, edit, order, share, clear, delete, merge.
@@ -53,7 +64,7 @@ public:
     QCoro::Task<APIResult<QList<Json>>> members(QString uid, qint64 bookId) const;
     QCoro::Task<APIResult<EmptyValue>> removeMember(QString uid, qint64 bookId, QString memberUserId) const;
     // Silent; merges `sourceBookId` into `targetBookId`.
-    QCoro::Task<APIResult<Json>> migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const;
+    QCoro::Task<APIResult<MergeBookResult>> migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const;
 
     // The book values of `submit`, members in wire order.
     static Json bookValues(const QString &name, const std::optional<QString> &cover, const std::optional<int> &type,

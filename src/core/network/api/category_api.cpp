@@ -1,15 +1,14 @@
 #include "core/network/api/category_api.h"
 
-#include "core/network/api/json_fields.h"
+#include "core/network/api/request_fields.h"
 
-
-std::optional<Json> CategoryDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<CategoryDeleteCheck> CategoryDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json d = data.value_or(Json());
-    return Json{{"count", RecordReaders::intMember(d, "count")}, {"other", RecordReaders::intMember(d, "other")}};
+    return CategoryDeleteCheck{RecordReaders::intMember(d, "count"), RecordReaders::intMember(d, "other")};
 }
 
-QCoro::Task<APIResult<QList<Json>>> CategoryAPI::list(QString uid, qint64 bookId, int type) const
+QCoro::Task<APIResult<QList<Category>>> CategoryAPI::list(QString uid, qint64 bookId, int type) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("listv2"));
     r.userId(uid).bookId(bookId);
@@ -18,12 +17,12 @@ QCoro::Task<APIResult<QList<Json>>> CategoryAPI::list(QString uid, qint64 bookId
     return r.post(CateListParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> CategoryAPI::iconList() const
+QCoro::Task<APIResult<QList<CategoryIcon>>> CategoryAPI::iconList() const
 {
     return CommonRequest(QStringLiteral("category"), QStringLiteral("iconlist")).post(CateIconListParser());
 }
 
-QCoro::Task<APIResult<Json>> CategoryAPI::submit(QString uid, std::optional<qint64> bookId, qint64 parentId,
+QCoro::Task<APIResult<Category>> CategoryAPI::submit(QString uid, std::optional<qint64> bookId, qint64 parentId,
                                                  qint64 id, QString name, QString icon, int type) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("submitv2"));
@@ -35,7 +34,7 @@ QCoro::Task<APIResult<Json>> CategoryAPI::submit(QString uid, std::optional<qint
     return r.post(CategoryParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> CategoryAPI::submitMultiple(QString uid, std::optional<qint64> bookId,
+QCoro::Task<APIResult<QList<Category>>> CategoryAPI::submitMultiple(QString uid, std::optional<qint64> bookId,
                                                                 qint64 parentId, Json categories, int type) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("submitmultiple"));
@@ -52,14 +51,14 @@ QCoro::Task<APIResult<EmptyValue>> CategoryAPI::reorder(QString uid, QList<qint6
     return r.post(EmptyParser());
 }
 
-QCoro::Task<APIResult<Json>> CategoryAPI::moveSubCategory(QString uid, qint64 id, qint64 parentId) const
+QCoro::Task<APIResult<Category>> CategoryAPI::moveSubCategory(QString uid, qint64 id, qint64 parentId) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("movesubcate"));
     r.userId(uid).dataId(id).param(QStringLiteral("parentid"), parentId);
     return r.post(CategoryParser());
 }
 
-QCoro::Task<APIResult<Json>> CategoryAPI::changeLevel(QString uid, qint64 id, qint64 parentId) const
+QCoro::Task<APIResult<Category>> CategoryAPI::changeLevel(QString uid, qint64 id, qint64 parentId) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("changelevel"));
     r.userId(uid).dataId(id);
@@ -77,7 +76,7 @@ QCoro::Task<APIResult<qint64>> CategoryAPI::deleteCategory(QString uid, qint64 i
     return r.post(IntValueParser());
 }
 
-QCoro::Task<APIResult<Json>> CategoryAPI::deleteCheck(QString uid, qint64 id) const
+QCoro::Task<APIResult<CategoryDeleteCheck>> CategoryAPI::deleteCheck(QString uid, qint64 id) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("deletecheckv2"));
     r.userId(uid).dataId(QString::number(id));

@@ -1,5 +1,7 @@
 #include "core/network/api/client_api.h"
 
+#include "core/network/api/request_fields.h"
+
 QCoro::Task<APIResult<EmptyValue>> ClientAPI::init(QString uid, qint64 version, bool newInstall) const
 {
     CommonRequest r(QStringLiteral("client"), QStringLiteral("init"));
@@ -16,17 +18,10 @@ QCoro::Task<APIResult<QString>> ClientAPI::checkFeedback2(QString uid) const
     return r.post(StringValueParser());
 }
 
-QCoro::Task<APIResult<Json>> ClientAPI::homeActivity(QString uid) const
+QCoro::Task<APIResult<HomeActivity>> ClientAPI::homeActivity(QString uid) const
 {
     CommonRequest r(QStringLiteral("active"), QStringLiteral("home"));
     r.userId(uid);
     r.setOnRequestError([](std::optional<int>, std::optional<QString>) { return true; });
     return r.post(HomeActivityParser());
-}
-
-QCoro::Task<APIResult<QString>> CommonAPI::getUploadToken(QString uid, UploadFileType kind) const
-{
-    CommonRequest r(QStringLiteral("common"), QStringLiteral("uploadtoken"));
-    r.userId(uid).param(QStringLiteral("dt"), int(kind));
-    return r.post(StringValueParser());
 }

@@ -1,7 +1,6 @@
 #include "core/network/api/tag_api.h"
 
-#include "core/network/api/json_fields.h"
-
+#include "core/network/api/request_fields.h"
 
 std::optional<Json> TagSyncResultParser::parseFromJson(const std::optional<Json> &data) const
 {
@@ -27,7 +26,7 @@ QCoro::Task<APIResult<Json>> TagAPI::syncAll(QString uid, int page, qint64 lastT
     return r.post(TagSyncResultParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> TagAPI::listAll(QString uid, qint64 lastRefreshTime, bool silent) const
+QCoro::Task<APIResult<QList<TagGroup>>> TagAPI::listAll(QString uid, qint64 lastRefreshTime, bool silent) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("list"));
     r.userId(uid).param(QStringLiteral("status"), -1).param(QStringLiteral("lasttime"), lastRefreshTime);
@@ -35,7 +34,7 @@ QCoro::Task<APIResult<QList<Json>>> TagAPI::listAll(QString uid, qint64 lastRefr
     return r.post(TagGroupListParser());
 }
 
-QCoro::Task<APIResult<Json>> TagAPI::submitTag(QString uid, std::optional<QString> groupId, std::optional<QString> id,
+QCoro::Task<APIResult<Tag>> TagAPI::submitTag(QString uid, std::optional<QString> groupId, std::optional<QString> id,
                                                std::optional<QString> name, std::optional<QString> color) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("submittag"));
@@ -47,7 +46,7 @@ QCoro::Task<APIResult<Json>> TagAPI::submitTag(QString uid, std::optional<QStrin
     return r.post(TagParser());
 }
 
-QCoro::Task<APIResult<Json>> TagAPI::submitGroup(QString uid, std::optional<QString> id, QString name) const
+QCoro::Task<APIResult<TagGroup>> TagAPI::submitGroup(QString uid, std::optional<QString> id, QString name) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("submitgroup"));
     r.userId(uid).dataId(id).value(name);
@@ -68,7 +67,7 @@ QCoro::Task<APIResult<EmptyValue>> TagAPI::deleteGroup(QString uid, QString id) 
     return r.post(EmptyParser());
 }
 
-QCoro::Task<APIResult<Json>> TagAPI::archiveTag(QString uid, QString id) const
+QCoro::Task<APIResult<Tag>> TagAPI::archiveTag(QString uid, QString id) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("archivetag"));
     r.userId(uid).dataId(id);

@@ -1,5 +1,7 @@
 #include "core/network/api/user_api.h"
 
+#include "core/network/api/request_fields.h"
+
 QCoro::Task<APIResult<EmptyValue>> UserAPI::updateConfig(QString uid, Json configs) const
 {
     CommonRequest r(QStringLiteral("user"), QStringLiteral("updateconfig"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/parser/record_readers.h"
 
 #include <QList>
 #include <QString>
@@ -86,4 +87,36 @@ public:
 
 private:
     Reader _reader;
+};
+
+// A list parser whose items are domain records read by their own reader.
+template<typename T>
+class RecordListParser : public AbsListParser<T> {
+public:
+    std::optional<T> parseItem(const Json &element) const override { return RecordReaders::record<T>(element); }
+};
+
+// A parser that hands a record's reader the whole data object. `required`:
+// a reply without data, or one the reader rejects, is an error.
+template<typename T>
+class RecordParser : public AbsParser<T> {
+public:
+    RecordParser(bool required, const char *name) : _required(required), _name(name) {}
+
+    std::optional<T> parseFromJson(const std::optional<Json> &data) const override
+    {
+        if (!data || data->is_null()) {
+            if (_required)
+                throw ParserError(std::string(_name) + ": reply has no data");
+            return std::nullopt;
+        }
+        std::optional<T> value = RecordReaders::record<T>(*data);
+        if (!value && _required)
+            throw ParserError(std::string(_name) + ": data is not a record");
+        return value;
+    }
+
+private:
+    bool _required;
+    const char *_name;
 };

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "bean/asset_type.h"
+#include "bean/bank.h"
+#include "bean/bill.h"
+#include "bean/category.h"
+#include "bean/currency.h"
+#include "bean/import_pack.h"
+#include "bean/tag.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/record_readers.h"
 
-// List parsers over data "list" whose items stay JSON records.
-class JsonListParser : public ReaderListParser<Json> {
-public:
-    explicit JsonListParser(Reader reader = RecordReaders::object) : ReaderListParser<Json>(std::move(reader)) {}
-};
-
-class BillListParser : public JsonListParser {};
+// List parsers over data "list".
+class BillListParser : public RecordListParser<Bill> {};
 
 class IntListParser : public ReaderListParser<qint64> {
 public:
@@ -21,22 +23,20 @@ public:
     StringListParser() : ReaderListParser<QString>(RecordReaders::text) {}
 };
 
-class CateListParser : public JsonListParser {
+class CateListParser : public RecordListParser<Category> {};
+class CateIconListParser : public RecordListParser<CategoryIcon> {};
+class TagGroupListParser : public RecordListParser<TagGroup> {};
+class CurrencyListParser : public RecordListParser<Currency> {};
+class AssetTypeWrapperListParser : public RecordListParser<AssetTypeWrapper> {};
+class BankListParser : public RecordListParser<Bank> {};
+class ImportPackListParser : public RecordListParser<ImportPack> {};
+
+// Items whose records are not part of this build yet stay JSON objects.
+class JsonListParser : public ReaderListParser<Json> {
 public:
-    CateListParser() : JsonListParser(RecordReaders::category) {}
+    explicit JsonListParser(Reader reader = RecordReaders::object) : ReaderListParser<Json>(std::move(reader)) {}
 };
 
-class CateIconListParser : public JsonListParser {};
-
-class TagGroupListParser : public JsonListParser {
-public:
-    TagGroupListParser() : JsonListParser(RecordReaders::tagGroup) {}
-};
-
-class CurrencyListParser : public JsonListParser {};
 class SavingPlanListParser : public JsonListParser {};
-class AssetTypeWrapperListParser : public JsonListParser {};
-class BankListParser : public JsonListParser {};
 class BudgetListParser : public JsonListParser {};
-class ImportPackListParser : public JsonListParser {};
 class BookMemberListParser : public JsonListParser {};

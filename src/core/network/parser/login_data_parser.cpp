@@ -7,7 +7,7 @@ std::optional<LoginData> LoginDataParser::parseFromJson(const std::optional<Json
     const Json &d = requireData(data, "LoginDataParser");
     LoginData out;
     if (const auto it = d.find("user"); it != d.end())
-        out.user = RecordReaders::withId(*it);
+        out.user = RecordReaders::record<User>(*it);
     if (const auto it = d.find("token"); it != d.end())
         out.token = RecordReaders::text(*it);
     if (const auto it = d.find("books"); it != d.end())

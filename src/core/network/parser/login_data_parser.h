@@ -1,12 +1,13 @@
 #pragma once
 
+#include "bean/user.h"
 #include "core/network/parser/abs_parser.h"
 
 // The result of sign-in and registration.
 struct LoginData {
-    std::optional<Json> user;
+    std::optional<User> user;
     std::optional<QString> token;
-    std::optional<QList<Json>> books;
+    std::optional<QList<Json>> books; // book objects
     std::optional<Json> userconfigs;
 };
 

@@ -5,10 +5,10 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
-// Acceptance rules of the record readers, applied to the JSON form. The
-// parsers keep records as JSON objects and hand them to the domain
-// records' readers at the caller.
+// Acceptance rules applied before a record's own reader, and the readers of
+// the few values that are not records.
 namespace RecordReaders {
 std::optional<Json> object(const Json &j);         // any object
 std::optional<Json> nonEmptyObject(const Json &j); // an object with members
@@ -22,4 +22,18 @@ std::optional<qint64> integer(const Json &j);
 std::optional<QString> text(const Json &j);
 // Member `key` read with `integer`, `fallback` when absent or unreadable.
 qint64 intMember(const Json &object, const char *key, qint64 fallback = 0);
+
+// A domain record through its own `fromJson`; none for anything that is not
+// an object, or when the reader yields none. Readers that declare required
+// keys throw, which the request layer reports as an unreadable reply.
+template<typename T>
+std::optional<T> record(const Json &j)
+{
+    if (!j.is_object())
+        return std::nullopt;
+    if constexpr (std::is_same_v<decltype(T::fromJson(j)), std::optional<T>>)
+        return T::fromJson(j);
+    else
+        return std::optional<T>(T::fromJson(j));
+}
 } // namespace RecordReaders

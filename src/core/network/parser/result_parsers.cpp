@@ -6,12 +6,19 @@ bool hasMember(const Json &d, const char *key)
     return d.is_object() && d.contains(key);
 }
 
-QList<Json> readAll(const Json &d, const char *key, std::optional<Json> (*reader)(const Json &))
+// Every element of member `key` that reads as a record; none read when absent.
+template<typename T>
+QList<T> readAll(const Json &d, const char *key)
 {
-    QList<Json> out;
     if (!hasMember(d, key))
-        return out;
-    return AbsParser<Json>::parseList<Json>(d[key], reader).value_or(QList<Json>());
+        return {};
+    return AbsParser<T>::template parseList<T>(d[key], RecordReaders::record<T>).value_or(QList<T>());
+}
+
+template<typename T>
+std::optional<T> readMember(const Json &d, const char *key)
+{
+    return hasMember(d, key) ? RecordReaders::record<T>(d[key]) : std::nullopt;
 }
 } // namespace
 
@@ -20,21 +27,19 @@ std::optional<BaoxiaoResult> BaoxiaoResultParser::parseFromJson(const std::optio
     if (!data || !data->is_object())
         return std::nullopt;
     BaoxiaoResult out;
-    if (hasMember(*data, "asset"))
-        out.asset = RecordReaders::nonEmptyObject((*data)["asset"]);
-    out.bills = readAll(*data, "bills", RecordReaders::object);
+    out.asset = readMember<Asset>(*data, "asset");
+    out.bills = readAll<Bill>(*data, "bills");
     return out;
 }
 
 std::optional<SubmitAssetWrapper> SubmitAssetParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json &d = requireData(data, "SubmitAssetParser");
-    const std::optional<Json> asset = hasMember(d, "asset") ? RecordReaders::nonEmptyObject(d["asset"]) : std::nullopt;
+    std::optional<Asset> asset = readMember<Asset>(d, "asset");
     if (!asset)
         throw ParserError("SubmitAssetParser: no \"asset\"");
-    SubmitAssetWrapper out{*asset, std::nullopt};
-    if (hasMember(d, "bill"))
-        out.bill = RecordReaders::object(d["bill"]);
+    SubmitAssetWrapper out{std::move(*asset), std::nullopt};
+    out.bill = readMember<Bill>(d, "bill");
     return out;
 }
 
@@ -46,8 +51,7 @@ std::optional<SavingPlanDepositResult> SavingPlanDepositParser::parseFromJson(co
     if (!transaction)
         throw ParserError("SavingPlanDepositParser: \"transaction\" is not a record");
     SavingPlanDepositResult out{*transaction, std::nullopt};
-    if (hasMember(*data, "bill"))
-        out.bill = RecordReaders::object((*data)["bill"]);
+    out.bill = readMember<Bill>(*data, "bill");
     return out;
 }
 
@@ -58,55 +62,36 @@ std::optional<Json> SavingPlanParser::parseFromJson(const std::optional<Json> &d
     return RecordReaders::nonEmptyObject(*data);
 }
 
-std::optional<Json> TagParser::parseFromJson(const std::optional<Json> &data) const
-{
-    std::optional<Json> tag = data ? RecordReaders::tag(*data) : std::nullopt;
-    if (!tag)
-        throw ParserError("TagParser: data is not a tag");
-    return tag;
-}
-
-std::optional<Json> TagGroupParser::parseFromJson(const std::optional<Json> &data) const
-{
-    std::optional<Json> group = data ? RecordReaders::tagGroup(*data) : std::nullopt;
-    if (!group)
-        throw ParserError("TagGroupParser: data is not a tag group");
-    return group;
-}
-
 std::optional<AssetLists> AssetListParser::parseFromJson(const std::optional<Json> &data) const
 {
     if (!data || !data->is_object())
         return std::nullopt;
-    return AssetLists{readAll(*data, "list", RecordReaders::nonEmptyObject),
-                      readAll(*data, "groups", RecordReaders::object)};
+    return AssetLists{readAll<Asset>(*data, "list"), readAll<AssetGroup>(*data, "groups")};
 }
 
-std::optional<Json> AssetDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<AssetDeleteCheck> AssetDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
 {
-    const Json d = data.value_or(Json());
-    return Json{{"installcount", RecordReaders::intMember(d, "installcount")},
-                {"repeatcount", RecordReaders::intMember(d, "repeatcount")}};
+    return AssetDeleteCheck::fromJson(data.value_or(Json()));
 }
 
-std::optional<Json> ImportPackParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<ImportPack> ImportPackParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json &d = requireData(data, "ImportPackParser");
-    std::optional<Json> pack = hasMember(d, "pack") ? RecordReaders::nonEmptyObject(d["pack"]) : std::nullopt;
-    if (!pack)
+    const Json pack = hasMember(d, "pack") ? d["pack"] : Json();
+    std::optional<ImportPack> out
+        = pack.is_object() && !pack.empty() ? RecordReaders::record<ImportPack>(pack) : std::nullopt;
+    if (!out)
         throw ParserError("ImportPackParser: no \"pack\"");
-    return pack;
+    return out;
 }
 
 std::optional<ImportResult> ImportResultParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json &d = requireData(data, "ImportResultParser");
-    return ImportResult{readAll(d, "cates", RecordReaders::category)};
+    return ImportResult{readAll<Category>(d, "cates")};
 }
 
 std::optional<ImportPlatform> ImportPlatformListParser::parseItem(const Json &element) const
 {
-    if (!element.is_object())
-        return std::nullopt;
-    return ImportPlatform::fromJson(element);
+    return RecordReaders::record<ImportPlatform>(element);
 }

@@ -1,34 +1,41 @@
 #pragma once
 
+#include "bean/asset.h"
+#include "bean/asset_delete_check.h"
+#include "bean/asset_group.h"
+#include "bean/bill.h"
+#include "bean/category.h"
 #include "bean/import_pack.h"
+#include "bean/tag.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/record_readers.h"
 
 // Records that bundle what one server operation created or changed.
 struct BaoxiaoResult {
-    std::optional<Json> asset;
-    QList<Json> bills;
+    std::optional<Asset> asset;
+    QList<Bill> bills; // empty when the reply has none
 };
 
 struct SubmitAssetWrapper {
-    Json asset;
-    std::optional<Json> bill;
+    Asset asset;
+    std::optional<Bill> bill;
 };
 
+// The saving transaction stays a JSON object until saving plans have records.
 struct SavingPlanDepositResult {
     Json transaction;
-    std::optional<Json> bill;
+    std::optional<Bill> bill;
 };
 
 struct ImportResult {
-    QList<Json> cates;
+    QList<Category> cates;
 };
 
 // The accounts and the account groups of one account list.
 struct AssetLists {
-    QList<Json> assets;
-    QList<Json> groups;
+    QList<Asset> assets;
+    QList<AssetGroup> groups;
 };
 
 class BaoxiaoResultParser : public AbsParser<BaoxiaoResult> {
@@ -51,14 +58,14 @@ public:
     std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
 };
 
-class TagParser : public AbsParser<Json> {
+class TagParser : public RecordParser<Tag> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    TagParser() : RecordParser<Tag>(true, "TagParser") {}
 };
 
-class TagGroupParser : public AbsParser<Json> {
+class TagGroupParser : public RecordParser<TagGroup> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    TagGroupParser() : RecordParser<TagGroup>(true, "TagGroupParser") {}
 };
 
 class AssetListParser : public AbsParser<AssetLists> {
@@ -66,16 +73,16 @@ public:
     std::optional<AssetLists> parseFromJson(const std::optional<Json> &data) const override;
 };
 
-// {"installcount", "repeatcount"}, both 0 when absent or without data.
-class AssetDeleteCheckParser : public AbsParser<Json> {
+// "installcount" and "repeatcount", both 0 when absent or without data.
+class AssetDeleteCheckParser : public AbsParser<AssetDeleteCheck> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    std::optional<AssetDeleteCheck> parseFromJson(const std::optional<Json> &data) const override;
 };
 
 // The import pack under "pack".
-class ImportPackParser : public AbsParser<Json> {
+class ImportPackParser : public AbsParser<ImportPack> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    std::optional<ImportPack> parseFromJson(const std::optional<Json> &data) const override;
 };
 
 class ImportResultParser : public AbsParser<ImportResult> {

@@ -22,19 +22,6 @@ std::optional<qint64> IntValueParser::parseFromJson(const std::optional<Json> &d
     throw ParserError("IntValueParser: \"v\" is not an integer");
 }
 
-std::optional<Json> RecordParser::parseFromJson(const std::optional<Json> &data) const
-{
-    if (!data || data->is_null()) {
-        if (_required)
-            throw ParserError(std::string(_name) + ": reply has no data");
-        return std::nullopt;
-    }
-    std::optional<Json> record = _reader(*data);
-    if (!record && _required)
-        throw ParserError(std::string(_name) + ": data is not a record");
-    return record;
-}
-
 std::optional<Json> SyncResultParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json &d = requireData(data, "SyncResultParser");

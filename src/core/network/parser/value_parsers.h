@@ -1,5 +1,9 @@
 #pragma once
 
+#include "bean/asset.h"
+#include "bean/category.h"
+#include "bean/home_activity.h"
+#include "bean/user.h"
 #include "core/network/api/api_result.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/record_readers.h"
@@ -22,47 +26,29 @@ public:
     std::optional<qint64> parseFromJson(const std::optional<Json> &data) const override;
 };
 
-// A parser that hands one record reader the whole data object.
-class RecordParser : public AbsParser<Json> {
-public:
-    using Reader = std::optional<Json> (*)(const Json &);
-    // `required`: a reply without data, or one the reader rejects, is an error.
-    RecordParser(Reader reader, bool required, const char *name)
-        : _reader(reader), _required(required), _name(name)
-    {
-    }
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
-
-private:
-    Reader _reader;
-    bool _required;
-    const char *_name;
-};
-
 // The user record; with data key "user" for the binding operations.
-class UserParser : public RecordParser {
+class UserParser : public RecordParser<User> {
 public:
-    explicit UserParser(std::optional<QString> key = std::nullopt)
-        : RecordParser(RecordReaders::withId, true, "UserParser")
+    explicit UserParser(std::optional<QString> key = std::nullopt) : RecordParser<User>(true, "UserParser")
     {
         dataKey = std::move(key);
     }
 };
 
-class CategoryParser : public RecordParser {
+class CategoryParser : public RecordParser<Category> {
 public:
-    CategoryParser() : RecordParser(RecordReaders::category, true, "CategoryParser") {}
+    CategoryParser() : RecordParser<Category>(true, "CategoryParser") {}
 };
 
 // None when there is no data object.
-class AssetParser : public RecordParser {
+class AssetParser : public RecordParser<Asset> {
 public:
-    AssetParser() : RecordParser(RecordReaders::nonEmptyObject, false, "AssetParser") {}
+    AssetParser() : RecordParser<Asset>(false, "AssetParser") {}
 };
 
-class HomeActivityParser : public RecordParser {
+class HomeActivityParser : public RecordParser<HomeActivity> {
 public:
-    HomeActivityParser() : RecordParser(RecordReaders::object, false, "HomeActivityParser") {}
+    HomeActivityParser() : RecordParser<HomeActivity>(false, "HomeActivityParser") {}
 };
 
 // The push reply: the object under "sync_result", or the data itself.

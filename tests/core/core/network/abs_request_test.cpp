@@ -202,7 +202,7 @@ TEST_F(RequestProtocolTest, SuccessEnvelopeMessageDataKeyAndPaging)
     const auto result = awaitTask(CommonRequest(QStringLiteral("x"), QStringLiteral("user")).post(UserParser(QStringLiteral("user"))));
     EXPECT_TRUE(result.isSuccess());
     ASSERT_TRUE(result.data.has_value());
-    EXPECT_EQ((*result.data)["name"], "Amy");
+    EXPECT_EQ(result.data->name, QStringLiteral("Amy"));
     EXPECT_EQ(result.json, data); // the whole data object, not the part parsed
     EXPECT_EQ(result.hasMore, true);
     EXPECT_EQ(toasts, QStringList{"保存成功"});

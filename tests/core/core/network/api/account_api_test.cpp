@@ -1,5 +1,6 @@
 #include "core/network/api/account_api.h"
 #include "core/network/api/client_api.h"
+#include "core/network/api/common_api.h"
 #include "core/network/api/user_api.h"
 #include "core/network/api_request_helper.h"
 #include "support/wire_cases.h"
@@ -41,7 +42,7 @@ TEST_F(AccountApiTest, RegisterWithServerCheckedCodeThenSignIn)
     EXPECT_EQ(wrong.ec, 8888);
     const auto ok = awaitTask(AccountAPI().login(account, QStringLiteral("pw")));
     ASSERT_EQ(ok.ec, 200);
-    EXPECT_EQ((*ok.data->user)["id"], (*registered.data->user)["id"]);
+    EXPECT_EQ(ok.data->user->id, registered.data->user->id);
     // The password never travels in clear.
     const QString pwd = last("account/login").formField("pwd");
     EXPECT_EQ(pwd, Security::md5Hex(QStringLiteral("pw")));
@@ -68,7 +69,7 @@ TEST_F(AccountApiTest, BindingsAndDevices)
     const QString code = peer->verificationCode(QStringLiteral("amy@new.com"), 3);
     const auto bound = awaitTask(AccountAPI().bindAccount(uid, QStringLiteral("amy@new.com"), code, std::nullopt));
     ASSERT_EQ(bound.ec, 200);
-    EXPECT_EQ((*bound.data)["id"], uid.toStdString()); // read under "user"
+    EXPECT_EQ(bound.data->id, uid); // read under "user"
     EXPECT_EQ(bound.json->value("bound", std::string()), "account");
     EXPECT_EQ(last("account/bindaccount").formFields(),
               (QList<F>{{"uid", uid}, {"account", "amy@new.com"}, {"code", code}, {"pwd", kEmptyDigest}, {"fr", uid}}));
@@ -92,7 +93,8 @@ TEST_F(AccountApiTest, BindingsAndDevices)
     ASSERT_EQ(awaitTask(AccountAPI().login(QStringLiteral("amy@new.com"), QString())).ec, 200);
     const auto records = awaitTask(AccountAPI().getLoginRecords(uid));
     ASSERT_EQ(records.data->size(), 1);
-    const qint64 id = (*records.data)[0]["id"].get<qint64>();
+    const qint64 id = (*records.data)[0].id;
+    EXPECT_TRUE((*records.data)[0].iscurrent);
     EXPECT_EQ(awaitTask(AccountAPI().removeLoginRecord(uid, id, QStringLiteral("dev-1"))).ec, 200);
     EXPECT_EQ(last("account/removelogin").formFields(),
               (QList<F>{{"uid", uid}, {"did", QString::number(id)}, {"v", "dev-1"}, {"fr", uid}}));
@@ -127,7 +129,7 @@ TEST_F(AccountApiTest, WireFormOfTheOtherOperations)
          {{"uid", uid}, {"v", R"({"weekstart":"sun"})"}}},
         {"updateInfo", [&] { run(UserAPI().updateInfo(uid, Json{{"name", "新名字"}})); }, "user/update",
          {{"uid", uid}, {"v", R"({"name":"新名字"})"}}},
-        {"getUploadToken", [&] { run(CommonAPI().getUploadToken(uid, UploadFileType::ImportFile)); },
+        {"getUploadToken", [&] { run(CommonAPI().getUploadToken(uid, UploadFileType::importFile)); },
          "common/uploadtoken", {{"uid", uid}, {"dt", "3"}}},
         {"checkFeedback2", [&] { run(ClientAPI().checkFeedback2(uid)); }, "client/checkfeedback2", {{"uid", uid}}},
         {"deleteAccount", [&] { run(AccountAPI().deleteAccount(uid, Security::md5Hex(QStringLiteral("secret")))); },

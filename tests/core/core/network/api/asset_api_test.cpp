@@ -1,4 +1,6 @@
 #include "core/network/api/asset_api.h"
+#include "core/network/api/asset_group_api.h"
+#include "core/network/api/asset_line_api.h"
 #include "support/wire_cases.h"
 
 namespace {
@@ -26,14 +28,20 @@ TEST_F(AssetApiTest, SubmitJsonHandlesTheGroupAsTheServerExpects)
 TEST_F(AssetApiTest, AccountsRoundTripAndOptionalFields)
 {
     const QString uid = signIn();
-    const auto saved = awaitTask(AssetAPI().submit(uid, Json{{"id", -1}, {"name", "现金"}, {"status", 0}}, Json::object(),
-                                                   std::nullopt));
+    Asset cash(uid);
+    cash.name = QStringLiteral("现金");
+    cash.icon = QStringLiteral("cash");
+    const auto saved = awaitTask(AssetAPI().submit(uid, cash, Json::object(), std::nullopt));
     ASSERT_EQ(saved.ec, 200);
     EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList{"uid", "v", "fr"}));
-    const qint64 id = saved.data->asset["id"].get<qint64>();
+    const Json sent = Json::parse(last("asset/submit").formField("v").toStdString());
+    EXPECT_FALSE(sent.contains("groupid")); // a new account without a group
+    const qint64 id = saved.data->asset.assetId;
+    EXPECT_GT(id, 0);
     EXPECT_FALSE(saved.data->bill.has_value());
 
     run(AssetAPI().submit(uid, saved.data->asset, Json{{"k", 1}}, Json{{"diff", 2.5}}));
+    EXPECT_EQ(Json::parse(last("asset/submit").formField("v").toStdString())["groupid"], ""); // existing: ungrouped
     EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList{"uid", "v", "extra", "diffparams", "fr"}));
     EXPECT_EQ(last("asset/submit").formField("diffparams"), R"({"diff":2.5})");
 
@@ -41,7 +49,8 @@ TEST_F(AssetApiTest, AccountsRoundTripAndOptionalFields)
     ASSERT_TRUE(all.data.has_value());
     EXPECT_EQ(all.data->assets.size(), 1);
     EXPECT_TRUE(all.data->groups.isEmpty());
-    EXPECT_EQ((*awaitTask(AssetAPI().info(uid, id)).data)["name"], "现金");
+    EXPECT_EQ(all.data->assets[0].name, QStringLiteral("现金"));
+    EXPECT_EQ(awaitTask(AssetAPI().info(uid, id)).data->name, QStringLiteral("现金"));
     EXPECT_EQ(awaitTask(AssetAPI().deleteAsset(uid, id)).ec, 200);
     EXPECT_FALSE(awaitTask(AssetAPI().info(uid, id)).data.has_value());
 }

@@ -1,4 +1,5 @@
 #include "core/network/api/bill_api.h"
+#include "core/network/api/bill_batch_api.h"
 #include "core/network/api/book_api.h"
 #include "support/wire_cases.h"
 
@@ -63,6 +64,8 @@ TEST_F(BookBillApiTest, MergeIsSilent)
     peer->failNext("data/mergebookv2", ApiFault::EmptyMessage, 1, 500);
     EXPECT_EQ(awaitTask(BookAPI().migrateBook(uid, 1, 2)).ec, 500);
     EXPECT_TRUE(toasts.isEmpty());
+    server.route("/data/mergebookv2", [](const PeerRequest &) { return apiOk(Json{{"billCount", 12}}); });
+    EXPECT_EQ(awaitTask(BookAPI().migrateBook(uid, 1, 2)).data, (MergeBookResult{12, 0, 0}));
 }
 
 TEST_F(BookBillApiTest, RefundAndBatchValues)
@@ -71,7 +74,16 @@ TEST_F(BookBillApiTest, RefundAndBatchValues)
     const Json refund = BillAPI::refundValues(100.0, 1700000000, QStringLiteral("  "), std::nullopt, 3,
                                               {QStringLiteral("img/1.jpg")}, std::nullopt, std::nullopt);
     EXPECT_EQ(refund.dump(), R"({"money":100.0,"time":1700000000,"assetid":3,"images":["img/1.jpg"]})");
-    run(BillAPI().refund(uid, 1234567890123456789, refund));
+    server.route("/bill/refund2", [](const PeerRequest &) {
+        const Json bill{{"id", 1234567890123456790}, {"userid", "u"}, {"type", 20}, {"money", 100.0},
+                        {"status", 1},           {"time", 1700000000}};
+        return apiOk(Json{{"list", Json::array({bill})}});
+    });
+    const auto refunded = awaitTask(BillAPI().refund(uid, 1234567890123456789, refund));
+    ASSERT_EQ(refunded.ec, 200);
+    ASSERT_EQ(refunded.data->size(), 1);
+    EXPECT_EQ((*refunded.data)[0].id, 1234567890123456790);
+    EXPECT_EQ((*refunded.data)[0].type, Bill::Refund);
     EXPECT_EQ(last("bill/refund2").formFields(),
               (QList<F>{{"uid", uid}, {"did", "1234567890123456789"}, {"v", QString::fromStdString(refund.dump())}, {"fr", uid}}));
 

@@ -48,18 +48,20 @@ TEST_F(CategoryTagApiTest, CategoriesRoundTripThroughTheServerStore)
     const QString uid = signIn();
     const auto saved = awaitTask(CategoryAPI().submit(uid, 5, -1, -1, QStringLiteral("交通"), QStringLiteral("bus"), 0));
     ASSERT_EQ(saved.ec, 200);
-    const qint64 id = (*saved.data)["id"].get<qint64>();
+    ASSERT_TRUE(saved.data->id.has_value());
+    const qint64 id = *saved.data->id;
     run(CategoryAPI().submit(uid, 5, -1, -1, QStringLiteral("工资"), QStringLiteral("pay"), 1));
 
     const auto expenses = awaitTask(CategoryAPI().list(uid, 5, 0));
     ASSERT_EQ(expenses.data->size(), 1);
-    EXPECT_EQ((*expenses.data)[0]["name"], "交通");
+    EXPECT_EQ((*expenses.data)[0].name, QStringLiteral("交通"));
+    EXPECT_EQ((*expenses.data)[0].bookId, 5);
     EXPECT_EQ(awaitTask(CategoryAPI().list(uid, 5, -1)).data->size(), 2);
 
     EXPECT_EQ(awaitTask(CategoryAPI().deleteCategory(uid, id, -1)).data, 1);
     EXPECT_EQ(awaitTask(CategoryAPI().deleteCategory(uid, id, -1)).data, 0);
     const auto check = awaitTask(CategoryAPI().deleteCheck(uid, id));
-    EXPECT_EQ(*check.data, Json::parse(R"({"count":0,"other":0})"));
+    EXPECT_EQ(*check.data, (CategoryDeleteCheck{0, 0}));
 }
 
 TEST_F(CategoryTagApiTest, TagsAndGroups)
@@ -68,7 +70,7 @@ TEST_F(CategoryTagApiTest, TagsAndGroups)
     const auto group = awaitTask(TagAPI().submitGroup(uid, std::nullopt, QStringLiteral("出行")));
     ASSERT_EQ(group.ec, 200);
     EXPECT_EQ(fieldNames(last("tag/submitgroup")), (QStringList{"uid", "v", "fr"}));
-    const QString gid = QString::fromStdString((*group.data)["id"].get<std::string>());
+    const QString gid = group.data->id;
 
     const auto loose = awaitTask(TagAPI().submitTag(uid, std::nullopt, std::nullopt, QStringLiteral("零散"), std::nullopt));
     ASSERT_EQ(loose.ec, 200);
@@ -79,7 +81,9 @@ TEST_F(CategoryTagApiTest, TagsAndGroups)
     const auto groups = awaitTask(TagAPI().listAll(uid));
     EXPECT_EQ(last("tag/list").formFields(), (QList<F>{{"uid", uid}, {"status", "-1"}, {"lasttime", "0"}, {"fr", uid}}));
     ASSERT_EQ(groups.data->size(), 1);
-    EXPECT_EQ((*groups.data)[0]["tags"].size(), 1u);
+    ASSERT_EQ((*groups.data)[0].tags->size(), 1);
+    EXPECT_EQ((*(*groups.data)[0].tags)[0].name, QStringLiteral("打车"));
+    EXPECT_EQ(loose.data->name, QStringLiteral("零散"));
 
     const WireCase cases[] = {
         {"delete tag", [&] { run(TagAPI().deleteTag(uid, QStringLiteral("t1"))); }, "tag/deletetag",

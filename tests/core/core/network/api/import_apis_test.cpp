@@ -1,4 +1,5 @@
-#include "core/network/api/import_apis.h"
+#include "core/network/api/auto_record_api.h"
+#include "core/network/api/import_api.h"
 #include "core/network/api_request_helper.h"
 #include "support/wire_cases.h"
 
@@ -45,7 +46,7 @@ TEST_F(ImportApisTest, SubmitTakesItsErrorHandlerAndWaitsLonger)
     // Slower than the shared client allows, within the import's own time-out.
     server.setFault("/import/confirmresult", PeerFault::Delay, 1, 40 * kMsPerSecond);
     server.route("/import/confirmresult", [](const PeerRequest &) {
-        return apiOk(Json{{"cates", Json::array({Json::object(), Json{{"name", "x"}}, Json{{"id", 7}, {"name", "Food"}}})}});
+        return apiOk(Json{{"cates", Json::array({Json::object(), Json{{"name", "x"}}, Json{{"id", 7}, {"name", "Food"}, {"type", 0}}})}});
     });
     const auto confirmed = awaitTask(ImportAPI().confirmResult(uid, 11, true));
     ASSERT_EQ(confirmed.ec, 200);

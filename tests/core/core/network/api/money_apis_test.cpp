@@ -1,4 +1,7 @@
-#include "core/network/api/money_apis.h"
+#include "core/network/api/baoxiao_api.h"
+#include "core/network/api/budget_api.h"
+#include "core/network/api/card_api.h"
+#include "core/network/api/currency_api.h"
 #include "support/wire_cases.h"
 
 #include "support/scoped_time_zone.h"
@@ -56,12 +59,14 @@ TEST_F(MoneyApisTest, BudgetRequestsSendRangeAndHeaderAsSpecified)
 TEST_F(MoneyApisTest, CardsCurrenciesAndReimbursements)
 {
     const QString uid = signIn();
-    const auto saved = awaitTask(CardAPI().submit(uid, Json{{"id", -1}, {"cardno", "6222"}, {"bank", "工商"}}));
+    const auto saved = awaitTask(CardAPI().submit(
+        uid, Json{{"id", -1}, {"userid", toStd(uid)}, {"type", 1}, {"cardno", "6222"}, {"bank", "工商"}}));
     ASSERT_EQ(saved.ec, 200);
-    const qint64 id = (*saved.data)["id"].get<qint64>();
+    ASSERT_TRUE(saved.data->id.has_value());
+    const qint64 id = *saved.data->id;
     EXPECT_EQ(awaitTask(CardAPI().list(uid)).data->size(), 1);
     const auto removed = awaitTask(CardAPI().deleteCard(uid, id));
-    EXPECT_EQ((*removed.data)["cardno"], "6222");
+    EXPECT_EQ(removed.data->cardno, QStringLiteral("6222"));
     EXPECT_FALSE(awaitTask(CardAPI().deleteCard(uid, id)).data.has_value()); // no data, no card
 
     const Json amounts{{"123", {{"money", 12.5}}}};

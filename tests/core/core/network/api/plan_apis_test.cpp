@@ -1,4 +1,6 @@
-#include "core/network/api/plan_apis.h"
+#include "core/network/api/installment_api.h"
+#include "core/network/api/repeat_task_api.h"
+#include "core/network/api/saving_plan_api.h"
 #include "support/wire_cases.h"
 
 namespace {
@@ -60,11 +62,12 @@ TEST_F(PlanApisTest, SubmitRepliesBecomeBeans)
 {
     const QString uid = signIn();
     server.route("/installment/submit", [](const PeerRequest &) {
-        return apiOk(Json{{"install", {{"id", 4}, {"name", "手机"}}}});
+        return apiOk(Json{{"install", {{"id", 4}, {"name", "手机"}, {"status", 1}}}});
     });
     const auto bean = awaitTask(InstallmentAPI().submit(uid, Json{{"name", "手机"}}));
     ASSERT_TRUE(bean.isSuccess());
-    EXPECT_EQ(bean.data->install["id"], 4);
+    EXPECT_EQ(bean.data->install.dataId, 4);
+    EXPECT_EQ(bean.data->install.name, QStringLiteral("手机"));
     EXPECT_FALSE(bean.data->bills.has_value());
 
     // A deposit reply without a transaction succeeds with no result.

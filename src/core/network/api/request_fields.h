@@ -1,11 +1,20 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/common_request.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <optional>
+
+// A request of `module`/`action` whose first field is "uid".
+inline CommonRequest userRequest(const char *module, const char *action, const QString &uid)
+{
+    CommonRequest r(QString::fromLatin1(module), QString::fromLatin1(action));
+    r.userId(uid);
+    return r;
+}
 
 // JSON-valued form fields.
 inline Json idArray(const QList<qint64> &ids)

@@ -1,0 +1,45 @@
+#include "core/network/api_environment_wiring.h"
+
+#include "account/account_manager.h"
+#include "core/config/deploy_settings.h"
+#include "core/functions.h"
+#include "core/l10n/language_manager.h"
+#include "generated/l10n/s.h"
+
+#include <QDebug>
+
+QString ApiEnvironmentWiring::text(const QString &key)
+{
+    if (key == QLatin1String("network_error_retry"))
+        return S::network_error_retry();
+    if (key == QLatin1String("network_error_timeout"))
+        return S::network_error_timeout();
+    if (key == QLatin1String("network_error_common"))
+        return S::network_error_common();
+    if (key == QLatin1String("network_error_connection"))
+        return S::network_error_connection();
+    return apiDefaultText(key);
+}
+
+ApiEnvironment ApiEnvironmentWiring::build(ApiEnvironmentHooks hooks)
+{
+    ApiEnvironment env = ApiEnvironment::defaults();
+    env.apiHost = hooks.apiHost ? hooks.apiHost : [] { return DeploySettings::value(QStringLiteral("api_host_china")); };
+    if (hooks.serverProxy)
+        env.serverProxy = hooks.serverProxy;
+    env.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
+    env.userToken = [] { return AccountManager::instance().token(); };
+    env.signOut = hooks.signOut ? hooks.signOut : [] { qWarning("request layer: sign-out asked, not wired"); };
+    env.toast = [](const QString &t) { toast(t); };
+    env.text = &ApiEnvironmentWiring::text;
+    if (hooks.device)
+        env.device = hooks.device;
+    env.languageCode = [] { return LanguageManager::getCurrentLocaleNoneNull().languageCode; };
+    env.countryCode = [] { return LanguageManager::getCurrentLocaleNoneNull().countryCode.value_or(QString()); };
+    return env;
+}
+
+void ApiEnvironmentWiring::install(ApiEnvironmentHooks hooks)
+{
+    ApiEnvironment::install(build(std::move(hooks)));
+}

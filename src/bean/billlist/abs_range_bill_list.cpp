@@ -5,6 +5,34 @@
 #include "bean/record_services.h"
 #include "utils/decimal.h"
 
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+// The order of Bill::sortByTime (time, then pack id, then id), reached by
+// sorting indexes and moving each bill once instead of copying bills
+// through every merge pass.
+void sortBills(QList<Bill> &bills, bool desc)
+{
+    std::vector<qsizetype> order(bills.size());
+    for (qsizetype i = 0; i < bills.size(); ++i)
+        order[i] = i;
+    const Bill *data = bills.constData();
+    std::stable_sort(order.begin(), order.end(), [data, desc](qsizetype a, qsizetype b) {
+        const Bill &x = data[a], &y = data[b];
+        const auto kx = std::make_tuple(x.time, x.packId, x.id), ky = std::make_tuple(y.time, y.packId, y.id);
+        return desc ? ky < kx : kx < ky;
+    });
+    QList<Bill> sorted;
+    sorted.reserve(bills.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(bills[i]));
+    bills = std::move(sorted);
+}
+
+} // namespace
+
 BillListCore::BillListCore(std::optional<Asset> asset, std::optional<QString> currency, bool loadTagStat)
     : asset(std::move(asset))
     , currency(std::move(currency))
@@ -90,7 +118,7 @@ void BillListCore::setup()
     if (_bills.isEmpty())
         return;
     const qint64 accountId = asset ? asset->assetId : -1;
-    Bill::sortByTime(_bills, _sortByTimeDesc);
+    sortBills(_bills, _sortByTimeDesc);
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
 
     const Bill *previous = nullptr;

@@ -1,0 +1,135 @@
+#include "bean/billlist/bill_stat_item.h"
+#include "bean/billlist/range_bill_list_day.h"
+#include "bean/record_services.h"
+#include "utils/local_date.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
+
+// Grouped-list rebuilds and statistics sets against a loop that only sums
+// the amounts: the ratio is what a rebuild costs beyond touching each bill.
+
+namespace {
+
+void wireBaseCurrency()
+{
+    RecordServices::instance().baseCurrency = [] { return QStringLiteral("CNY"); };
+}
+
+// Everyday bills with categories, some refunds, fees, flags and packs of
+// reimbursement records; times spread over `days` days from 1 January 2024.
+QList<Bill> makeBills(int count, int days)
+{
+    QList<Bill> bills;
+    bills.reserve(count);
+    Category food(0);
+    food.id = 11;
+    food.name = QStringLiteral("Food");
+    Category pay(1);
+    pay.id = 21;
+    pay.name = QStringLiteral("Pay");
+    for (int i = 0; i < count; ++i) {
+        Bill b;
+        b.id = 1734567890123000000LL + i;
+        b.userid = QStringLiteral("u1");
+        b.time = localSeconds(2024, 1, 1 + (i % days), 8 + (i * 7) % 14, (i * 13) % 60);
+        b.updatetime = b.time;
+        b.money = (i % 9973) * 0.37 + 0.01;
+        b.assetid = i % 5;
+        switch (i % 10) {
+        case 0:
+            b.type = Bill::Income;
+            b.category = pay;
+            b.cateid = pay.id;
+            break;
+        case 1:
+            b.type = Bill::Transfer;
+            b.fromid = 1;
+            b.targetid = 2;
+            b.setFeeOrCoupon(i % 3 == 0 ? 1.5 : -0.5);
+            break;
+        case 2:
+            b.type = Bill::BaoxiaoRecord;
+            b.packId = i / 30;
+            break;
+        case 3: {
+            b.type = Bill::Spend;
+            b.category = food;
+            b.cateid = food.id;
+            b.extra = BillExtra();
+            b.extra->rfds = IdAmounts();
+            b.extra->rfds->set(b.id + 1, 1);
+            Bill refund;
+            refund.id = b.id + 1;
+            refund.type = Bill::Refund;
+            refund.money = 1;
+            b.refundBills = QList<Bill> { refund };
+            break;
+        }
+        case 4:
+            b.type = Bill::Spend;
+            b.setFlag(BillExtra::FlagNotCount);
+            break;
+        default:
+            b.type = Bill::Spend;
+            b.category = food;
+            b.cateid = food.id;
+            break;
+        }
+        bills << b;
+    }
+    return bills;
+}
+
+void BM_DayListRebuild(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 31);
+    RangeBillListDay list(false);
+    for (auto _ : state) {
+        list.refresh(bills);
+        benchmark::DoNotOptimize(list.totalSpend());
+    }
+    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
+            | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DayListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_StatSetOverYear(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 366);
+    const std::optional<QString> currency = QStringLiteral("CNY");
+    for (auto _ : state) {
+        StatSet set;
+        for (const Bill &b : bills)
+            set.copy(BillStatItem::fromBill(b, currency).statSet);
+        benchmark::DoNotOptimize(set.totalSpend());
+    }
+    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
+            | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StatSetOverYear)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The baseline: one pass that only adds up the amounts.
+void BM_PlainSum(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, n > 10000 ? 366 : 31);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const Bill &b : bills)
+            sum += b.money;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
+            | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainSum)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

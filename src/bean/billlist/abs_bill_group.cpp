@@ -1,0 +1,48 @@
+#include "bean/billlist/abs_bill_group.h"
+
+#include "generated/l10n/s.h"
+#include "utils/date_utils.h"
+
+namespace {
+
+std::function<QString()> &signProvider()
+{
+    static std::function<QString()> provider;
+    return provider;
+}
+
+} // namespace
+
+void AbsBillGroup::setBaseCurrencySignProvider(std::function<QString()> provider)
+{
+    signProvider() = std::move(provider);
+}
+
+QString AbsBillGroup::baseCurrencySign()
+{
+    const auto &provider = signProvider();
+    return provider ? provider() : QString();
+}
+
+const QString &AbsBillGroup::getCollapseKey()
+{
+    if (!collapseKey)
+        collapseKey = buildCollapseKey();
+    return *collapseKey;
+}
+
+QString AbsBillGroup::getTotal()
+{
+    const QString sign = baseCurrencySign();
+    const QString colon = QStringLiteral(":");
+    QString text;
+    const double income = getTotalIncome();
+    if (income > 0)
+        text += S::income_short() + colon + formatMoney(income, -1, sign);
+    const double spend = getTotalSpend();
+    if (spend > 0)
+        text += QLatin1Char(' ') + S::spend_short() + colon + formatMoney(spend, -1, sign);
+    if (statSet.totalBaoXiao > 0)
+        text += QLatin1Char(' ') + S::baoxiao() + colon + formatMoney(statSet.totalBaoXiao, -1, sign);
+    return text;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "bean/asset.h"
+#include "bean/bill.h"
+#include "bean/billlist/abs_bill_group.h"
+#include "bean/billlist/base_stat.h"
+#include "bean/billlist/ordered_map.h"
+#include "bean/billlist/stat_set.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BillStatItem;
+
+// One row of a grouped list: a group header, a bill, or a pack of
+// reimbursement records (a bill of type 22 that owns its records).
+struct BillListRow {
+    AbsBillGroup *group = nullptr;
+    const Bill *bill = nullptr;
+
+    bool isGroup() const { return group != nullptr; }
+    bool isPack() const { return bill && bill->type == Bill::BaoxiaoPack; }
+};
+
+// Sorts bills, cuts them into groups, folds reimbursement records into
+// packs and sums every total in one pass. Everything except the bills, the
+// sort order and the collapse states is rebuilt from scratch after every
+// change. Row pointers stay valid until the next change of the list.
+class BillListCore {
+public:
+    BillListCore(std::optional<Asset> asset, std::optional<QString> currency, bool loadTagStat);
+    virtual ~BillListCore();
+    BillListCore(const BillListCore &) = delete;
+    BillListCore &operator=(const BillListCore &) = delete;
+
+    // The account of the list (in and out parts); pages may replace it.
+    std::optional<Asset> asset;
+    // Statistics currency; none: the base currency at every rebuild.
+    std::optional<QString> currency;
+    bool collapsible = false;
+    bool defaultCollapsed = false;
+
+    void refresh(const std::optional<QList<Bill>> &bills, bool sortByTimeDesc = true);
+    void append(const QList<Bill> &bills);
+    // Replaces the bill with the same id in place.
+    bool update(const std::optional<Bill> &bill);
+    bool remove(const Bill &bill);
+    virtual void reset();
+
+    bool isGroupCollapsed(AbsBillGroup &group) const;
+    void toggleGroupCollapse(AbsBillGroup &group);
+    void resetGroupCollapsed() { _collapseStates.clear(); }
+    void setCollapseParam()
+    {
+        collapsible = true;
+        defaultCollapsed = true;
+    }
+    // Header row of the group that starts on the day of this time.
+    std::optional<int> getGroupIndex(qint64 time) const;
+
+    const QList<Bill> &bills() const { return _bills; }
+    const std::vector<BillListRow> &items() const { return _items; }
+    const StatSet &statSet() const { return _statSet; }
+    double totalIncome() const { return _statSet.totalIncome(); }
+    double totalSpend() const { return _statSet.totalSpend(); }
+    double jieYu() const { return _statSet.jieYu(); }
+    // Category type (0 expense, 1 income) to category id to its statistics.
+    const OrderedMap<int, OrderedMap<qint64, CategoryStat>> &categoryStats() const { return _categoryStats; }
+    // Bill type to tag id to the tag's statistics.
+    const OrderedMap<int, OrderedMap<QString, TagStat>> &tagStats() const { return _tagStats; }
+    const QMap<int, int> &typeCounts() const { return _typeCounts; }
+    const OrderedMap<QString, bool> &collapseStates() const { return _collapseStates; }
+    const QHash<QString, int> &dayPositions() const { return _dayPositions; }
+    bool sortByTimeDesc() const { return _sortByTimeDesc; }
+    bool loadTagStat() const { return _loadTagStat; }
+
+protected:
+    // Whether the bill belongs to the group of the bill walked before it.
+    virtual bool isSameGroup(const Bill &bill, const Bill *previous) = 0;
+    virtual std::unique_ptr<AbsBillGroup> buildGroup(const Bill &bill) = 0;
+
+private:
+    void setup();
+    void addBillStats(StatSet &set, const Bill &bill, const BillStatItem &item, qint64 accountId,
+        const std::optional<QString> &statCurrency) const;
+    void onAddCategoryStat(const Bill &bill, double amount);
+    void onAddTagStat(const Bill &bill, const BillStatItem &item);
+
+    QList<Bill> _bills;
+    std::vector<BillListRow> _items;
+    std::vector<std::unique_ptr<AbsBillGroup>> _groups;
+    std::vector<std::unique_ptr<Bill>> _packs;
+    StatSet _statSet;
+    OrderedMap<QString, bool> _collapseStates;
+    OrderedMap<int, OrderedMap<qint64, CategoryStat>> _categoryStats;
+    OrderedMap<int, OrderedMap<QString, TagStat>> _tagStats;
+    QHash<QString, int> _dayPositions;
+    QMap<int, int> _typeCounts;
+    bool _sortByTimeDesc = true;
+    bool _loadTagStat;
+};
+
+// A grouped list whose groups are all of one type.
+template<typename G> class AbsRangeBillList : public BillListCore {
+public:
+    using BillListCore::BillListCore;
+    using Group = G;
+
+    // The group of a header row, or null for a bill or pack row.
+    G *groupAt(qsizetype row) const { return static_cast<G *>(items().at(row).group); }
+
+protected:
+    virtual std::unique_ptr<G> buildNewGroup(const Bill &bill) = 0;
+
+private:
+    std::unique_ptr<AbsBillGroup> buildGroup(const Bill &bill) final { return buildNewGroup(bill); }
+};

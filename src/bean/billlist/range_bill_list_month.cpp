@@ -1,0 +1,24 @@
+#include "bean/billlist/range_bill_list_month.h"
+
+#include "bean/record_services.h"
+#include "utils/date_utils.h"
+
+QString accountListCurrency(const Asset &asset)
+{
+    return asset.currency ? *asset.currency : recordBaseCurrency();
+}
+
+RangeBillListMonth::RangeBillListMonth(const std::optional<Asset> &asset, bool loadTagStat)
+    : AbsRangeBillList(asset, asset ? std::optional<QString>(accountListCurrency(*asset)) : std::nullopt, loadTagStat)
+{
+}
+
+bool RangeBillListMonth::isSameGroup(const Bill &bill, const Bill *previous)
+{
+    return previous && isSameMonth(bill.time, previous->time);
+}
+
+std::unique_ptr<BillGroupMonth> RangeBillListMonth::buildNewGroup(const Bill &bill)
+{
+    return std::make_unique<BillGroupMonth>(bill.time, currency);
+}

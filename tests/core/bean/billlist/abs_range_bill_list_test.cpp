@@ -1,0 +1,503 @@
+#include "bean/billlist/abs_range_bill_list.h"
+
+#include "bean/billlist/range_bill_list_day.h"
+#include "bean/billlist/range_bill_list_month.h"
+#include "bill_list_env.h"
+#include "stat_set_compare.h"
+
+namespace {
+
+class AbsRangeBillListTest : public BillListEnv { };
+
+Asset account(qint64 id, std::optional<QString> currency = std::nullopt)
+{
+    Asset a;
+    a.assetId = id;
+    a.name = "Card";
+    a.currency = std::move(currency);
+    return a;
+}
+
+Bill withCategory(Bill b, const Category &c)
+{
+    b.category = c;
+    b.cateid = c.id;
+    return b;
+}
+
+Bill record(qint64 id, qint64 packId, qint64 assetId, double money, qint64 time)
+{
+    Bill b = makeBill(id, Bill::BaoxiaoRecord, money, time);
+    b.packId = packId;
+    b.assetid = assetId;
+    return b;
+}
+
+// "G" for a header, "B<id>" for a bill, "P<pack id>" for a pack; "*" marks
+// the last row of a group.
+std::string rowsOf(const BillListCore &list)
+{
+    std::string out;
+    for (const BillListRow &row : list.items()) {
+        if (!out.empty())
+            out += ' ';
+        if (row.isGroup())
+            out += "G";
+        else if (row.isPack())
+            out += "P" + std::to_string(row.bill->packId);
+        else
+            out += "B" + std::to_string(row.bill->id);
+        if (row.bill && row.bill->isLastInGroup)
+            out += "*";
+    }
+    return out;
+}
+
+TEST_F(AbsRangeBillListTest, EmptyOrNullBillsGiveNothing)
+{
+    RangeBillListDay list(false);
+    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5, at(2024, 3, 5)) });
+    list.refresh(std::nullopt);
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_TRUE(list.categoryStats().isEmpty());
+    EXPECT_TRUE(list.typeCounts().isEmpty());
+    EXPECT_TRUE(list.dayPositions().isEmpty());
+    EXPECT_EQ(statSetDiff(list.statSet(), StatSet()), "");
+    EXPECT_FALSE(list.getGroupIndex(at(2024, 3, 5)).has_value());
+}
+
+TEST_F(AbsRangeBillListTest, DayListGroupsSortsAndMarksLastRows)
+{
+    RangeBillListDay list(false);
+    const QList<Bill> bills = { makeBill(1, Bill::Spend, 5, at(2024, 3, 4, 9)), makeBill(2, Bill::Spend, 6, at(2024, 3, 5, 9)),
+        makeBill(3, Bill::Income, 7, at(2024, 3, 5, 18)), makeBill(4, Bill::Spend, 8, at(2024, 3, 4, 20)) };
+    list.refresh(bills);
+    EXPECT_EQ(rowsOf(list), "G B3 B2* G B4 B1*");
+    EXPECT_EQ(list.getGroupIndex(at(2024, 3, 5, 0)), 0);
+    EXPECT_EQ(list.getGroupIndex(at(2024, 3, 4, 23)), 3);
+    EXPECT_FALSE(list.getGroupIndex(at(2024, 3, 6)).has_value());
+    EXPECT_EQ(list.groupAt(0)->statSet.totalSpend(), 6.0);
+    EXPECT_EQ(list.groupAt(0)->statSet.totalIncome(), 7.0);
+    EXPECT_EQ(list.groupAt(3)->statSet.totalSpend(), 13.0);
+    EXPECT_EQ(list.groupAt(1), nullptr);
+    EXPECT_EQ(list.totalSpend(), 19.0);
+    EXPECT_EQ(list.jieYu(), -12.0);
+
+    // Oldest first on request; marks of the previous rebuild do not linger.
+    list.refresh(list.bills(), false);
+    EXPECT_EQ(rowsOf(list), "G B1 B4* G B2 B3*");
+
+    // The same three bills twice: counts of those bills only.
+    list.refresh(bills.mid(0, 3));
+    list.refresh(bills.mid(0, 3));
+    EXPECT_EQ(list.typeCounts(), (QMap<int, int> { { Bill::Spend, 2 }, { Bill::Income, 1 } }));
+}
+
+TEST_F(AbsRangeBillListTest, ScrollPositionsOfDaysThatShareDigitsStayApart)
+{
+    // Run together, 2024-1-12 and 2024-11-2 both read 2024112.
+    RangeBillListDay list(true);
+    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5, at(2024, 11, 2)), makeBill(2, Bill::Spend, 6, at(2024, 1, 12)) });
+    EXPECT_EQ(list.getGroupIndex(at(2024, 11, 2)), 0);
+    EXPECT_EQ(list.getGroupIndex(at(2024, 1, 12)), 2);
+}
+
+TEST_F(AbsRangeBillListTest, FoldedMonthsKeepTheirStateAcrossRebuilds)
+{
+    RangeBillListMonth list(std::nullopt);
+    list.setCollapseParam();
+    QList<Bill> bills = { makeBill(1, Bill::Spend, 10, at(2024, 1, 12)), makeBill(2, Bill::Spend, 20, at(2024, 2, 3)),
+        makeBill(3, Bill::Spend, 30, at(2024, 3, 4)), makeBill(4, Bill::Spend, 40, at(2024, 3, 2)) };
+    list.refresh(bills);
+    EXPECT_EQ(rowsOf(list), "G B3 B4* G G");
+    EXPECT_FALSE(list.isGroupCollapsed(*list.groupAt(0)));
+    EXPECT_TRUE(list.isGroupCollapsed(*list.groupAt(3)));
+    EXPECT_TRUE(list.isGroupCollapsed(*list.groupAt(4)));
+    // Folded groups still count.
+    EXPECT_EQ(list.totalSpend(), 100.0);
+    EXPECT_EQ(list.groupAt(4)->statSet.totalSpend(), 10.0);
+    EXPECT_EQ(list.collapseStates().size(), 3);
+
+    list.toggleGroupCollapse(*list.groupAt(0));
+    EXPECT_EQ(rowsOf(list), "G G G");
+    list.toggleGroupCollapse(*list.groupAt(2)); // January opens
+    EXPECT_EQ(rowsOf(list), "G G G B1*");
+
+    // A bill of a new, newer month is the first new key of its rebuild: open.
+    list.append({ makeBill(5, Bill::Spend, 50, at(2024, 4, 1)) });
+    EXPECT_EQ(rowsOf(list), "G B5* G G G B1*");
+
+    // Forgetting the states: only the newest month opens again.
+    list.resetGroupCollapsed();
+    list.refresh(list.bills());
+    EXPECT_EQ(rowsOf(list), "G B5* G G G");
+}
+
+TEST_F(AbsRangeBillListTest, ListsThatCannotFoldIgnoreToggles)
+{
+    RangeBillListDay list(false);
+    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5, at(2024, 3, 5)) });
+    list.toggleGroupCollapse(*list.groupAt(0));
+    EXPECT_EQ(rowsOf(list), "G B1*");
+    EXPECT_TRUE(list.collapseStates().isEmpty());
+}
+
+TEST_F(AbsRangeBillListTest, ReimbursementRecordsFoldIntoPacks)
+{
+    RangeBillListDay list(false);
+    const qint64 day1 = at(2024, 3, 5, 10), day2 = at(2024, 3, 4, 10);
+    list.refresh(QList<Bill> { record(1, 70, 5, 10, day1), record(2, 70, 5, 20.5, day1), record(3, 70, 5, 30, day1),
+        record(4, 71, 5, 40, day1), makeBill(5, Bill::Spend, 1, day1 + 60), record(6, 71, 6, 1, day1),
+        makeBill(7, Bill::Spend, 2, day2) });
+    // Sorted newest first by time, then pack id, then id.
+    EXPECT_EQ(rowsOf(list), "G B5 P71 P71 P70* G B7*");
+    const Bill *pack = list.items().at(4).bill;
+    ASSERT_TRUE(pack->packBills.has_value());
+    ASSERT_EQ(pack->packBills->size(), 3);
+    EXPECT_EQ(pack->money, 60.5);
+    EXPECT_EQ(pack->status, Bill::StatusSynced);
+    EXPECT_EQ(pack->assetid, 5);
+    EXPECT_EQ(pack->time, day1);
+    // Records have no rows but count.
+    EXPECT_EQ(list.statSet().edBaoxiao, 101.5);
+    EXPECT_EQ(list.typeCounts().value(Bill::BaoxiaoRecord), 5);
+}
+
+TEST_F(AbsRangeBillListTest, APackEndsWithItsGroup)
+{
+    // Records of one pack on two days: each day shows its own pack.
+    RangeBillListDay list(false);
+    list.refresh(QList<Bill> { record(1, 70, 5, 10, at(2024, 3, 5, 10)), record(2, 70, 5, 20, at(2024, 3, 4, 10)) });
+    EXPECT_EQ(rowsOf(list), "G P70* G P70*");
+    EXPECT_EQ(list.items().at(1).bill->money, 10.0);
+    EXPECT_EQ(list.items().at(3).bill->money, 20.0);
+}
+
+TEST_F(AbsRangeBillListTest, UpdateAndRemoveByIdRebuild)
+{
+    RangeBillListDay list(false);
+    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5, at(2024, 3, 5)), makeBill(2, Bill::Spend, 6, at(2024, 3, 4)) });
+
+    EXPECT_FALSE(list.update(std::nullopt));
+    EXPECT_FALSE(list.update(makeBill(9, Bill::Spend, 100, at(2024, 3, 5))));
+    EXPECT_FALSE(list.remove(makeBill(9, Bill::Spend, 100, at(2024, 3, 5))));
+    EXPECT_EQ(list.totalSpend(), 11.0);
+    EXPECT_EQ(list.bills().size(), 2);
+
+    // The edited bill moves to its new day.
+    EXPECT_TRUE(list.update(makeBill(2, Bill::Income, 50, at(2024, 3, 5, 18))));
+    EXPECT_EQ(rowsOf(list), "G B2 B1*");
+    EXPECT_EQ(list.totalIncome(), 50.0);
+
+    EXPECT_TRUE(list.remove(makeBill(1, Bill::Spend, 0, 0)));
+    EXPECT_EQ(rowsOf(list), "G B2*");
+    EXPECT_EQ(list.totalSpend(), 0.0);
+}
+
+struct ContributionCase {
+    const char *name;
+    std::function<Bill()> bill;
+    std::function<void(StatSet &)> want;
+};
+
+TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
+{
+    // A list of account 7 in USD; the base currency is CNY.
+    const qint64 t = at(2024, 3, 5);
+    const auto inUsd = [](Bill b, double usd) {
+        if (!b.extra)
+            b.extra = BillExtra();
+        b.extra->curr = currencies("USD", usd, "CNY", b.money, "CNY", b.money);
+        return b;
+    };
+    const auto on = [](Bill b, qint64 asset, qint64 from = -1, qint64 target = -1) {
+        b.assetid = asset;
+        b.fromid = from;
+        b.targetid = target;
+        return b;
+    };
+    const std::vector<ContributionCase> cases = {
+        { "expense of the account, refunded in part",
+            [&] {
+                Bill b = inUsd(on(makeBill(1, Bill::Spend, 700, t), 7), 100);
+                attachRefunds(b, {});
+                b.extra->rfds->set(900, 30);
+                b.refundBills = QList<Bill> { inUsd(makeBill(900, Bill::Refund, 210, t), 30) };
+                return b;
+            },
+            [](StatSet &s) {
+                s.pureSpend = 70;
+                s.spendCount = 1;
+                s.spendOut = 100; // before refunds
+            } },
+        { "expense refunded beyond its amount",
+            [&] {
+                Bill b = inUsd(on(makeBill(1, Bill::Spend, 700, t), 7), 100);
+                attachRefunds(b, {});
+                b.extra->rfds->set(900, 130);
+                b.refundBills = QList<Bill> { inUsd(makeBill(900, Bill::Refund, 910, t), 130) };
+                return b;
+            },
+            [](StatSet &s) {
+                s.refundIncome = 30;
+                s.incomeCount = 1;
+                s.spendOut = 100;
+            } },
+        { "income of another account", [&] { return inUsd(on(makeBill(1, Bill::Income, 70, t), 8), 10); },
+            [](StatSet &s) {
+                s.pureIncome = 10;
+                s.incomeCount = 1;
+            } },
+        { "income of the account", [&] { return inUsd(on(makeBill(1, Bill::Income, 70, t), 7), 10); },
+            [](StatSet &s) {
+                s.pureIncome = 10;
+                s.incomeCount = 1;
+                s.incomeIn = 10;
+            } },
+        { "transfer out with a fee",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Transfer, 50, t), -1, 7, 8);
+                b.setFeeOrCoupon(2);
+                return b;
+            },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferOut = 50;
+                s.transferFee = 2;
+                s.transferFeeOut = 2;
+                s.spendCount = 1;
+            } },
+        { "transfer in with a coupon",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 7);
+                b.setFeeOrCoupon(-1.5);
+                return b;
+            },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferIn = 51.5;
+                s.coupon = 1.5;
+            } },
+        { "transfer in between currencies takes the received amount",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Transfer, 700, t), -1, 8, 7);
+                b.extra = BillExtra();
+                b.extra->curr = currencies("CNY", 700, "USD", 99, "CNY", 700);
+                return b;
+            },
+            [](StatSet &s) {
+                s.transfer = 99;
+                s.transferCount = 1;
+                s.transferIn = 99;
+            } },
+        { "repayment into the card", [&] { return on(makeBill(1, Bill::CreditRepay, 300, t), -1, 8, 7); },
+            [](StatSet &s) {
+                s.creditHuanKuan = 300;
+                s.creditHuanKuanCount = 1;
+                s.creditHuanKuanIn = 300;
+            } },
+        { "repayment from the account", [&] { return on(makeBill(1, Bill::CreditRepay, 300, t), -1, 7, 8); },
+            [](StatSet &s) {
+                s.creditHuanKuan = 300;
+                s.creditHuanKuanCount = 1;
+                s.creditHuanKuanOut = 300;
+            } },
+        { "debt payment received, in the base currency",
+            [&] { return inUsd(on(makeBill(1, Bill::DebtReceive, 700, t), 9), 100); },
+            [](StatSet &s) { s.zhaiwuShouKuanIn = 700; } },
+        { "borrowing, in the base currency", [&] { return inUsd(on(makeBill(1, Bill::DebtBorrow, 700, t), 9), 100); },
+            [](StatSet &s) { s.zhaiwuDebtIn = 700; } },
+        { "lending", [&] { return on(makeBill(1, Bill::DebtLend, 40, t), 9); },
+            [](StatSet &s) { s.zhaiwuLoanOut = 40; } },
+        { "debt repayment even when not counted",
+            [&] {
+                Bill b = on(makeBill(1, Bill::DebtRepay, 40, t), 9);
+                b.setFlag(BillExtra::FlagNotCount);
+                return b;
+            },
+            [](StatSet &s) { s.zhaiwuHuanKuanOut = 40; } },
+        { "interest expense of the account, not counted",
+            [&] {
+                Bill b = inUsd(on(makeBill(1, Bill::InterestExpense, 35, t), 7), 5);
+                b.setFlag(BillExtra::FlagNotCount);
+                return b;
+            },
+            [](StatSet &s) {
+                s.zhaiwuLixiSpend = 35;
+                s.spendCount = 1;
+                s.zhaiwuLixiOutflow = 35;
+                s.totalFlagNotCount = 5; // the flagged total still comes from the item
+            } },
+        { "interest income of another account", [&] { return on(makeBill(1, Bill::InterestIncome, 3, t), 8); },
+            [](StatSet &s) {
+                s.zhaiwuLixiIncome = 3;
+                s.incomeCount = 1;
+            } },
+        { "reimbursable spending paid by the account, partly reimbursed",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Baoxiao, 100, t), 7);
+                attachReimbursements(b, { 80 });
+                return b;
+            },
+            [](StatSet &s) {
+                s.totalBaoXiao = 100;
+                s.totalBaoXiaoCount = 1;
+                s.baoxiaoOut = 100;
+                s.baoxiaoSpend = 20;
+                s.spendCount = 1;
+                s.hasBaoXiao = 80;
+                s.baoxiaoWithRefund = 100;
+            } },
+        { "reimbursable spending waiting",
+            [&] { return on(makeBill(1, Bill::Baoxiao, 100, t), 8); },
+            [](StatSet &s) {
+                s.totalBaoXiao = 100;
+                s.totalBaoXiaoCount = 1;
+                s.notBaoXiao = 100;
+                s.notBaoXiaoCount = 1;
+                s.baoxiaoWithRefund = 100;
+            } },
+        { "old reimbursement form received by the account",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Baoxiao, 100, t), 8, -1, 7);
+                b.extra = BillExtra();
+                b.extra->baoxiaoed = 1;
+                b.extra->baoxiaov = 90;
+                return b;
+            },
+            [](StatSet &s) {
+                s.totalBaoXiao = 100;
+                s.totalBaoXiaoCount = 1;
+                s.baoxiaoWithRefund = 100;
+                s.baoxiaoSpend = 100;
+                s.spendCount = 1;
+                s.baoxiaoIn = 90;
+            } },
+        { "refund into the account", [&] { return on(makeBill(1, Bill::Refund, 12, t), 7); },
+            [](StatSet &s) {
+                s.refund = 12;
+                s.refundCount = 1;
+                s.refundIn = 12;
+            } },
+        { "reimbursement record into the account", [&] { return on(makeBill(1, Bill::BaoxiaoRecord, 13, t), 7); },
+            [](StatSet &s) {
+                s.edBaoxiao = 13;
+                s.baoxiaoIn = 13;
+            } },
+        { "expense with images and a coupon",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Spend, 9, t), 8);
+                b.setFeeOrCoupon(-1);
+                b.images = QStringList { "k" };
+                return b;
+            },
+            [](StatSet &s) {
+                s.pureSpend = 9;
+                s.spendCount = 1;
+                s.coupon = 1;
+                s.imageCount = 1;
+            } },
+    };
+
+    for (const ContributionCase &c : cases) {
+        RangeBillListMonth list(account(7, QStringLiteral("USD")));
+        list.refresh(QList<Bill> { c.bill() });
+        StatSet want;
+        c.want(want);
+        EXPECT_EQ(statSetDiff(list.statSet(), want), "") << c.name;
+        EXPECT_EQ(statSetDiff(list.groupAt(0)->statSet, want), "") << c.name << " (group)";
+    }
+}
+
+TEST_F(AbsRangeBillListTest, PeriodListsGatherBillsWithoutAccount)
+{
+    // Without an account the account id is -1.
+    RangeBillListDay list(false);
+    Bill noAccount = makeBill(1, Bill::Spend, 10, at(2024, 3, 5));
+    Bill withAccount = makeBill(2, Bill::Spend, 20, at(2024, 3, 5));
+    withAccount.assetid = 3;
+    list.refresh(QList<Bill> { noAccount, withAccount });
+    EXPECT_EQ(list.statSet().spendOut, 10.0);
+    EXPECT_EQ(list.statSet().pureSpend, 30.0);
+}
+
+TEST_F(AbsRangeBillListTest, StatisticsCurrencyIsTheBaseCurrencyOfEachRebuild)
+{
+    Bill b = makeBill(1, Bill::Spend, 70, at(2024, 3, 5));
+    b.extra = BillExtra();
+    b.extra->curr = currencies("USD", 10, "CNY", 70, "CNY", 70);
+    RangeBillListDay list(false);
+    list.refresh(QList<Bill> { b });
+    EXPECT_EQ(list.totalSpend(), 70.0);
+    base = "USD";
+    list.refresh(list.bills());
+    EXPECT_EQ(list.totalSpend(), 10.0);
+}
+
+TEST_F(AbsRangeBillListTest, CategoriesInBillOrder)
+{
+    const Category food = makeCategory(11, "Food"), rent = makeCategory(12, "Rent"),
+                   pay = makeCategory(21, "Pay", 1);
+    QList<Bill> bills = {
+        withCategory(makeBill(1, Bill::Spend, 10, at(2024, 3, 5, 20)), food),
+        withCategory(makeBill(2, Bill::Spend, 20, at(2024, 3, 5, 19)), rent),
+        withCategory(makeBill(3, Bill::Spend, 5.5, at(2024, 3, 5, 18)), food),
+        withCategory(makeBill(4, Bill::Income, 100, at(2024, 3, 5, 17)), pay),
+        withCategory(makeBill(5, Bill::Baoxiao, 100, at(2024, 3, 5, 16)), food), // its shortfall counts
+        withCategory(makeBill(6, Bill::InterestExpense, 3, at(2024, 3, 5, 15)), rent),
+        makeBill(7, Bill::Spend, 50, at(2024, 3, 5, 14)), // no category record
+    };
+    attachReimbursements(bills[4], { 60 });
+    RangeBillListDay list(false);
+    list.refresh(bills);
+
+    const auto &stats = list.categoryStats();
+    ASSERT_EQ(stats.size(), 2);
+    EXPECT_EQ(stats.entries().at(0).first, 0);
+    const auto &spend = stats.entries().at(0).second;
+    ASSERT_EQ(spend.size(), 2);
+    EXPECT_EQ(spend.entries().at(0).first, 11);
+    EXPECT_EQ(spend.entries().at(1).first, 12);
+    EXPECT_EQ(spend.find(11)->statSet.pureSpend, 55.5); // 10 + 5.5 + the shortfall of 40
+    EXPECT_EQ(spend.find(11)->statSet.spendCount, 3);
+    EXPECT_EQ(spend.find(11)->title(), QStringLiteral("Food"));
+    EXPECT_EQ(spend.find(12)->statSet.pureSpend, 23.0);
+    EXPECT_EQ(stats.find(1)->find(21)->statSet.pureIncome, 100.0);
+}
+
+TEST_F(AbsRangeBillListTest, TagStatisticsWhenAsked)
+{
+    Tag trip;
+    trip.id = "t1";
+    trip.name = "Trip";
+    Tag work;
+    work.id = "t2";
+    work.name = "Work";
+    Bill a = makeBill(1, Bill::Spend, 10, at(2024, 3, 5, 10));
+    a.tagList = QList<Tag> { trip, work };
+    Bill b = makeBill(2, Bill::Spend, 5, at(2024, 3, 5, 9));
+    b.tagList = QList<Tag> { trip };
+    Bill hidden = makeBill(3, Bill::Spend, 99, at(2024, 3, 5, 8));
+    hidden.tagList = QList<Tag> { trip };
+    hidden.setFlag(BillExtra::FlagNotCount);
+    const QList<Bill> bills = { a, b, hidden };
+
+    RangeBillListDay without(false);
+    without.refresh(bills);
+    EXPECT_TRUE(without.tagStats().isEmpty());
+
+    RangeBillListDay with(false, true);
+    with.refresh(bills);
+    const auto *spend = with.tagStats().find(Bill::Spend);
+    ASSERT_NE(spend, nullptr);
+    ASSERT_EQ(spend->size(), 2);
+    EXPECT_EQ(spend->entries().at(0).first, QStringLiteral("t1"));
+    EXPECT_EQ(spend->find("t1")->statSet.pureSpend, 15.0);
+    EXPECT_EQ(spend->find("t1")->statSet.spendCount, 2);
+    EXPECT_EQ(spend->find("t2")->statSet.pureSpend, 10.0);
+    EXPECT_EQ(spend->find("t2")->title(), QStringLiteral("Work"));
+}
+
+} // namespace

@@ -113,18 +113,18 @@ TEST_F(DataSyncPushTest, PartialAnswersAndLostRepliesNeverLoseOrDuplicate)
 {
     struct Case {
         const char *name;
-        std::function<void(DataSyncPushTest &)> arm;
+        std::function<void()> arm;
         bool failed;
         int pendingAfterFirstRun;
     };
     const Case cases[] = {
-        {"partial", [](DataSyncPushTest &t) { t.sync->failNext(SyncFault::PartialAck); }, false, 0},
-        {"hasFailed", [](DataSyncPushTest &t) { t.sync->failNext(SyncFault::HasFailed); }, true, 2},
-        {"nullSet", [](DataSyncPushTest &t) { t.sync->failNext(SyncFault::NullBillSet); }, false, 0},
-        {"refused", [](DataSyncPushTest &t) { t.peer->failNext("/bill/syncall", ApiFault::EmptyMessage); }, true, 4},
-        {"lost500", [](DataSyncPushTest &t) { t.server.setFault("/bill/syncall", PeerFault::Http500, 1); }, true, 4},
-        {"dropped", [](DataSyncPushTest &t) { t.server.setFault("/bill/syncall", PeerFault::DropRequest, 1); }, true, 4},
-        {"reset", [](DataSyncPushTest &t) { t.server.setFault("/bill/syncall", PeerFault::ResetMidReply, 1); }, true, 4},
+        {"partial", [this] { sync->failNext(SyncFault::PartialAck); }, false, 0},
+        {"hasFailed", [this] { sync->failNext(SyncFault::HasFailed); }, true, 2},
+        {"nullSet", [this] { sync->failNext(SyncFault::NullBillSet); }, false, 0},
+        {"refused", [this] { peer->failNext("/bill/syncall", ApiFault::EmptyMessage); }, true, 4},
+        {"lost500", [this] { server.setFault("/bill/syncall", PeerFault::Http500, 1); }, true, 4},
+        {"dropped", [this] { server.setFault("/bill/syncall", PeerFault::DropRequest, 1); }, true, 4},
+        {"reset", [this] { server.setFault("/bill/syncall", PeerFault::ResetMidReply, 1); }, true, 4},
     };
     qint64 base = 1000;
     for (const Case &c : cases) {
@@ -132,7 +132,7 @@ TEST_F(DataSyncPushTest, PartialAnswersAndLostRepliesNeverLoseOrDuplicate)
         base += 100;
         for (qint64 id = base; id < base + 4; ++id)
             saveLocal(bill(id));
-        c.arm(*this);
+        c.arm();
         DataSyncPushImpl push;
         const PushResult first = awaitTask(push.start());
         EXPECT_EQ(first.failed, c.failed);

@@ -166,8 +166,8 @@ TEST_F(DataSyncPullTest, LastTimesMergeOverTheStoredMap)
         });
         DataSyncPullImpl puller;
         awaitTask(puller.start());
-        EXPECT_EQ(parseJsonOrDiscarded(*KV::getUserString(DataSyncPullImpl::kTimesKey)),
-                  parseJsonOrDiscarded(QString::fromUtf8(c.after)))
+        EXPECT_EQ(nlohmann::json::parse(KV::getUserString(DataSyncPullImpl::kTimesKey)->toStdString()),
+                  nlohmann::json::parse(c.after))
             << c.reply;
         EXPECT_EQ(puller.getLastSyncTimeInSec(), c.overall);
     }

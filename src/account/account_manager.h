@@ -20,6 +20,32 @@ public:
     // Called after a sign-in so the automation shortcuts reload their setup.
     static void setLoginRefreshHook(std::function<void()> hook);
 
+    // What a sign-in and a sign-out reach beyond the holder: the current
+    // book, the app lock, the per-user switches, the home-screen panels, the
+    // feedback client and the analytics identity. Start-up wires them; each
+    // left empty is skipped.
+    struct SessionHooks {
+        std::function<QCoro::Task<>()> reloadCurrentBook;
+        std::function<void(const QString &userId)> clearAppLock;
+        std::function<void()> resetUserSwitches;
+        std::function<void()> refreshHomePanels;
+        // The signed-in user, or none after a sign-out.
+        std::function<void(const std::optional<Json> &user)> configureFeedback;
+        std::function<void(const QString &id)> identifyAnalytics;
+        std::function<QString()> deviceId; // empty when the device has none
+    };
+    static void setSessionHooks(SessionHooks hooks);
+
+    // True when signed in; otherwise shows `toastMsg` (or the sign-in hint)
+    // and gives false.
+    bool checkLogin(std::optional<QString> toastMsg = std::nullopt) const;
+    // The persisting half of a sign-in, after onPreLogin.
+    QCoro::Task<> afterLogin();
+    // Signs out: true at once, the rest completes asynchronously.
+    bool onLogout();
+    // The analytics identity of a signed-out device.
+    static QString signedOutIdentity(const QString &deviceId);
+
     // Restores the user, then the token, from the settings store.
     std::optional<Json> init();
 
@@ -54,6 +80,7 @@ public:
 
 private:
     AccountManager() = default;
+    QCoro::Task<> _logoutTail();
     void _readUser();
     void _readToken();
 

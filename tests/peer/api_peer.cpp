@@ -101,6 +101,11 @@ void ApiPeer::on(const char *path, bool needsUser, Op op)
                   [this, needsUser, op](const PeerRequest &r) { return handle(r, needsUser, op); });
 }
 
+void ApiPeer::addOperation(const char *path, UserOperation op)
+{
+    on(path, true, [op = std::move(op)](Call &c) { return op(c.request, c.userId); });
+}
+
 std::optional<PeerResponse> ApiPeer::refuseSignature(const PeerRequest &r) const
 {
     const QList<QByteArray> parts = r.path.mid(1).split('/');

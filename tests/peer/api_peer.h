@@ -42,6 +42,11 @@ public:
     void putItem(const QString &userId, const std::string &name, Json item);
     Json userConfigs(const QString &userId) const;
 
+    // Serves `path` ("module/action") behind the same checks as the
+    // built-in operations; the handler gets the caller's user id.
+    using UserOperation = std::function<PeerResponse(const PeerRequest &, const QString &userId)>;
+    void addOperation(const char *path, UserOperation op);
+
     // The next `times` replies on `path` ("*" for any) carry the fault;
     // `code` is the "ec" of EmptyMessage.
     void failNext(const QByteArray &path, ApiFault fault, int times = 1, int code = 500);

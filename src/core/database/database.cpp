@@ -33,7 +33,29 @@ bool hasBillIndexes(SqlConnection &c)
 
 } // namespace
 
-DBProvider::DBProvider() : _worker(std::make_unique<DbWorker>()) {}
+DBProvider::DBProvider() : DBProvider(QString(), kConnectionName) {}
+
+DBProvider::DBProvider(QString filePath, QString connectionName)
+    : _filePath(std::move(filePath)), _connectionName(std::move(connectionName)), _worker(std::make_unique<DbWorker>())
+{
+}
+
+DBProvider *&DBProvider::scoped()
+{
+    static DBProvider *provider = nullptr;
+    return provider;
+}
+
+std::unique_ptr<DBProvider> DBProvider::createForFile(QString path)
+{
+    static int next = 0;
+    const QString name = kConnectionName + QStringLiteral("_") + QString::number(++next);
+    return std::unique_ptr<DBProvider>(new DBProvider(std::move(path), name));
+}
+
+DBProvider::Scope::Scope(DBProvider &provider) : _previous(scoped()) { scoped() = &provider; }
+
+DBProvider::Scope::~Scope() { scoped() = _previous; }
 
 DBProvider::~DBProvider()
 {
@@ -42,6 +64,8 @@ DBProvider::~DBProvider()
 
 DBProvider &DBProvider::db()
 {
+    if (DBProvider *p = scoped())
+        return *p;
     static DBProvider provider;
     return provider;
 }
@@ -86,21 +110,21 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
 {
     if (_conn)
         return *_conn;
-    const QString path = resolveDatabaseFile();
+    const QString path = _filePath.isEmpty() ? resolveDatabaseFile() : _filePath;
     qCDebug(lcDb).noquote() << "打开数据库 version=" + QString::number(kVersion) + "  path=" + path;
 
     {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
         raw.setDatabaseName(path);
         raw.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(_busyTimeoutMs));
         if (!raw.open()) {
             const DbError error = DbError::fromSql(raw.lastError(), QStringLiteral("open ") + path);
             raw = QSqlDatabase();
-            QSqlDatabase::removeDatabase(kConnectionName);
+            QSqlDatabase::removeDatabase(_connectionName);
             throw error;
         }
     }
-    auto conn = std::make_unique<SqlConnection>(QSqlDatabase::database(kConnectionName, false));
+    auto conn = std::make_unique<SqlConnection>(QSqlDatabase::database(_connectionName, false));
     try {
         // Reading the header is what tells a file that is not a database.
         const int stored = conn->userVersion();
@@ -121,7 +145,7 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
     } catch (...) {
         conn->database().close();
         conn.reset();
-        QSqlDatabase::removeDatabase(kConnectionName);
+        QSqlDatabase::removeDatabase(_connectionName);
         throw;
     }
     _conn = std::move(conn);
@@ -135,7 +159,7 @@ void DBProvider::closeConnection()
         return;
     _conn->database().close();
     _conn.reset();
-    QSqlDatabase::removeDatabase(kConnectionName);
+    QSqlDatabase::removeDatabase(_connectionName);
 }
 
 QCoro::Task<int> DBProvider::database()
@@ -145,7 +169,7 @@ QCoro::Task<int> DBProvider::database()
 
 QCoro::Task<QString> DBProvider::getDataBaseFile()
 {
-    return onThread<QString>([] { return resolveDatabaseFile(); });
+    return onThread<QString>([this] { return _filePath.isEmpty() ? resolveDatabaseFile() : _filePath; });
 }
 
 QCoro::Task<> DBProvider::close()

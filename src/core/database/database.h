@@ -28,7 +28,22 @@ public:
     static constexpr int kVersion = 964;
     static const QString kFileName; // "dovaneapp.db"
 
+    // The provider in use: the process's own, or one a test made current.
     static DBProvider &db();
+
+    // Tests: a provider of its own file, as a second device signed in to the
+    // same account has; `db()` gives it while a Scope lives.
+    static std::unique_ptr<DBProvider> createForFile(QString path);
+    class Scope {
+    public:
+        explicit Scope(DBProvider &provider);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        DBProvider *_previous;
+    };
 
     // Opens the database when needed; gives the generation of the open
     // connection (the same number for every caller of one open).
@@ -63,7 +78,12 @@ public:
 
 private:
     DBProvider();
+    DBProvider(QString filePath, QString connectionName);
     QString currentLoginUserId() const;
+    static DBProvider *&scoped();
+
+    QString _filePath;       // empty: the resolved default file
+    QString _connectionName;
 
     std::unique_ptr<DbWorker> _worker;
     std::unique_ptr<SqlConnection> _conn; // database thread only

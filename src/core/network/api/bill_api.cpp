@@ -9,6 +9,31 @@ QCoro::Task<APIResult<QList<Bill>>> BillAPI::refund(QString uid, qint64 sourceBi
     return r.post(BillListParser());
 }
 
+QCoro::Task<APIResult<Json>> BillAPI::syncAll(QString uid, QList<Bill> changed, QList<Bill> deleted) const
+{
+    CommonRequest r(QStringLiteral("bill"), QStringLiteral("syncall"));
+    r.userId(uid).value(syncAllValue(changed, deleted));
+    return r.post(SyncResultParser());
+}
+
+Json BillAPI::syncAllValue(const QList<Bill> &changed, const QList<Bill> &deleted)
+{
+    Json bills = Json::object();
+    if (!changed.isEmpty()) {
+        Json list = Json::array();
+        for (const Bill &b : changed)
+            list.push_back(b.toJson());
+        bills["changelist"] = dumpJson(list).toStdString();
+    }
+    if (!deleted.isEmpty()) {
+        Json ids = Json::array();
+        for (const Bill &b : deleted)
+            ids.push_back(b.id);
+        bills["dellist"] = ids;
+    }
+    return Json{{"bills", bills}};
+}
+
 Json BillAPI::refundValues(double money, qint64 time, const QString &remark, std::optional<qint64> refundBillId,
                            std::optional<qint64> assetId, const QStringList &images,
                            const std::optional<Json> &currency, const std::optional<QStringList> &tags)

@@ -1,0 +1,216 @@
+#include "core/snyc/pull/data_sync_pull_impl.h"
+
+#include "core/kv/kv.h"
+#include "core/network/api/sync_api.h"
+#include "core/snyc/pull/pulled_page_writer.h"
+#include "core/snyc/sync_account.h"
+#include "core/snyc/sync_state.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
+
+const QString DataSyncPullImpl::kTimesKey = QStringLiteral("syncbook_times_v3");
+
+namespace {
+int &pauseBaseMs()
+{
+    static int v = 100;
+    return v;
+}
+int &pauseSpreadMs()
+{
+    static int v = 150;
+    return v;
+}
+
+// The outcome of one request: the page when one arrived.
+struct PageOutcome {
+    std::optional<SyncResultPull> page;
+};
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString failureToast(const QString &reason) { return QStringLiteral("同步错误:") + reason; }
+QString capToast() { return QStringLiteral("同步错误，请求异常 101"); }
+} // namespace
+
+void DataSyncPullImpl::setFirstPullPauseForTest(int baseMs, int spreadMs)
+{
+    pauseBaseMs() = baseMs;
+    pauseSpreadMs() = spreadMs;
+}
+
+QCoro::Task<PullResult> DataSyncPullImpl::start()
+{
+    qInfo().noquote() << "开始同步[" + className() + "]";
+    if (_running || !SyncAccount::signedIn())
+        co_return PullResult{};
+    const quint64 run = onStart();
+    PullResult result;
+    try {
+        result = co_await _pullNewData(run);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "=======同步错误" << errorText(e);
+        SyncAccount::toast(failureToast(errorText(e)));
+        onEnd(run);
+        co_return PullResult::fail();
+    }
+    onEnd(run);
+    co_return result;
+}
+
+Json DataSyncPullImpl::_getBookLastSyncTimes()
+{
+    const std::optional<QString> text = KV::getUserString(kTimesKey);
+    if (!text)
+        return Json::object();
+    Json map = parseJsonOrDiscarded(*text);
+    return map.is_object() ? map : Json::object();
+}
+
+QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
+{
+    const QString uid = SyncAccount::loginUserId();
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const Json stored = _getBookLastSyncTimes();
+    Json fresh = Json::object();
+    const auto overall = stored.find("-1");
+    const bool pause = overall == stored.end() || !overall->is_number_integer() || overall->get<qint64>() <= 0;
+
+    qint64 bookId = -1;
+    qint64 pageOffset = 0;
+    std::optional<QString> pageSign;
+    int requests = 0;
+    int count = 0;
+    bool failed = false;
+    bool capped = false;
+    // Every page's write is started at once and awaited before the times
+    // are stored: times never run ahead of what is in the tables.
+    std::vector<QCoro::Task<>> writes;
+    std::optional<QString> error;
+
+    try {
+        while (isActive(run)) {
+            ++requests;
+            qInfo().noquote() << "==========拉取翻页参数，curBookId=" << bookId << " pageOffset=" << pageOffset;
+            const APIResult<Json> reply = co_await SyncApi().pull(uid, bookId, stored, pageOffset, pageSign);
+            std::optional<SyncResultPull> page;
+            if (reply.isSuccess())
+                page = SyncResultPull::fromJson(reply.json);
+            if (!page) {
+                // The request layer has reported it; what came before is kept.
+                failed = true;
+                break;
+            }
+            writes.push_back(PulledPageWriter::write(*page));
+            if (requests >= kMaxRequests) {
+                qWarning().noquote() << "==========拉取次数太多，停止 " << requests;
+                capped = true;
+                failed = true;
+                break;
+            }
+            const SyncParams &p = page->params;
+            count += int(p.count);
+            bookId = p.bookid;
+            pageOffset = p.pageoffset;
+            pageSign = p.pagesign;
+            syncStateProvider().set(SyncState{true, count});
+            if (p.lasttimes && !p.lasttimes->empty())
+                for (auto it = p.lasttimes->begin(); it != p.lasttimes->end(); ++it)
+                    fresh[it.key()] = it.value();
+            if (!isActive(run) || !p.hasmore)
+                break;
+            if (pause) {
+                const int ms = pauseBaseMs() + (pauseSpreadMs() > 0 ? int(random.bounded(pauseSpreadMs())) : 0);
+                if (ms > 0) {
+                    QTimer timer;
+                    timer.setSingleShot(true);
+                    timer.start(std::chrono::milliseconds(ms));
+                    co_await timer;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+
+    // Await every write, also after an error: a write still queued refers
+    // to its task.
+    std::optional<QString> writeError;
+    for (QCoro::Task<> &w : writes) {
+        try {
+            co_await std::move(w);
+        } catch (const std::exception &e) {
+            if (!writeError)
+                writeError = errorText(e);
+        }
+    }
+    if (error)
+        throw std::runtime_error(error->toStdString());
+    if (writeError) {
+        // A page that did not reach the table is pulled again next time.
+        qWarning().noquote() << "=======同步错误 写入失败" << *writeError;
+        SyncAccount::toast(failureToast(*writeError));
+        co_return PullResult::fail();
+    }
+    if (capped)
+        SyncAccount::toast(capToast());
+    _saveLastPullTimes(stored, fresh);
+    co_return PullResult{count, failed};
+}
+
+void DataSyncPullImpl::_saveLastPullTimes(Json stored, const Json &fresh)
+{
+    if (fresh.empty())
+        return;
+    Json kept;
+    if (!stored.empty()) {
+        for (auto it = fresh.begin(); it != fresh.end(); ++it)
+            stored[it.key()] = it.value();
+        kept = std::move(stored);
+    } else {
+        kept = fresh;
+    }
+    if (const auto it = kept.find("-1"); it != kept.end() && it->is_number_integer())
+        _cachedTime = it->get<qint64>();
+    KV::saveUserString(kTimesKey, dumpJsonText(kept));
+}
+
+qint64 DataSyncPullImpl::getLastSyncTimeInSec()
+{
+    const QString uid = SyncAccount::loginUserId();
+    if (!_cachedUserId || *_cachedUserId != uid) {
+        _cachedUserId = uid;
+        _cachedTime = -1;
+    }
+    if (_cachedTime >= 0)
+        return _cachedTime;
+    const Json stored = _getBookLastSyncTimes();
+    const auto it = stored.find("-1");
+    _cachedTime = it != stored.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+    return _cachedTime;
+}
+
+void DataSyncPullImpl::reset()
+{
+    _cachedUserId.reset();
+    _cachedTime = -1;
+    KV::removeUser(kTimesKey);
+}
+
+void DataSyncPullImpl::deleteBook(qint64 bookId)
+{
+    _cachedTime = -1;
+    const std::optional<QString> text = KV::getUserString(kTimesKey);
+    if (!text)
+        return;
+    Json map = parseJsonOrDiscarded(*text);
+    if (!map.is_object())
+        return;
+    map.erase(QString::number(bookId).toStdString());
+    KV::saveUserString(kTimesKey, dumpJsonText(map));
+}

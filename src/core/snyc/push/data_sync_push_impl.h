@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/snyc/push/i_push.h"
+#include "core/snyc/push/push_bill_store.h"
+
+// The push: pending bills in passes of at most 200, at most 10 passes a
+// run, each pass read fresh from the bill table.
+class DataSyncPushImpl : public IPush {
+public:
+    static constexpr int kMaxPasses = 10;
+
+    QCoro::Task<PushResult> start() override;
+    void stop() override
+    {
+        _running = false;
+        ++_run;
+    }
+    bool isRunning() const { return _running; }
+
+    QCoro::Task<SyncSet> loadUnSyncData(QString userId);
+
+private:
+    QCoro::Task<bool> _doSync(SyncSet set, QString userId);
+
+    bool _running = false;
+    quint64 _run = 0; // a stopped run ends without touching a later one
+};

@@ -1,0 +1,186 @@
+#include "core/snyc/pull/data_sync_pull_impl.h"
+
+#include "sync_fixture.h"
+
+namespace {
+Json lastTimesOf()
+{
+    const auto text = KV::getUserString(DataSyncPullImpl::kTimesKey);
+    return text ? parseJsonOrDiscarded(*text) : Json();
+}
+} // namespace
+
+class DataSyncPullTest : public SyncFixture {};
+
+TEST_F(DataSyncPullTest, FirstPullPagesThroughEveryBookAndStoresTheTimes)
+{
+    sync->setPageSize(2);
+    for (qint64 id = 1; id <= 5; ++id)
+        sync->putBill(uid, bill(id, id <= 3 ? 7 : 8, 1, Bill::StatusSynced).toJson());
+
+    DataSyncPullImpl puller;
+    const PullResult r = awaitTask(puller.start());
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.count, 5);
+    EXPECT_EQ(localRows().size(), 5u);
+
+    const auto log = server.requestsTo("/syncv2/pull");
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(fieldNames(log[0]), (QStringList{"uid", "bookid", "lasttimes", "pageoffset", "fr"}));
+    EXPECT_EQ(log[0].formField("bookid"), "-1");
+    EXPECT_EQ(log[0].formField("pageoffset"), "0");
+    EXPECT_EQ(log[0].formField("lasttimes"), "{}");
+    for (qsizetype i = 1; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].formField("lasttimes"), "{}") << "the map as loaded, every page";
+        EXPECT_FALSE(log[i].formField("pagesign").isNull());
+    }
+    const Json times = lastTimesOf();
+    ASSERT_TRUE(times.is_object());
+    EXPECT_TRUE(times.contains("7") && times.contains("8") && times.contains("-1"));
+    EXPECT_EQ(puller.getLastSyncTimeInSec(), times["-1"].get<qint64>());
+
+    // The next run sends the stored times and gets only what changed since.
+    sync->putBill(uid, bill(9, 8, 3, Bill::StatusSynced).toJson());
+    const PullResult again = awaitTask(puller.start());
+    EXPECT_EQ(again.count, 1);
+    EXPECT_EQ(parseJsonOrDiscarded(last("syncv2/pull").formField("lasttimes"))["7"], times["7"]);
+}
+
+TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)
+{
+    sync->putBill(uid, bill(1).toJson());
+    sync->putBill(uid, bill(2).toJson());
+    DataSyncPullImpl puller;
+    awaitTask(puller.start());
+    sync->deleteBill(uid, 1);
+    awaitTask(puller.start());
+    const auto rows = localRows();
+    EXPECT_EQ(rows.count(1), 0u);
+    EXPECT_EQ(rows.count(2), 1u);
+}
+
+// A local change not yet pushed is neither replaced nor removed by a pull:
+// the push sends it and the server's answer settles it.
+TEST_F(DataSyncPullTest, UnpushedLocalChangesSurviveAPull)
+{
+    for (qint64 id : {1, 2, 3})
+        sync->putBill(uid, bill(id, 1, 100).toJson());
+    DataSyncPullImpl puller;
+    awaitTask(puller.start());
+    saveLocal(bill(1, 1, 5, Bill::StatusChanged)); // edited here
+    saveLocal(bill(2, 1, 100, Bill::StatusDeleted)); // deleted here
+    sync->putBill(uid, bill(1, 1, 999).toJson());   // edited elsewhere too
+    sync->deleteBill(uid, 2);
+    sync->deleteBill(uid, 3);
+
+    awaitTask(puller.start());
+    const auto rows = localRows();
+    ASSERT_EQ(rows.count(1), 1u);
+    EXPECT_EQ(rows.at(1)["money"].get<double>(), 5);
+    EXPECT_EQ(rows.at(1)["status"], 2);
+    ASSERT_EQ(rows.count(2), 1u);
+    EXPECT_EQ(rows.at(2)["status"], 0);
+    EXPECT_EQ(rows.count(3), 0u) << "a synced row still follows the server";
+}
+
+struct PageFaultCase {
+    const char *name;
+    SyncFault fault;
+    const char *toast; // start of the toast shown
+    int requests;      // requests made
+};
+
+class DataSyncPullFaultTest : public DataSyncPullTest, public ::testing::WithParamInterface<PageFaultCase> {};
+
+// A page that does not read, and a server that never stops paging: the run
+// fails and the stored times do not move.
+TEST_P(DataSyncPullFaultTest, FailsWithoutMovingTheTimes)
+{
+    const PageFaultCase &c = GetParam();
+    sync->putBill(uid, bill(1).toJson());
+    KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral("{\"-1\":5,\"3\":4}"));
+    sync->failNext(c.fault, -1);
+    DataSyncPullImpl puller;
+    const PullResult r = awaitTask(puller.start(), 60000);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(server.requestsTo("/syncv2/pull").size(), c.requests);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.last().startsWith(QString::fromUtf8(c.toast))) << toasts.last().toStdString();
+    EXPECT_EQ(KV::getUserString(DataSyncPullImpl::kTimesKey), QStringLiteral("{\"-1\":5,\"3\":4}"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DataSyncPullFaultTest,
+                         ::testing::Values(PageFaultCase{"missingDeletes", SyncFault::MissingDeletes, "同步错误:", 1},
+                                           PageFaultCase{"endless", SyncFault::EndlessHasMore,
+                                                         "同步错误，请求异常 101", DataSyncPullImpl::kMaxRequests}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DataSyncPullTest, AFailedPageWriteLeavesTheTimesWhereTheyWere)
+{
+    sync->putBill(uid, bill(1).toJson());
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_bill")); }));
+    DataSyncPullImpl puller;
+    const PullResult r = awaitTask(puller.start());
+    EXPECT_TRUE(r.failed);
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kTimesKey).has_value());
+    EXPECT_EQ(puller.getLastSyncTimeInSec(), 0);
+}
+
+TEST_F(DataSyncPullTest, ARequestFailureKeepsEarlierPagesAndReportsTheRunAsFailed)
+{
+    sync->setPageSize(1);
+    for (qint64 id : {1, 2, 3})
+        sync->putBill(uid, bill(id, id).toJson());
+    server.setFault("/syncv2/pull", PeerFault::Http500, 1);
+    DataSyncPullImpl puller;
+    EXPECT_TRUE(awaitTask(puller.start()).failed);
+    EXPECT_TRUE(localRows().empty());
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kTimesKey).has_value());
+    // Next time it goes through from where it stood.
+    const PullResult r = awaitTask(puller.start());
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(localRows().size(), 3u);
+}
+
+// New times are merged over the stored map; without any the map stays as it was.
+TEST_F(DataSyncPullTest, LastTimesMergeOverTheStoredMap)
+{
+    struct Case {
+        const char *reply;
+        const char *after;
+        qint64 overall;
+    };
+    const Case cases[] = {
+        {R"({"12":130})", R"({"-1":100,"12":130})", 100},
+        {R"(null)", R"({"12":90,"-1":100})", 100},
+    };
+    for (const Case &c : cases) {
+        KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"12":90,"-1":100})"));
+        const Json times = parseJsonOrDiscarded(QString::fromUtf8(c.reply));
+        server.route("/syncv2/pull", [times](const PeerRequest &) {
+            Json page{{"deletes", Json::array()}, {"bookid", 12}, {"pageoffset", 0}, {"hasmore", 0}, {"count", 0}};
+            if (!times.is_null())
+                page["lasttimes"] = times;
+            return apiOk(page);
+        });
+        DataSyncPullImpl puller;
+        awaitTask(puller.start());
+        EXPECT_EQ(nlohmann::json::parse(KV::getUserString(DataSyncPullImpl::kTimesKey)->toStdString()),
+                  nlohmann::json::parse(c.after))
+            << c.reply;
+        EXPECT_EQ(puller.getLastSyncTimeInSec(), c.overall);
+    }
+}
+
+TEST_F(DataSyncPullTest, DeleteBookForgetsOnlyThatBook)
+{
+    DataSyncPullImpl puller;
+    puller.deleteBook(3);
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kTimesKey).has_value()) << "nothing stored, nothing saved";
+    KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"-1":100,"3":7,"4":8})"));
+    puller.deleteBook(3);
+    EXPECT_EQ(parseJsonOrDiscarded(*KV::getUserString(DataSyncPullImpl::kTimesKey)), Json::parse(R"({"-1":100,"4":8})"));
+    puller.reset();
+    EXPECT_EQ(puller.getLastSyncTimeInSec(), 0);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "bean/bill.h"
+#include "core/database/database.h"
+#include "core/kv/kv.h"
+#include "core/snyc/pull/data_sync_pull_impl.h"
+#include "peer/sync_peer.h"
+#include "support/api_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The request layer against the API stand-in with its synchronisation
+// operations, a signed-in user, a fresh database file of this test's own
+// and a fresh settings file.
+class SyncFixture : public ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        sync = std::make_unique<SyncPeer>(server, *peer);
+        uid = signIn();
+        ASSERT_TRUE(dir.isValid());
+        KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
+        KV::init();
+        KV::setUserIdProvider([this] { return heldUser; });
+        db = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
+        scope = std::make_unique<DBProvider::Scope>(*db);
+        DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+    }
+
+    void TearDown() override
+    {
+        DataSyncPullImpl::setFirstPullPauseForTest(100, 150);
+        scope.reset();
+        db.reset();
+        KV::setUserIdProvider({});
+        KV::resetForTest();
+        sync.reset();
+        ApiFixture::TearDown();
+    }
+
+    // A bill of this user in `book`, as the editor saves it.
+    Bill bill(qint64 id, qint64 book = 1, double money = 10, int status = Bill::StatusChanged) const
+    {
+        Bill b;
+        b.id = id;
+        b.userid = heldUser;
+        b.bookId = book;
+        b.type = Bill::Spend;
+        b.money = money;
+        b.status = status;
+        b.time = 1700000000 + id % 1000;
+        b.remark = QStringLiteral("r%1").arg(id);
+        return b;
+    }
+
+    void saveLocal(const Bill &b)
+    {
+        awaitTask(DBProvider::db().run<void>([row = b.toDbJson()](SqlConnection &c) {
+            c.insert(QStringLiteral("user_bill"), row, true);
+        }));
+    }
+
+    // Every row of the bill table, by id.
+    std::map<qint64, Json> localRows()
+    {
+        const auto rows = awaitTask(DBProvider::db().run<std::vector<Json>>(
+            [](SqlConnection &c) { return c.query(QStringLiteral("user_bill")); }));
+        std::map<qint64, Json> out;
+        for (const Json &r : rows)
+            out[r["id"].get<qint64>()] = r;
+        return out;
+    }
+
+    std::map<qint64, Json> serverBills()
+    {
+        std::map<qint64, Json> out;
+        for (const Json &b : sync->bills(heldUser))
+            out[b["id"].get<qint64>()] = b;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SyncPeer> sync;
+    std::unique_ptr<DBProvider> db;
+    std::unique_ptr<DBProvider::Scope> scope;
+    QString uid;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "peer/api_peer.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+// Faults of the synchronisation operations.
+enum class SyncFault {
+    None,
+    MissingDeletes, // a pull page without "deletes"
+    EndlessHasMore, // pull pages that say "more" and give the request's cursor back
+    Conflict,       // pushed bills the server does not know are refused in "conf_ids"
+    PartialAck,     // a push applies and acknowledges only the first half of its bills
+    HasFailed,      // like PartialAck, with "has_failed" true
+    NullBillSet,    // a push applied in full, answered with "bill": null
+};
+
+// The server side of the three synchronisation operations, on an API
+// stand-in: per user, the bills and tags and a change log in which every
+// accepted change is stamped with the server's clock (a sequence number for
+// the per-book pull times, Unix seconds for the overall one). Pull pages
+// run book by book; the page sign carries the log position the run started
+// from, so a run sees a fixed set of changes whatever is pushed meanwhile.
+// A re-push of known ids updates them: pushing the same bills twice leaves
+// one copy.
+class SyncPeer {
+public:
+    SyncPeer(StandInServer &server, ApiPeer &api);
+
+    void setPageSize(int bills) { _pageSize = bills; }
+    void setTagPageSize(int tags) { _tagPageSize = tags; }
+
+    // Changes made elsewhere (another device, the web), logged like pushes.
+    void putBill(const QString &userId, Json bill);
+    void deleteBill(const QString &userId, qint64 id);
+    void putTag(const QString &userId, Json tag);
+    void deleteTag(const QString &userId, const QString &id);
+    // Another user's bill: a push of a new bill with this id conflicts.
+    void addForeignBillId(qint64 id);
+    // Many bills at once without one log entry each beyond the first pull.
+    void seedBills(const QString &userId, const std::vector<Json> &bills);
+
+    // The server's bills of the user, ordered by id.
+    std::vector<Json> bills(const QString &userId) const;
+    Json tags(const QString &userId) const;
+
+    // `times` < 0: until cleared.
+    void failNext(SyncFault fault, int times = 1);
+    void clearFaults();
+    // Runs on the server's thread after a tags page was answered.
+    void setAfterTagPage(std::function<void(int page)> hook);
+
+private:
+    struct Entry {
+        qint64 seq;
+        qint64 billId;
+        qint64 bookId;
+    };
+    struct TagState {
+        Json tag; // null when deleted
+        qint64 stampMs = 0;
+    };
+    struct UserData {
+        std::map<qint64, Json> bills;
+        std::vector<Entry> log;
+        std::map<QString, TagState> tags;
+    };
+
+    PeerResponse pull(const PeerRequest &r, const QString &userId);
+    PeerResponse push(const PeerRequest &r, const QString &userId);
+    PeerResponse tagSync(const PeerRequest &r, const QString &userId);
+    bool takeFault(SyncFault fault);
+    void logChange(UserData &u, qint64 billId, qint64 bookId);
+    void storeBill(UserData &u, const QString &userId, Json bill);
+    void removeBill(UserData &u, qint64 id);
+
+    mutable QMutex _mutex;
+    std::map<QString, UserData> _users;
+    std::set<qint64> _foreign;
+    std::map<SyncFault, int> _faults;
+    std::function<void(int)> _afterTagPage;
+    qint64 _seq = 0;
+    int _pageSize = 50;
+    int _tagPageSize = 20;
+};

@@ -11,4 +11,5 @@ public:
 
     // A missing map or count reads as 0; counts may arrive as texts.
     static MergeBookResult fromJson(const Json &map);
+    bool operator==(const MergeBookResult &) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/billlist/range_bill_list_day.h"
+#include "bean/filter/date_filter.h"
 
 #include <memory>
 #include <optional>
@@ -51,3 +52,5 @@ public:
         return true;
     }
 };
+
+using HomePageDataList = HomePageDataListOf<DateFilter>;

@@ -18,12 +18,6 @@ std::optional<BookDeleteCheckResult> _BookDeleteCheckParser::parseFromJson(const
                                  RecordReaders::intMember(d, "member_has_unresolved") == 1};
 }
 
-MergeBookResult MergeBookResult::fromJson(const Json &map)
-{
-    return MergeBookResult{RecordReaders::intMember(map, "billCount"), RecordReaders::intMember(map, "categoryCount"),
-                           RecordReaders::intMember(map, "memberCount")};
-}
-
 std::optional<MergeBookResult> _MergeBookResultParser::parseFromJson(const std::optional<Json> &data) const
 {
     return MergeBookResult::fromJson(data.value_or(Json()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bean/merge_book_result.h"
+
 #include "core/network/common_request.h"
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/value_parsers.h"
@@ -22,17 +24,6 @@ struct BookDeleteCheckResult {
 class _BookDeleteCheckParser : public AbsParser<BookDeleteCheckResult> {
 public:
     std::optional<BookDeleteCheckResult> parseFromJson(const std::optional<Json> &data) const override;
-};
-
-// What a merge moved: "billCount", "categoryCount", "memberCount".
-struct MergeBookResult {
-    qint64 billCount = 0;
-    qint64 categoryCount = 0;
-    qint64 memberCount = 0;
-
-    // 0 for each count that is absent; no data gives three zeros.
-    static MergeBookResult fromJson(const Json &map);
-    bool operator==(const MergeBookResult &) const = default;
 };
 
 class _MergeBookResultParser : public AbsParser<MergeBookResult> {

@@ -35,9 +35,9 @@ public:
     // book's bills, the synchroniser forgetting the book's pull state, the
     // automation handler told of a switch.
     struct Hooks {
-        std::function<QCoro::Task<>(qint64 bookId)> deleteBillsOfBook;
-        std::function<void(qint64 bookId)> forgetSyncState;
-        std::function<void()> onBookSwitched;
+        std::function<QCoro::Task<>(qint64 bookId)> deleteBillsOfBook {};
+        std::function<void(qint64 bookId)> forgetSyncState {};
+        std::function<void()> onBookSwitched {};
     };
     static void setHooks(Hooks hooks);
 

@@ -15,8 +15,8 @@ struct GracePeriodItem {
 };
 
 struct GracePeriodRules {
-    std::function<int(const CreditInfo &)> currentGracePeriod;
-    std::function<int(const CreditInfo &)> maxGracePeriod;
+    std::function<int(const CreditInfo &)> currentGracePeriod {};
+    std::function<int(const CreditInfo &)> maxGracePeriod {};
 };
 
 // Accounts ("user_asset"). Credit cards come with their instalment plans.

@@ -26,10 +26,10 @@ struct BudgetBillStat {
 // Where the budgets find their bills and figures: the bill table's period
 // and category lists and the statistics item, installed by their owners.
 struct UserBudgetSources {
-    std::function<QCoro::Task<std::vector<Bill>>(QString userId, Book book, DateFilter filter)> listBillsOfBook;
+    std::function<QCoro::Task<std::vector<Bill>>(QString userId, Book book, DateFilter filter)> listBillsOfBook {};
     std::function<QCoro::Task<std::vector<Bill>>(QString userId, qint64 cateId, DateFilter filter)>
-        listBillsOfCategory;
-    std::function<BudgetBillStat(const Bill &)> budgetStatOf;
+        listBillsOfCategory {};
+    std::function<BudgetBillStat(const Bill &)> budgetStatOf {};
 };
 
 // Budgets ("user_budget") and how much of them a period's bills used.

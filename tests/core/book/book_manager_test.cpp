@@ -1,6 +1,7 @@
 #include "book/book_manager.h"
 
 #include "../database/dao_test_support.h"
+#include "bean/record_services.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
@@ -25,6 +26,7 @@ protected:
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
         BookManager::resetForTest();
+        RecordServices::instance().loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
         signIn();
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         for (const char *name : { "book.switch", "book.delete", "book_refresh_local", "bill.main_refresh_local",
@@ -47,6 +49,7 @@ protected:
             eventBus().removeListener(name, l);
         setToastSink(nullptr);
         BookManager::resetForTest();
+        RecordServices::reset();
         AccountManager::resetForTest();
         KV::resetForTest();
         DbTestEnv::TearDown();

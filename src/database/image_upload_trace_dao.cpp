@@ -13,16 +13,6 @@ namespace {
 // Touched only on the database thread, where bodies run one at a time.
 std::atomic<qint64> g_lastPruneMs { 0 };
 
-QCoro::Task<bool> connected()
-{
-    try {
-        co_await DBProvider::db().database();
-        co_return true;
-    } catch (const std::exception &) {
-        co_return false;
-    }
-}
-
 std::optional<ImageUploadTrace> readTrace(const Json &row)
 {
     return dao_support::readRecord<ImageUploadTrace>(row, [](const Json &r) { return ImageUploadTrace::fromDbMap(r); });
@@ -89,30 +79,37 @@ void ImageUploadTraceDao::resetPruneTimeForTest()
     g_lastPruneMs.store(0);
 }
 
+// A database that cannot be opened or written leaves the diagnostics out.
 QCoro::Task<> ImageUploadTraceDao::save(ImageUploadTrace trace)
 {
-    if (!co_await connected())
-        co_return;
-    co_await saveBody(trace.toDbMap(), nowMs());
+    try {
+        co_await saveBody(trace.toDbMap(), nowMs());
+    } catch (const DbError &) {
+    }
 }
 
 QCoro::Task<std::vector<ImageUploadTrace>> ImageUploadTraceDao::list(std::optional<QString> status)
 {
-    if (!co_await connected())
-        co_return std::vector<ImageUploadTrace> {};
-    co_return co_await listBody(status, nowMs());
+    try {
+        co_return co_await listBody(status, nowMs());
+    } catch (const DbError &) {
+    }
+    co_return std::vector<ImageUploadTrace> {};
 }
 
 QCoro::Task<std::optional<ImageUploadTrace>> ImageUploadTraceDao::findById(QString id)
 {
-    if (!co_await connected())
-        co_return std::nullopt;
-    co_return co_await findBody(id);
+    try {
+        co_return co_await findBody(id);
+    } catch (const DbError &) {
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> ImageUploadTraceDao::clear()
 {
-    if (!co_await connected())
-        co_return;
-    co_await clearBody();
+    try {
+        co_await clearBody();
+    } catch (const DbError &) {
+    }
 }

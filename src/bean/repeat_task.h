@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/i_bean.h"
+#include "bean/tag.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,8 @@ public:
     int billflag = 0;
     std::optional<QStringList> tags;
     std::optional<QString> currency;
+    // Never stored: the tags found locally for `tags`.
+    std::optional<QList<Tag>> tagList;
 
     // "repeat" is required; other values must have their kinds or be absent.
     static RepeatTaskData fromJson(const Json &map);

@@ -1,0 +1,120 @@
+#include "database/category_dao.h"
+
+#include "database/dao_support.h"
+
+#include <QDebug>
+#include <QHash>
+
+const QString CategoryDao::kTable = QStringLiteral("category");
+
+std::optional<Category> CategoryDao::read(const std::optional<Json> &row)
+{
+    return dao_support::readRecord<Category>(row, [](const Json &r) { return Category::fromJson(r); });
+}
+
+std::vector<Category> CategoryDao::buildTrees(const std::vector<Json> &rows)
+{
+    std::vector<Category> roots;
+    QHash<qint64, size_t> rootIndex;
+    for (const Json &row : rows) {
+        std::optional<Category> c = read(row);
+        if (!c || !c->id)
+            continue;
+        const qint64 parent = c->parentId.value_or(-1);
+        const int level = c->level.value_or(-1);
+        if (level == 1 && parent == -1) {
+            rootIndex.insert(*c->id, roots.size());
+            roots.push_back(std::move(*c));
+        } else if (level == 2 && parent > 0) {
+            const auto it = rootIndex.constFind(parent);
+            if (it == rootIndex.cend())
+                continue;
+            Category &root = roots[*it];
+            if (!root.subList)
+                root.subList = QList<Category>();
+            root.subList->append(std::move(*c));
+        } else {
+            qDebug().noquote() << "==============WRONG CATEGORY:" << dumpJsonText(row);
+        }
+    }
+    return roots;
+}
+
+QCoro::Task<std::vector<Category>> CategoryDao::getListByType(QString userId, qint64 bookId, std::optional<int> type)
+{
+    QString where;
+    QVariantList args;
+    if (!type) {
+        if (bookId != -1) {
+            where = QStringLiteral("bookid =?");
+            args = { bookId };
+        } else {
+            where = QStringLiteral("userid =? AND bookid=?");
+            args = { userId, bookId };
+        }
+    } else if (bookId != -1) {
+        where = QStringLiteral("bookid =? AND type=?");
+        args = { bookId, *type };
+    } else {
+        where = QStringLiteral("userid =? AND bookid=? AND type=? ");
+        args = { userId, bookId, *type };
+    }
+    return DBProvider::db().run<std::vector<Category>>([=](SqlConnection &c) {
+        return buildTrees(c.query(kTable, where, args, QStringLiteral("level,sort,id")));
+    });
+}
+
+QCoro::Task<> CategoryDao::saveNewList(QString userId, std::vector<Category> roots, int type, bool clearFirst)
+{
+    std::vector<Json> rows;
+    for (const Category &root : roots) {
+        rows.push_back(root.toDbJson());
+        if (root.subList) {
+            for (const Category &child : *root.subList)
+                rows.push_back(child.toDbJson());
+        }
+    }
+    const bool clear = clearFirst && !roots.empty();
+    const qint64 bookId = roots.empty() ? -1 : roots.front().bookId;
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            if (clear) {
+                if (bookId == -1)
+                    c.remove(kTable, QStringLiteral("userid=? AND bookid=? AND type=?"), { userId, bookId, type });
+                else
+                    c.remove(kTable, QStringLiteral("bookid=? AND type=?"), { bookId, type });
+            }
+            dao_support::saveOn(c, kTable, rows);
+        });
+    });
+}
+
+QCoro::Task<std::optional<Category>> CategoryDao::findDefaultCategory(QString userId, qint64 bookId, int type)
+{
+    QStringList items { QStringLiteral("bookid"), QStringLiteral("editable"), QStringLiteral("type") };
+    QVariantList args { bookId, 0, type };
+    if (bookId == -1) {
+        items << QStringLiteral("userid");
+        args << userId;
+    }
+    return DBProvider::db().run<std::optional<Category>>([=](SqlConnection &c) -> std::optional<Category> {
+        for (const Json &row : dao_support::listOn(c, kTable, items, args)) {
+            if (auto cat = read(row))
+                return cat;
+        }
+        return std::nullopt;
+    });
+}
+
+QCoro::Task<std::vector<Category>> CategoryDao::getSubList(QString userId, qint64 parentId)
+{
+    return DBProvider::db().run<std::vector<Category>>([=](SqlConnection &c) {
+        std::vector<Category> out;
+        for (const Json &row : c.query(kTable, QStringLiteral("userid =? AND parentid=? AND level=?"),
+                                       { userId, parentId, 2 }, QStringLiteral("sort,id"))) {
+            if (auto cat = read(row); cat && cat->id)
+                out.push_back(std::move(*cat));
+        }
+        return out;
+    });
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "bean/category.h"
+#include "database/base_dao.h"
+
+// Category trees ("category"). The categories of a real book belong to the
+// book; those of the built-in default book (-1) to each user.
+class CategoryDao : public BaseDao<Category> {
+public:
+    static const QString kTable;
+
+    QString getTableName() const override { return kTable; }
+    std::optional<Category> parseFromDB(const std::optional<Json> &row) const override { return read(row); }
+
+    // The book's roots (of one type, or of both), each with its children.
+    QCoro::Task<std::vector<Category>> getListByType(QString userId, qint64 bookId, std::optional<int> type);
+    // Saves the trees; with `clearFirst`, replaces the stored categories of
+    // the first root's book and this type in the same transaction.
+    QCoro::Task<> saveNewList(QString userId, std::vector<Category> roots, int type, bool clearFirst);
+    QCoro::Task<std::optional<Category>> findDefaultCategory(QString userId, qint64 bookId, int type);
+    QCoro::Task<std::vector<Category>> getSubList(QString userId, qint64 parentId);
+
+    static std::optional<Category> read(const std::optional<Json> &row);
+    // Rows ordered by level become roots with their children.
+    static std::vector<Category> buildTrees(const std::vector<Json> &rows);
+};

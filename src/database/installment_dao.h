@@ -1,0 +1,20 @@
+#pragma once
+
+#include "bean/installment.h"
+#include "database/base_dao.h"
+
+// Instalment plans ("user_installment").
+class InstallmentDao : public BaseDao<Installment> {
+public:
+    static const QString kTable;
+
+    QString getTableName() const override { return kTable; }
+    std::optional<Installment> parseFromDB(const std::optional<Json> &row) const override { return read(row); }
+
+    QCoro::Task<std::vector<Installment>> listByAsset(QString userId, qint64 assetId);
+    // Plans starting in that local calendar year.
+    QCoro::Task<std::vector<Installment>> listByYear(QString userId, int year);
+
+    static std::optional<Installment> read(const std::optional<Json> &row);
+    static std::vector<Installment> listByAssetOn(SqlConnection &c, const QString &userId, qint64 assetId);
+};

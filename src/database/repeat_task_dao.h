@@ -1,0 +1,20 @@
+#pragma once
+
+#include "bean/repeat_task.h"
+#include "database/base_dao.h"
+
+// Repeat tasks ("user_repeattask").
+class RepeatTaskDao : public BaseDao<RepeatTask> {
+public:
+    static const QString kTable;
+
+    QString getTableName() const override { return kTable; }
+    std::optional<RepeatTask> parseFromDB(const std::optional<Json> &row) const override { return read(row); }
+
+    // Items are equalities; `dbFilter` and `limit` are ignored. Each task's
+    // tag ids are looked up once per call and the found tags attached.
+    QCoro::Task<std::vector<RepeatTask>> listAll(WhereItems wheres = std::nullopt, QVariantList args = {},
+                                                 ListOptions options = {});
+
+    static std::optional<RepeatTask> read(const std::optional<Json> &row);
+};

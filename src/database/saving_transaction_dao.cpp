@@ -1,0 +1,38 @@
+#include "database/saving_transaction_dao.h"
+
+#include "database/dao_support.h"
+
+const QString SavingTransactionDao::kTable = QStringLiteral("saving_transaction");
+
+namespace {
+const QString kBillTable = QStringLiteral("user_bill");
+}
+
+std::optional<Json> SavingTransactionDao::parseFromDB(const std::optional<Json> &row) const
+{
+    if (!row || !row->is_object())
+        return std::nullopt;
+    return row;
+}
+
+QCoro::Task<std::vector<Json>> SavingTransactionDao::listByPlan(QString planId)
+{
+    return listAll(QStringList { QStringLiteral("planid") }, { planId },
+                   { .orderCols = std::vector<OrderByCol> { { QStringLiteral("time"), true } } });
+}
+
+QCoro::Task<> SavingTransactionDao::deleteByPlan(QString planId, bool withBills)
+{
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            if (withBills) {
+                for (const Json &row : dao_support::listOn(c, kTable, { QStringLiteral("planid") }, { planId })) {
+                    const qint64 billId = dao_support::rowInt(row, "billid", 0);
+                    if (billId > 0)
+                        c.remove(kBillTable, QStringLiteral("id = ?"), { billId });
+                }
+            }
+            c.remove(kTable, QStringLiteral("planid=? "), { planId });
+        });
+    });
+}

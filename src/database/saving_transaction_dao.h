@@ -1,0 +1,20 @@
+#pragma once
+
+#include "database/base_dao.h"
+
+// Deposits and withdrawals of saving plans ("saving_transaction"), keyed by
+// "transid", in their JSON form.
+class SavingTransactionDao : public BaseDao<Json> {
+public:
+    static const QString kTable;
+
+    QString getTableName() const override { return kTable; }
+    QString getPKName() const override { return QStringLiteral("transid"); }
+    std::optional<Json> parseFromDB(const std::optional<Json> &row) const override;
+
+    // Oldest first.
+    QCoro::Task<std::vector<Json>> listByPlan(QString planId);
+    // Deletes the plan's deposits and, `withBills`, the bills they made
+    // (removed outright, not marked for sync), in one transaction.
+    QCoro::Task<> deleteByPlan(QString planId, bool withBills);
+};

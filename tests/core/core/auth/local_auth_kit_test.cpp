@@ -1,0 +1,153 @@
+#include "core/auth/local_auth_kit.h"
+
+#include "account/account_manager.h"
+#include "core/clock/clock.h"
+#include "core/encrypt/encrypt.h"
+#include "core/functions.h"
+#include "core/kv/kv.h"
+#include "core/l10n/app_locale.h"
+#include "generated/l10n/s.h"
+#include "support/await.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalAuthKitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
+        KV::init();
+        KV::setCipher([](const QString &t) { return Encrypt::aesEncrypt(t); },
+                      [](const QString &t) { return Encrypt::aesDecrypt(t); });
+        AccountManager::resetForTest();
+        AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok"));
+        LocalAuthKit::resetForTest();
+        setToastSink([this](const ToastRequest &r) { toasts << r.text; });
+        S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    }
+    void TearDown() override
+    {
+        setToastSink(nullptr);
+        LocalAuthKit::resetForTest();
+        AccountManager::resetForTest();
+        Clock::setInstance(nullptr);
+        KV::resetForTest();
+    }
+    static QString storedCode() { return KV::getUserString(LocalAuthKit::kSecurityPinCode, QString()).value_or(QString()); }
+
+    QTemporaryDir dir;
+    QStringList toasts;
+};
+
+TEST_F(LocalAuthKitTest, InitReadsTheStoredTypeAndTheOldBioSwitch)
+{
+    LocalAuthKit::init();
+    EXPECT_TRUE(LocalAuthKit::isNotSet());
+    KV::saveUserBool(LocalAuthKit::kBioAuthOpen, true);
+    LocalAuthKit::init();
+    EXPECT_EQ(LocalAuthKit::securityType(), 1);
+    KV::saveUserInt(LocalAuthKit::kSecurityProtect, 2);
+    LocalAuthKit::init();
+    EXPECT_EQ(LocalAuthKit::securityType(), 2);
+}
+
+TEST_F(LocalAuthKitTest, NeedAuthAfterMoreThanTheInterval)
+{
+    auto clock = std::make_shared<ManualClock>(1'000'000);
+    Clock::setInstance(clock);
+    struct Case {
+        qint64 last;
+        bool due;
+    };
+    for (const Case c : { Case { 1'000'000 - 60000, false }, Case { 1'000'000 - 60001, true }, Case { 0, false },
+                          Case { -1, true }, Case { 1'000'000, false } })
+        EXPECT_EQ(LocalAuthKit::needAuth(c.last), c.due) << c.last;
+}
+
+TEST_F(LocalAuthKitTest, CodeIsStoredEncryptedAndRemovedWithTheLock)
+{
+    awaitTask(LocalAuthKit::saveSecurityType(2, QStringLiteral("1234")));
+    EXPECT_EQ(LocalAuthKit::securityType(), 2);
+    EXPECT_NE(storedCode(), QStringLiteral("1234"));
+    EXPECT_FALSE(storedCode().contains(QStringLiteral("1234")));
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("1234"));
+
+    // A type change without a code keeps the stored one.
+    awaitTask(LocalAuthKit::saveSecurityType(3));
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("1234"));
+
+    awaitTask(LocalAuthKit::saveSecurityType(5));
+    EXPECT_EQ(LocalAuthKit::securityType(), 3);
+
+    KV::saveUserBool(LocalAuthKit::kBioAuthOpen, true);
+    awaitTask(LocalAuthKit::saveSecurityType(-1));
+    EXPECT_TRUE(LocalAuthKit::isNotSet());
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QString());
+    EXPECT_FALSE(KV::containsUserKey(LocalAuthKit::kBioAuthOpen));
+}
+
+TEST_F(LocalAuthKitTest, PlainCodeOfOlderInstallationsIsEncryptedOnFirstRead)
+{
+    KV::saveUserString(LocalAuthKit::kSecurityPinCode, QStringLiteral("4321"));
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("4321"));
+    EXPECT_NE(storedCode(), QStringLiteral("4321"));
+    EXPECT_EQ(Encrypt::aesDecrypt(storedCode()), QStringLiteral("4321"));
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("4321"));
+}
+
+TEST_F(LocalAuthKitTest, BiometricsOnlyWherePlatformAndUserAllow)
+{
+    awaitTask(LocalAuthKit::saveSecurityType(1));
+    EXPECT_TRUE(LocalAuthKit::isNotSet()); // not offered on this platform
+    EXPECT_EQ(awaitTask(LocalAuthKit::showBioAuth()), 0);
+    EXPECT_EQ(toasts, QStringList { S::bio_disabled() });
+
+    LocalAuthKit::setBioPlatformCheck([] { return true; });
+    AccountManager::resetForTest();
+    EXPECT_FALSE(LocalAuthKit::isSecurityBioSupported());
+    AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok"));
+    awaitTask(LocalAuthKit::saveSecurityType(1));
+    EXPECT_EQ(LocalAuthKit::securityType(), 1);
+}
+
+QCoro::Task<bool> throwWith(QString code)
+{
+    throw BioAuthError(code, QStringLiteral("boom"));
+    co_return false;
+}
+
+TEST_F(LocalAuthKitTest, BiometricFailuresEndAsMinusOne)
+{
+    LocalAuthKit::setBioPlatformCheck([] { return true; });
+    struct Case {
+        const char *code; // none: the check answers
+        bool verified;
+        int result;
+        QString toast;
+    };
+    const Case cases[] = {
+        { nullptr, true, 1, QString() },
+        { nullptr, false, -1, QString() },
+        { "NotAvailable", false, -1, S::bio_verify_no_permission() },
+        { "NotEnrolled", false, -1, QString() },
+        { "Lockout", false, -1, QStringLiteral("Auth error:boom") },
+    };
+    for (const Case &c : cases) {
+        toasts.clear();
+        const bool verified = c.verified;
+        const QString code = c.code ? QString::fromLatin1(c.code) : QString();
+        LocalAuthKit::setBioVerifier([verified, code](QString) -> QCoro::Task<bool> {
+            if (!code.isEmpty())
+                return throwWith(code);
+            return [](bool v) -> QCoro::Task<bool> { co_return v; }(verified);
+        });
+        EXPECT_EQ(awaitTask(LocalAuthKit::showBioAuth()), c.result) << (c.code ? c.code : "answer");
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList {} : QStringList { c.toast }) << (c.code ? c.code : "answer");
+    }
+}
+
+} // namespace

@@ -44,11 +44,14 @@ private:
     std::unique_ptr<openpanel::AppPanel> _panel;
 };
 
+std::unique_ptr<AnalyticsClient> makeRealClient(const AnalyticsClientConfig &c)
+{
+    return std::make_unique<OpenPanelClient>(c);
+}
+
 OpenPanel::ClientFactory &factory()
 {
-    static OpenPanel::ClientFactory f = [](const AnalyticsClientConfig &c) -> std::unique_ptr<AnalyticsClient> {
-        return std::make_unique<OpenPanelClient>(c);
-    };
+    static OpenPanel::ClientFactory f = makeRealClient;
     return f;
 }
 } // namespace
@@ -59,7 +62,10 @@ OpenPanel &OpenPanel::instance()
     return panel;
 }
 
-void OpenPanel::setClientFactory(ClientFactory f) { factory() = std::move(f); }
+void OpenPanel::setClientFactory(ClientFactory f)
+{
+    factory() = f ? std::move(f) : ClientFactory(makeRealClient);
+}
 
 void OpenPanel::resetForTest()
 {
@@ -118,27 +124,29 @@ void OpenPanel::init(bool enable, bool verbose)
     _client = factory()(buildConfig(verbose));
 }
 
-AnalyticsClient &OpenPanel::_safePanel()
+AnalyticsClient *OpenPanel::_safePanel()
 {
     if (!_client) {
         qInfo("OpenPanel not initialized. init now with default config.");
         init();
     }
-    return *_client;
+    return _client.get();
 }
 
 void OpenPanel::identifyUser(const QString &profileId)
 {
     if (!_enable)
         return;
-    _safePanel().identify(Json{{"profileId", toStd(profileId)}});
+    if (AnalyticsClient *client = _safePanel())
+        client->identify(Json{{"profileId", toStd(profileId)}});
 }
 
 void OpenPanel::trackEvent(const QString &name, std::optional<Json> extraParams)
 {
     if (!_enable)
         return;
-    _safePanel().track(name, extraParams && extraParams->is_object() ? *extraParams : Json::object());
+    if (AnalyticsClient *client = _safePanel())
+        client->track(name, extraParams && extraParams->is_object() ? *extraParams : Json::object());
 }
 
 void OpenPanel::trackError(const QString &message, std::optional<QString> stackTrace)
@@ -148,12 +156,14 @@ void OpenPanel::trackError(const QString &message, std::optional<QString> stackT
     Json props{{"error_message", toStd(message)}};
     if (stackTrace)
         props["stack_trace"] = toStd(*stackTrace);
-    _safePanel().track(QStringLiteral("error"), props);
+    if (AnalyticsClient *client = _safePanel())
+        client->track(QStringLiteral("error"), props);
 }
 
 void OpenPanel::trackAppStart(const QString &startType)
 {
     if (!_enable)
         return;
-    _safePanel().track(QStringLiteral("app_start"), Json{{"start_type", toStd(startType)}});
+    if (AnalyticsClient *client = _safePanel())
+        client->track(QStringLiteral("app_start"), Json{{"start_type", toStd(startType)}});
 }

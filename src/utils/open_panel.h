@@ -55,12 +55,13 @@ public:
     static QString cleanPlatformVersion(const QString &osVersion);
     static AnalyticsClientConfig buildConfig(bool verbose);
 
-    // The real client by default; tests install their own.
+    // The real client by default (and after nullptr); tests install their own.
     static void setClientFactory(ClientFactory factory);
     static void resetForTest();
 
 private:
-    AnalyticsClient &_safePanel();
+    // The client, created with the defaults when there is none yet.
+    AnalyticsClient *_safePanel();
 
     std::unique_ptr<AnalyticsClient> _client;
     bool _enable = true;

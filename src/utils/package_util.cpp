@@ -1,5 +1,6 @@
 #include "utils/package_util.h"
 
+#include "account/account_manager.h"
 #include "core/clock/clock.h"
 #include "core/config/deploy_settings.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
@@ -50,7 +51,12 @@ bool PackageUtils::isMakerHttpsUrl(const QString &url)
 QString PackageUtils::getWebViewUserAgent(const QString &pageUrl)
 {
     QString signPart;
-    const std::optional<QString> id = signedInUser() ? signedInUser()() : std::nullopt;
+    std::optional<QString> id;
+    if (signedInUser()) {
+        id = signedInUser()();
+    } else if (AccountManager::instance().isSignedIn()) {
+        id = AccountManager::instance().getLoginUserId();
+    }
     if (id && !id->isEmpty() && isMakerHttpsUrl(pageUrl)) {
         const QString t = QString::number(nowSeconds());
         const QString material = DeploySettings::value(QStringLiteral("web_sign_prefix")) + *id

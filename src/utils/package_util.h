@@ -19,7 +19,8 @@ public:
     // True for https addresses on the maker's own web domains.
     static bool isMakerHttpsUrl(const QString &url);
 
-    // The signed-in user's id, none when nobody is signed in (user and token).
+    // The signed-in user's id, none when nobody is signed in (user and
+    // token); the account holder unless replaced (tests).
     static void setSignedInUserSource(std::function<std::optional<QString>()> source);
 };
 

@@ -23,7 +23,7 @@ private:
     std::vector<Sent> *_log;
 };
 
-class OpenPanelTest : public ::testing::Test {
+class AnalyticsFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,9 +39,7 @@ protected:
     {
         OpenPanel::resetForTest();
         CrashKitHandler::resetForTest();
-        OpenPanel::setClientFactory([](const AnalyticsClientConfig &) -> std::unique_ptr<AnalyticsClient> {
-            return nullptr;
-        });
+        OpenPanel::setClientFactory(nullptr);
     }
     std::vector<Sent> sent;
     int created = 0;
@@ -50,7 +48,7 @@ protected:
 };
 } // namespace
 
-TEST_F(OpenPanelTest, DisabledFacadeSendsNothingAndCreatesNoClient)
+TEST_F(AnalyticsFacadeTest, DisabledFacadeSendsNothingAndCreatesNoClient)
 {
     panel.setEnable(false);
     panel.trackEvent(QStringLiteral("x"));
@@ -61,7 +59,7 @@ TEST_F(OpenPanelTest, DisabledFacadeSendsNothingAndCreatesNoClient)
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(OpenPanelTest, FirstUseCreatesTheClientWithDefaultsAndFirstInitWins)
+TEST_F(AnalyticsFacadeTest, FirstUseCreatesTheClientWithDefaultsAndFirstInitWins)
 {
     panel.trackAppStart(QStringLiteral("quick_open"));
     EXPECT_EQ(created, 1);
@@ -75,7 +73,7 @@ TEST_F(OpenPanelTest, FirstUseCreatesTheClientWithDefaultsAndFirstInitWins)
     EXPECT_TRUE(panel.enabled()) << "a second init changes nothing";
 }
 
-TEST_F(OpenPanelTest, EventsCarryTheirDocumentedProperties)
+TEST_F(AnalyticsFacadeTest, EventsCarryTheirDocumentedProperties)
 {
     panel.init(true, false);
     panel.trackEvent(QStringLiteral("vorazura_entry_disable"));
@@ -93,7 +91,7 @@ TEST_F(OpenPanelTest, EventsCarryTheirDocumentedProperties)
     EXPECT_FALSE(lastConfig.verbose);
 }
 
-TEST_F(OpenPanelTest, FilterAndPlatformVersion)
+TEST_F(AnalyticsFacadeTest, FilterAndPlatformVersion)
 {
     EXPECT_TRUE(OpenPanel::eventFilter(Json{{"type", "track"}, {"payload", {{"name", "app_start"}}}}));
     EXPECT_FALSE(OpenPanel::eventFilter(Json{{"type", "track"}, {"payload", {{"name", "debug_x"}}}}));
@@ -102,7 +100,7 @@ TEST_F(OpenPanelTest, FilterAndPlatformVersion)
               QStringLiteral("Windows 11 (22H2)"));
 }
 
-TEST_F(OpenPanelTest, CrashReportsAreFilteredAndUseCrLfLineEnds)
+TEST_F(AnalyticsFacadeTest, CrashReportsAreFilteredAndUseCrLfLineEnds)
 {
     panel.init();
     awaitTask(CrashKitHandler::handle({AppErrorWhiteList::ignoreList()[0] + QStringLiteral(" 12 pixels"), QStringLiteral("a")}));
@@ -115,7 +113,7 @@ TEST_F(OpenPanelTest, CrashReportsAreFilteredAndUseCrLfLineEnds)
     EXPECT_EQ(sent[0].data, (Json{{"error_message", "Null check"}, {"stack_trace", "#0 main\r\n#1 run\r\n"}}));
 }
 
-TEST_F(OpenPanelTest, CrashSwitchOffStopsReportsButNotDirectUploads)
+TEST_F(AnalyticsFacadeTest, CrashSwitchOffStopsReportsButNotDirectUploads)
 {
     panel.init();
     int reads = 0;

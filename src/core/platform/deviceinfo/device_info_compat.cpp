@@ -1,5 +1,6 @@
 #include "core/platform/deviceinfo/device_info_compat.h"
 
+#include "core/kv/kv.h"
 #include "utils/logger/logger.h"
 
 #include <QCoreApplication>
@@ -45,12 +46,15 @@ void DeviceInfoCompat::resetForTest()
 
 QString DeviceInfoCompat::stableDeviceId()
 {
-    const std::optional<QString> stored = idRead() ? idRead()() : std::nullopt;
+    const QString key = QStringLiteral("local_device_id");
+    const std::optional<QString> stored = idRead() ? idRead()() : KV::getSysString(key);
     if (stored && !stored->isEmpty())
         return *stored;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     if (idWrite())
         idWrite()(id);
+    else
+        KV::saveSysString(key, id);
     return id;
 }
 

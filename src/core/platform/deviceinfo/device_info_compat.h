@@ -38,7 +38,8 @@ public:
     PackageInfo packageInfo;
     QString _androidMarket;
 
-    // Where the stable id "local_device_id" is kept (the settings store).
+    // Where the stable id is kept: the system key "local_device_id" of the
+    // settings store unless replaced (tests).
     using IdRead = std::function<std::optional<QString>()>;
     using IdWrite = std::function<void(const QString &)>;
     static void setDeviceIdStore(IdRead read, IdWrite write);

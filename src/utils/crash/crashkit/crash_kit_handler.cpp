@@ -1,5 +1,6 @@
 #include "utils/crash/crashkit/crash_kit_handler.h"
 
+#include "core/config/api_configs.h"
 #include "utils/crash/crashkit/app_error_whitelist.h"
 #include "utils/open_panel.h"
 
@@ -31,7 +32,7 @@ void CrashKitHandler::resetForTest()
 QCoro::Task<bool> CrashKitHandler::handle(CrashReport report)
 {
     if (!cached())
-        cached() = source() ? source()() : true;
+        cached() = source() ? source()() : ApiConfigs::enableCrashKit();
     if (!*cached())
         co_return true;
     QString message = report.error;

@@ -21,8 +21,8 @@ public:
     static void uploadLog(const QString &message, std::optional<QString> stackTrace = std::nullopt);
     static void uploadCrash(const QString &message);
 
-    // Where "crashkit_enable" comes from (the server-pushed settings);
-    // read at the first report and kept.
+    // Where "crashkit_enable" comes from (the server-pushed settings unless
+    // replaced); read at the first report and kept.
     static void setEnabledSource(std::function<bool()> source);
     static void resetForTest();
 };

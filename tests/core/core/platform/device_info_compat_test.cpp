@@ -37,7 +37,7 @@ protected:
 TEST_F(DeviceInfoTest, DeviceIdIsMadeOnceAndReused)
 {
     const QRegularExpression uuid4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    for (const std::optional<QString> start : {std::optional<QString>(), std::optional<QString>(QString())}) {
+    for (const std::optional<QString> &start : {std::optional<QString>(), std::optional<QString>(QString())}) {
         stored = start;
         writes = 0;
         awaitTask(DeviceInfoCompat::init());

@@ -10,10 +10,13 @@ class UserApiConfigsTest : public SettingsStoreFixture {
 protected:
     void SetUp() override
     {
+        // The holder installs itself as the user key source; the fixture's own
+        // source replaces it afterwards.
+        AccountManager::resetForTest();
+        AccountManager::instance();
         SettingsStoreFixture::SetUp();
         UserApiConfigs::resetForTest();
         UserApiConfigs::setBaseCurrencyResetHook([this] { ++currencyResets; });
-        AccountManager::resetForTest();
     }
     void TearDown() override
     {

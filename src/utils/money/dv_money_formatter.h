@@ -2,7 +2,11 @@
 
 #include <QLocale>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class TextInputFormatter;
 
 // Money text: the process-wide separators, rendering an amount, reading back
 // what the user typed, and the locale code reported in diagnostics.
@@ -27,6 +31,11 @@ public:
 
     // Placeholder of an empty amount field.
     static QString getEmptyMoneyHint();
+
+    // The formatters of a money field, in order: at most `decimal` fraction
+    // and 10 integer digits, then at most `length` characters. Defined in
+    // the UI library with the formatters themselves.
+    static std::vector<std::shared_ptr<TextInputFormatter>> getInputFormatterForMoney(int decimal = 2, int length = 13);
 
     // The platform locale's code ("en_US", or "en" when only the language has
     // number symbols), or none.

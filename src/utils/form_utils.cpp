@@ -1,0 +1,36 @@
+#include "utils/form_utils.h"
+
+#include "core/functions.h"
+#include "generated/l10n/s.h"
+
+namespace {
+constexpr double kMaxMoney = 9999999999.0;
+}
+
+std::optional<QString> validateMoneyAmount(const QString &text, bool allowZero)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return S::alert_no_money();
+    const double v = string2Double(trimmed, 2);
+    // NaN fails both comparisons, so it is refused like zero.
+    const bool enough = allowZero ? v >= 0 : v > 0;
+    if (!enough)
+        return S::alert_no_money();
+    if (v > kMaxMoney)
+        return S::bill_money_too_large();
+    return std::nullopt;
+}
+
+std::optional<QString> validateInput(const QString &value, const std::optional<QString> &emptyMessage,
+                                     const QString &tooLongMessage, int maxLength)
+{
+    if (emptyMessage && value.isEmpty())
+        return emptyMessage;
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return emptyMessage;
+    if (trimmed.size() > maxLength)
+        return tooLongMessage;
+    return std::nullopt;
+}

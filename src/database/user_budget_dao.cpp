@@ -74,11 +74,6 @@ QCoro::Task<QMap<qint64, Category>> readCategories(QList<qint64> ids)
     });
 }
 
-QCoro::Task<std::vector<Bill>> noBills()
-{
-    co_return std::vector<Bill> {};
-}
-
 } // namespace
 
 void UserBudgetDao::setSources(UserBudgetSources s)
@@ -166,8 +161,10 @@ QCoro::Task<std::vector<UserBudget>> UserBudgetDao::listByDateFilter(QString use
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);
     std::vector<UserBudget> budgets = co_await readBudgets(userId, book.bookId, type, typeInfo);
-    const std::vector<Bill> bills = co_await (sources().listBillsOfBook ? sources().listBillsOfBook(userId, book, filter)
-                                                                        : noBills());
+    // No ternary around co_await: GCC 12 mis-builds the temporaries.
+    std::vector<Bill> bills;
+    if (sources().listBillsOfBook)
+        bills = co_await sources().listBillsOfBook(userId, book, filter);
     QList<qint64> missing;
     for (const UserBudget &b : budgets) {
         if (b.flag == 2 && !b.category && b.cateid)
@@ -182,8 +179,9 @@ QCoro::Task<std::vector<UserBudget>> UserBudgetDao::listByDateFilter(QString use
 QCoro::Task<UserBudget> UserBudgetDao::loadCateBudgetStat(QString userId, DateFilter filter, UserBudget budget)
 {
     const qint64 cateId = budget.cateid.value_or(-1);
-    const std::vector<Bill> bills = co_await (
-        sources().listBillsOfCategory ? sources().listBillsOfCategory(userId, cateId, filter) : noBills());
+    std::vector<Bill> bills;
+    if (sources().listBillsOfCategory)
+        bills = co_await sources().listBillsOfCategory(userId, cateId, filter);
     double total = 0;
     for (const Bill &bill : bills)
         total += sources().budgetStatOf ? sources().budgetStatOf(bill).totalSpend : 0;

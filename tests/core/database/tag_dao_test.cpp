@@ -68,7 +68,9 @@ TEST_F(TagDaoTest, LookupsByGroupAndName)
     EXPECT_EQ(awaitTask(dao.findByName(QStringLiteral("ta"), QStringLiteral("g1")))->id, QStringLiteral("a"));
     EXPECT_FALSE(awaitTask(dao.findByName(QStringLiteral("td"), std::nullopt)));
     EXPECT_FALSE(awaitTask(dao.findByName(QStringLiteral("tf"), QStringLiteral("g1")))); // another user's
-    EXPECT_EQ(awaitTask(TagGroupDao().findByName(QStringLiteral("g1")))->id, QStringLiteral("g1"));
+    const auto found = awaitTask(TagGroupDao().findByName(QStringLiteral("gg1")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, QStringLiteral("g1"));
     EXPECT_FALSE(awaitTask(TagGroupDao().findByName(QStringLiteral("gx"))));
 }
 

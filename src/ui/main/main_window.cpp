@@ -44,6 +44,7 @@ MainWindow::MainWindow(QWidget *root, QWidget *parent) : QMainWindow(parent)
     setCentralWidget(host);
     Navigator::setMain(_navigator);
     ToastOverlay::setMain(_toasts);
+    ToastOverlay::installCoreSink();
 
     _navigator->pushPage(root ? root : new HomePlaceholder(), QStringLiteral("/"));
 

@@ -1,5 +1,8 @@
 #include "ui/toast/toast_overlay.h"
 
+#include "ui/a11y/a11y_semantics.h"
+#include "ui/theme/theme_state.h"
+
 #include "ui/base/animations.h"
 #include "ui/theme/app_theme.h"
 
@@ -14,7 +17,7 @@ QPointer<ToastOverlay> mainOverlay;
 
 class ToastBubble : public QWidget {
 public:
-    ToastBubble(const ToastRequest &r, QWidget *parent) : QWidget(parent), text(r.text)
+    ToastBubble(const OverlayToast &r, QWidget *parent) : QWidget(parent), text(r.text)
     {
         setObjectName(QStringLiteral("toast"));
         setAccessibleName(r.text);
@@ -64,7 +67,7 @@ ToastOverlay::ToastOverlay(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void ToastOverlay::showToast(const ToastRequest &request)
+void ToastOverlay::showToast(const OverlayToast &request)
 {
     if (request.text.isEmpty())
         return;
@@ -152,4 +155,40 @@ ToastOverlay *ToastOverlay::main()
 void ToastOverlay::setMain(ToastOverlay *overlay)
 {
     mainOverlay = overlay;
+}
+
+OverlayToast ToastOverlay::fromCoreRequest(const ToastRequest &request, const QString &themeId, bool platformDark)
+{
+    OverlayToast t;
+    t.text = request.text;
+    t.durationMs = request.durationMs;
+    if (request.error) {
+        t.background = QColor(0xFFF44336);
+        t.textColor = QColor(Qt::white);
+        t.radius = 16;
+        t.fontSize = 15;
+    } else {
+        const ToastColors c = toastColorsFor(themeId, platformDark);
+        t.background = QColor::fromRgba(c.background);
+        t.textColor = QColor::fromRgba(c.text);
+    }
+    return t;
+}
+
+void ToastOverlay::installCoreSink()
+{
+    setToastSink([](const ToastRequest &request) {
+        QPointer<ToastOverlay> overlay = ToastOverlay::main();
+        if (!overlay)
+            return;
+        // Core code may toast from any thread; the overlay lives on the UI thread.
+        QMetaObject::invokeMethod(overlay, [overlay, request] {
+            if (!overlay)
+                return;
+            const auto &theme = ThemeState::instance();
+            overlay->showToast(fromCoreRequest(request, theme.themeId(), theme.platformDark()));
+            if (!request.announceText.isEmpty())
+                A11ySemantics::announce(request.announceText, overlay->window());
+        });
+    });
 }

@@ -6,8 +6,10 @@
 
 #include <optional>
 
+#include "core/functions.h"
+
 // What a caller may set on one toast; the rest takes the overlay's defaults.
-struct ToastRequest {
+struct OverlayToast {
     QString text;
     std::optional<int> durationMs;
     std::optional<QColor> background;
@@ -27,12 +29,18 @@ public:
 
     explicit ToastOverlay(QWidget *parent = nullptr);
 
-    void showToast(const ToastRequest &request);
+    void showToast(const OverlayToast &request);
     // The toasts currently shown, oldest first (their texts).
     QStringList visibleTexts() const;
 
     // The overlay of the main window, where the process-wide toast goes.
     static ToastOverlay *main();
+    // What the overlay shows for a toast asked for by the core: the theme's
+    // toast colours, or red with corners of 16 for an error.
+    static OverlayToast fromCoreRequest(const ToastRequest &request, const QString &themeId, bool platformDark);
+    // Sends the core's toasts to the main overlay (and their spoken text to
+    // screen readers).
+    static void installCoreSink();
     static void setMain(ToastOverlay *overlay);
 
 protected:

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-ToastRequest toast(const QString &text, std::optional<int> durationMs = std::nullopt)
+OverlayToast request(const QString &text, std::optional<int> durationMs = std::nullopt)
 {
-    ToastRequest r;
+    OverlayToast r;
     r.text = text;
     r.durationMs = durationMs;
     return r;
@@ -23,9 +23,9 @@ TEST(ToastOverlay, NewToastsJoinTheShownOnesAndEachLeavesAfterItsTime)
     auto *overlay = new ToastOverlay(&host);
     overlay->setGeometry(host.rect());
     host.show();
-    overlay->showToast(toast("first", 40));
-    overlay->showToast(toast("second", 400));
-    overlay->showToast(toast(""));
+    overlay->showToast(request("first", 40));
+    overlay->showToast(request("second", 400));
+    overlay->showToast(request(""));
     EXPECT_EQ(overlay->visibleTexts(), QStringList({"first", "second"}));
 
     // Stacked and centred: neither covers the other.
@@ -49,11 +49,38 @@ TEST(ToastOverlay, ClicksPassThroughToTheWindowBelow)
     auto *overlay = new ToastOverlay(&host);
     overlay->setGeometry(host.rect());
     host.show();
-    overlay->showToast(toast("covering the button", 5000));
+    overlay->showToast(request("covering the button", 5000));
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
     QWidget *hit = host.childAt(200, 150);
     EXPECT_EQ(hit, button);
     QTest::mouseClick(hit, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(ToastOverlay, CoreToastsReachTheMainOverlayWithTheirColours)
+{
+    QWidget host;
+    host.resize(600, 400);
+    auto *overlay = new ToastOverlay(&host);
+    overlay->setGeometry(host.rect());
+    host.show();
+    ToastOverlay *previous = ToastOverlay::main();
+    ToastOverlay::setMain(overlay);
+    ToastOverlay::installCoreSink();
+    toast(QStringLiteral("已复制"));
+    toastError(QStringLiteral("网络错误"));
+    pumpEvents(20);
+    EXPECT_EQ(overlay->visibleTexts(), QStringList({"已复制", "网络错误"}));
+    ToastOverlay::setMain(previous);
+    setToastSink({});
+
+    ToastRequest error;
+    error.error = true;
+    const OverlayToast red = ToastOverlay::fromCoreRequest(error, QStringLiteral("white"), false);
+    EXPECT_EQ(red.background, QColor(0xFFF44336));
+    EXPECT_EQ(red.radius, 16);
+    const OverlayToast dark = ToastOverlay::fromCoreRequest(ToastRequest{}, QStringLiteral("dblack"), false);
+    EXPECT_EQ(dark.background, QColor(0xFFCAD3DB));
+    EXPECT_EQ(dark.textColor, QColor(Qt::black));
 }

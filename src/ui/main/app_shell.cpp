@@ -1,8 +1,14 @@
 #include "ui/main/app_shell.h"
 
+#include "account/account_manager.h"
+#include "core/config/server_host_config.h"
+#include "core/encrypt/encrypt.h"
+#include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
+#include "core/network/api_environment_wiring.h"
 #include "core/l10n/language_provider.h"
 #include "generated/l10n/s.h"
+#include "services/storage/storage_service.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/theme/theme_state.h"
 #include "utils/money/dv_money_formatter.h"
@@ -19,6 +25,22 @@ QCoro::Task<> ready()
 AppShellHooks AppShell::defaultHooks()
 {
     AppShellHooks h;
+    h.init.openSettings = [] {
+        KV::setCipher([](const QString &plain) { return Encrypt::aesEncrypt(plain); },
+                      [](const QString &cipher) { return Encrypt::aesDecrypt(cipher); });
+        KV::init();
+        return ready();
+    };
+    h.init.readAccount = [] { AccountManager::instance().init(); };
+    // Requests go out with the selected host, the user's proxy and the
+    // account's token from here on.
+    h.init.installProxyOverride = [] {
+        ApiEnvironmentHooks api;
+        api.apiHost = [] { return ServerHostConfig::getCurrentHost(); };
+        api.serverProxy = [] { return ServerHostConfig::getServerProxy(); };
+        ApiEnvironmentWiring::install(std::move(api));
+    };
+    h.init.startupCleanup = [] { return StorageService::performStartupCleanup(); };
     h.init.initMoneyFormatter = [] {
         DVMoneyFormatter::initFromNative();
         return ready();

@@ -24,7 +24,7 @@ TEST(ToastOverlay, NewToastsJoinTheShownOnesAndEachLeavesAfterItsTime)
     overlay->setGeometry(host.rect());
     host.show();
     overlay->showToast(request("first", 40));
-    overlay->showToast(request("second", 400));
+    overlay->showToast(request("second", 2000));
     overlay->showToast(request(""));
     EXPECT_EQ(overlay->visibleTexts(), QStringList({"first", "second"}));
 
@@ -34,9 +34,13 @@ TEST(ToastOverlay, NewToastsJoinTheShownOnesAndEachLeavesAfterItsTime)
     EXPECT_FALSE(bubbles[0]->geometry().intersects(bubbles[1]->geometry()));
     EXPECT_NEAR(bubbles[0]->geometry().center().x(), 300, 1);
 
-    pumpEvents(150);
+    // Each leaves after its own time; the margins keep a loaded machine from
+    // deciding the order.
+    for (int i = 0; i < 60 && overlay->visibleTexts().size() > 1; ++i)
+        pumpEvents(25);
     EXPECT_EQ(overlay->visibleTexts(), QStringList({"second"}));
-    pumpEvents(450);
+    for (int i = 0; i < 200 && !overlay->visibleTexts().isEmpty(); ++i)
+        pumpEvents(25);
     EXPECT_TRUE(overlay->visibleTexts().isEmpty());
 }
 

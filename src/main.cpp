@@ -1,7 +1,9 @@
 #include "core/async/fire_and_forget.h"
+#include "core/methodchannel/desktop_native_runner.h"
 #include "ui/main/app_shell.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace {
@@ -22,6 +24,18 @@ QCoro::Task<> run(std::optional<QSize> size)
 {
     co_await AppShell::start(AppShell::defaultHooks(), size);
 }
+
+// A second launch gives its shortcut or link to the running instance and
+// quits; when that instance does not answer, this one starts on its own.
+QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
+{
+    if (co_await DesktopNativeRunner::handOff(serverName, calls)) {
+        QCoreApplication::quit();
+        co_return;
+    }
+    qWarning() << "the running instance did not answer; starting without the native channel";
+    co_await run(requestedSize(QCoreApplication::arguments()));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -29,6 +43,19 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
     QApplication::setOrganizationName(QStringLiteral("Dovane"));
+
+    const QList<MethodCall> ownCalls = DesktopNativeRunner::callsFromArguments(QApplication::arguments());
+    auto runner = std::make_shared<DesktopNativeRunner>();
+    if (!runner->listen()) {
+        fireAndForget(handOffAndQuit(runner->serverName(), ownCalls), "hand-off");
+        return app.exec();
+    }
+    NativeRunner::setInstance(runner);
+    // Handled once the root page installs its handler.
+    for (const MethodCall &call : ownCalls)
+        runner->queueIncoming(call);
     fireAndForget(run(requestedSize(QApplication::arguments())), "start-up");
-    return app.exec();
+    const int rc = app.exec();
+    NativeRunner::setInstance(nullptr);
+    return rc;
 }

@@ -12,12 +12,16 @@
 // Everything start-up needs from other areas, in one place: the services
 // before the window, the window's settings and the root page's calls.
 struct AppShellHooks {
+    // Connects the services' providers to each other, before the first step.
+    std::function<void()> wireServices;
     AppInitHooks init;
     RootPageHooks root;
     WindowSizeStore windowSize;
     std::function<QString()> appName;         // the loaded catalogue's app name
     std::function<bool()> fpsOverlayEnabled;   // system setting "enable_fps" equals 1
     std::function<QString()> storedThemeId;    // "theme_id", "" when none
+    // The home page has been entered (once per start, after the first frame).
+    std::function<void()> enteredHome;
 };
 
 // The process's start-up: the services in order, then the window, then the

@@ -14,7 +14,7 @@ MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent) : QWidget(par
     _homePage = new HomePlaceholder(this);
     initState();
     if (_hooks.initNativeMethodChannel)
-        _hooks.initNativeMethodChannel();
+        _hooks.initNativeMethodChannel(this);
     if (_hooks.readLockSettings)
         _hooks.readLockSettings();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -105,6 +105,8 @@ void MainAppWidget::onFirstFrame()
 {
     fireAndForget(checkDB(), "MainAppWidget.checkDB");
     trackAppStartOnce();
+    if (_hooks.enteredHome)
+        _hooks.enteredHome();
     if (!lockSet())
         loadQuickOpen();
 }

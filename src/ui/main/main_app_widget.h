@@ -11,8 +11,11 @@
 
 // Calls of the root page into other areas. An empty hook is an owner not
 // wired in yet; the page then skips that step.
+class MainAppWidget;
+
 struct RootPageHooks {
-    std::function<void()> initNativeMethodChannel;
+    // Installs the handler of incoming native calls; it lives with `page`.
+    std::function<void(MainAppWidget *page)> initNativeMethodChannel;
     std::function<void()> readLockSettings;      // re-read the user's app-lock settings
     std::function<bool()> lockIsSet;
     std::function<bool()> quickOpenOn;           // the user's "isQuickOpen"
@@ -24,6 +27,8 @@ struct RootPageHooks {
     std::function<void()> openNewBill;
     // The lock screen; it calls back with the unlock's success.
     std::function<QWidget *(std::function<void(bool)> onFinished)> buildLockScreen;
+    // Once per start, with the other first-frame tasks.
+    std::function<void()> enteredHome;
 };
 
 // The body of the root route: the home page, with the lock screen over it

@@ -1,6 +1,7 @@
 #include "ui/navigator/route.h"
 
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/sheet_drag.h"
 #include "ui/theme/theme_state.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@ Route::Route(RouteKind kind, QString name, QWidget *content)
         _content->setParent(this);
         _content->show();
     }
+    if (_kind == RouteKind::Sheet)
+        new SheetDrag(this);
 }
 
 Route::~Route()

@@ -33,7 +33,7 @@ struct RootFixture {
     RootPageHooks hooks()
     {
         RootPageHooks h;
-        h.initNativeMethodChannel = [this] { log << "channel"; };
+        h.initNativeMethodChannel = [this](MainAppWidget *) { log << "channel"; };
         h.readLockSettings = [this] { log << "lock settings"; };
         h.lockIsSet = [this] { return lockSet; };
         h.quickOpenOn = [this] { return quickOpen; };

@@ -1,0 +1,158 @@
+#include "core/startup/service_wiring.h"
+
+#include "account/account_manager.h"
+#include "bean/base_currency.h"
+#include "bean/billlist/abs_bill_group.h"
+#include "bean/budget/user_budget.h"
+#include "bean/record_services.h"
+#include "bean/user.h"
+#include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
+#include "core/auth/local_auth_kit.h"
+#include "core/config/deploy_settings.h"
+#include "core/config/image_host_config.h"
+#include "core/config/user_api_configs.h"
+#include "core/database/sqlite_malformed_checker.h"
+#include "core/functions.h"
+#include "core/kv/kv.h"
+#include "core/l10n/language_manager.h"
+#include "core/l10n/message_tables.h"
+#include "core/platform/deviceinfo/device_info_compat.h"
+#include "core/snyc/data_syncer_v2.h"
+#include "currency/currency_helper.h"
+#include "database/bill_dao.h"
+#include "database/user_log_dao.h"
+#include "generated/l10n/s.h"
+#include "services/fabletrove/fabletrove_client.h"
+#include "utils/date_utils.h"
+#include "utils/open_panel.h"
+#include "widgetkit/database_widget_data_source.h"
+#include "widgetkit/widget_kit_helper.h"
+
+#include <QDebug>
+
+namespace {
+QCoro::Task<> writeUserLog(UserLog log)
+{
+    co_await UserLogDao().insertOrReplace(std::move(log));
+}
+
+QCoro::Task<> deleteBillsOfBook(qint64 bookId)
+{
+    co_await BillDao().deleteByBookId(bookId);
+}
+
+QCoro::Task<> reloadCurrentBook()
+{
+    co_await BookManager::instance().init();
+}
+
+// The settings store applies writes at once, so this completes before the
+// sign-out drops the user whose keys it clears.
+void clearAppLock(const QString &)
+{
+    fireAndForget(LocalAuthKit::saveSecurityType(LocalAuthKit::Security_Protect_NONE), "clear app lock");
+}
+
+QCoro::Task<> startSync()
+{
+    co_await DataSyncerV2::instance().startSync();
+}
+
+void refreshWidgets()
+{
+    fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+}
+
+void startSyncDetached()
+{
+    fireAndForget(startSync(), "sync after repair");
+}
+
+QString deviceIdText()
+{
+    return DeviceInfoCompat::instance().getDeviceIdOrNull().value_or(QString());
+}
+} // namespace
+
+QString ServiceWiring::messageText(const QString &key, const QStringList &args)
+{
+    const MessageTables &tables = S::tables();
+    const int id = messageKeyId(tables, key);
+    if (id < 0)
+        return key;
+    return lookupMessage(tables, id, args.constData(), int(args.size()));
+}
+
+void ServiceWiring::configureFeedback(const std::optional<Json> &userJson)
+{
+    FableTroveConfig config;
+    config.baseUrl = DeploySettings::value(QStringLiteral("fabletrove_base_url"));
+    config.apiKey = DeploySettings::value(QStringLiteral("fabletrove_api_key"));
+    config.apiSecret = DeploySettings::value(QStringLiteral("fabletrove_api_secret"));
+    config.appMarket = QStringLiteral("vudido");
+    config.debug = false;
+    config.timeout = 120;
+    FableTroveUser identity;
+    if (userJson) {
+        if (const auto user = User::fromJson(*userJson)) {
+            identity.userId = user->id;
+            identity.userName = user->name.value_or(QString());
+            identity.userAvatar = user->avatar;
+        }
+    }
+    FableTroveClient::instance().init(std::move(config), std::move(identity));
+}
+
+void ServiceWiring::install()
+{
+    auto &records = RecordServices::instance();
+    records.text = [](const QString &key) { return messageText(key); };
+    records.baseCurrency = [] { return UserApiConfigs::getBaseCurrency(); };
+    records.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
+    records.generateId = [] { return ::generateId(); };
+    records.regionMark = [] { return ImageHostConfig::getLocationConfig(); };
+    records.deviceId = [] { return DeviceInfoCompat::instance().getDeviceIdOrNull(); };
+    records.userInt = [](const QString &key) { return KV::getUserInt(key); };
+
+    setThousandsEnabledProvider([] { return UserApiConfigs::isThousandsEnabled(); });
+    setCommonCurrencySignProvider([] { return CurrencyHelper::getCommonCurrencySign(); });
+    setBaseCurrencyProvider([] { return UserApiConfigs::getBaseCurrency(); });
+    CurrencyHelper::setMultiCurrencyProvider([] { return UserApiConfigs::isMultiCurrencyOpen(); });
+    CurrencyHelper::setBaseCurrencyProvider([] { return UserApiConfigs::getBaseCurrency(); });
+    AbsBillGroup::setBaseCurrencySignProvider([] { return CurrencyHelper::getBaseCurrencySign(); });
+    UserBudget::setCurrentBookIdProvider([] { return BookManager::instance().getCurrentBookId(); });
+    UserApiConfigs::setBaseCurrencyResetHook([] { CurrencyHelper::resetBaseCurrency(); });
+    ImageHostConfig::setUserLogWriter([](UserLog log) { return writeUserLog(std::move(log)); });
+
+    LanguageSettingsStore language;
+    language.getSysString = [](const QString &key) { return KV::getSysString(key); };
+    language.saveSysString = [](const QString &key, const std::optional<QString> &value) {
+        if (value)
+            KV::saveSysString(key, value);
+        else
+            KV::removeSys(key);
+    };
+    LanguageManager::setSettingsStore(std::move(language));
+
+    BookManager::Hooks book;
+    book.deleteBillsOfBook = [](qint64 bookId) { return deleteBillsOfBook(bookId); };
+    book.forgetSyncState = [](qint64 bookId) { DataSyncerV2::instance().deleteBook(bookId); };
+    BookManager::setHooks(std::move(book));
+
+    SqliteMalformedChecker::setSyncHooks({[] { DataSyncerV2::instance().reset(); }, startSyncDetached});
+    DataSyncerV2::setRefreshHooks({}, refreshWidgets);
+
+    // Read only where a widget host is installed (none on this desktop).
+    WidgetKitHelper::setDataSource(std::make_shared<DatabaseWidgetDataSource>());
+
+    AccountManager::SessionHooks session;
+    session.reloadCurrentBook = [] { return reloadCurrentBook(); };
+    session.clearAppLock = clearAppLock;
+    session.resetUserSwitches = [] { UserApiConfigs::resetUserCaches(); };
+    session.refreshHomePanels = refreshWidgets;
+    session.configureFeedback = [](const std::optional<Json> &user) { configureFeedback(user); };
+    session.identifyAnalytics = [](const QString &id) { OpenPanel::instance().identifyUser(id); };
+    session.deviceId = deviceIdText;
+    AccountManager::setSessionHooks(std::move(session));
+}

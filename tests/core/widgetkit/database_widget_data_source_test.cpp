@@ -2,6 +2,7 @@
 
 #include "../database/dao_test_support.h"
 #include "bean/book.h"
+#include "bean/record_services.h"
 #include "book/book_manager.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
@@ -44,6 +45,10 @@ protected:
         KV::clearHooksForTest();
         KV::init();
         UserApiConfigs::resetForTest();
+        auto &records = RecordServices::instance();
+        records.loginUserId = [] { return QStringLiteral("me"); };
+        records.baseCurrency = [] { return QStringLiteral("CNY"); };
+        records.text = [](const QString &key) { return key; };
         BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
         BillDao::setTagEnabledProvider([] { return false; });
         BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
@@ -63,6 +68,7 @@ protected:
     void TearDown() override
     {
         BookManager::resetForTest();
+        RecordServices::reset();
         BillDao::setLoginUserIdProvider(nullptr);
         BillDao::setTagEnabledProvider(nullptr);
         BillDao::setBaseCurrencyProvider(nullptr);

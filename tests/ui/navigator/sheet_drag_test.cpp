@@ -28,15 +28,20 @@ protected:
     }
 
     // Presses `w`, moves the pointer down by `distance` in `steps` equal
-    // moves `stepMs` apart, and lets go `releaseMs` after the last one.
+    // moves `stepMs` apart, and lets go `releaseMs` after the last one. The
+    // points are fixed on the screen: `w` itself moves with the sheet.
     void drag(QWidget *w, int distance, int steps, int stepMs, int releaseMs)
     {
-        const QPoint start = w->rect().center();
-        QTest::mousePress(w, Qt::LeftButton, {}, start);
+        const QPoint start = w->mapToGlobal(w->rect().center());
+        QTest::mousePress(w, Qt::LeftButton, {}, w->mapFromGlobal(start));
         for (int i = 1; i <= steps; ++i)
-            QTest::mouseMove(w, start + QPoint(0, distance * i / steps), stepMs);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, start + QPoint(0, distance), releaseMs);
+            moveTo(w, start + QPoint(0, distance * i / steps), stepMs);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(start + QPoint(0, distance)), releaseMs);
         pumpEvents(1);
+    }
+    static void moveTo(QWidget *w, QPoint global, int delayMs)
+    {
+        QTest::mouseMove(w, w->mapFromGlobal(global), delayMs);
     }
 
     std::vector<QCoro::Task<QVariant>> pending;
@@ -104,15 +109,15 @@ TEST_F(SheetDragTest, ThePanelFollowsThePointerWhileDragging)
     const int height = route->panelRect().height();
     const int shownTop = route->panelRect().top();
     QWidget *body = find<QWidget>("sheet_body");
-    const QPoint start = body->rect().center();
-    QTest::mousePress(body, Qt::LeftButton, {}, start);
-    QTest::mouseMove(body, start + QPoint(0, height / 4), 100);
+    const QPoint start = body->mapToGlobal(body->rect().center());
+    QTest::mousePress(body, Qt::LeftButton, {}, body->mapFromGlobal(start));
+    moveTo(body, start + QPoint(0, height / 4), 100);
     EXPECT_NEAR(route->progress(), 0.75, 0.01);
     EXPECT_NEAR(route->panelRect().top(), shownTop + height / 4, 1);
     // Back above the starting point: the sheet does not rise past fully shown.
-    QTest::mouseMove(body, start - QPoint(0, 40), 100);
+    moveTo(body, start - QPoint(0, 40), 100);
     EXPECT_DOUBLE_EQ(route->progress(), 1.0);
-    QTest::mouseRelease(body, Qt::LeftButton, {}, start - QPoint(0, 40), 100);
+    QTest::mouseRelease(body, Qt::LeftButton, {}, body->mapFromGlobal(start - QPoint(0, 40)), 100);
     EXPECT_EQ(nav->top(), route);
 }
 
@@ -121,7 +126,13 @@ TEST_F(SheetDragTest, ADragFromTheCloseButtonDoesNotTapIt)
     Route *route = open();
     auto *close = find<QWidget>("dv_bottom_sheet_close_button");
     ASSERT_NE(close, nullptr);
-    drag(close, route->panelRect().height() / 5, 3, 100, 60);
+    // Down far enough to drag, then back: the release lands on the button.
+    const QPoint centre = close->mapToGlobal(close->rect().center());
+    QTest::mousePress(close, Qt::LeftButton, {}, close->mapFromGlobal(centre));
+    moveTo(close, centre + QPoint(0, 40), 100);
+    moveTo(close, centre, 100);
+    QTest::mouseRelease(close, Qt::LeftButton, {}, close->mapFromGlobal(centre), 60);
+    pumpEvents(1);
     EXPECT_EQ(nav->top(), route);
     EXPECT_EQ(visibleSheetV2CountProvider().state(), 1);
     // A plain tap still closes it.
@@ -145,12 +156,12 @@ TEST_F(SheetDragTest, UpwardMovesAndDialogsAreNotDragged)
 {
     Route *route = open();
     QWidget *body = find<QWidget>("sheet_body");
-    const QPoint start = body->rect().center();
-    QTest::mousePress(body, Qt::LeftButton, {}, start);
-    QTest::mouseMove(body, start - QPoint(0, 30), 10);
+    const QPoint start = body->mapToGlobal(body->rect().center());
+    QTest::mousePress(body, Qt::LeftButton, {}, body->mapFromGlobal(start));
+    moveTo(body, start - QPoint(0, 30), 10);
     // Turning down after going up first is not a dismissing drag.
-    QTest::mouseMove(body, start + QPoint(0, 150), 10);
-    QTest::mouseRelease(body, Qt::LeftButton, {}, start + QPoint(0, 150), 1);
+    moveTo(body, start + QPoint(0, 150), 10);
+    QTest::mouseRelease(body, Qt::LeftButton, {}, body->mapFromGlobal(start + QPoint(0, 150)), 1);
     EXPECT_EQ(nav->top(), route);
     EXPECT_DOUBLE_EQ(route->progress(), 1.0);
     nav->pop();

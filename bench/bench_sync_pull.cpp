@@ -234,5 +234,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The settings file lives in the scratch folder that goes with the stand-in.
+    KV::flush();
     return 0;
 }

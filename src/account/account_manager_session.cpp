@@ -7,7 +7,9 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "generated/l10n/s.h"
 
+#include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 namespace {
 AccountManager::SessionHooks &hooks()
@@ -77,7 +79,12 @@ bool AccountManager::onLogout()
 
 QCoro::Task<> AccountManager::_logoutTail()
 {
-    // The store's removal above has completed (its file follows shortly).
+    // The rest runs after the caller has its answer: until then the user is
+    // still held while nobody counts as signed in.
+    QTimer later;
+    later.setSingleShot(true);
+    later.start(0);
+    co_await later;
     DataSyncerV2::instance().interrupt();
     _user.reset();
     co_await reloadBook();

@@ -7,6 +7,10 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
 
 Q_LOGGING_CATEGORY(lcBillDao, "dovane.db.bill", QtInfoMsg)
 
@@ -124,6 +128,89 @@ void moveBillId(SqlConnection &c, qint64 oldId, qint64 newId)
             values["updatetime"] = nowSeconds();
         }
         c.update(kTable, values, QStringLiteral("id = ?"), { SqlConnection::toSqlValue(row["id"]) });
+    }
+}
+
+// Well under the bound variables SQLite allows in one statement.
+constexpr int kIdsPerQuery = 500;
+
+// The ids among `ids` whose rows hold a local change not yet pushed.
+QSet<qint64> unpushedIds(SqlConnection &c, const QList<qint64> &ids)
+{
+    QSet<qint64> out;
+    for (qsizetype start = 0; start < ids.size(); start += kIdsPerQuery) {
+        const qsizetype n = std::min<qsizetype>(kIdsPerQuery, ids.size() - start);
+        QStringList marks;
+        QVariantList args;
+        for (qsizetype i = 0; i < n; ++i) {
+            marks << QStringLiteral("?");
+            args << ids[start + i];
+        }
+        const QString sql = QStringLiteral("SELECT id FROM user_bill WHERE (status = 0 OR status = 2) AND id IN (")
+            + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        for (const Json &row : c.rawQuery(sql, args))
+            out.insert(parseAsInt(row["id"], 0));
+    }
+    return out;
+}
+
+// One statement prepared once and run for many rows (a pulled page holds
+// hundreds of bills of the same shape).
+class PreparedStatement {
+public:
+    PreparedStatement(SqlConnection &c, const QString &sql) : _q(c.database())
+    {
+        if (!_q.prepare(sql))
+            throw DbError::fromSql(_q.lastError(), sql);
+    }
+    void run(const QVariantList &args)
+    {
+        for (int i = 0; i < args.size(); ++i)
+            _q.bindValue(i, args[i]);
+        if (!_q.exec())
+            throw DbError::fromSql(_q.lastError(), _q.lastQuery());
+    }
+
+private:
+    QSqlQuery _q;
+};
+
+// Inserts or replaces rows; rows with the same key set share one statement.
+template<typename Row>
+void insertRows(SqlConnection &c, const QString &table, const std::vector<Row> &rows)
+{
+    auto rowOf = [](const Row &r) -> const Json & {
+        if constexpr (std::is_pointer_v<Row>)
+            return *r;
+        else
+            return r;
+    };
+    SqlConnection::checkIdentifier(table);
+    std::map<std::string, PreparedStatement> statements;
+    for (const Row &r : rows) {
+        const Json &row = rowOf(r);
+        std::string keys;
+        QVariantList args;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            keys += it.key() + ',';
+            args << SqlConnection::toSqlValue(it.value());
+        }
+        auto found = statements.find(keys);
+        if (found == statements.end()) {
+            QStringList columns;
+            QStringList marks;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const QString column = fromStd(it.key());
+                SqlConnection::checkIdentifier(column);
+                columns << column;
+                marks << QStringLiteral("?");
+            }
+            const QString sql = QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (")
+                + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+                + QLatin1Char(')');
+            found = statements.emplace(keys, PreparedStatement(c, sql)).first;
+        }
+        found->second.run(args);
     }
 }
 
@@ -264,18 +351,37 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
         changes.assign(page.changes->begin(), page.changes->end());
     std::vector<Json> billRows = billRowsOf(changes);
     std::vector<Json> categoryRows = carriedCategoryRows(changes);
-    const QVariantList deletes = page.deletes ? toVariants(*page.deletes) : QVariantList();
+    QList<qint64> touched;
+    for (const Bill &b : changes)
+        touched << b.id;
+    const QList<qint64> deletes = page.deletes.value_or(QList<qint64>());
+    touched << deletes;
     std::vector<Json> pageCategories;
     if (page.categories)
         for (const Category &cat : *page.categories)
             pageCategories.push_back(cat.toDbJson());
-    return DBProvider::db().run<void>([=](SqlConnection &c) {
+    return DBProvider::db().run<void>([billRows = std::move(billRows), categoryRows = std::move(categoryRows),
+                                       touched = std::move(touched), deletes,
+                                       pageCategories = std::move(pageCategories)](SqlConnection &c) {
         c.transaction([&] {
-            writeBills(c, billRows, categoryRows);
-            for (const QVariant &id : deletes)
-                c.remove(kTable, QStringLiteral("id = ?"), { id });
-            for (const Json &row : pageCategories)
-                c.insert(kCategoryTable, row, true);
+            // A local change not yet pushed (status 0 or 2) is neither replaced
+            // nor removed: the push sends it and the server's answer settles it.
+            // Checked and written in one body, so no edit slips in between.
+            const QSet<qint64> unpushed = unpushedIds(c, touched);
+            std::vector<const Json *> kept;
+            kept.reserve(billRows.size());
+            for (const Json &row : billRows)
+                if (!unpushed.contains(row["id"].get<qint64>()))
+                    kept.push_back(&row);
+            insertRows(c, kTable, kept);
+            insertRows(c, kCategoryTable, categoryRows);
+            if (!deletes.isEmpty()) {
+                PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
+                for (qint64 id : deletes)
+                    if (!unpushed.contains(id))
+                        del.run({ id });
+            }
+            insertRows(c, kCategoryTable, pageCategories);
         });
     });
 }
@@ -318,8 +424,13 @@ QCoro::Task<> BillDao::saveSyncResultV1(std::optional<SyncDataSet> result, std::
             }
             for (const auto &[oldId, newId] : moves)
                 moveBillId(c, oldId, newId);
-            for (const QVariant &id : deletes)
+            for (const QVariant &id : deletes) {
+                // A deletion the server accepted removes the row only while it
+                // still is the deletion that was pushed.
+                if (compare && storedForm(c, id.toLongLong()) != pushedForms.value(id.toLongLong(), Json(nullptr)))
+                    continue;
                 c.remove(kTable, QStringLiteral("id = ?"), { id });
+            }
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "peer/sync_peer.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -147,6 +148,13 @@ Json SyncPeer::tags(const QString &userId) const
 
 PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
 {
+    QElapsedTimer timer;
+    timer.start();
+    struct Charge {
+        QElapsedTimer &timer;
+        std::atomic<qint64> &total;
+        ~Charge() { total += timer.nsecsElapsed(); }
+    } charge{timer, _pullNs};
     QMutexLocker lock(&_mutex);
     UserData &u = _users[userId];
     const Json lastTimes = parseJsonOrDiscarded(r.formField(QStringLiteral("lasttimes")));

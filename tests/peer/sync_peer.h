@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -53,6 +54,10 @@ public:
     // `times` < 0: until cleared.
     void failNext(SyncFault fault, int times = 1);
     void clearFaults();
+    // Time spent answering pull pages so far, for the benchmark's split of
+    // client and server time.
+    qint64 pullNanoseconds() const { return _pullNs.load(); }
+
     // Runs on the server's thread after a tags page was answered.
     void setAfterTagPage(std::function<void(int page)> hook);
 
@@ -80,6 +85,7 @@ private:
     void storeBill(UserData &u, const QString &userId, Json bill);
     void removeBill(UserData &u, qint64 id);
 
+    std::atomic<qint64> _pullNs{0};
     mutable QMutex _mutex;
     std::map<QString, UserData> _users;
     std::set<qint64> _foreign;

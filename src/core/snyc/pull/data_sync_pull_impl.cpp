@@ -2,9 +2,9 @@
 
 #include "core/kv/kv.h"
 #include "core/network/api/sync_api.h"
-#include "core/snyc/pull/pulled_page_writer.h"
 #include "core/snyc/sync_account.h"
 #include "core/snyc/sync_state.h"
+#include "database/bill_dao.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -27,11 +27,6 @@ int &pauseSpreadMs()
     static int v = 150;
     return v;
 }
-
-// The outcome of one request: the page when one arrived.
-struct PageOutcome {
-    std::optional<SyncResultPull> page;
-};
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString failureToast(const QString &reason) { return QStringLiteral("同步错误:") + reason; }
@@ -106,14 +101,17 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
                 failed = true;
                 break;
             }
-            writes.push_back(PulledPageWriter::write(*page));
-            if (requests >= kMaxRequests) {
+            // Written while the next page is asked for.
+            writes.push_back(BillDao().savePullResult(BillPullPage{page->changes, page->deletes, page->categories}));
+            const SyncParams &p = page->params;
+            // A last page that arrives as the 200th request ends the pull as
+            // any last page does; only a server that still has more is cut off.
+            if (requests >= kMaxRequests && p.hasmore) {
                 qWarning().noquote() << "==========拉取次数太多，停止 " << requests;
                 capped = true;
                 failed = true;
                 break;
             }
-            const SyncParams &p = page->params;
             count += int(p.count);
             bookId = p.bookid;
             pageOffset = p.pageoffset;

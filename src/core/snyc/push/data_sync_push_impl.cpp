@@ -2,12 +2,17 @@
 
 #include "core/network/api/bill_api.h"
 #include "core/snyc/sync_account.h"
+#include "database/bill_dao.h"
 
 #include <QDebug>
 
 QCoro::Task<SyncSet> DataSyncPushImpl::loadUnSyncData(QString userId)
 {
-    return PushBillStore::loadUnSyncData(userId);
+    QList<Bill> bills = co_await BillDao().listUnSync(userId, kPassLimit);
+    SyncSet set;
+    for (Bill &b : bills)
+        (b.status == BillDao::kStatusChanged ? set.changed : set.deleted) << std::move(b);
+    co_return set;
 }
 
 QCoro::Task<PushResult> DataSyncPushImpl::start()
@@ -52,7 +57,10 @@ QCoro::Task<bool> DataSyncPushImpl::_doSync(SyncSet set, QString userId)
         if (!all.bill)
             co_return true; // nothing marked: the bills go again next pass
         const bool hasFailed = all.bill->hasFailed.value_or(false);
-        co_await PushBillStore::saveSyncResult(*all.bill, std::move(set), SyncAccount::loginUserId());
+        // Compared with what was sent: a bill edited meanwhile stays pending.
+        QList<Bill> pushed = std::move(set.changed);
+        pushed << std::move(set.deleted);
+        co_await BillDao().saveSyncResultV1(all.bill, std::move(pushed));
         co_return !hasFailed;
     } catch (const std::exception &e) {
         qWarning().noquote() << "push pass:" << e.what();

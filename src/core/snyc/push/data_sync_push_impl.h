@@ -1,13 +1,26 @@
 #pragma once
 
+#include "bean/bill.h"
 #include "core/snyc/push/i_push.h"
-#include "core/snyc/push/push_bill_store.h"
+
+#include <QList>
+#include <QString>
+
+// The bills of one push pass: the changed (status 2) and the deleted
+// (status 0) ones, as they were read.
+struct SyncSet {
+    QList<Bill> changed;
+    QList<Bill> deleted;
+
+    bool isEmpty() const { return changed.isEmpty() && deleted.isEmpty(); }
+};
 
 // The push: pending bills in passes of at most 200, at most 10 passes a
 // run, each pass read fresh from the bill table.
 class DataSyncPushImpl : public IPush {
 public:
     static constexpr int kMaxPasses = 10;
+    static constexpr int kPassLimit = 200;
 
     QCoro::Task<PushResult> start() override;
     void stop() override

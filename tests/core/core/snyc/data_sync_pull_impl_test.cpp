@@ -184,3 +184,25 @@ TEST_F(DataSyncPullTest, DeleteBookForgetsOnlyThatBook)
     puller.reset();
     EXPECT_EQ(puller.getLastSyncTimeInSec(), 0);
 }
+
+// A pull whose last page is the 200th request has simply ended; only a
+// server that still says "more" at the cap is cut off.
+TEST_F(DataSyncPullTest, ALastPageAtTheRequestCapEndsThePullNormally)
+{
+    server.route("/syncv2/pull", [](const PeerRequest &r) {
+        const qint64 offset = r.formField(QStringLiteral("pageoffset")).toLongLong();
+        const bool more = offset + 1 < DataSyncPullImpl::kMaxRequests;
+        Json page{{"deletes", Json::array()}, {"bookid", 1}, {"pageoffset", offset + 1},
+                  {"hasmore", more ? 1 : 0}, {"count", 1}};
+        if (!more)
+            page["lasttimes"] = Json{{"-1", 500}};
+        return apiOk(page);
+    });
+    DataSyncPullImpl puller;
+    const PullResult r = awaitTask(puller.start(), 60000);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.count, DataSyncPullImpl::kMaxRequests);
+    EXPECT_EQ(server.requestsTo("/syncv2/pull").size(), DataSyncPullImpl::kMaxRequests);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(puller.getLastSyncTimeInSec(), 500);
+}

@@ -109,14 +109,16 @@ TEST_F(DataSyncPushTest, ConflictingIdsGetAFreshIdAndGoAgain)
 
 // What the server did not accept stays pending; what it did is settled,
 // and a re-push after a lost reply leaves one copy on the server.
-// Known failing, under investigation: see the branch report.
-TEST_F(DataSyncPushTest, DISABLED_PartialAnswersAndLostRepliesNeverLoseOrDuplicate)
+TEST_F(DataSyncPushTest, PartialAnswersAndLostRepliesNeverLoseOrDuplicate)
 {
     struct Case {
         const char *name;
         std::function<void()> arm;
         bool failed;
         int pendingAfterFirstRun;
+        // A connection closed before any byte of the answer may be sent again
+        // by the HTTP transport itself; then the pass goes through.
+        bool transportMayResend = false;
     };
     const Case cases[] = {
         {"partial", [this] { sync->failNext(SyncFault::PartialAck); }, false, 0},
@@ -124,7 +126,8 @@ TEST_F(DataSyncPushTest, DISABLED_PartialAnswersAndLostRepliesNeverLoseOrDuplica
         {"nullSet", [this] { sync->failNext(SyncFault::NullBillSet); }, false, 0},
         {"refused", [this] { peer->failNext("/bill/syncall", ApiFault::EmptyMessage); }, true, 4},
         {"lost500", [this] { server.setFault("/bill/syncall", PeerFault::Http500, 1); }, true, 4},
-        {"dropped", [this] { server.setFault("/bill/syncall", PeerFault::DropRequest, 1); }, true, 4},
+        {"timedOut", [this] { server.setFault("/bill/syncall", PeerFault::Delay, 1, 1300); }, true, 4},
+        {"dropped", [this] { server.setFault("/bill/syncall", PeerFault::DropRequest, 1); }, true, 4, true},
         {"reset", [this] { server.setFault("/bill/syncall", PeerFault::ResetMidReply, 1); }, true, 4},
     };
     qint64 base = 1000;
@@ -136,11 +139,15 @@ TEST_F(DataSyncPushTest, DISABLED_PartialAnswersAndLostRepliesNeverLoseOrDuplica
         c.arm();
         DataSyncPushImpl push;
         const PushResult first = awaitTask(push.start());
-        EXPECT_EQ(first.failed, c.failed);
         int pending = 0;
         for (const auto &[id, row] : localRows())
             pending += id >= base && row["status"] != 1;
-        EXPECT_EQ(pending, c.pendingAfterFirstRun);
+        if (c.transportMayResend && !first.failed) {
+            EXPECT_EQ(pending, 0);
+        } else {
+            EXPECT_EQ(first.failed, c.failed);
+            EXPECT_EQ(pending, c.pendingAfterFirstRun);
+        }
 
         const PushResult second = awaitTask(push.start());
         EXPECT_FALSE(second.failed);
@@ -150,7 +157,7 @@ TEST_F(DataSyncPushTest, DISABLED_PartialAnswersAndLostRepliesNeverLoseOrDuplica
             EXPECT_EQ(server.count(id), 1u) << id;
         }
     }
-    EXPECT_EQ(serverBills().size(), 28u);
+    EXPECT_EQ(serverBills().size(), 32u);
 }
 
 // A bill edited while its push is on the way stays pending: the answer

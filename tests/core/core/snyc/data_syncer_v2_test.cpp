@@ -54,18 +54,24 @@ TEST_F(DataSyncerV2Test, ASecondRunWhileOneRunsIsRefused)
     EXPECT_FALSE(syncer.isRunning());
 }
 
-// Known failing, under investigation: see the branch report.
-TEST_F(DataSyncerV2Test, DISABLED_ARunWithAFailedStepIsNotCompleted)
+// Each step fails once in its turn; every case has a bill waiting, so the
+// push step always makes a request.
+TEST_F(DataSyncerV2Test, ARunWithAFailedStepIsNotCompleted)
 {
-    saveLocal(bill(1));
     DataSyncerV2 syncer;
+    qint64 id = 0;
     for (const char *path : {"/syncv2/pull", "/bill/syncall", "/tag/syncall"}) {
         SCOPED_TRACE(path);
+        saveLocal(bill(++id));
         server.setFault(path, PeerFault::Http500, 1);
         EXPECT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::failed);
+        EXPECT_EQ(server.requestsTo(path).size(), 1) << "the faulty step was reached";
         EXPECT_TRUE(awaitTask(syncer.startSync(true))) << "fault-free again";
+        server.clearLog();
     }
-    EXPECT_EQ(serverBills().size(), 1u);
+    EXPECT_EQ(serverBills().size(), 3u);
+    for (const auto &[billId, row] : localRows())
+        EXPECT_EQ(row["status"], 1) << billId;
 }
 
 // A push asked for during a full run, after that run's push step, is done
@@ -86,12 +92,16 @@ TEST_F(DataSyncerV2Test, APushAskedForDuringARunIsDoneAfterIt)
 
 // An interrupted run finishing late does not clear the flag of the run
 // started after it.
-// Known failing, under investigation: see the branch report.
-TEST_F(DataSyncerV2Test, DISABLED_AnInterruptedRunLeavesANewerRunAlone)
+TEST_F(DataSyncerV2Test, AnInterruptedRunLeavesANewerRunAlone)
 {
     DataSyncerV2 syncer;
     server.setFault("/tag/syncall", PeerFault::Delay, 1, 300);
     auto old = syncer.startSyncWithResult(true);
+    // The request goes out from the event loop: let it reach the server
+    // before the next one's delay is armed.
+    for (int i = 0; i < 100 && server.requestsTo("/tag/syncall").isEmpty(); ++i)
+        pumpEvents(10);
+    ASSERT_EQ(server.requestsTo("/tag/syncall").size(), 1);
     syncer.interrupt();
     EXPECT_FALSE(syncer.isRunning());
     server.setFault("/tag/syncall", PeerFault::Delay, 1, 800);

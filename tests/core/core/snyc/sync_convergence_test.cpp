@@ -3,7 +3,7 @@
 // databases and the server must hold the same bills, none twice, and no
 // change that only one device made may be lost.
 #include "core/snyc/data_syncer_v2.h"
-#include "core/snyc/push/push_bill_store.h"
+#include "database/bill_dao.h"
 #include "sync_fixture.h"
 
 #include <QTimer>
@@ -135,7 +135,7 @@ protected:
             use(d);
             const int action = int(rng() % 100);
             if (action < 30) {
-                Bill b = bill(PushBillStore::freshBillId(), 1 + qint64(rng() % 3), double(rng() % 10000) / 100);
+                Bill b = bill(BillDao::newConflictId(), 1 + qint64(rng() % 3), double(rng() % 10000) / 100);
                 const std::string origin = "o" + std::to_string(k) + "-" + std::to_string(d.made++);
                 b.remark = fromStd(origin + "|c" + std::to_string(k) + "v0");
                 write(b.toDbJson());
@@ -214,8 +214,7 @@ protected:
     std::unique_ptr<DBProvider::Scope> active;
 };
 
-// Does not finish within its minute yet: see the branch report.
-TEST_F(SyncConvergenceTest, DISABLED_TwoDevicesConvergeUnderFaults)
+TEST_F(SyncConvergenceTest, TwoDevicesConvergeUnderFaults)
 {
     const int seeds = envInt("DOVANE_SYNC_SEEDS", 2);
     const int steps = envInt("DOVANE_SYNC_STEPS", 300);

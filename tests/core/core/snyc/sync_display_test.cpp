@@ -1,18 +1,29 @@
 #include "core/snyc/sync_display.h"
 
+#include "core/core/l10n/text_state_guard.h"
+#include "core/l10n/app_locale.h"
 #include "generated/l10n/s.h"
 
 #include <gtest/gtest.h>
 
-// Known failing (text accessor not set up in this binary): see the branch report.
-TEST(SyncDisplay, DISABLED_StatusLineFollowsTheState)
+// The accessor needs a loaded catalogue, as after start-up; the guard puts
+// the text state back for the other suites.
+TEST(SyncDisplay, StatusLineFollowsTheState)
 {
-    const QString syncing = S::current().sync_ing();
+    TextStateGuard texts;
+    S::load(AppLocale::of("en", QStringLiteral("US")));
     EXPECT_EQ(SyncDisplay::entryStatusText({false, 7}), QStringLiteral("点击开始同步"));
-    EXPECT_EQ(SyncDisplay::entryStatusText({true, 0}), syncing + "...");
-    EXPECT_EQ(SyncDisplay::entryStatusText({true, 12}), syncing + "(12)...");
+    EXPECT_EQ(SyncDisplay::entryStatusText({true, 0}), QStringLiteral("Syncing......"));
+    EXPECT_EQ(SyncDisplay::entryStatusText({true, -3}), QStringLiteral("Syncing......"));
+    EXPECT_EQ(SyncDisplay::entryStatusText({true, 12}), QStringLiteral("Syncing...(12)..."));
+}
+
+TEST(SyncDisplay, CardAndTapRules)
+{
     EXPECT_TRUE(SyncDisplay::entryVisible(0));
     EXPECT_FALSE(SyncDisplay::entryVisible(1700000000));
     EXPECT_FALSE(SyncDisplay::tapStartsSync(1002, 1000));
     EXPECT_TRUE(SyncDisplay::tapStartsSync(1003, 1000));
+    EXPECT_FALSE(SyncDisplay::actionVisible({false, 0}));
+    EXPECT_TRUE(SyncDisplay::actionVisible({true, 0}));
 }

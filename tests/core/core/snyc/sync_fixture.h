@@ -4,6 +4,7 @@
 #include "core/database/database.h"
 #include "core/kv/kv.h"
 #include "core/snyc/pull/data_sync_pull_impl.h"
+#include "database/bill_dao.h"
 #include "peer/sync_peer.h"
 #include "support/api_fixture.h"
 
@@ -26,6 +27,7 @@ protected:
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
         KV::setUserIdProvider([this] { return heldUser; });
+        BillDao::setLoginUserIdProvider([this] { return heldUser; });
         db = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
         scope = std::make_unique<DBProvider::Scope>(*db);
         DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
@@ -37,6 +39,7 @@ protected:
         scope.reset();
         db.reset();
         KV::setUserIdProvider({});
+        BillDao::setLoginUserIdProvider({});
         KV::resetForTest();
         sync.reset();
         ApiFixture::TearDown();

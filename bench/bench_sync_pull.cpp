@@ -1,0 +1,240 @@
+// A first pull of 100,000 bills from the stand-in server over loopback, page
+// size 500, next to inserting the same rows with one bare prepared
+// statement. The client's share of the pull is its wall time minus the time
+// the stand-in spent answering; the ratio of that share to the bare insert
+// is the figure to watch.
+#include "core/config/deploy_settings.h"
+#include "core/database/database.h"
+#include "core/database/db_schema.h"
+#include "core/database/sql_connection.h"
+#include "core/kv/kv.h"
+#include "core/network/api_environment.h"
+#include "core/network/api_http_client.h"
+#include "core/network/security.h"
+#include "core/snyc/pull/data_sync_pull_impl.h"
+#include "database/bill_dao.h"
+#include "peer/api_peer.h"
+#include "peer/stand_in_server.h"
+#include "peer/sync_peer.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kBills = 100000;
+constexpr int kPageSize = 500;
+const char *const kRemarks[] = {"午餐", "晚饭和同事", "打车回家", "超市买菜", "咖啡", "房租", "", ""};
+
+std::vector<Json> serverBills(const QString &uid)
+{
+    std::vector<Json> out;
+    out.reserve(kBills);
+    for (int i = 0; i < kBills; ++i) {
+        Bill b;
+        b.id = 9000000000000000000LL + i;
+        b.userid = uid;
+        b.bookId = 1;
+        b.type = i % 7 == 0 ? Bill::Income : Bill::Spend;
+        b.money = double(i % 10000) / 100;
+        b.status = Bill::StatusSynced;
+        b.time = 1500000000 + qint64(i) * 3000;
+        b.createtime = b.time;
+        b.updatetime = b.time;
+        b.remark = QString::fromUtf8(kRemarks[i % 8]);
+        b.cateid = 1000 + i % 12;
+        b.assetid = i % 3 == 0 ? 77 : -1;
+        Json j = b.toJson();
+        j["category"] = Json{{"id", 1000 + i % 12}, {"name", "分类"}, {"type", 0}, {"bookid", 1},
+                             {"parentid", -1}, {"level", 1}, {"userid", toStd(uid)}};
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+// The stand-in with one signed-in user holding the bills, and the request
+// layer pointed at it.
+struct PullEnv {
+    StandInServer server;
+    std::unique_ptr<ApiPeer> peer;
+    std::unique_ptr<SyncPeer> sync;
+    QTemporaryDir dir;
+    QString uid;
+    std::optional<QString> token;
+    std::vector<Json> bills;
+
+    PullEnv()
+    {
+        for (const auto &[key, value] :
+             {std::pair{"api_sign_time_addend", "12345678"}, std::pair{"api_sign_reqid_suffix", "abcdefghijklmnopqrst"},
+              std::pair{"api_sign_token_digits", "7654321"}, std::pair{"api_sign_inner_suffix", "qwertyuiopasdf"}})
+            DeploySettings::overrideForTest(QString::fromLatin1(key), QString::fromLatin1(value));
+        server.start();
+        peer = std::make_unique<ApiPeer>(server, SigningConstants::fromDeploySettings(), QStringLiteral("com.bench"));
+        sync = std::make_unique<SyncPeer>(server, *peer);
+        sync->setPageSize(kPageSize);
+        uid = peer->addUser(QStringLiteral("bench@example.com"), QStringLiteral("pw"));
+        token = peer->issueToken(uid);
+        bills = serverBills(uid);
+        sync->seedBills(uid, bills);
+
+        ApiEnvironment env;
+        env.apiHost = [this] { return server.baseUrl(); };
+        env.serverProxy = [] { return QString(); };
+        env.loginUserId = [this] { return uid; };
+        env.userToken = [this] { return token; };
+        env.signOut = [] {};
+        env.toast = [](const QString &t) { qWarning().noquote() << "toast:" << t; };
+        env.device = [] {
+            ApiDeviceFacts f;
+            f.deviceId = QStringLiteral("bench");
+            f.packageName = QStringLiteral("com.bench");
+            f.versionName = QStringLiteral("1.0");
+            f.buildNumber = QStringLiteral("1");
+            return f;
+        };
+        env.languageCode = [] { return QStringLiteral("zh"); };
+        env.countryCode = [] { return QStringLiteral("CN"); };
+        env.timeZoneOffsetSec = [] { return qint64(28800); };
+        ApiEnvironment::install(env);
+        ApiHttpClient::dropShared();
+        KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
+        KV::init();
+        KV::setUserIdProvider([this] { return uid; });
+        BillDao::setLoginUserIdProvider([this] { return uid; });
+        // The pause between the pages of a first pull is the server's
+        // protection, not client work.
+        DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+    }
+};
+
+PullEnv &env()
+{
+    static PullEnv e;
+    return e;
+}
+
+void BM_FirstPullClient(benchmark::State &state)
+{
+    PullEnv &e = env();
+    double totalMs = 0;
+    double serverMs = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = e.dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".db");
+        auto db = DBProvider::createForFile(file);
+        DBProvider::Scope scope(*db);
+        KV::removeUser(DataSyncPullImpl::kTimesKey);
+        e.server.clearLog();
+        const qint64 serverBefore = e.sync->pullNanoseconds();
+        DataSyncPullImpl puller;
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        const PullResult r = QCoro::waitFor(puller.start());
+        totalMs += double(timer.nsecsElapsed()) / 1e6;
+
+        state.PauseTiming();
+        serverMs += double(e.sync->pullNanoseconds() - serverBefore) / 1e6;
+        pages += int(e.server.requestsTo("/syncv2/pull").size());
+        const int rows = QCoro::waitFor(DBProvider::db().run<int>([](SqlConnection &c) {
+            return int(c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill")).front()["n"].get<qint64>());
+        }));
+        if (r.failed || rows != kBills)
+            state.SkipWithError("the pull did not bring every bill");
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["pages"] = pages / n;
+    state.counters["total_ms"] = totalMs / n;
+    state.counters["server_ms"] = serverMs / n;
+    state.counters["client_ms"] = (totalMs - serverMs) / n;
+    state.counters["client_ms_per_page"] = (totalMs - serverMs) / pages;
+}
+
+// The same rows, written the fastest plain way: one prepared statement, one
+// transaction per page of 500, into a fresh file with the app's schema.
+void BM_BareInsert(benchmark::State &state)
+{
+    PullEnv &e = env();
+    std::vector<QVariantList> rows;
+    QStringList columns;
+    for (const Json &j : e.bills) {
+        std::optional<Bill> b = Bill::fromJson(j);
+        const Json row = b->toDbJson();
+        if (columns.isEmpty())
+            for (auto it = row.begin(); it != row.end(); ++it)
+                columns << fromStd(it.key());
+        QVariantList values;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            values << SqlConnection::toSqlValue(it.value());
+        rows.push_back(std::move(values));
+    }
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO user_bill (") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(',') +
+                        QLatin1Char(')');
+    double totalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(e.dir.filePath(name + ".db"));
+            db.open();
+            SqlConnection c(db);
+            c.rawQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
+            c.transaction([&] {
+                DbSchema::onCreate(c, DBProvider::kVersion);
+                DbSchema::ensureIndexes(c);
+            });
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (size_t start = 0; start < rows.size(); start += kPageSize) {
+                db.transaction();
+                for (size_t i = start; i < std::min(rows.size(), start + kPageSize); ++i) {
+                    for (int k = 0; k < rows[i].size(); ++k)
+                        q.bindValue(k, rows[i][k]);
+                    q.exec();
+                }
+                db.commit();
+            }
+            totalMs += double(timer.nsecsElapsed()) / 1e6;
+            state.PauseTiming();
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        state.ResumeTiming();
+    }
+    state.counters["total_ms"] = totalMs / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstPullClient)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The settings file lives in the scratch folder that goes with the stand-in.
+    KV::flush();
+    return 0;
+}

@@ -1,4 +1,5 @@
 #include "core/configkit/config_http.h"
+#include "core/network/reply_ptr.h"
 
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<QByteArray>> ConfigHttp::get(QString url)
     if (url.isEmpty() || !parsed.isValid())
         co_return std::nullopt;
     std::unique_ptr<QNetworkAccessManager> client(ProxyHttpOverrides::createHttpClient());
-    std::unique_ptr<QNetworkReply> reply(client->get(buildRequest(url)));
+    ReplyPtr reply(client->get(buildRequest(url)));
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200)

@@ -1,4 +1,5 @@
 #include "core/network/abs_request.h"
+#include "core/network/reply_ptr.h"
 
 #include "core/clock/clock.h"
 #include "core/network/api_environment.h"
@@ -213,12 +214,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     qreq.setTransferTimeout(client->timeoutMs());
     client->interceptor().onRequest(qreq);
 
-    // The coroutine resumes inside the reply's own finished signal: the reply
-    // is released later, never deleted under the emitting code.
-    struct LaterDeleter {
-        void operator()(QNetworkReply *r) const { r->deleteLater(); }
-    };
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(client->manager()->post(qreq, request.buildBody(env)));
+    ReplyPtr reply(client->manager()->post(qreq, request.buildBody(env)));
     auto sent = std::make_shared<bool>(false);
     // Once the request is out, a time-out is one of receiving.
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });

@@ -1,4 +1,5 @@
 #include "services/fabletrove/fabletrove_client.h"
+#include "core/network/reply_ptr.h"
 
 #include "bean/json_utils.h"
 #include "core/clock/clock.h"
@@ -323,7 +324,7 @@ Json queryJson(const QList<QPair<QString, QString>> &query)
 
 QCoro::Task<Json> FableTroveClient::finish(QNetworkReply *raw)
 {
-    std::unique_ptr<QNetworkReply> reply(raw);
+    ReplyPtr reply(raw);
     co_await reply.get();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray body = reply->readAll();

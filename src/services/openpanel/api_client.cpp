@@ -1,4 +1,5 @@
 #include "services/openpanel/api_client.h"
+#include "core/network/reply_ptr.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
 
     QString failure;
     {
-        std::unique_ptr<QNetworkReply> reply(_nam->post(request, dumpJson(event)));
+        ReplyPtr reply(_nam->post(request, dumpJson(event)));
         co_await reply.get();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray body = reply->readAll();

@@ -1,4 +1,5 @@
 #include "services/qiniu/qiniu_storage.h"
+#include "core/network/reply_ptr.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -171,7 +172,7 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
         delete multi;
         throw StorageError(StorageError::Kind::Cancelled, QString::fromUtf8("上传已取消"));
     }
-    std::unique_ptr<QNetworkReply> reply(_nam->post(makeRequest(_config.uploadHost + QLatin1Char('/'), _config.timeoutMs), multi));
+    ReplyPtr reply(_nam->post(makeRequest(_config.uploadHost + QLatin1Char('/'), _config.timeoutMs), multi));
     multi->setParent(reply.get());
     watch(reply.get(), options.controller);
     QPointer<PutController> controller = options.controller;
@@ -202,7 +203,7 @@ QCoro::Task<> uploadParts(QNetworkAccessManager *nam, QString base, QString toke
         QNetworkRequest req = makeRequest(base + QLatin1Char('/') + QString::number(index + 1), timeoutMs);
         req.setRawHeader("Authorization", upTokenHeader(token));
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
-        std::unique_ptr<QNetworkReply> reply(nam->put(req, chunk));
+        ReplyPtr reply(nam->put(req, chunk));
         watch(reply.get(), controller);
         co_await reply.get();
         try {
@@ -232,7 +233,7 @@ QCoro::Task<PutResponse> Storage::putByParts(QString path, QString token, PutOpt
     {
         QNetworkRequest req = makeRequest(objectBase, _config.timeoutMs);
         req.setRawHeader("Authorization", upTokenHeader(token));
-        std::unique_ptr<QNetworkReply> reply(_nam->post(req, QByteArray()));
+        ReplyPtr reply(_nam->post(req, QByteArray()));
         watch(reply.get(), controller);
         co_await reply.get();
         uploadId = textField(readReply(reply.get(), controller), "uploadId");
@@ -266,7 +267,7 @@ QCoro::Task<PutResponse> Storage::putByParts(QString path, QString token, PutOpt
     QNetworkRequest req = makeRequest(partsBase, _config.timeoutMs);
     req.setRawHeader("Authorization", upTokenHeader(token));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    std::unique_ptr<QNetworkReply> reply(
+    ReplyPtr reply(
         _nam->post(req, dumpJson(completeBody(state->etags, QFileInfo(path).fileName()))));
     watch(reply.get(), controller);
     co_await reply.get();

@@ -37,8 +37,8 @@ Fixture &fixture(int count)
     f.db.setDatabaseName(path);
     f.db.open();
     f.conn = std::make_unique<SqlConnection>(f.db);
-    // The app's durable settings: WAL with full syncs.
-    f.conn->rawQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // The app's connection settings, with full syncs for durable writes.
+    DbSchema::configureConnection(*f.conn);
     f.conn->execute(QStringLiteral("PRAGMA synchronous=FULL"));
     DbSchema::ensureIndexes(*f.conn);
     return open.emplace(count, std::move(f)).first->second;
@@ -79,8 +79,8 @@ void BM_PeriodDao(benchmark::State &state)
     const QString order = BillDao::buildOrderCols();
     int n = 0;
     for (auto _ : state) {
-        const auto rows = BillDao::selectRows(*f.conn, kPeriodWhere, args, order);
-        n = int(BillDao::_listFromDB(*f.conn, rows, true).size());
+        // The body of listByTime for one book.
+        n = int(BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true).size());
     }
     state.counters["bills"] = n;
 }
@@ -120,15 +120,15 @@ void BM_SearchDao(benchmark::State &state)
 void BM_SearchBare(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
-    // No category or tag name of the fixture holds either keyword, so
-    // these are the rows the search finds.
+    // No category or tag name of the fixture holds either keyword, and no
+    // bill has another currency, so these are the rows the search finds.
     const QString sql = state.range(1)
-        ? QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND status!=? AND (money=? OR remark LIKE ?) "
+        ? QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND status!=? AND (money=? OR instr(remark, ?)>0) "
                          "ORDER BY time DESC, packid DESC, id DESC")
-        : QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND status!=? AND remark LIKE ? "
+        : QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND status!=? AND instr(remark, ?)>0 "
                          "ORDER BY time DESC, packid DESC, id DESC");
-    const QVariantList args = state.range(1) ? QVariantList { 1, 0, 123.5, QStringLiteral("%123.5%") }
-                                             : QVariantList { 1, 0, QStringLiteral("%咖啡%") };
+    const QVariantList args = state.range(1) ? QVariantList { 1, 0, 123.5, QStringLiteral("123.5") }
+                                             : QVariantList { 1, 0, QStringLiteral("咖啡") };
     int n = 0;
     for (auto _ : state)
         n = bareRows(f.db, sql, args);

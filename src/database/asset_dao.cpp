@@ -1,6 +1,7 @@
 #include "database/asset_dao.h"
 
 #include "account/account_manager.h"
+#include "database/bill_dao.h"
 #include "database/dao_support.h"
 #include "database/grace_period_disable_dao.h"
 #include "database/installment_dao.h"
@@ -134,6 +135,33 @@ QCoro::Task<std::optional<Asset>> AssetDao::findById(QVariant key)
 QCoro::Task<> AssetDao::saveAll(std::vector<Asset> records, bool)
 {
     return BaseDao<Asset>::saveAll(std::move(records), false);
+}
+
+QCoro::Task<bool> AssetDao::saveSubmitted(std::optional<Asset> asset, bool isEdit)
+{
+    if (!asset)
+        return ready<bool>(false);
+    const Json row = toDbJson(*asset);
+    const qint64 id = asset->assetId;
+    const QString name = asset->name;
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        // One transaction: the account and its bills' copies of its name
+        // never disagree after a failure half-way.
+        return c.transaction([&] {
+            const bool edit = isEdit && id > 0;
+            std::optional<QString> stored;
+            if (edit) {
+                const auto rows = c.query(kTable, QStringLiteral("id = ?"), { id }, QString(), 1);
+                if (!rows.empty() && rows.front().contains("name") && rows.front()["name"].is_string())
+                    stored = fromStd(rows.front()["name"].get<std::string>());
+            }
+            c.insert(kTable, row, true);
+            if (!edit || name.isEmpty() || (stored && *stored == name))
+                return false;
+            BillDao::updateAssetActsOn(c, id, name);
+            return true;
+        });
+    });
 }
 
 QCoro::Task<bool> AssetDao::savePreviewList(QString userId, std::vector<Asset> accounts, int status)

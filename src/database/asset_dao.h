@@ -37,6 +37,10 @@ public:
 
     // An id below 1 (or none) gives nothing without touching the database.
     QCoro::Task<std::optional<Asset>> findById(QVariant key) override;
+    // Writes an account the server returned. For an edit (`isEdit`, id above
+    // 0) whose name differs from the stored one, the new name is written into
+    // the account's bills too, in the same transaction; true then.
+    QCoro::Task<bool> saveSubmitted(std::optional<Asset> asset, bool isEdit);
     // Never clears the table.
     QCoro::Task<> saveAll(std::vector<Asset> records, bool clearAllAtFirst = false) override;
 

@@ -464,10 +464,10 @@ QCoro::Task<QList<Bill>> BillDao::listUnSync(QString userId, int limit)
 {
     const QString order = buildOrderCols();
     return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
-        const auto rows = selectRows(c,
-                                     QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"),
-                                     { userId, 0, 2, 22 }, order, limit);
-        return _listFromDB(c, rows, false);
+        return _assemble(c,
+                         selectBills(c, QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"),
+                                     { userId, 0, 2, 22 }, order, limit),
+                         false);
     });
 }
 
@@ -525,22 +525,25 @@ QCoro::Task<bool> BillDao::changeBookName(QString userId, qint64 bookId, QString
 
 QCoro::Task<int> BillDao::updateAssetActs(qint64 assetId, QString name)
 {
-    return DBProvider::db().run<int>([=](SqlConnection &c) {
-        static const std::pair<const char *, const char *> steps[] = {
-            { "type IN (7, 9) AND assetid=? AND fromid>0", "targetact" },
-            { "type IN (7, 9) AND assetid=? AND (fromid IS NULL OR fromid<=0)", "fromact" },
-            { "assetid=? AND type NOT IN (7, 9)", "fromact" },
-            { "fromid=? AND NOT (type IN (10, 11) AND assetid>0)", "fromact" },
-            { "targetid=?", "targetact" },
-        };
-        int total = 0;
-        for (const auto &[where, column] : steps) {
-            Json values = Json::object();
-            values[column] = toStd(name);
-            total += c.update(kTable, values, QString::fromLatin1(where), { assetId });
-        }
-        return total;
-    });
+    return DBProvider::db().run<int>([=](SqlConnection &c) { return updateAssetActsOn(c, assetId, name); });
+}
+
+int BillDao::updateAssetActsOn(SqlConnection &c, qint64 assetId, const QString &name)
+{
+    static const std::pair<const char *, const char *> steps[] = {
+        { "type IN (7, 9) AND assetid=? AND fromid>0", "targetact" },
+        { "type IN (7, 9) AND assetid=? AND (fromid IS NULL OR fromid<=0)", "fromact" },
+        { "assetid=? AND type NOT IN (7, 9)", "fromact" },
+        { "fromid=? AND NOT (type IN (10, 11) AND assetid>0)", "fromact" },
+        { "targetid=?", "targetact" },
+    };
+    int total = 0;
+    for (const auto &[where, column] : steps) {
+        Json values = Json::object();
+        values[column] = toStd(name);
+        total += c.update(kTable, values, QString::fromLatin1(where), { assetId });
+    }
+    return total;
 }
 
 QCoro::Task<bool> BillDao::deleteBaoxiaoEdBills(QString userId, QList<Bill> bills)

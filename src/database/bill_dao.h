@@ -86,6 +86,7 @@ public:
     QCoro::Task<bool> changeBookName(QString userId, qint64 bookId, QString bookName);
     // Copies an account's new name into every bill naming the account.
     QCoro::Task<int> updateAssetActs(qint64 assetId, QString name);
+    static int updateAssetActsOn(SqlConnection &c, qint64 assetId, const QString &name);
     // Removes the reimbursement records (type 21) of the given source bills.
     QCoro::Task<bool> deleteBaoxiaoEdBills(QString userId, QList<Bill> bills);
 
@@ -123,6 +124,14 @@ public:
     // refund and reimbursement sub-bills, kept when `filter` accepts them.
     static QList<Bill> _listFromDB(SqlConnection &c, const std::vector<Json> &rows, bool loadCategory,
                                    const AssembleOptions &options = {});
+    static QList<Bill> _assemble(SqlConnection &c, QList<Bill> bills, bool loadCategory,
+                                 const AssembleOptions &options = {});
+    // Bill rows read straight into bills (rows the reader refuses are
+    // logged and left out); a user keyword is never part of `where`.
+    static QList<Bill> selectBills(SqlConnection &c, const QString &where, const QVariantList &args,
+                                   const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+    // The order of Bill::sortByTime: time, then pack id, then id.
+    static void sortBillsByTime(QList<Bill> &bills, bool desc);
     static QHash<qint64, Bill> _getBillsInBatches(SqlConnection &c, const QList<qint64> &ids);
     static std::optional<QList<Bill>> _assembleSubBills(const QHash<qint64, Bill> &subBills,
                                                         const std::optional<QList<qint64>> &ids);

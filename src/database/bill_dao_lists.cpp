@@ -74,6 +74,156 @@ bool plainDecimal(const QString &text, double &value)
     return ok;
 }
 
+// What a keyword of the search matches, read once per book.
+struct KeywordMatch {
+    QString keyword;
+    QRegularExpression regex;
+    QSet<qint64> categoryIds;
+    std::optional<QString> amountText; // the keyword as an amount, 2 decimals
+    double amount = 0;
+    std::optional<QSet<QString>> tagIds;
+};
+
+// True when SQLite's LIKE (ASCII case-insensitive) finds every remark the
+// case-insensitive pattern finds: characters without case, and ASCII
+// letters other than k and s (which have non-ASCII case partners).
+bool likeFindsAllCases(const QString &keyword, bool &hasAsciiLetter)
+{
+    hasAsciiLetter = false;
+    for (char32_t u : keyword.toUcs4()) {
+        if (u < 0x80) {
+            const char ch = char(u);
+            if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+                hasAsciiLetter = true;
+                if (ch == 'k' || ch == 'K' || ch == 's' || ch == 'S')
+                    return false;
+            }
+            continue;
+        }
+        switch (QChar::category(u)) {
+        case QChar::Letter_Other:
+        case QChar::Number_DecimalDigit:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Separator_Space:
+        case QChar::Symbol_Math:
+        case QChar::Symbol_Currency:
+        case QChar::Symbol_Modifier:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// A text that JSON writers keep as it is inside a string.
+bool plainInJson(const QString &text)
+{
+    for (QChar ch : text)
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\') || ch.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+constexpr qsizetype kMaxPushedIds = 200;
+
+// A condition that holds for every row the keyword can match (the match
+// itself is still decided in memory), so the scan returns only candidate
+// rows; none when it cannot be written without missing a match.
+std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMatch &m)
+{
+    QStringList parts;
+    QVariantList args;
+    if (!m.categoryIds.isEmpty()) {
+        if (m.categoryIds.size() > kMaxPushedIds)
+            return std::nullopt;
+        QStringList marks;
+        for (qint64 id : m.categoryIds) {
+            marks << QStringLiteral("?");
+            args << id;
+        }
+        parts << QStringLiteral("cateid IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (m.amountText) {
+        // Two amounts with the same 2-decimal text are less than a cent apart.
+        if (!(std::fabs(m.amount) < 1e12))
+            return std::nullopt;
+        parts << QStringLiteral("(money>=? AND money<=?)") << QStringLiteral("instr(extra, ?)>0");
+        args << m.amount - 0.011 << m.amount + 0.011 << QStringLiteral("sv");
+    }
+    if (m.tagIds && !m.tagIds->isEmpty()) {
+        if (m.tagIds->size() > kMaxPushedIds)
+            return std::nullopt;
+        for (const QString &id : *m.tagIds) {
+            if (!plainInJson(id))
+                return std::nullopt;
+            parts << QStringLiteral("instr(extra, ?)>0");
+            args << id;
+        }
+    }
+    bool asciiLetters = false;
+    if (!likeFindsAllCases(m.keyword, asciiLetters))
+        return std::nullopt;
+    if (asciiLetters) {
+        parts << QStringLiteral("remark LIKE ? ESCAPE '\\'");
+        args << containsPattern(m.keyword);
+    } else {
+        parts << QStringLiteral("instr(remark, ?)>0");
+        args << m.keyword;
+    }
+    return std::make_pair(QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'), args);
+}
+
+std::optional<KeywordMatch> keywordMatch(SqlConnection &c, const QString &userId, qint64 bookId,
+                                         const std::optional<QString> &keyword, bool includeSubCategories,
+                                         bool tagEnabled, bool exactSearch)
+{
+    if (!keyword || keyword->isEmpty())
+        return std::nullopt;
+    KeywordMatch m;
+    m.keyword = *keyword;
+    QString pattern = QRegularExpression::escape(*keyword);
+    if (exactSearch)
+        pattern = QLatin1Char('^') + pattern + QLatin1Char('$');
+    m.regex = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    m.categoryIds = BillDao::_searchCategoryIds(c, userId, bookId, *keyword, includeSubCategories);
+    const double amount = DVMoneyFormatter::string2Double(*keyword, -1.0);
+    double plain = 0;
+    if (amount > 0 && plainDecimal(keyword->trimmed(), plain)) {
+        m.amountText = toFixedText(plain, 2);
+        m.amount = plain;
+    }
+    if (tagEnabled)
+        m.tagIds = BillDao::_searchTags(c, userId, *keyword);
+    return m;
+}
+
+BillPredicate predicateOf(KeywordMatch m)
+{
+    return [m = std::move(m)](const Bill &b) {
+        if (b.cateid && m.categoryIds.contains(*b.cateid))
+            return true;
+        if (m.amountText) {
+            if (toFixedText(b.money, 2) == *m.amountText)
+                return true;
+            if (const auto curr = b.getCurrencyExtra(); curr && toFixedText(curr->srcValue, 2) == *m.amountText)
+                return true;
+        }
+        if (m.tagIds && !m.tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
+            for (const QString &id : *b.extra->tagIDs)
+                if (m.tagIds->contains(id))
+                    return true;
+        }
+        return m.regex.match(b.remark.value_or(QString())).hasMatch();
+    };
+}
+
 } // namespace
 
 bool billMatchesTags(const Bill &bill, const QSet<QString> &tagIds, TagMatchMode mode)
@@ -144,12 +294,12 @@ QCoro::Task<QList<Bill>> BillDao::listByTime(QString userId, QList<qint64> bookI
                     args << *member;
                 }
             }
-            QList<Bill> part = _listFromDB(c, selectRows(c, where, args, order), loadCategory, assemble);
+            QList<Bill> part = _assemble(c, selectBills(c, where, args, order), loadCategory, assemble);
             if (bookIds.size() == 1)
                 return part;
             all.append(std::move(part));
         }
-        Bill::sortByTime(all, desc);
+        sortBillsByTime(all, desc);
         return all;
     });
     return filtered(std::move(task), options.dbFilter);
@@ -188,15 +338,15 @@ QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, 
     auto task = DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
         auto one = [&](qint64 cateId) {
             if (bookId == -1)
-                return _listFromDB(
+                return _assemble(
                     c,
-                    selectRows(c,
+                    selectBills(c,
                                QStringLiteral(
                                    "(userid=? OR userid='') AND cateid=? AND time>=? AND time<=? AND status!=?"),
                                { userId, cateId, range.start, range.end, 0 }, order),
                     true, assemble);
-            return _listFromDB(c,
-                               selectRows(c, QStringLiteral("bookid=? AND cateid=? AND time>=? AND time<=? AND status!=?"),
+            return _assemble(c,
+                               selectBills(c, QStringLiteral("bookid=? AND cateid=? AND time>=? AND time<=? AND status!=?"),
                                           { bookId, cateId, range.start, range.end, 0 }, order),
                                true, assemble);
         };
@@ -207,7 +357,7 @@ QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, 
         for (qint64 sub : subs)
             bills.append(one(sub));
         if (!subs.isEmpty())
-            Bill::sortByTime(bills, true);
+            sortBillsByTime(bills, true);
         return bills;
     });
     return filtered(std::move(task), std::move(dbFilter));
@@ -230,7 +380,7 @@ QCoro::Task<QList<Bill>> BillDao::listByAsset(QString userId, qint64 assetId, qi
     AssembleOptions assemble;
     assemble.loadParentCategory = true;
     return DBProvider::db().run<QList<Bill>>(
-        [=](SqlConnection &c) { return _listFromDB(c, selectRows(c, where, args, order), true, assemble); });
+        [=](SqlConnection &c) { return _assemble(c, selectBills(c, where, args, order), true, assemble); });
 }
 
 QCoro::Task<QList<Bill>> BillDao::listByTag(QString userId, QSet<QString> tagIds, qint64 endSec, qint64 startSec)
@@ -251,7 +401,7 @@ QCoro::Task<QList<Bill>> BillDao::listByTag(QString userId, QSet<QString> tagIds
     if (!tagIds.isEmpty())
         assemble.filter = [tagIds](const Bill &b) { return billMatchesTags(b, tagIds, TagMatchMode::any); };
     return DBProvider::db().run<QList<Bill>>(
-        [=](SqlConnection &c) { return _listFromDB(c, selectRows(c, where, args, order), true, assemble); });
+        [=](SqlConnection &c) { return _assemble(c, selectBills(c, where, args, order), true, assemble); });
 }
 
 QCoro::Task<QList<Bill>> BillDao::listByPackId(QString userId, qint64 packId, std::optional<qint64> assetId,
@@ -265,7 +415,7 @@ QCoro::Task<QList<Bill>> BillDao::listByPackId(QString userId, qint64 packId, st
     }
     const QString order = dao_sql::buildOrderSQL(billOrderCols(!sortByTimeDesc));
     return DBProvider::db().run<QList<Bill>>(
-        [=](SqlConnection &c) { return _listFromDB(c, selectRows(c, where, args, order), true); });
+        [=](SqlConnection &c) { return _assemble(c, selectBills(c, where, args, order), true); });
 }
 
 QCoro::Task<QList<Bill>> BillDao::loadBaoxiao(QString userId, qint64 bookId, BXFilterType filterType,
@@ -303,7 +453,7 @@ QCoro::Task<QList<Bill>> BillDao::loadBaoxiao(QString userId, qint64 bookId, BXF
                 return true;
             return matcher ? matcher(b) : false;
         };
-        return _listFromDB(c, selectRows(c, where, args, order), true, assemble);
+        return _assemble(c, selectBills(c, where, args, order), true, assemble);
     });
 }
 
@@ -314,9 +464,9 @@ QCoro::Task<qint64> BillDao::findLastBillByCategory(QString userId, Category cat
     const qint64 now = nowSeconds();
     const QString order = buildOrderCols();
     return DBProvider::db().run<qint64>([=](SqlConnection &c) -> qint64 {
-        const auto bills = _listFromDB(
+        const auto bills = _assemble(
             c,
-            selectRows(c,
+            selectBills(c,
                        QStringLiteral("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? "
                                       "AND type!=? AND type!=?"),
                        { userId, bookId, cateId, 0, now, 21, 20 }, order, 1),
@@ -329,9 +479,9 @@ QCoro::Task<qint64> BillDao::findLastBillOfTransfer(QString userId, qint64 bookI
 {
     const QString order = buildOrderCols();
     return DBProvider::db().run<qint64>([=](SqlConnection &c) -> qint64 {
-        const auto bills = _listFromDB(
+        const auto bills = _assemble(
             c,
-            selectRows(c, QStringLiteral("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?"),
+            selectBills(c, QStringLiteral("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?"),
                        { userId, bookId, 2, 3, 0 }, order, 1),
             false);
         return bills.isEmpty() ? -1 : bills.front().fromid;
@@ -435,10 +585,18 @@ QList<Bill> BillDao::_searchInner(SqlConnection &c, const BillSearchQuery &q, qi
         where += QStringLiteral(" AND assetid<=? AND fromid<=? AND targetid<=? ");
         args << 0 << 0 << 0;
     }
-    const auto rows = selectRows(c, where, args);
     const bool hasKeyword = q.keyword && !q.keyword->isEmpty();
-    const BillPredicate matcher =
-        _buildSearchDBFilter(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    std::optional<KeywordMatch> keyword =
+        keywordMatch(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    if (keyword) {
+        if (const auto condition = keywordCondition(*keyword)) {
+            where += QStringLiteral(" AND ") + condition->first;
+            args << condition->second;
+        }
+    }
+    // The standard order of the book's rows, so the answer rarely needs a sort.
+    QList<Bill> rows = selectBills(c, where, args, dao_sql::buildOrderSQL(billOrderCols(!q.newestFirst)));
+    const BillPredicate matcher = keyword ? predicateOf(std::move(*keyword)) : BillPredicate();
     const QSet<QString> tagIds(q.tagIds.cbegin(), q.tagIds.cend());
     const QSet<qint64> assetIds(q.assetIds.cbegin(), q.assetIds.cend());
     AssembleOptions assemble;
@@ -457,8 +615,8 @@ QList<Bill> BillDao::_searchInner(SqlConnection &c, const BillSearchQuery &q, qi
             return true;
         return matcher ? matcher(b) : false;
     };
-    QList<Bill> bills = _listFromDB(c, rows, true, assemble);
-    Bill::sortByTime(bills, q.newestFirst);
+    QList<Bill> bills = _assemble(c, std::move(rows), true, assemble);
+    sortBillsByTime(bills, q.newestFirst);
     return bills;
 }
 
@@ -466,37 +624,10 @@ BillPredicate BillDao::_buildSearchDBFilter(SqlConnection &c, const QString &use
                                             const std::optional<QString> &keyword, bool includeSubCategories,
                                             bool tagEnabled, bool exactSearch)
 {
-    if (!keyword || keyword->isEmpty())
+    auto m = keywordMatch(c, userId, bookId, keyword, includeSubCategories, tagEnabled, exactSearch);
+    if (!m)
         return {};
-    QString pattern = QRegularExpression::escape(*keyword);
-    if (exactSearch)
-        pattern = QLatin1Char('^') + pattern + QLatin1Char('$');
-    const QRegularExpression regex(pattern, QRegularExpression::CaseInsensitiveOption);
-    const QSet<qint64> categoryIds = _searchCategoryIds(c, userId, bookId, *keyword, includeSubCategories);
-    const double amount = DVMoneyFormatter::string2Double(*keyword, -1.0);
-    std::optional<QString> amountText;
-    double plain = 0;
-    if (amount > 0 && plainDecimal(keyword->trimmed(), plain))
-        amountText = toFixedText(plain, 2);
-    std::optional<QSet<QString>> tagIds;
-    if (tagEnabled)
-        tagIds = _searchTags(c, userId, *keyword);
-    return [=](const Bill &b) {
-        if (b.cateid && categoryIds.contains(*b.cateid))
-            return true;
-        if (amountText) {
-            if (toFixedText(b.money, 2) == *amountText)
-                return true;
-            if (const auto curr = b.getCurrencyExtra(); curr && toFixedText(curr->srcValue, 2) == *amountText)
-                return true;
-        }
-        if (tagIds && !tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
-            for (const QString &id : *b.extra->tagIDs)
-                if (tagIds->contains(id))
-                    return true;
-        }
-        return regex.match(b.remark.value_or(QString())).hasMatch();
-    };
+    return predicateOf(std::move(*m));
 }
 
 QSet<qint64> BillDao::_searchCategoryIds(SqlConnection &c, const QString &userId, qint64 bookId,

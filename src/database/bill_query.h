@@ -43,6 +43,8 @@ struct ListByTimeOptions {
 
 // Options of the row assembly (run on the database thread).
 struct AssembleOptions {
+    // Decides on the row's own columns, before categories, tags and
+    // sub-bills are attached.
     BillPredicate filter {};
     bool loadParentCategory = false;
     bool loadSubBaoxiaoBills = true;

@@ -23,14 +23,6 @@ std::function<QString()> &loginUserIdProvider()
     return provider;
 }
 
-// A file of the current version may predate the bill indexes.
-bool hasBillIndexes(SqlConnection &c)
-{
-    const auto rows = c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type='index' AND name "
-                                                "IN ('user_bill_book_time','user_bill_user_time','user_bill_status')"));
-    return !rows.empty() && rows.front()["n"].get<std::int64_t>() == 3;
-}
-
 } // namespace
 
 DBProvider::DBProvider() : DBProvider(QString(), kConnectionName) {}
@@ -128,7 +120,7 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
     try {
         // Reading the header is what tells a file that is not a database.
         const int stored = conn->userVersion();
-        conn->rawQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
+        DbSchema::configureConnection(*conn);
         if (stored != kVersion) {
             conn->transaction(
                 [&] {
@@ -139,7 +131,8 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
                     conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
                 },
                 "BEGIN EXCLUSIVE");
-        } else if (!hasBillIndexes(*conn)) {
+        } else if (!DbSchema::billIndexesCurrent(*conn)) {
+            // A file of the current version may predate the bill indexes.
             conn->transaction([&] { DbSchema::ensureIndexes(*conn); });
         }
     } catch (...) {

@@ -173,17 +173,31 @@ const std::vector<UpgradeStep> &upgradeSteps()
     return steps;
 }
 
-// Indexes of the bill queries (period lists and search by book and time,
-// lists by user over all books, the push's pending rows). Indexes only, so
-// a file of any version can take them without changing its layout.
-const QStringList &indexStatements()
+// Indexes of the bill queries, as name and definition. Indexes only, so a
+// file of any version can take them without changing its layout. The book
+// and time index also holds the order's pack id and the columns the search
+// tests (status, category, amount, remark, extra), so a search over a whole
+// book reads the table only for candidate rows.
+struct BillIndex {
+    const char *name;
+    const char *columns;
+};
+
+const std::vector<BillIndex> &billIndexes()
 {
-    static const QStringList statements = {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS user_bill_book_time ON user_bill (bookid, time)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS user_bill_user_time ON user_bill (userid, time)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS user_bill_status ON user_bill (status)"),
+    static const std::vector<BillIndex> indexes = {
+        { "user_bill_book_time", "bookid, time, packid, status, cateid, money, remark, extra" },
+        { "user_bill_user_time", "userid, time" },
+        { "user_bill_status", "status" },
     };
-    return statements;
+    return indexes;
+}
+
+// The definition as the file keeps it in sqlite_master.
+QString storedIndexSql(const BillIndex &index)
+{
+    return QStringLiteral("CREATE INDEX %1 ON user_bill (%2)")
+        .arg(QLatin1String(index.name), QLatin1String(index.columns));
 }
 
 // The tag row rule of the tag table: a row needs an id and a name, and a
@@ -426,10 +440,41 @@ void DbSchema::onCreate(SqlConnection &c, int newVersion)
     ensureIndexes(c);
 }
 
+void DbSchema::configureConnection(SqlConnection &c)
+{
+    c.rawQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // 32 MiB instead of SQLite's 2 MiB: lists and searches over a book of a
+    // large file read pages all over the bill table, and with the small
+    // cache most of those reads go to the file again.
+    c.execute(QStringLiteral("PRAGMA cache_size=-32768"));
+}
+
 void DbSchema::ensureIndexes(SqlConnection &c)
 {
-    for (const QString &statement : indexStatements())
-        _execute_sql(c, statement);
+    for (const BillIndex &index : billIndexes()) {
+        const auto rows = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
+                                     { QLatin1String(index.name) });
+        if (!rows.empty() && rows.front()["sql"].is_string()
+            && fromStd(rows.front()["sql"].get<std::string>()) == storedIndexSql(index))
+            continue;
+        // An older definition under the same name is replaced.
+        if (!rows.empty())
+            _execute_sql(c, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index.name));
+        _execute_sql(c, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON user_bill (%2)")
+                            .arg(QLatin1String(index.name), QLatin1String(index.columns)));
+    }
+}
+
+bool DbSchema::billIndexesCurrent(SqlConnection &c)
+{
+    for (const BillIndex &index : billIndexes()) {
+        const auto rows = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
+                                     { QLatin1String(index.name) });
+        if (rows.empty() || !rows.front()["sql"].is_string()
+            || fromStd(rows.front()["sql"].get<std::string>()) != storedIndexSql(index))
+            return false;
+    }
+    return true;
 }
 
 void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const QString &loginUserId)

@@ -23,10 +23,16 @@ public:
     // Upgrade step of a file with an older stored version.
     static void onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const QString &loginUserId);
 
+    // The settings every open of the file applies: WAL journal and a page
+    // cache large enough to keep a large bill table's hot pages.
+    static void configureConnection(SqlConnection &c);
+
     // The indexes of the bill queries, created when missing. Part of the
     // creation and of every upgrade; the opener also runs it on files of the
     // current version written before the indexes existed.
     static void ensureIndexes(SqlConnection &c);
+    // True when every bill index exists with its current definition.
+    static bool billIndexesCurrent(SqlConnection &c);
 
     static void _execute_sql(SqlConnection &c, const QString &sql);
     static QString _buildAppendColumn(const QString &table, const QString &column, const QString &type,

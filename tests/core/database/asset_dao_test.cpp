@@ -1,5 +1,6 @@
 #include "database/asset_dao.h"
 #include "dao_test_support.h"
+#include "database/bill_dao.h"
 #include "database/grace_period_disable_dao.h"
 
 #include <QSet>
@@ -183,6 +184,42 @@ TEST_F(AssetDaoTest, SharedLimitGroups)
     for (const Asset &a : *orphans)
         EXPECT_FALSE(a.creditInfo->shareAsset);
     EXPECT_FALSE(awaitTask(dao.loadSharedLimitAsset(*awaitTask(dao.findById(1)))));
+}
+
+TEST_F(AssetDaoTest, SubmittedEditCarriesANewNameIntoTheBills)
+{
+    struct Case {
+        const char *what;
+        qint64 id;
+        const char *name;
+        bool isEdit;
+        bool expected;
+        const char *billAct; // the bill's "fromact" afterwards
+    };
+    // Account 1 is stored as "a1"; 9 is not stored.
+    const Case cases[] = {
+        { "renamed edit", 1, "Cash", true, true, "Cash" },
+        { "same name", 1, "a1", true, false, "old" },
+        { "empty name", 1, "", true, false, "old" },
+        { "not an edit", 1, "Cash", false, false, "old" },
+        { "edit of an account not stored yet", 9, "New", true, true, "New" },
+    };
+    for (const Case &c : cases) {
+        putRows(AssetDao::kTable, { assetRow(1, "u1", 1, 0) });
+        putRows(QStringLiteral("user_bill"),
+                { Json { { "id", 100 }, { "userid", "u1" }, { "type", 0 }, { "money", 1.0 }, { "status", 1 },
+                         { "time", 1 }, { "assetid", c.id }, { "fromact", "old" } } });
+        Asset a = asset(assetRow(c.id, "u1", 1, 0));
+        a.name = QString::fromUtf8(c.name);
+        EXPECT_EQ(awaitTask(dao.saveSubmitted(a, c.isEdit)), c.expected) << c.what;
+        const auto stored = awaitTask(dao.findById(c.id));
+        ASSERT_TRUE(stored) << c.what;
+        EXPECT_EQ(stored->name, a.name) << c.what;
+        const auto bill = awaitTask(BillDao().findById(100, false, false));
+        ASSERT_TRUE(bill) << c.what;
+        EXPECT_EQ(bill->fromact, QString::fromUtf8(c.billAct)) << c.what;
+    }
+    EXPECT_FALSE(awaitTask(dao.saveSubmitted(std::nullopt, true)));
 }
 
 } // namespace

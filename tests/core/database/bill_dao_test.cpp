@@ -376,6 +376,77 @@ TEST_F(BillDaoTest, AssemblyAttachesCategoriesTagsAndSubBills)
     EXPECT_FALSE(found->refundBills);
 }
 
+TEST_F(BillDaoTest, RowsReadStraightAreTheBillsTheJsonReaderGives)
+{
+    // Rows as other versions or damaged files may hold them: nulls, values
+    // of another kind than the column's, unreadable JSON.
+    const char *const rows[] = {
+        "1, 'me', 0, 'lunch', 12.5, 1, 7, 100, 90, 95, 3, -1, -1, "
+        "'{\"tags\":[\"t1\"],\"curr\":{\"ss\":\"USD\",\"sv\":3.5}}', 'cash', NULL, 4, 1, '[\"a\",\"b\"]', 0, 'u', 'bk'",
+        "2, 'me', 1, NULL, 5, 1, NULL, 100, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL",
+        "3, 'me', 0, X'6869', 1, 1, NULL, 100, 'abc', '12', 1, 1, 1, '[]', NULL, NULL, -1, 1, '[]', 0, NULL, NULL",
+        "4, 'me', 0, 'x', 1, 1, NULL, 'later', 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, NULL, 0, NULL, NULL",
+        "5, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, '{bad', NULL, NULL, -1, 1, NULL, 0, NULL, NULL",
+        "6, NULL, 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, NULL, 0, NULL, NULL",
+        "7, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, '7x', 'nope', 0, NULL, NULL",
+        "8, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, '[\"k\"]', 'ios', NULL, NULL",
+    };
+    for (const char *values : rows)
+        sql(QStringLiteral("INSERT INTO user_bill (id, userid, type, remark, money, status, cateid, time, createtime, "
+                           "updatetime, assetid, fromid, targetid, extra, fromact, targetact, packid, bookid, images, "
+                           "platform, username, bookname) VALUES (")
+            + QString::fromUtf8(values) + QLatin1Char(')'));
+    auto dumps = [](const QList<Bill> &bills) {
+        QStringList out;
+        for (const Bill &b : bills)
+            out << b.toString();
+        return out;
+    };
+    const auto direct = onDb<QList<Bill>>([](SqlConnection &c) { return BillDao::selectBills(c, {}, {}, QStringLiteral("id")); });
+    const auto viaJson = onDb<QList<Bill>>(
+        [](SqlConnection &c) { return BillDao::_listFromDB(c, BillDao::selectRows(c, {}, {}, QStringLiteral("id")), false); });
+    EXPECT_EQ(idsOf(direct), (QList<qint64> { 1, 2, 3 })) << "unreadable rows are left out";
+    EXPECT_EQ(dumps(direct), dumps(viaJson));
+}
+
+TEST_F(BillDaoTest, SearchKeepsEveryMatchTheNarrowedScanCouldMiss)
+{
+    tag("q\"1", "gift");
+    auto withRemark = [](Bill b, const char *remark) {
+        b.remark = QString::fromUtf8(remark);
+        return b;
+    };
+    Bill quoted = withRemark(bill(4, "me", 1, 0, 1, kJan1 + 4), "-");
+    extraOf(quoted).tagIDs = QStringList { QStringLiteral("q\"1") };
+    Bill foreign = withRemark(bill(5, "me", 1, 0, 1, kJan1 + 5, 99), "-");
+    CurrencyExtra curr;
+    curr.srcSymbol = QStringLiteral("USD");
+    curr.srcValue = 7.25;
+    foreign.setCurrencyExtra(curr);
+    save({ withRemark(bill(1, "me", 1, 0, 1, kJan1 + 1), "Food court"),
+           withRemark(bill(2, "me", 1, 0, 1, kJan1 + 2), "ÄPFEL"), withRemark(bill(3, "me", 1, 0, 1, kJan1 + 3), "a_b"),
+           quoted, foreign, withRemark(bill(6, "me", 1, 0, 1, kJan1 + 6), "axb"),
+           withRemark(bill(7, "me", 1, 0, 1, kJan1 + 7, 7.25), "-") });
+    const struct {
+        const char *keyword;
+        QList<qint64> expected;
+    } cases[] = {
+        { "FOOD", { 1 } },      // ASCII letters in any case
+        { "äpfel", { 2 } },     // letters with case outside ASCII
+        { "a_b", { 3 } },       // _ is no wildcard
+        { "gift", { 4 } },      // a tag id that JSON writes escaped
+        { "7.25", { 7, 5 } },   // the amount, or the source value of another currency
+    };
+    for (const auto &c : cases) {
+        BillSearchQuery q;
+        q.userId = QStringLiteral("me");
+        q.keyword = QString::fromUtf8(c.keyword);
+        q.bookIds = { 1 };
+        EXPECT_EQ(idsOf(awaitTask(dao.search(q))), c.expected) << c.keyword;
+    }
+}
+
 // ---- lists --------------------------------------------------------------------
 
 TEST_F(BillDaoTest, ListByTimeFilterCombinations)
@@ -646,6 +717,24 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         return text;
     });
     EXPECT_TRUE(plan.contains(QStringLiteral("user_bill_book_time"))) << plan.toStdString();
+}
+
+TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
+{
+    awaitTask(DBProvider::db().close());
+    QFile::remove(dbPath());
+    sqlOn(dbPath(), { DbSchema::_createBillSql(),
+                      QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time)"),
+                      QStringLiteral("CREATE INDEX user_bill_user_time ON user_bill (userid, time)"),
+                      QStringLiteral("CREATE INDEX user_bill_status ON user_bill (status)"),
+                      QStringLiteral("PRAGMA user_version = 964") });
+    const QString sql = onDb<QString>([](SqlConnection &c) {
+        const auto rows = c.rawQuery(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name='user_bill_book_time'"));
+        return rows.empty() ? QString() : fromStd(rows.front()["sql"].get<std::string>());
+    });
+    EXPECT_EQ(sql, QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
+                                  "cateid, money, remark, extra)"));
 }
 
 } // namespace

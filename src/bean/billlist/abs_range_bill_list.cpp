@@ -173,6 +173,11 @@ std::optional<int> BillListCore::getGroupIndex(qint64 time) const
     return *it;
 }
 
+QString BillListCore::groupPosKey(qint64 time)
+{
+    return billDayKey(time);
+}
+
 void BillListCore::setup(bool sorted)
 {
     reset();
@@ -211,7 +216,7 @@ void BillListCore::setup(bool sorted)
                 _collapseStates.insert(group->getCollapseKey(), metNewKey ? defaultCollapsed : false);
                 metNewKey = true;
             }
-            _dayPositions.insert(billDayKey(bill.time), int(_items.size()));
+            _dayPositions.insert(groupPosKey(bill.time), int(_items.size()));
             _items.push_back({ group, nullptr });
         }
 

@@ -93,6 +93,9 @@ protected:
     // Whether the bill belongs to the group of the bill walked before it.
     virtual bool isSameGroup(const Bill &bill, const Bill *previous) = 0;
     virtual std::unique_ptr<AbsBillGroup> buildGroup(const Bill &bill) = 0;
+    // The day key under which a group starting at this time is found;
+    // lists that know the day already spare the local-time lookup.
+    virtual QString groupPosKey(qint64 time);
 
 private:
     // `sorted`: the bills are known to be in the order asked for.

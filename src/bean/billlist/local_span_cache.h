@@ -16,6 +16,8 @@ public:
     }
 
     bool contains(qint64 time) const { return _end > _start && time >= _start && time < _end; }
+    // First day of the span; valid while the span holds a time.
+    const QDate &first() const { return _first; }
     // Moves the span to the day or month of the time; false when the span
     // found does not hold it (a zone whose midnight is skipped).
     bool cover(qint64 time);

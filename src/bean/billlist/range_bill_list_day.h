@@ -24,6 +24,7 @@ public:
 protected:
     bool isSameGroup(const Bill &bill, const Bill *previous) override;
     std::unique_ptr<BillGroupDay> buildNewGroup(const Bill &bill) override;
+    QString groupPosKey(qint64 time) override;
 
 private:
     LocalSpanCache _day { LocalSpanCache::Unit::day };

@@ -1,5 +1,6 @@
 #include "bean/billlist/bill_stat_item.h"
 #include "bean/billlist/range_bill_list_day.h"
+#include "bean/billlist/range_bill_list_month.h"
 #include "bean/record_services.h"
 #include "utils/local_date.h"
 
@@ -96,6 +97,44 @@ void BM_DayListRebuild(benchmark::State &state)
             | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DayListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The rebuild after one bill was edited: the list's own bills, no load to copy.
+void BM_DayListRebuildAfterEdit(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 31);
+    RangeBillListDay list(false);
+    list.refresh(bills);
+    Bill edited = bills.at(n / 2);
+    for (auto _ : state) {
+        edited.money += 1;
+        list.update(edited);
+        benchmark::DoNotOptimize(list.totalSpend());
+    }
+    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
+            | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DayListRebuildAfterEdit)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// An account's month list over a year: every bill asks whether it shares
+// the month of the bill before it.
+void BM_MonthListRebuild(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 366);
+    Asset account;
+    account.assetId = 1;
+    RangeBillListMonth list(account);
+    for (auto _ : state) {
+        list.refresh(bills);
+        benchmark::DoNotOptimize(list.totalSpend());
+    }
+    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
+            | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MonthListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_StatSetOverYear(benchmark::State &state)
 {

@@ -17,6 +17,23 @@ bool isExactTie(double value, int digits)
     return std::fmod(scaled, 2.0) != 0.0;
 }
 
+int clampDigits(int digits)
+{
+    return digits < 0 ? 0 : digits > 100 ? 100 : digits;
+}
+
+// The text of a finite value below 1e21 in magnitude; its length in `buf`.
+// to_chars, unlike printf, never follows the C library's numeric locale
+// (Qt sets it from the environment, where the decimal point may be ",").
+qsizetype fixedChars(double value, int digits, char (&buf)[160])
+{
+    double v = value;
+    if (isExactTie(v, digits))
+        v = std::nextafter(v, v > 0 ? INFINITY : -INFINITY);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+    return qsizetype(res.ptr - buf);
+}
+
 } // namespace
 
 QString toFixedText(double value, int digits)
@@ -25,31 +42,24 @@ QString toFixedText(double value, int digits)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (digits < 0)
-        digits = 0;
-    if (digits > 100)
-        digits = 100;
     if (std::fabs(value) >= 1e21) {
         // Exponent form, as the runtime prints such magnitudes.
         return doubleToText(value);
     }
-    double v = value;
-    if (isExactTie(v, digits))
-        v = std::nextafter(v, v > 0 ? INFINITY : -INFINITY);
-    // to_chars, unlike printf, never follows the C library's numeric locale
-    // (Qt sets it from the environment, where the decimal point may be ",").
     char buf[160];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
-    return QString::fromLatin1(buf, int(res.ptr - buf));
+    return QString::fromLatin1(buf, fixedChars(value, clampDigits(digits), buf));
 }
 
 double fixedN(double value, int digits)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return value;
-    const QByteArray text = toFixedText(value, digits).toLatin1();
+    // The same text as toFixedText, read back without going through QString:
+    // sums run this once per addition.
+    char buf[160];
+    const qsizetype n = fixedChars(value, clampDigits(digits), buf);
     double parsed = value;
-    std::from_chars(text.constData(), text.constData() + text.size(), parsed);
+    std::from_chars(buf, buf + n, parsed);
     return parsed;
 }
 

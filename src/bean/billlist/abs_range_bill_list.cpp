@@ -6,29 +6,69 @@
 #include "utils/decimal.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
-// The order of Bill::sortByTime (time, then pack id, then id), reached by
-// sorting indexes and moving each bill once instead of copying bills
-// through every merge pass.
-void sortBills(QList<Bill> &bills, bool desc)
+using SortKey = BillListCore::SortKey;
+
+// Bill::sortByTime's order (time, then pack id, then id; ties keep their
+// input order), newest first when `desc`.
+bool before(const SortKey &a, const SortKey &b, bool desc)
 {
-    std::vector<qsizetype> order(bills.size());
-    for (qsizetype i = 0; i < bills.size(); ++i)
-        order[i] = i;
-    const Bill *data = bills.constData();
-    std::stable_sort(order.begin(), order.end(), [data, desc](qsizetype a, qsizetype b) {
-        const Bill &x = data[a], &y = data[b];
-        const auto kx = std::make_tuple(x.time, x.packId, x.id), ky = std::make_tuple(y.time, y.packId, y.id);
-        return desc ? ky < kx : kx < ky;
-    });
-    QList<Bill> sorted;
-    sorted.reserve(bills.size());
-    for (qsizetype i : order)
-        sorted.append(std::move(bills[i]));
-    bills = std::move(sorted);
+    if (a.time != b.time)
+        return desc ? b.time < a.time : a.time < b.time;
+    if (a.packId != b.packId)
+        return desc ? b.packId < a.packId : a.packId < b.packId;
+    if (a.id != b.id)
+        return desc ? b.id < a.id : a.id < b.id;
+    return a.index < b.index;
+}
+
+SortKey keyOf(const Bill &b, qsizetype index)
+{
+    return { b.time, b.packId, b.id, index };
+}
+
+// Fills `keys` with the bills' positions in sorted order; false when they
+// are in order already, as loads usually are. The keys are sorted apart
+// from the bills: moving and comparing 1 kB records through every pass is
+// what made the sort slow.
+bool sortOrder(const Bill *bills, qsizetype n, bool desc, std::vector<SortKey> &keys)
+{
+    keys.resize(size_t(n));
+    bool sorted = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        keys[size_t(i)] = keyOf(bills[i], i);
+        if (i > 0 && sorted && before(keys[size_t(i)], keys[size_t(i - 1)], desc))
+            sorted = false;
+    }
+    if (sorted)
+        return false;
+    std::sort(keys.begin(), keys.end(), [desc](const SortKey &a, const SortKey &b) { return before(a, b, desc); });
+    return true;
+}
+
+// Moves every bill to its sorted place, one cycle of the permutation at a
+// time, so no second array of bills is needed.
+void permute(Bill *bills, std::vector<SortKey> &keys)
+{
+    const qsizetype n = qsizetype(keys.size());
+    for (qsizetype start = 0; start < n; ++start) {
+        if (keys[size_t(start)].index == start)
+            continue;
+        Bill held = std::move(bills[start]);
+        qsizetype j = start;
+        for (;;) {
+            const qsizetype from = keys[size_t(j)].index;
+            keys[size_t(j)].index = j;
+            if (from == start) {
+                bills[j] = std::move(held);
+                break;
+            }
+            bills[j] = std::move(bills[from]);
+            j = from;
+        }
+    }
 }
 
 } // namespace
@@ -44,7 +84,28 @@ BillListCore::~BillListCore() = default;
 
 void BillListCore::refresh(const std::optional<QList<Bill>> &bills, bool sortByTimeDesc)
 {
-    _bills = bills ? *bills : QList<Bill>();
+    _sortByTimeDesc = sortByTimeDesc;
+    const QList<Bill> none;
+    const QList<Bill> &source = bills ? *bills : none;
+    const qsizetype n = source.size();
+    const bool reorder = sortOrder(source.constData(), n, sortByTimeDesc, _sortKeys);
+    // Copied straight into sorted order, into the storage of the last load
+    // when it fits: first writes to a fresh buffer of this size cost more
+    // than the whole rebuild. `source` may share its data with ours, which
+    // clear() then leaves alone.
+    if (_bills.capacity() > 2 * n + 64)
+        _bills = QList<Bill>();
+    else
+        _bills.clear();
+    _bills.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        _bills.append(source.at(reorder ? _sortKeys[size_t(i)].index : i));
+    setup(true);
+}
+
+void BillListCore::refresh(QList<Bill> &&bills, bool sortByTimeDesc)
+{
+    _bills = std::move(bills);
     _sortByTimeDesc = sortByTimeDesc;
     setup();
 }
@@ -112,13 +173,19 @@ std::optional<int> BillListCore::getGroupIndex(qint64 time) const
     return *it;
 }
 
-void BillListCore::setup()
+QString BillListCore::groupPosKey(qint64 time)
+{
+    return billDayKey(time);
+}
+
+void BillListCore::setup(bool sorted)
 {
     reset();
     if (_bills.isEmpty())
         return;
     const qint64 accountId = asset ? asset->assetId : -1;
-    sortBills(_bills, _sortByTimeDesc);
+    if (!sorted && sortOrder(_bills.constData(), _bills.size(), _sortByTimeDesc, _sortKeys))
+        permute(_bills.data(), _sortKeys);
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
 
     const Bill *previous = nullptr;
@@ -149,7 +216,7 @@ void BillListCore::setup()
                 _collapseStates.insert(group->getCollapseKey(), metNewKey ? defaultCollapsed : false);
                 metNewKey = true;
             }
-            _dayPositions.insert(billDayKey(bill.time), int(_items.size()));
+            _dayPositions.insert(groupPosKey(bill.time), int(_items.size()));
             _items.push_back({ group, nullptr });
         }
 
@@ -259,8 +326,8 @@ void BillListCore::addBillStats(StatSet &s, const Bill &bill, const BillStatItem
             else
                 s.addCreditHuanKuanOut(moved);
         } else if (bill.targetid == accountId) {
-            const auto c = bill.getCurrencyExtra();
-            in = c ? c->targetValue : Decimal::add(moved, it.coupon);
+            const bool converted = bill.extra && bill.extra->curr;
+            in = converted ? bill.extra->curr->targetValue : Decimal::add(moved, it.coupon);
             received = true;
         }
         if (received) {

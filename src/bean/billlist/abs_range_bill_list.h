@@ -46,6 +46,8 @@ public:
     bool defaultCollapsed = false;
 
     void refresh(const std::optional<QList<Bill>> &bills, bool sortByTimeDesc = true);
+    // The same, taking the bills over instead of copying them.
+    void refresh(QList<Bill> &&bills, bool sortByTimeDesc = true);
     void append(const QList<Bill> &bills);
     // Replaces the bill with the same id in place.
     bool update(const std::optional<Bill> &bill);
@@ -79,13 +81,25 @@ public:
     bool sortByTimeDesc() const { return _sortByTimeDesc; }
     bool loadTagStat() const { return _loadTagStat; }
 
+    // What the sort compares, apart from the bills it orders.
+    struct SortKey {
+        qint64 time;
+        qint64 packId;
+        qint64 id;
+        qsizetype index;
+    };
+
 protected:
     // Whether the bill belongs to the group of the bill walked before it.
     virtual bool isSameGroup(const Bill &bill, const Bill *previous) = 0;
     virtual std::unique_ptr<AbsBillGroup> buildGroup(const Bill &bill) = 0;
+    // The day key under which a group starting at this time is found;
+    // lists that know the day already spare the local-time lookup.
+    virtual QString groupPosKey(qint64 time);
 
 private:
-    void setup();
+    // `sorted`: the bills are known to be in the order asked for.
+    void setup(bool sorted = false);
     void addBillStats(StatSet &set, const Bill &bill, const BillStatItem &item, qint64 accountId,
         const std::optional<QString> &statCurrency) const;
     void onAddCategoryStat(const Bill &bill, double amount);
@@ -101,6 +115,7 @@ private:
     OrderedMap<int, OrderedMap<QString, TagStat>> _tagStats;
     QHash<QString, int> _dayPositions;
     QMap<int, int> _typeCounts;
+    std::vector<SortKey> _sortKeys; // kept between rebuilds to spare the allocation
     bool _sortByTimeDesc = true;
     bool _loadTagStat;
 };

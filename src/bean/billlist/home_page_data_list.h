@@ -28,7 +28,7 @@ public:
     {
         dateFilter = std::move(filter);
         if (dayList)
-            dayList->refresh(bills ? *bills : QList<Bill>(), true);
+            dayList->refresh(bills, true);
     }
 
     double totalIncome() const { return dayList ? dayList->totalIncome() : 0; }

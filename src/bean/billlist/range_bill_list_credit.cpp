@@ -83,16 +83,19 @@ bool RangeBillListCredit::stateIn() const
     return asset && asset->creditInfo && asset->creditInfo->statein == 1;
 }
 
-bool RangeBillListCredit::isSameRange(qint64 a, qint64 b) const
+std::pair<int, int> RangeBillListCredit::cycleOf(qint64 time)
 {
-    if (a == 0 || b == 0)
-        return false;
-    return getStartCreditMonth(a, stateDate(), stateIn()) == getStartCreditMonth(b, stateDate(), stateIn());
+    if (_day.contains(time))
+        return _dayCycle;
+    const auto cycle = getStartCreditMonth(time, stateDate(), stateIn());
+    if (_day.cover(time))
+        _dayCycle = cycle;
+    return cycle;
 }
 
 bool RangeBillListCredit::isSameGroup(const Bill &bill, const Bill *previous)
 {
-    return previous && bill.time != 0 && previous->time != 0 && isSameRange(bill.time, previous->time);
+    return previous && bill.time != 0 && previous->time != 0 && cycleOf(previous->time) == cycleOf(bill.time);
 }
 
 std::unique_ptr<BillGroupCredit> RangeBillListCredit::buildNewGroup(const Bill &bill)

@@ -2,6 +2,7 @@
 
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_groups.h"
+#include "bean/billlist/local_span_cache.h"
 
 #include <QDate>
 #include <utility>
@@ -26,12 +27,21 @@ public:
     // 0 or below: the last day of the month before.
     static QDate applyCycleDay(const QDate &firstOfMonth, int day, bool clamp);
 
+    void reset() override
+    {
+        AbsRangeBillList::reset();
+        _day.clear(); // the zone or the card's statement day may have changed since
+    }
+
 protected:
     bool isSameGroup(const Bill &bill, const Bill *previous) override;
     std::unique_ptr<BillGroupCredit> buildNewGroup(const Bill &bill) override;
 
 private:
-    bool isSameRange(qint64 a, qint64 b) const;
+    // getStartCreditMonth, worked out once per local day of the walk.
+    std::pair<int, int> cycleOf(qint64 time);
+    LocalSpanCache _day { LocalSpanCache::Unit::day };
+    std::pair<int, int> _dayCycle { -1, -1 };
     int stateDate() const;
     bool stateIn() const;
 };

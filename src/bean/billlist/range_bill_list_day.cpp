@@ -1,24 +1,19 @@
 #include "bean/billlist/range_bill_list_day.h"
 
-#include "utils/date_utils.h"
-#include "utils/local_date.h"
-
 bool RangeBillListDay::isSameGroup(const Bill &bill, const Bill *previous)
 {
-    if (!previous)
-        return false;
-    if (!inCachedDay(previous->time)) {
-        const QDate d = fromSeconds(previous->time).date();
-        const QDate next = d.addDays(1);
-        _dayStart = localSeconds(d.year(), d.month(), d.day());
-        _dayEnd = localSeconds(next.year(), next.month(), next.day());
-        if (!inCachedDay(previous->time)) // a day without a midnight: ask the calendar
-            return isSameDay(bill.time, previous->time);
-    }
-    return inCachedDay(bill.time);
+    return previous && _day.same(bill.time, previous->time);
 }
 
 std::unique_ptr<BillGroupDay> RangeBillListDay::buildNewGroup(const Bill &bill)
 {
     return std::make_unique<BillGroupDay>(bill.time, showYear);
+}
+
+QString RangeBillListDay::groupPosKey(qint64 time)
+{
+    // The walk asks for this day next, when it compares the following bill.
+    if (!_day.contains(time) && !_day.cover(time))
+        return billDayKey(time);
+    return billDayKey(_day.first());
 }

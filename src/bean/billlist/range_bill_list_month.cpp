@@ -15,7 +15,7 @@ RangeBillListMonth::RangeBillListMonth(const std::optional<Asset> &asset, bool l
 
 bool RangeBillListMonth::isSameGroup(const Bill &bill, const Bill *previous)
 {
-    return previous && isSameMonth(bill.time, previous->time);
+    return previous && _month.same(bill.time, previous->time);
 }
 
 std::unique_ptr<BillGroupMonth> RangeBillListMonth::buildNewGroup(const Bill &bill)

@@ -5,6 +5,8 @@
 #include "bill_list_env.h"
 #include "stat_set_compare.h"
 
+#include <functional>
+
 namespace {
 
 class AbsRangeBillListTest : public BillListEnv { };
@@ -498,6 +500,79 @@ TEST_F(AbsRangeBillListTest, TagStatisticsWhenAsked)
     EXPECT_EQ(spend->find("t1")->statSet.spendCount, 2);
     EXPECT_EQ(spend->find("t2")->statSet.pureSpend, 10.0);
     EXPECT_EQ(spend->find("t2")->title(), QStringLiteral("Work"));
+}
+
+// "id/money" of the list's bills in order.
+std::string orderOf(const QList<Bill> &bills)
+{
+    std::string out;
+    for (const Bill &b : bills)
+        out += (out.empty() ? "" : " ") + std::to_string(b.id) + "/" + doubleToText(b.money).toStdString();
+    return out;
+}
+
+TEST_F(AbsRangeBillListTest, EveryWayInSortsByTimeThenPackThenIdKeepingTies)
+{
+    const auto bill = [](qint64 id, qint64 packId, double money, qint64 time) {
+        Bill b = makeBill(id, Bill::Spend, money, time);
+        b.packId = packId;
+        return b;
+    };
+    const qint64 early = at(2024, 3, 4, 9), mid = at(2024, 3, 5, 10), late = at(2024, 3, 5, 12);
+    // Bills 7/2 and 7/3 share every key: they keep their input order.
+    const QList<Bill> input = { bill(3, -1, 1, mid), bill(7, 2, 2, mid), bill(7, 2, 3, mid), bill(1, 2, 4, mid),
+        bill(9, -1, 5, late), bill(2, 5, 6, mid), bill(4, -1, 7, early) };
+    const std::string newest = "9/5.0 2/6.0 7/2.0 7/3.0 1/4.0 3/1.0 4/7.0";
+    const std::string oldest = "4/7.0 3/1.0 1/4.0 7/2.0 7/3.0 2/6.0 9/5.0";
+
+    struct Way {
+        const char *name;
+        std::function<void(RangeBillListDay &)> load;
+        std::string want;
+    };
+    const Way ways[] = {
+        { "copy", [&](RangeBillListDay &l) { l.refresh(input); }, newest },
+        { "copy, oldest first", [&](RangeBillListDay &l) { l.refresh(input, false); }, oldest },
+        { "taken over", [&](RangeBillListDay &l) { l.refresh(QList<Bill>(input)); }, newest },
+        { "taken over, oldest first", [&](RangeBillListDay &l) { l.refresh(QList<Bill>(input), false); }, oldest },
+        { "appended", [&](RangeBillListDay &l) { l.append(input); }, newest },
+        { "appended in two parts",
+            [&](RangeBillListDay &l) {
+                l.refresh(input.mid(4), false);
+                l.append(input.mid(0, 4));
+            },
+            newest },
+        { "own bills again, turned round",
+            [&](RangeBillListDay &l) {
+                l.refresh(input);
+                l.refresh(l.bills(), false);
+            },
+            oldest },
+        { "after a longer load",
+            [&](RangeBillListDay &l) {
+                QList<Bill> many;
+                for (int i = 0; i < 300; ++i)
+                    many << makeBill(100 + i, Bill::Income, 1, at(2024, 2, 1 + i % 28));
+                l.refresh(many);
+                l.refresh(input);
+            },
+            newest },
+    };
+    for (const Way &way : ways) {
+        RangeBillListDay list(false);
+        way.load(list);
+        EXPECT_EQ(orderOf(list.bills()), way.want) << way.name;
+        EXPECT_EQ(list.typeCounts(), (QMap<int, int> { { Bill::Spend, 7 } })) << way.name;
+        EXPECT_EQ(list.totalSpend(), 28.0) << way.name;
+    }
+
+    // The caller's bills are neither reordered nor marked.
+    RangeBillListDay list(false);
+    list.refresh(input);
+    EXPECT_EQ(orderOf(input), "3/1.0 7/2.0 7/3.0 1/4.0 9/5.0 2/6.0 4/7.0");
+    for (const Bill &b : input)
+        EXPECT_FALSE(b.isLastInGroup);
+    EXPECT_EQ(rowsOf(list), "G B9 B2 B7 B7 B1 B3* G B4*");
 }
 
 } // namespace

@@ -144,4 +144,19 @@ TEST_F(RangeBillListCreditTest, CardWithoutCreditInformationUsesCalendarMonths)
         (std::vector<std::pair<QDate, QDate>> { { { 2024, 3, 1 }, { 2024, 3, 31 } }, { { 2024, 2, 1 }, { 2024, 2, 29 } } }));
 }
 
+TEST_F(RangeBillListCreditTest, ANewStatementDayRegroupsTheNextRebuild)
+{
+    RangeBillListCredit list(card(10, 0));
+    const QList<Bill> bills = { makeBill(1, Bill::Spend, 1, at(2024, 3, 11)), makeBill(2, Bill::Spend, 2, at(2024, 3, 9, 10)),
+        makeBill(3, Bill::Spend, 4, at(2024, 3, 9, 20)) };
+    list.refresh(bills);
+    EXPECT_EQ(cyclesOf(list).size(), 2u);
+
+    // The page replaces the edited card; 9 and 11 March now share a cycle.
+    // Oldest first, the walk starts on the day the last one ended with.
+    list.asset = card(8, 0);
+    list.refresh(bills, false);
+    EXPECT_EQ(cyclesOf(list), (std::vector<std::pair<QDate, QDate>> { { { 2024, 3, 8 }, { 2024, 4, 7 } } }));
+}
+
 } // namespace

@@ -118,4 +118,19 @@ TEST_F(RangeBillListVariantsTest, DebtAndSingleGroupListsHoldEveryBillInOneGroup
     EXPECT_EQ(single.bills().size(), 3); // reset keeps the bills
 }
 
+TEST_F(RangeBillListVariantsTest, AZoneChangeBetweenRebuildsRegroupsTheDays)
+{
+    // 23:30 and 22:30 in Berlin on 5 March; 11:30 and 10:30 on 6 March in
+    // Auckland. 00:30 Berlin on 6 March is 12:30 there.
+    const QList<Bill> bills = billsAt({ at(2024, 3, 6, 0, 30), at(2024, 3, 5, 23, 30), at(2024, 3, 5, 22, 30) });
+    RangeBillListDay days(false);
+    days.refresh(bills);
+    EXPECT_EQ(groupSizes(days), (std::vector<int> { 1, 2 }));
+    // Oldest first, the walk starts on the day the last one ended with.
+    ScopedTimeZone auckland(kAucklandTz);
+    days.refresh(bills, false);
+    EXPECT_EQ(groupSizes(days), (std::vector<int> { 3 }));
+    EXPECT_EQ(days.getGroupIndex(bills.at(2).time), 0);
+}
+
 } // namespace

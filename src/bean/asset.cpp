@@ -1,8 +1,8 @@
 #include "bean/asset.h"
 
-#include "bean/base_currency.h"
 #include "bean/json_fields.h"
 #include "bean/json_utils.h"
+#include "bean/record_services.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
 
@@ -148,7 +148,7 @@ Json Asset::toMap(bool nestedAsText) const
         { "remark", optJson(remark) },
         { "groupid", optJson(groupId) },
         // Always explicit, so a row read back names its currency.
-        { "currency", toStd(currency.value_or(baseCurrencyCode())) },
+        { "currency", toStd(currency.value_or(recordBaseCurrency())) },
     };
 }
 
@@ -164,7 +164,7 @@ Json Asset::toDbJson() const
 
 bool Asset::isBaseCurrency() const
 {
-    const QString base = baseCurrencyCode();
+    const QString base = recordBaseCurrency();
     return currency.value_or(base) == base;
 }
 

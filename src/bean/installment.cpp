@@ -9,7 +9,7 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json &map)
     if (map.is_null())
         return std::nullopt;
     InstallmentData d;
-    d.category = string_to_map(map.contains("category") ? map["category"] : Json(nullptr));
+    d.category = Category::fromJson(string_to_map(map.contains("category") ? map["category"] : Json(nullptr)));
     d.cateid = readInt(map, "cateid");
     d.feeincount = narrowInt(readInt(map, "feeincount"));
     d.prepay = readInt(map, "prepay");
@@ -31,7 +31,7 @@ Json InstallmentData::toJson() const
         { "images", optJson(images) },
         { "feetype", optJson(feetype) },
         { "lefttype", optJson(lefttype) },
-        { "category", category.dump() },
+        { "category", category ? category->toJson().dump() : std::string("null") },
         { "asset", optJson(asset) },
         { "billflag", billflag },
         { "feeincount", optJson(feeincount) },

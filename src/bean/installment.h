@@ -1,7 +1,10 @@
 #pragma once
 
+#include "bean/category.h"
 #include "bean/i_bean.h"
+#include "bean/tag.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,13 +17,15 @@ public:
     std::optional<QStringList> images;
     std::optional<QString> feetype; // "ave", "first", "last"
     std::optional<QString> lefttype; // "first", "last", "rndf", "rnd", "intf", "intl"
-    // The category's map as the category reader accepts it; null when none.
-    Json category = nullptr;
+    // Written as the JSON text of its map in both forms.
+    std::optional<Category> category;
     std::optional<QString> asset;
     int billflag = 0;
     std::optional<int> feeincount;
     std::optional<qint64> prepay;
     std::optional<QStringList> tagIds;
+    // Never stored: the tags found locally for `tagIds`, for display.
+    std::optional<QList<Tag>> tagList;
 
     // A null map gives no details.
     static std::optional<InstallmentData> fromJson(const Json &map);

@@ -8,6 +8,7 @@ namespace {
 RecordServices fresh()
 {
     RecordServices s;
+    s.baseCurrency = [] { return QStringLiteral("CNY"); };
     s.random = [](quint32 bound) { return bound == 0 ? 0u : QRandomGenerator::global()->bounded(bound); };
     return s;
 }

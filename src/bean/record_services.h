@@ -7,11 +7,13 @@
 // What the records ask of the rest of the application: texts, the base
 // currency, the signed-in user, ids and a few settings. The application wires
 // each hook once at start-up; tests install their own. Calling a hook that was
-// never wired is a programming error and throws std::logic_error naming it.
+// never wired is a programming error and throws std::logic_error naming it,
+// except the two that have a working default (base currency, random).
 struct RecordServices {
     // The current language's text of a message key ("spend", "income" ...).
     std::function<QString(const QString &key)> text;
-    // The user's base currency code.
+    // The user's base currency code. The per-user settings own it; until
+    // they are wired the setting's default, "CNY", applies.
     std::function<QString()> baseCurrency;
     // The signed-in user's id; empty while nobody is signed in.
     std::function<QString()> loginUserId;
@@ -27,7 +29,7 @@ struct RecordServices {
     std::function<quint32(quint32 bound)> random;
 
     static RecordServices &instance();
-    // Back to nothing wired (the random generator stays the system one).
+    // Back to nothing wired (base currency "CNY", the system random generator).
     static void reset();
 };
 

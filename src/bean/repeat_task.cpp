@@ -65,7 +65,7 @@ Json RepeatEnd::toJson() const
 RepeatTaskData RepeatTaskData::fromJson(const Json &map)
 {
     RepeatTaskData d;
-    d.category = string_to_map(valueOf(map, "category"));
+    d.category = Category::fromJson(string_to_map(valueOf(map, "category")));
     if (const Json *end = objectOrNone(map, "end"))
         d.end = RepeatEnd::fromJson(*end);
     const Json *repeat = objectOrNone(map, "repeat");
@@ -103,7 +103,7 @@ Json RepeatTaskData::toJson() const
         { "money", money },
         { "fee", fee },
         { "time", optJson(time) },
-        { "category", category },
+        { "category", category ? category->toJson() : Json(nullptr) },
         { "billflag", billflag },
         { "tags", optJson(tags) },
         { "currency", optJson(currency) },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/category.h"
 #include "bean/i_bean.h"
 #include "bean/tag.h"
 
@@ -48,8 +49,7 @@ public:
     double money = 0;
     double fee = 0;
     std::optional<QString> time; // "HH:mm"
-    // The category's map as the category reader accepts it; null when none.
-    Json category = nullptr;
+    std::optional<Category> category;
     int billflag = 0;
     std::optional<QStringList> tags;
     std::optional<QString> currency;

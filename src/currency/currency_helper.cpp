@@ -1,4 +1,5 @@
 #include "currency/currency_helper.h"
+#include "bean/record_services.h"
 
 #include "bean/asset.h"
 #include "bean/bill.h"
@@ -199,7 +200,8 @@ bool CurrencyHelper::isMultiCurrencyOpen()
 
 QString CurrencyHelper::baseCurrency()
 {
-    const QString base = baseProvider() ? baseProvider()() : QString();
+    // Without an override, the one base-currency hook every record reads.
+    const QString base = baseProvider() ? baseProvider()() : recordBaseCurrency();
     return base.isEmpty() ? QStringLiteral("CNY") : base;
 }
 

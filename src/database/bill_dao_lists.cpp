@@ -1,5 +1,6 @@
 // Bill lists by filter and the bill search.
 #include "database/bill_dao.h"
+#include "bean/record_services.h"
 
 #include "bean/json_utils.h"
 #include "core/clock/clock.h"
@@ -260,9 +261,8 @@ bool BillDao::tagEnabled()
 
 QString BillDao::baseCurrency()
 {
-    if (baseCurrencyProvider())
-        return baseCurrencyProvider()();
-    return KV::getUserString(QStringLiteral("basecur"), QStringLiteral("CNY")).value_or(QStringLiteral("CNY"));
+    // Without an override, the one base-currency hook every record reads.
+    return baseCurrencyProvider() ? baseCurrencyProvider()() : recordBaseCurrency();
 }
 
 // ---- lists ------------------------------------------------------------------

@@ -214,7 +214,17 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     qreq.setTransferTimeout(client->timeoutMs());
     client->interceptor().onRequest(qreq);
 
-    ReplyPtr reply(client->manager()->post(qreq, request.buildBody(env)));
+    const QByteArray body = request.buildBody(env);
+    // Qt 6.4 never reports an empty upload as sent, which would make every
+    // time-out of a field-less request look like a connection time-out; a
+    // POST without an upload device is reported once its headers are out.
+    ReplyPtr reply;
+    if (body.isEmpty()) {
+        qreq.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply.reset(client->manager()->sendCustomRequest(qreq, QByteArrayLiteral("POST")));
+    } else {
+        reply.reset(client->manager()->post(qreq, body));
+    }
     auto sent = std::make_shared<bool>(false);
     // Once the request is out, a time-out is one of receiving.
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
@@ -255,10 +265,10 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     client->interceptor().onResponse(reply.get());
 
     // The envelope.
-    const QByteArray body = reply->readAll();
+    const QByteArray replyBody = reply->readAll();
     Json envelope;
     try {
-        envelope = Json::parse(body.constData(), body.constData() + body.size());
+        envelope = Json::parse(replyBody.constData(), replyBody.constData() + replyBody.size());
     } catch (const std::exception &e) {
         reportFormatFailure(request, QString::fromUtf8(e.what()));
         co_return ApiReply{};

@@ -6,7 +6,6 @@
 #include "core/l10n/language_manager.h"
 #include "generated/l10n/s.h"
 
-#include <QDebug>
 
 QString ApiEnvironmentWiring::text(const QString &key)
 {
@@ -29,7 +28,7 @@ ApiEnvironment ApiEnvironmentWiring::build(ApiEnvironmentHooks hooks)
         env.serverProxy = hooks.serverProxy;
     env.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
     env.userToken = [] { return AccountManager::instance().token(); };
-    env.signOut = hooks.signOut ? hooks.signOut : [] { qWarning("request layer: sign-out asked, not wired"); };
+    env.signOut = hooks.signOut ? hooks.signOut : [] { AccountManager::instance().onLogout(); };
     env.toast = [](const QString &t) { toast(t); };
     env.text = &ApiEnvironmentWiring::text;
     if (hooks.device)

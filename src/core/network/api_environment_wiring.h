@@ -11,7 +11,8 @@ struct ApiEnvironmentHooks {
     std::function<QString()> apiHost;
     // "host:port" of the user's proxy, empty when none (the default).
     std::function<QString()> serverProxy;
-    // The forced sign-out after a dead token; logged until it is wired.
+    // The forced sign-out after a dead token; the account holder's sign-out
+    // unless replaced.
     std::function<void()> signOut;
     std::function<ApiDeviceFacts()> device;
 };

@@ -1,7 +1,6 @@
 #include "core/startup/service_wiring.h"
 
 #include "account/account_manager.h"
-#include "bean/base_currency.h"
 #include "bean/billlist/abs_bill_group.h"
 #include "bean/budget/user_budget.h"
 #include "bean/record_services.h"
@@ -117,9 +116,7 @@ void ServiceWiring::install()
 
     setThousandsEnabledProvider([] { return UserApiConfigs::isThousandsEnabled(); });
     setCommonCurrencySignProvider([] { return CurrencyHelper::getCommonCurrencySign(); });
-    setBaseCurrencyProvider([] { return UserApiConfigs::getBaseCurrency(); });
     CurrencyHelper::setMultiCurrencyProvider([] { return UserApiConfigs::isMultiCurrencyOpen(); });
-    CurrencyHelper::setBaseCurrencyProvider([] { return UserApiConfigs::getBaseCurrency(); });
     AbsBillGroup::setBaseCurrencySignProvider([] { return CurrencyHelper::getBaseCurrencySign(); });
     UserBudget::setCurrentBookIdProvider([] { return BookManager::instance().getCurrentBookId(); });
     UserApiConfigs::setBaseCurrencyResetHook([] { CurrencyHelper::resetBaseCurrency(); });

@@ -1,6 +1,6 @@
 #include "bean/asset.h"
 
-#include "bean/base_currency.h"
+#include "bean/record_services.h"
 #include "bean/json_fields.h"
 #include "tz_guard.h"
 #include "utils/decimal.h"
@@ -28,9 +28,9 @@ class BaseCurrencyGuard {
 public:
     explicit BaseCurrencyGuard(QString code)
     {
-        setBaseCurrencyProvider([code] { return code; });
+        RecordServices::instance().baseCurrency = [code] { return code; };
     }
-    ~BaseCurrencyGuard() { setBaseCurrencyProvider(nullptr); }
+    ~BaseCurrencyGuard() { RecordServices::reset(); }
 };
 
 Asset cash()

@@ -34,12 +34,16 @@ Installment runningPlan()
     d.images = QStringList({ "img/a.jpg", "img/b.jpg" });
     d.feetype = QStringLiteral("ave");
     d.lefttype = QStringLiteral("rndf");
-    d.category = j(R"({"id":42,"name":"Digital","type":0})");
+    d.category = Category::fromJson(j(R"({"id":42,"name":"Digital","type":0,"bookid":7})"));
     d.asset = QStringLiteral("CMB card");
     d.billflag = 3;
     d.feeincount = 1;
     d.prepay = 0;
     d.tagIds = QStringList({ "t1", "t2" });
+    Tag shown;
+    shown.id = QStringLiteral("t1");
+    shown.name = QStringLiteral("work");
+    d.tagList = QList<Tag>{ shown }; // display only: the writers leave it out
     p.data = d;
     return p;
 }
@@ -90,7 +94,9 @@ TEST(InstallmentWriter, KeyOrderAndForms)
     EXPECT_EQ(server["totalmoney"].dump(), "5999.0");
     EXPECT_EQ(server["data"].dump(),
         R"({"cateid":42,"remark":"分期","images":["img/a.jpg","img/b.jpg"],"feetype":"ave","lefttype":"rndf",)"
-        R"("category":"{\"id\":42,\"name\":\"Digital\",\"type\":0}","asset":"CMB card","billflag":3,)"
+        R"("category":"{\"id\":42,\"name\":\"Digital\",\"type\":0,\"sort\":null,\"icon\":null,)"
+        R"(\"userid\":null,\"parentid\":-1,\"editable\":1,\"level\":1,\"bookid\":7}","asset":"CMB card",)"
+        R"("billflag":3,)"
         R"("feeincount":1,"prepay":0,"tags":["t1","t2"]})");
     EXPECT_EQ(p.toDbJson()["data"], Json(server["data"].dump()));
 
@@ -125,8 +131,35 @@ TEST(InstallmentReader, TolerantMoneyAndNestedDetails)
     EXPECT_EQ(p.data->billflag, 0);
     EXPECT_FALSE(p.data->tagIds) << "a non-list holds no tag ids";
     EXPECT_EQ(p.data->images, QStringList({ "k" }));
-    EXPECT_TRUE(p.data->category.is_null());
+    EXPECT_FALSE(p.data->category);
     EXPECT_EQ(p.getMoneyWithFee(), 312.5);
+}
+
+TEST(InstallmentReader, CategoryFromTextOrMap)
+{
+    struct Case {
+        const char *data;
+        std::optional<qint64> id;
+    };
+    const Case cases[] = {
+        { R"({"category":"{\"id\":42,\"type\":0}"})", 42 },
+        { R"({"category":{"id":43,"type":0}})", 43 },
+        { R"({"category":"null"})", std::nullopt },
+        { R"({"category":"{}"})", std::nullopt },
+        { R"({"category":{"name":"no id","type":0}})", std::nullopt },
+        { R"({})", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        Json plan = j(R"({"status":1})");
+        plan["data"] = j(c.data);
+        const Installment p = Installment::fromJson(plan);
+        ASSERT_TRUE(p.data) << c.data;
+        EXPECT_EQ(p.data->category ? p.data->category->id : std::nullopt, c.id) << c.data;
+        // Text in both forms, the text "null" without a category.
+        const Json written = p.data->toJson()["category"];
+        ASSERT_TRUE(written.is_string()) << c.data;
+        EXPECT_EQ(written == Json("null"), !c.id) << c.data;
+    }
 }
 
 TEST(InstallmentReader, RowWithTextNullDetails)

@@ -40,7 +40,7 @@ RepeatTask monthlyTask()
     d.money = -2500.5;
     d.fee = 0.0;
     d.time = QStringLiteral("09:30");
-    d.category = j(R"({"id":12,"name":"Rent","type":0})");
+    d.category = Category::fromJson(j(R"({"id":12,"name":"Rent","type":0,"bookid":7})"));
     d.billflag = 2;
     d.tags = QStringList({ "t1" });
     d.currency = QStringLiteral("HKD");
@@ -74,7 +74,8 @@ TEST(RepeatTaskWriter, KeyOrderAndForms)
         R"("count":4,"status":1,"packid":1734567890123456790,"data":{"start":"2024-01-31",)"
         R"("end":{"date":"2025-12-31","count":-1},"repeat":{"type":"month","value":["31","32"]},"cateid":12,)"
         R"("fromid":-1,"targetid":null,"remark":"房租","images":["img/a.jpg"],"bookid":1734567890123456791,)"
-        R"("money":-2500.5,"fee":0.0,"time":"09:30","category":{"id":12,"name":"Rent","type":0},)"
+        R"("money":-2500.5,"fee":0.0,"time":"09:30","category":{"id":12,"name":"Rent","type":0,"sort":null,"icon":null,"userid":null,)"
+        R"("parentid":-1,"editable":1,"level":1,"bookid":7},)"
         R"("billflag":2,"tags":["t1"],"currency":"HKD"}})");
     EXPECT_EQ(monthlyTask().toDbJson()["data"], Json(server["data"].dump()));
     EXPECT_EQ(bareTask().toDbJson()["data"], Json("null"));
@@ -123,7 +124,7 @@ TEST(RepeatTaskDataReader, TolerantValues)
     EXPECT_FALSE(d.tags);
     EXPECT_EQ(d.images, QStringList({ "k1", "k2" }));
     EXPECT_FALSE(d.end);
-    EXPECT_TRUE(d.category.is_null());
+    EXPECT_FALSE(d.category);
 
     const struct {
         const char *map;
@@ -136,6 +137,29 @@ TEST(RepeatTaskDataReader, TolerantValues)
     for (const auto &c : imageCases)
         EXPECT_EQ(RepeatTaskData::fromJson(j(c.map)).images, c.images) << c.map;
     EXPECT_TRUE(RepeatTaskData::fromJson(j(R"({"repeat":{"type":"day"}})")).repeat->value.isEmpty());
+}
+
+TEST(RepeatTaskDataReader, CategoryIsARecordOrNone)
+{
+    struct Case {
+        const char *map;
+        std::optional<qint64> id;
+    };
+    const Case cases[] = {
+        { R"({"repeat":{"type":"day"},"category":{"id":12,"name":"Rent","type":0}})", 12 },
+        { R"({"repeat":{"type":"day"},"category":"{\"id\":13,\"type\":1}"})", 13 },
+        { R"({"repeat":{"type":"day"},"category":{"name":"no id","type":0}})", std::nullopt },
+        { R"({"repeat":{"type":"day"},"category":{}})", std::nullopt },
+        { R"({"repeat":{"type":"day"},"category":null})", std::nullopt },
+        { R"({"repeat":{"type":"day"}})", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        const RepeatTaskData d = RepeatTaskData::fromJson(j(c.map));
+        EXPECT_EQ(d.category ? d.category->id : std::nullopt, c.id) << c.map;
+        EXPECT_EQ(d.toJson()["category"].is_null(), !c.id) << c.map;
+    }
+    EXPECT_THROW(RepeatTaskData::fromJson(j(R"({"repeat":{"type":"day"},"category":{"id":1,"type":"0"}})")),
+        JsonFormatError);
 }
 
 TEST(RepeatEnd, Kinds)

@@ -2,7 +2,7 @@
 
 #include "core/network/api/request_fields.h"
 
-QCoro::Task<APIResult<QList<Json>>> AssetLineAPI::list(QString uid) const
+QCoro::Task<APIResult<QList<AssetSnapshot>>> AssetLineAPI::list(QString uid) const
 {
     return userRequest("assetline", "list", uid).post(_AssetLineListParser());
 }
@@ -12,9 +12,12 @@ QCoro::Task<APIResult<qint64>> AssetLineAPI::init(QString uid) const
     return userRequest("assetline", "init", uid).post(IntValueParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> AssetLineAPI::submit(QString uid, Json snapshots) const
+QCoro::Task<APIResult<QList<AssetSnapshot>>> AssetLineAPI::submit(QString uid, QList<AssetSnapshot> snapshots) const
 {
-    return userRequest("assetline", "submit", uid).value(snapshots).post(_AssetLineListParser());
+    Json list = Json::array();
+    for (const AssetSnapshot &s : snapshots)
+        list.push_back(s.toJson());
+    return userRequest("assetline", "submit", uid).value(list).post(_AssetLineListParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> AssetLineAPI::reset(QString uid, QStringList snapshotIds) const

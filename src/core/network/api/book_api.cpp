@@ -2,13 +2,13 @@
 
 #include "core/network/api/request_fields.h"
 
-std::optional<Json> _BookParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<Book> _BookParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json &d = requireData(data, "_BookParser");
     const auto it = d.find("v");
     if (it == d.end())
         return std::nullopt;
-    return RecordReaders::object(*it);
+    return RecordReaders::record<Book>(*it);
 }
 
 std::optional<BookDeleteCheckResult> _BookDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
@@ -23,12 +23,12 @@ std::optional<MergeBookResult> _MergeBookResultParser::parseFromJson(const std::
     return MergeBookResult::fromJson(data.value_or(Json()));
 }
 
-QCoro::Task<APIResult<QList<Json>>> BookAPI::list(QString uid, int t) const
+QCoro::Task<APIResult<QList<Book>>> BookAPI::list(QString uid, int t) const
 {
     return userRequest("book", "list", uid).type(t).post(_BookListParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> BookAPI::typeList() const
+QCoro::Task<APIResult<QList<BookType>>> BookAPI::typeList() const
 {
     return CommonRequest(QStringLiteral("book"), QStringLiteral("typeList")).post(_BookTypeListParser());
 }
@@ -38,12 +38,12 @@ QCoro::Task<APIResult<QList<QString>>> BookAPI::coverList() const
     return CommonRequest(QStringLiteral("settings"), QStringLiteral("headimages")).post(StringListParser());
 }
 
-QCoro::Task<APIResult<Json>> BookAPI::submit(QString uid, Json values) const
+QCoro::Task<APIResult<Book>> BookAPI::submit(QString uid, Json values) const
 {
     return userRequest("book", "submit", uid).value(values).post(_BookParser());
 }
 
-QCoro::Task<APIResult<Json>> BookAPI::copy(QString uid, qint64 bookId) const
+QCoro::Task<APIResult<Book>> BookAPI::copy(QString uid, qint64 bookId) const
 {
     return userRequest("book", "copy", uid).value(bookId).post(_BookParser());
 }
@@ -90,17 +90,17 @@ QCoro::Task<APIResult<QString>> BookAPI::getInviteCode(QString uid, qint64 bookI
     return userRequest("book", "invitecode", uid).bookId(bookId).post(StringValueParser());
 }
 
-QCoro::Task<APIResult<Json>> BookAPI::getBookInfoByCode(QString uid, QString code) const
+QCoro::Task<APIResult<Book>> BookAPI::getBookInfoByCode(QString uid, QString code) const
 {
     return userRequest("book", "infobycode", uid).value(code).post(_BookParser());
 }
 
-QCoro::Task<APIResult<Json>> BookAPI::joinBookByCode(QString uid, QString code) const
+QCoro::Task<APIResult<Book>> BookAPI::joinBookByCode(QString uid, QString code) const
 {
     return userRequest("book", "addbycode", uid).value(code).post(_BookParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> BookAPI::members(QString uid, qint64 bookId) const
+QCoro::Task<APIResult<QList<BookMember>>> BookAPI::members(QString uid, qint64 bookId) const
 {
     return userRequest("book", "members", uid).bookId(bookId).post(BookMemberListParser());
 }

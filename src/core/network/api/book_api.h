@@ -1,19 +1,20 @@
 #pragma once
 
+#include "bean/book.h"
+#include "bean/book_type.h"
 #include "bean/merge_book_result.h"
 
 #include "core/network/common_request.h"
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
-// Books stay JSON objects until the book record is part of this build.
-class _BookListParser : public JsonListParser {};
-class _BookTypeListParser : public JsonListParser {};
+class _BookListParser : public RecordListParser<Book> {};
+class _BookTypeListParser : public RecordListParser<BookType> {};
 
 // The book under data "v"; no book without it. Data is required.
-class _BookParser : public AbsParser<Json> {
+class _BookParser : public AbsParser<Book> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    std::optional<Book> parseFromJson(const std::optional<Json> &data) const override;
 };
 
 struct BookDeleteCheckResult {
@@ -34,12 +35,12 @@ public:
 // Books on the server: list, edit, order, share, clear, delete, merge.
 class BookAPI {
 public:
-    QCoro::Task<APIResult<QList<Json>>> list(QString uid, int t) const;
-    QCoro::Task<APIResult<QList<Json>>> typeList() const;
+    QCoro::Task<APIResult<QList<Book>>> list(QString uid, int t) const;
+    QCoro::Task<APIResult<QList<BookType>>> typeList() const;
     QCoro::Task<APIResult<QList<QString>>> coverList() const;
     // values: see bookValues.
-    QCoro::Task<APIResult<Json>> submit(QString uid, Json values) const;
-    QCoro::Task<APIResult<Json>> copy(QString uid, qint64 bookId) const;
+    QCoro::Task<APIResult<Book>> submit(QString uid, Json values) const;
+    QCoro::Task<APIResult<Book>> copy(QString uid, qint64 bookId) const;
     QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QList<qint64> bookIds) const;
     QCoro::Task<APIResult<EmptyValue>> sort(QString uid, Json list) const;
     QCoro::Task<APIResult<EmptyValue>> changeVisible(QString uid, qint64 bookId) const;
@@ -50,9 +51,9 @@ public:
     // bookId -1 when no book is chosen; start and end in Unix seconds.
     QCoro::Task<APIResult<EmptyValue>> clearBook(QString uid, qint64 bookId, qint64 start, qint64 end) const;
     QCoro::Task<APIResult<QString>> getInviteCode(QString uid, qint64 bookId) const;
-    QCoro::Task<APIResult<Json>> getBookInfoByCode(QString uid, QString code) const;
-    QCoro::Task<APIResult<Json>> joinBookByCode(QString uid, QString code) const;
-    QCoro::Task<APIResult<QList<Json>>> members(QString uid, qint64 bookId) const;
+    QCoro::Task<APIResult<Book>> getBookInfoByCode(QString uid, QString code) const;
+    QCoro::Task<APIResult<Book>> joinBookByCode(QString uid, QString code) const;
+    QCoro::Task<APIResult<QList<BookMember>>> members(QString uid, qint64 bookId) const;
     QCoro::Task<APIResult<EmptyValue>> removeMember(QString uid, qint64 bookId, QString memberUserId) const;
     // Silent; merges `sourceBookId` into `targetBookId`.
     QCoro::Task<APIResult<MergeBookResult>> migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const;

@@ -1,45 +1,44 @@
 #include "core/network/api/budget_api.h"
 
+#include "core/clock/clock.h"
 #include "core/network/api/request_fields.h"
+#include "utils/local_date.h"
+
 #include <QDateTime>
-#include <QTimeZone>
 
-
-Json BudgetPeriod::filterParams() const
+namespace {
+QString filterParams(const DateFilter &filter)
 {
-    if (year >= 1 && month >= 1)
-        return Json{{"month", toStd(QStringLiteral("%1,%2").arg(year).arg(month))}};
-    if (year >= 1)
-        return Json{{"year", toStd(QString::number(year))}};
-    if (startSec && endSec)
-        return Json{{"date", toStd(QStringLiteral("%1,%2").arg(*startSec).arg(*endSec))}};
-    return Json{{"date", "-1"}};
+    return DateFilter::buildFilterParams({&filter});
+}
+} // namespace
+
+qint64 BudgetAPI::timeZoneOffsetSec(const DateFilter &filter)
+{
+    if (filter.year < 1)
+        return QDateTime::fromMSecsSinceEpoch(nowMs()).offsetFromUtc();
+    const int month = filter.month >= 1 ? filter.month : 1;
+    return QDateTime::fromSecsSinceEpoch(localSeconds(filter.year, month, 1)).offsetFromUtc();
 }
 
-qint64 BudgetPeriod::timeZoneOffsetSec() const
-{
-    if (year < 1)
-        return QDateTime::currentDateTime().offsetFromUtc();
-    const QDate day = month >= 1 ? QDate(year, month, 1) : QDate(year, 1, 1);
-    return QDateTime(day, QTime(0, 0), Qt::LocalTime).offsetFromUtc();
-}
-
-QCoro::Task<APIResult<QList<Json>>> BudgetAPI::list(QString uid, qint64 bookId, BudgetPeriod period,
-                                                    std::optional<QString> range) const
+QCoro::Task<APIResult<QList<UserBudget>>> BudgetAPI::list(QString uid, qint64 bookId, DateFilter filter,
+                                                          std::optional<QString> range) const
 {
     CommonRequest r = userRequest("budget", "list", uid);
-    r.bookId(bookId).param(QStringLiteral("flts"), period.filterParams()).param(QStringLiteral("range"), range);
-    r.header(period.timeZoneOffsetSec());
+    r.bookId(bookId).param(QStringLiteral("flts"), filterParams(filter)).param(QStringLiteral("range"), range);
+    r.header(timeZoneOffsetSec(filter));
     return r.post(BudgetListParser());
 }
 
-QCoro::Task<APIResult<QList<Json>>> BudgetAPI::submit(QString uid, qint64 bookId, BudgetPeriod period,
-                                                      std::optional<QString> range, Json changed) const
+QCoro::Task<APIResult<QList<UserBudget>>> BudgetAPI::submit(QString uid, qint64 bookId, DateFilter filter,
+                                                            std::optional<QString> range,
+                                                            QList<UserBudget> changed) const
 {
+    Json list = Json::array();
+    for (const UserBudget &b : changed)
+        list.push_back(b.toJson());
     CommonRequest r = userRequest("budget", "submitv2", uid);
-    r.bookId(bookId)
-        .param(QStringLiteral("flts"), period.filterParams())
-        .param(QStringLiteral("changelist"), changed);
+    r.bookId(bookId).param(QStringLiteral("flts"), filterParams(filter)).param(QStringLiteral("changelist"), list);
     if (range && !range->isEmpty())
         r.param(QStringLiteral("range"), *range);
     return r.post(BudgetListParser());

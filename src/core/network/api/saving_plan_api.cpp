@@ -2,16 +2,16 @@
 
 #include "core/network/api/request_fields.h"
 
-QCoro::Task<APIResult<QList<Json>>> SavingPlanAPI::list(QString uid) const
+QCoro::Task<APIResult<QList<SavingPlan>>> SavingPlanAPI::list(QString uid) const
 {
     return userRequest("saving", "list", uid).post(SavingPlanListParser());
 }
 
-QCoro::Task<APIResult<Json>> SavingPlanAPI::submit(QString uid, SavingPlanFields plan) const
+QCoro::Task<APIResult<SavingPlan>> SavingPlanAPI::submit(QString uid, SavingPlan plan) const
 {
     return userRequest("saving", "submit", uid)
-        .dataId(plan.id)
-        .param(QStringLiteral("mode"), plan.mode)
+        .dataId(plan.planid.isEmpty() ? std::nullopt : std::optional<QString>(plan.planid))
+        .param(QStringLiteral("mode"), savingsModeName(plan.mode))
         .param(QStringLiteral("name"), plan.name)
         .param(QStringLiteral("currency"), plan.currency)
         .param(QStringLiteral("rule"), plan.rule)

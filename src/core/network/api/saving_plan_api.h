@@ -7,24 +7,12 @@
 #include "core/network/parser/result_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
-// The members of a saving plan that `submit` sends; none is not sent.
-struct SavingPlanFields {
-    std::optional<QString> id;
-    std::optional<QString> mode; // the name of the plan's mode
-    std::optional<QString> name;
-    std::optional<QString> currency;
-    std::optional<Json> rule;
-    std::optional<QString> remark;
-    std::optional<QString> icon;
-    std::optional<QString> color;
-};
-
-// Saving plans and deposits; plan and transaction ids are texts. Plans and
-// transactions stay JSON objects until saving plans have their records.
+// Saving plans and deposits; plan and transaction ids are texts.
 class SavingPlanAPI {
 public:
-    QCoro::Task<APIResult<QList<Json>>> list(QString uid) const;
-    QCoro::Task<APIResult<Json>> submit(QString uid, SavingPlanFields plan) const;
+    QCoro::Task<APIResult<QList<SavingPlan>>> list(QString uid) const;
+    // A plan without an id is new; members that are none are not sent.
+    QCoro::Task<APIResult<SavingPlan>> submit(QString uid, SavingPlan plan) const;
     QCoro::Task<APIResult<SavingPlanDepositResult>> deposit(QString uid, QString planId, std::optional<QString> remark,
                                                             qint64 time, Json billInfo, double amount) const;
     QCoro::Task<APIResult<EmptyValue>> cancelDeposit(QString uid, QString transactionId) const;

@@ -3,9 +3,12 @@
 #include "bean/asset_type.h"
 #include "bean/bank.h"
 #include "bean/bill.h"
+#include "bean/book_member.h"
+#include "bean/budget/user_budget.h"
 #include "bean/category.h"
 #include "bean/currency.h"
 #include "bean/import_pack.h"
+#include "bean/saving_plan.h"
 #include "bean/tag.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/record_readers.h"
@@ -30,13 +33,6 @@ class CurrencyListParser : public RecordListParser<Currency> {};
 class AssetTypeWrapperListParser : public RecordListParser<AssetTypeWrapper> {};
 class BankListParser : public RecordListParser<Bank> {};
 class ImportPackListParser : public RecordListParser<ImportPack> {};
-
-// Items whose records are not part of this build yet stay JSON objects.
-class JsonListParser : public ReaderListParser<Json> {
-public:
-    explicit JsonListParser(Reader reader = RecordReaders::object) : ReaderListParser<Json>(std::move(reader)) {}
-};
-
-class SavingPlanListParser : public JsonListParser {};
-class BudgetListParser : public JsonListParser {};
-class BookMemberListParser : public JsonListParser {};
+class SavingPlanListParser : public RecordListParser<SavingPlan> {};
+class BudgetListParser : public RecordListParser<UserBudget> {};
+class BookMemberListParser : public RecordListParser<BookMember> {};

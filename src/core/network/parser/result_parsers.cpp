@@ -47,19 +47,12 @@ std::optional<SavingPlanDepositResult> SavingPlanDepositParser::parseFromJson(co
 {
     if (!data || !hasMember(*data, "transaction"))
         return std::nullopt;
-    const std::optional<Json> transaction = RecordReaders::nonEmptyObject((*data)["transaction"]);
+    std::optional<SavingTransaction> transaction = RecordReaders::record<SavingTransaction>((*data)["transaction"]);
     if (!transaction)
         throw ParserError("SavingPlanDepositParser: \"transaction\" is not a record");
-    SavingPlanDepositResult out{*transaction, std::nullopt};
+    SavingPlanDepositResult out{std::move(*transaction), std::nullopt};
     out.bill = readMember<Bill>(*data, "bill");
     return out;
-}
-
-std::optional<Json> SavingPlanParser::parseFromJson(const std::optional<Json> &data) const
-{
-    if (!data)
-        return std::nullopt;
-    return RecordReaders::nonEmptyObject(*data);
 }
 
 std::optional<AssetLists> AssetListParser::parseFromJson(const std::optional<Json> &data) const

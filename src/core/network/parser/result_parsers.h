@@ -6,6 +6,7 @@
 #include "bean/bill.h"
 #include "bean/category.h"
 #include "bean/import_pack.h"
+#include "bean/saving_plan.h"
 #include "bean/tag.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/list_parsers.h"
@@ -22,9 +23,8 @@ struct SubmitAssetWrapper {
     std::optional<Bill> bill;
 };
 
-// The saving transaction stays a JSON object until saving plans have records.
 struct SavingPlanDepositResult {
-    Json transaction;
+    SavingTransaction transaction;
     std::optional<Bill> bill;
 };
 
@@ -53,9 +53,10 @@ public:
     std::optional<SavingPlanDepositResult> parseFromJson(const std::optional<Json> &data) const override;
 };
 
-class SavingPlanParser : public AbsParser<Json> {
+// The saving-plan reader on the data; none without data.
+class SavingPlanParser : public RecordParser<SavingPlan> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+    SavingPlanParser() : RecordParser<SavingPlan>(false, "SavingPlanParser") {}
 };
 
 class TagParser : public RecordParser<Tag> {

@@ -358,12 +358,17 @@ TEST_F(RequestProtocolTest, LongRequestsUseTheirOwnClientAndLateTimeoutsStaySile
     EXPECT_EQ(toasts.size(), 1);
 }
 
-// Known fault, kept visible: Qt does not always report that the request went
-// out before the transfer time-out fires, so a late receive time-out can
-// still be taken for a connection time-out and toast.
-TEST_F(RequestProtocolTest, DISABLED_ReceiveTimeoutLongAfterTheStartStaysSilent)
+// A request without fields has an empty body; it went out all the same, so
+// its time-out is one of receiving, for both clients.
+TEST_F(RequestProtocolTest, ReceiveTimeoutOfAFieldlessRequest)
 {
     CommonRequest req(QStringLiteral("client"), QStringLiteral("init"));
+    server.setFault("/client/init", PeerFault::Delay, 1, 26 * kMsPerSecond + 500);
+    EXPECT_EQ(awaitTask(req.post(EmptyParser())).ec, -1);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
+                                                 "url=client/init,statusCode=null")});
+    EXPECT_EQ(last("client/init").body, QByteArray());
+
     // A receive time-out more than 60 s after the start shows nothing.
     toasts.clear();
     auto clock = std::make_shared<ManualClock>(1700000000000);

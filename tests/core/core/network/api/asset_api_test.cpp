@@ -58,6 +58,12 @@ TEST_F(AssetApiTest, AccountsRoundTripAndOptionalFields)
 TEST_F(AssetApiTest, OperationsOnTheWire)
 {
     const QString uid = signIn();
+    AssetSnapshot snapshot;
+    snapshot.dataid = QStringLiteral("420240331");
+    snapshot.userid = QStringLiteral("u1");
+    snapshot.assetid = 4;
+    snapshot.time = 1711839600;
+    snapshot.value = 10.5;
     const WireCase cases[] = {
         {"list loans", [&] { run(AssetAPI().listLoan(uid, 51, 0)); }, "asset/listloan",
          {{"uid", uid}, {"t", "51"}, {"status", "0"}}},
@@ -82,8 +88,8 @@ TEST_F(AssetApiTest, OperationsOnTheWire)
          {{"uid", uid}, {"v", R"(["g2"])"}}},
         {"delete group", [&] { run(AssetGroupAPI().deleteGroup(uid, QStringLiteral("g2"))); }, "asset_group/delete",
          {{"uid", uid}, {"groupid", "g2"}}},
-        {"snapshots", [&] { run(AssetLineAPI().submit(uid, Json::array({Json{{"dataid", "s1"}, {"value", 10.5}}}))); },
-         "assetline/submit", {{"uid", uid}, {"v", R"([{"dataid":"s1","value":10.5}])"}}},
+        {"snapshots", [&] { run(AssetLineAPI().submit(uid, {snapshot})); }, "assetline/submit",
+         {{"uid", uid}, {"v", R"([{"dataid":"420240331","userid":"u1","assetid":4,"time":1711839600,"value":10.5}])"}}},
         {"reset", [&] { run(AssetLineAPI().reset(uid, {QStringLiteral("s1")})); }, "assetline/reset",
          {{"uid", uid}, {"v", R"(["s1"])"}}},
         {"init", [&] { run(AssetLineAPI().init(uid)); }, "assetline/init", {{"uid", uid}}},
@@ -94,6 +100,37 @@ TEST_F(AssetApiTest, OperationsOnTheWire)
     }
     // Signed in, the lists without "uid" still carry "fr".
     EXPECT_EQ(fieldNames(last("asset/banklist")), QStringList{"fr"});
+}
+
+TEST_F(AssetApiTest, ValueLinesComeBackAsSnapshots)
+{
+    const QString uid = signIn();
+    Asset card(QStringLiteral("u1"));
+    card.assetId = 1734567890123456789LL;
+    card.name = QStringLiteral("信用卡");
+    const Json account = card.toJson();
+    server.route("/assetline/list", [account](const PeerRequest &) {
+        const Json withAccount{{"dataid", "1734567890123456789" "20240331"}, {"userid", "u1"},
+                               {"assetid", 1734567890123456789}, {"time", 1711839600}, {"value", -250.5},
+                               {"asset", account}};
+        const Json noTime{{"dataid", "x"}, {"userid", "u1"}, {"assetid", 1}, {"value", 1}};
+        return apiOk(Json{{"list", Json::array({withAccount, noTime})}});
+    });
+    const auto lines = awaitTask(AssetLineAPI().list(uid));
+    ASSERT_TRUE(lines.isSuccess());
+    ASSERT_EQ(lines.data->size(), 1); // a snapshot without a time is skipped
+    const AssetSnapshot &s = lines.data->front();
+    EXPECT_EQ(s.assetid, 1734567890123456789LL);
+    EXPECT_EQ(s.value, -250.5);
+    ASSERT_TRUE(s.asset.has_value());
+    EXPECT_EQ(s.asset->name, QStringLiteral("信用卡"));
+
+    // A snapshot of the wrong kind makes the reply unreadable instead of a half-read list.
+    server.route("/assetline/list", [](const PeerRequest &) {
+        return apiOk(Json{{"list", Json::array({Json{{"dataid", 5}, {"userid", "u1"}, {"assetid", 1}, {"time", 1},
+                                                     {"value", 1}}})}});
+    });
+    EXPECT_EQ(awaitTask(AssetLineAPI().list(uid)).ec, -1);
 }
 
 } // namespace

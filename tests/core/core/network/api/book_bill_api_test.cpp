@@ -31,6 +31,26 @@ TEST_F(BookBillApiTest, BookOperationsOnTheWire)
         expectWire(server, c);
     }
     EXPECT_EQ(*awaitTask(BookAPI().coverList()).data, (QList<QString>{"cover/a.png", "cover/b.png"}));
+    const auto types = awaitTask(BookAPI().typeList());
+    ASSERT_EQ(types.data->size(), 1);
+    EXPECT_EQ(types.data->front().type, 0);
+    EXPECT_EQ(types.data->front().name, QStringLiteral("日常"));
+}
+
+TEST_F(BookBillApiTest, MembersAreRecordsAndUnreadableOnesAreSkipped)
+{
+    const QString uid = signIn();
+    server.route("/book/members", [](const PeerRequest &) {
+        return apiOk(Json{{"list", Json::array({Json{{"pkey", "7u1"}, {"id", "u1"}, {"name", "Amy"}, {"bookid", 7}},
+                                                Json::object(),
+                                                Json{{"pkey", "7u2"}, {"id", "u2"}, {"bookid", 7}}})}});
+    });
+    const auto members = awaitTask(BookAPI().members(uid, 7));
+    ASSERT_TRUE(members.isSuccess());
+    ASSERT_EQ(members.data->size(), 2);
+    EXPECT_EQ(members.data->at(0).id, QStringLiteral("u1"));
+    EXPECT_EQ(members.data->at(0).name, QStringLiteral("Amy"));
+    EXPECT_EQ(members.data->at(1).bookId, 7);
 }
 
 TEST_F(BookBillApiTest, BooksAreSavedSharedAndDeleted)
@@ -40,7 +60,10 @@ TEST_F(BookBillApiTest, BooksAreSavedSharedAndDeleted)
     EXPECT_EQ(values.dump(), R"({"name":"旅行","cover":null,"range":null})");
     const auto saved = awaitTask(BookAPI().submit(owner, values));
     ASSERT_EQ(saved.ec, 200);
-    const qint64 bookId = (*saved.data)["bookid"].get<qint64>();
+    ASSERT_TRUE(saved.data.has_value());
+    const qint64 bookId = saved.data->bookId;
+    EXPECT_EQ(saved.data->name, QStringLiteral("旅行"));
+    EXPECT_EQ(saved.data->userid, owner);
     EXPECT_EQ(BookAPI::bookValues(QStringLiteral("x"), QStringLiteral("c.png"), 2, bookId, QStringLiteral("5")).dump(),
               R"({"name":"x","cover":"c.png","type":2,"bookid":)" + std::to_string(bookId) + R"(,"range":"5"})");
 
@@ -50,8 +73,11 @@ TEST_F(BookBillApiTest, BooksAreSavedSharedAndDeleted)
     const QString member = heldUser;
     const auto joined = awaitTask(BookAPI().joinBookByCode(member, *code.data));
     ASSERT_EQ(joined.ec, 200);
-    EXPECT_EQ((*joined.data)["bookid"], bookId);
-    EXPECT_EQ(awaitTask(BookAPI().list(member, -1)).data->size(), 1);
+    EXPECT_EQ(joined.data->bookId, bookId);
+    EXPECT_TRUE(joined.data->isBookOwner(owner));
+    const auto books = awaitTask(BookAPI().list(member, -1));
+    ASSERT_EQ(books.data->size(), 1);
+    EXPECT_EQ(books.data->front().bookId, bookId);
     EXPECT_EQ(awaitTask(BookAPI().joinBookByCode(member, QStringLiteral("bogus"))).ec, 8888);
 
     EXPECT_EQ(awaitTask(BookAPI().deleteBook(member, bookId)).ec, 200);

@@ -6,54 +6,92 @@
 
 #include "support/scoped_time_zone.h"
 
+#include "utils/local_date.h"
+
 #include <QDateTime>
 
 namespace {
 
 class MoneyApisTest : public ApiFixture {};
 
+DateFilter dayRange(int year, int month, int day)
+{
+    DateFilter f;
+    f.setTimeRangeFilter(QDateTime(QDate(year, month, day), QTime(10, 30)), QDateTime(QDate(year, month, day), QTime(11, 0)));
+    return f;
+}
+
 TEST_F(MoneyApisTest, BudgetFilterParamsAndTimeZone)
 {
+    const QString uid = signIn();
+    const qint64 dayStart = localSeconds(2023, 11, 15);
+    const QString range = QStringLiteral(R"({"date":"%1,%2"})").arg(dayStart).arg(localSeconds(2023, 11, 16) - 1);
     struct Case {
-        BudgetPeriod period;
-        const char *flts;
+        DateFilter filter;
+        QString flts;
     };
     const Case cases[] = {
-        {BudgetPeriod{2024, 3, {}, {}}, R"({"month":"2024,3"})"},
-        {BudgetPeriod{2024, -1, {}, {}}, R"({"year":"2024"})"},
-        {BudgetPeriod{-1, -1, 1700000000, 1700086399}, R"({"date":"1700000000,1700086399"})"},
-        {BudgetPeriod{-1, -1, {}, {}}, R"({"date":"-1"})"},
+        {DateFilter::create(2024, 3), QStringLiteral(R"({"month":"2024,3"})")},
+        {DateFilter::newYearFilter(2024), QStringLiteral(R"({"year":"2024"})")},
+        {dayRange(2023, 11, 15), range},
+        {DateFilter(), QStringLiteral(R"({"date":"-1"})")},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(c.period.filterParams().dump(), c.flts);
+    for (const Case &c : cases) {
+        run(BudgetAPI().list(uid, 5, c.filter, std::nullopt));
+        EXPECT_EQ(last("budget/list").formField(QStringLiteral("flts")), c.flts);
+    }
 
     // Summer time starts on 31 March 2024: each period uses the offset at its start.
     const ScopedTimeZone berlin(kBerlinTz);
-    EXPECT_EQ((BudgetPeriod{2024, 3, {}, {}}.timeZoneOffsetSec()), 3600);
-    EXPECT_EQ((BudgetPeriod{2024, 4, {}, {}}.timeZoneOffsetSec()), 7200);
-    EXPECT_EQ((BudgetPeriod{2024, -1, {}, {}}.timeZoneOffsetSec()), 3600);
+    EXPECT_EQ(BudgetAPI::timeZoneOffsetSec(DateFilter::create(2024, 3)), 3600);
+    EXPECT_EQ(BudgetAPI::timeZoneOffsetSec(DateFilter::create(2024, 4)), 7200);
+    EXPECT_EQ(BudgetAPI::timeZoneOffsetSec(DateFilter::newYearFilter(2024)), 3600);
+    auto clock = std::make_shared<ManualClock>(localSeconds(2024, 7, 1) * 1000);
+    Clock::setInstance(clock);
+    EXPECT_EQ(BudgetAPI::timeZoneOffsetSec(DateFilter()), 7200); // now, for all time
 }
 
 TEST_F(MoneyApisTest, BudgetRequestsSendRangeAndHeaderAsSpecified)
 {
     const QString uid = signIn();
-    run(BudgetAPI().list(uid, 5, BudgetPeriod{2024, 3, {}, {}}, QString()));
+    run(BudgetAPI().list(uid, 5, DateFilter::create(2024, 3), QString()));
     const PeerRequest list = last("budget/list");
     EXPECT_EQ(list.formFields(),
               (QList<F>{{"uid", uid}, {"bookid", "5"}, {"flts", R"({"month":"2024,3"})"}, {"range", ""}, {"fr", uid}}));
     EXPECT_EQ(list.header("timezoneoffset"),
               QByteArray::number(QDateTime(QDate(2024, 3, 1), QTime(0, 0)).offsetFromUtc()));
 
-    run(BudgetAPI().list(uid, 5, BudgetPeriod{}, std::nullopt));
+    run(BudgetAPI().list(uid, 5, DateFilter(), std::nullopt));
     EXPECT_FALSE(fieldNames(last("budget/list")).contains("range"));
 
-    run(BudgetAPI().submit(uid, 5, BudgetPeriod{2024, -1, {}, {}}, QString(), Json::array({Json{{"budgetid", 1}}})));
+    UserBudget changed(5, 1, 2, QStringLiteral("2024"), uid, 300);
+    changed.budgetId = 1;
+    run(BudgetAPI().submit(uid, 5, DateFilter::newYearFilter(2024), QString(), {changed}));
     const PeerRequest submit = last("budget/submitv2");
-    EXPECT_EQ(submit.formFields(), (QList<F>{{"uid", uid}, {"bookid", "5"}, {"flts", R"({"year":"2024"})"},
-                                             {"changelist", R"([{"budgetid":1}])"}, {"fr", uid}}));
+    EXPECT_EQ(submit.formFields(),
+              (QList<F>{{"uid", uid}, {"bookid", "5"}, {"flts", R"({"year":"2024"})"},
+                        {"changelist", QString::fromStdString(Json::array({changed.toJson()}).dump())}, {"fr", uid}}));
     EXPECT_EQ(submit.header("timezoneoffset"), "28800"); // the common header only
-    run(BudgetAPI().submit(uid, 5, BudgetPeriod{}, QStringLiteral("5"), Json::array()));
+    run(BudgetAPI().submit(uid, 5, DateFilter(), QStringLiteral("5"), {}));
     EXPECT_EQ(last("budget/submitv2").formField("range"), "5");
+}
+
+TEST_F(MoneyApisTest, BudgetRepliesBecomeRecords)
+{
+    const QString uid = signIn();
+    server.route("/budget/list", [](const PeerRequest &) {
+        return apiOk(Json{{"list", Json::array({Json{{"budgetid", 11}, {"bookid", 5}, {"flag", 1}, {"money", "800"}},
+                                                Json{{"bookid", 5}}, // no id: skipped
+                                                Json{{"budgetid", 12}, {"flag", 2}, {"cateid", 3}, {"money", 120.5}}})}});
+    });
+    const auto result = awaitTask(BudgetAPI().list(uid, 5, DateFilter::create(2024, 3), std::nullopt));
+    ASSERT_TRUE(result.isSuccess());
+    ASSERT_EQ(result.data->size(), 2);
+    EXPECT_EQ(result.data->at(0).budgetId, 11);
+    EXPECT_TRUE(result.data->at(0).isFull());
+    EXPECT_EQ(result.data->at(0).money, 800.0);
+    EXPECT_EQ(result.data->at(1).cateid, 3);
+    EXPECT_EQ(result.data->at(1).money, 120.5);
 }
 
 TEST_F(MoneyApisTest, CardsCurrenciesAndReimbursements)

@@ -107,7 +107,12 @@ TEST(ParsersTest, SyncResultUnwrapsOrReadsTheRecordItself)
 TEST(ParsersTest, BookParsers)
 {
     EXPECT_FALSE(_BookParser().parseFromJson(j(R"({"x":1})")).has_value());
-    EXPECT_EQ((*_BookParser().parseFromJson(j(R"({"v":{"bookid":3}})")))["bookid"], 3);
+    const auto book = _BookParser().parseFromJson(j(R"({"v":{"bookid":1734567890123456789,"userid":"u1","name":"家"}})"));
+    ASSERT_TRUE(book.has_value());
+    EXPECT_EQ(book->bookId, 1734567890123456789LL);
+    EXPECT_EQ(book->name, QStringLiteral("家"));
+    EXPECT_FALSE(_BookParser().parseFromJson(j(R"({"v":{}})")).has_value());
+    EXPECT_THROW(_BookParser().parseFromJson(j(R"({"v":{"bookid":"x","userid":"u1"}})")), JsonFormatError);
     EXPECT_THROW(_BookParser().parseFromJson(std::nullopt), ParserError);
 
     const auto check = *_BookDeleteCheckParser().parseFromJson(j(R"({"owner_has_unresolved":1})"));
@@ -136,7 +141,9 @@ TEST(ParsersTest, ResultRecords)
     EXPECT_FALSE(AssetListParser().parseFromJson(std::nullopt).has_value());
 
     EXPECT_FALSE(SavingPlanDepositParser().parseFromJson(j(R"({"bill":{"id":1}})")).has_value());
-    const auto deposit = *SavingPlanDepositParser().parseFromJson(j(R"({"transaction":{"id":"s1"}})"));
+    const auto deposit = *SavingPlanDepositParser().parseFromJson(
+        j(R"({"transaction":{"transid":"s1","planid":"p1","userid":"u1","amount":5,"time":1}})"));
+    EXPECT_EQ(deposit.transaction.transid, QStringLiteral("s1"));
     EXPECT_FALSE(deposit.bill.has_value());
     EXPECT_THROW(SavingPlanDepositParser().parseFromJson(j(R"({"transaction":null})")), ParserError);
 

@@ -235,14 +235,7 @@ QList<Bill> BillDao::selectBills(SqlConnection &c, const QString &where, const Q
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     if (limit)
         sql += QStringLiteral(" LIMIT ") + QString::number(*limit);
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError::fromSql(q.lastError(), sql);
-    for (const QVariant &a : args)
-        q.addBindValue(a);
-    if (!q.exec())
-        throw DbError::fromSql(q.lastError(), sql);
+    QSqlQuery q = c.cursor(sql, args);
     const QSqlRecord shape = q.record();
     const BillColumns columns(shape);
     const BillDao dao;

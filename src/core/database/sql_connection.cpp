@@ -84,6 +84,11 @@ void SqlConnection::execute(const QString &sql, const QVariantList &args)
     prepared(_db, sql, args);
 }
 
+QSqlQuery SqlConnection::cursor(const QString &sql, const QVariantList &args)
+{
+    return prepared(_db, sql, args);
+}
+
 std::vector<Json> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
 {
     QSqlQuery q = prepared(_db, sql, args);

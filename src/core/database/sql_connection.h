@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -19,6 +20,8 @@ public:
 
     // A statement without result.
     void execute(const QString &sql, const QVariantList &args = {});
+    // A statement run forward-only, for callers that read its columns themselves.
+    QSqlQuery cursor(const QString &sql, const QVariantList &args = {});
     // A statement's rows, each a map from column name to value.
     std::vector<Json> rawQuery(const QString &sql, const QVariantList &args = {});
     // select * from table [where] [order by] [limit].

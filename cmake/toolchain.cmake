@@ -4,7 +4,9 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # Precompiled headers only hit the cache with this sloppiness.
   set(_ccache_env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                  CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+                  CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+                  # Worktrees and fresh clones share cache entries.
+                  CCACHE_NOHASHDIR=1)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
 endif()
 

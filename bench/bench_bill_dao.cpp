@@ -3,18 +3,23 @@
 // The DAO side runs the exact body an operation runs on the database thread.
 #include "bill_fixture.h"
 
+#include "core/database/database.h"
 #include "core/database/db_schema.h"
 #include "core/database/sql_connection.h"
 #include "database/bill_dao.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -156,48 +161,93 @@ std::vector<Bill> pulledPage(qint64 firstId)
     return page;
 }
 
-void BM_PullPageDao(benchmark::State &state)
+// The app's database provider on the fixture file, so a write runs the way
+// the pull runs it: through the database thread.
+DBProvider &provider(int count)
 {
-    Fixture &f = fixture(int(state.range(0)));
-    std::vector<Bill> page = pulledPage(9000000000000000000LL);
-    for (auto _ : state) {
-        // The body of saveAll: category clearing, row forms, one transaction.
-        std::vector<Json> rows;
-        for (Bill &b : page) {
-            b.clearCategoryIfNotNeeded();
-            rows.push_back(b.toDbJson());
-        }
-        f.conn->transaction([&] {
-            for (const Json &row : rows)
-                f.conn->insert(QStringLiteral("user_bill"), row, true);
-        });
-    }
+    static std::map<int, std::unique_ptr<DBProvider>> open;
+    auto it = open.find(count);
+    if (it == open.end())
+        it = open.emplace(count, DBProvider::createForFile(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
+                 .first;
+    return *it->second;
 }
 
+QList<Bill> pulledList(qint64 firstId)
+{
+    QList<Bill> out;
+    for (Bill &b : pulledPage(firstId))
+        out.append(std::move(b));
+    return out;
+}
+
+void BM_PullPageSave(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const QList<Bill> page = pulledList(9000000000000000000LL);
+    const BillDao dao;
+    for (auto _ : state) {
+        BillPullPage p;
+        p.changes = page;
+        QCoro::waitFor(dao.savePullResult(std::move(p)));
+    }
+    state.counters["bills"] = double(page.size());
+}
+
+// The same 22 columns of the same 500 bills bound straight from the fields
+// in one transaction, on the same database thread and connection.
 void BM_PullPageBare(benchmark::State &state)
 {
-    Fixture &f = fixture(int(state.range(0)));
-    const std::vector<Bill> page = pulledPage(9000000000000000000LL);
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const QList<Bill> page = pulledList(9000000000000000000LL);
+    const QString extra = QStringLiteral("{\"tagIDs\":[\"tg1_1\"]}");
+    const QString sql = QStringLiteral(
+        "INSERT OR REPLACE INTO user_bill (id, userid, bookid, type, remark, money, status, cateid, time, "
+        "createtime, updatetime, assetid, fromid, targetid, extra, fromact, targetact, packid, platform, "
+        "username, bookname, images) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto text = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
     for (auto _ : state) {
-        f.db.transaction();
-        QSqlQuery q(f.db);
-        q.prepare(QStringLiteral("INSERT OR REPLACE INTO user_bill (id, userid, type, remark, money, status, cateid, "
-                                 "time, bookid, extra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const Bill &b : page) {
-            q.addBindValue(b.id);
-            q.addBindValue(b.userid);
-            q.addBindValue(b.type);
-            q.addBindValue(*b.remark);
-            q.addBindValue(b.money);
-            q.addBindValue(b.status);
-            q.addBindValue(*b.cateid);
-            q.addBindValue(b.time);
-            q.addBindValue(b.bookId);
-            q.addBindValue(QStringLiteral("{\"tags\":[\"tg1_1\"]}"));
-            q.exec();
-        }
-        f.db.commit();
+        QCoro::waitFor(DBProvider::db().run<void>([&](SqlConnection &c) {
+            c.transaction([&] {
+                QSqlQuery q(c.database());
+                q.prepare(sql);
+                for (const Bill &b : page) {
+                    const QVariant values[] = { b.id, b.userid, b.bookId, b.type, text(b.remark), b.money, b.status,
+                        b.cateid ? QVariant(*b.cateid) : QVariant(), b.time, b.createtime, b.updatetime, b.assetid,
+                        b.fromid, b.targetid, extra, text(b.fromact), text(b.targetact), b.packId, b.platform,
+                        text(b.userName), text(b.bookName), QVariant() };
+                    for (int i = 0; i < 22; ++i)
+                        q.bindValue(i, values[i]);
+                    q.exec();
+                }
+            });
+        }));
     }
+    state.counters["bills"] = double(page.size());
+}
+
+// Memory held by a year of one book read into a QList<Bill>: heap in use
+// after the read less heap in use before it, with the list alive.
+void BM_YearListMemory(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    const QVariantList args = periodArgs(12);
+    const QString order = BillDao::buildOrderCols();
+    double heldMb = 0;
+    double perBill = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        QList<Bill> bills = BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true);
+        const size_t after = mallinfo2().uordblks;
+        heldMb = double(after - before) / (1024.0 * 1024.0);
+        perBill = double(after - before) / double(std::max<qsizetype>(1, bills.size()));
+        state.counters["bills"] = double(bills.size());
+    }
+    state.counters["held_MB"] = heldMb;
+    state.counters["bytes_per_bill"] = perBill;
+    state.counters["sizeof_Bill"] = double(sizeof(Bill));
 }
 
 void BM_SaveOneDao(benchmark::State &state)
@@ -241,10 +291,11 @@ BENCHMARK(BM_PeriodBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b,
 // Second argument: 0 a two-character Chinese word, 1 an amount.
 BENCHMARK(BM_SearchDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0, 1 }); });
 BENCHMARK(BM_SearchBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0, 1 }); });
-BENCHMARK(BM_PullPageDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_PullPageSave)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
 BENCHMARK(BM_PullPageBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
 BENCHMARK(BM_SaveOneDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
 BENCHMARK(BM_SaveOneBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_YearListMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

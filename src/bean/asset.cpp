@@ -1,25 +1,28 @@
 #include "bean/asset.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
 
 #include <cmath>
 
+namespace {
+constexpr const char *kRec = "Asset";
+} // namespace
+
 AssetExtra AssetExtra::fromJson(const Json &map)
 {
     AssetExtra e;
-    e.initmoney = readDouble(map, "initmoney");
-    e.bank = readText(map, "bank");
-    e.ftime = readInt(map, "ftime");
+    e.initmoney = optDouble(map, "initmoney", kRec);
+    e.bank = optText(map, "bank", kRec);
+    e.ftime = optInt(map, "ftime", kRec, Leniency::FloatToInt);
     return e;
 }
 
 Json AssetExtra::toJson() const
 {
-    Json j { { "initmoney", optJson(initmoney) } };
+    Json j { { "initmoney", jsonOf(initmoney) } };
     if (bank)
         j["bank"] = toStd(*bank);
     if (ftime && *ftime > 0)
@@ -30,24 +33,24 @@ Json AssetExtra::toJson() const
 LoanInfo LoanInfo::fromJson(const Json &map)
 {
     LoanInfo l;
-    l.accountId = readInt(map, "accountId");
-    l.startdate = readText(map, "startdate");
-    l.enddate = readText(map, "enddate");
-    l.remark = readText(map, "remark");
-    l.money = readDouble(map, "money");
-    l.totalpay = readDouble(map, "totalpay");
+    l.accountId = optInt(map, "accountId", kRec, Leniency::FloatToInt);
+    l.startdate = optText(map, "startdate", kRec);
+    l.enddate = optText(map, "enddate", kRec);
+    l.remark = optText(map, "remark", kRec);
+    l.money = optDouble(map, "money", kRec);
+    l.totalpay = optDouble(map, "totalpay", kRec);
     return l;
 }
 
 Json LoanInfo::toJson() const
 {
     return Json {
-        { "accountId", optJson(accountId) },
-        { "startdate", optJson(startdate) },
-        { "enddate", optJson(enddate) },
-        { "remark", optJson(remark) },
-        { "money", optJson(money) },
-        { "totalpay", optJson(totalpay) },
+        { "accountId", jsonOf(accountId) },
+        { "startdate", jsonOf(startdate) },
+        { "enddate", jsonOf(enddate) },
+        { "remark", jsonOf(remark) },
+        { "money", jsonOf(money) },
+        { "totalpay", jsonOf(totalpay) },
     };
 }
 
@@ -93,22 +96,22 @@ std::optional<Asset> Asset::fromJson(const Json &source)
     requireKeys(map, "Asset", { "id", "userid", "name", "icon", "money", "incount" });
     requireNonNull(map, "Asset", { "id", "userid", "money", "incount", "type", "stype" });
 
-    Asset a(*readText(map, "userid"));
-    a.assetId = *readInt(map, "id");
-    a.name = readText(map, "name").value_or(QString());
-    a.icon = readText(map, "icon");
-    a.color = readText(map, "color");
-    a.money = *readDouble(map, "money");
-    a.incount = int(*readInt(map, "incount"));
-    a.type = int(readInt(map, "type").value_or(typeCommon));
-    a.stype = int(readInt(map, "stype").value_or(stypeDefault));
-    a.createtime = readInt(map, "createtime").value_or(0);
-    a.status = int(readInt(map, "status").value_or(statusNormal));
-    a.sort = int(readInt(map, "sort").value_or(0));
-    a.lastPayTime = readInt(map, "lastpaytime");
-    a.currency = readText(map, "currency");
-    a.remark = readText(map, "remark");
-    a.groupId = readText(map, "groupid");
+    Asset a(*optText(map, "userid", kRec));
+    a.assetId = *optInt(map, "id", kRec, Leniency::FloatToInt);
+    a.name = optText(map, "name", kRec).value_or(QString());
+    a.icon = optText(map, "icon", kRec);
+    a.color = optText(map, "color", kRec);
+    a.money = *optDouble(map, "money", kRec);
+    a.incount = int(*optInt(map, "incount", kRec, Leniency::FloatToInt));
+    a.type = optInt<int>(map, "type", kRec, Leniency::FloatToInt).value_or(typeCommon);
+    a.stype = optInt<int>(map, "stype", kRec, Leniency::FloatToInt).value_or(stypeDefault);
+    a.createtime = optInt(map, "createtime", kRec, Leniency::FloatToInt).value_or(0);
+    a.status = optInt<int>(map, "status", kRec, Leniency::FloatToInt).value_or(statusNormal);
+    a.sort = optInt<int>(map, "sort", kRec, Leniency::FloatToInt).value_or(0);
+    a.lastPayTime = optInt(map, "lastpaytime", kRec, Leniency::FloatToInt);
+    a.currency = optText(map, "currency", kRec);
+    a.remark = optText(map, "remark", kRec);
+    a.groupId = optText(map, "groupid", kRec);
     if (const Json *loan = nestedMap(map, "loan"))
         a.loanInfo = LoanInfo::fromJson(*loan);
     if (const Json *credit = nestedMap(map, "credit"))
@@ -132,8 +135,8 @@ Json Asset::toMap(bool nestedAsText) const
         { "id", assetId },
         { "userid", toStd(userid) },
         { "name", toStd(name) },
-        { "icon", optJson(icon) },
-        { "color", optJson(color) },
+        { "icon", jsonOf(icon) },
+        { "color", jsonOf(color) },
         { "money", money },
         { "incount", incount },
         { "type", type },
@@ -144,9 +147,9 @@ Json Asset::toMap(bool nestedAsText) const
         { "status", status },
         { "extra", convert_to_json(extra, nestedAsText) },
         { "sort", sort },
-        { "lastpaytime", optJson(lastPayTime) },
-        { "remark", optJson(remark) },
-        { "groupid", optJson(groupId) },
+        { "lastpaytime", jsonOf(lastPayTime) },
+        { "remark", jsonOf(remark) },
+        { "groupid", jsonOf(groupId) },
         // Always explicit, so a row read back names its currency.
         { "currency", toStd(currency.value_or(recordBaseCurrency())) },
     };

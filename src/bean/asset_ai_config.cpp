@@ -1,15 +1,18 @@
 #include "bean/asset_ai_config.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
+
+namespace {
+constexpr const char *kRec = "AssetAiConfig";
+} // namespace
 
 AssetAiConfig AssetAiConfig::fromJson(const Json &map)
 {
     requireKeys(map, "AssetAiConfig", { "userid", "assetid" });
     AssetAiConfig c;
-    c.userid = requireText(map, "AssetAiConfig", "userid");
+    c.userid = reqText(map, "userid", "AssetAiConfig");
     c.assetid = parseAsInt(map["assetid"]);
-    c.skipAi = int(parseAsInt(map.contains("skip_ai") ? map["skip_ai"] : Json(nullptr)));
+    c.skipAi = parseAsInt<int>(map.contains("skip_ai") ? map["skip_ai"] : Json(nullptr));
     return c;
 }
 

@@ -1,6 +1,6 @@
 #include "bean/asset_delete_check.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 AssetDeleteCheck AssetDeleteCheck::fromJson(const Json &map)
 {
@@ -8,7 +8,7 @@ AssetDeleteCheck AssetDeleteCheck::fromJson(const Json &map)
     if (!map.is_object())
         return c;
     const auto value = [&](const char *key) { return map.contains(key) ? map[key] : Json(nullptr); };
-    c.installcount = int(parseAsInt(value("installcount")));
-    c.repeatcount = int(parseAsInt(value("repeatcount")));
+    c.installcount = parseAsInt<int>(value("installcount"));
+    c.repeatcount = parseAsInt<int>(value("repeatcount"));
     return c;
 }

@@ -1,16 +1,19 @@
 #include "bean/asset_group.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
+
+namespace {
+constexpr const char *kRec = "AssetGroup";
+} // namespace
 
 namespace {
 AssetGroup read(const Json &map, const char *idKey)
 {
     AssetGroup g;
-    g.id = requireText(map, "AssetGroup", idKey);
-    g.name = requireText(map, "AssetGroup", "name");
-    g.userid = requireText(map, "AssetGroup", "userid");
-    g.sort = int(readInt(map, "sort").value_or(500));
+    g.id = reqText(map, idKey, "AssetGroup");
+    g.name = reqText(map, "name", "AssetGroup");
+    g.userid = reqText(map, "userid", "AssetGroup");
+    g.sort = optInt<int>(map, "sort", kRec, Leniency::FloatToInt).value_or(500);
     return g;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "bean/asset_snapshot.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 constexpr const char *kRecord = "AssetSnapshot";
@@ -15,7 +15,7 @@ std::optional<AssetSnapshot> AssetSnapshot::fromJson(const Json &map)
     s.userid = reqText(map, "userid", kRecord);
     s.assetid = reqInt(map, "assetid", kRecord);
     s.time = reqInt(map, "time", kRecord);
-    s.value = reqNumber(map, "value", kRecord);
+    s.value = reqDouble(map, "value", kRecord);
     if (const Json &nested = fieldOf(map, "asset"); nested.is_object())
         s.asset = Asset::fromJson(nested);
     return s;

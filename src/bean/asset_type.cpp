@@ -1,28 +1,31 @@
 #include "bean/asset_type.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "generated/l10n/s.h"
+
+namespace {
+constexpr const char *kRec = "AssetType";
+} // namespace
 
 AssetType AssetType::fromJson(const Json &map)
 {
     AssetType t;
-    t.icon = readText(map, "icon");
-    t.name = readText(map, "name");
-    t.type = narrowInt(readInt(map, "type"));
-    t.stype = narrowInt(readInt(map, "stype"));
-    t.c = readText(map, "c");
+    t.icon = optText(map, "icon", kRec);
+    t.name = optText(map, "name", kRec);
+    t.type = optInt<int>(map, "type", kRec, Leniency::FloatToInt);
+    t.stype = optInt<int>(map, "stype", kRec, Leniency::FloatToInt);
+    t.c = optText(map, "c", kRec);
     return t;
 }
 
 Json AssetType::toJson() const
 {
     return Json {
-        { "icon", optJson(icon) },
-        { "name", optJson(name) },
-        { "type", optJson(type) },
-        { "stype", optJson(stype) },
-        { "c", optJson(c) },
+        { "icon", jsonOf(icon) },
+        { "name", jsonOf(name) },
+        { "type", jsonOf(type) },
+        { "stype", jsonOf(stype) },
+        { "c", jsonOf(c) },
     };
 }
 
@@ -47,7 +50,7 @@ QString AssetType::getTypeName(std::optional<int> type)
 AssetTypeWrapper AssetTypeWrapper::fromJson(const Json &map)
 {
     AssetTypeWrapper w;
-    w.name = readText(map, "name");
+    w.name = optText(map, "name", kRec);
     const Json type = string_to_map(map.contains("type") ? map["type"] : Json(nullptr));
     if (type.is_object())
         w.type = AssetType::fromJson(type);
@@ -56,7 +59,7 @@ AssetTypeWrapper AssetTypeWrapper::fromJson(const Json &map)
 
 Json AssetTypeWrapper::toJson() const
 {
-    return Json { { "name", optJson(name) }, { "type", convert_to_json(type, true) } };
+    return Json { { "name", jsonOf(name) }, { "type", convert_to_json(type, true) } };
 }
 
 QList<AssetTypeGroup> AssetTypeGroup::group(const QList<AssetTypeWrapper> &list)

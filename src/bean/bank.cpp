@@ -1,30 +1,33 @@
 #include "bean/bank.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
+
+namespace {
+constexpr const char *kRec = "Bank";
+} // namespace
 
 Bank Bank::fromJson(const Json &map)
 {
     Bank b;
-    b.name = requireText(map, "Bank", "name");
-    b.icon = readText(map, "icon");
-    b.c = readText(map, "c");
-    b.name2 = readText(map, "name2");
-    b.name3 = readText(map, "name3");
+    b.name = reqText(map, "name", "Bank");
+    b.icon = optText(map, "icon", kRec);
+    b.c = optText(map, "c", kRec);
+    b.name2 = optText(map, "name2", kRec);
+    b.name3 = optText(map, "name3", kRec);
     // Rows carry the kind under the key it is written with.
     const char *kindKey = map.contains("type") ? "type" : "type2";
-    b.type = readText(map, kindKey).value_or(QString());
+    b.type = optText(map, kindKey, kRec).value_or(QString());
     return b;
 }
 
 Json Bank::toJson() const
 {
     return Json {
-        { "icon", optJson(icon) },
+        { "icon", jsonOf(icon) },
         { "name", toStd(name) },
-        { "c", optJson(c) },
-        { "name2", optJson(name2) },
-        { "name3", optJson(name3) },
+        { "c", jsonOf(c) },
+        { "name2", jsonOf(name2) },
+        { "name3", jsonOf(name3) },
         { "type2", toStd(type) },
     };
 }

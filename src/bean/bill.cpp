@@ -1,6 +1,6 @@
 #include "bean/bill.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
 #include "core/config/deploy_settings.h"
@@ -97,13 +97,13 @@ std::optional<Bill> Bill::fromJson(const Json &map)
     const Json extraMap = string_to_map(fieldOf(map, "extra"));
     if (extraMap.is_object())
         b.extra = BillExtra::fromJson(extraMap);
-    b.bookId = bookIdOf(map, "bookid", kBill);
+    b.bookId = linkOf(map, "bookid", kBill);
     b.id = reqInt(map, "id", kBill);
-    b.type = int(reqInt(map, "type", kBill));
-    b.status = int(reqInt(map, "status", kBill));
+    b.type = reqInt<int>(map, "type", kBill);
+    b.status = reqInt<int>(map, "status", kBill);
     b.time = reqInt(map, "time", kBill);
     b.userid = reqText(map, "userid", kBill);
-    b.money = reqNumber(map, "money", kBill);
+    b.money = reqDouble(map, "money", kBill);
     b.remark = optText(map, "remark", kBill);
     b.fromact = optText(map, "fromact", kBill);
     b.targetact = optText(map, "targetact", kBill);
@@ -121,7 +121,7 @@ std::optional<Bill> Bill::fromJson(const Json &map)
         throw JsonFormatError(QStringLiteral("Bill.category is not a map: %1").arg(dumpJsonText(cate)));
     b.category = Category::fromJson(cate);
     b.images = parseJsonImages(map);
-    b.platform = int(optInt(map, "platform", kBill).value_or(0));
+    b.platform = optInt<int>(map, "platform", kBill).value_or(0);
     return b;
 }
 
@@ -177,7 +177,7 @@ QString Bill::getTitle(const QString &parentCategoryName, bool withCategory) con
         type, category, packBills ? int(packBills->size()) : 0, parentCategoryName, withCategory);
 }
 
-QString Bill::getBillTitle(int type, const std::optional<Category> &category, int packCount,
+QString Bill::getBillTitle(int type, const CowBox<Category> &category, int packCount,
     const QString &parentCategoryName, bool withCategory)
 {
     switch (type) {
@@ -535,7 +535,7 @@ void Bill::setCurrencyExtra(const std::optional<CurrencyExtra> &currency)
 }
 
 std::optional<double> Bill::getValueFromCurrency(
-    const std::optional<QString> &currency, const std::optional<BillExtra> &extra)
+    const std::optional<QString> &currency, const CowBox<BillExtra> &extra)
 {
     if (!extra || !extra->curr)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "bean/bill_extra.h"
 #include "bean/category.h"
 #include "bean/tag.h"
+#include "core/utils/cow_box.h"
 
 #include <QList>
 #include <QString>
@@ -28,7 +29,7 @@ struct AccountRef {
 };
 
 // One bookkeeping entry.
-class Bill : public IBean {
+class Bill {
 public:
     enum Type {
         Spend = 0,
@@ -50,38 +51,46 @@ public:
     enum Status { StatusDeleted = 0, StatusSynced = 1, StatusChanged = 2 };
     enum Platform { PlatformNormal = 0, PlatformRepeat = 120, PlatformInstallment = 121, PlatformAuto = 122 };
 
-    qint64 id = -1;
-    QString userid;
-    qint64 bookId = -1;
-    int type = 0;
+    // Members are ordered by size so the record packs without holes; the
+    // nested records and the in-memory lists are shared boxes, so a copy of
+    // a bill is a few pointers and bills read from one category cache share
+    // one category.
     std::optional<QString> remark;
-    double money = 0; // net of any fee or coupon held in the extra
-    int status = StatusChanged;
+    std::optional<QString> fromact;
+    std::optional<QString> targetact;
+    std::optional<QString> userName;
+    std::optional<QString> bookName;
+    std::optional<QStringList> images;
+    // Never read from or written to JSON or rows.
+    std::optional<QString> catename;
+
+    QString userid;
     std::optional<qint64> cateid;
+
+    qint64 id = -1;
+    qint64 bookId = -1;
+    double money = 0; // net of any fee or coupon held in the extra
     qint64 time = 0;
     qint64 createtime = 0;
     qint64 updatetime = 0;
     qint64 assetid = -1;
     qint64 fromid = -1;
     qint64 targetid = -1;
-    std::optional<Category> category; // server form only, never a row
-    std::optional<BillExtra> extra;
-    std::optional<QString> fromact;
-    std::optional<QString> targetact;
     qint64 packId = -1;
-    int platform = PlatformNormal;
-    std::optional<QString> userName;
-    std::optional<QString> bookName;
-    std::optional<QStringList> images;
+    CowBox<Category> category; // server form only, never a row
+    CowBox<BillExtra> extra;
 
     // Never read from or written to JSON or rows.
-    std::optional<Category> parentCategory;
-    std::optional<QList<Tag>> tagList;
-    std::optional<QString> catename;
+    CowBox<Category> parentCategory;
+    CowBox<QList<Tag>> tagList;
+    CowBox<QList<Bill>> packBills;
+    CowBox<QList<Bill>> refundBills;
+    CowBox<QList<Bill>> baoxiaoBills;
+
+    int type = 0;
+    int status = StatusChanged;
+    int platform = PlatformNormal;
     bool isLastInGroup = false;
-    std::optional<QList<Bill>> packBills;
-    std::optional<QList<Bill>> refundBills;
-    std::optional<QList<Bill>> baoxiaoBills;
 
     // A new pending bill with a generated id, created and updated now.
     static Bill newInstance(const QString &userid, int type, const std::optional<QString> &remark,
@@ -90,8 +99,8 @@ public:
     // A server map or a row; none for null. Throws MissingKeysError for a
     // missing required value and JsonFormatError for a value of the wrong kind.
     static std::optional<Bill> fromJson(const Json &map);
-    Json toJson() const override;
-    Json toDbJson() const override;
+    Json toJson() const;
+    Json toDbJson() const;
     QString toString() const { return dumpJsonText(toJson()); }
 
     // Bills are the same bill when their ids are equal.
@@ -99,7 +108,7 @@ public:
 
     // Display.
     QString getTitle(const QString &parentCategoryName = QString(), bool withCategory = true) const;
-    static QString getBillTitle(int type, const std::optional<Category> &category = std::nullopt,
+    static QString getBillTitle(int type, const CowBox<Category> &category = std::nullopt,
         int packCount = -1, const QString &parentCategoryName = QString(), bool withCategory = true);
     std::optional<QString> getDisplayFromAct() const;
     std::optional<QString> getDisplayTargetAct() const;
@@ -145,7 +154,7 @@ public:
     std::optional<CurrencyExtra> getCurrencyExtra() const;
     void setCurrencyExtra(const std::optional<CurrencyExtra> &currency);
     static std::optional<double> getValueFromCurrency(
-        const std::optional<QString> &currency, const std::optional<BillExtra> &extra);
+        const std::optional<QString> &currency, const CowBox<BillExtra> &extra);
     double getMoneyInBase(const std::optional<QString> &currency = std::nullopt) const;
     void setTagList(const std::optional<QList<Tag>> &tags);
 
@@ -174,6 +183,8 @@ private:
     Json toMap(bool asText) const;
     BillExtra &ensureExtra();
 };
+
+Q_DECLARE_TYPEINFO(Bill, Q_RELOCATABLE_TYPE);
 
 inline size_t qHash(const Bill &bill, size_t seed = 0)
 {

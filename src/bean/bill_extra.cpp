@@ -1,6 +1,6 @@
 #include "bean/bill_extra.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "utils/decimal.h"
 
 bool IdAmounts::contains(qint64 id) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/currency_extra.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include <QList>
 #include <QPair>
@@ -28,28 +28,29 @@ private:
 };
 
 // Everything about a bill that is not a plain column.
-class BillExtra : public IBean {
+class BillExtra {
 public:
+    std::optional<CurrencyExtra> curr;
+    std::optional<IdAmounts> rfds; // refund bills with their amounts
+    std::optional<IdAmounts> bxs; // reimbursement records with their amounts
+    std::optional<QStringList> tagIDs;
+    std::optional<double> refundv = 0;
     qint64 baoxiaoed = 0; // old reimbursement form: 1 once reimbursed
     qint64 baoxiaotime = 0; // old reimbursement form, carried unchanged
     double baoxiaov = -1; // old reimbursement form: below 0 means the whole amount
     double transfee = 0; // fee when positive, coupon when negative
-    std::optional<CurrencyExtra> curr;
-    std::optional<IdAmounts> rfds; // refund bills with their amounts
     qint64 refundid = -1; // old refund form
-    std::optional<double> refundv = 0;
     qint64 refundsid = -1; // on a refund: the bill it refunds
     qint64 flag = 0; // bit 1 out of income and expense, bit 2 out of budgets
-    std::optional<IdAmounts> bxs; // reimbursement records with their amounts
     qint64 bxsid = -1; // on a reimbursement record: the reimbursed bill
-    std::optional<QStringList> tagIDs;
 
     enum Flag { FlagNotCount = 1, FlagNotBudget = 2 };
 
     // Throws JsonFormatError for amounts that are not numbers and a wrong
     // "curr"; a link key that is not an integer literal reads as 0.
     static BillExtra fromJson(const Json &map);
-    Json toJson() const override;
+    Json toJson() const;
+    Json toDbJson() const { return toJson(); }
     QString toString() const { return dumpJsonText(toJson()); }
 
     bool isHasFlag(qint64 mask) const { return (flag & mask) == mask; }
@@ -77,3 +78,5 @@ public:
 
     bool operator==(const BillExtra &o) const;
 };
+
+Q_DECLARE_TYPEINFO(BillExtra, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,6 @@
 #include "bean/book.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/resource_hosts.h"
 #include "generated/l10n/s.h"
@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char *kRecord = "Book";
 
-// Counts and times may arrive as texts; absent or null gives the default.
-qint64 tolerantInt(const Json &map, const char *key, qint64 def)
-{
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? def : parseAsInt(*it, def);
-}
 
 QString textOrNull(const std::optional<QString> &v)
 {
@@ -37,15 +31,15 @@ std::optional<Book> Book::fromJson(const Json &map)
     Book b(reqInt(map, "bookid", kRecord), reqText(map, "userid", kRecord));
     b.name = optText(map, "name", kRecord);
     b.cover = optText(map, "cover", kRecord);
-    b.createtimeInSec = tolerantInt(map, "createtime", 0);
+    b.createtimeInSec = optInt(map, "createtime", kRecord, Leniency::Tolerant).value_or(0);
     b.sort = map.contains("sort") && !map["sort"].is_null()
-        ? std::optional<int>(int(parseAsInt(map["sort"], 0)))
+        ? std::optional<int>(parseAsInt<int>(map["sort"], 0))
         : std::nullopt;
     b.type = map.contains("type") && !map["type"].is_null()
-        ? std::optional<int>(int(parseAsInt(map["type"], 0)))
+        ? std::optional<int>(parseAsInt<int>(map["type"], 0))
         : std::nullopt;
-    b.visible = int(tolerantInt(map, "visible", 1));
-    b.membercount = int(tolerantInt(map, "membercount", 1));
+    b.visible = optInt<int>(map, "visible", kRecord, Leniency::Tolerant).value_or(1);
+    b.membercount = optInt<int>(map, "membercount", kRecord, Leniency::Tolerant).value_or(1);
     b.typeName = optText(map, "typename", kRecord);
     b.memberId = optText(map, "memberid", kRecord);
     if (map.contains("config"))

@@ -1,7 +1,7 @@
 #include "bean/book_config.h"
 
 #include "bean/filter/date_filter.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 #include "utils/datetime_exts.h"
 #include "utils/local_date.h"

@@ -1,6 +1,6 @@
 #include "bean/book_member.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/user.h"
 

@@ -1,6 +1,6 @@
 #include "bean/book_type.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 constexpr const char *kRecord = "BookType";
@@ -11,7 +11,7 @@ std::optional<BookType> BookType::fromJson(const Json &map)
     if (!map.is_object() || !map.contains("type"))
         return std::nullopt;
     BookType t;
-    t.type = int(reqInt(map, "type", kRecord));
+    t.type = reqInt<int>(map, "type", kRecord);
     t.name = optText(map, "name", kRecord);
     t.desc = optText(map, "desc", kRecord);
     t.icon = optText(map, "icon", kRecord);

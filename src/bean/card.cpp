@@ -1,10 +1,13 @@
 #include "bean/card.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "generated/l10n/s.h"
 
 #include <cmath>
+
+namespace {
+constexpr const char *kRec = "Card";
+} // namespace
 
 namespace {
 
@@ -59,15 +62,15 @@ std::optional<Card> Card::fromJson(const Json &map)
         throw JsonFormatError(QStringLiteral("Card: not a map"));
     Card c;
     c.id = readId(map);
-    c.userid = requireText(map, "Card", "userid");
+    c.userid = reqText(map, "userid", "Card");
     const auto type = truncated(map, "type");
     if (!type)
         throw JsonFormatError(QStringLiteral("Card: type must be a number"));
     c.type = int(*type);
-    c.cardno = readText(map, "cardno");
-    c.bank = readText(map, "bank");
-    c.owner = readText(map, "owner");
-    c.remark = readText(map, "remark");
+    c.cardno = optText(map, "cardno", kRec);
+    c.bank = optText(map, "bank", kRec);
+    c.owner = optText(map, "owner", kRec);
+    c.remark = optText(map, "remark", kRec);
     c.createtime = truncated(map, "createtime");
     c.sort = int(truncated(map, "sort").value_or(0));
     c.images = readImages(map);
@@ -77,16 +80,16 @@ std::optional<Card> Card::fromJson(const Json &map)
 Json Card::toJson() const
 {
     return Json {
-        { "id", optJson(id) },
+        { "id", jsonOf(id) },
         { "userid", toStd(userid) },
         { "type", type },
-        { "cardno", optJson(cardno) },
-        { "bank", optJson(bank) },
-        { "owner", optJson(owner) },
-        { "remark", optJson(remark) },
-        { "createtime", optJson(createtime) },
+        { "cardno", jsonOf(cardno) },
+        { "bank", jsonOf(bank) },
+        { "owner", jsonOf(owner) },
+        { "remark", jsonOf(remark) },
+        { "createtime", jsonOf(createtime) },
         { "sort", sort },
-        { "images", images && !images->isEmpty() ? Json(optJson(images).dump()) : Json(nullptr) },
+        { "images", images && !images->isEmpty() ? Json(jsonOf(images).dump()) : Json(nullptr) },
     };
 }
 

@@ -1,6 +1,6 @@
 #include "bean/category.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 constexpr const char *kCat = "Category";
@@ -22,8 +22,8 @@ std::optional<Category> Category::fromJson(const Json &map)
                 subs << *sub;
         c.subList = subs;
     }
-    c.bookId = bookIdOf(map, "bookid", kCat);
-    c.type = int(reqInt(map, "type", kCat));
+    c.bookId = linkOf(map, "bookid", kCat);
+    c.type = reqInt<int>(map, "type", kCat);
     const auto editable = optInt(map, "editable", kCat);
     c.editable = editable ? int(*editable) : 1;
     c.parentId = map.contains("parentid") ? optInt(map, "parentid", kCat) : std::optional<qint64>(-1);

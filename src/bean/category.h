@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bean/i_bean.h"
+#include "core/json/json.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
 // A category of a book: roots (level 1) and their children (level 2).
-class Category : public IBean {
+class Category {
 public:
     Category() = default;
     explicit Category(int type)
@@ -31,7 +31,8 @@ public:
     // None for a null or empty map or one without "id"; throws JsonFormatError
     // for a value of the wrong kind.
     static std::optional<Category> fromJson(const Json &map);
-    Json toJson() const override;
+    Json toJson() const;
+    Json toDbJson() const { return toJson(); }
 
     int getSubListCount() const;
     static Category buildTypedCategory(int typeCode, const QString &name, const QString &icon);
@@ -41,12 +42,13 @@ public:
 };
 
 // An entry of the icon library from which a category's icon is picked.
-class CategoryIcon : public IBean {
+class CategoryIcon {
 public:
     std::optional<QString> groupName;
     std::optional<QString> name;
     std::optional<QString> icon;
 
     static CategoryIcon fromJson(const Json &map);
-    Json toJson() const override;
+    Json toJson() const;
+    Json toDbJson() const { return toJson(); }
 };

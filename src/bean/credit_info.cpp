@@ -1,7 +1,6 @@
 #include "bean/credit_info.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
@@ -51,11 +50,11 @@ CreditInfo CreditInfo::fromJson(const Json &map)
         return c;
     c.paydate = readRule(map);
     const auto value = [&](const char *key) { return map.contains(key) ? map[key] : Json(nullptr); };
-    c.statedate = int(parseAsInt(value("statedate"), -1));
+    c.statedate = parseAsInt<int>(value("statedate"), -1);
     c.limit = parseAsDouble(value("limit"), -1);
     if (map.contains("shareid") && !map["shareid"].is_null())
         c.shareid = parseAsInt(map["shareid"]);
-    c.statein = int(parseAsInt(value("statein"), 0));
+    c.statein = parseAsInt<int>(value("statein"), 0);
     return c;
 }
 
@@ -63,8 +62,8 @@ Json CreditInfo::toJson() const
 {
     Json j {
         { "statedate", statedate },
-        { "paydate2", optJson(paydate) },
-        { "limit", optJson(limit) },
+        { "paydate2", jsonOf(paydate) },
+        { "limit", jsonOf(limit) },
         { "statein", statein },
     };
     if (shareid)

@@ -1,7 +1,10 @@
 #include "bean/currency.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
+
+namespace {
+constexpr const char *kRec = "Currency";
+} // namespace
 
 std::optional<Currency> Currency::fromJson(const Json &map)
 {
@@ -11,15 +14,15 @@ std::optional<Currency> Currency::fromJson(const Json &map)
         throw JsonFormatError(QStringLiteral("Currency: not a map"));
     requireKeys(map, "Currency", { "symbol", "name", "sign" });
     Currency c;
-    c.symbol = requireText(map, "Currency", "symbol");
-    c.name = requireText(map, "Currency", "name");
-    c.sign = requireText(map, "Currency", "sign");
+    c.symbol = reqText(map, "symbol", "Currency");
+    c.name = reqText(map, "name", "Currency");
+    c.sign = reqText(map, "sign", "Currency");
     const auto value = [&](const char *key) { return map.contains(key) ? map[key] : Json(nullptr); };
-    c.iscommon = int(parseAsInt(value("iscommon")));
-    c.type = int(parseAsInt(value("type")));
+    c.iscommon = parseAsInt<int>(value("iscommon"));
+    c.type = parseAsInt<int>(value("type"));
     c.baseprice = parseAsDouble(value("baseprice"));
-    c.pricetime = readInt(map, "pricetime");
-    c.logo = readText(map, "logo");
+    c.pricetime = optInt(map, "pricetime", kRec, Leniency::FloatToInt);
+    c.logo = optText(map, "logo", kRec);
     return c;
 }
 
@@ -32,7 +35,7 @@ Json Currency::toJson() const
         { "iscommon", iscommon },
         { "type", type },
         { "baseprice", baseprice },
-        { "pricetime", optJson(pricetime) },
-        { "logo", optJson(logo) },
+        { "pricetime", jsonOf(pricetime) },
+        { "logo", jsonOf(logo) },
     };
 }

@@ -1,6 +1,6 @@
 #include "bean/currency_extra.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 std::optional<CurrencyExtra> CurrencyExtra::fromJson(const Json &map)
 {

@@ -1,6 +1,6 @@
 #include "bean/home_activity.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
 #include "utils/local_date.h"

@@ -1,6 +1,6 @@
 #include "bean/image_upload_trace.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ template<typename T> void take(std::optional<T> &field, const std::optional<T> &
 
 std::optional<int> optSmall(const Json &row, const char *key)
 {
-    const auto v = optInt(row, key, kTrace);
-    return v ? std::optional<int>(int(*v)) : std::nullopt;
+    return optInt<int>(row, key, kTrace);
 }
 
 QString orDash(const std::optional<QString> &v)
@@ -85,7 +84,7 @@ ImageUploadTrace ImageUploadTrace::fromDbMap(const Json &row)
     t.tokenSource = reqText(row, "token_source", kTrace);
     t.tokenCacheAgeSeconds = optInt(row, "token_cache_age", kTrace);
     t.tokenCacheRemainingSeconds = optInt(row, "token_cache_remaining", kTrace);
-    t.tokenAttempts = int(reqInt(row, "token_attempts", kTrace));
+    t.tokenAttempts = reqInt<int>(row, "token_attempts", kTrace);
     t.tokenStatus = optSmall(row, "token_status");
     t.apiHost = reqText(row, "api_host", kTrace);
     t.uploadHost = reqText(row, "upload_host", kTrace);

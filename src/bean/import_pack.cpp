@@ -1,6 +1,6 @@
 #include "bean/import_pack.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 
 #include <QColor>
@@ -66,7 +66,7 @@ ImportBill ImportBill::fromJson(const Json &map)
 
     b.id = reqInt(map, "id", kImportBill);
     b.userid = reqText(map, "userid", kImportBill);
-    b.type = int(reqInt(map, "type", kImportBill));
+    b.type = reqInt<int>(map, "type", kImportBill);
 
     const Json &tagstr = fieldOf(map, "tagstr");
     if (tagstr.is_string() && !tagstr.get<std::string>().empty()) {
@@ -101,8 +101,8 @@ ImportBill ImportBill::fromJson(const Json &map)
     }
 
     const Json &money = fieldOf(map, "money");
-    b.money = money.is_null() ? 0 : reqNumber(map, "money", kImportBill);
-    b.status = int(parseAsInt(fieldOf(map, "status"), 1));
+    b.money = money.is_null() ? 0 : reqDouble(map, "money", kImportBill);
+    b.status = parseAsInt<int>(fieldOf(map, "status"), 1);
     b.cateid = parseAsInt(fieldOf(map, "cateid"), -1);
     b.time = reqInt(map, "time", kImportBill);
     b.createtime = parseAsInt(fieldOf(map, "createtime"), 0);

@@ -1,8 +1,11 @@
 #include "bean/installment.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "utils/decimal.h"
+
+namespace {
+constexpr const char *kRec = "Installment";
+} // namespace
 
 std::optional<InstallmentData> InstallmentData::fromJson(const Json &map)
 {
@@ -10,14 +13,14 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json &map)
         return std::nullopt;
     InstallmentData d;
     d.category = Category::fromJson(string_to_map(map.contains("category") ? map["category"] : Json(nullptr)));
-    d.cateid = readInt(map, "cateid");
-    d.feeincount = narrowInt(readInt(map, "feeincount"));
-    d.prepay = readInt(map, "prepay");
-    d.remark = readText(map, "remark");
-    d.feetype = readText(map, "feetype");
-    d.lefttype = readText(map, "lefttype");
-    d.asset = readText(map, "asset");
-    d.billflag = int(readInt(map, "billflag").value_or(0));
+    d.cateid = optInt(map, "cateid", kRec, Leniency::FloatToInt);
+    d.feeincount = optInt<int>(map, "feeincount", kRec, Leniency::FloatToInt);
+    d.prepay = optInt(map, "prepay", kRec, Leniency::FloatToInt);
+    d.remark = optText(map, "remark", kRec);
+    d.feetype = optText(map, "feetype", kRec);
+    d.lefttype = optText(map, "lefttype", kRec);
+    d.asset = optText(map, "asset", kRec);
+    d.billflag = optInt<int>(map, "billflag", kRec, Leniency::FloatToInt).value_or(0);
     d.images = parseJsonImages(map);
     d.tagIds = parseJsonTags(map);
     return d;
@@ -26,17 +29,17 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json &map)
 Json InstallmentData::toJson() const
 {
     return Json {
-        { "cateid", optJson(cateid) },
-        { "remark", optJson(remark) },
-        { "images", optJson(images) },
-        { "feetype", optJson(feetype) },
-        { "lefttype", optJson(lefttype) },
+        { "cateid", jsonOf(cateid) },
+        { "remark", jsonOf(remark) },
+        { "images", jsonOf(images) },
+        { "feetype", jsonOf(feetype) },
+        { "lefttype", jsonOf(lefttype) },
         { "category", category ? category->toJson().dump() : std::string("null") },
-        { "asset", optJson(asset) },
+        { "asset", jsonOf(asset) },
         { "billflag", billflag },
-        { "feeincount", optJson(feeincount) },
-        { "prepay", optJson(prepay) },
-        { "tags", optJson(tagIds) },
+        { "feeincount", jsonOf(feeincount) },
+        { "prepay", jsonOf(prepay) },
+        { "tags", jsonOf(tagIds) },
     };
 }
 
@@ -61,35 +64,35 @@ Installment Installment::fromJson(const Json &map)
     Installment p;
     const Json details = string_to_map(map.contains("data") ? map["data"] : Json(nullptr));
     p.data = InstallmentData::fromJson(details);
-    p.dataId = readInt(map, "id");
-    p.assetid = readInt(map, "assetid");
-    p.type = narrowInt(readInt(map, "type"));
-    p.startInSec = readInt(map, "starttime").value_or(0);
-    p.createInSec = readInt(map, "createtime").value_or(0);
-    p.updateInSec = readInt(map, "updatetime").value_or(0);
-    p.totalCount = int(readInt(map, "totalcount").value_or(0));
-    p.count = int(readInt(map, "count").value_or(0));
-    p.packId = readInt(map, "packid");
-    p.inCount = narrowInt(readInt(map, "incount"));
-    p.name = readText(map, "name");
-    p.userid = readText(map, "userid");
+    p.dataId = optInt(map, "id", kRec, Leniency::FloatToInt);
+    p.assetid = optInt(map, "assetid", kRec, Leniency::FloatToInt);
+    p.type = optInt<int>(map, "type", kRec, Leniency::FloatToInt);
+    p.startInSec = optInt(map, "starttime", kRec, Leniency::FloatToInt).value_or(0);
+    p.createInSec = optInt(map, "createtime", kRec, Leniency::FloatToInt).value_or(0);
+    p.updateInSec = optInt(map, "updatetime", kRec, Leniency::FloatToInt).value_or(0);
+    p.totalCount = optInt<int>(map, "totalcount", kRec, Leniency::FloatToInt).value_or(0);
+    p.count = optInt<int>(map, "count", kRec, Leniency::FloatToInt).value_or(0);
+    p.packId = optInt(map, "packid", kRec, Leniency::FloatToInt);
+    p.inCount = optInt<int>(map, "incount", kRec, Leniency::FloatToInt);
+    p.name = optText(map, "name", kRec);
+    p.userid = optText(map, "userid", kRec);
     const auto number = [&](const char *key) { return map.contains(key) ? parseAsDouble(map[key]) : 0.0; };
     p.totalMoney = number("totalmoney");
     p.totalFee = number("totalfee");
     p.money = number("money");
     p.fee = number("fee");
-    p.status = int(*readInt(map, "status"));
+    p.status = int(*optInt(map, "status", kRec, Leniency::FloatToInt));
     return p;
 }
 
 Json Installment::toMap(bool dataAsText) const
 {
     return Json {
-        { "id", optJson(dataId) },
-        { "name", optJson(name) },
-        { "userid", optJson(userid) },
-        { "assetid", optJson(assetid) },
-        { "type", optJson(type) },
+        { "id", jsonOf(dataId) },
+        { "name", jsonOf(name) },
+        { "userid", jsonOf(userid) },
+        { "assetid", jsonOf(assetid) },
+        { "type", jsonOf(type) },
         { "starttime", startInSec },
         { "updatetime", updateInSec },
         { "createtime", createInSec },
@@ -100,8 +103,8 @@ Json Installment::toMap(bool dataAsText) const
         { "money", money },
         { "fee", fee },
         { "status", status },
-        { "packid", optJson(packId) },
-        { "incount", optJson(inCount) },
+        { "packid", jsonOf(packId) },
+        { "incount", jsonOf(inCount) },
         { "data", convert_to_json(data, dataAsText) },
     };
 }

@@ -1,7 +1,10 @@
 #include "bean/repeat_task.h"
 
-#include "bean/json_fields.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
+
+namespace {
+constexpr const char *kRec = "RepeatTask";
+} // namespace
 
 namespace {
 
@@ -25,7 +28,7 @@ Json valueOf(const Json &map, const char *key)
 RepeatConfig RepeatConfig::fromJson(const Json &map)
 {
     RepeatConfig c;
-    c.type = requireText(map, "RepeatConfig", "type");
+    c.type = reqText(map, "type", "RepeatConfig");
     const Json values = valueOf(map, "value");
     if (values.is_null())
         return c;
@@ -44,7 +47,7 @@ RepeatConfig RepeatConfig::fromJson(const Json &map)
 
 Json RepeatConfig::toJson() const
 {
-    return Json { { "type", toStd(type) }, { "value", optJson(std::optional<QStringList>(value)) } };
+    return Json { { "type", toStd(type) }, { "value", jsonOf(std::optional<QStringList>(value)) } };
 }
 
 std::optional<RepeatEnd> RepeatEnd::fromJson(const Json &map)
@@ -52,14 +55,14 @@ std::optional<RepeatEnd> RepeatEnd::fromJson(const Json &map)
     if (!map.is_object())
         return std::nullopt;
     RepeatEnd e;
-    e.date = readText(map, "date");
-    e.count = int(readInt(map, "count").value_or(0));
+    e.date = optText(map, "date", kRec);
+    e.count = optInt<int>(map, "count", kRec, Leniency::FloatToInt).value_or(0);
     return e;
 }
 
 Json RepeatEnd::toJson() const
 {
-    return Json { { "date", optJson(date) }, { "count", count } };
+    return Json { { "date", jsonOf(date) }, { "count", count } };
 }
 
 RepeatTaskData RepeatTaskData::fromJson(const Json &map)
@@ -75,38 +78,38 @@ RepeatTaskData RepeatTaskData::fromJson(const Json &map)
     d.images = parseJsonImages(map);
     d.money = parseAsDouble(valueOf(map, "money"));
     d.fee = parseAsDouble(valueOf(map, "fee"));
-    d.billflag = int(readInt(map, "billflag").value_or(0));
+    d.billflag = optInt<int>(map, "billflag", kRec, Leniency::FloatToInt).value_or(0);
     d.tags = parseJsonTags(map);
-    d.start = readText(map, "start");
-    d.cateid = readInt(map, "cateid");
-    d.fromid = readInt(map, "fromid");
-    d.targetid = readInt(map, "targetid");
-    d.remark = readText(map, "remark");
-    d.bookid = readInt(map, "bookid");
-    d.time = readText(map, "time");
-    d.currency = readText(map, "currency");
+    d.start = optText(map, "start", kRec);
+    d.cateid = optInt(map, "cateid", kRec, Leniency::FloatToInt);
+    d.fromid = optInt(map, "fromid", kRec, Leniency::FloatToInt);
+    d.targetid = optInt(map, "targetid", kRec, Leniency::FloatToInt);
+    d.remark = optText(map, "remark", kRec);
+    d.bookid = optInt(map, "bookid", kRec, Leniency::FloatToInt);
+    d.time = optText(map, "time", kRec);
+    d.currency = optText(map, "currency", kRec);
     return d;
 }
 
 Json RepeatTaskData::toJson() const
 {
     return Json {
-        { "start", optJson(start) },
+        { "start", jsonOf(start) },
         { "end", end ? end->toJson() : Json(nullptr) },
         { "repeat", repeat ? repeat->toJson() : Json(nullptr) },
-        { "cateid", optJson(cateid) },
-        { "fromid", optJson(fromid) },
-        { "targetid", optJson(targetid) },
-        { "remark", optJson(remark) },
-        { "images", optJson(images) },
-        { "bookid", optJson(bookid) },
+        { "cateid", jsonOf(cateid) },
+        { "fromid", jsonOf(fromid) },
+        { "targetid", jsonOf(targetid) },
+        { "remark", jsonOf(remark) },
+        { "images", jsonOf(images) },
+        { "bookid", jsonOf(bookid) },
         { "money", money },
         { "fee", fee },
-        { "time", optJson(time) },
+        { "time", jsonOf(time) },
         { "category", category ? category->toJson() : Json(nullptr) },
         { "billflag", billflag },
-        { "tags", optJson(tags) },
-        { "currency", optJson(currency) },
+        { "tags", jsonOf(tags) },
+        { "currency", jsonOf(currency) },
     };
 }
 
@@ -120,28 +123,28 @@ RepeatTask RepeatTask::fromJson(const Json &map)
         t.data = RepeatTaskData::fromJson(details);
     requireKeys(map, "RepeatTask", { "type" });
     requireNonNull(map, "RepeatTask", { "type" });
-    t.type = int(*readInt(map, "type"));
-    t.taskId = readInt(map, "id");
-    t.createInSec = readInt(map, "createtime");
-    t.updateInSec = readInt(map, "updatetime");
-    t.count = narrowInt(readInt(map, "count"));
-    t.status = narrowInt(readInt(map, "status"));
-    t.packId = readInt(map, "packid");
-    t.userId = readText(map, "userid");
+    t.type = int(*optInt(map, "type", kRec, Leniency::FloatToInt));
+    t.taskId = optInt(map, "id", kRec, Leniency::FloatToInt);
+    t.createInSec = optInt(map, "createtime", kRec, Leniency::FloatToInt);
+    t.updateInSec = optInt(map, "updatetime", kRec, Leniency::FloatToInt);
+    t.count = optInt<int>(map, "count", kRec, Leniency::FloatToInt);
+    t.status = optInt<int>(map, "status", kRec, Leniency::FloatToInt);
+    t.packId = optInt(map, "packid", kRec, Leniency::FloatToInt);
+    t.userId = optText(map, "userid", kRec);
     return t;
 }
 
 Json RepeatTask::toMap(bool dataAsText) const
 {
     return Json {
-        { "id", optJson(taskId) },
-        { "userid", optJson(userId) },
-        { "createtime", optJson(createInSec) },
-        { "updatetime", optJson(updateInSec) },
+        { "id", jsonOf(taskId) },
+        { "userid", jsonOf(userId) },
+        { "createtime", jsonOf(createInSec) },
+        { "updatetime", jsonOf(updateInSec) },
         { "type", type },
-        { "count", optJson(count) },
-        { "status", optJson(status) },
-        { "packid", optJson(packId) },
+        { "count", jsonOf(count) },
+        { "status", jsonOf(status) },
+        { "packid", jsonOf(packId) },
         { "data", convert_to_json(data, dataAsText) },
     };
 }

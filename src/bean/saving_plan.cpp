@@ -1,6 +1,6 @@
 #include "bean/saving_plan.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 
@@ -101,9 +101,9 @@ std::optional<SavingPlan> SavingPlan::fromJson(const Json &map)
     p.remark = optText(map, "remark", kPlan);
     p.createtime = reqInt(map, "createtime", kPlan);
     p.updateTime = optInt(map, "updatetime", kPlan).value_or(0);
-    p.sort = int(optInt(map, "sort", kPlan).value_or(0));
+    p.sort = optInt<int>(map, "sort", kPlan).value_or(0);
     p.currency = optText(map, "currency", kPlan);
-    p.status = int(optInt(map, "status", kPlan).value_or(1));
+    p.status = optInt<int>(map, "status", kPlan).value_or(1);
     return p;
 }
 

@@ -1,6 +1,6 @@
 #include "bean/sync_data.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bean/tag.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 constexpr const char *kTag = "Tag";

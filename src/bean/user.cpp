@@ -1,6 +1,6 @@
 #include "bean/user.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
 #include "utils/local_date.h"
@@ -22,8 +22,7 @@ std::optional<User> User::fromJson(const Json &map)
     u.email = optText(map, "email", kUser);
     u.headerimg = optText(map, "headerimg", kUser);
     u.time = optInt(map, "time", kUser);
-    const auto platform = optInt(map, "platform", kUser);
-    u.platform = platform ? std::optional<int>(int(*platform)) : std::nullopt;
+    u.platform = optInt<int>(map, "platform", kUser);
     u.weixinid = optText(map, "weixinid", kUser);
     u.appleid = optText(map, "appleid", kUser);
     return u;

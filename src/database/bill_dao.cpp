@@ -1,7 +1,7 @@
 #include "database/bill_dao.h"
 
 #include "account/account_manager.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 
 #include <QDebug>
@@ -456,7 +456,7 @@ QCoro::Task<int> BillDao::getUnSyncCount(QString userId)
                                      { userId, QString(QLatin1String("")), 0, 2, 22 });
         if (rows.empty() || rows.front().empty())
             return 0;
-        return int(parseAsInt(rows.front().begin().value(), 0));
+        return parseAsInt<int>(rows.front().begin().value(), 0);
     });
 }
 

@@ -46,8 +46,9 @@ std::optional<Tag> readTag(SqlConnection &c, const QString &id)
 // Per-call caches: a category or tag changed between two calls is seen by
 // the second.
 struct AssemblyCaches {
-    // A cached entry without value records a row without a category.
-    QHash<qint64, std::optional<Category>> categories;
+    // A cached entry without value records a row without a category; every
+    // bill of the call shares the one cached box.
+    QHash<qint64, CowBox<Category>> categories;
     QHash<QString, std::optional<Tag>> tags;
 };
 
@@ -59,7 +60,7 @@ void attachCategory(SqlConnection &c, Bill &bill, AssemblyCaches &caches, bool l
     if (cached == caches.categories.cend()) {
         const auto rows = c.query(QStringLiteral("category"), QStringLiteral("id = ?"), { cateId }, QString(), 1);
         if (!rows.empty()) {
-            std::optional<Category> category;
+            CowBox<Category> category;
             try {
                 category = Category::fromJson(rows.front());
             } catch (const std::exception &e) {
@@ -82,7 +83,7 @@ void attachCategory(SqlConnection &c, Bill &bill, AssemblyCaches &caches, bool l
         bill.parentCategory = *parent;
         return;
     }
-    auto found = readCategory(c, parentId);
+    CowBox<Category> found = readCategory(c, parentId);
     if (found)
         caches.categories.insert(parentId, found);
     bill.parentCategory = found;

@@ -2,7 +2,7 @@
 #include "database/bill_dao.h"
 #include "bean/record_services.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
 #include "utils/decimal.h"
@@ -495,7 +495,7 @@ QCoro::Task<int> BillDao::countBillsByBookId(qint64 bookId)
             c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE bookid=? AND status!=?"), { bookId, 0 });
         if (rows.empty() || rows.front().empty())
             return 0;
-        return int(parseAsInt(rows.front().begin().value(), 0));
+        return parseAsInt<int>(rows.front().begin().value(), 0);
     });
 }
 

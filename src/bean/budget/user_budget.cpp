@@ -1,8 +1,7 @@
 #include "bean/budget/user_budget.h"
 
 #include "bean/filter/date_filter.h"
-#include "bean/json_fields.h"
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/resource_hosts.h"
 #include "generated/l10n/s.h"
@@ -65,16 +64,16 @@ std::optional<UserBudget> UserBudget::fromJson(const Json &map)
     b.budgetId = optInt(map, "budgetid", kRecord);
     b.userid = optText(map, "userid", kRecord);
     b.bookid = optInt(map, "bookid", kRecord);
-    b.type = narrowInt(optInt(map, "type", kRecord));
+    b.type = optInt<int>(map, "type", kRecord);
     b.typeinfo = optText(map, "typeinfo", kRecord);
-    b.flag = narrowInt(optInt(map, "flag", kRecord));
+    b.flag = optInt<int>(map, "flag", kRecord);
     b.cateid = optInt(map, "cateid", kRecord);
     b.money = readMoney(map, "money");
     b.createtimeInSec = optInt(map, "createtime", kRecord);
     b.used = readMoney(map, "used");
     b.totalCateUsed = readMoney(map, "totalCateUsed");
     const auto count = map.find("count");
-    b.count = count == map.end() ? 0 : int(parseAsInt(*count, 0));
+    b.count = count == map.end() ? 0 : parseAsInt<int>(*count, 0);
     if (map.contains("category"))
         b.category = Category::fromJson(map["category"]);
     return b;

@@ -1,9 +1,12 @@
 #include "core/configkit/config_kit_data.h"
 
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "core/kv/kv.h"
 
 namespace {
+constexpr const char *kRec = "configuration";
+
 [[noreturn]] void wrongKind(const char *key, const char *wanted)
 {
     throw ConfigKitFormatError(std::string("configuration value ") + key + " is not " + wanted);
@@ -12,36 +15,6 @@ namespace {
 bool present(const Json &json, const char *key)
 {
     return json.contains(key) && !json[key].is_null();
-}
-
-std::optional<QString> optText(const Json &json, const char *key)
-{
-    if (!present(json, key))
-        return std::nullopt;
-    if (!json[key].is_string())
-        wrongKind(key, "a text");
-    return fromStd(json[key].get<std::string>());
-}
-
-std::optional<qint64> optInt(const Json &json, const char *key)
-{
-    if (!present(json, key))
-        return std::nullopt;
-    const Json &v = json[key];
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_float() && v.get<double>() == double(qint64(v.get<double>())))
-        return qint64(v.get<double>());
-    wrongKind(key, "an integer");
-}
-
-std::optional<bool> optBool(const Json &json, const char *key)
-{
-    if (!present(json, key))
-        return std::nullopt;
-    if (!json[key].is_boolean())
-        wrongKind(key, "a boolean");
-    return json[key].get<bool>();
 }
 
 QStringList textList(const Json &json, const char *key)
@@ -76,6 +49,8 @@ std::optional<T> readNested(const Json &json)
         return T::fromJson(json);
     } catch (const ConfigKitFormatError &) {
         return std::nullopt;
+    } catch (const JsonFormatError &) {
+        return std::nullopt;
     }
 }
 } // namespace
@@ -100,16 +75,16 @@ std::optional<ConfigKitNotice> ConfigKitNotice::fromJson(const Json &json)
             return std::nullopt;
     }
     ConfigKitNotice n;
-    n.noticeId = *optText(json, "noticeId");
-    n.title = *optText(json, "title");
-    n.content = *optText(json, "content");
-    n.startTime = *optInt(json, "startTime");
-    n.endTime = *optInt(json, "endTime");
-    n.minVersionCode = int(optInt(json, "minVersionCode").value_or(-1));
-    n.maxVersionCode = int(optInt(json, "maxVersionCode").value_or(-1));
-    n.maxShowCount = int(optInt(json, "maxShowCount").value_or(1));
-    n.gotoTitle = optText(json, "gotoTitle");
-    n.gotoUrl = optText(json, "gotoUrl");
+    n.noticeId = *optText(json, "noticeId", kRec);
+    n.title = *optText(json, "title", kRec);
+    n.content = *optText(json, "content", kRec);
+    n.startTime = *optInt(json, "startTime", kRec, Leniency::FloatToInt);
+    n.endTime = *optInt(json, "endTime", kRec, Leniency::FloatToInt);
+    n.minVersionCode = optInt<int>(json, "minVersionCode", kRec, Leniency::FloatToInt).value_or(-1);
+    n.maxVersionCode = optInt<int>(json, "maxVersionCode", kRec, Leniency::FloatToInt).value_or(-1);
+    n.maxShowCount = optInt<int>(json, "maxShowCount", kRec, Leniency::FloatToInt).value_or(1);
+    n.gotoTitle = optText(json, "gotoTitle", kRec);
+    n.gotoUrl = optText(json, "gotoUrl", kRec);
     return n;
 }
 
@@ -156,11 +131,11 @@ std::optional<UpgradeVersionInfo> UpgradeVersionInfo::fromJson(const Json &json)
     if (!present(json, "downloadUrl") && !present(json, "marketUrls"))
         return std::nullopt;
     UpgradeVersionInfo v;
-    v.title = optText(json, "title");
-    v.versionName = optText(json, "versionName").value_or(QString());
-    v.versionCode = int(optInt(json, "versionCode").value_or(-1));
+    v.title = optText(json, "title", kRec);
+    v.versionName = optText(json, "versionName", kRec).value_or(QString());
+    v.versionCode = optInt<int>(json, "versionCode", kRec, Leniency::FloatToInt).value_or(-1);
     v.changeLogs = _parseJsonLogs(json["changeLogs"]);
-    v.downloadUrl = optText(json, "downloadUrl");
+    v.downloadUrl = optText(json, "downloadUrl", kRec);
     if (present(json, "marketUrls")) {
         const Json &m = json["marketUrls"];
         if (!m.is_object())
@@ -173,8 +148,8 @@ std::optional<UpgradeVersionInfo> UpgradeVersionInfo::fromJson(const Json &json)
         }
         v.marketUrls = urls;
     }
-    v.minVersionCode = int(optInt(json, "minVersionCode").value_or(-1));
-    v.maxVersionCode = int(optInt(json, "maxVersionCode").value_or(-1));
+    v.minVersionCode = optInt<int>(json, "minVersionCode", kRec, Leniency::FloatToInt).value_or(-1);
+    v.maxVersionCode = optInt<int>(json, "maxVersionCode", kRec, Leniency::FloatToInt).value_or(-1);
     return v;
 }
 
@@ -188,15 +163,24 @@ std::optional<QString> UpgradeVersionInfo::getDownloadUrl() const
 
 std::optional<ConfigKitData> ConfigKitData::fromJson(const Json &json)
 {
+    try {
+        return read(json);
+    } catch (const JsonFieldError &e) {
+        throw ConfigKitFormatError(e.what());
+    }
+}
+
+std::optional<ConfigKitData> ConfigKitData::read(const Json &json)
+{
     if (!json.is_object() || json.empty())
         return std::nullopt;
     ConfigKitData d;
-    d.tinkitInterval = optInt(json, "tinkitInterval").value_or(-1);
+    d.tinkitInterval = optInt(json, "tinkitInterval", kRec, Leniency::FloatToInt).value_or(-1);
     d.apiHost = textList(json, "apiHost");
     d.overseasHost = textList(json, "overseasHost");
-    d.resHost = optText(json, "resHost");
+    d.resHost = optText(json, "resHost", kRec);
     d.tinkitUrls = textList(json, "tinkitUrls");
-    d.enableOpenPanel = optBool(json, "enableOpenPanel").value_or(true);
+    d.enableOpenPanel = optBool(json, "enableOpenPanel", kRec).value_or(true);
     if (present(json, "windows")) {
         const Json &platform = json["windows"];
         if (!platform.is_object())

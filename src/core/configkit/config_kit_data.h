@@ -83,6 +83,9 @@ public:
 
     bool canUpgrade(int buildNumber) const;
     bool hasNotice(int buildNumber) const;
+
+private:
+    static std::optional<ConfigKitData> read(const Json &json);
 };
 
 // The version window shared by notices and upgrade offers: a negative

@@ -51,9 +51,36 @@ QString doubleToText(double value)
     return QString::fromLatin1(out.c_str());
 }
 
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 Json parseJsonOrDiscarded(const QByteArray &text)
 {
-    return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    const char *begin = text.constData();
+    const char *end = begin + text.size();
+    if (jsonNestsDeeperThan(begin, end))
+        return Json(Json::value_t::discarded);
+    return Json::parse(begin, end, nullptr, false);
 }
 
 Json parseJsonOrDiscarded(const QString &text)

@@ -16,7 +16,15 @@ QString doubleToText(double value);
 inline std::string toStd(const QString &s) { return s.toStdString(); }
 inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
 
-// Parses JSON text; returns a discarded value (is_discarded()) when it is not JSON.
+// Deepest nesting of arrays and objects the parsers accept: copies and
+// writers of a value recurse once per level, so deeper text is refused
+// before it is built.
+inline constexpr int kMaxJsonDepth = 256;
+// Whether the JSON text nests arrays and objects deeper than `limit`.
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit = kMaxJsonDepth);
+
+// Parses JSON text; returns a discarded value (is_discarded()) when it is not
+// JSON or nests deeper than kMaxJsonDepth.
 Json parseJsonOrDiscarded(const QByteArray &text);
 Json parseJsonOrDiscarded(const QString &text);
 // Compact JSON text of a value, UTF-8.

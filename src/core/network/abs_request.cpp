@@ -4,6 +4,7 @@
 #include "core/clock/clock.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
+#include "core/json/json_field.h"
 #include "core/network/parser/record_readers.h"
 #include "core/network/security.h"
 
@@ -266,20 +267,24 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
 
     // The envelope.
     const QByteArray replyBody = reply->readAll();
-    Json envelope;
-    try {
-        envelope = Json::parse(replyBody.constData(), replyBody.constData() + replyBody.size());
-    } catch (const std::exception &e) {
-        reportFormatFailure(request, QString::fromUtf8(e.what()));
+    const Json envelope = parseJsonOrDiscarded(replyBody);
+    if (envelope.is_discarded()) {
+        reportFormatFailure(request, QStringLiteral("reply is not JSON or nests too deep"));
         co_return ApiReply{};
     }
-    if (!envelope.is_object() || !envelope.contains("ec") || !envelope["ec"].is_number_integer()) {
-        reportFormatFailure(request, QStringLiteral("reply has no integer \"ec\""));
+    // A code that does not fit an int is refused, not cut into another code.
+    std::optional<int> ec;
+    try {
+        ec = optInt<int>(envelope, "ec", "reply");
+    } catch (const JsonFormatError &) {
+    }
+    if (!ec) {
+        reportFormatFailure(request, QStringLiteral("reply has no integer \"ec\" in range"));
         co_return ApiReply{};
     }
     ApiReply out;
     out.usable = true;
-    out.ec = envelope["ec"].get<int>();
+    out.ec = *ec;
     if (const auto em = envelope.find("em"); em != envelope.end() && !em->is_null()) {
         if (!em->is_string()) {
             reportFormatFailure(request, QStringLiteral("\"em\" is not text"));
@@ -311,7 +316,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
             reportFormatFailure(request, QStringLiteral("the message of 8888 is not a JSON object"));
             co_return ApiReply{};
         }
-        if (RecordReaders::intMember(inner, "code", 0) == 40005 && !tokenSent.isEmpty() &&
+        if (optInt(inner, "code", "reply", Leniency::Tolerant).value_or(0) == 40005 && !tokenSent.isEmpty() &&
             tokenSent == env.heldToken() && tokenSent != lastSignedOutToken()) {
             lastSignedOutToken() = tokenSent;
             qWarning("登录已失效，退出登录");

@@ -13,7 +13,7 @@ AbsRequest::ErrorCallback buildOnRequestErrorMultiple(QList<ErrorCodeHandler> pa
         std::optional<QString> msg;
         const Json inner = message ? parseJsonOrDiscarded(*message) : Json(Json::value_t::discarded);
         if (inner.is_object()) {
-            innerCode = RecordReaders::intMember(inner, "code", 0);
+            innerCode = optInt(inner, "code", "reply", Leniency::Tolerant).value_or(0);
             if (const auto m = inner.find("msg"); m != inner.end() && m->is_string())
                 msg = QString::fromStdString(m->get<std::string>());
         } else {

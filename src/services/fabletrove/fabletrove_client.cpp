@@ -1,7 +1,7 @@
 #include "services/fabletrove/fabletrove_client.h"
 #include "core/network/reply_ptr.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,10 +1,10 @@
 #include "services/fabletrove/fabletrove_models.h"
 
-#include "bean/json_utils.h"
-
-#include <cmath>
+#include "core/json/json_field.h"
 
 namespace {
+
+constexpr const char *kRec = "feedback record";
 
 const Json *field(const Json &j, const char *key)
 {
@@ -19,69 +19,6 @@ const Json *field(const Json &j, const char *key)
     throw JsonFormatError(QStringLiteral("%1 must be %2").arg(QLatin1String(key), QLatin1String(kind)));
 }
 
-QString reqText(const Json &j, const char *key)
-{
-    const Json *v = field(j, key);
-    if (!v)
-        throw MissingKeysError(QStringLiteral("feedback record"), {QString::fromLatin1(key)});
-    if (!v->is_string())
-        wrongKind(key, "a text");
-    return fromStd(v->get<std::string>());
-}
-
-std::optional<QString> optText(const Json &j, const char *key)
-{
-    const Json *v = field(j, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        wrongKind(key, "a text");
-    return fromStd(v->get<std::string>());
-}
-
-qint64 numberOf(const Json &v, const char *key)
-{
-    if (v.is_number_integer())
-        return v.is_number_unsigned() ? qint64(v.get<quint64>()) : v.get<qint64>();
-    if (v.is_number_float() && std::isfinite(v.get<double>()))
-        return qint64(std::trunc(v.get<double>()));
-    wrongKind(key, "a number");
-}
-
-qint64 reqNumber(const Json &j, const char *key)
-{
-    const Json *v = field(j, key);
-    if (!v)
-        throw MissingKeysError(QStringLiteral("feedback record"), {QString::fromLatin1(key)});
-    return numberOf(*v, key);
-}
-
-std::optional<qint64> optNumber(const Json &j, const char *key)
-{
-    const Json *v = field(j, key);
-    return v ? std::optional<qint64>(numberOf(*v, key)) : std::nullopt;
-}
-
-bool reqBool(const Json &j, const char *key)
-{
-    const Json *v = field(j, key);
-    if (!v)
-        throw MissingKeysError(QStringLiteral("feedback record"), {QString::fromLatin1(key)});
-    if (!v->is_boolean())
-        wrongKind(key, "true or false");
-    return v->get<bool>();
-}
-
-bool optBool(const Json &j, const char *key, bool def)
-{
-    const Json *v = field(j, key);
-    if (!v)
-        return def;
-    if (!v->is_boolean())
-        wrongKind(key, "true or false");
-    return v->get<bool>();
-}
-
 QDateTime parseDate(const QString &text, const char *key)
 {
     QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -94,7 +31,7 @@ QDateTime parseDate(const QString &text, const char *key)
 
 QDateTime reqDate(const Json &j, const char *key)
 {
-    return parseDate(reqText(j, key), key);
+    return parseDate(reqText(j, key, kRec), key);
 }
 
 Json dateJson(const QDateTime &d)
@@ -224,7 +161,7 @@ QString enumText(FileType v)
 
 Author Author::fromJson(const Json &j)
 {
-    return Author{reqText(j, "id"), optText(j, "username"), optText(j, "avatar")};
+    return Author{reqText(j, "id", kRec), optText(j, "username", kRec), optText(j, "avatar", kRec)};
 }
 
 Json Author::toJson() const
@@ -239,15 +176,15 @@ Json Author::toJson() const
 ClientInfo ClientInfo::fromJson(const Json &j)
 {
     ClientInfo c;
-    c.appVersionCode = reqNumber(j, "appVersionCode");
-    c.appVersionName = reqText(j, "appVersionName");
-    c.appPackage = reqText(j, "appPackage");
-    c.appType = reqText(j, "appType");
-    c.appMarket = optText(j, "appMarket");
-    c.deviceModel = optText(j, "deviceModel");
-    c.deviceBrand = optText(j, "deviceBrand");
-    c.deviceSysVersion = optText(j, "deviceSysVersion");
-    c.deviceSysVersionInt = optText(j, "deviceSysVersionInt");
+    c.appVersionCode = reqInt(j, "appVersionCode", kRec, Leniency::FloatToInt);
+    c.appVersionName = reqText(j, "appVersionName", kRec);
+    c.appPackage = reqText(j, "appPackage", kRec);
+    c.appType = reqText(j, "appType", kRec);
+    c.appMarket = optText(j, "appMarket", kRec);
+    c.deviceModel = optText(j, "deviceModel", kRec);
+    c.deviceBrand = optText(j, "deviceBrand", kRec);
+    c.deviceSysVersion = optText(j, "deviceSysVersion", kRec);
+    c.deviceSysVersionInt = optText(j, "deviceSysVersionInt", kRec);
     return c;
 }
 
@@ -268,7 +205,7 @@ Json ClientInfo::toJson() const
 
 FeedbackMark FeedbackMark::fromJson(const Json &j)
 {
-    return FeedbackMark{optNumber(j, "isAdmin"), optNumber(j, "isAdminReply")};
+    return FeedbackMark{optInt(j, "isAdmin", kRec, Leniency::FloatToInt), optInt(j, "isAdminReply", kRec, Leniency::FloatToInt)};
 }
 
 Json FeedbackMark::toJson() const
@@ -282,14 +219,14 @@ Json FeedbackMark::toJson() const
 Attachment Attachment::fromJson(const Json &j)
 {
     Attachment a;
-    a.fileName = reqText(j, "fileName");
-    a.fileUrl = optText(j, "fileUrl");
-    const QString type = reqText(j, "fileType");
+    a.fileName = reqText(j, "fileName", kRec);
+    a.fileUrl = optText(j, "fileUrl", kRec);
+    const QString type = reqText(j, "fileType", kRec);
     const auto ft = byWireName(type, kFile);
     if (!ft)
         throw JsonFormatError(QStringLiteral("unknown file type %1").arg(type));
     a.fileType = *ft;
-    a.referencedId = optText(j, "referencedId");
+    a.referencedId = optText(j, "referencedId", kRec);
     if (const Json *f = optObject(j, "referencedFeedback"))
         a.referencedFeedback = std::make_shared<Feedback>(Feedback::fromJson(*f));
     return a;
@@ -309,18 +246,18 @@ Json Attachment::toJson() const
 Feedback Feedback::fromJson(const Json &j)
 {
     Feedback f;
-    f.id = reqText(j, "id");
-    f.content = reqText(j, "content");
-    f.status = byWireName(reqText(j, "status"), kStatus).value_or(FeedbackStatus::pending);
-    if (const auto t = optText(j, "type"))
+    f.id = reqText(j, "id", kRec);
+    f.content = reqText(j, "content", kRec);
+    f.status = byWireName(reqText(j, "status", kRec), kStatus).value_or(FeedbackStatus::pending);
+    if (const auto t = optText(j, "type", kRec))
         f.type = byWireName(*t, kType).value_or(FeedbackType::other);
     f.author = Author::fromJson(reqObject(j, "author"));
-    f.pinned = optBool(j, "pinned", false);
-    f.readCount = optNumber(j, "readCount").value_or(0);
-    f.commentCount = optNumber(j, "commentCount").value_or(0);
-    f.likeCount = optNumber(j, "likeCount").value_or(0);
-    f.liked = optBool(j, "liked", false);
-    f.allowComment = optBool(j, "allowComment", true);
+    f.pinned = optBool(j, "pinned", kRec).value_or(false);
+    f.readCount = optInt(j, "readCount", kRec, Leniency::FloatToInt).value_or(0);
+    f.commentCount = optInt(j, "commentCount", kRec, Leniency::FloatToInt).value_or(0);
+    f.likeCount = optInt(j, "likeCount", kRec, Leniency::FloatToInt).value_or(0);
+    f.liked = optBool(j, "liked", kRec).value_or(false);
+    f.allowComment = optBool(j, "allowComment", kRec).value_or(true);
     f.createdAt = reqDate(j, "createdAt");
     f.updatedAt = reqDate(j, "updatedAt");
     f.clientInfo = optRecord<ClientInfo>(j, "clientInfo");
@@ -364,21 +301,21 @@ Feedback Feedback::copyWith(qint64 newCommentCount) const
 Comment Comment::fromJson(const Json &j)
 {
     Comment c;
-    c.id = reqText(j, "id");
-    c.content = reqText(j, "content");
+    c.id = reqText(j, "id", kRec);
+    c.content = reqText(j, "content", kRec);
     c.author = Author::fromJson(reqObject(j, "author"));
-    c.parentId = optText(j, "parentId");
-    c.parentUserName = optText(j, "parentUserName");
-    c.parentUserId = optText(j, "parentUserId");
-    c.pinned = optBool(j, "pinned", false);
-    c.replyCount = optNumber(j, "replyCount").value_or(0);
-    c.totalReplyCount = optNumber(j, "totalReplyCount").value_or(0);
+    c.parentId = optText(j, "parentId", kRec);
+    c.parentUserName = optText(j, "parentUserName", kRec);
+    c.parentUserId = optText(j, "parentUserId", kRec);
+    c.pinned = optBool(j, "pinned", kRec).value_or(false);
+    c.replyCount = optInt(j, "replyCount", kRec, Leniency::FloatToInt).value_or(0);
+    c.totalReplyCount = optInt(j, "totalReplyCount", kRec, Leniency::FloatToInt).value_or(0);
     c.createdAt = reqDate(j, "createdAt");
     c.clientInfo = optRecord<ClientInfo>(j, "clientInfo");
     c.mark = optRecord<CommentMark>(j, "mark");
     c.attachments = optList<Attachment>(j, "attachments");
-    c.status = optText(j, "status");
-    c.feedbackId = optText(j, "feedbackId");
+    c.status = optText(j, "status", kRec);
+    c.feedbackId = optText(j, "feedbackId", kRec);
     return c;
 }
 
@@ -410,11 +347,11 @@ PagedReplies PagedReplies::fromJson(const Json &j)
     if (!content)
         throw MissingKeysError(QStringLiteral("replies"), {QStringLiteral("content")});
     p.content = listOf<Comment>(*content, "content");
-    p.currentPage = reqNumber(j, "currentPage");
-    p.totalPages = reqNumber(j, "totalPages");
-    p.totalElements = reqNumber(j, "totalElements");
-    p.hasNext = reqBool(j, "hasNext");
-    p.hasPrevious = reqBool(j, "hasPrevious");
+    p.currentPage = reqInt(j, "currentPage", kRec, Leniency::FloatToInt);
+    p.totalPages = reqInt(j, "totalPages", kRec, Leniency::FloatToInt);
+    p.totalElements = reqInt(j, "totalElements", kRec, Leniency::FloatToInt);
+    p.hasNext = reqBool(j, "hasNext", kRec);
+    p.hasPrevious = reqBool(j, "hasPrevious", kRec);
     return p;
 }
 
@@ -433,16 +370,16 @@ Json PagedReplies::toJson() const
 MainCommentWithReplies MainCommentWithReplies::fromJson(const Json &j)
 {
     MainCommentWithReplies m;
-    m.id = reqText(j, "id");
-    m.content = reqText(j, "content");
+    m.id = reqText(j, "id", kRec);
+    m.content = reqText(j, "content", kRec);
     m.author = Author::fromJson(reqObject(j, "author"));
     m.createdAt = reqDate(j, "createdAt");
     m.mark = optRecord<CommentMark>(j, "mark");
-    m.status = optText(j, "status");
+    m.status = optText(j, "status", kRec);
     m.clientInfo = optRecord<ClientInfo>(j, "clientInfo");
     m.attachments = optList<Attachment>(j, "attachments");
     m.replies = PagedReplies::fromJson(reqObject(j, "replies"));
-    m.pinned = optBool(j, "pinned", false);
+    m.pinned = optBool(j, "pinned", kRec).value_or(false);
     return m;
 }
 
@@ -468,12 +405,12 @@ Page<T> Page<T>::fromJson(const Json &j)
     requireKeys(j, "page", {"content", "totalElements", "totalPages", "size", "number", "first", "last", "empty",
                             "numberOfElements"});
     for (const char *k : {"totalElements", "totalPages", "size", "number", "numberOfElements"})
-        reqNumber(j, k);
+        reqInt(j, k, kRec, Leniency::FloatToInt);
     for (const char *k : {"first", "empty"})
-        reqBool(j, k);
+        reqBool(j, k, kRec);
     Page<T> p;
     p.content = listOf<T>(j["content"], "content");
-    p.last = reqBool(j, "last");
+    p.last = reqBool(j, "last", kRec);
     return p;
 }
 
@@ -491,21 +428,21 @@ ProjectConfig ProjectConfig::defaults()
 ProjectConfig ProjectConfig::fromJson(const Json &j)
 {
     ProjectConfig c;
-    c.feedbackPrompt = optText(j, "feedbackPrompt");
-    c.commentPrompt = optText(j, "commentPrompt");
-    c.feedbackEnabled = optBool(j, "feedbackEnabled", true);
-    c.commentEnabled = optBool(j, "commentEnabled", true);
-    c.feedbackAttachmentEnabled = optBool(j, "feedbackAttachmentEnabled", true);
-    c.commentAttachmentEnabled = optBool(j, "commentAttachmentEnabled", true);
-    c.guestFeedbackEnabled = optBool(j, "guestFeedbackEnabled", false);
-    c.guestCommentEnabled = optBool(j, "guestCommentEnabled", false);
-    c.feedbackMaxContentLength = optNumber(j, "feedbackMaxContentLength").value_or(3000);
-    c.commentMaxContentLength = optNumber(j, "commentMaxContentLength").value_or(3000);
-    c.maxAttachments = optNumber(j, "maxAttachments").value_or(10);
-    c.maxUploadFileSize = optNumber(j, "maxUploadFileSize").value_or(10485760);
-    c.faqEnabled = optBool(j, "faqEnabled", true);
-    c.createdAt = optText(j, "createdAt");
-    c.updatedAt = optText(j, "updatedAt");
+    c.feedbackPrompt = optText(j, "feedbackPrompt", kRec);
+    c.commentPrompt = optText(j, "commentPrompt", kRec);
+    c.feedbackEnabled = optBool(j, "feedbackEnabled", kRec).value_or(true);
+    c.commentEnabled = optBool(j, "commentEnabled", kRec).value_or(true);
+    c.feedbackAttachmentEnabled = optBool(j, "feedbackAttachmentEnabled", kRec).value_or(true);
+    c.commentAttachmentEnabled = optBool(j, "commentAttachmentEnabled", kRec).value_or(true);
+    c.guestFeedbackEnabled = optBool(j, "guestFeedbackEnabled", kRec).value_or(false);
+    c.guestCommentEnabled = optBool(j, "guestCommentEnabled", kRec).value_or(false);
+    c.feedbackMaxContentLength = optInt(j, "feedbackMaxContentLength", kRec, Leniency::FloatToInt).value_or(3000);
+    c.commentMaxContentLength = optInt(j, "commentMaxContentLength", kRec, Leniency::FloatToInt).value_or(3000);
+    c.maxAttachments = optInt(j, "maxAttachments", kRec, Leniency::FloatToInt).value_or(10);
+    c.maxUploadFileSize = optInt(j, "maxUploadFileSize", kRec, Leniency::FloatToInt).value_or(10485760);
+    c.faqEnabled = optBool(j, "faqEnabled", kRec).value_or(true);
+    c.createdAt = optText(j, "createdAt", kRec);
+    c.updatedAt = optText(j, "updatedAt", kRec);
     return c;
 }
 
@@ -550,11 +487,11 @@ QString ProjectConfig::toString() const
 FaqItem FaqItem::fromJson(const Json &j)
 {
     FaqItem f;
-    f.id = reqText(j, "id");
-    f.title = reqText(j, "title");
-    f.answer = optText(j, "answer");
-    f.url = optText(j, "url");
-    f.keywords = optText(j, "keywords");
+    f.id = reqText(j, "id", kRec);
+    f.title = reqText(j, "title", kRec);
+    f.answer = optText(j, "answer", kRec);
+    f.url = optText(j, "url", kRec);
+    f.keywords = optText(j, "keywords", kRec);
     if (const Json *p = field(j, "platforms")) {
         if (!p->is_array())
             wrongKind("platforms", "a list");
@@ -566,7 +503,7 @@ FaqItem FaqItem::fromJson(const Json &j)
         }
         f.platforms = list;
     }
-    f.sortOrder = optNumber(j, "sortOrder").value_or(0);
+    f.sortOrder = optInt(j, "sortOrder", kRec, Leniency::FloatToInt).value_or(0);
     return f;
 }
 
@@ -593,7 +530,7 @@ Json FaqItem::toJson() const
 FaqListResponse FaqListResponse::fromJson(const Json &j)
 {
     FaqListResponse r;
-    r.version = reqText(j, "version");
+    r.version = reqText(j, "version", kRec);
     const Json *items = field(j, "items");
     if (!items)
         throw MissingKeysError(QStringLiteral("faq list"), {QStringLiteral("items")});

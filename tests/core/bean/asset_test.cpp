@@ -1,7 +1,7 @@
 #include "bean/asset.h"
 
 #include "bean/record_services.h"
-#include "bean/json_fields.h"
+#include "core/json/json_field.h"
 #include "tz_guard.h"
 #include "utils/decimal.h"
 

@@ -1,6 +1,6 @@
 #include "bean/asset_type.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s.h"
 

@@ -1,5 +1,5 @@
 #include "bean/book_member.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include "bean/user.h"
 #include "record_env.h"

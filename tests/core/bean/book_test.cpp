@@ -1,5 +1,5 @@
 #include "bean/book.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include "bean/resource_hosts.h"
 #include "record_env.h"

@@ -1,6 +1,6 @@
 #include "bean/card.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/core/l10n/text_state_guard.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "bean/category.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "bean/json_utils.h"
+#include "bean/i_bean.h"
+#include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "bean/repeat_task.h"
 
-#include "bean/json_fields.h"
+#include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "bean/tag.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "record_env.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 

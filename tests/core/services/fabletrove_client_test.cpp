@@ -1,6 +1,6 @@
 #include "services/fabletrove/fabletrove_client.h"
 
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 #include "core/clock/clock.h"
 #include "peer/feedback_peer.h"
 #include "support/await.h"

@@ -1,6 +1,7 @@
 #include "core/network/api/asset_api.h"
 
 #include "core/network/api/request_fields.h"
+#include "core/json/json_field.h"
 
 QCoro::Task<APIResult<AssetLists>> AssetAPI::list(QString uid, int status) const
 {
@@ -25,7 +26,7 @@ Json AssetAPI::submitJson(const Json &asset)
     Json v = asset.is_object() ? asset : Json::object();
     const auto g = v.find("groupid");
     const bool emptyGroup = g == v.end() || g->is_null() || (g->is_string() && g->get<std::string>().empty());
-    const bool isNew = RecordReaders::intMember(v, "id", -1) == -1;
+    const bool isNew = optInt(v, "id", "reply", Leniency::Tolerant).value_or(-1) == -1;
     if (emptyGroup) {
         if (isNew)
             v.erase("groupid");

@@ -1,12 +1,13 @@
 #include "core/network/api/auto_record_api.h"
 
 #include "core/network/api/request_fields.h"
+#include "core/json/json_field.h"
 
 std::optional<QString> ShortcutsInitResultParser::parseFromJson(const std::optional<Json> &data) const
 {
     if (!data || !data->is_object() || !data->contains("url"))
         return std::nullopt;
-    return RecordReaders::text((*data)["url"]);
+    return tolerantText((*data)["url"]);
 }
 
 std::optional<Json> AutoRecordStatusInfoParser::parseFromJson(const std::optional<Json> &data) const

@@ -1,6 +1,7 @@
 #include "core/network/api/book_api.h"
 
 #include "core/network/api/request_fields.h"
+#include "core/json/json_field.h"
 
 std::optional<Book> _BookParser::parseFromJson(const std::optional<Json> &data) const
 {
@@ -14,8 +15,8 @@ std::optional<Book> _BookParser::parseFromJson(const std::optional<Json> &data) 
 std::optional<BookDeleteCheckResult> _BookDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json d = data.value_or(Json());
-    return BookDeleteCheckResult{RecordReaders::intMember(d, "owner_has_unresolved") == 1,
-                                 RecordReaders::intMember(d, "member_has_unresolved") == 1};
+    return BookDeleteCheckResult{optInt(d, "owner_has_unresolved", "reply", Leniency::Tolerant).value_or(0) == 1,
+                                 optInt(d, "member_has_unresolved", "reply", Leniency::Tolerant).value_or(0) == 1};
 }
 
 std::optional<MergeBookResult> _MergeBookResultParser::parseFromJson(const std::optional<Json> &data) const

@@ -1,11 +1,12 @@
 #include "core/network/api/category_api.h"
 
 #include "core/network/api/request_fields.h"
+#include "core/json/json_field.h"
 
 std::optional<CategoryDeleteCheck> CategoryDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json d = data.value_or(Json());
-    return CategoryDeleteCheck{RecordReaders::intMember(d, "count"), RecordReaders::intMember(d, "other")};
+    return CategoryDeleteCheck{optInt(d, "count", "reply", Leniency::Tolerant).value_or(0), optInt(d, "other", "reply", Leniency::Tolerant).value_or(0)};
 }
 
 QCoro::Task<APIResult<QList<Category>>> CategoryAPI::list(QString uid, qint64 bookId, int type) const

@@ -1,6 +1,7 @@
 #include "core/network/api/tag_api.h"
 
 #include "core/network/api/request_fields.h"
+#include "core/json/json_field.h"
 
 std::optional<Json> TagSyncResultParser::parseFromJson(const std::optional<Json> &data) const
 {
@@ -13,7 +14,7 @@ std::optional<Json> TagSyncResultParser::parseFromJson(const std::optional<Json>
                 out["update"].push_back(*tag);
     if (const auto d = data->find("delete"); d != data->end() && d->is_array())
         for (const Json &id : *d)
-            if (auto text = RecordReaders::text(id))
+            if (auto text = tolerantText(id))
                 out["delete"].push_back(toStd(*text));
     return out;
 }

@@ -18,12 +18,12 @@ class BillListParser : public RecordListParser<Bill> {};
 
 class IntListParser : public ReaderListParser<qint64> {
 public:
-    IntListParser() : ReaderListParser<qint64>(RecordReaders::integer) {}
+    IntListParser() : ReaderListParser<qint64>(tolerantInt) {}
 };
 
 class StringListParser : public ReaderListParser<QString> {
 public:
-    StringListParser() : ReaderListParser<QString>(RecordReaders::text) {}
+    StringListParser() : ReaderListParser<QString>(tolerantText) {}
 };
 
 class CateListParser : public RecordListParser<Category> {};

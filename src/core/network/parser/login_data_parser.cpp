@@ -9,7 +9,7 @@ std::optional<LoginData> LoginDataParser::parseFromJson(const std::optional<Json
     if (const auto it = d.find("user"); it != d.end())
         out.user = RecordReaders::record<User>(*it);
     if (const auto it = d.find("token"); it != d.end())
-        out.token = RecordReaders::text(*it);
+        out.token = tolerantText(*it);
     if (const auto it = d.find("books"); it != d.end())
         out.books = parseList<Json>(*it, RecordReaders::object);
     if (const auto it = d.find("userconfigs"); it != d.end() && it->is_object())

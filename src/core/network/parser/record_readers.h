@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_field.h"
 
 #include <QString>
 
@@ -16,12 +16,6 @@ std::optional<Json> withId(const Json &j);         // an object holding "id"
 std::optional<Json> category(const Json &j);       // non-empty, with "id"
 std::optional<Json> tag(const Json &j);            // "id", "name", "groupid" text or none
 std::optional<Json> tagGroup(const Json &j);       // "id" and "name"
-// An integer from a number or a decimal text.
-std::optional<qint64> integer(const Json &j);
-// A text from a string, or the text of a number.
-std::optional<QString> text(const Json &j);
-// Member `key` read with `integer`, `fallback` when absent or unreadable.
-qint64 intMember(const Json &object, const char *key, qint64 fallback = 0);
 
 // A domain record through its own `fromJson`; none for anything that is not
 // an object, or when the reader yields none. Readers that declare required

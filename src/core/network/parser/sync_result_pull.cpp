@@ -1,6 +1,6 @@
 #include "core/network/parser/sync_result_pull.h"
 
-#include "bean/json_read.h"
+#include "core/json/json_field.h"
 
 namespace {
 constexpr const char *kPage = "SyncResultPull";

@@ -1,4 +1,5 @@
 #include "core/network/parser/value_parsers.h"
+#include "core/json/json_field.h"
 
 std::optional<QString> StringValueParser::parseFromJson(const std::optional<Json> &data) const
 {
@@ -6,7 +7,7 @@ std::optional<QString> StringValueParser::parseFromJson(const std::optional<Json
     const auto it = d.find("v");
     if (it == d.end() || it->is_null())
         return std::nullopt;
-    if (std::optional<QString> t = RecordReaders::text(*it))
+    if (std::optional<QString> t = tolerantText(*it))
         return t;
     throw ParserError("StringValueParser: \"v\" is not text");
 }
@@ -17,7 +18,7 @@ std::optional<qint64> IntValueParser::parseFromJson(const std::optional<Json> &d
     const auto it = d.find("v");
     if (it == d.end() || it->is_null())
         return 0;
-    if (std::optional<qint64> v = RecordReaders::integer(*it))
+    if (std::optional<qint64> v = tolerantInt(*it))
         return v;
     throw ParserError("IntValueParser: \"v\" is not an integer");
 }

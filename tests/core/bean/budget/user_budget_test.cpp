@@ -1,5 +1,5 @@
 #include "bean/budget/user_budget.h"
-#include "bean/json_utils.h"
+#include "core/json/json_field.h"
 
 #include "bean/filter/date_filter.h"
 #include "bean/resource_hosts.h"

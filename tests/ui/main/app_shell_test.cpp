@@ -91,7 +91,8 @@ TEST(AppShell, DefaultHooksWireEveryStepAndRunCleanly)
           {"window size", bool(h.windowSize.read && h.windowSize.write)},
           {"fps", bool(h.fpsOverlayEnabled)},
           {"theme", bool(h.storedThemeId)},
-          {"home", bool(h.enteredHome)}})
+          {"home", bool(h.enteredHome)},
+          {"crash catcher", bool(h.initCatcher)}})
         EXPECT_TRUE(wired) << name;
 
     QList<int> delays;

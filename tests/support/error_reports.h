@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "peer/analytics_peer.h"
 #include "support/await.h"
@@ -24,8 +25,15 @@ public:
         DeploySettings::overrideForTest(QStringLiteral("analytics_client_secret"), QString::fromLatin1(kSecret));
         OpenPanel::resetForTest();
         OpenPanel::instance().init(true, false);
+        _baseline = FireAndForget::running();
     }
-    ~ErrorReports() { OpenPanel::resetForTest(); }
+    // Uploads still finishing hold the client; they end before it goes.
+    ~ErrorReports()
+    {
+        for (int waited = 0; waited < 3000 && FireAndForget::running() > _baseline; waited += 10)
+            pumpEvents(10);
+        OpenPanel::resetForTest();
+    }
     ErrorReports(const ErrorReports &) = delete;
     ErrorReports &operator=(const ErrorReports &) = delete;
 
@@ -62,4 +70,7 @@ public:
 
     StandInServer server;
     AnalyticsPeer peer{server, kClientId, kSecret};
+
+private:
+    int _baseline = 0;
 };

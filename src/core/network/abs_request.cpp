@@ -235,8 +235,12 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
         *headersOut = true;
         *sent = *sent || bodySize == 0;
     });
+    // Body bytes going out also mean the connection and the headers are done.
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
-                     [sent, bodySize](qint64 done, qint64) { *sent = *sent || (bodySize > 0 && done >= bodySize); });
+                     [headersOut, sent, bodySize](qint64 done, qint64) {
+                         *headersOut = *headersOut || done > 0;
+                         *sent = *sent || (bodySize > 0 && done >= bodySize);
+                     });
     co_await reply.get();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -117,7 +117,8 @@ TEST_F(ProxyOverrideTest, EveryOtherHttpClientGoesThroughTheConfiguredProxy)
              FableTroveClient::instance().init(config, FableTroveUser{QStringLiteral("42"), QStringLiteral("Ann"), std::nullopt});
              try {
                  awaitTask(FableTroveClient::instance().getFeedback(QStringLiteral("7")));
-             } catch (const FableTroveException &) {
+             } catch (const std::exception &) {
+                 // The stand-in proxy's empty answer is no feedback record.
              }
              FableTroveClient::instance().resetForTest();
          }},

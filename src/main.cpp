@@ -1,8 +1,8 @@
 #include "core/async/fire_and_forget.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "ui/main/app_shell.h"
+#include "ui/main/crash_catching_application.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -40,7 +40,7 @@ QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
     QApplication::setOrganizationName(QStringLiteral("Dovane"));
 

@@ -255,18 +255,9 @@ QDateTime getStartOfWeek(int weekday)
     // A weekday outside 1..7 would never match: answer now instead of spinning.
     if (weekday < 1 || weekday > 7)
         return now;
-    const QDate target = now.date().addDays(-((now.date().dayOfWeek() - weekday + 7) % 7));
-    QDateTime t = now;
-    // Whole 24-hour steps, so the clock time shifts with a daylight-saving
-    // change in between.
-    while (t.date().dayOfWeek() != weekday) {
-        t = t.addSecs(-86400);
-        // After a short (23-hour) day a step can jump over the wanted day;
-        // a week later would be the wrong week.
-        if (t.date() < target)
-            return QDateTime(target, now.time(), Qt::LocalTime);
-    }
-    return t;
+    // Whole calendar days back at the same clock time: 24-hour steps would
+    // move the clock by an hour across a daylight-saving change.
+    return now.addDays(-((now.date().dayOfWeek() - weekday + 7) % 7));
 }
 
 QDateTime getEndOfWeek(const QDateTime &dateTime)

@@ -1,5 +1,6 @@
 #include "support/test_main.h"
 #include "ui/base/animations.h"
+#include "ui/main/crash_catching_application.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -10,7 +11,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto dataDir = makeScratchDataDir();
-    QApplication app(argc, argv);
+    // The application class the product runs; it changes nothing until a
+    // test installs the crash catcher.
+    CrashCatchingApplication app(argc, argv);
     // One packaged font, so text measures the same on every machine.
     const char *font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)

@@ -225,11 +225,22 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     } else {
         reply.reset(client->manager()->post(qreq, body));
     }
+    // Qt 6.4 reports a request as sent once its headers are out, so a body
+    // still going counts as sent only when the upload reaches its size; an
+    // empty body has gone with the headers.
+    auto headersOut = std::make_shared<bool>(false);
     auto sent = std::make_shared<bool>(false);
-    // Once the request is out, a time-out is one of receiving.
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
+    const qint64 bodySize = body.size();
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [headersOut, sent, bodySize] {
+        *headersOut = true;
+        *sent = *sent || bodySize == 0;
+    });
+    // Body bytes going out also mean the connection and the headers are done.
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
-                     [sent](qint64 done, qint64 total) { *sent = *sent || (total > 0 && done == total); });
+                     [headersOut, sent, bodySize](qint64 done, qint64) {
+                         *headersOut = *headersOut || done > 0;
+                         *sent = *sent || (bodySize > 0 && done >= bodySize);
+                     });
     co_await reply.get();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -239,11 +250,14 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     // Transport failures.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         client->interceptor().onError(reply.get());
-        // Nothing here aborts a reply, so a cancelled one ran out of time.
-        const bool receive = error == QNetworkReply::OperationCanceledError && *sent;
-        const QString kind = receive ? QStringLiteral("receiveTimeout") : QStringLiteral("connectionTimeout");
+        // Nothing here aborts a reply, so a cancelled one ran out of time:
+        // while connecting, while sending the body, or while waiting for the answer.
+        const bool timedOut = error == QNetworkReply::OperationCanceledError;
+        const QString kind = timedOut && *sent ? QStringLiteral("receiveTimeout")
+            : timedOut && *headersOut         ? QStringLiteral("sendTimeout")
+                                              : QStringLiteral("connectionTimeout");
         warn(request, QStringLiteral("timeout ") + kind);
-        if (!(receive && nowMs() - startMs > 60000))
+        if (!(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
             env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind +
                       QStringLiteral(") ") + detailOf(request, status));
         co_return ApiReply{};

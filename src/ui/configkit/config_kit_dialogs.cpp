@@ -1,7 +1,9 @@
 #include "ui/configkit/config_kit_dialogs.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
+#include "ui/goto/app_goto_actions.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
@@ -155,4 +157,36 @@ QCoro::Task<> showUpgradeVersionDialog(QWidget *context, UpgradeDialogData offer
 {
     co_await showInFrame(context, new UpgradeVersionDialog(std::move(offer), std::move(openLink)),
                          QString::fromLatin1("upgrade_version"));
+}
+
+namespace {
+QCoro::Task<> openLinkDetached(QString url)
+{
+    co_await AppGotoActions::open(std::move(url));
+}
+} // namespace
+
+QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener openLink,
+                                bool changeLogShownThisStart)
+{
+    // Links of notices and offers are app links or web addresses.
+    if (!openLink)
+        openLink = [](const QString &url) { fireAndForget(openLinkDetached(url), "GotoHandler.openGoto"); };
+    if (data.notice) {
+        const ConfigKitNotice &n = *data.notice;
+        n.markShow();
+        co_await showConfigKitNoticeDialog(context, {n.title, n.content, n.gotoUrl.value_or(QString()), n.gotoTitle},
+                                           std::move(openLink));
+        co_return;
+    }
+    if (!data.version || changeLogShownThisStart || isUpgradeIgnored(data.version->versionCode))
+        co_return;
+    const UpgradeVersionInfo &v = *data.version;
+    UpgradeDialogData offer;
+    offer.title = v.title;
+    offer.versionName = v.versionName;
+    offer.versionCode = v.versionCode;
+    offer.changeLogs = v.changeLogs.value_or(QStringList());
+    offer.downloadUrl = v.getDownloadUrl();
+    co_await showUpgradeVersionDialog(context, std::move(offer), std::move(openLink));
 }

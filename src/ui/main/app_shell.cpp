@@ -28,6 +28,7 @@
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "utils/crash/crash_catcher.h"
 #include "utils/money/dv_money_formatter.h"
 #include "utils/open_panel.h"
 
@@ -182,6 +183,7 @@ AppShellHooks AppShell::defaultHooks()
     h.fpsOverlayEnabled = [] { return KV::getSysInt(kEnableFpsKey) == 1; };
     h.storedThemeId = [] { return ThemeHelper::getThemeId(); };
     h.enteredHome = [] { fireAndForget(pullConfiguration(), "ConfigKit.pull"); };
+    h.initCatcher = [] { CrashCatcher::install(); };
     return h;
 }
 
@@ -211,6 +213,8 @@ QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSi
     // A new interface language renames the window.
     QObject::connect(&LanguageProvider::instance(), &LanguageProvider::changed, window, &MainWindow::refreshTitle);
     window->setFpsOverlayVisible(hooks.fpsOverlayEnabled && hooks.fpsOverlayEnabled());
+    if (hooks.initCatcher)
+        hooks.initCatcher();
     window->show();
     window->raise();
     window->activateWindow();

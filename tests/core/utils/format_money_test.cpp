@@ -1,3 +1,4 @@
+#include "core/functions.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
@@ -76,6 +77,23 @@ TEST_F(AmountText, SignPrefixFromBillTypeAndAmount)
                       .toStdString(),
             c.text)
             << (c.amount ? *c.amount : -999) << " type " << c.billType;
+}
+
+// A list shows each row's amount and a total summed from the stored values;
+// the shown digits must be those values, so the rows add up to the total.
+TEST_F(AmountText, ShownDigitsAreTheStoredAndSummedValue)
+{
+    const double amounts[] = {2.335, -2.335, 0.125, 1.005, 1.115, 0.045, 1234567.895, 9999999999.995};
+    for (const double amount : amounts) {
+        const double stored = Decimal::forceDigital(amount);
+        const QString shown = formatMoney(amount);
+        EXPECT_EQ(shown, formatMoney(stored)) << amount;
+        EXPECT_EQ(string2Double(shown), stored) << amount;
+    }
+    const double stored = Decimal::forceDigital(2.335);
+    const double total = Decimal::addM({stored, stored, stored});
+    EXPECT_EQ(formatMoney(2.335), "2.33");
+    EXPECT_EQ(formatMoney(total), "6.99");
 }
 
 TEST_F(AmountText, ThousandsFollowTheUserSwitchUnlessGiven)

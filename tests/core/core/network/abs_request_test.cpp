@@ -3,6 +3,7 @@
 #include "core/network/parser/value_parsers.h"
 #include "support/api_fixture.h"
 
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -377,6 +378,26 @@ TEST_F(RequestProtocolTest, ReceiveTimeoutOfAFieldlessRequest)
     server.setFault("/client/init", PeerFault::Delay, 1, 61 * kMsPerSecond + 500);
     EXPECT_EQ(awaitTask(req.post(EmptyParser(), 60)).ec, -1);
     EXPECT_TRUE(toasts.isEmpty());
+}
+
+// A host that takes connections but never reads them: the request's
+// headers fit the socket buffers, a large body does not.
+TEST_F(RequestProtocolTest, ABodyThatNeverFinishesSendingIsASendTimeoutEvenLate)
+{
+    QTcpServer stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost));
+    stalled.pauseAccepting();
+    host = QStringLiteral("http://127.0.0.1:%1").arg(stalled.serverPort());
+
+    auto clock = std::make_shared<ManualClock>(1700000000000);
+    Clock::setInstance(clock);
+    QTimer::singleShot(200, [clock] { clock->advanceMs(70000); });
+    const QString payload(24 * 1024 * 1024, QLatin1Char('a'));
+    CommonRequest req(QStringLiteral("import"), QStringLiteral("submit"));
+    req.value(payload);
+    EXPECT_EQ(awaitTask(req.post(EmptyParser(), 60), 30000).ec, -1);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Request failed: Connection timed out(type=sendTimeout) "
+                                                 "url=import/submit,statusCode=null")});
 }
 
 TEST_F(RequestProtocolTest, DeadTokenSignsOutOnceAcrossSeveralReplies)

@@ -36,7 +36,7 @@ AppInitHooks ShippedStartup::initHooks()
     AppInitHooks h;
     h.openSettings = [] {
         KV::setCipher([](const QString &plain) { return Encrypt::aesEncrypt(plain); },
-                      [](const QString &cipher) { return Encrypt::aesDecrypt(cipher); });
+            [](const QString &cipher) { return Encrypt::aesDecrypt(cipher); });
         KV::init();
         return ready();
     };
@@ -58,7 +58,8 @@ AppInitHooks ShippedStartup::initHooks()
         ApiEnvironmentWiring::install(std::move(api));
     };
     h.configureFeedback = [] { return configureFeedback(); };
-    h.analyticsSwitch = [] { return KV::getSysInt(QString::fromLatin1(ConfigKit::kEnableOpenPanelKey)) == 1; };
+    h.analyticsSwitch
+        = [] { return KV::getSysInt(QString::fromLatin1(ConfigKit::kEnableOpenPanelKey)) == 1; };
     h.initAnalytics = [](bool enabled) { OpenPanel::instance().init(enabled, false); };
     h.signedInUserId = [] {
         auto &account = AccountManager::instance();

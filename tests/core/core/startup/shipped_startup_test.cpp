@@ -146,6 +146,11 @@ struct LanguageCase {
     const char *catalogue;
 };
 
+void PrintTo(const LanguageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StartupLanguage : public ShippedStartupTest, public ::testing::WithParamInterface<LanguageCase> { };
 
 TEST_P(StartupLanguage, LoadsTheChosenOrTheSystemLanguage)

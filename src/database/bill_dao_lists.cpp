@@ -4,7 +4,7 @@
 
 #include "bean/json_utils.h"
 #include "core/clock/clock.h"
-#include "core/kv/kv.h"
+#include "core/config/user_api_configs.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -256,7 +256,8 @@ void BillDao::setBaseCurrencyProvider(std::function<QString()> provider)
 
 bool BillDao::tagEnabled()
 {
-    return tagEnabledProvider() ? tagEnabledProvider()() : KV::getUserBool(QStringLiteral("tagon"));
+    // The per-user switch lives under "confu_tagon"; UserApiConfigs owns the key.
+    return tagEnabledProvider() ? tagEnabledProvider()() : UserApiConfigs::isTagEnabled();
 }
 
 QString BillDao::baseCurrency()

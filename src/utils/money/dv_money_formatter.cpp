@@ -91,13 +91,12 @@ bool hasNumberSymbols(const QString &code)
 
 } // namespace
 
-void DVMoneyFormatter::initFromNative()
+void DVMoneyFormatter::initFromNative(const QLocale &formatting)
 {
     if (DECIMAL_SEP && GROUP_SEP)
         return;
-    const QLocale locale; // the default formatting locale in force now
-    const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
+    const QString decimal = formatting.decimalPoint();
+    const QString group = formatting.groupSeparator();
     DECIMAL_SEP = decimal.isEmpty() ? QStringLiteral(".") : decimal;
     GROUP_SEP = group.isEmpty() ? QStringLiteral(",") : group;
 }

@@ -2,6 +2,8 @@
 #include "../core/database/db_test_env.h"
 
 #include "core/clock/clock.h"
+#include "core/config/user_api_configs.h"
+#include "core/kv/kv.h"
 #include "core/database/db_schema.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -619,6 +621,46 @@ TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
         q.includeSubCategories = c.subCategories;
         q.exact = c.exact;
         EXPECT_EQ(idsOf(awaitTask(dao.search(q))), c.expected) << c.keyword << " sub=" << c.subCategories;
+    }
+}
+
+// Without an override the search reads the user's tag switch where the
+// server's configuration puts it.
+class BillDaoUserSwitchTest : public BillDaoTest {
+protected:
+    void SetUp() override
+    {
+        BillDaoTest::SetUp();
+        BillDao::setTagEnabledProvider(nullptr);
+        KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
+        KV::clearHooksForTest();
+        KV::setCipher([](const QString &p) { return p; }, [](const QString &c) { return c; });
+        KV::init();
+        UserApiConfigs::resetForTest();
+    }
+    void TearDown() override
+    {
+        UserApiConfigs::resetForTest();
+        KV::resetForTest();
+        KV::clearHooksForTest();
+        BillDaoTest::TearDown();
+    }
+};
+
+TEST_F(BillDaoUserSwitchTest, KeywordFindsTagNamesOnlyWhileTheUsersTagSwitchIsOn)
+{
+    tag("t1", "午餐");
+    Bill tagged = bill(4, "me", 1, 0, 1, kJan1 + 4, 7);
+    extraOf(tagged).tagIDs = QStringList { QStringLiteral("t1") };
+    save({ tagged });
+    BillSearchQuery q;
+    q.userId = QStringLiteral("me");
+    q.keyword = QStringLiteral("午餐");
+    q.bookIds = { 1 };
+    EXPECT_EQ(idsOf(awaitTask(dao.search(q))), QList<qint64>()) << "the switch is off by default";
+    for (const auto &[on, expected] : { std::pair { 1, QList<qint64> { 4 } }, { 0, QList<qint64>() } }) {
+        UserApiConfigs::saveConfigsNow(Json { { "tagon", on } });
+        EXPECT_EQ(idsOf(awaitTask(dao.search(q))), expected) << "tagon=" << on;
     }
 }
 

@@ -15,7 +15,7 @@ public:
     {
         QLocale::setDefault(locale);
         DVMoneyFormatter::resetForTest();
-        DVMoneyFormatter::initFromNative();
+        DVMoneyFormatter::initFromNative(locale);
     }
     ~SeparatorsFrom()
     {
@@ -116,7 +116,7 @@ TEST(FormatSeparators, FixedOnceForTheLifeOfTheProcess)
     SeparatorsFrom en(enUS);
     // Choosing another interface language later changes nothing.
     QLocale::setDefault(deDE);
-    DVMoneyFormatter::initFromNative();
+    DVMoneyFormatter::initFromNative(deDE);
     EXPECT_EQ(DVMoneyFormatter::decimalSeparator(), QString("."));
     EXPECT_EQ(DVMoneyFormatter::groupSeparator(), QString(","));
     EXPECT_EQ(DVMoneyFormatter::getEmptyMoneyHint(), "0.00");

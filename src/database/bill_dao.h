@@ -50,7 +50,9 @@ public:
     // bill of a category id wins).
     QCoro::Task<> saveAll(std::vector<Bill> bills, bool clearAllAtFirst = false) override;
     QCoro::Task<> saveAll(QList<std::optional<Bill>> bills);
-    // One pulled page, in one transaction: changes, deletes, categories.
+    // One pulled page, in one transaction: changes, deletes, categories. A
+    // pulled bill replaces a local one that waits for the push unless the
+    // local edit is the newer one (its "updatetime" is later).
     QCoro::Task<> savePullResult(BillPullPage page);
 
     // ---- push results ----------------------------------------------------

@@ -54,12 +54,23 @@ DBProvider::~DBProvider()
     _worker->stop([this] { closeConnection(); });
 }
 
+DBProvider &DBProvider::own()
+{
+    static DBProvider provider;
+    return provider;
+}
+
 DBProvider &DBProvider::db()
 {
     if (DBProvider *p = scoped())
         return *p;
-    static DBProvider provider;
-    return provider;
+    return own();
+}
+
+void DBProvider::shutdown()
+{
+    DBProvider &p = own();
+    p._worker->stop([&p] { p.closeConnection(); });
 }
 
 void DBProvider::post(std::function<void()> job) { _worker->post(std::move(job)); }
@@ -120,13 +131,20 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
     try {
         // Reading the header is what tells a file that is not a database.
         const int stored = conn->userVersion();
+        // Checked before anything is written (even the journal mode), so a
+        // newer app's file stays exactly as that app left it.
+        if (stored > kVersion)
+            throw DbError(QStringLiteral("the database was written by a newer version (%1 > %2)")
+                              .arg(stored)
+                              .arg(kVersion),
+                          QStringLiteral("PRAGMA user_version"), -1, DbError::Kind::NewerVersion);
         DbSchema::configureConnection(*conn);
         if (stored != kVersion) {
             conn->transaction(
                 [&] {
                     if (stored == 0)
                         DbSchema::onCreate(*conn, kVersion);
-                    else if (stored < kVersion)
+                    else
                         DbSchema::onUpgrade(*conn, stored, kVersion, loginUserId);
                     conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
                 },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/db_alerts.h"
 #include "core/database/sql_connection.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,11 @@ public:
     QCoro::Task<QString> getDataBaseFile();
     // Closes the connection; the next use opens the file again.
     QCoro::Task<> close();
+    // Before `main` returns: runs what is queued, closes the connection and
+    // ends the database thread of the process's own provider, while QtSql is
+    // still there (a static's destructor would run after its teardown).
+    // Later requests are refused.
+    static void shutdown();
 
     // Runs `body` with the open connection on the database thread.
     template<typename R>
@@ -81,6 +87,7 @@ private:
     DBProvider(QString filePath, QString connectionName);
     QString currentLoginUserId() const;
     static DBProvider *&scoped();
+    static DBProvider &own();
 
     QString _filePath;       // empty: the resolved default file
     QString _connectionName;
@@ -106,6 +113,11 @@ public:
                     _job();
                 else
                     _result.emplace(_job());
+            } catch (const DbError &e) {
+                // Damage found by any statement reaches the user, not only
+                // the start-up check's.
+                DbAlerts::report(e);
+                _error = std::current_exception();
             } catch (...) {
                 _error = std::current_exception();
             }

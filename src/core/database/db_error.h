@@ -15,6 +15,7 @@ public:
         NotADatabase, // the file is not an SQLite database
         Corrupt,      // SQLite reports a malformed image
         MissingTable, // a table the schema must have is absent
+        NewerVersion, // written by a newer version of the app: left as it is
         Transient,    // busy, locked, full, I/O, cannot open, read-only
         Other,        // anything else (a constraint, a statement error)
     };
@@ -31,6 +32,8 @@ public:
     {
         return _kind == Kind::NotADatabase || _kind == Kind::Corrupt || _kind == Kind::MissingTable;
     }
+    // What SQLite itself reports as a broken file, whichever statement ran.
+    bool isCorruption() const { return _kind == Kind::NotADatabase || _kind == Kind::Corrupt; }
 
 private:
     QString _statement;

@@ -4,6 +4,9 @@
 #include "core/auth/local_auth_kit.h"
 #include "core/config/user_api_configs.h"
 #include "core/configkit/config_kit.h"
+#include "core/configs.h"
+#include "core/database/database.h"
+#include "core/database/db_alerts.h"
 #include "core/database/sqlite_malformed_checker.h"
 #include "core/kv/kv.h"
 #include "core/l10n/language_provider.h"
@@ -24,16 +27,20 @@
 #include "utils/open_panel.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 const QString kThemeIdKey = QStringLiteral("theme_id");
 const QString kEnableFpsKey = QStringLiteral("enable_fps");
 const QString kQuickOpenKey = QStringLiteral("isQuickOpen");
 
+// The start-up check and damage met by any later statement share one offer.
 QCoro::Task<bool> checkDatabaseDamaged()
 {
-    co_return co_await SqliteMalformedChecker::checkDBMalformed();
+    const bool damaged = co_await SqliteMalformedChecker::checkDBMalformed();
+    co_return damaged && DbAlerts::claimRepairOffer();
 }
 
 QCoro::Task<> repairDatabase()
@@ -62,6 +69,38 @@ QCoro::Task<> offerRepair()
     if (!nav)
         co_return;
     co_await DVDialogV2::show(nav, repairDialog(), QStringLiteral("sqlite_malformed_dialog"));
+}
+
+// A report may come before the window is up (the start-up steps read the
+// database); it waits for the navigator, a bounded time.
+QCoro::Task<Navigator *> navigatorWhenUp()
+{
+    for (int i = 0; i < 100 && !Navigator::main(); ++i) {
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(100);
+        co_await wait;
+    }
+    co_return Navigator::main();
+}
+
+QCoro::Task<> onDbAlert(DbAlerts::Alert alert)
+{
+    Navigator *nav = co_await navigatorWhenUp();
+    if (!nav)
+        co_return;
+    if (alert == DbAlerts::Alert::Damaged) {
+        DataSyncerV2::instance().interrupt();
+        co_await DVDialogV2::show(nav, repairDialog(), QStringLiteral("sqlite_malformed_dialog"));
+        co_return;
+    }
+    // Nothing is offered over a newer app's file: it stays as that app left it.
+    DVDialogV2::TextOptions o;
+    o.confirmText = S::common_ok();
+    co_await DVDialogV2::show(nav,
+                              DVDialogV2::text(S::sqlite_file_newer_version_message(), S::sqlite_file_newer_version(),
+                                               std::move(o)),
+                              QStringLiteral("sqlite_newer_version_dialog"));
 }
 
 QCoro::Task<> pullConfiguration()
@@ -104,6 +143,7 @@ RootPageHooks rootHooks()
 void wireUiServices()
 {
     ServiceWiring::install();
+    DbAlerts::setHandler([](DbAlerts::Alert a) { fireAndForget(onDbAlert(a), "database alert"); });
     ThemeHelper::setStore([] { return KV::getSysString(kThemeIdKey).value_or(QString()); },
                           [](const QString &id) { KV::saveSysString(kThemeIdKey, id); });
     A11ySemantics::setTextSource(

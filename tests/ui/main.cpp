@@ -1,3 +1,4 @@
+#include "support/session_reset.h"
 #include "support/test_main.h"
 #include "ui/base/animations.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    installSessionReset();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto dataDir = makeScratchDataDir();
     QApplication app(argc, argv);

@@ -17,12 +17,15 @@ public:
         MissingTable, // a table the schema must have is absent
         Transient,    // busy, locked, full, I/O, cannot open, read-only
         Other,        // anything else (a constraint, a statement error)
+        Stopped,      // the database thread has ended; nothing runs any more
     };
 
     DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind);
 
     // From a failed QtSql call.
     static DbError fromSql(const QSqlError &error, const QString &statement);
+    // A job issued after the database thread ended.
+    static DbError stopped();
 
     const QString &statement() const { return _statement; }
     int sqliteCode() const { return _code; }

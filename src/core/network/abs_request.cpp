@@ -1,5 +1,6 @@
 #include "core/network/abs_request.h"
 #include "core/network/reply_ptr.h"
+#include "core/network/request_scope.h"
 
 #include "core/clock/clock.h"
 #include "core/network/api_environment.h"
@@ -8,10 +9,12 @@
 #include "core/network/security.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 
@@ -199,6 +202,9 @@ void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &r
 QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
 {
     const ApiEnvironment env = ApiEnvironment::current();
+    // Taken before the first suspension: the owner's scope is current only
+    // while the request is being posted.
+    const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
     const qint64 startMs = nowMs();
     const std::shared_ptr<ApiHttpClient> client =
         timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
@@ -225,12 +231,28 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     } else {
         reply.reset(client->manager()->post(qreq, body));
     }
+    if (scope)
+        scope->track(reply.get());
     auto sent = std::make_shared<bool>(false);
     // Once the request is out, a time-out is one of receiving.
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
                      [sent](qint64 done, qint64 total) { *sent = *sent || (total > 0 && done == total); });
     co_await reply.get();
+
+    if (RequestScope::abortedByScope(reply.get())) {
+        // The owner is going away: report nothing, and resume the caller only
+        // on a later turn of the event loop, once the owner is gone, so that
+        // its QPointer checks see that.
+        qDebug("请求已取消 %s", qPrintable(request._path));
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(0);
+        co_await later;
+        ApiReply cancelled;
+        cancelled.aborted = true;
+        co_return cancelled;
+    }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;

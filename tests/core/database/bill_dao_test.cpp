@@ -3,6 +3,8 @@
 
 #include "core/clock/clock.h"
 #include "core/database/db_schema.h"
+#include "core/session/session_context.h"
+#include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QRegularExpression>
@@ -48,16 +50,8 @@ protected:
     {
         DbTestEnv::SetUp();
         DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
-        BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
-        BillDao::setTagEnabledProvider([this] { return tagsOn; });
-        BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
-    }
-    void TearDown() override
-    {
-        BillDao::setLoginUserIdProvider(nullptr);
-        BillDao::setTagEnabledProvider(nullptr);
-        BillDao::setBaseCurrencyProvider(nullptr);
-        DbTestEnv::TearDown();
+        useSessionUser(QStringLiteral("me"));
+        SessionContext::instance().setTagEnabled(true);
     }
 
     void save(std::vector<Bill> bills) { awaitTask(dao.saveAll(std::move(bills))); }
@@ -84,7 +78,6 @@ protected:
     }
 
     BillDao dao;
-    bool tagsOn = true;
 };
 
 // ---- saves ------------------------------------------------------------------
@@ -611,7 +604,7 @@ TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
         { "", true, false, true, { 7, 6, 5, 4, 3, 2, 1 } },
     };
     for (const Case &c : cases) {
-        tagsOn = c.tags;
+        SessionContext::instance().setTagEnabled(c.tags);
         BillSearchQuery q;
         q.userId = QStringLiteral("me");
         q.keyword = QString::fromUtf8(c.keyword);

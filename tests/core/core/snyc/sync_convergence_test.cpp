@@ -178,7 +178,7 @@ protected:
 
         std::map<qint64, Content> onServer;
         std::map<std::string, int> copies;
-        for (const Json &b : sync->bills(heldUser)) {
+        for (const Json &b : sync->bills(heldUser())) {
             onServer[b["id"].get<qint64>()] = contentOf(b);
             ++copies[originOf(b["remark"].get<std::string>())];
         }

@@ -1,6 +1,6 @@
 #include "database/bill_dao.h"
 
-#include "account/account_manager.h"
+#include "core/session/session_context.h"
 #include "bean/json_utils.h"
 #include "core/clock/clock.h"
 
@@ -18,12 +18,6 @@ namespace {
 
 const QString kTable = QStringLiteral("user_bill");
 const QString kCategoryTable = QStringLiteral("category");
-
-std::function<QString()> &loginProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
 
 QVariantList toVariants(const QList<qint64> &ids)
 {
@@ -265,16 +259,9 @@ std::optional<Bill> BillDao::parseFromDB(const std::optional<Json> &row) const
     }
 }
 
-void BillDao::setLoginUserIdProvider(std::function<QString()> provider)
-{
-    loginProvider() = std::move(provider);
-}
-
 QString BillDao::loginUserId()
 {
-    if (loginProvider())
-        return loginProvider()();
-    return AccountManager::instance().getLoginUserId();
+    return SessionContext::instance().loginUserId();
 }
 
 std::vector<Json> BillDao::selectRows(SqlConnection &c, const QString &where, const QVariantList &args,

@@ -30,14 +30,9 @@ public:
     QString getTableName() const override { return QStringLiteral("user_bill"); }
     std::optional<Bill> parseFromDB(const std::optional<Json> &row) const override;
 
-    // Who is signed in, read when an operation is issued (the account holder
-    // by default).
-    static void setLoginUserIdProvider(std::function<QString()> provider);
+    // Who is signed in, the user's tag switch and base currency: the session's,
+    // read when an operation is issued.
     static QString loginUserId();
-    // The user's tag switch ("tagon") and base currency ("basecur"), read
-    // when an operation is issued (the settings store by default).
-    static void setTagEnabledProvider(std::function<bool()> provider);
-    static void setBaseCurrencyProvider(std::function<QString()> provider);
     static bool tagEnabled();
     static QString baseCurrency();
 

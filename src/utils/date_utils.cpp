@@ -1,6 +1,8 @@
 #include "utils/date_utils.h"
 
 #include "core/clock/clock.h"
+#include "core/session/session_context.h"
+#include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
@@ -9,28 +11,14 @@
 
 namespace {
 
-std::function<bool()> &thousandsProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
-std::function<QString()> &currencySignProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
-
 bool thousandsEnabled()
 {
-    const auto &provider = thousandsProvider();
-    return provider ? provider() : false;
+    return SessionContext::instance().thousandsEnabled();
 }
 
 QString commonCurrencySign()
 {
-    const auto &provider = currencySignProvider();
-    return provider ? provider() : QString();
+    return CurrencyHelper::getCommonCurrencySign();
 }
 
 QString signPrefixOfType(int billType)
@@ -67,16 +55,6 @@ QDateTime plusMonths(int year, int month, int day, int months)
 } // namespace
 
 // ---- Amounts -----------------------------------------------------------------
-
-void setThousandsEnabledProvider(std::function<bool()> provider)
-{
-    thousandsProvider() = std::move(provider);
-}
-
-void setCommonCurrencySignProvider(std::function<QString()> provider)
-{
-    currencySignProvider() = std::move(provider);
-}
 
 QString formatMoney(std::optional<double> amount, int billType, const QString &currencySign, int decimals,
     bool keepInt, std::optional<bool> withThousands)

@@ -1,3 +1,4 @@
+#include "support/session_reset.h"
 #include "support/test_main.h"
 #include "ui/base/animations.h"
 #include "ui/main/crash_catching_application.h"
@@ -9,6 +10,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    installSessionReset();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto dataDir = makeScratchDataDir();
     // The application class the product runs; it changes nothing until a

@@ -1,4 +1,5 @@
 #include "core/database/database.h"
+#include "core/session/session_context.h"
 
 #include "core/config/app_paths.h"
 #include "core/database/db_schema.h"
@@ -16,12 +17,6 @@ const QString DBProvider::kFileName = QStringLiteral("dovaneapp.db");
 
 namespace {
 const QString kConnectionName = QStringLiteral("dovane_main");
-
-std::function<QString()> &loginUserIdProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
 
 } // namespace
 
@@ -73,21 +68,22 @@ void DBProvider::shutdown()
     p._worker->stop([&p] { p.closeConnection(); });
 }
 
-void DBProvider::post(std::function<void()> job) { _worker->post(std::move(job)); }
+bool DBProvider::post(std::function<void()> job) { return _worker->post(std::move(job)); }
+
+void DBProvider::stop()
+{
+    _worker->stop([this] { closeConnection(); });
+}
 
 void DBProvider::setBusyTimeoutMs(int ms)
 {
     post([this, ms] { _busyTimeoutMs = ms; });
 }
 
-void DBProvider::setLoginUserIdProvider(std::function<QString()> provider)
-{
-    loginUserIdProvider() = std::move(provider);
-}
-
 QString DBProvider::currentLoginUserId() const
 {
-    return loginUserIdProvider() ? loginUserIdProvider()() : QString();
+    // Read on the caller's thread when a body is submitted.
+    return SessionContext::instance().loginUserId();
 }
 
 QString DBProvider::resolveDatabaseFile()

@@ -66,13 +66,14 @@ public:
     // Runs `job` on the database thread without opening anything.
     template<typename R>
     QCoro::Task<R> onThread(std::function<R()> job);
-    void post(std::function<void()> job);
+    // False when the database thread has stopped and the job was refused.
+    bool post(std::function<void()> job);
+    // Runs what was issued, closes the connection and ends the database
+    // thread; every later operation fails with a stopped DbError.
+    void stop();
 
     // Tests and the repair: the busy timeout of later opens.
     void setBusyTimeoutMs(int ms);
-    // Provides the signed-in user id for the upgrade that needs it; read on
-    // the caller's thread when a body is submitted.
-    static void setLoginUserIdProvider(std::function<QString()> provider);
 
     // Body-side helpers (database thread only).
     SqlConnection &openedConnection(const QString &loginUserId);
@@ -105,9 +106,11 @@ class DbAwaiter {
 public:
     DbAwaiter(DBProvider &provider, std::function<R()> job) : _provider(provider), _job(std::move(job)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> caller)
+    // A refused job resumes the caller at once with the error, rather than
+    // leaving it suspended for ever.
+    bool await_suspend(std::coroutine_handle<> caller)
     {
-        _provider.post([this, caller] {
+        const bool taken = _provider.post([this, caller] {
             try {
                 if constexpr (std::is_void_v<R>)
                     _job();
@@ -124,6 +127,9 @@ public:
             QMetaObject::invokeMethod(QCoreApplication::instance(), [caller] { caller.resume(); },
                                       Qt::QueuedConnection);
         });
+        if (!taken)
+            _error = std::make_exception_ptr(DbError::stopped());
+        return taken;
     }
     R await_resume()
     {

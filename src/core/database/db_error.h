@@ -18,12 +18,15 @@ public:
         NewerVersion, // written by a newer version of the app: left as it is
         Transient,    // busy, locked, full, I/O, cannot open, read-only
         Other,        // anything else (a constraint, a statement error)
+        Stopped,      // the database thread has ended; nothing runs any more
     };
 
     DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind);
 
     // From a failed QtSql call.
     static DbError fromSql(const QSqlError &error, const QString &statement);
+    // A job issued after the database thread ended.
+    static DbError stopped();
 
     const QString &statement() const { return _statement; }
     int sqliteCode() const { return _code; }

@@ -1,5 +1,6 @@
 #include "core/network/abs_request.h"
 #include "core/network/reply_ptr.h"
+#include "core/network/request_scope.h"
 
 #include "core/clock/clock.h"
 #include "core/network/api_environment.h"
@@ -8,10 +9,12 @@
 #include "core/network/security.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 
@@ -199,6 +202,9 @@ void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &r
 QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
 {
     const ApiEnvironment env = ApiEnvironment::current();
+    // Taken before the first suspension: the owner's scope is current only
+    // while the request is being posted.
+    const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
     const qint64 startMs = nowMs();
     const std::shared_ptr<ApiHttpClient> client =
         timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
@@ -225,6 +231,8 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     } else {
         reply.reset(client->manager()->post(qreq, body));
     }
+    if (scope)
+        scope->track(reply.get());
     // Qt 6.4 reports a request as sent once its headers are out, so a body
     // still going counts as sent only when the upload reaches its size; an
     // empty body has gone with the headers.
@@ -242,6 +250,20 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
                          *sent = *sent || (bodySize > 0 && done >= bodySize);
                      });
     co_await reply.get();
+
+    if (RequestScope::abortedByScope(reply.get())) {
+        // The owner is going away: report nothing, and resume the caller only
+        // on a later turn of the event loop, once the owner is gone, so that
+        // its QPointer checks see that.
+        qDebug("请求已取消 %s", qPrintable(request._path));
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(0);
+        co_await later;
+        ApiReply cancelled;
+        cancelled.aborted = true;
+        co_return cancelled;
+    }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;

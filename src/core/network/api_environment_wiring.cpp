@@ -27,8 +27,6 @@ ApiEnvironment ApiEnvironmentWiring::build(ApiEnvironmentHooks hooks)
     env.apiHost = hooks.apiHost ? hooks.apiHost : [] { return DeploySettings::value(QStringLiteral("api_host_china")); };
     if (hooks.serverProxy)
         env.serverProxy = hooks.serverProxy;
-    env.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
-    env.userToken = [] { return AccountManager::instance().token(); };
     env.signOut = hooks.signOut ? hooks.signOut : [] { AccountManager::instance().onLogout(); };
     env.toast = [](const QString &t) { toast(t); };
     env.text = &ApiEnvironmentWiring::text;

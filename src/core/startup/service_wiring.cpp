@@ -1,4 +1,5 @@
 #include "core/startup/service_wiring.h"
+#include "core/startup/session_wiring.h"
 
 #include "account/account_manager.h"
 #include "bean/billlist/abs_bill_group.h"
@@ -118,19 +119,13 @@ void ServiceWiring::install()
 {
     auto &records = RecordServices::instance();
     records.text = [](const QString &key) { return messageText(key); };
-    records.baseCurrency = [] { return UserApiConfigs::getBaseCurrency(); };
-    records.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
     records.generateId = [] { return ::generateId(); };
     records.regionMark = [] { return ImageHostConfig::getLocationConfig(); };
     records.deviceId = [] { return DeviceInfoCompat::instance().getDeviceIdOrNull(); };
     records.userInt = [](const QString &key) { return KV::getUserInt(key); };
     installResourceHosts();
 
-    setThousandsEnabledProvider([] { return UserApiConfigs::isThousandsEnabled(); });
-    setCommonCurrencySignProvider([] { return CurrencyHelper::getCommonCurrencySign(); });
-    CurrencyHelper::setMultiCurrencyProvider([] { return UserApiConfigs::isMultiCurrencyOpen(); });
-    AbsBillGroup::setBaseCurrencySignProvider([] { return CurrencyHelper::getBaseCurrencySign(); });
-    UserBudget::setCurrentBookIdProvider([] { return BookManager::instance().getCurrentBookId(); });
+    SessionWiring::install();
     UserApiConfigs::setBaseCurrencyResetHook([] { CurrencyHelper::resetBaseCurrency(); });
     ImageHostConfig::setUserLogWriter([](UserLog log) { return writeUserLog(std::move(log)); });
 

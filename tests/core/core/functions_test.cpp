@@ -5,6 +5,7 @@
 #include "utils/logger/logger.h"
 #include "utils/package_util.h"
 #include "core/clock/clock.h"
+#include "support/session_reset.h"
 #include "core/configs.h"
 #include "core/config/local_configs.h"
 #include "core/kv/kv.h"
@@ -22,7 +23,6 @@ protected:
     {
         KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
         KV::clearHooksForTest();
-        KV::setUserIdProvider([this] { return userId; });
         KV::init();
         clock = std::make_shared<ManualClock>(1'700'000'000'000);
         Clock::setInstance(clock);
@@ -40,7 +40,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString userId;
     std::shared_ptr<ManualClock> clock;
     std::vector<ToastRequest> toasts;
 };
@@ -61,7 +60,7 @@ TEST_F(FunctionsTest, MarksFollowTheirScope)
     recordExpire(QStringLiteral("configkit_upgrade_time"), false);
     EXPECT_FALSE(isExpired(QStringLiteral("tags_refresh_time7"), 3600000));
 
-    userId = QStringLiteral("u7"); // signing in: the bare mark is not this user's
+    useSessionUser(QStringLiteral("u7")); // signing in: the bare mark is not this user's
     EXPECT_TRUE(isExpired(QStringLiteral("tags_refresh_time7"), 3600000));
     EXPECT_FALSE(isExpired(QStringLiteral("configkit_upgrade_time"), 3600000, false));
     recordExpire(QStringLiteral("tags_refresh_time7"));

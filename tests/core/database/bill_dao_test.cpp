@@ -5,6 +5,8 @@
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "core/database/db_schema.h"
+#include "core/session/session_context.h"
+#include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QRegularExpression>
@@ -50,16 +52,8 @@ protected:
     {
         DbTestEnv::SetUp();
         DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
-        BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
-        BillDao::setTagEnabledProvider([this] { return tagsOn; });
-        BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
-    }
-    void TearDown() override
-    {
-        BillDao::setLoginUserIdProvider(nullptr);
-        BillDao::setTagEnabledProvider(nullptr);
-        BillDao::setBaseCurrencyProvider(nullptr);
-        DbTestEnv::TearDown();
+        useSessionUser(QStringLiteral("me"));
+        SessionContext::instance().setTagEnabled(true);
     }
 
     void save(std::vector<Bill> bills) { awaitTask(dao.saveAll(std::move(bills))); }
@@ -86,7 +80,6 @@ protected:
     }
 
     BillDao dao;
-    bool tagsOn = true;
 };
 
 // ---- saves ------------------------------------------------------------------
@@ -613,7 +606,7 @@ TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
         { "", true, false, true, { 7, 6, 5, 4, 3, 2, 1 } },
     };
     for (const Case &c : cases) {
-        tagsOn = c.tags;
+        SessionContext::instance().setTagEnabled(c.tags);
         BillSearchQuery q;
         q.userId = QStringLiteral("me");
         q.keyword = QString::fromUtf8(c.keyword);

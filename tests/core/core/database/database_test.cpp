@@ -231,6 +231,27 @@ TEST_F(DatabaseTest, NamesThatAreNotPlainIdentifiersAreRefused)
                  std::invalid_argument);
 }
 
+TEST_F(DatabaseTest, AJobIssuedAfterTheThreadStoppedFailsInsteadOfHanging)
+{
+    auto provider = DBProvider::createForFile(dir.filePath(QStringLiteral("stopping.db")));
+    std::function<int(SqlConnection &)> before = [](SqlConnection &c) {
+        c.execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+        return 1;
+    };
+    auto issuedBefore = provider->run<int>(std::move(before));
+    provider->stop();
+    EXPECT_EQ(awaitTask(std::move(issuedBefore), 5000), 1) << "what was issued before the stop still runs";
+
+    std::function<int(SqlConnection &)> after = [](SqlConnection &) { return 2; };
+    try {
+        awaitTask(provider->run<int>(std::move(after)), 5000);
+        ADD_FAILURE() << "a job after the stop gave a value";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Stopped);
+        EXPECT_FALSE(e.isDamage()) << "a stopped thread says nothing about the file";
+    }
+}
+
 } // namespace
 
 // The app's exit path after the database was opened: the process ends with

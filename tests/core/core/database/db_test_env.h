@@ -24,13 +24,11 @@ protected:
         qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
         awaitTask(DBProvider::db().close());
         DBProvider::db().setBusyTimeoutMs(200);
-        DBProvider::setLoginUserIdProvider(nullptr);
     }
     void TearDown() override
     {
         awaitTask(DBProvider::db().close());
         DBProvider::db().setBusyTimeoutMs(5000);
-        DBProvider::setLoginUserIdProvider(nullptr);
         qputenv("DOVANE_DATA_DIR", oldDataDir);
     }
 

@@ -231,7 +231,7 @@ protected:
         } unhook{*sync};
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(DOVANE_PROBE), {QStringLiteral("sync"), d.dbPath, d.kvPath, server.baseUrl(),
-                                                   heldUser, heldToken.value_or(QString())});
+                                                   heldUser(), heldToken().value_or(QString())});
         ASSERT_TRUE(child.waitForStarted(10000));
         pid = child.processId();
         // Bounded: the child's requests time out within seconds.
@@ -348,7 +348,7 @@ protected:
 
         std::map<qint64, Content> onServer;
         std::map<std::string, std::string> finalOf;
-        for (const Json &b : sync->bills(heldUser)) {
+        for (const Json &b : sync->bills(heldUser())) {
             onServer[b["id"].get<qint64>()] = contentOf(b);
             const std::string remark = b["remark"].get<std::string>();
             const auto [it, fresh] = finalOf.emplace(originOf(remark), remark);

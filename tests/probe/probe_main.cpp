@@ -12,6 +12,7 @@
 #include "core/kv/kv.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
+#include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/snyc/pull/data_sync_pull_impl.h"
 #include "database/bill_dao.h"
@@ -53,8 +54,6 @@ void installEnvironment(const SyncArgs &a)
     ApiEnvironment env = ApiEnvironment::defaults();
     env.apiHost = [h = a.host] { return h; };
     env.serverProxy = [] { return QString(); };
-    env.loginUserId = [u = a.user] { return u; };
-    env.userToken = [t = a.token] { return std::optional<QString>(t); };
     env.signOut = [] {};
     env.toast = [](const QString &) {};
     env.device = [facts] { return facts; };
@@ -65,8 +64,7 @@ void installEnvironment(const SyncArgs &a)
     ApiHttpClient::setMsPerSecondForTest(40);
     KV::resetForTest(a.kv);
     KV::init();
-    KV::setUserIdProvider([u = a.user] { return u; });
-    BillDao::setLoginUserIdProvider([u = a.user] { return u; });
+    SessionContext::instance().setAccount(a.user, a.token);
     DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
 }
 

@@ -624,7 +624,7 @@ protected:
     void SetUp() override
     {
         BillDaoTest::SetUp();
-        BillDao::setTagEnabledProvider(nullptr);
+        SessionContext::instance().setTagEnabled(false);
         KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
         KV::clearHooksForTest();
         KV::setCipher([](const QString &p) { return p; }, [](const QString &c) { return c; });

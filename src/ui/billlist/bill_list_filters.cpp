@@ -33,7 +33,7 @@ bool BillTypeFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) c
 CollapsedGroupProxy::CollapsedGroupProxy(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
-    // Folding a group changes its rows' data; the filter follows at once.
+    // Rows that change their data are filtered again at once.
     setDynamicSortFilter(true);
 }
 

@@ -22,7 +22,7 @@ private:
     QSet<int> _types;
 };
 
-// Hides the bills of collapsed groups; their headers stay.
+// Hides the bills of folded groups; their headers stay.
 class CollapsedGroupProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:

@@ -52,15 +52,17 @@ bool BillListModel::remove(const Bill &bill)
     return changed;
 }
 
+void BillListModel::setCollapsible(bool collapsible)
+{
+    _list->collapsible = collapsible;
+}
+
 void BillListModel::toggleCollapse(int row)
 {
-    if (row < 0 || row >= rowCount() || !rowAt(row).isGroup())
+    if (!_list->collapsible || row < 0 || row >= rowCount() || !rowAt(row).isGroup())
         return;
-    _list->toggleGroupCollapse(*rowAt(row).group);
-    int last = row;
-    while (last + 1 < rowCount() && !rowAt(last + 1).isGroup())
-        ++last;
-    emit dataChanged(index(row), index(last), { CollapsedRole, RowRole });
+    // The list rebuilds its rows when a group folds.
+    changeAll([&] { _list->toggleGroupCollapse(*rowAt(row).group); });
 }
 
 void BillListModel::rebuildGroupRows()

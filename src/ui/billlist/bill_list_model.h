@@ -66,6 +66,8 @@ public:
     void append(const QList<Bill> &bills);
     bool update(const Bill &bill);
     bool remove(const Bill &bill);
+    // Groups fold only in a collapsible list; folding rebuilds the rows.
+    void setCollapsible(bool collapsible);
     void toggleCollapse(int row);
 
     const BillListRow &rowAt(int row) const { return _list->items().at(row); }

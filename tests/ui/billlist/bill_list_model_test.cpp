@@ -115,6 +115,9 @@ TEST(BillListModelTest, CollapsingAGroupHidesItsBillsBehindTheProxy)
     auto m = dayModel();
     CollapsedGroupProxy proxy;
     proxy.setSourceModel(m.get());
+    m->toggleCollapse(0); // not collapsible yet
+    EXPECT_EQ(rows(proxy), "G 1 2 G 3");
+    m->setCollapsible(true);
     m->toggleCollapse(0);
     EXPECT_EQ(rows(proxy), "G G 3");
     EXPECT_TRUE(m->index(1).data(BillListModel::CollapsedRole).toBool());

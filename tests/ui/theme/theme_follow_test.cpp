@@ -56,7 +56,7 @@ TEST(ThemeFollow, KitControlsRepaintInTheNewThemeAfterASwitch)
         SCOPED_TRACE(c.name);
         state.setThemeId(kThemeIdLight);
         std::unique_ptr<QWidget> w(c.build());
-        w->resize(w->sizeHint().expandedTo(QSize(120, 40)));
+        w->resize(w->sizeHint());
         w->show();
         EXPECT_EQ(pixelAt(w.get(), c.probe), AppTheme::build(false).color(c.role));
         state.setThemeId(kThemeIdDark);

@@ -120,7 +120,8 @@ TEST(BillListModelTest, CollapsingAGroupHidesItsBillsBehindTheProxy)
     m->setCollapsible(true);
     m->toggleCollapse(0);
     EXPECT_EQ(rows(proxy), "G G 3");
-    EXPECT_TRUE(m->index(1).data(BillListModel::CollapsedRole).toBool());
+    // The list itself leaves the folded bills out; the header says it is folded.
+    EXPECT_TRUE(m->index(0).data(BillListModel::CollapsedRole).toBool());
     m->toggleCollapse(0);
     EXPECT_EQ(rows(proxy), "G 1 2 G 3");
     m->toggleCollapse(1); // a bill row folds nothing

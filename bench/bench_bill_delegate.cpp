@@ -1,6 +1,7 @@
 // Painting bill rows through the list model and its delegate, 100,000 rows,
 // beside the bare painter calls one row needs.
 #include "bean/billlist/range_bill_list_day.h"
+#include "bean/record_services.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
@@ -91,6 +92,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ThemeState::instance().setThemeId(kThemeIdLight);
+    RecordServices::instance().text = [](const QString &key) { return key; };
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

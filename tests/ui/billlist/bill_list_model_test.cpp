@@ -1,4 +1,5 @@
 #include "bean/billlist/range_bill_list_day.h"
+#include "bean/record_services.h"
 #include "support/await.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
@@ -42,6 +43,9 @@ QList<Bill> twoDays()
 
 std::unique_ptr<BillListModel> dayModel()
 {
+    // Row titles are record texts; the key stands in for the text here.
+    if (!RecordServices::instance().text)
+        RecordServices::instance().text = [](const QString &key) { return key; };
     auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
     m->refresh(twoDays());
     return m;

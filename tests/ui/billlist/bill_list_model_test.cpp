@@ -140,7 +140,7 @@ TEST(BillListDelegateTest, PaintsAmountsInTheBillTypesColourAndHeadersOnThePageC
     expense.billType = Bill::Spend;
     expense.title = "Food";
     expense.placeholder = "F";
-    expense.moneyText = QString(12, QChar(0x2588)); // a solid bar
+    expense.moneyText = QString(4, QChar(0x2588)); // a short solid bar
     QImage img(360, style.billHeight, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     {

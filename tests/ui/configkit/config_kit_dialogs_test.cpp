@@ -3,6 +3,7 @@
 #include "ui/configkit/config_kit_dialogs.h"
 #include "ui/v2/kit_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -36,7 +37,7 @@ TEST_F(ConfigKitDialogsTest, NoticeShowsTheLinkButtonOnlyWithALink)
     awaitTask(std::move(plain));
 
     auto linked = showConfigKitNoticeDialog(home, {"T", "C", "https://example.org/n", std::nullopt}, opener);
-    auto *more = find<QLabel>("notice_goto_button");
+    auto *more = find<QAbstractButton>("notice_goto_button");
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->text(), "View details");
     tap(more);

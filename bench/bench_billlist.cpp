@@ -2,6 +2,7 @@
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
 #include "bean/record_services.h"
+#include "core/session/session_context.h"
 #include "utils/local_date.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@ namespace {
 
 void wireBaseCurrency()
 {
-    RecordServices::instance().baseCurrency = [] { return QStringLiteral("CNY"); };
+    SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
 }
 
 // Everyday bills with categories, some refunds, fees, flags and packs of

@@ -11,6 +11,7 @@
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "core/network/security.h"
+#include "core/session/session_context.h"
 #include "core/snyc/pull/data_sync_pull_impl.h"
 #include "database/bill_dao.h"
 #include "peer/api_peer.h"
@@ -90,8 +91,6 @@ struct PullEnv {
         ApiEnvironment env;
         env.apiHost = [this] { return server.baseUrl(); };
         env.serverProxy = [] { return QString(); };
-        env.loginUserId = [this] { return uid; };
-        env.userToken = [this] { return token; };
         env.signOut = [] {};
         env.toast = [](const QString &t) { qWarning().noquote() << "toast:" << t; };
         env.device = [] {
@@ -109,8 +108,7 @@ struct PullEnv {
         ApiHttpClient::dropShared();
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
-        KV::setUserIdProvider([this] { return uid; });
-        BillDao::setLoginUserIdProvider([this] { return uid; });
+        SessionContext::instance().setAccount(uid, token);
         // The pause between the pages of a first pull is the server's
         // protection, not client work.
         DataSyncPullImpl::setFirstPullPauseForTest(0, 0);

@@ -1,8 +1,9 @@
 #include "core/async/fire_and_forget.h"
+#include "core/database/database.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "ui/main/app_shell.h"
+#include "ui/main/crash_catching_application.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -40,7 +41,7 @@ QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
     QApplication::setOrganizationName(QStringLiteral("Dovane"));
 
@@ -48,7 +49,9 @@ int main(int argc, char *argv[])
     auto runner = std::make_shared<DesktopNativeRunner>();
     if (!runner->listen()) {
         fireAndForget(handOffAndQuit(runner->serverName(), ownCalls), "hand-off");
-        return app.exec();
+        const int rc = app.exec();
+        DBProvider::shutdown();
+        return rc;
     }
     NativeRunner::setInstance(runner);
     // Handled once the root page installs its handler.
@@ -57,5 +60,7 @@ int main(int argc, char *argv[])
     fireAndForget(run(requestedSize(QApplication::arguments())), "start-up");
     const int rc = app.exec();
     NativeRunner::setInstance(nullptr);
+    // While QtSql is still there.
+    DBProvider::shutdown();
     return rc;
 }

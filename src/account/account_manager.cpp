@@ -1,8 +1,8 @@
 #include "account/account_manager.h"
 
-#include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 
 #include <QDebug>
 
@@ -21,14 +21,25 @@ std::function<void()> &loginRefreshHook()
 
 AccountManager &AccountManager::instance()
 {
-    static AccountManager *manager = [] {
-        auto *m = new AccountManager();
-        // The settings store resolves user keys through the holder.
-        KV::setUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
-        DBProvider::setLoginUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
-        return m;
-    }();
+    static AccountManager *manager = new AccountManager();
     return *manager;
+}
+
+void AccountManager::publish() const
+{
+    SessionContext::instance().setAccount(_user ? userIdOf(*_user) : QString(), _token, _user);
+}
+
+void AccountManager::_setToken(std::optional<QString> token)
+{
+    _token = std::move(token);
+    publish();
+}
+
+void AccountManager::_setUser(std::optional<Json> user)
+{
+    _user = std::move(user);
+    publish();
 }
 
 void AccountManager::resetForTest()
@@ -36,6 +47,7 @@ void AccountManager::resetForTest()
     AccountManager &m = instance();
     m._user.reset();
     m._token.reset();
+    m.publish();
 }
 
 void AccountManager::setLoginRefreshHook(std::function<void()> hook) { loginRefreshHook() = std::move(hook); }
@@ -75,6 +87,7 @@ std::optional<Json> AccountManager::init()
     } catch (const std::exception &e) {
         qWarning().noquote() << "Account init error:" << e.what();
     }
+    publish();
     return _user;
 }
 
@@ -113,6 +126,7 @@ bool AccountManager::onPreLogin(std::optional<Json> user, std::optional<QString>
 {
     _user = readUser(user.value_or(Json()));
     _token = std::move(token);
+    publish();
     return _user.has_value() && _token.has_value();
 }
 
@@ -129,6 +143,7 @@ QCoro::Task<bool> AccountManager::updateInfo(std::optional<Json> user)
     if (!read)
         co_return false;
     _user = std::move(read);
+    publish();
     _saveUserInfo(_user);
     _sendEvent(QStringLiteral("account.refresh"), isSignedIn());
     co_return true;

@@ -63,8 +63,8 @@ public:
     // The persisting steps shared with the sign-in completion and sign-out.
     bool _saveUserInfo(const std::optional<Json> &user);
     bool _saveToken(const std::optional<QString> &token);
-    void _setToken(std::optional<QString> token) { _token = std::move(token); }
-    void _setUser(std::optional<Json> user) { _user = std::move(user); }
+    void _setToken(std::optional<QString> token);
+    void _setUser(std::optional<Json> user);
     // "account.change" and "account.refresh" carry the signed-in state.
     static void _sendEvent(const QString &event, bool signedIn);
 
@@ -81,6 +81,8 @@ public:
 private:
     AccountManager() = default;
     QCoro::Task<> _logoutTail();
+    // Hands the held id and token to the session context after each change.
+    void publish() const;
     void _readUser();
     void _readToken();
 

@@ -71,6 +71,7 @@ bool AccountManager::onLogout()
     if (hooks().resetUserSwitches)
         hooks().resetUserSwitches();
     _token.reset();
+    publish();
     // The user is still held, so the key of the token is known.
     _saveToken(std::nullopt);
     fireAndForget(_logoutTail(), "sign-out");
@@ -87,6 +88,7 @@ QCoro::Task<> AccountManager::_logoutTail()
     co_await later;
     DataSyncerV2::instance().interrupt();
     _user.reset();
+    publish();
     co_await reloadBook();
     if (hooks().refreshHomePanels)
         hooks().refreshHomePanels();

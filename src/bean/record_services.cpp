@@ -1,5 +1,7 @@
 #include "bean/record_services.h"
 
+#include "core/session/session_context.h"
+
 #include <QRandomGenerator>
 #include <stdexcept>
 
@@ -8,7 +10,6 @@ namespace {
 RecordServices fresh()
 {
     RecordServices s;
-    s.baseCurrency = [] { return QStringLiteral("CNY"); };
     s.random = [](quint32 bound) { return bound == 0 ? 0u : QRandomGenerator::global()->bounded(bound); };
     return s;
 }
@@ -40,12 +41,12 @@ QString recordText(const QString &key)
 
 QString recordBaseCurrency()
 {
-    return wired(RecordServices::instance().baseCurrency, "baseCurrency")();
+    return SessionContext::instance().baseCurrency();
 }
 
 QString recordLoginUserId()
 {
-    return wired(RecordServices::instance().loginUserId, "loginUserId")();
+    return SessionContext::instance().loginUserId();
 }
 
 qint64 recordGenerateId()

@@ -4,19 +4,15 @@
 #include <functional>
 #include <optional>
 
-// What the records ask of the rest of the application: texts, the base
-// currency, the signed-in user, ids and a few settings. The application wires
-// each hook once at start-up; tests install their own. Calling a hook that was
-// never wired is a programming error and throws std::logic_error naming it,
-// except the two that have a working default (base currency, random).
+// What the records ask of the rest of the application beyond the session
+// (texts, ids and a few settings). The application wires each hook once at
+// start-up; tests install their own. Calling a hook that was never wired is a
+// programming error and throws std::logic_error naming it, except the random
+// source, which has a working default. The signed-in user and the base
+// currency come from the session context.
 struct RecordServices {
     // The current language's text of a message key ("spend", "income" ...).
     std::function<QString(const QString &key)> text;
-    // The user's base currency code. The per-user settings own it; until
-    // they are wired the setting's default, "CNY", applies.
-    std::function<QString()> baseCurrency;
-    // The signed-in user's id; empty while nobody is signed in.
-    std::function<QString()> loginUserId;
     // A new local bill id: epoch milliseconds followed by six random digits.
     std::function<qint64()> generateId;
     // The server region mark in force.
@@ -29,16 +25,18 @@ struct RecordServices {
     std::function<quint32(quint32 bound)> random;
 
     static RecordServices &instance();
-    // Back to nothing wired (base currency "CNY", the system random generator).
+    // Back to nothing wired (the system random generator).
     static void reset();
 };
 
 // Shorthands that throw when the hook is missing.
 QString recordText(const QString &key);
-QString recordBaseCurrency();
-QString recordLoginUserId();
 qint64 recordGenerateId();
 QString recordRegionMark();
 std::optional<QString> recordDeviceId();
 std::optional<qint64> recordUserInt(const QString &key);
 quint32 recordRandom(quint32 bound);
+
+// The session's base currency and signed-in user id (empty when nobody).
+QString recordBaseCurrency();
+QString recordLoginUserId();

@@ -1,11 +1,10 @@
 #include "book/book_manager.h"
 
-#include "account/account_manager.h"
-#include "bean/budget/user_budget.h"
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 #include "database/book_dao.h"
 
 #include <QDebug>
@@ -23,7 +22,7 @@ BookManager::Hooks &hooks()
 
 bool signedIn()
 {
-    return AccountManager::instance().isSignedIn();
+    return SessionContext::instance().signedIn();
 }
 
 // Without the bill table's own operation: the book's rows go directly.
@@ -51,7 +50,10 @@ void announceDeleted(qint64 bookId)
 
 BookManager::BookManager()
 {
-    UserBudget::setCurrentBookIdProvider([this] { return getCurrentBookId(); });
+    // Every change of the held book is announced; the session context
+    // follows it so that readers of the current book id need no holder.
+    connect(this, &BookManager::currentBookChanged, this,
+            [this] { SessionContext::instance().setCurrentBookId(getCurrentBookId()); });
 }
 
 BookManager &BookManager::instance()
@@ -69,6 +71,7 @@ void BookManager::resetForTest()
 {
     instance()._currentBook.reset();
     hooks() = Hooks();
+    SessionContext::instance().setCurrentBookId(-1);
 }
 
 const Book &BookManager::currentBook() const
@@ -82,7 +85,7 @@ const Book &BookManager::currentBook() const
 
 QCoro::Task<Book> BookManager::_getDefaultBook()
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     const qint64 bookId = KV::getUserInt(kCurrentBookKey, -1).value_or(-1);
     auto lookup = BookDao().findByUserAndId(bookId, userId);
     const std::optional<Book> found = co_await std::move(lookup);

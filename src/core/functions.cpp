@@ -2,7 +2,10 @@
 
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
+#include "utils/crash/crashkit/crash_kit_handler.h"
+#include "utils/logger/logger.h"
 #include "utils/money/dv_money_formatter.h"
+#include "utils/package_util.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -13,13 +16,12 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace {
 struct Hooks {
     ToastSink toast;
-    std::function<bool()> debugInfo;
-    std::function<QString(const QString &)> beautify;
     std::function<bool(const QUrl &)> launch;
-    std::function<void(const QString &)> report;
 };
 Hooks &hooks()
 {
@@ -65,11 +67,10 @@ bool isExpired(const QString &key, qint64 intervalMs, bool userKV)
 }
 
 void setToastSink(ToastSink sink) { hooks().toast = std::move(sink); }
-void setDebugInfoGate(std::function<bool()> gate) { hooks().debugInfo = std::move(gate); }
 
 void toast(const QString &text, bool announce, int durationInMillSec, std::optional<int> gravity, bool isDebug)
 {
-    if (isDebug && !(hooks().debugInfo && hooks().debugInfo()))
+    if (isDebug && !showDebugInfo())
         return;
     ToastRequest r;
     r.text = text;
@@ -110,25 +111,23 @@ void copyToClipboard(const QString &text, std::optional<QString> toastMsg)
     toast(toastMsg.value_or(QStringLiteral("已复制")));
 }
 
-void setUrlBeautifier(std::function<QString(const QString &)> beautify) { hooks().beautify = std::move(beautify); }
 void setUrlLauncher(std::function<bool(const QUrl &)> launcher) { hooks().launch = std::move(launcher); }
-void setErrorReporter(std::function<void(const QString &)> report) { hooks().report = std::move(report); }
 
 QCoro::Task<bool> openUrl(QString url, bool beautyUrl)
 {
     try {
-        QString target = url;
-        if (beautyUrl && hooks().beautify)
-            target = hooks().beautify(target);
+        const QString target = beautyUrl ? PackageUtils::beautyWebUrl(url) : url;
         const QUrl parsed(target, QUrl::StrictMode);
-        if (!parsed.isValid() || parsed.scheme().isEmpty())
-            co_return false;
+        if (!parsed.isValid())
+            throw std::invalid_argument(parsed.errorString().toStdString());
+        if (parsed.scheme().isEmpty())
+            throw std::invalid_argument("no scheme");
         co_return hooks().launch ? hooks().launch(parsed) : defaultLaunch(parsed);
     } catch (const std::exception &e) {
-        qCritical().noquote() << "openUrl failed:" << url << e.what();
-        if (hooks().report)
-            hooks().report(QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=")
-                           + QString::fromUtf8(e.what()));
+        const QString text =
+            QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=") + QString::fromUtf8(e.what());
+        loge(text);
+        CrashKitHandler::uploadLog(text);
         co_return false;
     }
 }

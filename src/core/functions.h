@@ -26,9 +26,8 @@ struct ToastRequest {
 };
 using ToastSink = std::function<void(const ToastRequest &)>;
 void setToastSink(ToastSink sink);
-// Whether debug toasts are shown (the developer-information switch).
-void setDebugInfoGate(std::function<bool()> gate);
 
+// A debug toast (isDebug) shows only for the developer accounts (showDebugInfo).
 void toast(const QString &text, bool announce = true, int durationInMillSec = 2000,
            std::optional<int> gravity = std::nullopt, bool isDebug = false);
 void toastError(const QString &text);
@@ -43,12 +42,10 @@ ToastColors toastColorsFor(const QString &themeId, bool platformDark);
 // Puts a non-empty text on the clipboard and confirms with a toast.
 void copyToClipboard(const QString &text, std::optional<QString> toastMsg = std::nullopt);
 
-// Opening URLs: the client's query parameters are appended by a hook of the
-// package information; launching is the platform's, replaceable in tests.
-void setUrlBeautifier(std::function<QString(const QString &)> beautify);
+// Opening URLs: beautyUrl appends the client's web parameters; launching is
+// the platform's, replaceable in tests. A failure (an address that does not
+// parse, a launcher that throws) is logged and sent to the crash reporter.
 void setUrlLauncher(std::function<bool(const QUrl &)> launcher);
-// Where a failed open is reported (the crash reporter's log upload).
-void setErrorReporter(std::function<void(const QString &)> report);
 QCoro::Task<bool> openUrl(QString url, bool beautyUrl = true);
 
 // A new local id: current milliseconds followed by a random 100000..199999.

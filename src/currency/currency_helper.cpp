@@ -1,5 +1,5 @@
 #include "currency/currency_helper.h"
-#include "bean/record_services.h"
+#include "core/session/session_context.h"
 
 #include "bean/asset.h"
 #include "bean/bill.h"
@@ -8,18 +8,6 @@
 #include <QHash>
 
 namespace {
-
-std::function<bool()> &multiProvider()
-{
-    static std::function<bool()> p;
-    return p;
-}
-
-std::function<QString()> &baseProvider()
-{
-    static std::function<QString()> p;
-    return p;
-}
 
 struct SignEntry {
     const char *code;
@@ -183,26 +171,14 @@ const QHash<QString, QString> &signMap()
 
 } // namespace
 
-void CurrencyHelper::setMultiCurrencyProvider(std::function<bool()> provider)
-{
-    multiProvider() = std::move(provider);
-}
-
-void CurrencyHelper::setBaseCurrencyProvider(std::function<QString()> provider)
-{
-    baseProvider() = std::move(provider);
-}
-
 bool CurrencyHelper::isMultiCurrencyOpen()
 {
-    return multiProvider() ? multiProvider()() : false;
+    return SessionContext::instance().multiCurrency();
 }
 
 QString CurrencyHelper::baseCurrency()
 {
-    // Without an override, the one base-currency hook every record reads.
-    const QString base = baseProvider() ? baseProvider()() : recordBaseCurrency();
-    return base.isEmpty() ? QStringLiteral("CNY") : base;
+    return SessionContext::instance().baseCurrency();
 }
 
 std::optional<QString> CurrencyHelper::signOf(const QString &code)

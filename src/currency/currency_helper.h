@@ -13,11 +13,6 @@ class Bill;
 // base currency or a flipped multi-currency switch shows on the next call.
 class CurrencyHelper {
 public:
-    // The user's switches live with the per-user settings; their owner
-    // installs these. Until then multi-currency is off and the base is "CNY".
-    static void setMultiCurrencyProvider(std::function<bool()> provider);
-    static void setBaseCurrencyProvider(std::function<QString()> provider);
-
     // An absent or empty code is the base currency; an unknown one "¤".
     static QString getCurrencySign(const std::optional<QString> &code);
     static QString getCommonCurrencySign();

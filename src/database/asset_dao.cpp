@@ -1,6 +1,6 @@
 #include "database/asset_dao.h"
 
-#include "account/account_manager.h"
+#include "core/session/session_context.h"
 #include "database/bill_dao.h"
 #include "database/dao_support.h"
 #include "database/grace_period_disable_dao.h"
@@ -213,7 +213,7 @@ QCoro::Task<int> AssetDao::clearGroupIdForUserGroup(QString userId, QString grou
 
 QCoro::Task<std::vector<GracePeriodItem>> AssetDao::loadGracePeriodList(GracePeriodRules rules)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::vector<GracePeriodItem>>([=](SqlConnection &c) {
         QSet<qint64> off;
         for (const Json &row : c.query(GracePeriodDisableDao().getTableName()))
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<std::vector<Asset>>> AssetDao::loadSharedLimitAsset(As
     using Result = std::optional<std::vector<Asset>>;
     if (!card.creditInfo)
         return ready<Result>(std::nullopt);
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<Result>([=](SqlConnection &c) -> Result {
         const std::vector<Asset> cards = listOrdered(c, { QStringLiteral("userid"), QStringLiteral("type") },
                                                      { userId, int(Asset::typeCredit) }, assetSortCols());

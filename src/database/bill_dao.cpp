@@ -1,7 +1,7 @@
 #include "database/bill_dao.h"
 
-#include "account/account_manager.h"
 #include "core/json/json_field.h"
+#include "core/session/session_context.h"
 #include "core/clock/clock.h"
 
 #include <QDebug>
@@ -18,12 +18,6 @@ namespace {
 
 const QString kTable = QStringLiteral("user_bill");
 const QString kCategoryTable = QStringLiteral("category");
-
-std::function<QString()> &loginProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
 
 QVariantList toVariants(const QList<qint64> &ids)
 {
@@ -134,10 +128,11 @@ void moveBillId(SqlConnection &c, qint64 oldId, qint64 newId)
 // Well under the bound variables SQLite allows in one statement.
 constexpr int kIdsPerQuery = 500;
 
-// The ids among `ids` whose rows hold a local change not yet pushed.
-QSet<qint64> unpushedIds(SqlConnection &c, const QList<qint64> &ids)
+// The edit times of the rows among `ids` that hold a local change not yet
+// pushed (a deletion is such a change, made at its time).
+QHash<qint64, qint64> pendingEditTimes(SqlConnection &c, const QList<qint64> &ids)
 {
-    QSet<qint64> out;
+    QHash<qint64, qint64> out;
     for (qsizetype start = 0; start < ids.size(); start += kIdsPerQuery) {
         const qsizetype n = std::min<qsizetype>(kIdsPerQuery, ids.size() - start);
         QStringList marks;
@@ -146,12 +141,19 @@ QSet<qint64> unpushedIds(SqlConnection &c, const QList<qint64> &ids)
             marks << QStringLiteral("?");
             args << ids[start + i];
         }
-        const QString sql = QStringLiteral("SELECT id FROM user_bill WHERE (status = 0 OR status = 2) AND id IN (")
+        const QString sql =
+            QStringLiteral("SELECT id, updatetime FROM user_bill WHERE (status = 0 OR status = 2) AND id IN (")
             + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         for (const Json &row : c.rawQuery(sql, args))
-            out.insert(parseAsInt(row["id"], 0));
+            out.insert(parseAsInt(row["id"], 0), parseAsInt(row["updatetime"], 0));
     }
     return out;
+}
+
+qint64 editTimeOf(const Json &row)
+{
+    const auto it = row.find("updatetime");
+    return it == row.end() ? 0 : parseAsInt(*it, 0);
 }
 
 // One statement prepared once and run for many rows (a pulled page holds
@@ -257,16 +259,9 @@ std::optional<Bill> BillDao::parseFromDB(const std::optional<Json> &row) const
     }
 }
 
-void BillDao::setLoginUserIdProvider(std::function<QString()> provider)
-{
-    loginProvider() = std::move(provider);
-}
-
 QString BillDao::loginUserId()
 {
-    if (loginProvider())
-        return loginProvider()();
-    return AccountManager::instance().getLoginUserId();
+    return SessionContext::instance().loginUserId();
 }
 
 std::vector<Json> BillDao::selectRows(SqlConnection &c, const QString &where, const QVariantList &args,
@@ -355,7 +350,6 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
     for (const Bill &b : changes)
         touched << b.id;
     const QList<qint64> deletes = page.deletes.value_or(QList<qint64>());
-    touched << deletes;
     std::vector<Json> pageCategories;
     if (page.categories)
         for (const Category &cat : *page.categories)
@@ -364,22 +358,26 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                                        touched = std::move(touched), deletes,
                                        pageCategories = std::move(pageCategories)](SqlConnection &c) {
         c.transaction([&] {
-            // A local change not yet pushed (status 0 or 2) is neither replaced
-            // nor removed: the push sends it and the server's answer settles it.
-            // Checked and written in one body, so no edit slips in between.
-            const QSet<qint64> unpushed = unpushedIds(c, touched);
+            // A local change not yet pushed (status 0 or 2) stays only when it
+            // is newer than the server's copy; an older one was either pushed
+            // already (its answer lost) or is outdated by another device's
+            // later write, and pushing it again would undo that write. A
+            // pulled deletion carries no time: it wins. Checked and written in
+            // one body, so no edit slips in between.
+            const QHash<qint64, qint64> pending = pendingEditTimes(c, touched);
             std::vector<const Json *> kept;
             kept.reserve(billRows.size());
-            for (const Json &row : billRows)
-                if (!unpushed.contains(row["id"].get<qint64>()))
+            for (const Json &row : billRows) {
+                const auto local = pending.constFind(row["id"].get<qint64>());
+                if (local == pending.cend() || *local <= editTimeOf(row))
                     kept.push_back(&row);
+            }
             insertRows(c, kTable, kept);
             insertRows(c, kCategoryTable, categoryRows);
             if (!deletes.isEmpty()) {
                 PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
                 for (qint64 id : deletes)
-                    if (!unpushed.contains(id))
-                        del.run({ id });
+                    del.run({ id });
             }
             insertRows(c, kCategoryTable, pageCategories);
         });

@@ -30,14 +30,9 @@ public:
     QString getTableName() const override { return QStringLiteral("user_bill"); }
     std::optional<Bill> parseFromDB(const std::optional<Json> &row) const override;
 
-    // Who is signed in, read when an operation is issued (the account holder
-    // by default).
-    static void setLoginUserIdProvider(std::function<QString()> provider);
+    // Who is signed in, the user's tag switch and base currency: the session's,
+    // read when an operation is issued.
     static QString loginUserId();
-    // The user's tag switch ("tagon") and base currency ("basecur"), read
-    // when an operation is issued (the settings store by default).
-    static void setTagEnabledProvider(std::function<bool()> provider);
-    static void setBaseCurrencyProvider(std::function<QString()> provider);
     static bool tagEnabled();
     static QString baseCurrency();
 
@@ -50,7 +45,9 @@ public:
     // bill of a category id wins).
     QCoro::Task<> saveAll(std::vector<Bill> bills, bool clearAllAtFirst = false) override;
     QCoro::Task<> saveAll(QList<std::optional<Bill>> bills);
-    // One pulled page, in one transaction: changes, deletes, categories.
+    // One pulled page, in one transaction: changes, deletes, categories. A
+    // pulled bill replaces a local one that waits for the push unless the
+    // local edit is the newer one (its "updatetime" is later).
     QCoro::Task<> savePullResult(BillPullPage page);
 
     // ---- push results ----------------------------------------------------

@@ -1,10 +1,9 @@
 // Bill lists by filter and the bill search.
 #include "database/bill_dao.h"
-#include "bean/record_services.h"
+#include "core/session/session_context.h"
 
 #include "core/json/json_field.h"
 #include "core/clock/clock.h"
-#include "core/kv/kv.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -17,18 +16,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
 
 namespace {
-
-std::function<bool()> &tagEnabledProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
-std::function<QString()> &baseCurrencyProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
 
 QString currencyOf(const Bill &bill, const QString &baseCurrency)
 {
@@ -244,25 +231,14 @@ bool billMatchesTags(const Bill &bill, const QSet<QString> &tagIds, TagMatchMode
     return false;
 }
 
-void BillDao::setTagEnabledProvider(std::function<bool()> provider)
-{
-    tagEnabledProvider() = std::move(provider);
-}
-
-void BillDao::setBaseCurrencyProvider(std::function<QString()> provider)
-{
-    baseCurrencyProvider() = std::move(provider);
-}
-
 bool BillDao::tagEnabled()
 {
-    return tagEnabledProvider() ? tagEnabledProvider()() : KV::getUserBool(QStringLiteral("tagon"));
+    return SessionContext::instance().tagEnabled();
 }
 
 QString BillDao::baseCurrency()
 {
-    // Without an override, the one base-currency hook every record reads.
-    return baseCurrencyProvider() ? baseCurrencyProvider()() : recordBaseCurrency();
+    return SessionContext::instance().baseCurrency();
 }
 
 // ---- lists ------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "database/book_member_dao.h"
 
-#include "account/account_manager.h"
+#include "core/session/session_context.h"
 #include "bean/user.h"
 #include "database/dao_support.h"
 
@@ -32,7 +32,7 @@ QCoro::Task<std::vector<BookMember>> BookMemberDao::listMembersForBook(Book book
 {
     using Result = std::vector<BookMember>;
     if (book.bookId == -1) {
-        const auto &held = AccountManager::instance().user();
+        const auto &held = SessionContext::instance().user();
         std::optional<User> user = held ? User::fromJson(*held) : std::nullopt;
         if (!user)
             return ready<Result>(Result {});

@@ -1,6 +1,6 @@
 #include "database/tag_dao.h"
 
-#include "account/account_manager.h"
+#include "core/session/session_context.h"
 #include "database/dao_support.h"
 #include "database/tag_group_dao.h"
 
@@ -34,7 +34,7 @@ std::vector<Tag> readTags(const std::vector<Json> &rows)
 
 QCoro::Task<std::vector<TagGroup>> TagDao::listAllTags(std::optional<QString> keyword, int status, bool withTagList)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::vector<TagGroup>>([=](SqlConnection &c) {
         std::vector<TagGroup> groups;
         for (const Json &row :
@@ -89,7 +89,7 @@ QCoro::Task<std::vector<TagGroup>> TagDao::listAllTags(std::optional<QString> ke
 
 QCoro::Task<bool> TagDao::saveAllTags(std::vector<TagGroup> groups)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     std::vector<Json> groupRows;
     std::vector<Json> tagRows;
     for (const TagGroup &g : groups) {
@@ -113,7 +113,7 @@ QCoro::Task<bool> TagDao::saveAllTags(std::vector<TagGroup> groups)
 
 QCoro::Task<std::optional<Tag>> TagDao::findByName(QString name, std::optional<QString> groupId)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     // A bound null never equals anything: an absent group matches no row.
     const QVariant group = groupId ? QVariant(*groupId) : QVariant();
     return DBProvider::db().run<std::optional<Tag>>([=](SqlConnection &c) -> std::optional<Tag> {
@@ -140,7 +140,7 @@ QCoro::Task<> TagDao::updateTagOrder(std::vector<Tag> tags)
 
 QCoro::Task<std::vector<Tag>> TagDao::listByGroupId(std::optional<QString> groupId)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     QStringList items;
     QVariantList args;
     bool equals = true;
@@ -158,7 +158,7 @@ QCoro::Task<std::vector<Tag>> TagDao::listByGroupId(std::optional<QString> group
 
 QCoro::Task<> TagDao::deleteGroup(TagGroup group)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     const QString groupId = group.id;
     return DBProvider::db().run<void>([=](SqlConnection &c) {
         c.transaction([&] {

@@ -1,6 +1,6 @@
 #include "database/tag_group_dao.h"
 
-#include "account/account_manager.h"
+#include "core/session/session_context.h"
 #include "database/dao_support.h"
 #include "database/tag_dao.h"
 
@@ -13,7 +13,7 @@ std::optional<TagGroup> TagGroupDao::read(const std::optional<Json> &row)
 
 QCoro::Task<std::vector<TagGroup>> TagGroupDao::listAllOfUser(std::function<bool(const TagGroup &)> filter)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::vector<TagGroup>>([=](SqlConnection &c) {
         std::vector<TagGroup> out;
         for (const Json &row : dao_support::listOn(c, kTable, { QStringLiteral("userid") }, { userId },
@@ -28,7 +28,7 @@ QCoro::Task<std::vector<TagGroup>> TagGroupDao::listAllOfUser(std::function<bool
 
 QCoro::Task<std::optional<TagGroup>> TagGroupDao::findByName(QString name)
 {
-    const QString userId = AccountManager::instance().getLoginUserId();
+    const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::optional<TagGroup>>([=](SqlConnection &c) -> std::optional<TagGroup> {
         const auto rows = dao_support::listOn(c, kTable, { QStringLiteral("userid"), QStringLiteral("name") },
                                               { userId, name }, {}, true, 1);

@@ -1,12 +1,26 @@
 #pragma once
-// Heavy headers compiled once for the core library and the core tests.
-#include <QtCore>
-#include <QtNetwork>
-#include <QtSql>
+// Headers most files of the core include, compiled once. Kept to what the
+// sources really use: every file pays for loading all of it.
+#include "core/json/json_instantiations.h"
+
+#include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>

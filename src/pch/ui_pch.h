@@ -1,3 +1,11 @@
 #pragma once
 #include "pch/core_pch.h"
-#include <QtWidgets>
+
+#include <QColor>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>

@@ -1,6 +1,8 @@
 #include "utils/date_utils.h"
 
 #include "core/clock/clock.h"
+#include "core/session/session_context.h"
+#include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
@@ -9,28 +11,14 @@
 
 namespace {
 
-std::function<bool()> &thousandsProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
-std::function<QString()> &currencySignProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
-
 bool thousandsEnabled()
 {
-    const auto &provider = thousandsProvider();
-    return provider ? provider() : false;
+    return SessionContext::instance().thousandsEnabled();
 }
 
 QString commonCurrencySign()
 {
-    const auto &provider = currencySignProvider();
-    return provider ? provider() : QString();
+    return CurrencyHelper::getCommonCurrencySign();
 }
 
 QString signPrefixOfType(int billType)
@@ -67,16 +55,6 @@ QDateTime plusMonths(int year, int month, int day, int months)
 } // namespace
 
 // ---- Amounts -----------------------------------------------------------------
-
-void setThousandsEnabledProvider(std::function<bool()> provider)
-{
-    thousandsProvider() = std::move(provider);
-}
-
-void setCommonCurrencySignProvider(std::function<QString()> provider)
-{
-    currencySignProvider() = std::move(provider);
-}
 
 QString formatMoney(std::optional<double> amount, int billType, const QString &currencySign, int decimals,
     bool keepInt, std::optional<bool> withThousands)
@@ -255,18 +233,9 @@ QDateTime getStartOfWeek(int weekday)
     // A weekday outside 1..7 would never match: answer now instead of spinning.
     if (weekday < 1 || weekday > 7)
         return now;
-    const QDate target = now.date().addDays(-((now.date().dayOfWeek() - weekday + 7) % 7));
-    QDateTime t = now;
-    // Whole 24-hour steps, so the clock time shifts with a daylight-saving
-    // change in between.
-    while (t.date().dayOfWeek() != weekday) {
-        t = t.addSecs(-86400);
-        // After a short (23-hour) day a step can jump over the wanted day;
-        // a week later would be the wrong week.
-        if (t.date() < target)
-            return QDateTime(target, now.time(), Qt::LocalTime);
-    }
-    return t;
+    // Whole calendar days back at the same clock time: 24-hour steps would
+    // move the clock by an hour across a daylight-saving change.
+    return now.addDays(-((now.date().dayOfWeek() - weekday + 7) % 7));
 }
 
 QDateTime getEndOfWeek(const QDateTime &dateTime)

@@ -19,12 +19,6 @@ QString formatChartValue(double value, int decimals = 1, bool withSign = true);
 // The value with 2 decimals, halves away from zero.
 double formatDouble(double value);
 
-// The per-user thousands switch and the common currency sign are owned
-// elsewhere; their owners install these. Until then the thousands switch is
-// off and the sign is empty (single-currency mode). nullptr restores that.
-void setThousandsEnabledProvider(std::function<bool()> provider);
-void setCommonCurrencySignProvider(std::function<QString()> provider);
-
 // ---- Dates -------------------------------------------------------------------
 // Seconds are Unix seconds; every calendar value is in the machine's local zone.
 

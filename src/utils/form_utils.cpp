@@ -2,6 +2,9 @@
 
 #include "core/functions.h"
 #include "generated/l10n/s.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <limits>
 
 namespace {
 constexpr double kMaxMoney = 9999999999.0;
@@ -12,8 +15,9 @@ std::optional<QString> validateMoneyAmount(const QString &text, bool allowZero)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return S::alert_no_money();
-    const double v = string2Double(trimmed, 2);
-    // NaN fails both comparisons, so it is refused like zero.
+    // Text that is not a number reads as NaN, not as 0, so a zero-allowed
+    // field still refuses it; NaN fails both comparisons.
+    const double v = DVMoneyFormatter::string2Double(trimmed, std::numeric_limits<double>::quiet_NaN(), 2);
     const bool enough = allowZero ? v >= 0 : v > 0;
     if (!enough)
         return S::alert_no_money();

@@ -48,6 +48,53 @@ void RefreshListView::setCounts(int headerCount, int itemCount, bool hasMore)
     _model->setCounts(headerCount, itemCount, hasMore);
 }
 
+void RefreshListView::setItemModel(QAbstractItemModel *items, QAbstractItemDelegate *painter)
+{
+    if (_items)
+        disconnect(_items, nullptr, this, nullptr);
+    _items = items;
+    connect(items, &QAbstractItemModel::modelReset, this, &RefreshListView::syncItemCount);
+    connect(items, &QAbstractItemModel::layoutChanged, this, &RefreshListView::syncItemCount);
+    connect(items, &QAbstractItemModel::rowsInserted, this, &RefreshListView::syncItemCount);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, &RefreshListView::syncItemCount);
+    // A changed row may change its height.
+    connect(items, &QAbstractItemModel::dataChanged, this, [this] {
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    });
+    _delegate->item.height = [this, painter](int i, int width) {
+        QStyleOptionViewItem o;
+        o.rect = QRect(0, 0, width, 0);
+        return _items ? painter->sizeHint(o, _items->index(i, 0)).height() : 0;
+    };
+    _delegate->item.paint = [this, painter](QPainter &p, const QRect &r, int i, const QStyleOptionViewItem &option) {
+        if (!_items)
+            return;
+        QStyleOptionViewItem o(option);
+        o.rect = r;
+        painter->paint(&p, o, _items->index(i, 0));
+    };
+    syncItemCount();
+}
+
+void RefreshListView::setHasMore(bool hasMore)
+{
+    _model->setCounts(_model->headerCount(), _model->itemCount(), hasMore);
+}
+
+void RefreshListView::syncItemCount()
+{
+    const int count = _items ? _items->rowCount() : 0;
+    // A longer list is the next page (the view keeps its place); any other
+    // change is a new list.
+    if (count <= _model->itemCount() && _model->itemCount() > 0)
+        _model->setCounts(_model->headerCount(), 0, _model->hasMore());
+    _model->setCounts(_model->headerCount(), count, _model->hasMore());
+    // Rows above may have changed too (a page can add bills to the last group).
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
 void RefreshListView::setContentInsets(const QMargins &insets)
 {
     setViewportMargins(insets);

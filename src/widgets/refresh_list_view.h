@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -23,6 +24,11 @@ public:
     RefreshListDelegate *listDelegate() const { return _delegate; }
 
     void setCounts(int headerCount, int itemCount, bool hasMore);
+    // The items are the rows of `items`, drawn by `painter`: their count
+    // follows the model, the header rows, paging and the last row stay here.
+    // The page then only says whether more may come.
+    void setItemModel(QAbstractItemModel *items, QAbstractItemDelegate *painter);
+    void setHasMore(bool hasMore);
     void setOnLoadMore(std::function<QCoro::Task<>()> f) { _onLoadMore = std::move(f); }
     // With a refresh callback, scrolling on past the top refreshes.
     void setOnRefresh(std::function<QCoro::Task<>()> f) { _onRefresh = std::move(f); }
@@ -46,7 +52,10 @@ protected:
 private:
     void onScrolled(int value);
 
+    void syncItemCount();
+
     RefreshListModel *_model;
+    QPointer<QAbstractItemModel> _items;
     RefreshListDelegate *_delegate;
     std::function<QCoro::Task<>()> _onLoadMore;
     std::function<QCoro::Task<>()> _onRefresh;

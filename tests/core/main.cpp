@@ -1,3 +1,4 @@
+#include "support/session_reset.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    installSessionReset();
     auto dataDir = makeScratchDataDir();
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();

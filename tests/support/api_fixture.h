@@ -5,6 +5,7 @@
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "core/network/security.h"
+#include "core/session/session_context.h"
 #include "peer/api_peer.h"
 #include "support/await.h"
 
@@ -13,8 +14,8 @@
 
 #include <memory>
 
-// A request layer wired to the API stand-in over real HTTP, with a held
-// user and token, recorded toasts and sign-outs, and time-outs shortened
+// A request layer wired to the API stand-in over real HTTP, with the
+// session's user and token, recorded toasts and sign-outs, and time-outs shortened
 // so that 25 "seconds" last one second.
 class ApiFixture : public ::testing::Test {
 protected:
@@ -40,12 +41,9 @@ protected:
         ApiEnvironment env;
         env.apiHost = [this] { return host.isEmpty() ? server.baseUrl() : host; };
         env.serverProxy = [this] { return proxy; };
-        env.loginUserId = [this] { return heldUser; };
-        env.userToken = [this] { return heldToken; };
         env.signOut = [this] {
             ++signOuts;
-            heldToken.reset();
-            heldUser.clear();
+            holdAccount(QString(), std::nullopt);
         };
         env.toast = [this](const QString &t) { toasts << t; };
         env.device = [this] { return facts; };
@@ -72,16 +70,20 @@ protected:
     QString signIn(const QString &account = QStringLiteral("amy@example.com"),
                    const QString &password = QStringLiteral("secret"))
     {
-        heldUser = peer->addUser(account, password);
-        heldToken = peer->issueToken(heldUser);
-        return heldUser;
+        const QString user = peer->addUser(account, password);
+        holdAccount(user, peer->issueToken(user));
+        return user;
     }
 
-    void signOutLocally()
+    void signOutLocally() { holdAccount(QString(), std::nullopt); }
+
+    // The session's account, as the request layer reads it.
+    static void holdAccount(const QString &user, std::optional<QString> token)
     {
-        heldUser.clear();
-        heldToken.reset();
+        SessionContext::instance().setAccount(user, std::move(token));
     }
+    static QString heldUser() { return SessionContext::instance().loginUserId(); }
+    static std::optional<QString> heldToken() { return SessionContext::instance().token(); }
 
     // The last request the server got on that path ("module/action").
     PeerRequest last(const QByteArray &path) const
@@ -108,8 +110,6 @@ protected:
     ApiDeviceFacts facts;
     QString host;
     QString proxy;
-    QString heldUser;
-    std::optional<QString> heldToken;
     QString language = QStringLiteral("zh");
     QString country = QStringLiteral("CN");
     QStringList toasts;

@@ -1,5 +1,7 @@
+#include "support/session_reset.h"
 #include "support/test_main.h"
 #include "ui/base/animations.h"
+#include "ui/main/crash_catching_application.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -8,9 +10,12 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    installSessionReset();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto dataDir = makeScratchDataDir();
-    QApplication app(argc, argv);
+    // The application class the product runs; it changes nothing until a
+    // test installs the crash catcher.
+    CrashCatchingApplication app(argc, argv);
     // One packaged font, so text measures the same on every machine.
     const char *font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)

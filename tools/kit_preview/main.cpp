@@ -1,6 +1,10 @@
 // Renders every component of the design kit in its states, light and dark,
 // into PNG files: kit_preview OUTPUT_DIR
+#include "bean/billlist/range_bill_list_day.h"
 #include "ui/base/animations.h"
+#include "ui/billlist/bill_list_delegate.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
@@ -13,16 +17,20 @@
 #include "ui/widget/dialog/dv_dialog_react.h"
 #include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
 #include "ui/widget/loading_dialog.h"
+#include "widgets/refresh_list_view.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 struct Shot {
@@ -42,9 +50,7 @@ QWidget *board(const QList<QPair<QString, QWidget *>> &items, int columns = 2)
     int i = 0;
     for (const auto &[caption, item] : items) {
         auto *label = new QLabel(caption);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, secondaryTextColorV2(currentTheme()));
-        label->setPalette(pal);
+        bindThemePalette(label, {{QPalette::WindowText, roleColor(ColorRole::SecondaryTextV2)}});
         grid->addWidget(label, (i / columns) * 2, i % columns);
         grid->addWidget(item, (i / columns) * 2 + 1, i % columns, Qt::AlignLeft | Qt::AlignTop);
         ++i;
@@ -179,24 +185,72 @@ QWidget *dialogs()
     });
 }
 
-bool render(const QString &dir, const QString &name, QWidget *w, QSize size)
+// The page behind the samples, in the page colour of whichever theme is on.
+class PageFrame : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), pageBgColorV2(currentTheme())); }
+};
+
+QWidget *billList()
 {
-    auto *frame = new QWidget();
-    frame->setAutoFillBackground(true);
-    QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, pageBgColorV2(currentTheme()));
-    frame->setPalette(pal);
+    const qint64 noon = QDateTime(QDate(2024, 3, 2), QTime(12, 0)).toSecsSinceEpoch();
+    auto bill = [](qint64 id, int type, double money, qint64 time, QString remark) {
+        Bill b;
+        b.id = id;
+        b.type = type;
+        b.money = money;
+        b.time = time;
+        if (!remark.isEmpty())
+            b.remark = remark;
+        return b;
+    };
+    QList<Bill> bills{bill(1, Bill::Spend, 32.5, noon, "Lunch with the team"), bill(2, Bill::Income, 8800, noon - 3600, ""),
+                      bill(3, Bill::Transfer, 500, noon - 7200, ""), bill(4, Bill::Spend, 12, noon - 86400, "Taxi"),
+                      bill(5, Bill::Baoxiao, 230, noon - 90000, "Hotel, to claim back")};
+    auto *view = new RefreshListView();
+    auto *model = new BillListModel(std::make_unique<RangeBillListDay>(false), view);
+    model->refresh(bills);
+    view->setItemModel(model, new BillListDelegate(view));
+    view->listDelegate()->noMore.message = QStringLiteral("No more bills");
+    view->setFixedSize(380, 420);
+    return view;
+}
+
+QImage grabImage(QWidget *frame)
+{
+    QApplication::processEvents();
+    return frame->grab().toImage();
+}
+
+bool save(const QString &dir, const QString &name, const QImage &img)
+{
+    const QString path = QDir(dir).filePath(name + ".png");
+    const bool ok = img.save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+QWidget *framed(QWidget *w, QSize size)
+{
+    auto *frame = new PageFrame();
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(w);
     frame->resize(size.isValid() ? size : frame->sizeHint());
     frame->show();
-    QApplication::processEvents();
-    const QString path = QDir(dir).filePath(name + ".png");
-    const bool ok = frame->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    delete frame;
-    return ok;
+    return frame;
+}
+
+// Pixels that differ between two pictures of the same size.
+int differing(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
 }
 } // namespace
 
@@ -217,12 +271,29 @@ int main(int argc, char **argv)
         {"sheet_close_subtitle", [] { return sheet(false); }, {420, 260}},
         {"sheet_header_actions", [] { return sheet(true); }, {420, 260}},
         {"dialogs", dialogs, {}},
+        {"bill_list", billList, {}},
     };
     bool ok = true;
-    for (const auto &[id, suffix] : {std::pair{kThemeIdLight, "light"}, std::pair{kThemeIdDark, "dark"}}) {
-        ThemeState::instance().setThemeId(id);
-        for (const auto &s : shots)
-            ok = render(dir, QString::fromLatin1(s.name) + "_" + suffix, s.build(), s.size) && ok;
+    ThemeState &theme = ThemeState::instance();
+    for (const auto &s : shots) {
+        const QString name = QString::fromLatin1(s.name);
+        // Built and shown in each theme.
+        theme.setThemeId(kThemeIdDark);
+        std::unique_ptr<QWidget> dark(framed(s.build(), s.size));
+        const QImage darkBuilt = grabImage(dark.get());
+        ok = save(dir, name + "_dark", darkBuilt) && ok;
+        dark.reset();
+        theme.setThemeId(kThemeIdLight);
+        std::unique_ptr<QWidget> frame(framed(s.build(), s.size));
+        ok = save(dir, name + "_light", grabImage(frame.get())) && ok;
+        // The same widgets after a switch in the middle of the preview must
+        // look as if they were built in the new theme.
+        theme.setThemeId(kThemeIdDark);
+        const QImage switched = grabImage(frame.get());
+        ok = save(dir, name + "_switched_to_dark", switched) && ok;
+        const int diff = differing(switched, darkBuilt);
+        // Only running spinners may differ (their phase moves between grabs).
+        std::printf("%s after the switch: %d pixels differ from the dark build\n", s.name, diff);
     }
     return ok ? 0 : 1;
 }

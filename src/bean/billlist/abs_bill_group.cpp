@@ -1,27 +1,12 @@
 #include "bean/billlist/abs_bill_group.h"
 
+#include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 
-namespace {
-
-std::function<QString()> &signProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
-
-} // namespace
-
-void AbsBillGroup::setBaseCurrencySignProvider(std::function<QString()> provider)
-{
-    signProvider() = std::move(provider);
-}
-
 QString AbsBillGroup::baseCurrencySign()
 {
-    const auto &provider = signProvider();
-    return provider ? provider() : QString();
+    return CurrencyHelper::getBaseCurrencySign();
 }
 
 const QString &AbsBillGroup::getCollapseKey()

@@ -31,8 +31,6 @@ public:
     double getTotalSpend() const { return statSet.totalSpend(); }
 
     // The sign written before group totals: the base currency's sign when
-    // several currencies are in use, else empty. The currency settings
-    // install it; until then it answers the empty text. nullptr restores that.
-    static void setBaseCurrencySignProvider(std::function<QString()> provider);
+    // several currencies are in use, else empty.
     static QString baseCurrencySign();
 };

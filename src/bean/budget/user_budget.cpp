@@ -4,6 +4,7 @@
 #include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/resource_hosts.h"
+#include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 
 #include <stdexcept>
@@ -12,18 +13,9 @@ namespace {
 
 constexpr const char *kRecord = "UserBudget";
 
-std::function<qint64()> &currentBookIdProvider()
-{
-    static std::function<qint64()> p;
-    return p;
-}
-
 qint64 currentBookId()
 {
-    const auto &p = currentBookIdProvider();
-    if (!p)
-        throw std::logic_error("UserBudget: the current book id provider is not wired");
-    return p();
+    return SessionContext::instance().currentBookId();
 }
 
 double readMoney(const Json &map, const char *key)
@@ -185,9 +177,4 @@ void UserBudget::setTotalCateLimitAndUsed(const Pair<double, double> &pair)
 {
     totalCateLimit = pair.first;
     totalCateUsed = pair.second;
-}
-
-void UserBudget::setCurrentBookIdProvider(std::function<qint64()> provider)
-{
-    currentBookIdProvider() = std::move(provider);
 }

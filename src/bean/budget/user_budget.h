@@ -66,6 +66,4 @@ public:
     void copyData(const UserBudget &other);
     void setTotalCateLimitAndUsed(const Pair<double, double> &pair);
 
-    // The current book's id; the book holder installs it.
-    static void setCurrentBookIdProvider(std::function<qint64()> provider);
 };

@@ -4,6 +4,7 @@
 #include "bean/user.h"
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 #include "utils/logger/logger.h"
 
 namespace {
@@ -155,6 +156,7 @@ void UserApiConfigs::_save(const QString &key, const Json &value)
             KV::removeSys(key);
         KV::saveUserBool(real, value.get<bool>());
     }
+    publishSession();
     // Announced after the write, so a listener that reads the currency again
     // finds the new value in the store as well as in the cache.
     if (currencyChanged)
@@ -197,6 +199,15 @@ void UserApiConfigs::updateBaseCurrency(const QString &code)
     if (code == caches().baseCurrency)
         return;
     _save(QStringLiteral("basecur"), Json(toStd(code)));
+}
+
+void UserApiConfigs::publishSession()
+{
+    SessionContext &session = SessionContext::instance();
+    session.setBaseCurrency(getBaseCurrency());
+    session.setTagEnabled(isTagEnabled());
+    session.setMultiCurrency(isMultiCurrencyOpen());
+    session.setThousandsEnabled(isThousandsEnabled());
 }
 
 bool UserApiConfigs::cachedSwitch(int &cache, const QString &key, bool def)

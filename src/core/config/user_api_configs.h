@@ -60,6 +60,9 @@ public:
 
     // The sign-out's reset: the cached flags back to unread, no base currency.
     static void resetUserCaches();
+    // Hands the base currency and the tag, multi-currency and thousands
+    // switches of the user in scope to the session context.
+    static void publishSession();
 
     // Users registered before this moment get the coupon option by default.
     static constexpr qint64 kCouponDefaultOnBefore = 1655136000;

@@ -182,9 +182,8 @@ ConfigKitData ConfigKit::apply(ConfigKitData data)
     const int build = clientBuildNumber();
     if (!data.canUpgrade(build))
         data.version.reset();
-    if (data.hasNotice(build))
-        data.notice->markShow();
-    else
+    // The notice counts as shown when a dialog shows it, not when it arrives.
+    if (!data.hasNotice(build))
         data.notice.reset();
 
     if (!data.tinkitUrls.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "core/database/database.h"
+#include "core/session/session_context.h"
 
 #include "core/config/app_paths.h"
 #include "core/database/db_schema.h"
@@ -16,12 +17,6 @@ const QString DBProvider::kFileName = QStringLiteral("dovaneapp.db");
 
 namespace {
 const QString kConnectionName = QStringLiteral("dovane_main");
-
-std::function<QString()> &loginUserIdProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
 
 } // namespace
 
@@ -54,29 +49,41 @@ DBProvider::~DBProvider()
     _worker->stop([this] { closeConnection(); });
 }
 
-DBProvider &DBProvider::db()
+DBProvider &DBProvider::own()
 {
-    if (DBProvider *p = scoped())
-        return *p;
     static DBProvider provider;
     return provider;
 }
 
-void DBProvider::post(std::function<void()> job) { _worker->post(std::move(job)); }
+DBProvider &DBProvider::db()
+{
+    if (DBProvider *p = scoped())
+        return *p;
+    return own();
+}
+
+void DBProvider::shutdown()
+{
+    DBProvider &p = own();
+    p._worker->stop([&p] { p.closeConnection(); });
+}
+
+bool DBProvider::post(std::function<void()> job) { return _worker->post(std::move(job)); }
+
+void DBProvider::stop()
+{
+    _worker->stop([this] { closeConnection(); });
+}
 
 void DBProvider::setBusyTimeoutMs(int ms)
 {
     post([this, ms] { _busyTimeoutMs = ms; });
 }
 
-void DBProvider::setLoginUserIdProvider(std::function<QString()> provider)
-{
-    loginUserIdProvider() = std::move(provider);
-}
-
 QString DBProvider::currentLoginUserId() const
 {
-    return loginUserIdProvider() ? loginUserIdProvider()() : QString();
+    // Read on the caller's thread when a body is submitted.
+    return SessionContext::instance().loginUserId();
 }
 
 QString DBProvider::resolveDatabaseFile()
@@ -120,13 +127,20 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
     try {
         // Reading the header is what tells a file that is not a database.
         const int stored = conn->userVersion();
+        // Checked before anything is written (even the journal mode), so a
+        // newer app's file stays exactly as that app left it.
+        if (stored > kVersion)
+            throw DbError(QStringLiteral("the database was written by a newer version (%1 > %2)")
+                              .arg(stored)
+                              .arg(kVersion),
+                          QStringLiteral("PRAGMA user_version"), -1, DbError::Kind::NewerVersion);
         DbSchema::configureConnection(*conn);
         if (stored != kVersion) {
             conn->transaction(
                 [&] {
                     if (stored == 0)
                         DbSchema::onCreate(*conn, kVersion);
-                    else if (stored < kVersion)
+                    else
                         DbSchema::onUpgrade(*conn, stored, kVersion, loginUserId);
                     conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
                 },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/db_alerts.h"
 #include "core/database/sql_connection.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,11 @@ public:
     QCoro::Task<QString> getDataBaseFile();
     // Closes the connection; the next use opens the file again.
     QCoro::Task<> close();
+    // Before `main` returns: runs what is queued, closes the connection and
+    // ends the database thread of the process's own provider, while QtSql is
+    // still there (a static's destructor would run after its teardown).
+    // Later requests are refused.
+    static void shutdown();
 
     // Runs `body` with the open connection on the database thread.
     template<typename R>
@@ -60,13 +66,14 @@ public:
     // Runs `job` on the database thread without opening anything.
     template<typename R>
     QCoro::Task<R> onThread(std::function<R()> job);
-    void post(std::function<void()> job);
+    // False when the database thread has stopped and the job was refused.
+    bool post(std::function<void()> job);
+    // Runs what was issued, closes the connection and ends the database
+    // thread; every later operation fails with a stopped DbError.
+    void stop();
 
     // Tests and the repair: the busy timeout of later opens.
     void setBusyTimeoutMs(int ms);
-    // Provides the signed-in user id for the upgrade that needs it; read on
-    // the caller's thread when a body is submitted.
-    static void setLoginUserIdProvider(std::function<QString()> provider);
 
     // Body-side helpers (database thread only).
     SqlConnection &openedConnection(const QString &loginUserId);
@@ -81,6 +88,7 @@ private:
     DBProvider(QString filePath, QString connectionName);
     QString currentLoginUserId() const;
     static DBProvider *&scoped();
+    static DBProvider &own();
 
     QString _filePath;       // empty: the resolved default file
     QString _connectionName;
@@ -98,20 +106,30 @@ class DbAwaiter {
 public:
     DbAwaiter(DBProvider &provider, std::function<R()> job) : _provider(provider), _job(std::move(job)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> caller)
+    // A refused job resumes the caller at once with the error, rather than
+    // leaving it suspended for ever.
+    bool await_suspend(std::coroutine_handle<> caller)
     {
-        _provider.post([this, caller] {
+        const bool taken = _provider.post([this, caller] {
             try {
                 if constexpr (std::is_void_v<R>)
                     _job();
                 else
                     _result.emplace(_job());
+            } catch (const DbError &e) {
+                // Damage found by any statement reaches the user, not only
+                // the start-up check's.
+                DbAlerts::report(e);
+                _error = std::current_exception();
             } catch (...) {
                 _error = std::current_exception();
             }
             QMetaObject::invokeMethod(QCoreApplication::instance(), [caller] { caller.resume(); },
                                       Qt::QueuedConnection);
         });
+        if (!taken)
+            _error = std::make_exception_ptr(DbError::stopped());
+        return taken;
     }
     R await_resume()
     {

@@ -51,3 +51,8 @@ DbError DbError::fromSql(const QSqlError &error, const QString &statement)
     const QString text = error.text();
     return DbError(text, statement, ok ? code : -1, classify(ok ? code : -1, text));
 }
+
+DbError DbError::stopped()
+{
+    return DbError(QStringLiteral("the database thread has stopped"), QString(), 0, Kind::Stopped);
+}

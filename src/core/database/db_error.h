@@ -15,14 +15,18 @@ public:
         NotADatabase, // the file is not an SQLite database
         Corrupt,      // SQLite reports a malformed image
         MissingTable, // a table the schema must have is absent
+        NewerVersion, // written by a newer version of the app: left as it is
         Transient,    // busy, locked, full, I/O, cannot open, read-only
         Other,        // anything else (a constraint, a statement error)
+        Stopped,      // the database thread has ended; nothing runs any more
     };
 
     DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind);
 
     // From a failed QtSql call.
     static DbError fromSql(const QSqlError &error, const QString &statement);
+    // A job issued after the database thread ended.
+    static DbError stopped();
 
     const QString &statement() const { return _statement; }
     int sqliteCode() const { return _code; }
@@ -31,6 +35,8 @@ public:
     {
         return _kind == Kind::NotADatabase || _kind == Kind::Corrupt || _kind == Kind::MissingTable;
     }
+    // What SQLite itself reports as a broken file, whichever statement ran.
+    bool isCorruption() const { return _kind == Kind::NotADatabase || _kind == Kind::Corrupt; }
 
 private:
     QString _statement;

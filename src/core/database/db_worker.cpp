@@ -13,17 +13,18 @@ DbWorker::~DbWorker()
     stop(nullptr);
 }
 
-void DbWorker::post(std::function<void()> job)
+bool DbWorker::post(std::function<void()> job)
 {
     {
         std::lock_guard lock(_mutex);
         if (_stopping) {
-            qWarning("数据库线程已停止, 任务被丢弃");
-            return;
+            qWarning("数据库线程已停止, 任务被拒绝");
+            return false;
         }
         _jobs.push_back(std::move(job));
     }
     _ready.notify_one();
+    return true;
 }
 
 void DbWorker::stop(std::function<void()> last)

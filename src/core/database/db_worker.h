@@ -15,7 +15,8 @@ public:
     DbWorker();
     ~DbWorker() override;
 
-    void post(std::function<void()> job);
+    // False once the thread is stopping: the job is not taken.
+    bool post(std::function<void()> job);
     // Runs the jobs already posted, then `last`, then ends the thread.
     void stop(std::function<void()> last);
 

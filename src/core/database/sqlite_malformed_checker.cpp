@@ -3,9 +3,15 @@
 #include "core/clock/clock.h"
 #include "core/database/database.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <optional>
 
 namespace {
 SqliteMalformedChecker::SyncHooks &hooks()
@@ -39,6 +45,48 @@ QString closeAndMoveAside(DBProvider &provider)
 
 void SqliteMalformedChecker::setSyncHooks(SyncHooks h) { hooks() = std::move(h); }
 
+bool SqliteMalformedChecker::quickCheckFinds(SqlConnection &c)
+{
+    // One row "ok" when SQLite finds nothing; otherwise one row per fault.
+    const auto rows = c.rawQuery(QStringLiteral("PRAGMA quick_check"));
+    if (rows.size() == 1 && !rows.front().empty() && rows.front().begin().value() == "ok")
+        return false;
+    for (const Json &row : rows)
+        if (!row.empty())
+            qWarning().noquote() << "quick_check:" << fromStd(row.begin().value().dump());
+    return true;
+}
+
+bool SqliteMalformedChecker::quickCheckFile(const QString &path)
+{
+    const QString name = QStringLiteral("dovane_quick_check_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool damaged = false;
+    std::optional<DbError> failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = DbError::fromSql(db.lastError(), QStringLiteral("open ") + path);
+        } else {
+            try {
+                SqlConnection c(db);
+                damaged = quickCheckFinds(c);
+            } catch (const DbError &e) {
+                failure = e;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure) {
+        if (failure->isDamage())
+            return true;
+        qWarning().noquote() << "quick_check 未完成 (非损坏):" << failure->what();
+    }
+    return damaged;
+}
+
 QCoro::Task<bool> SqliteMalformedChecker::checkDBMalformed()
 {
     try {
@@ -46,7 +94,13 @@ QCoro::Task<bool> SqliteMalformedChecker::checkDBMalformed()
             return int(c.query(QStringLiteral("category"), QString(), {}, QString(), 1).size());
         };
         co_await DBProvider::db().run<int>(std::move(readOne));
-        co_return false;
+        // Seconds on a large file: read on a connection of its own, off the
+        // database thread, so the pages' own reads and writes do not wait.
+        const QString path = co_await DBProvider::db().getDataBaseFile();
+        const bool damaged = co_await QtConcurrent::run(&SqliteMalformedChecker::quickCheckFile, path);
+        if (damaged)
+            qWarning().noquote() << "数据库损坏: quick_check";
+        co_return damaged;
     } catch (const DbError &e) {
         if (e.isDamage()) {
             qWarning().noquote() << "数据库损坏:" << e.what();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+
+class SqlConnection;
 #include <QString>
 
 #include <functional>
@@ -19,7 +21,13 @@ public:
     };
     static void setSyncHooks(SyncHooks hooks);
 
+    // Reads one category, then runs SQLite's quick_check over the file.
     static QCoro::Task<bool> checkDBMalformed();
+    // True when quick_check reports a fault on that connection.
+    static bool quickCheckFinds(SqlConnection &c);
+    // quick_check of the file on a connection of its own, in the calling
+    // thread. A file it cannot read for a passing reason counts as sound.
+    static bool quickCheckFile(const QString &path);
     // Gives the path the damaged file was moved to (empty when there was no
     // file). Throws when the file could not be moved; then no sync starts.
     static QCoro::Task<QString> repairDBMalformed();

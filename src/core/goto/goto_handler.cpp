@@ -1,12 +1,10 @@
 #include "core/goto/goto_handler.h"
 
 #include "core/config/deploy_settings.h"
+#include "generated/l10n/s.h"
 #include "utils/logger/logger.h"
 
 namespace {
-// Replaced by the text accessor once it is available.
-QString textNotSupport() { return QStringLiteral("Not Supported"); }
-QString textGotoNotSupported() { return QStringLiteral("Please upgrade to the latest version"); }
 
 int wholeNumberOrZero(const QString &text)
 {
@@ -83,7 +81,7 @@ bool GotoHandler::_isDownloadFile(const QString &link)
 
 void GotoHandler::_onGotoError(GotoActions &context, const QString &link)
 {
-    context.toast(textNotSupport() + QStringLiteral(", goto=") + link);
+    context.toast(S::not_support() + QStringLiteral(", goto=") + link);
 }
 
 QCoro::Task<bool> GotoHandler::openGoto(std::shared_ptr<GotoActions> context, std::optional<QString> link,
@@ -220,7 +218,7 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         co_await open("FeedbackListPage", params);
         co_return true;
     }
-    context->toast(textGotoNotSupported() + QStringLiteral(":") + text);
+    context->toast(S::goto_not_supported() + QStringLiteral(":") + text);
     co_return false;
 }
 

@@ -1,6 +1,7 @@
 #include "core/image/network_image_cache.h"
 
 #include "core/config/app_paths.h"
+#include "core/network/proxy/proxy_http_overrides.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -90,7 +91,8 @@ void NetworkImageCache::request(const QString &url)
     if (!isFetchable(url) || _inFlight.contains(url) || _memory.contains(url))
         return;
     if (!_nam) {
-        _nam = new QNetworkAccessManager(this);
+        _nam = ProxyHttpOverrides::createHttpClient();
+        _nam->setParent(this);
         _nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     _inFlight.insert(url);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/json/json_instantiations.h"
+
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <string>
 
 // Records and the wire use an ordered JSON value: key order, integer versus

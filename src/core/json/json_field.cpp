@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 JsonFieldError::JsonFieldError(const char *record, const QString &key, const QString &message)
     : JsonFormatError(message)
@@ -121,12 +121,25 @@ std::optional<double> doubleFromText(const QString &raw)
     }
     if (!digit)
         return std::nullopt;
-    const QByteArray latin = t.toLatin1();
-    char *end = nullptr;
-    const double v = std::strtod(latin.constData(), &end);
-    if (end != latin.constData() + latin.size())
+    // from_chars, not strtod: a desktop whose numeric locale writes "1,5"
+    // must still read the server's "1.5".
+    if (body.isEmpty() || body[0] == u'-' || body[0] == u'+')
         return std::nullopt;
-    return v;
+    const QByteArray latin = body.toLatin1();
+    const char *first = latin.constData();
+    const char *last = first + latin.size();
+    double v = 0.0;
+    const auto res = std::from_chars(first, last, v);
+    if (res.ptr != last)
+        return std::nullopt;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large becomes infinity, too small zero, as strtod gives.
+        const bool tiny = latin.contains("e-") || latin.contains("E-");
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (res.ec != std::errc()) {
+        return std::nullopt;
+    }
+    return sign * v;
 }
 
 std::optional<qint64> integer(

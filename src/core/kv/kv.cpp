@@ -1,4 +1,5 @@
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 
 #include "core/config/app_paths.h"
 #include "core/json/json.h"
@@ -33,7 +34,6 @@ struct Store {
     bool dirty = false;
     QString path;
     QPointer<QTimer> timer;
-    KV::UserIdProvider userId;
     KV::TextTransform encrypt;
     KV::TextTransform decrypt;
 
@@ -247,8 +247,6 @@ void KV::init()
     s.loaded = true;
 }
 
-void KV::setUserIdProvider(UserIdProvider provider) { store().userId = std::move(provider); }
-
 void KV::setCipher(TextTransform encrypt, TextTransform decrypt)
 {
     store().encrypt = std::move(encrypt);
@@ -257,7 +255,7 @@ void KV::setCipher(TextTransform encrypt, TextTransform decrypt)
 
 QString KV::_getUserKey(const QString &key)
 {
-    const QString id = store().userId ? store().userId() : QString();
+    const QString id = SessionContext::instance().loginUserId();
     return id.isEmpty() ? key : id + QLatin1Char('_') + key;
 }
 
@@ -330,7 +328,6 @@ void KV::resetForTest(const QString &path)
 
 void KV::clearHooksForTest()
 {
-    store().userId = nullptr;
     store().encrypt = nullptr;
     store().decrypt = nullptr;
 }

@@ -31,17 +31,14 @@ private:
 // Process-wide key-value settings store: integers, doubles and strings under
 // text keys, kept in memory and persisted to one file in the data directory.
 // System keys are used as given; user keys are prefixed with the signed-in
-// user's id and "_". All operations run on the UI thread.
+// user's id (from the session context) and "_". All operations run on the UI thread.
 class KV {
 public:
-    using UserIdProvider = std::function<QString()>;
     using TextTransform = std::function<QString(const QString &)>;
 
     // Loads the file once; a second call does nothing.
     static void init();
 
-    // Who is signed in (empty text when nobody): decides the user key form.
-    static void setUserIdProvider(UserIdProvider provider);
     // The cipher of encrypted strings. Without one, an encrypted read or
     // write raises instead of touching the plain value.
     static void setCipher(TextTransform encrypt, TextTransform decrypt);
@@ -75,7 +72,7 @@ public:
     static QString filePath();
 
     // Tests: forget everything in memory and read `path` (or the default
-    // file) on the next init. Keeps the cipher and the provider unless told.
+    // file) on the next init. Keeps the cipher unless told.
     static void resetForTest(const QString &path = QString());
     static void clearHooksForTest();
 

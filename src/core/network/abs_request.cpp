@@ -1,5 +1,6 @@
 #include "core/network/abs_request.h"
 #include "core/network/reply_ptr.h"
+#include "core/network/request_scope.h"
 
 #include "core/clock/clock.h"
 #include "core/network/api_environment.h"
@@ -9,10 +10,12 @@
 #include "core/network/security.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 
@@ -200,6 +203,9 @@ void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &r
 QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
 {
     const ApiEnvironment env = ApiEnvironment::current();
+    // Taken before the first suspension: the owner's scope is current only
+    // while the request is being posted.
+    const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
     const qint64 startMs = nowMs();
     const std::shared_ptr<ApiHttpClient> client =
         timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
@@ -226,12 +232,39 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     } else {
         reply.reset(client->manager()->post(qreq, body));
     }
+    if (scope)
+        scope->track(reply.get());
+    // Qt 6.4 reports a request as sent once its headers are out, so a body
+    // still going counts as sent only when the upload reaches its size; an
+    // empty body has gone with the headers.
+    auto headersOut = std::make_shared<bool>(false);
     auto sent = std::make_shared<bool>(false);
-    // Once the request is out, a time-out is one of receiving.
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
+    const qint64 bodySize = body.size();
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [headersOut, sent, bodySize] {
+        *headersOut = true;
+        *sent = *sent || bodySize == 0;
+    });
+    // Body bytes going out also mean the connection and the headers are done.
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
-                     [sent](qint64 done, qint64 total) { *sent = *sent || (total > 0 && done == total); });
+                     [headersOut, sent, bodySize](qint64 done, qint64) {
+                         *headersOut = *headersOut || done > 0;
+                         *sent = *sent || (bodySize > 0 && done >= bodySize);
+                     });
     co_await reply.get();
+
+    if (RequestScope::abortedByScope(reply.get())) {
+        // The owner is going away: report nothing, and resume the caller only
+        // on a later turn of the event loop, once the owner is gone, so that
+        // its QPointer checks see that.
+        qDebug("请求已取消 %s", qPrintable(request._path));
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(0);
+        co_await later;
+        ApiReply cancelled;
+        cancelled.aborted = true;
+        co_return cancelled;
+    }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
@@ -240,11 +273,14 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     // Transport failures.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         client->interceptor().onError(reply.get());
-        // Nothing here aborts a reply, so a cancelled one ran out of time.
-        const bool receive = error == QNetworkReply::OperationCanceledError && *sent;
-        const QString kind = receive ? QStringLiteral("receiveTimeout") : QStringLiteral("connectionTimeout");
+        // Nothing here aborts a reply, so a cancelled one ran out of time:
+        // while connecting, while sending the body, or while waiting for the answer.
+        const bool timedOut = error == QNetworkReply::OperationCanceledError;
+        const QString kind = timedOut && *sent ? QStringLiteral("receiveTimeout")
+            : timedOut && *headersOut         ? QStringLiteral("sendTimeout")
+                                              : QStringLiteral("connectionTimeout");
         warn(request, QStringLiteral("timeout ") + kind);
-        if (!(receive && nowMs() - startMs > 60000))
+        if (!(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
             env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind +
                       QStringLiteral(") ") + detailOf(request, status));
         co_return ApiReply{};

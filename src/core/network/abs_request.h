@@ -49,6 +49,7 @@ std::optional<QString> fieldText(const std::optional<V> &v)
 // What the exchange with the server gave before the parser ran.
 struct ApiReply {
     bool usable = false;          // false: local failure (already reported)
+    bool aborted = false;         // its request scope aborted it: nothing reported
     int ec = -1;
     std::optional<QString> em;
     std::optional<Json> data;     // the reply's "data" as received
@@ -119,6 +120,8 @@ private:
     {
         using T = typename P::Result;
         const ApiReply reply = co_await exchange(request, parser.dataKey, timeOutInSec);
+        if (reply.aborted)
+            co_return APIResult<T>::cancelledCall();
         if (!reply.usable)
             co_return APIResult<T>::localFailure();
         if (reply.ec != 200)

@@ -1,6 +1,7 @@
 #include "core/network/api_environment.h"
 
 #include "core/config/deploy_settings.h"
+#include "core/session/session_context.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,8 +25,6 @@ ApiEnvironment ApiEnvironment::defaults()
     ApiEnvironment env;
     env.apiHost = [] { return QString(); };
     env.serverProxy = [] { return QString(); };
-    env.loginUserId = [] { return QString(); };
-    env.userToken = [] { return std::optional<QString>(); };
     env.signOut = [] {};
     env.toast = [](const QString &text) { qInfo("toast: %s", qPrintable(text)); };
     env.text = apiDefaultText;
@@ -58,8 +57,6 @@ void ApiEnvironment::install(ApiEnvironment env)
     };
     fill(env.apiHost, d.apiHost);
     fill(env.serverProxy, d.serverProxy);
-    fill(env.loginUserId, d.loginUserId);
-    fill(env.userToken, d.userToken);
     fill(env.signOut, d.signOut);
     fill(env.toast, d.toast);
     fill(env.text, d.text);
@@ -72,8 +69,12 @@ void ApiEnvironment::install(ApiEnvironment env)
 
 QString ApiEnvironment::heldToken() const
 {
-    const std::optional<QString> token = userToken();
-    return token.value_or(QString());
+    return SessionContext::instance().heldToken();
+}
+
+QString ApiEnvironment::loginUserId() const
+{
+    return SessionContext::instance().loginUserId();
 }
 
 bool ApiEnvironment::signedIn() const

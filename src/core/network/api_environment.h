@@ -17,14 +17,12 @@ struct ApiDeviceFacts {
 };
 
 // What the request layer needs from the rest of the application: the API
-// host and proxy, the signed-in user and token, the sign-out, toasts and
-// their texts, device facts and the locale. Start-up wires these to the
-// real holders; tests install their own.
+// host and proxy, the sign-out, toasts and their texts, device facts and the
+// locale. Start-up wires these to the real holders; tests install their own.
+// The signed-in user and token are the session context's.
 struct ApiEnvironment {
     std::function<QString()> apiHost;       // base address of the selected API host
     std::function<QString()> serverProxy;   // "host:port", empty when none
-    std::function<QString()> loginUserId;   // empty when not signed in
-    std::function<std::optional<QString>()> userToken;
     std::function<void()> signOut;
     std::function<void(const QString &)> toast;
     std::function<QString(const QString &key)> text; // message texts by key
@@ -38,9 +36,11 @@ struct ApiEnvironment {
     static ApiEnvironment &current();
     static void install(ApiEnvironment env);
 
-    // A user counts as signed in when both the user id and the token are held.
+    // A user counts as signed in when both the user id and a non-empty token
+    // are held.
     bool signedIn() const;
-    QString heldToken() const;
+    QString loginUserId() const; // empty when not signed in
+    QString heldToken() const;   // empty when none is held
 };
 
 // English defaults of the texts the request layer shows.

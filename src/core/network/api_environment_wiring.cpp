@@ -4,6 +4,7 @@
 #include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/l10n/language_manager.h"
+#include "core/platform/deviceinfo/device_info_compat.h"
 #include "generated/l10n/s.h"
 
 
@@ -26,16 +27,29 @@ ApiEnvironment ApiEnvironmentWiring::build(ApiEnvironmentHooks hooks)
     env.apiHost = hooks.apiHost ? hooks.apiHost : [] { return DeploySettings::value(QStringLiteral("api_host_china")); };
     if (hooks.serverProxy)
         env.serverProxy = hooks.serverProxy;
-    env.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
-    env.userToken = [] { return AccountManager::instance().token(); };
     env.signOut = hooks.signOut ? hooks.signOut : [] { AccountManager::instance().onLogout(); };
     env.toast = [](const QString &t) { toast(t); };
     env.text = &ApiEnvironmentWiring::text;
-    if (hooks.device)
-        env.device = hooks.device;
+    env.device = hooks.device ? hooks.device : &ApiEnvironmentWiring::deviceFacts;
     env.languageCode = [] { return LanguageManager::getCurrentLocaleNoneNull().languageCode; };
     env.countryCode = [] { return LanguageManager::getCurrentLocaleNoneNull().countryCode.value_or(QString()); };
     return env;
+}
+
+ApiDeviceFacts ApiEnvironmentWiring::deviceFacts()
+{
+    // Read at every request: the facts are filled by a start-up step that
+    // runs after this environment is installed.
+    const DeviceInfoCompat &info = DeviceInfoCompat::instance();
+    ApiDeviceFacts facts;
+    facts.deviceId = info.getDeviceIdOrNull().value_or(QString());
+    facts.deviceBrand = info.deviceBrand;
+    facts.deviceModel = info.deviceModel;
+    facts.osVersion = info.osVersion;
+    facts.packageName = info.packageInfo.packageName;
+    facts.versionName = info.packageInfo.version;
+    facts.buildNumber = info.packageInfo.buildNumber;
+    return facts;
 }
 
 void ApiEnvironmentWiring::install(ApiEnvironmentHooks hooks)

@@ -14,6 +14,7 @@ struct ApiEnvironmentHooks {
     // The forced sign-out after a dead token; the account holder's sign-out
     // unless replaced.
     std::function<void()> signOut;
+    // The device and package facts; those of DeviceInfoCompat unless replaced.
     std::function<ApiDeviceFacts()> device;
 };
 
@@ -22,6 +23,8 @@ public:
     static ApiEnvironment build(ApiEnvironmentHooks hooks = {});
     // Builds and installs the environment the request layer uses.
     static void install(ApiEnvironmentHooks hooks = {});
+    // The facts DeviceInfoCompat holds now.
+    static ApiDeviceFacts deviceFacts();
     // The request layer's message texts in the current language.
     static QString text(const QString &key);
 };

@@ -1,15 +1,19 @@
 #include "core/startup/service_wiring.h"
+#include "core/startup/session_wiring.h"
 
 #include "account/account_manager.h"
 #include "bean/billlist/abs_bill_group.h"
 #include "bean/budget/user_budget.h"
 #include "bean/record_services.h"
+#include "bean/resource_hosts.h"
 #include "bean/user.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
+#include "core/config/api_configs.h"
 #include "core/config/deploy_settings.h"
 #include "core/config/image_host_config.h"
+#include "core/config/server_host_config.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/sqlite_malformed_checker.h"
 #include "core/functions.h"
@@ -72,6 +76,14 @@ QString deviceIdText()
 {
     return DeviceInfoCompat::instance().getDeviceIdOrNull().value_or(QString());
 }
+
+// Built-in pictures (book covers) live on the resource host the remote
+// configuration delivers; uploaded covers on the server-pushed image host.
+void installResourceHosts()
+{
+    ResourceHosts::setResUrlProvider([](const QString &path) { return ServerHostConfig::getResUrl(path); });
+    ResourceHosts::setPublicImageHostProvider([] { return ApiConfigs::getPublicImageHost(); });
+}
 } // namespace
 
 QString ServiceWiring::messageText(const QString &key, const QStringList &args)
@@ -107,18 +119,13 @@ void ServiceWiring::install()
 {
     auto &records = RecordServices::instance();
     records.text = [](const QString &key) { return messageText(key); };
-    records.baseCurrency = [] { return UserApiConfigs::getBaseCurrency(); };
-    records.loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
     records.generateId = [] { return ::generateId(); };
     records.regionMark = [] { return ImageHostConfig::getLocationConfig(); };
     records.deviceId = [] { return DeviceInfoCompat::instance().getDeviceIdOrNull(); };
     records.userInt = [](const QString &key) { return KV::getUserInt(key); };
+    installResourceHosts();
 
-    setThousandsEnabledProvider([] { return UserApiConfigs::isThousandsEnabled(); });
-    setCommonCurrencySignProvider([] { return CurrencyHelper::getCommonCurrencySign(); });
-    CurrencyHelper::setMultiCurrencyProvider([] { return UserApiConfigs::isMultiCurrencyOpen(); });
-    AbsBillGroup::setBaseCurrencySignProvider([] { return CurrencyHelper::getBaseCurrencySign(); });
-    UserBudget::setCurrentBookIdProvider([] { return BookManager::instance().getCurrentBookId(); });
+    SessionWiring::install();
     UserApiConfigs::setBaseCurrencyResetHook([] { CurrencyHelper::resetBaseCurrency(); });
     ImageHostConfig::setUserLogWriter([](UserLog log) { return writeUserLog(std::move(log)); });
 

@@ -1,4 +1,5 @@
 #include "services/fabletrove/fabletrove_client.h"
+#include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
 
 #include "core/json/json_field.h"
@@ -275,7 +276,7 @@ QNetworkAccessManager *FableTroveClient::http()
     if (!_config)
         throw FableTroveConfigException(QString::fromUtf8(kNotConfigured), QStringLiteral("CONFIG_NOT_SET"));
     if (!_http)
-        _http = new QNetworkAccessManager;
+        _http = ProxyHttpOverrides::createHttpClient();
     return _http;
 }
 

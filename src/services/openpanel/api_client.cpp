@@ -1,5 +1,6 @@
 #include "services/openpanel/api_client.h"
 #include "core/network/reply_ptr.h"
+#include "core/network/proxy/proxy_http_overrides.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -17,7 +18,7 @@ namespace openpanel {
 ApiClient::ApiClient(QString baseUrl, QString clientId, QString clientSecret,
                      QList<QPair<QString, HeaderValue>> headers, bool verbose)
     : _baseUrl(std::move(baseUrl)), _clientId(std::move(clientId)), _clientSecret(std::move(clientSecret)),
-      _headers(std::move(headers)), _verbose(verbose), _nam(new QNetworkAccessManager)
+      _headers(std::move(headers)), _verbose(verbose), _nam(ProxyHttpOverrides::createHttpClient())
 {
 }
 

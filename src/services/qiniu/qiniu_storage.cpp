@@ -1,5 +1,6 @@
 #include "services/qiniu/qiniu_storage.h"
 #include "core/network/reply_ptr.h"
+#include "core/network/proxy/proxy_http_overrides.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -103,7 +104,7 @@ QString textField(const Json &json, const char *key)
 
 } // namespace
 
-Storage::Storage(StorageConfig config) : _config(std::move(config)), _nam(new QNetworkAccessManager) {}
+Storage::Storage(StorageConfig config) : _config(std::move(config)), _nam(ProxyHttpOverrides::createHttpClient()) {}
 
 Storage::~Storage()
 {

@@ -3,6 +3,8 @@
 #include "core/clock/clock.h"
 #include "core/config/app_paths.h"
 #include "core/functions.h"
+#include "utils/crash/crashkit/crash_kit_handler.h"
+#include "utils/logger/logger.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -15,17 +17,10 @@
 
 namespace {
 
-std::function<void(const QString &)> &reporter()
-{
-    static std::function<void(const QString &)> r;
-    return r;
-}
-
 void report(const QString &text)
 {
-    qCritical().noquote() << text;
-    if (reporter())
-        reporter()(text);
+    loge(text);
+    CrashKitHandler::uploadLog(text);
 }
 
 const char *const kPrefixes[] = {"tmp_crop_", "dvtmp_", "dvtmp_export_", "Dovane-ShareCard-", "dovane_tmp_"};
@@ -75,11 +70,6 @@ bool fullCleanup(bool removeNetworkImageCache)
 }
 
 } // namespace
-
-void StorageService::setErrorReporter(std::function<void(const QString &)> r)
-{
-    reporter() = std::move(r);
-}
 
 QString StorageService::exportImageCacheDir()
 {

@@ -32,9 +32,6 @@ public:
 
     static QString exportImageCacheDir();
 
-    // Where errors are reported besides the log (the crash reporter).
-    static void setErrorReporter(std::function<void(const QString &)> reporter);
-
     static constexpr qint64 kFullCleanupIntervalMs = 604800000;
     static constexpr qint64 kExportCacheMaxAgeSeconds = 1296000;
 };

@@ -30,20 +30,16 @@ void paintFab(QPainter &p, const QRectF &box, const FabStyle &style, bool presse
 
 FabButton::FabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown, const QString &tooltip,
                      QWidget *parent)
-    : QAbstractButton(parent), _onTooltipShown(std::move(onTooltipShown))
+    : DVTappable(parent), _onTooltipShown(std::move(onTooltipShown))
 {
-    setObjectName(QStringLiteral("fab_button"));
+    setSemantics(QStringLiteral("fab_button"), tooltip);
     setToolTip(tooltip);
-    setAccessibleName(tooltip);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(4);
     shadow->setOffset(0, 2);
     shadow->setColor(QColor(0, 0, 0, 60));
     setGraphicsEffect(shadow);
-    if (onPressed)
-        connect(this, &QAbstractButton::clicked, this, [cb = std::move(onPressed)] { cb(); });
+    setOnTap(std::move(onPressed));
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -62,7 +58,7 @@ bool FabButton::event(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip && _onTooltipShown)
         _onTooltipShown();
-    return QAbstractButton::event(e);
+    return DVTappable::event(e);
 }
 
 void FabButton::paintEvent(QPaintEvent *)

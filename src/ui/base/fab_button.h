@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/base/dv_tappable.h"
 
 #include <functional>
 
@@ -18,7 +18,7 @@ void paintFab(QPainter &p, const QRectF &box, const FabStyle &style, bool presse
 
 // The floating add button. Its tooltip shows the same text it is named by;
 // `onTooltipShown` runs each time the tooltip appears.
-class FabButton : public QAbstractButton {
+class FabButton : public DVTappable {
     Q_OBJECT
 public:
     FabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown, const QString &tooltip,

@@ -1,8 +1,12 @@
 #include "ui/base/ui_base.h"
 
-#include "core/image/network_image_cache.h"
 #include "ui/base/fab_button.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/navigator/overlay.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/v2/styles/kit_styles.h"
+#include "ui/widget/dialog/dv_dialog_react.h"
 
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
@@ -227,9 +231,7 @@ QLabel *buildSheetTitle(const QString &title, QWidget *parent)
     label->setObjectName(QStringLiteral("sheet_title"));
     const TextStyle &style = currentTheme().text(TextRole::AppBarTitle);
     label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().color(ColorRole::MainText));
-    label->setPalette(pal);
+    bindThemePalette(label, {{QPalette::WindowText, roleColor(ColorRole::MainText)}});
     label->setContentsMargins(16, 16, 16, 16);
     label->setWordWrap(false);
     return label;
@@ -253,48 +255,11 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &c)
         p.setPen(c.foreground);
         p.drawText(box, Qt::AlignCenter, c.placeHolder);
     } else {
-        // Packaged images live at ":/<path below assets>"; other paths are
-        // read as local files.
-        // Network addresses go through the image cache: until the bytes are
-        // there only the circle shows, and the view repaints on `ready`.
-        QString path = c.imagePath;
-        std::optional<QByteArray> downloaded;
-        if (path.startsWith(QLatin1String("assets/"))) {
-            path = QStringLiteral(":/") + path.mid(7);
-        } else if (NetworkImageCache::isFetchable(path)) {
-            auto &cache = NetworkImageCache::instance();
-            downloaded = cache.cached(path);
-            if (!downloaded) {
-                cache.request(path);
-                p.restore();
-                return;
-            }
-        }
-        const bool isSvg = QUrl(path).path().endsWith(QLatin1String(".svg"));
-        QImage img(innerBox.size().toSize() * p.device()->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        {
-            QPainter ip(&img);
-            ip.setRenderHint(QPainter::Antialiasing);
-            const QRectF target(QPointF(0, 0), QSizeF(img.size()));
-            if (isSvg) {
-                QSvgRenderer svg;
-                if (downloaded ? svg.load(*downloaded) : svg.load(path)) {
-                    // Downloaded vectors are fitted inside, keeping their shape.
-                    if (downloaded)
-                        svg.setAspectRatioMode(Qt::KeepAspectRatio);
-                    svg.render(&ip, target);
-                }
-            } else {
-                QImage raster = downloaded ? QImage::fromData(*downloaded) : QImage(path);
-                if (!raster.isNull())
-                    ip.drawImage(target, raster);
-            }
-            if (c.foreground.isValid()) {
-                ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                ip.fillRect(img.rect(), c.foreground);
-            }
-        }
+        // Decoded once per source, size and tint; until a network image is
+        // downloaded only the circle shows, and the view repaints on `ready`.
+        const QImage img = IconPixmapCache::instance().icon(
+            c.imagePath, (innerBox.size() * p.device()->devicePixelRatioF()).toSize(), c.foreground);
+        if (!img.isNull())
         p.drawImage(innerBox, img);
     }
     p.restore();
@@ -380,18 +345,22 @@ QCoro::Task<> showSheet(QWidget *from, QWidget *content, SheetOptions options)
         co_return;
     }
     const QSizeF window = QSizeF(nav->window()->size());
-    Route *route = nullptr;
+    OverlayOptions o;
+    o.routeName = options.routeName;
     if (options.showAsDialog || Responsive::isDesktop(window)) {
-        route = new Route(RouteKind::Dialog, options.routeName, content);
-        route->setBarrierDismissible(true);
-    } else {
-        route = new Route(RouteKind::Sheet, options.routeName, content);
-        route->setPanelRadius(options.roundCorner ? 12 : 0);
-        if (options.isFullHeight)
-            route->setSheetHeightRange(0.4, 0.9);
-        route->setScrimLabel(sheetScrimLabel());
+        // The content is the whole body of the shared dialog frame, without padding.
+        DVDialogReact::Options frame;
+        frame.content = content;
+        frame.padding = QMargins();
+        o.dismissible = true;
+        o.contentPaintsPanel = true;
+        co_await showOverlay(from, OverlayKind::Dialog, new DVDialogReact(frame), o);
+        co_return;
     }
-    if (options.backgroundColor)
-        route->setPanelColor(*options.backgroundColor);
-    co_await nav->pushForResult(route);
+    o.radius = options.roundCorner ? KitStyles::kSheetRadius : 0;
+    if (options.isFullHeight)
+        o.sheetHeightRange = std::pair(0.4, 0.9);
+    o.scrimLabel = sheetScrimLabel();
+    o.panelColor = options.backgroundColor;
+    co_await showOverlay(from, OverlayKind::Sheet, content, o);
 }

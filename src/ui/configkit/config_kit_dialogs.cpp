@@ -1,14 +1,17 @@
 #include "ui/configkit/config_kit_dialogs.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/goto/app_goto_actions.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -24,40 +27,45 @@ bool isUpgradeIgnored(qint64 versionCode)
 
 namespace {
 // A flat text button; it closes the dialog before its action runs.
-class TextButton : public QLabel {
+class TextButton : public DVTappable {
 public:
     TextButton(const QString &text, bool bold, std::function<void()> action, QWidget *parent)
-        : QLabel(text, parent), _action(std::move(action))
+        : DVTappable(parent), _bold(bold)
     {
+        setText(text);
         setAccessibleName(text);
-        setAlignment(Qt::AlignCenter);
-        setCursor(Qt::PointingHandCursor);
-        setContentsMargins(8, 8, 8, 8);
-        QFont f = currentTheme().font(TextRole::BodyMedium);
-        if (bold)
-            f.setWeight(QFont::Bold);
-        setFont(f);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, themeColor(ColorRole::Secondary));
-        setPalette(pal);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setOnTap([this, action = std::move(action)] {
+            const auto cb = action;
+            closeRouteOf(this);
+            if (cb)
+                cb();
+        });
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(labelFont());
+        return {fm.horizontalAdvance(text()) + 16, fm.height() + 16};
     }
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
+    void paintEvent(QPaintEvent *) override
     {
-        e->accept();
-        if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
-            return;
-        const auto action = _action;
-        closeRouteOf(this);
-        if (action)
-            action();
+        QPainter p(this);
+        p.setFont(labelFont());
+        p.setPen(themeColor(ColorRole::Secondary));
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter, text());
     }
 
 private:
-    std::function<void()> _action;
+    QFont labelFont() const
+    {
+        QFont f = currentTheme().font(TextRole::BodyMedium);
+        if (_bold)
+            f.setWeight(QFont::Bold);
+        return f;
+    }
+    bool _bold;
 };
 
 QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent, const QString &name)
@@ -68,10 +76,9 @@ QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent, const Q
     l->setTextFormat(Qt::PlainText);
     const TextStyle s = currentTheme().text(role);
     l->setFont(s.font());
-    QPalette pal = l->palette();
     // The app-bar title style is drawn on a bar; on the dialog keep the main text colour.
-    pal.setColor(QPalette::WindowText, role == TextRole::AppBarTitle ? themeColor(ColorRole::MainText) : s.color);
-    l->setPalette(pal);
+    bindThemePalette(l, {{QPalette::WindowText,
+                          role == TextRole::AppBarTitle ? roleColor(ColorRole::MainText) : textRoleColor(role)}});
     return l;
 }
 
@@ -155,4 +162,36 @@ QCoro::Task<> showUpgradeVersionDialog(QWidget *context, UpgradeDialogData offer
 {
     co_await showInFrame(context, new UpgradeVersionDialog(std::move(offer), std::move(openLink)),
                          QString::fromLatin1("upgrade_version"));
+}
+
+namespace {
+QCoro::Task<> openLinkDetached(QString url)
+{
+    co_await AppGotoActions::open(std::move(url));
+}
+} // namespace
+
+QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener openLink,
+                                bool changeLogShownThisStart)
+{
+    // Links of notices and offers are app links or web addresses.
+    if (!openLink)
+        openLink = [](const QString &url) { fireAndForget(openLinkDetached(url), "GotoHandler.openGoto"); };
+    if (data.notice) {
+        const ConfigKitNotice &n = *data.notice;
+        n.markShow();
+        co_await showConfigKitNoticeDialog(context, {n.title, n.content, n.gotoUrl.value_or(QString()), n.gotoTitle},
+                                           std::move(openLink));
+        co_return;
+    }
+    if (!data.version || changeLogShownThisStart || isUpgradeIgnored(data.version->versionCode))
+        co_return;
+    const UpgradeVersionInfo &v = *data.version;
+    UpgradeDialogData offer;
+    offer.title = v.title;
+    offer.versionName = v.versionName;
+    offer.versionCode = v.versionCode;
+    offer.changeLogs = v.changeLogs.value_or(QStringList());
+    offer.downloadUrl = v.getDownloadUrl();
+    co_await showUpgradeVersionDialog(context, std::move(offer), std::move(openLink));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/configkit/config_kit_data.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -51,3 +53,10 @@ public:
 // outside; they complete when closed.
 QCoro::Task<> showConfigKitNoticeDialog(QWidget *context, NoticeDialogData notice, LinkOpener openLink);
 QCoro::Task<> showUpgradeVersionDialog(QWidget *context, UpgradeDialogData offer, LinkOpener openLink);
+
+// What the home screen shows of a pull: the notice when there is one (it is
+// counted as shown as its dialog opens), otherwise the upgrade offer unless
+// this version was put off or the change-log sheet was shown at this start.
+// Without an opener, links open through the app's link handler.
+QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener openLink,
+                                bool changeLogShownThisStart = false);

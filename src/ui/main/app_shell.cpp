@@ -1,58 +1,46 @@
 #include "ui/main/app_shell.h"
 
-#include "account/account_manager.h"
-#include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
-#include "core/config/server_host_config.h"
 #include "core/config/user_api_configs.h"
 #include "core/configkit/config_kit.h"
 #include "core/configs.h"
 #include "core/database/database.h"
+#include "core/database/db_alerts.h"
 #include "core/database/sqlite_malformed_checker.h"
-#include "core/encrypt/encrypt.h"
 #include "core/kv/kv.h"
-#include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "core/methodchannel/native_call_handler.h"
 #include "core/methodchannel/native_method_channel.h"
-#include "core/network/api_environment_wiring.h"
-#include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/startup/service_wiring.h"
+#include "core/startup/shipped_startup.h"
 #include "generated/l10n/s.h"
-#include "services/storage/storage_service.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/ui_base.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "utils/crash/crash_catcher.h"
 #include "utils/money/dv_money_formatter.h"
 #include "utils/open_panel.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 const QString kThemeIdKey = QStringLiteral("theme_id");
 const QString kEnableFpsKey = QStringLiteral("enable_fps");
 const QString kQuickOpenKey = QStringLiteral("isQuickOpen");
 
-QCoro::Task<> ready()
-{
-    co_return;
-}
-
-QCoro::Task<> configureFeedback()
-{
-    ServiceWiring::configureFeedback(AccountManager::instance().user());
-    co_return;
-}
-
+// The start-up check and damage met by any later statement share one offer.
 QCoro::Task<bool> checkDatabaseDamaged()
 {
-    co_return co_await SqliteMalformedChecker::checkDBMalformed();
+    const bool damaged = co_await SqliteMalformedChecker::checkDBMalformed();
+    co_return damaged && DbAlerts::claimRepairOffer();
 }
 
 QCoro::Task<> repairDatabase()
@@ -81,6 +69,38 @@ QCoro::Task<> offerRepair()
     if (!nav)
         co_return;
     co_await DVDialogV2::show(nav, repairDialog(), QStringLiteral("sqlite_malformed_dialog"));
+}
+
+// A report may come before the window is up (the start-up steps read the
+// database); it waits for the navigator, a bounded time.
+QCoro::Task<Navigator *> navigatorWhenUp()
+{
+    for (int i = 0; i < 100 && !Navigator::main(); ++i) {
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(100);
+        co_await wait;
+    }
+    co_return Navigator::main();
+}
+
+QCoro::Task<> onDbAlert(DbAlerts::Alert alert)
+{
+    Navigator *nav = co_await navigatorWhenUp();
+    if (!nav)
+        co_return;
+    if (alert == DbAlerts::Alert::Damaged) {
+        DataSyncerV2::instance().interrupt();
+        co_await DVDialogV2::show(nav, repairDialog(), QStringLiteral("sqlite_malformed_dialog"));
+        co_return;
+    }
+    // Nothing is offered over a newer app's file: it stays as that app left it.
+    DVDialogV2::TextOptions o;
+    o.confirmText = S::common_ok();
+    co_await DVDialogV2::show(nav,
+                              DVDialogV2::text(S::sqlite_file_newer_version_message(), S::sqlite_file_newer_version(),
+                                               std::move(o)),
+                              QStringLiteral("sqlite_newer_version_dialog"));
 }
 
 QCoro::Task<> pullConfiguration()
@@ -123,6 +143,7 @@ RootPageHooks rootHooks()
 void wireUiServices()
 {
     ServiceWiring::install();
+    DbAlerts::setHandler([](DbAlerts::Alert a) { fireAndForget(onDbAlert(a), "database alert"); });
     ThemeHelper::setStore([] { return KV::getSysString(kThemeIdKey).value_or(QString()); },
                           [](const QString &id) { KV::saveSysString(kThemeIdKey, id); });
     A11ySemantics::setTextSource(
@@ -135,45 +156,7 @@ AppShellHooks AppShell::defaultHooks()
 {
     AppShellHooks h;
     h.wireServices = wireUiServices;
-    h.init.openSettings = [] {
-        KV::setCipher([](const QString &plain) { return Encrypt::aesEncrypt(plain); },
-                      [](const QString &cipher) { return Encrypt::aesDecrypt(cipher); });
-        KV::init();
-        return ready();
-    };
-    h.init.readAccount = [] { AccountManager::instance().init(); };
-    h.init.recordStartTime = [] { Configs::init(); };
-    h.init.initMoneyFormatter = [] {
-        DVMoneyFormatter::initFromNative();
-        return ready();
-    };
-    h.init.readDeviceInfo = [] { return DeviceInfoCompat::init(); };
-    // The file itself is opened on first use.
-    h.init.selectDatabaseEngine = [] { DBProvider::db(); };
-    // Requests go out with the selected host, the user's proxy and the
-    // account's token from here on.
-    h.init.installProxyOverride = [] {
-        ApiEnvironmentHooks api;
-        api.apiHost = [] { return ServerHostConfig::getCurrentHost(); };
-        api.serverProxy = [] { return ServerHostConfig::getServerProxy(); };
-        ApiEnvironmentWiring::install(std::move(api));
-    };
-    h.init.configureFeedback = [] { return configureFeedback(); };
-    h.init.analyticsSwitch = [] { return KV::getSysInt(QString::fromLatin1(ConfigKit::kEnableOpenPanelKey)) == 1; };
-    h.init.initAnalytics = [](bool enabled) { OpenPanel::instance().init(enabled, false); };
-    h.init.signedInUserId = [] {
-        auto &account = AccountManager::instance();
-        return account.isSignedIn() ? account.getLoginUserId() : QString();
-    };
-    h.init.identifyAnalyticsUser = [](const QString &id) { OpenPanel::instance().identifyUser(id); };
-    h.init.loadCatalogue = [] {
-        S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
-        return ready();
-    };
-    h.init.restoreCurrentBook = [] { return BookManager::instance().init(); };
-    h.init.startupCleanup = [] { return StorageService::performStartupCleanup(); };
-    // The platform-version reader of this desktop only marks itself ready.
-    h.init.initPlatformVersion = [] { return ready(); };
+    h.init = ShippedStartup::initHooks();
 
     h.root = rootHooks();
     h.windowSize.read = [](const QString &key) { return KV::getSysDouble(key); };
@@ -182,14 +165,13 @@ AppShellHooks AppShell::defaultHooks()
     h.fpsOverlayEnabled = [] { return KV::getSysInt(kEnableFpsKey) == 1; };
     h.storedThemeId = [] { return ThemeHelper::getThemeId(); };
     h.enteredHome = [] { fireAndForget(pullConfiguration(), "ConfigKit.pull"); };
+    h.initCatcher = [] { CrashCatcher::install(); };
     return h;
 }
 
 QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSize> requestedSize)
 {
-    if (hooks.wireServices)
-        hooks.wireServices();
-    co_await AppInit::run(hooks.init);
+    co_await ShippedStartup::run(hooks.wireServices, hooks.init);
 
     if (hooks.storedThemeId)
         ThemeState::instance().setThemeId(hooks.storedThemeId());
@@ -211,6 +193,8 @@ QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSi
     // A new interface language renames the window.
     QObject::connect(&LanguageProvider::instance(), &LanguageProvider::changed, window, &MainWindow::refreshTitle);
     window->setFpsOverlayVisible(hooks.fpsOverlayEnabled && hooks.fpsOverlayEnabled());
+    if (hooks.initCatcher)
+        hooks.initCatcher();
     window->show();
     window->raise();
     window->activateWindow();

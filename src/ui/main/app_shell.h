@@ -22,6 +22,8 @@ struct AppShellHooks {
     std::function<QString()> storedThemeId;    // "theme_id", "" when none
     // The home page has been entered (once per start, after the first frame).
     std::function<void()> enteredHome;
+    // Puts the running application under the crash catcher (`initCatcher`).
+    std::function<void()> initCatcher;
 };
 
 // The process's start-up: the services in order, then the window, then the

@@ -118,7 +118,8 @@ void Route::paintEvent(QPaintEvent *)
 
     QColor panel = _panelColor;
     if (!panel.isValid())
-        panel = theme.color(_kind == RouteKind::Sheet ? ColorRole::BottomSheet : ColorRole::DialogBackground);
+        panel = theme.color(_panelRole.value_or(_kind == RouteKind::Sheet ? ColorRole::BottomSheet
+                                                                          : ColorRole::DialogBackground));
     if (panel.alpha() == 0)
         return;
     p.setRenderHint(QPainter::Antialiasing);

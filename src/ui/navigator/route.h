@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_theme.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QVariant>
@@ -8,6 +10,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Navigator;
 
@@ -58,6 +61,8 @@ public:
 
     // Panel look of overlays; a transparent colour leaves painting to the content.
     void setPanelColor(QColor c) { _panelColor = c; update(); }
+    // A theme role read at paint time, used when no colour is set.
+    void setPanelRole(ColorRole role) { _panelRole = role; update(); }
     void setPanelRadius(double r) { _panelRadius = r; update(); }
     void setScrimColor(QColor c) { _scrimColor = c; update(); }
     // Sheet heights as fractions of the navigator's height: the panel keeps
@@ -98,6 +103,7 @@ private:
     bool _barrierDismissible;
     std::function<bool()> _willPop;
     QColor _panelColor;
+    std::optional<ColorRole> _panelRole;
     double _panelRadius;
     QColor _scrimColor;
     QString _scrimLabel;

@@ -33,10 +33,17 @@ SyncEntryWidget::Source withDefaults(SyncEntryWidget::Source s)
 } // namespace
 
 SyncEntryWidget::SyncEntryWidget(bool newStyle, QWidget *parent, Source source)
-    : QWidget(parent), _newStyle(newStyle), _source(withDefaults(std::move(source)))
+    : DVTappable(parent), _newStyle(newStyle), _source(withDefaults(std::move(source)))
 {
-    setObjectName(QStringLiteral("sync_entry_widget"));
-    setAccessibleName(objectName());
+    setSemantics(QStringLiteral("sync_entry_widget"), QStringLiteral("sync_entry_widget"));
+    // Looked at after the current event is done, as the card's tap is.
+    setOnTap([this] {
+        QPointer<SyncEntryWidget> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->onTap();
+        });
+    });
     _status = new QLabel(this);
     _status->setObjectName(QStringLiteral("sync_entry_status"));
     _indicator = new ActivityIndicator(8, {}, this);
@@ -75,18 +82,6 @@ void SyncEntryWidget::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(card, _newStyle ? cardBgColorV2(theme) : theme.color(ColorRole::Card));
-}
-
-void SyncEntryWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
-    // Looked at after the current event is done, as the card's tap is.
-    QPointer<SyncEntryWidget> self = this;
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->onTap();
-    });
 }
 
 void SyncEntryWidget::mouseDoubleClickEvent(QMouseEvent *event)

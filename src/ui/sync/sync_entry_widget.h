@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/base/dv_tappable.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ class QLabel;
 // The first-sync card of the home bill lists: invites a user who has never
 // synchronised to start, and shows the run's progress. It takes no space
 // once an overall pull time is stored.
-class SyncEntryWidget : public QWidget {
+class SyncEntryWidget : public DVTappable {
     Q_OBJECT
 public:
     // What the card reads and starts; the synchroniser by default.
@@ -28,7 +28,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:

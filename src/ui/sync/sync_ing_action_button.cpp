@@ -7,13 +7,11 @@
 #include "ui/v2/components/activity_indicator.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 
-SyncIngActionButton::SyncIngActionButton(QWidget *parent) : QWidget(parent)
+SyncIngActionButton::SyncIngActionButton(QWidget *parent) : DVTappable(parent)
 {
-    setObjectName(QStringLiteral("sync_ing_action_button"));
-    setAccessibleName(objectName());
-    setCursor(Qt::PointingHandCursor);
+    setSemantics(QStringLiteral("sync_ing_action_button"), QStringLiteral("sync_ing_action_button"));
+    setOnTap([] { toast(S::current().sync_ing()); });
     _indicator = new ActivityIndicator(9, {}, this);
     auto *box = new QHBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
@@ -23,9 +21,3 @@ SyncIngActionButton::SyncIngActionButton(QWidget *parent) : QWidget(parent)
 }
 
 void SyncIngActionButton::rebuild() { setVisible(SyncDisplay::actionVisible(syncStateProvider().value())); }
-
-void SyncIngActionButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        toast(S::current().sync_ing());
-}

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/base/dv_tappable.h"
 
 class ActivityIndicator;
 
 // An app-bar action shown only while a synchronisation run is in progress:
 // a spinner that answers a press with the "syncing" toast.
-class SyncIngActionButton : public QWidget {
+class SyncIngActionButton : public DVTappable {
     Q_OBJECT
 public:
     explicit SyncIngActionButton(QWidget *parent = nullptr);
 
     void rebuild();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     ActivityIndicator *_indicator;

@@ -3,12 +3,21 @@
 #include "ui/v2/styles/typography_v2.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QColor withOpacity(QRgb rgb, double opacity)
 {
     QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+// An opaque colour at a fractional opacity, alpha = round(opacity × 255).
+QColor atOpacity(QRgb rgb, double opacity)
+{
+    QColor c = QColor::fromRgba(rgb);
+    c.setAlpha(static_cast<int>(std::lround(opacity * 255)));
     return c;
 }
 } // namespace
@@ -163,6 +172,41 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     set(ColorRole::CupertinoPrimary, rgb(s.secondary));
     set(ColorRole::CupertinoAction, rgb(0xFFFF5252));
     set(ColorRole::Scrim, rgb(0x8A000000));
+
+    // Second-generation colours, dark value first.
+    auto both = [&](ColorRole r, QRgb darkValue, QRgb lightValue) { set(r, rgb(dark ? darkValue : lightValue)); };
+    set(ColorRole::CardBgV2, rgb(dark ? s.surface : 0xFFFFFFFF));
+    both(ColorRole::PageBgV2, 0xFF101014, 0xFFF5F5F5);
+    both(ColorRole::SubtleBgV2, 0xFF101014, 0xFFF2F3F5);
+    both(ColorRole::InputBgV2, 0xFF131417, 0xFFFAFAFA);
+    both(ColorRole::SelectedItemSoftBgV2, 0xFF242D3A, 0xFFEFF7FF);
+    both(ColorRole::StrongTextV2, 0xFFE7EBF0, 0xFF242833);
+    both(ColorRole::PrimaryTextV2, 0xFFCAD3DB, 0xFF282C35);
+    both(ColorRole::SecondaryTextV2, 0xFF8A8F98, 0xFF838994);
+    both(ColorRole::TertiaryTextV2, 0xFF676C70, 0xFFA1A7B2);
+    both(ColorRole::TabTextV2, 0xFFF2F3F6, 0xFF191919);
+    both(ColorRole::WeakIconV2, 0xFF4D4D51, 0xFFA1A7B2);
+    set(ColorRole::DividerV2, dark ? atOpacity(0xFFFFFFFF, 0.06) : rgb(0xFFE7E9EC));
+    both(ColorRole::SoftDividerV2, 0xFF242429, 0xFFF4F4F4);
+    both(ColorRole::StrongDividerV2, 0xFF353538, 0xFFE8E9EB);
+    both(ColorRole::GlassBorderV2, 0x1FFFFFFF, 0x1A000000);
+    set(ColorRole::GlassBgV2, dark ? atOpacity(0xFF101014, kGlassDarkAlpha) : atOpacity(0xFFFFFFFF, 0.7));
+    // The image-panel actions borrow the text colours; the dark icon is its own value.
+    set(ColorRole::BillImageActionV2, t.color(dark ? ColorRole::TertiaryTextV2 : ColorRole::SecondaryTextV2));
+    set(ColorRole::BillImageActionIconV2, dark ? rgb(0xFF666C70) : t.color(ColorRole::TertiaryTextV2));
+    both(ColorRole::PickerBtnBgV2, 0xFF1A1B1F, 0xFFFAFAFA);
+    both(ColorRole::RaisedCardV2, 0xFF242429, 0xFFFFFFFF);
+    both(ColorRole::SheetHeaderBgV2, 0xFF1A1B1F, 0xFFF5F5F5);
+    both(ColorRole::SheetCloseBgV2, 0xFF313235, 0xFFFAFAFA);
+    set(ColorRole::DialogFrameBg, dark ? rgb(0xFF1A1B1F) : t.color(ColorRole::DialogBackground));
+    both(ColorRole::AccentV2, 0xFF2E98FF, 0xFF2E98FF);
+    both(ColorRole::OnAccentV2, 0xFFFFFFFF, 0xFFFFFFFF);
+    both(ColorRole::DangerTextV2, 0xFFEB545E, 0xFFEB545E);
+    both(ColorRole::DangerSoftBgV2, 0xFF2B2024, 0xFFF4E9E9);
+    both(ColorRole::SwitchThumb, 0xFFFFFFFF, 0xFFFFFFFF);
+    set(ColorRole::ToastBg, atOpacity(0xFF000000, 0.87));
+    both(ColorRole::ToastText, 0xFFFFFFFF, 0xFFFFFFFF);
+    both(ColorRole::ToastErrorBg, 0xFFF44336, 0xFFF44336);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle{size, weight, c};

@@ -50,6 +50,39 @@ enum class ColorRole {
     CupertinoPrimary,
     CupertinoAction,
     Scrim,
+    // Second-generation design: named colours with a light and a dark value.
+    CardBgV2,
+    PageBgV2,
+    SubtleBgV2,
+    InputBgV2,
+    SelectedItemSoftBgV2,
+    StrongTextV2,
+    PrimaryTextV2,
+    SecondaryTextV2,
+    TertiaryTextV2,
+    TabTextV2,
+    WeakIconV2,
+    DividerV2,
+    SoftDividerV2,
+    StrongDividerV2,
+    GlassBorderV2,
+    GlassBgV2,
+    BillImageActionV2,
+    BillImageActionIconV2,
+    PickerBtnBgV2,
+    // Kit surfaces and accents.
+    RaisedCardV2,      // dialog cards, white secondary buttons, sheet body cards
+    SheetHeaderBgV2,   // behind a sheet's header and around its body card
+    SheetCloseBgV2,    // the round close button of sheets
+    DialogFrameBg,     // the first-generation dialog frame
+    AccentV2,          // the brand blue of tonal buttons
+    OnAccentV2,        // labels on filled accent, danger and gradient buttons
+    DangerTextV2,      // labels of destructive white buttons
+    DangerSoftBgV2,    // fill of destructive white buttons
+    SwitchThumb,
+    ToastBg,
+    ToastText,
+    ToastErrorBg,
     Count
 };
 
@@ -69,6 +102,9 @@ enum class TextRole {
     CupertinoPicker,
     Count
 };
+
+// Opacity of the dark glass fill that its role holds.
+inline constexpr double kGlassDarkAlpha = 0.52;
 
 struct TextStyle {
     double size = 14;

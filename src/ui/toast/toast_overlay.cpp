@@ -22,8 +22,8 @@ public:
         setObjectName(QStringLiteral("toast"));
         setAccessibleName(r.text);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        background = r.background.value_or(QColor(0, 0, 0, qRound(255 * 0.87)));
-        textColor = r.textColor.value_or(Qt::white);
+        background = r.background.value_or(themeColor(ColorRole::ToastBg));
+        textColor = r.textColor.value_or(themeColor(ColorRole::ToastText));
         radius = r.radius.value_or(10);
         padding = r.padding.value_or(QMargins(8, 4, 8, 4));
         TextStyle style{static_cast<double>(r.fontSize.value_or(15)), 400, textColor};
@@ -163,8 +163,8 @@ OverlayToast ToastOverlay::fromCoreRequest(const ToastRequest &request, const QS
     t.text = request.text;
     t.durationMs = request.durationMs;
     if (request.error) {
-        t.background = QColor(0xFFF44336);
-        t.textColor = QColor(Qt::white);
+        t.background = themeColor(ColorRole::ToastErrorBg);
+        t.textColor = themeColor(ColorRole::ToastText);
         t.radius = 16;
         t.fontSize = 15;
     } else {

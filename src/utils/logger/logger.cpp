@@ -1,5 +1,8 @@
 #include "utils/logger/logger.h"
 
+#include "account/account_manager.h"
+#include "core/config/deploy_settings.h"
+
 #include <QDebug>
 
 namespace {
@@ -50,3 +53,20 @@ void loge(const QString &message, const QString &error)
 
 void logw(const QString &message) { Logger::write(Logger::Level::Warning, message); }
 void logd(const QString &message) { Logger::write(Logger::Level::Debug, message); }
+
+bool showDebugInfo()
+{
+    const AccountManager &account = AccountManager::instance();
+    if (!account.isSignedIn())
+        return false;
+    const QString id = account.getLoginUserId();
+    if (id.isEmpty())
+        return false;
+    const QStringList developers =
+        DeploySettings::value(QStringLiteral("developer_user_ids")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &d : developers) {
+        if (d.trimmed() == id)
+            return true;
+    }
+    return false;
+}

@@ -18,6 +18,11 @@ public:
     static void write(Level level, const QString &message);
 };
 
+// Developer information (debug toasts, the money-format line of the
+// settings): only for the build's developer accounts ("developer_user_ids",
+// comma-separated) when one of them is signed in.
+bool showDebugInfo();
+
 void loge(const QString &message, const QString &error = QString());
 void logw(const QString &message);
 void logd(const QString &message);

@@ -16,12 +16,9 @@ std::optional<QString> DVMoneyFormatter::GROUP_SEP;
 
 namespace {
 
-// Integer digits of a whole, non-negative double, grouped by three with ",".
-QString groupedIntegerDigits(double whole)
+// Integer digits grouped by three with ",".
+QString groupedIntegerDigits(const QString &digits)
 {
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
-    const QString digits = QString::fromLatin1(buf, int(res.ptr - buf));
     QString out;
     out.reserve(digits.size() + digits.size() / 3);
     const int n = int(digits.size());
@@ -94,13 +91,12 @@ bool hasNumberSymbols(const QString &code)
 
 } // namespace
 
-void DVMoneyFormatter::initFromNative()
+void DVMoneyFormatter::initFromNative(const QLocale &formatting)
 {
     if (DECIMAL_SEP && GROUP_SEP)
         return;
-    const QLocale locale; // the default formatting locale in force now
-    const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
+    const QString decimal = formatting.decimalPoint();
+    const QString group = formatting.groupSeparator();
     DECIMAL_SEP = decimal.isEmpty() ? QStringLiteral(".") : decimal;
     GROUP_SEP = group.isEmpty() ? QStringLiteral(",") : group;
 }
@@ -111,22 +107,20 @@ QString DVMoneyFormatter::format(double amount, bool keepInt, bool withThousands
     if (keepInt && amount == std::trunc(amount))
         digits = 0;
 
+    // The digits come from the same fixed-decimals rule as stored and summed
+    // amounts, so the text shown is the value that is added up.
     const double absolute = std::fabs(amount);
-    double whole = std::floor(absolute);
-    // The fraction is rounded even when no digit of it is shown: 2.5 with no
-    // decimals carries into 3. std::round takes halves away from zero.
-    const double scale = std::pow(10.0, digits);
-    double fraction = std::round((absolute - whole) * scale);
-    if (fraction >= scale) {
-        whole += 1.0;
-        fraction = 0.0;
-    }
-    QString fractionText;
-    if (digits > 0) {
+    QString digitsText;
+    if (absolute < 1e21) {
+        digitsText = toFixedText(absolute, digits);
+    } else {
         char buf[400];
-        const auto res = std::to_chars(buf, buf + sizeof buf, fraction, std::chars_format::fixed, 0);
-        fractionText = QString::fromLatin1(buf, int(res.ptr - buf)).rightJustified(digits, QLatin1Char('0'));
+        const auto res = std::to_chars(buf, buf + sizeof buf, absolute, std::chars_format::fixed, digits);
+        digitsText = QString::fromLatin1(buf, int(res.ptr - buf));
     }
+    const qsizetype point = digitsText.indexOf(QLatin1Char('.'));
+    const QString integerText = point < 0 ? digitsText : digitsText.left(point);
+    const QString fractionText = point < 0 ? QString() : digitsText.mid(point + 1);
 
     const QString group = withThousands ? GROUP_SEP.value_or(QStringLiteral(",")) : QString();
     const QString decimal = DECIMAL_SEP.value_or(QStringLiteral("."));
@@ -135,7 +129,7 @@ QString DVMoneyFormatter::format(double amount, bool keepInt, bool withThousands
     if (std::signbit(amount))
         out += QLatin1Char('-');
     // Built piecewise so the two separators never act on each other's output.
-    const QString grouped = groupedIntegerDigits(whole);
+    const QString grouped = groupedIntegerDigits(integerText);
     for (const QChar c : grouped) {
         if (c == QLatin1Char(','))
             out += group;

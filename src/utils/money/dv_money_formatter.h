@@ -12,11 +12,11 @@ class TextInputFormatter;
 // what the user typed, and the locale code reported in diagnostics.
 class DVMoneyFormatter {
 public:
-    // Fixes the separators from the default formatting locale (QLocale()).
-    // Runs once at start-up, before any interface language is chosen, so the
-    // separators stay "." and "," whatever language is picked later. Once both
-    // are set, later calls change nothing.
-    static void initFromNative();
+    // Fixes the separators from the formatting locale in force at start-up.
+    // No formatting locale has been chosen by then, so it is en_US, never the
+    // desktop's: "." and "," on a German or French desktop too, and whatever
+    // language is picked later. Once both are set, later calls change nothing.
+    static void initFromNative(const QLocale &formatting = QLocale(QLocale::English, QLocale::UnitedStates));
 
     // The amount in en_US digits, re-mapped to the process separators:
     // "-" for any negative amount (negative zero included), grouping by three

@@ -27,9 +27,6 @@ protected:
         KV::setCipher(fakeEncrypt, fakeDecrypt);
         KV::init();
         AccountManager::resetForTest();
-        // The holder registers itself as the source of the user key prefix.
-        AccountManager::instance();
-        KV::setUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
         for (const char *name : { "account.change", "account.refresh" }) {
             const QString event = QString::fromLatin1(name);
             listeners.push_back({ event, EventBus::instance().addListener(event, [this, event](const QVariant &v) {

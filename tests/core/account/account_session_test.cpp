@@ -29,8 +29,6 @@ protected:
                       [](const QString &c) { return QString::fromUtf8(QByteArray::fromBase64(c.toUtf8())); });
         KV::init();
         AccountManager::resetForTest();
-        AccountManager::instance();
-        KV::setUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         listener = EventBus::instance().addListener(QStringLiteral("account.change"), [this](const QVariant &v) {
             const bool held = AccountManager::instance().user().has_value();

@@ -2,6 +2,7 @@
 
 #include "bean/record_services.h"
 #include "core/json/json_field.h"
+#include "core/session/session_context.h"
 #include "tz_guard.h"
 #include "utils/decimal.h"
 
@@ -28,9 +29,9 @@ class BaseCurrencyGuard {
 public:
     explicit BaseCurrencyGuard(QString code)
     {
-        RecordServices::instance().baseCurrency = [code] { return code; };
+        SessionContext::instance().setBaseCurrency(code);
     }
-    ~BaseCurrencyGuard() { RecordServices::reset(); }
+    ~BaseCurrencyGuard() { SessionContext::instance().setBaseCurrency(QString()); }
 };
 
 Asset cash()

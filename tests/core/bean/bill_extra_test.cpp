@@ -155,7 +155,7 @@ TEST_F(BillExtraTest, AmountInACurrency)
         EXPECT_EQ(Bill::getValueFromCurrency(c.code, b.extra), c.value)
             << c.code.value_or("base").toStdString();
     EXPECT_EQ(b.getMoneyInBase(QString("EUR")), 100);
-    base = "HKD";
+    setBase(QStringLiteral("HKD"));
     EXPECT_EQ(b.getMoneyInBase(), 780);
 
     const Bill coupon = billOf(0, 95, R"({"transfee":-5,"curr":{"ss":"USD","sv":100.01}})");

@@ -525,7 +525,7 @@ TEST_F(BillTest, OtherUserBill)
     EXPECT_FALSE(Bill::isOtherUserBill(nullptr));
     EXPECT_FALSE(Bill::isOtherUserBill(&mine));
     EXPECT_TRUE(Bill::isOtherUserBill(&theirs));
-    loginUser = "";
+    setLoginUser(QString());
     EXPECT_FALSE(Bill::isOtherUserBill(&theirs));
 }
 

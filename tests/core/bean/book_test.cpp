@@ -126,7 +126,7 @@ TEST_F(BookTest, OwnershipTests)
     EXPECT_FALSE(foreign.isMember());
     EXPECT_TRUE(foreign.isBookOwner("u3"));
 
-    loginUser = "";
+    setLoginUser(QString());
     Book anonymous(-1, "");
     EXPECT_TRUE(anonymous.isOwner());
     EXPECT_FALSE(anonymous.isMember());

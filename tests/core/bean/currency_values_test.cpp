@@ -176,7 +176,7 @@ TEST_F(CurrencyValuesTest, NewSourceAccount)
     auto v = values("USD", 100, "CNY", 648, "CNY", 640);
     EXPECT_FALSE(CurrencyValues::onSrcAssetChange(&kUsd, &v));
     EXPECT_EQ(v.targetValue, 648);
-    base = "HKD";
+    setBase(QStringLiteral("HKD"));
     EXPECT_TRUE(CurrencyValues::onSrcAssetChange(&kCny, &v));
     EXPECT_EQ(v.srcSymbol, "CNY");
     EXPECT_FALSE(v.targetSymbol);

@@ -2,6 +2,8 @@
 
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
+#include "core/session/session_context.h"
+#include "support/session_reset.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -44,8 +46,6 @@ protected:
             };
             return en.value(key, "<" + key + ">");
         };
-        s.baseCurrency = [this] { return base; };
-        s.loginUserId = [this] { return loginUser; };
         s.generateId = [] { return 1734567890123123456LL; };
         s.regionMark = [this] { return region; };
         s.deviceId = [this] { return deviceId; };
@@ -54,6 +54,8 @@ protected:
                 return userInts.value(key);
             return std::nullopt;
         };
+        setBase(QStringLiteral("CNY"));
+        setLoginUser(QStringLiteral("u1"));
         clock = std::make_shared<ManualClock>(1734567890123LL);
         Clock::setInstance(clock);
     }
@@ -63,8 +65,9 @@ protected:
         RecordServices::reset();
     }
 
-    QString base = "CNY";
-    QString loginUser = "u1";
+    // The session's base currency and signed-in user ("" signs out).
+    static void setBase(const QString &code) { SessionContext::instance().setBaseCurrency(code); }
+    static void setLoginUser(const QString &id) { useSessionUser(id); }
     QString region = "cn";
     std::optional<QString> deviceId;
     QHash<QString, qint64> userInts;

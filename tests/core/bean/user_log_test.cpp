@@ -30,7 +30,7 @@ TEST_F(UserLogTest, NewLineCarriesTimeUserAndId)
     EXPECT_EQ(l.logid, clock->nowMs() + 42);
     EXPECT_EQ(l.userid, "u1");
     EXPECT_EQ(l.tag, "Tag");
-    loginUser = "";
+    setLoginUser(QString());
     EXPECT_FALSE(UserLog::newLog("Tag", "msg").userid);
 }
 

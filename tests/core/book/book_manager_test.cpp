@@ -26,7 +26,6 @@ protected:
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
         BookManager::resetForTest();
-        RecordServices::instance().loginUserId = [] { return AccountManager::instance().getLoginUserId(); };
         signIn();
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         for (const char *name : { "book.switch", "book.delete", "book_refresh_local", "bill.main_refresh_local",

@@ -1,5 +1,11 @@
 #include "core/functions.h"
+#include "account/account_manager.h"
+#include "core/config/deploy_settings.h"
+#include "support/error_reports.h"
+#include "utils/logger/logger.h"
+#include "utils/package_util.h"
 #include "core/clock/clock.h"
+#include "support/session_reset.h"
 #include "core/configs.h"
 #include "core/config/local_configs.h"
 #include "core/kv/kv.h"
@@ -17,7 +23,6 @@ protected:
     {
         KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
         KV::clearHooksForTest();
-        KV::setUserIdProvider([this] { return userId; });
         KV::init();
         clock = std::make_shared<ManualClock>(1'700'000'000'000);
         Clock::setInstance(clock);
@@ -26,17 +31,15 @@ protected:
     void TearDown() override
     {
         setToastSink(nullptr);
-        setDebugInfoGate(nullptr);
         setUrlLauncher(nullptr);
-        setUrlBeautifier(nullptr);
-        setErrorReporter(nullptr);
+        AccountManager::resetForTest();
+        DeploySettings::resetForTest();
         Clock::setInstance(nullptr);
         KV::resetForTest();
         KV::clearHooksForTest();
     }
 
     QTemporaryDir dir;
-    QString userId;
     std::shared_ptr<ManualClock> clock;
     std::vector<ToastRequest> toasts;
 };
@@ -57,7 +60,7 @@ TEST_F(FunctionsTest, MarksFollowTheirScope)
     recordExpire(QStringLiteral("configkit_upgrade_time"), false);
     EXPECT_FALSE(isExpired(QStringLiteral("tags_refresh_time7"), 3600000));
 
-    userId = QStringLiteral("u7"); // signing in: the bare mark is not this user's
+    useSessionUser(QStringLiteral("u7")); // signing in: the bare mark is not this user's
     EXPECT_TRUE(isExpired(QStringLiteral("tags_refresh_time7"), 3600000));
     EXPECT_FALSE(isExpired(QStringLiteral("configkit_upgrade_time"), 3600000, false));
     recordExpire(QStringLiteral("tags_refresh_time7"));
@@ -78,9 +81,21 @@ TEST_F(FunctionsTest, ToastsReachTheSinkWithAnnouncementAndDebugGate)
     EXPECT_TRUE(toasts[2].error);
     EXPECT_EQ(toasts[2].announceText, QStringLiteral("网络错误"));
 
-    setDebugInfoGate([] { return true; });
-    toast(QStringLiteral("debug only"), true, 2000, std::nullopt, true);
-    EXPECT_EQ(toasts.size(), 4u);
+    // Only the build's developer accounts see debug toasts.
+    DeploySettings::overrideForTest(QStringLiteral("developer_user_ids"), QStringLiteral("u1234567890abc,dev2"));
+    struct Case {
+        const char *user;
+        bool shown;
+    } cases[] = {{nullptr, false}, {"10086", false}, {"u1234567890abc", true}, {"dev2", true}, {"dev", false}};
+    for (const Case &c : cases) {
+        AccountManager::resetForTest();
+        if (c.user)
+            AccountManager::instance().onPreLogin(Json{{"id", c.user}}, QStringLiteral("token"));
+        toasts.clear();
+        toast(QStringLiteral("debug only"), true, 2000, std::nullopt, true);
+        EXPECT_EQ(showDebugInfo(), c.shown) << (c.user ? c.user : "signed out");
+        EXPECT_EQ(toasts.size(), c.shown ? 1u : 0u) << (c.user ? c.user : "signed out");
+    }
 }
 
 TEST_F(FunctionsTest, ToastColoursByThemeAndBrightness)
@@ -122,19 +137,27 @@ TEST_F(FunctionsTest, OpenUrlBeautifiesLaunchesAndTurnsErrorsIntoFalse)
         launched << u;
         return true;
     });
-    setUrlBeautifier([](const QString &u) { return u + QStringLiteral("?v=1"); });
+    ErrorReports reports;
+    // The web parameters come from the package information's own beautifier.
     EXPECT_TRUE(awaitTask(openUrl(QStringLiteral("https://example.com/help"))));
+    EXPECT_TRUE(awaitTask(openUrl(QStringLiteral("https://example.com/help?lang=en"))));
     EXPECT_TRUE(awaitTask(openUrl(QStringLiteral("https://example.com/raw"), false)));
-    ASSERT_EQ(launched.size(), 2);
-    EXPECT_EQ(launched[0].toString(), QStringLiteral("https://example.com/help?v=1"));
-    EXPECT_EQ(launched[1].toString(), QStringLiteral("https://example.com/raw"));
-    EXPECT_FALSE(awaitTask(openUrl(QStringLiteral("not a url"), false)));
+    ASSERT_EQ(launched.size(), 3);
+    EXPECT_EQ(launched[0].toString(), PackageUtils::beautyWebUrl(QStringLiteral("https://example.com/help")));
+    EXPECT_EQ(launched[0].query(), QStringLiteral("&dvclient=dovane&dvvc=1577&os=7"));
+    EXPECT_EQ(launched[1].toString(), QStringLiteral("https://example.com/help?lang=en&dvclient=dovane&dvvc=1577&os=7"));
+    EXPECT_EQ(launched[2].toString(), QStringLiteral("https://example.com/raw"));
 
-    QStringList reports;
-    setErrorReporter([&reports](const QString &r) { reports << r; });
+    // Failures reach the crash reporter as analytics error events.
+    EXPECT_FALSE(awaitTask(openUrl(QStringLiteral("not a url"), false)));
     setUrlLauncher([](const QUrl &) -> bool { throw std::runtime_error("no browser"); });
     EXPECT_FALSE(awaitTask(openUrl(QStringLiteral("https://example.com/x"), false)));
-    EXPECT_EQ(reports, QStringList { QStringLiteral("openUrl failed: url=https://example.com/x ex=no browser") });
+    QStringList sent = reports.waitFor(2);
+    ASSERT_EQ(sent.size(), 2);
+    sent.sort(); // the two uploads may land in either order
+    EXPECT_EQ(sent[0], QStringLiteral("openUrl failed: url=https://example.com/x ex=no browser"));
+    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("openUrl failed: url=not a url ex="))) << sent[1].toStdString();
+    EXPECT_EQ(launched.size(), 3);
 }
 
 TEST_F(FunctionsTest, GeneratedIdsAreTimeThenSixRandomDigits)

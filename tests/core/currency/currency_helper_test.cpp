@@ -2,6 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/bill.h"
+#include "core/session/session_context.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,10 @@ namespace {
 
 class CurrencyHelperTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        CurrencyHelper::setMultiCurrencyProvider(nullptr);
-        CurrencyHelper::setBaseCurrencyProvider(nullptr);
-    }
     void setUp(bool multi, const char *base)
     {
-        CurrencyHelper::setMultiCurrencyProvider([multi] { return multi; });
-        const QString b = QString::fromLatin1(base);
-        CurrencyHelper::setBaseCurrencyProvider([b] { return b; });
+        SessionContext::instance().setMultiCurrency(multi);
+        SessionContext::instance().setBaseCurrency(QString::fromLatin1(base));
     }
 };
 

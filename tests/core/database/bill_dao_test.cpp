@@ -2,7 +2,11 @@
 #include "../core/database/db_test_env.h"
 
 #include "core/clock/clock.h"
+#include "core/config/user_api_configs.h"
+#include "core/kv/kv.h"
 #include "core/database/db_schema.h"
+#include "core/session/session_context.h"
+#include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QRegularExpression>
@@ -48,16 +52,8 @@ protected:
     {
         DbTestEnv::SetUp();
         DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
-        BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
-        BillDao::setTagEnabledProvider([this] { return tagsOn; });
-        BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
-    }
-    void TearDown() override
-    {
-        BillDao::setLoginUserIdProvider(nullptr);
-        BillDao::setTagEnabledProvider(nullptr);
-        BillDao::setBaseCurrencyProvider(nullptr);
-        DbTestEnv::TearDown();
+        useSessionUser(QStringLiteral("me"));
+        SessionContext::instance().setTagEnabled(true);
     }
 
     void save(std::vector<Bill> bills) { awaitTask(dao.saveAll(std::move(bills))); }
@@ -84,7 +80,6 @@ protected:
     }
 
     BillDao dao;
-    bool tagsOn = true;
 };
 
 // ---- saves ------------------------------------------------------------------
@@ -611,7 +606,7 @@ TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
         { "", true, false, true, { 7, 6, 5, 4, 3, 2, 1 } },
     };
     for (const Case &c : cases) {
-        tagsOn = c.tags;
+        SessionContext::instance().setTagEnabled(c.tags);
         BillSearchQuery q;
         q.userId = QStringLiteral("me");
         q.keyword = QString::fromUtf8(c.keyword);
@@ -619,6 +614,46 @@ TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
         q.includeSubCategories = c.subCategories;
         q.exact = c.exact;
         EXPECT_EQ(idsOf(awaitTask(dao.search(q))), c.expected) << c.keyword << " sub=" << c.subCategories;
+    }
+}
+
+// Without an override the search reads the user's tag switch where the
+// server's configuration puts it.
+class BillDaoUserSwitchTest : public BillDaoTest {
+protected:
+    void SetUp() override
+    {
+        BillDaoTest::SetUp();
+        SessionContext::instance().setTagEnabled(false);
+        KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
+        KV::clearHooksForTest();
+        KV::setCipher([](const QString &p) { return p; }, [](const QString &c) { return c; });
+        KV::init();
+        UserApiConfigs::resetForTest();
+    }
+    void TearDown() override
+    {
+        UserApiConfigs::resetForTest();
+        KV::resetForTest();
+        KV::clearHooksForTest();
+        BillDaoTest::TearDown();
+    }
+};
+
+TEST_F(BillDaoUserSwitchTest, KeywordFindsTagNamesOnlyWhileTheUsersTagSwitchIsOn)
+{
+    tag("t1", "午餐");
+    Bill tagged = bill(4, "me", 1, 0, 1, kJan1 + 4, 7);
+    extraOf(tagged).tagIDs = QStringList { QStringLiteral("t1") };
+    save({ tagged });
+    BillSearchQuery q;
+    q.userId = QStringLiteral("me");
+    q.keyword = QStringLiteral("午餐");
+    q.bookIds = { 1 };
+    EXPECT_EQ(idsOf(awaitTask(dao.search(q))), QList<qint64>()) << "the switch is off by default";
+    for (const auto &[on, expected] : { std::pair { 1, QList<qint64> { 4 } }, { 0, QList<qint64>() } }) {
+        UserApiConfigs::saveConfigsNow(Json { { "tagon", on } });
+        EXPECT_EQ(idsOf(awaitTask(dao.search(q))), expected) << "tagon=" << on;
     }
 }
 

@@ -4,9 +4,11 @@
 #include "core/config/app_paths.h"
 #include "core/kv/kv.h"
 #include "support/await.h"
+#include "support/error_reports.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,7 +28,6 @@ protected:
     void TearDown() override
     {
         Clock::setInstance(nullptr);
-        StorageService::setErrorReporter(nullptr);
     }
 
     static QString touch(const QString &dir, const QString &name, std::optional<QDateTime> modified = std::nullopt)
@@ -109,3 +110,43 @@ TEST_F(StorageServiceTest, StartupRunsTheFullCleanupAtMostOnceAWeek)
 }
 
 } // namespace
+
+namespace {
+// Makes files undeletable, even for root, while it lives; `ok` is false
+// where the file system or the sandbox does not allow it.
+struct Undeletable {
+    explicit Undeletable(QStringList files) : files(std::move(files))
+    {
+        for (const QString &f : this->files)
+            ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), f}) == 0 && ok;
+    }
+    ~Undeletable()
+    {
+        for (const QString &f : files)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), f});
+    }
+    QStringList files;
+    bool ok = true;
+};
+} // namespace
+
+TEST_F(StorageServiceTest, CleanUpErrorsReachTheCrashReporter)
+{
+    ErrorReports reports;
+    const QString temp = touch(AppPaths::tempDir(), "dvtmp_locked.jpg");
+    const QString cached = touch(StorageService::exportImageCacheDir(), "dvtmp_export_1.cache",
+                                 QDateTime::currentDateTime().addDays(-20));
+    QStringList sent;
+    {
+        Undeletable locked({temp, cached});
+        if (!locked.ok)
+            GTEST_SKIP() << "no way to make a file undeletable here";
+        EXPECT_FALSE(awaitTask(StorageService::cleanAllCachedFiles(false)));
+        awaitTask(StorageService::cleanExportImageCache());
+        sent = reports.waitFor(2);
+    }
+    ASSERT_EQ(sent.size(), 2);
+    sent.sort(); // the two uploads may land in either order
+    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("cleanAppTemporaryFiles error:"))) << sent[0].toStdString();
+    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("cleanExportImageCache error:"))) << sent[1].toStdString();
+}

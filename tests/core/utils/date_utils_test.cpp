@@ -203,12 +203,14 @@ TEST_F(InBerlin, StartOfWeek)
         {"Friday back to Saturday", msOf(2024, 3, 8, 8), 6, local(2024, 3, 2, 8)},
         {"Sunday start on a Sunday", msOf(2024, 3, 10, 8), 7, local(2024, 3, 10, 8)},
         {"turn of the year", msOf(2025, 1, 2, 10), 1, local(2024, 12, 30, 10)},
-        // 24-hour steps over the spring change move the clock time back an hour.
-        {"over the spring change", msOf(2024, 4, 2, 10), 6, local(2024, 3, 30, 9)},
-        // A step from 00:30 after the short day lands on Saturday; Sunday is meant.
+        // Calendar days keep the clock time across daylight-saving changes.
+        {"over the spring change", msOf(2024, 4, 2, 10), 6, local(2024, 3, 30, 10)},
         {"short day not skipped", msOf(2024, 4, 1, 0, 30), 7, local(2024, 3, 31, 0, 30)},
-        // On the long day a step can stay on the same date; stepping goes on.
-        {"long day", msOf(2024, 10, 27, 23, 30), 6, local(2024, 10, 26, 0, 30)},
+        // 24-hour steps from here would stop on Saturday 23:30.
+        {"after the short day", msOf(2024, 4, 1, 0, 30), 6, local(2024, 3, 30, 0, 30)},
+        {"long day", msOf(2024, 10, 27, 23, 30), 6, local(2024, 10, 26, 23, 30)},
+        {"after the long day", msOf(2024, 10, 28, 0, 30), 1, local(2024, 10, 28, 0, 30)},
+        {"a week over the long day", msOf(2024, 11, 2, 0, 30), 7, local(2024, 10, 27, 0, 30)},
     };
     for (const auto &c : cases) {
         ScopedManualClock clock(c.nowMs);

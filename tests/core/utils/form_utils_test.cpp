@@ -32,6 +32,9 @@ TEST_F(FormUtilsTest, MoneyAmounts)
         {"abc", false, noMoney},       {"12.5", false, std::nullopt},  {" 8 ", false, std::nullopt},
         {"9999999999", false, std::nullopt}, {"10000000000", false, tooLarge}, {"9999999999.01", false, tooLarge},
         {"1,234.5", false, std::nullopt}, {"NaN", true, noMoney},     {"Infinity", false, tooLarge},
+        // Only a real zero passes where zero is allowed; text that is no number does not.
+        {"abc", true, noMoney},        {"1.2.3", true, noMoney},       {"0.00", true, std::nullopt},
+        {"-0", true, std::nullopt},    {"0.004", true, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(validateMoneyAmount(QString::fromLatin1(c.text), c.allowZero), c.message)

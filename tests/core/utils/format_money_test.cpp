@@ -1,4 +1,6 @@
+#include "core/functions.h"
 #include "utils/date_utils.h"
+#include "core/session/session_context.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -14,19 +16,16 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         DVMoneyFormatter::resetForTest();
         DVMoneyFormatter::initFromNative();
-        setThousandsEnabledProvider([this] { return thousands; });
-        setCommonCurrencySignProvider([this] { return sign; });
     }
     void TearDown() override
     {
-        setThousandsEnabledProvider(nullptr);
-        setCommonCurrencySignProvider(nullptr);
         QLocale::setDefault(_saved);
         DVMoneyFormatter::resetForTest();
     }
 
-    bool thousands = false;
-    QString sign;
+    static void setThousands(bool on) { SessionContext::instance().setThousandsEnabled(on); }
+    // The common sign is the base currency's (CNY, "¥") in multi-currency mode.
+    static void showSign(bool on) { SessionContext::instance().setMultiCurrency(on); }
 
 private:
     QLocale _saved;
@@ -78,27 +77,42 @@ TEST_F(AmountText, SignPrefixFromBillTypeAndAmount)
             << (c.amount ? *c.amount : -999) << " type " << c.billType;
 }
 
+// A list shows each row's amount and a total summed from the stored values;
+// the shown digits must be those values, so the rows add up to the total.
+TEST_F(AmountText, ShownDigitsAreTheStoredAndSummedValue)
+{
+    const double amounts[] = {2.335, -2.335, 0.125, 1.005, 1.115, 0.045, 1234567.895, 9999999999.995};
+    for (const double amount : amounts) {
+        const double stored = Decimal::forceDigital(amount);
+        const QString shown = formatMoney(amount);
+        EXPECT_EQ(shown, formatMoney(stored)) << amount;
+        EXPECT_EQ(string2Double(shown), stored) << amount;
+    }
+    const double stored = Decimal::forceDigital(2.335);
+    const double total = Decimal::addM({stored, stored, stored});
+    EXPECT_EQ(formatMoney(2.335), "2.33");
+    EXPECT_EQ(formatMoney(total), "6.99");
+}
+
 TEST_F(AmountText, ThousandsFollowTheUserSwitchUnlessGiven)
 {
     EXPECT_EQ(formatMoney(1234.5), "1234.50");
-    thousands = true;
+    setThousands(true);
     EXPECT_EQ(formatMoney(1234.5), "1,234.50");
     EXPECT_EQ(formatMoney(1234.5, -1, {}, 2, false, false), "1234.50");
-    thousands = false;
+    setThousands(false);
     EXPECT_EQ(formatMoney(1234.5, -1, {}, 2, false, true), "1,234.50");
 }
 
-TEST(AmountTextDefaults, WithoutProvidersThousandsAreOffAndNoSign)
+TEST(AmountTextDefaults, ASignedOutSessionHasNoThousandsAndNoSign)
 {
-    setThousandsEnabledProvider(nullptr);
-    setCommonCurrencySignProvider(nullptr);
     EXPECT_EQ(formatMoney(1234.5), "1234.50");
     EXPECT_EQ(formatChartValue(-12.5), "-12.5");
 }
 
 TEST_F(AmountText, ChartValues)
 {
-    sign = "¥";
+    showSign(true);
     struct Case {
         double value;
         int decimals;
@@ -125,7 +139,7 @@ TEST_F(AmountText, ChartValues)
 
 TEST_F(AmountText, ChartValuesFollowTheThousandsSwitch)
 {
-    thousands = true;
+    setThousands(true);
     EXPECT_EQ(formatChartValue(999.96, 1, false), "1,000.0");
     EXPECT_EQ(formatChartValue(1234567890, 1, false), "1,234.6M");
 }

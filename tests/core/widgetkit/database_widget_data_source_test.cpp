@@ -46,12 +46,7 @@ protected:
         KV::init();
         UserApiConfigs::resetForTest();
         auto &records = RecordServices::instance();
-        records.loginUserId = [] { return QStringLiteral("me"); };
-        records.baseCurrency = [] { return QStringLiteral("CNY"); };
         records.text = [](const QString &key) { return key; };
-        BillDao::setLoginUserIdProvider([] { return QStringLiteral("me"); });
-        BillDao::setTagEnabledProvider([] { return false; });
-        BillDao::setBaseCurrencyProvider([] { return QStringLiteral("CNY"); });
         Book book;
         book.bookId = 1;
         book.name = QStringLiteral("Daily");
@@ -69,9 +64,6 @@ protected:
     {
         BookManager::resetForTest();
         RecordServices::reset();
-        BillDao::setLoginUserIdProvider(nullptr);
-        BillDao::setTagEnabledProvider(nullptr);
-        BillDao::setBaseCurrencyProvider(nullptr);
         UserApiConfigs::resetForTest();
         KV::resetForTest();
         DbTestEnv::TearDown();

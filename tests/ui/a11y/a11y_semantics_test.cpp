@@ -65,7 +65,6 @@ protected:
     void SetUp() override
     {
         A11ySemantics::setTextSource(sourceOf(kEnglish));
-        setThousandsEnabledProvider(nullptr);
     }
     void TearDown() override
     {
@@ -218,7 +217,6 @@ TEST_F(A11ySemanticsTest, AnnouncementsGoToTheContextWindowAndNeverEmpty)
 TEST(A11ySemanticsCatalogue, LabelsComeFromTheTextAccessorByDefault)
 {
     A11ySemantics::setTextSource({});
-    setThousandsEnabledProvider(nullptr);
     // Before any catalogue is loaded the English defaults answer.
     const QString summary = A11ySemantics::billSummary("Cash", "Food", "lunch", 0, 12.5);
     EXPECT_TRUE(summary.endsWith("，Asset Cash，Note lunch") || summary.endsWith("，资产 Cash，备注 lunch"))

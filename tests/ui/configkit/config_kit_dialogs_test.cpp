@@ -3,6 +3,7 @@
 #include "ui/configkit/config_kit_dialogs.h"
 #include "ui/v2/kit_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -36,7 +37,7 @@ TEST_F(ConfigKitDialogsTest, NoticeShowsTheLinkButtonOnlyWithALink)
     awaitTask(std::move(plain));
 
     auto linked = showConfigKitNoticeDialog(home, {"T", "C", "https://example.org/n", std::nullopt}, opener);
-    auto *more = find<QLabel>("notice_goto_button");
+    auto *more = find<QAbstractButton>("notice_goto_button");
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->text(), "View details");
     tap(more);
@@ -67,4 +68,45 @@ TEST_F(ConfigKitDialogsTest, UpgradeShowsSixChangeLinesAndNotNowRemembersTheVers
     tap(find("upgrade_download_button"));
     awaitTask(std::move(again));
     EXPECT_EQ(opened, QStringList({"https://example.org/get"}));
+}
+
+// The home screen's use of a pull: the notice wins over an upgrade offer and
+// counts as shown only as its dialog opens; a put-off version stays quiet.
+TEST_F(ConfigKitDialogsTest, PulledDataShowsTheNoticeFirstAndCountsItWhenShown)
+{
+    ConfigKitNotice notice;
+    notice.noticeId = "n7";
+    notice.title = "Notice";
+    notice.content = "Body";
+    UpgradeVersionInfo version;
+    version.versionName = "4.6.0";
+    version.versionCode = 1600;
+    version.changeLogs = QStringList{"faster"};
+    version.downloadUrl = "https://example.org/get";
+
+    ConfigKitData both;
+    both.notice = notice;
+    both.version = version;
+    EXPECT_EQ(notice.showCount(), 0);
+    auto first = showConfigKitData(home, both, {});
+    EXPECT_EQ(notice.showCount(), 1);
+    EXPECT_NE(find("notice_close_button"), nullptr);
+    EXPECT_EQ(find("upgrade_ignore_button"), nullptr);
+    tap(find("notice_close_button"));
+    awaitTask(std::move(first));
+
+    ConfigKitData offerOnly;
+    offerOnly.version = version;
+    auto quiet = showConfigKitData(home, offerOnly, {}, true);
+    awaitTask(std::move(quiet));
+    EXPECT_EQ(nav->depth(), 1) << "not after the change-log sheet of this start";
+
+    auto offered = showConfigKitData(home, offerOnly, {});
+    ASSERT_NE(find("upgrade_ignore_button"), nullptr);
+    tap(find("upgrade_ignore_button"));
+    awaitTask(std::move(offered));
+    auto ignored = showConfigKitData(home, offerOnly, {});
+    awaitTask(std::move(ignored));
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(notice.showCount(), 1);
 }

@@ -1,4 +1,8 @@
+#include "core/config/server_host_config.h"
+#include "core/image/network_image_cache.h"
 #include "core/l10n/app_locale.h"
+#include "core/network/api_environment.h"
+#include "peer/stand_in_server.h"
 #include "generated/l10n/s.h"
 #include "support/await.h"
 #include "ui/main/app_shell.h"
@@ -6,6 +10,8 @@
 #include "ui/theme/theme_state.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -91,7 +97,8 @@ TEST(AppShell, DefaultHooksWireEveryStepAndRunCleanly)
           {"window size", bool(h.windowSize.read && h.windowSize.write)},
           {"fps", bool(h.fpsOverlayEnabled)},
           {"theme", bool(h.storedThemeId)},
-          {"home", bool(h.enteredHome)}})
+          {"home", bool(h.enteredHome)},
+          {"crash catcher", bool(h.initCatcher)}})
         EXPECT_TRUE(wired) << name;
 
     QList<int> delays;
@@ -103,4 +110,31 @@ TEST(AppShell, DefaultHooksWireEveryStepAndRunCleanly)
     EXPECT_EQ(delays, QList<int>({10000}));
     // The catalogue step loads zh_CN; later tests of this process read English.
     S::load(AppLocale::of(QStringLiteral("en")));
+}
+
+// The start-up's proxy step makes the user's proxy carry the traffic of
+// every client made afterwards, not only the API's.
+TEST(AppShell, TheProxyStepRoutesTheOtherClientsThroughTheUsersProxy)
+{
+    StandInServer target;
+    StandInServer proxy;
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(proxy.start());
+    proxy.routePrefix(target.baseUrl().toUtf8(), [](const PeerRequest &) { return PeerResponse::text("img"); });
+    AppShell::defaultHooks().init.installProxyOverride();
+    ServerHostConfig::setServerProxy(QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+
+    QTemporaryDir dir;
+    NetworkImageCache cache(dir.path());
+    bool done = false;
+    QObject::connect(&cache, &NetworkImageCache::ready, [&] { done = true; });
+    QObject::connect(&cache, &NetworkImageCache::failed, [&] { done = true; });
+    cache.request(target.baseUrl() + QStringLiteral("/cover.jpg"));
+    for (int i = 0; i < 100 && !done; ++i)
+        pumpEvents(50);
+
+    ServerHostConfig::setServerProxy(QString());
+    ApiEnvironment::install(ApiEnvironment::defaults());
+    EXPECT_EQ(proxy.requests().size(), 1);
+    EXPECT_TRUE(target.requests().isEmpty());
 }

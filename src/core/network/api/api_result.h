@@ -19,6 +19,9 @@ struct APIResult {
     std::optional<bool> hasMore;
     std::optional<Json> json; // the reply's "data" exactly as received
     std::optional<T> data;    // what the parser built; none unless ec is 200
+    // The owner's request scope aborted the call: nothing was reported, and
+    // nobody is left to read the outcome (ec is -1).
+    bool cancelled = false;
 
     APIResult() = default;
     APIResult(std::optional<T> value, std::optional<int> code, std::optional<QString> message = std::nullopt,
@@ -29,6 +32,12 @@ struct APIResult {
 
     bool isSuccess() const { return ec == 200; }
     static APIResult localFailure() { return APIResult(std::nullopt, -1); }
+    static APIResult cancelledCall()
+    {
+        APIResult r = localFailure();
+        r.cancelled = true;
+        return r;
+    }
 };
 
 // The value of operations that need none.

@@ -2,6 +2,8 @@
 
 #include "generated/l10n/s.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -67,17 +69,15 @@ struct SheetCountGuard {
     SheetCountGuard &operator=(const SheetCountGuard &) = delete;
 };
 
-Route *makeSheetRoute(const SheetV2Options &options, QWidget *content)
+OverlayOptions sheetOverlayOptions(const SheetV2Options &options, QWidget *content)
 {
-    auto *route = new Route(RouteKind::Sheet, options.routeName, content);
+    OverlayOptions o;
+    o.routeName = options.routeName;
     if (options.isOverHalf)
-        route->setSheetHeightRange(options.minHeightFactor.value_or(0.4), 0.9);
-    route->setScrimLabel(S::a11y_dismiss_sheet());
-    route->setPanelRadius(12);
+        o.sheetHeightRange = std::pair(options.minHeightFactor.value_or(0.4), 0.9);
     // The sheet frame paints its own rounded surface.
-    if (dynamic_cast<DVBottomSheetV2 *>(content))
-        route->setPanelColor(Qt::transparent);
-    return route;
+    o.contentPaintsPanel = dynamic_cast<DVBottomSheetV2 *>(content) != nullptr;
+    return o;
 }
 } // namespace
 
@@ -90,8 +90,8 @@ QCoro::Task<QVariant> showSheetV2(QWidget *context, std::function<QWidget *()> b
     QWidget *content = builder();
     if (!content)
         co_return QVariant();
-    Route *route = makeSheetRoute(options, content);
-    const QVariant result = co_await nav->pushForResult(route);
+    const QVariant result = co_await showOverlay(context, OverlayKind::Sheet, content,
+                                                 sheetOverlayOptions(options, content));
     co_return result;
 }
 
@@ -115,7 +115,7 @@ SheetCloseButtonStyle sheetCloseButtonStyle(bool plain, double iconSize, QMargin
     s.plain = plain;
     s.iconSize = iconSize;
     s.padding = padding;
-    s.fill = QColor::fromRgba(theme.isDark() ? 0xFF313235 : 0xFFFAFAFA);
+    s.fill = theme.color(ColorRole::SheetCloseBgV2);
     s.icon = theme.color(ColorRole::MainText);
     return s;
 }
@@ -149,49 +149,20 @@ void paintSheetCloseButton(QPainter &p, const SheetCloseButtonStyle &style, cons
 }
 
 DVSheetCloseButton::DVSheetCloseButton(SheetCloseButtonStyle style, QWidget *parent)
-    : QWidget(parent), _style(std::move(style))
+    : DVTappable(parent), _style(std::move(style))
 {
-    setObjectName(QStringLiteral("dv_bottom_sheet_close_button"));
-    setAccessibleName(S::common_close());
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setSemantics(QStringLiteral("dv_bottom_sheet_close_button"), S::common_close());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setOnTap([this] { closeRouteOf(this); });
 }
 
 void DVSheetCloseButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintSheetCloseButton(p, _style, QRectF(rect()));
+    paintSheetCloseButton(p, sheetCloseButtonStyle(_style.plain, _style.iconSize, _style.padding), QRectF(rect()));
 }
 
-void DVSheetCloseButton::close()
-{
-    closeRouteOf(this);
-}
-
-void DVSheetCloseButton::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-}
-
-void DVSheetCloseButton::mouseReleaseEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        close();
-}
-
-void DVSheetCloseButton::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        close();
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-FitTextLabel::FitTextLabel(QString text, double fontSize, int weight, QColor color, QWidget *parent)
+FitTextLabel::FitTextLabel(QString text, double fontSize, int weight, ThemeColor color, QWidget *parent)
     : QWidget(parent), _text(std::move(text)), _size(fontSize), _weight(weight), _color(color)
 {
     setAccessibleName(_text);
@@ -225,7 +196,7 @@ void FitTextLabel::paintEvent(QPaintEvent *)
     const double fitted = fittedFontSize();
     QFont f = TextStyle{_size, _weight, {}}.font();
     const double scale = fitted / _size;
-    p.setPen(_color.isValid() ? _color : palette().color(QPalette::WindowText));
+    p.setPen(_color ? _color(currentTheme()) : palette().color(QPalette::WindowText));
     p.setFont(f);
     // Scaling keeps the glyphs' proportions where a smaller pixel size
     // would round them.
@@ -237,6 +208,9 @@ void FitTextLabel::paintEvent(QPaintEvent *)
 DVBottomSheetHeaderLoadingAction::DVBottomSheetHeaderLoadingAction(QWidget *parent) : DVHeaderActionV2(parent)
 {
     setObjectName(QStringLiteral("dv_bottom_sheet_header_loading"));
+    // It stands where the actions were while their work runs: nothing to tap.
+    setEnabled(false);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(26, 26);
     auto *spinner = new ActivityIndicator(10, {}, this);
     spinner->setGeometry(3, 3, 20, 20);
@@ -245,17 +219,15 @@ DVBottomSheetHeaderLoadingAction::DVBottomSheetHeaderLoadingAction(QWidget *pare
 namespace {
 class SheetBodyCard : public QWidget {
 public:
-    SheetBodyCard(QColor color, QWidget *child) : _color(color)
+    SheetBodyCard(std::optional<QColor> color, QWidget *child) : _color(color)
     {
         setObjectName(QStringLiteral("dv_bottom_sheet_body"));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         const TextStyle body = currentTheme().text(TextRole::BodyMedium);
         setFont(body.font());
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, body.color);
-        pal.setColor(QPalette::Text, body.color);
-        setPalette(pal);
+        bindThemePalette(this, {{QPalette::WindowText, textRoleColor(TextRole::BodyMedium)},
+                                {QPalette::Text, textRoleColor(TextRole::BodyMedium)}});
         if (child)
             l->addWidget(child);
     }
@@ -267,11 +239,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, _color);
+        p.fillPath(path, _color.value_or(SheetV2Colors::sheetListV2Bg(currentTheme())));
     }
 
 private:
-    QColor _color;
+    std::optional<QColor> _color;
 };
 } // namespace
 
@@ -292,12 +264,12 @@ DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent) : QWidget(par
     auto *titles = new QVBoxLayout(titleBlock);
     titles->setContentsMargins(0, titlePadding(), 0, titlePadding());
     titles->setSpacing(2);
-    _title = new FitTextLabel(_o.title, 17, 700, theme.color(ColorRole::MainText), titleBlock);
+    _title = new FitTextLabel(_o.title, 17, 700, roleColor(ColorRole::MainText), titleBlock);
     _title->setObjectName(QStringLiteral("dv_bottom_sheet_title"));
     titles->addWidget(_title);
     if (_o.subtitle) {
         const TextStyle small = theme.text(TextRole::BodySmall);
-        _subtitle = new FitTextLabel(*_o.subtitle, small.size, small.weight, theme.color(ColorRole::Hint), titleBlock);
+        _subtitle = new FitTextLabel(*_o.subtitle, small.size, small.weight, roleColor(ColorRole::Hint), titleBlock);
         _subtitle->setObjectName(QStringLiteral("dv_bottom_sheet_subtitle"));
         titles->addWidget(_subtitle);
     }
@@ -321,7 +293,7 @@ DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent) : QWidget(par
 
     auto *cardWrap = new QHBoxLayout();
     cardWrap->setContentsMargins(10, 0, 10, 0);
-    _card = new SheetBodyCard(_o.listColor.value_or(SheetV2Colors::sheetListV2Bg(theme)), _o.child);
+    _card = new SheetBodyCard(_o.listColor, _o.child);
     cardWrap->addWidget(_card);
     column->addLayout(cardWrap);
     // Extra height (a fixed or minimum height) goes below the card.

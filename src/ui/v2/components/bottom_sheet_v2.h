@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/theme_palette.h"
 #include "ui/v2/components/dv_header_action_v2.h"
 
 #include <QCoro/QCoroTask>
@@ -81,26 +82,24 @@ QSize sheetCloseButtonSize(const SheetCloseButtonStyle &style);
 void paintSheetCloseButton(QPainter &p, const SheetCloseButtonStyle &style, const QRectF &rect);
 
 // Close button of a sheet header: closes the sheet with no value.
-class DVSheetCloseButton : public QWidget {
+// Its colours are taken from the theme at paint time; the style gives the shape.
+class DVSheetCloseButton : public DVTappable {
 public:
     explicit DVSheetCloseButton(SheetCloseButtonStyle style, QWidget *parent = nullptr);
     QSize sizeHint() const override { return sheetCloseButtonSize(_style); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
 
 private:
-    void close();
     SheetCloseButtonStyle _style;
 };
 
 // A one-line text shrunk to fit its width instead of wrapping or eliding.
 class FitTextLabel : public QWidget {
 public:
-    FitTextLabel(QString text, double fontSize, int weight, QColor color, QWidget *parent = nullptr);
+    // `color` is asked at paint time; none takes the palette's text colour.
+    FitTextLabel(QString text, double fontSize, int weight, ThemeColor color, QWidget *parent = nullptr);
     QString text() const { return _text; }
     // The size the text is drawn at for the current width.
     double fittedFontSize() const;
@@ -114,7 +113,7 @@ private:
     QString _text;
     double _size;
     int _weight;
-    QColor _color;
+    ThemeColor _color;
 };
 
 // A spinner in a 26 × 26 box, shown in place of header actions while their

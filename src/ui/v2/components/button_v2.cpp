@@ -5,8 +5,6 @@
 #include "ui/v2/styles/colors_v2.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,7 +29,7 @@ int buttonV2MinHeight(DVButtonV2Size size)
 
 double buttonV2DefaultRadius(DVButtonV2Size size)
 {
-    return size == DVButtonV2Size::h40 ? 8 : 12;
+    return size == DVButtonV2Size::h40 ? KitStyles::kButtonRadius : KitStyles::kLargeButtonRadius;
 }
 
 ButtonV2Look resolveButtonV2Look(const DVButtonV2Options &o, const AppTheme &theme)
@@ -80,7 +78,7 @@ ButtonV2Look resolveButtonV2Look(const DVButtonV2Options &o, const AppTheme &the
     l.radius = o.radius.value_or(buttonV2DefaultRadius(o.size));
     l.pill = o.pill;
     l.minHeight = buttonV2MinHeight(o.size);
-    l.padding = o.padding.value_or(QMargins(12, 0, 12, 0));
+    l.padding = o.padding.value_or(KitStyles::kButtonPadding);
     l.label = theme.text(TextRole::TitleMedium);
     l.label.color = l.foreground;
     if (o.labelStyle) {
@@ -178,8 +176,6 @@ DVButtonV2::DVButtonV2(Builder builder, QWidget *parent) : DVHeaderActionV2(pare
 
 void DVButtonV2::init()
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _spinner.setInterval(83);
     connect(&_spinner, &QTimer::timeout, this, [this] {
@@ -192,6 +188,8 @@ void DVButtonV2::init()
         o.leadingWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     applySemantics();
+    setEnabled(static_cast<bool>(o.onPressed));
+    connect(this, &DVTappable::tapped, this, &DVButtonV2::press);
     if (o.loading)
         _spinner.start();
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] {
@@ -251,6 +249,7 @@ void DVButtonV2::setLoading(bool loading)
 void DVButtonV2::setOnPressed(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);
+    setEnabled(static_cast<bool>(*_onPressed));
     update();
 }
 
@@ -282,45 +281,32 @@ void DVButtonV2::press()
     const DVButtonV2Options o = options();
     if (o.loading || !o.onPressed)
         return;
-    emit pressed();
     o.onPressed();
 }
 
-void DVButtonV2::mousePressEvent(QMouseEvent *e)
+DVButtonV2Options applyButtonPreset(DVButtonV2Options b, const ButtonPresetStyle &preset, const AppTheme &theme)
 {
-    if (e->button() == Qt::LeftButton && !options().loading && options().onPressed) {
-        _down = true;
-        e->accept();
-        return;
+    b.type = preset.type;
+    b.size = preset.size;
+    if (preset.radius)
+        b.radius = preset.radius;
+    if (preset.padding)
+        b.padding = preset.padding;
+    if (preset.label) {
+        TextStyle label = theme.text(*preset.label);
+        if (preset.labelColor)
+            label.color = theme.color(*preset.labelColor);
+        if (preset.labelWeight)
+            label.weight = *preset.labelWeight;
+        b.labelStyle = label;
     }
-    // A loading or disabled button swallows the tap: nothing below reacts.
-    e->accept();
-}
-
-void DVButtonV2::mouseReleaseEvent(QMouseEvent *e)
-{
-    const bool wasDown = _down;
-    _down = false;
-    e->accept();
-    if (wasDown && rect().contains(e->position().toPoint()))
-        press();
-}
-
-void DVButtonV2::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        press();
-        e->accept();
-        return;
-    }
-    DVHeaderActionV2::keyPressEvent(e);
-}
-
-bool DVButtonV2::event(QEvent *e)
-{
-    if (e->type() == QEvent::EnabledChange)
-        update();
-    return DVHeaderActionV2::event(e);
+    if (preset.fill)
+        b.bgColor = colorWithOpacity(theme.color(*preset.fill), theme.color(*preset.fill).alphaF() * preset.fillOpacity);
+    if (preset.foreground)
+        b.fgColor = theme.color(*preset.foreground);
+    if (preset.border)
+        b.borderColor = theme.color(*preset.border);
+    return b;
 }
 
 namespace {
@@ -328,24 +314,20 @@ DVButtonV2 *make(DVButtonV2::Builder b)
 {
     return new DVButtonV2(std::move(b));
 }
-TextStyle styled(TextStyle s, QColor color, std::optional<int> weight = std::nullopt)
+
+DVButtonV2Options base(const QString &text, std::function<void()> onPressed)
 {
-    s.color = color;
-    if (weight)
-        s.weight = *weight;
-    return s;
+    DVButtonV2Options b;
+    b.text = text;
+    b.onPressed = std::move(onPressed);
+    return b;
 }
 } // namespace
 
 DVButtonV2 *DVBtnV2::primary(const QString &text, std::function<void()> onPressed, PrimaryOptions o)
 {
-    return make([=](const AppTheme &) {
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::primary;
-        b.size = DVButtonV2Size::h40;
-        b.radius = 8;
-        b.text = text;
-        b.onPressed = onPressed;
+    return make([=](const AppTheme &theme) {
+        DVButtonV2Options b = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primary), theme);
         b.bgColor = o.bgColor;
         b.loading = o.loading;
         b.semanticsIdentifier = o.semanticsIdentifier;
@@ -357,16 +339,8 @@ DVButtonV2 *DVBtnV2::primary(const QString &text, std::function<void()> onPresse
 DVButtonV2 *DVBtnV2::primaryOutline(const QString &text, std::function<void()> onPressed, OutlineOptions o)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::outline;
-        b.size = DVButtonV2Size::h40;
-        b.radius = 8;
-        b.text = text;
-        b.onPressed = onPressed;
-        b.labelStyle = styled(theme.text(TextRole::TitleMedium), theme.color(ColorRole::Secondary));
-        b.bgColor = theme.color(ColorRole::Card);
-        b.fgColor = theme.color(ColorRole::Secondary);
-        b.borderColor = theme.color(ColorRole::Secondary);
+        DVButtonV2Options b =
+            applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primaryOutline), theme);
         b.loading = o.loading;
         b.semanticsIdentifier = o.semanticsIdentifier;
         b.semanticsLabel = o.semanticsLabel;
@@ -377,16 +351,11 @@ DVButtonV2 *DVBtnV2::primaryOutline(const QString &text, std::function<void()> o
 DVButtonV2 *DVBtnV2::primaryGreat(const QString &text, std::function<void()> onPressed, GreatOptions o)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::primary;
-        b.size = DVButtonV2Size::h48;
+        DVButtonV2Options b =
+            applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primaryGreat), theme);
         b.radius = o.borderRadius;
-        b.text = text;
-        b.onPressed = onPressed;
-        b.labelStyle = styled(theme.text(TextRole::TitleLarge), Qt::white);
         b.bgColor = o.bgColor;
         b.bgGradient = o.bgGradient;
-        b.fgColor = theme.color(ColorRole::OnSecondary);
         b.loading = o.loading;
         b.semanticsIdentifier = o.semanticsIdentifier;
         b.semanticsLabel = o.semanticsLabel;
@@ -397,18 +366,7 @@ DVButtonV2 *DVBtnV2::primaryGreat(const QString &text, std::function<void()> onP
 DVButtonV2 *DVBtnV2::secondaryTonal(const QString &text, std::function<void()> onPressed)
 {
     return make([=](const AppTheme &theme) {
-        const QColor blue = QColor::fromRgba(0xFF2E98FF);
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::tonal;
-        b.size = DVButtonV2Size::h30;
-        b.radius = 10;
-        b.text = text;
-        b.onPressed = onPressed;
-        b.labelStyle = styled(theme.text(TextRole::BodyMedium), blue, 700);
-        b.bgColor = colorWithOpacity(blue, 0.08);
-        b.fgColor = theme.color(ColorRole::Secondary);
-        b.padding = QMargins(16, 8, 16, 8);
-        return b;
+        return applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::secondaryTonal), theme);
     });
 }
 
@@ -420,35 +378,22 @@ DVButtonV2Size DVBtnV2::whiteSize(int size)
 DVButtonV2 *DVBtnV2::secondaryWhite(const QString &text, std::function<void()> onPressed, WhiteOptions o)
 {
     QPointer<QWidget> leadingWidget = o.leadingWidget;
+    const ButtonPreset preset = o.isDanger  ? ButtonPreset::secondaryWhiteDanger
+                                : o.isPrime ? ButtonPreset::secondaryWhitePrime
+                                            : ButtonPreset::secondaryWhite;
     return make([=](const AppTheme &theme) {
-        const QColor red = QColor::fromRgba(0xFFEB545E);
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::secondary;
+        DVButtonV2Options b = applyButtonPreset(base(text, onPressed), buttonPresetStyle(preset), theme);
         b.size = whiteSize(o.size);
         b.pill = o.pill;
         if (!o.pill)
-            b.radius = 12;
-        b.text = text;
-        b.onPressed = onPressed;
+            b.radius = KitStyles::kLargeButtonRadius;
         b.hasLabel = o.hasLabel;
         b.leadingIcon = o.leadingIcon;
         b.leadingWidget = leadingWidget;
-        TextStyle label = theme.text(TextRole::BodyMedium);
-        if (o.isDanger)
-            label.color = red;
-        else if (o.isPrime)
-            label.color = Qt::white;
-        b.labelStyle = label;
-        if (o.isDanger) {
-            b.bgColor = QColor::fromRgba(theme.isDark() ? 0xFF2B2024 : 0xFFF4E9E9);
-            b.fgColor = red;
-        } else if (o.isPrime) {
-            b.bgColor = theme.color(ColorRole::Secondary);
-        } else {
-            b.bgColor = theme.isDark() ? QColor::fromRgba(0xFF242429) : QColor(Qt::white);
-        }
         const bool bare = o.leadingIcon.isNull() && !leadingWidget;
-        const int h = o.isWidthBigger ? 16 : bare ? 13 : 11;
+        const int h = o.isWidthBigger ? KitStyles::kWhitePaddingWide
+            : bare                    ? KitStyles::kWhitePaddingBare
+                                      : KitStyles::kWhitePaddingLeading;
         b.padding = QMargins(h, 0, h, 0);
         b.semanticsIdentifier = o.semanticsIdentifier;
         // The text alone is read out; a leading icon adds nothing.
@@ -460,15 +405,7 @@ DVButtonV2 *DVBtnV2::secondaryWhite(const QString &text, std::function<void()> o
 DVButtonV2 *DVBtnV2::danger(const QString &text, std::function<void()> onPressed, bool loading)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::primary;
-        b.size = DVButtonV2Size::h40;
-        b.radius = 8;
-        b.text = text;
-        b.onPressed = onPressed;
-        b.labelStyle = styled(theme.text(TextRole::TitleMedium), Qt::white);
-        b.bgColor = theme.color(ColorRole::Error);
-        b.fgColor = theme.color(ColorRole::OnError);
+        DVButtonV2Options b = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::danger), theme);
         b.loading = loading;
         return b;
     });
@@ -477,15 +414,6 @@ DVButtonV2 *DVBtnV2::danger(const QString &text, std::function<void()> onPressed
 DVButtonV2 *DVBtnV2::dialog(const QString &text, std::function<void()> onPressed)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b;
-        b.type = DVButtonV2Type::primary;
-        b.size = DVButtonV2Size::h40;
-        b.radius = 8;
-        b.text = text;
-        b.onPressed = onPressed;
-        b.labelStyle = styled(theme.text(TextRole::TitleMedium), Qt::white);
-        b.bgColor = theme.color(ColorRole::Secondary);
-        b.fgColor = theme.color(ColorRole::OnSecondary);
-        return b;
+        return applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::dialog), theme);
     });
 }

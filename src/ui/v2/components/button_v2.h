@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/v2/components/dv_header_action_v2.h"
+#include "ui/v2/styles/kit_styles.h"
 
 #include <QIcon>
 #include <QLinearGradient>
@@ -14,8 +15,6 @@
 
 class QPainter;
 
-enum class DVButtonV2Type { primary, secondary, tonal, outline };
-enum class DVButtonV2Size { h28, h30, h33, h40, h48 };
 
 int buttonV2MinHeight(DVButtonV2Size size);
 double buttonV2DefaultRadius(DVButtonV2Size size);
@@ -62,6 +61,10 @@ struct ButtonV2Look {
     double leadingGap = 0;
 };
 
+// The options with a preset's shape, label and colours read from `theme`.
+DVButtonV2Options applyButtonPreset(DVButtonV2Options options, const ButtonPresetStyle &preset,
+                                    const AppTheme &theme);
+
 ButtonV2Look resolveButtonV2Look(const DVButtonV2Options &o, const AppTheme &theme);
 // Preferred size of a button with that look and label.
 QSizeF buttonV2ContentSize(const ButtonV2Look &look, const QString &text);
@@ -94,15 +97,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
-    void pressed();
-
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
-    bool event(QEvent *) override;
 
 private:
     void init();
@@ -112,7 +108,6 @@ private:
     Builder _builder;
     std::optional<bool> _loading;
     std::optional<std::function<void()>> _onPressed;
-    bool _down = false;
     int _phase = 0;
     QTimer _spinner;
 };

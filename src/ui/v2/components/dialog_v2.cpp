@@ -2,6 +2,8 @@
 
 #include "generated/l10n/s.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
 #include "utils/grapheme_text.h"
@@ -19,10 +21,10 @@
 
 DialogV2Style dialogV2Style()
 {
-    const bool dark = currentTheme().isDark();
+    const AppTheme &theme = currentTheme();
     DialogV2Style s;
-    s.card = dark ? QColor::fromRgba(0xFF242429) : QColor(Qt::white);
-    s.hairline = QColor::fromRgba(dark ? 0xFF353538 : 0xFFE8E9EB);
+    s.card = theme.color(ColorRole::RaisedCardV2);
+    s.hairline = theme.color(ColorRole::StrongDividerV2);
     return s;
 }
 
@@ -41,51 +43,39 @@ void paintDialogV2ButtonBar(QPainter &p, const QRectF &bar, bool split, const QC
     p.restore();
 }
 
-DialogV2TextButton::DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), _text(std::move(text)), _style(std::move(style)), _onTap(std::move(onTap))
+DialogV2TextButton::DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent,
+                                       ThemeColor color)
+    : DVTappable(parent), _text(std::move(text)), _style(std::move(style)), _color(std::move(color))
 {
     setAccessibleName(_text);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setMinimumHeight(52);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setEnabled(static_cast<bool>(onTap));
+    setOnTap(std::move(onTap));
+}
+
+TextStyle DialogV2TextButton::style() const
+{
+    TextStyle s = _style;
+    if (_color)
+        s.color = _color(currentTheme());
+    return s;
 }
 
 void DialogV2TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(_style.font());
-    p.setPen(_style.color);
+    const TextStyle s = style();
+    p.setFont(s.font());
+    p.setPen(s.color);
     p.drawText(rect(), Qt::AlignCenter, _text);
-}
-
-void DialogV2TextButton::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-}
-
-void DialogV2TextButton::mouseReleaseEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)
-        _onTap();
-}
-
-void DialogV2TextButton::keyPressEvent(QKeyEvent *e)
-{
-    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && _onTap) {
-        _onTap();
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 namespace {
 class DialogV2ButtonBar : public QWidget {
 public:
-    DialogV2ButtonBar(bool split, QColor hairline) : _split(split), _hairline(hairline)
+    explicit DialogV2ButtonBar(bool split) : _split(split)
     {
         setObjectName(QStringLiteral("dialog_v2_button_bar"));
         auto *row = new QHBoxLayout(this);
@@ -106,12 +96,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        paintDialogV2ButtonBar(p, QRectF(rect()), _split, _hairline);
+        paintDialogV2ButtonBar(p, QRectF(rect()), _split, dialogV2Style().hairline);
     }
 
 private:
     bool _split;
-    QColor _hairline;
 };
 } // namespace
 
@@ -120,13 +109,10 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(par
     setObjectName(QStringLiteral("dv_dialog_v2"));
     _card = this;
     const AppTheme &theme = currentTheme();
-    const DialogV2Style style = dialogV2Style();
     const TextStyle body = theme.text(TextRole::BodyMedium);
     setFont(body.font());
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, body.color);
-    pal.setColor(QPalette::Text, body.color);
-    setPalette(pal);
+    bindThemePalette(this, {{QPalette::WindowText, textRoleColor(TextRole::BodyMedium)},
+                            {QPalette::Text, textRoleColor(TextRole::BodyMedium)}});
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -141,9 +127,7 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(par
         title->setObjectName(QStringLiteral("dialog_v2_title"));
         const TextStyle ts = theme.text(TextRole::TitleLarge);
         title->setFont(ts.font());
-        QPalette tp = title->palette();
-        tp.setColor(QPalette::WindowText, ts.color);
-        title->setPalette(tp);
+        bindThemePalette(title, {{QPalette::WindowText, textRoleColor(TextRole::TitleLarge)}});
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         block->addWidget(title);
@@ -157,20 +141,20 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(par
     column->addLayout(block, 1);
 
     const bool split = showsCancel();
-    auto *bar = new DialogV2ButtonBar(split, style.hairline);
+    auto *bar = new DialogV2ButtonBar(split);
     const TextStyle large = theme.text(TextRole::BodyLarge);
     if (split) {
-        _cancel = new DialogV2TextButton(_o.cancelText.value_or(S::common_cancel()), large, [this] { cancel(); }, bar);
+        _cancel = new DialogV2TextButton(_o.cancelText.value_or(S::common_cancel()), large, [this] { cancel(); }, bar,
+                                         textRoleColor(TextRole::BodyLarge));
         _cancel->setObjectName(QStringLiteral("dialog_v2_cancel_button"));
         bar->addButton(_cancel, false);
     }
     TextStyle confirmStyle = large;
-    if (_o.isDanger)
-        confirmStyle.color = theme.color(ColorRole::Error);
-    else if (split)
+    ThemeColor confirmColor = _o.isDanger ? roleColor(ColorRole::Error) : textRoleColor(TextRole::BodyLarge);
+    if (!_o.isDanger && split)
         confirmStyle.weight = 700;
     const QString confirmLabel = _o.confirmText.value_or(_o.withCancel ? S::common_confirm() : S::common_close());
-    _confirm = new DialogV2TextButton(confirmLabel, confirmStyle, [this] { confirm(); }, bar);
+    _confirm = new DialogV2TextButton(confirmLabel, confirmStyle, [this] { confirm(); }, bar, confirmColor);
     _confirm->setObjectName(QStringLiteral("confirm_delete_button"));
     bar->addButton(_confirm, split);
     column->addWidget(bar);
@@ -313,15 +297,9 @@ DVDialogV2 *DVDialogV2::input(InputOptions o)
 
 QCoro::Task<QVariant> DVDialogV2::show(QWidget *context, DVDialogV2 *dialog, QString routeName)
 {
-    Navigator *nav = Navigator::of(context);
-    if (!nav) {
-        delete dialog;
-        co_return QVariant();
-    }
-    auto *route = new Route(RouteKind::Dialog, routeName.isEmpty() ? QStringLiteral("dialog_v2") : routeName, dialog);
-    route->setBarrierDismissible(dialog->options().dismissible);
-    // The card paints itself.
-    route->setPanelColor(Qt::transparent);
-    route->setPanelRadius(12);
-    co_return co_await nav->pushForResult(route);
+    OverlayOptions o;
+    o.routeName = routeName.isEmpty() ? QStringLiteral("dialog_v2") : routeName;
+    o.dismissible = dialog->options().dismissible;
+    o.contentPaintsPanel = true; // the card paints itself
+    co_return co_await showOverlay(context, OverlayKind::Dialog, dialog, o);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/base/dv_tappable.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/v2/components/input_v2.h"
 
 #include <QCoro/QCoroTask>
@@ -44,23 +46,23 @@ DialogV2Style dialogV2Style();
 void paintDialogV2ButtonBar(QPainter &p, const QRectF &bar, bool split, const QColor &hairline);
 
 // One text button of the bar: its label centred, the whole half tappable.
-class DialogV2TextButton : public QWidget {
+class DialogV2TextButton : public DVTappable {
 public:
-    DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent = nullptr);
+    // `color` is asked at paint time; without one the style's colour stays.
+    DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent = nullptr,
+                       ThemeColor color = {});
     QString text() const { return _text; }
-    const TextStyle &style() const { return _style; }
+    // The label's style in the active theme.
+    TextStyle style() const;
     QSize sizeHint() const override { return {80, 52}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
 
 private:
     QString _text;
     TextStyle _style;
-    std::function<void()> _onTap;
+    ThemeColor _color;
 };
 
 struct DVDialogV2TextOptions {

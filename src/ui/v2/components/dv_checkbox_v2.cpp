@@ -2,7 +2,6 @@
 
 #include "ui/theme/theme_state.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtMath>
@@ -15,16 +14,27 @@ QString checkBoxV2ImagePath(bool value, bool dark)
                 : QStringLiteral(":/icons/checkbox_v2_unchecked.svg");
 }
 
-DVCheckBoxV2::DVCheckBoxV2(Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+DVCheckBoxV2::DVCheckBoxV2(Options options, QWidget *parent) : DVTappable(parent), _o(std::move(options))
 {
+    setCheckable(true);
+    setChecked(_o.value);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (_o.onChanged)
-        setCursor(Qt::PointingHandCursor);
+    setSemantics(_o.semanticsIdentifier, _o.semanticsLabel);
+    setEnabled(static_cast<bool>(_o.onChanged));
+    // Taps outside the image and its padding belong to the row around it.
+    setAttribute(Qt::WA_NoMousePropagation, false);
+    setOnTap([this] {
+        if (!_o.onChanged || (_o.canChange && !_o.canChange()))
+            return;
+        const auto onChanged = _o.onChanged;
+        onChanged(!isChecked());
+    });
 }
 
 void DVCheckBoxV2::setValue(bool value)
 {
     _o.value = value;
+    setChecked(value);
     update();
 }
 
@@ -51,26 +61,6 @@ void DVCheckBoxV2::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer svg(checkBoxV2ImagePath(_o.value, currentTheme().isDark()));
+    QSvgRenderer svg(checkBoxV2ImagePath(isChecked(), currentTheme().isDark()));
     svg.render(&p, QRectF(imageRect()));
-}
-
-void DVCheckBoxV2::mousePressEvent(QMouseEvent *e)
-{
-    if (_o.onChanged && tapRect().contains(e->position().toPoint()))
-        e->accept();
-    else
-        e->ignore();
-}
-
-void DVCheckBoxV2::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (!_o.onChanged || !tapRect().contains(e->position().toPoint())) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    if (_o.canChange && !_o.canChange())
-        return;
-    _o.onChanged(!_o.value);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/base/dv_tappable.h"
+
 #include <QMargins>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -12,8 +13,8 @@ QString checkBoxV2ImagePath(bool value, bool dark);
 
 // Check box drawn from packaged images. Keeps no value: the caller passes it
 // in and rebuilds when onChanged reports the opposite value. `canChange`,
-// asked before each change, may refuse it.
-class DVCheckBoxV2 : public QWidget {
+// asked before each change, may refuse it. Without onChanged it is disabled.
+class DVCheckBoxV2 : public DVTappable {
 public:
     struct Options {
         bool value = false;
@@ -22,10 +23,12 @@ public:
         std::function<bool()> canChange;
         std::optional<QMargins> tapPadding;
         QMargins padding;
+        QString semanticsIdentifier;
+        QString semanticsLabel;
     };
     explicit DVCheckBoxV2(Options options, QWidget *parent = nullptr);
 
-    bool value() const { return _o.value; }
+    bool value() const { return isChecked(); }
     void setValue(bool value);
     QSize sizeHint() const override;
     // The area that reacts to taps: the image with its tap padding.
@@ -34,8 +37,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
+    // Only the image with its tap padding reacts.
+    bool hitButton(const QPoint &pos) const override { return tapRect().contains(pos); }
 
 private:
     Options _o;

@@ -1,5 +1,6 @@
 #include "ui/v2/components/input_v2.h"
 
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "utils/grapheme_text.h"
@@ -57,11 +58,9 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     QFont f = TextStyle{16, 400, {}}.font();
     _edit->setFont(f);
-    QPalette pal = _edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, theme.color(ColorRole::MainText));
-    pal.setColor(QPalette::PlaceholderText, theme.color(ColorRole::Hint));
-    _edit->setPalette(pal);
+    bindThemePalette(_edit, {{QPalette::Base, fixedColor(Qt::transparent)},
+                             {QPalette::Text, roleColor(ColorRole::MainText)},
+                             {QPalette::PlaceholderText, roleColor(ColorRole::Hint)}});
     _edit->setAlignment(_o.textAlign);
     if (_o.placeholder)
         _edit->setPlaceholderText(*_o.placeholder);
@@ -73,9 +72,7 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent
         _counter->setObjectName(QStringLiteral("dv_input_v2_counter"));
         TextStyle cs{13, 400, theme.color(ColorRole::Hint)};
         _counter->setFont(cs.font());
-        QPalette cp = _counter->palette();
-        cp.setColor(QPalette::WindowText, cs.color);
-        _counter->setPalette(cp);
+        bindThemePalette(_counter, {{QPalette::WindowText, roleColor(ColorRole::Hint)}});
         _counter->setContentsMargins(0, 0, 6, 0);
         row->addWidget(_counter);
     }

@@ -4,8 +4,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 SwitchV2Style switchV2Style(bool enabled)
@@ -14,7 +12,7 @@ SwitchV2Style switchV2Style(bool enabled)
     SwitchV2Style s;
     s.trackOn = theme.color(ColorRole::Secondary);
     s.trackOff = colorWithOpacity(theme.color(ColorRole::Hint), theme.isDark() ? 0.32 : 0.16);
-    s.thumb = Qt::white;
+    s.thumb = theme.color(ColorRole::SwitchThumb);
     if (!enabled) {
         s.trackOn = colorWithOpacity(s.trackOn, 0.5);
         s.trackOff = colorWithOpacity(s.trackOff, s.trackOff.alphaF() * 0.5);
@@ -44,51 +42,39 @@ void paintSwitchV2(QPainter &p, bool value, const SwitchV2Style &style, const QR
     p.restore();
 }
 
-DVSwitchV2::DVSwitchV2(bool value, std::function<void(bool)> onChanged, QWidget *parent)
-    : DVHeaderActionV2(parent), _value(value), _onChanged(std::move(onChanged))
+DVSwitchV2::DVSwitchV2(bool value, std::function<void(bool)> onChanged, QWidget *parent,
+                       const QString &semanticsIdentifier)
+    : DVHeaderActionV2(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setCheckable(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleDescription(value ? S::a11y_switch_on() : S::a11y_switch_off());
+    setSemantics(semanticsIdentifier);
+    setValue(value);
+    setOnChanged(std::move(onChanged));
+    setOnTap([this] {
+        if (_onChanged) {
+            const auto onChanged = _onChanged;
+            onChanged(!isChecked());
+        }
+    });
 }
 
 void DVSwitchV2::setValue(bool value)
 {
-    _value = value;
+    setChecked(value);
     setAccessibleDescription(value ? S::a11y_switch_on() : S::a11y_switch_off());
+    update();
+}
+
+void DVSwitchV2::setOnChanged(std::function<void(bool)> onChanged)
+{
+    _onChanged = std::move(onChanged);
+    setEnabled(static_cast<bool>(_onChanged));
     update();
 }
 
 void DVSwitchV2::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintSwitchV2(p, _value, switchV2Style(static_cast<bool>(_onChanged)), QRectF(rect()));
-}
-
-void DVSwitchV2::flip()
-{
-    if (_onChanged)
-        _onChanged(!_value);
-}
-
-void DVSwitchV2::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-}
-
-void DVSwitchV2::mouseReleaseEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        flip();
-}
-
-void DVSwitchV2::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Space) {
-        flip();
-        e->accept();
-        return;
-    }
-    DVHeaderActionV2::keyPressEvent(e);
+    paintSwitchV2(p, isChecked(), switchV2Style(isEnabled()), QRectF(rect()));
 }

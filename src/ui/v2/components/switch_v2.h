@@ -23,26 +23,20 @@ QRectF switchV2DrawnRect(const QRectF &rect, const SwitchV2Style &style);
 void paintSwitchV2(QPainter &p, bool value, const SwitchV2Style &style, const QRectF &rect);
 
 // On/off switch that keeps no value of its own: the caller passes the value
-// in and hears of a flip through onChanged. Without onChanged it cannot be
-// flipped.
+// in and hears of a flip through onChanged. Without onChanged it is disabled.
 class DVSwitchV2 : public DVHeaderActionV2 {
 public:
-    explicit DVSwitchV2(bool value, std::function<void(bool)> onChanged = {}, QWidget *parent = nullptr);
+    explicit DVSwitchV2(bool value, std::function<void(bool)> onChanged = {}, QWidget *parent = nullptr,
+                        const QString &semanticsIdentifier = {});
 
-    bool value() const { return _value; }
+    bool value() const { return isChecked(); }
     void setValue(bool value);
-    void setOnChanged(std::function<void(bool)> onChanged) { _onChanged = std::move(onChanged); update(); }
+    void setOnChanged(std::function<void(bool)> onChanged);
     QSize sizeHint() const override { return {51, 31}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
 
 private:
-    void flip();
-
-    bool _value;
     std::function<void(bool)> _onChanged;
 };

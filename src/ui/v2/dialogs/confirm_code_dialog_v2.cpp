@@ -2,11 +2,12 @@
 
 #include "core/async/fire_and_forget.h"
 #include "generated/l10n/s.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/v2/components/route_helpers.h"
-#include "ui/navigator/navigator.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,9 +74,7 @@ public:
         _error->setObjectName(QStringLiteral("confirm_code_error"));
         _error->setWordWrap(true);
         _error->setFont(TextStyle{13, 400, {}}.font());
-        QPalette ep = _error->palette();
-        ep.setColor(QPalette::WindowText, theme.color(ColorRole::Error));
-        _error->setPalette(ep);
+        bindThemePalette(_error, {{QPalette::WindowText, roleColor(ColorRole::Error)}});
         _error->hide();
         column->addWidget(_error);
     }

@@ -2,10 +2,14 @@
 
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/styles/colors_v2.h"
+#include "ui/v2/styles/kit_styles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,20 +38,24 @@ QMargins dialogReactInsetPadding(QSizeF window)
 
 QColor dialogReactBackground()
 {
-    const AppTheme &theme = currentTheme();
-    return theme.isDark() ? QColor::fromRgba(0xFF1A1B1F) : theme.color(ColorRole::DialogBackground);
+    return currentTheme().color(ColorRole::DialogFrameBg);
 }
 
 namespace {
-class ReactButton : public QWidget {
+class ReactButton : public DVTappable {
 public:
-    ReactButton(QString text, QColor bg, QColor fg, std::function<void()> onTap)
-        : _text(std::move(text)), _bg(bg), _fg(fg), _onTap(std::move(onTap))
+    ReactButton(QString text, ThemeColor bg, ThemeColor fg, std::function<void()> onTap)
+        : _text(std::move(text)), _bg(std::move(bg)), _fg(std::move(fg))
     {
         setAccessibleName(_text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setOnTap([this, onTap = std::move(onTap)] {
+            // Closed first, so a callback that opens a page opens it below.
+            const auto cb = onTap;
+            closeRouteOf(this);
+            if (cb)
+                cb();
+        });
     }
     QSize sizeHint() const override
     {
@@ -60,55 +68,36 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = currentTheme();
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, _bg);
-        p.setPen(_fg);
+        path.addRoundedRect(QRectF(rect()), KitStyles::kButtonRadius, KitStyles::kButtonRadius);
+        p.fillPath(path, _bg(theme));
+        p.setPen(_fg(theme));
         p.drawText(rect().adjusted(16, 6, -16, -6), Qt::AlignCenter, _text);
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        e->accept();
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            tap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
     }
 
 private:
-    void tap()
-    {
-        // Closed first, so a callback that opens a page opens it below.
-        const auto cb = _onTap;
-        closeRouteOf(this);
-        if (cb)
-            cb();
-    }
     QString _text;
-    QColor _bg, _fg;
-    std::function<void()> _onTap;
+    ThemeColor _bg, _fg;
 };
+
+ThemeColor hintAt(double opacity)
+{
+    return [opacity](const AppTheme &theme) { return colorWithOpacity(theme.color(ColorRole::Hint), opacity); };
+}
 } // namespace
 
 QWidget *DVDialogReact::buildActionButton(const QString &text, QColor background, QColor textColor,
                                           std::function<void()> onTap)
 {
-    auto *b = new ReactButton(text, background, textColor, std::move(onTap));
+    auto *b = new ReactButton(text, fixedColor(background), fixedColor(textColor), std::move(onTap));
     b->setObjectName(QStringLiteral("dv_dialog_action_button"));
     return b;
 }
 
 QWidget *DVDialogReact::buildCancelButton(std::function<void()> onCancel, std::optional<QString> cancelText)
 {
-    const QColor hint = themeColor(ColorRole::Hint);
-    auto *b = new ReactButton(cancelText.value_or(S::common_cancel()), colorWithOpacity(hint, 0.1), hint,
+    auto *b = new ReactButton(cancelText.value_or(S::common_cancel()), hintAt(0.1), roleColor(ColorRole::Hint),
                               std::move(onCancel));
     b->setObjectName(QStringLiteral("dv_dialog_cancel_button"));
     return b;
@@ -160,11 +149,13 @@ DVDialogReact::DVDialogReact(Options options, QWidget *parent) : QWidget(parent)
         row->addWidget(buildCancelButton(_o.onCancel, _o.cancelText), 1);
     if (_o.withCancel && _o.withAction)
         row->addSpacing(12);
-    if (_o.withAction)
-        row->addWidget(buildActionButton(_o.actionText.value_or(S::common_confirm()),
-                                         _o.actionColor.value_or(theme.color(ColorRole::Secondary)), Qt::white,
-                                         _o.onAction),
-                       1);
+    if (_o.withAction) {
+        auto *action = new ReactButton(_o.actionText.value_or(S::common_confirm()),
+                                       _o.actionColor ? fixedColor(*_o.actionColor) : roleColor(ColorRole::Secondary),
+                                       roleColor(ColorRole::OnAccentV2), _o.onAction);
+        action->setObjectName(QStringLiteral("dv_dialog_action_button"));
+        row->addWidget(action, 1);
+    }
     outer->addLayout(row);
 }
 
@@ -197,19 +188,15 @@ void DVDialogReact::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
+    path.addRoundedRect(QRectF(rect()), KitStyles::kDialogRadius, KitStyles::kDialogRadius);
     p.fillPath(path, dialogReactBackground());
 }
 
 QCoro::Task<> showDialogReact(QWidget *context, DVDialogReact *dialog, bool barrierDismissible, QString routeName)
 {
-    Navigator *nav = Navigator::of(context);
-    if (!nav) {
-        delete dialog;
-        co_return;
-    }
-    auto *route = new Route(RouteKind::Dialog, routeName, dialog);
-    route->setBarrierDismissible(barrierDismissible);
-    route->setPanelColor(Qt::transparent);
-    co_await nav->pushForResult(route);
+    OverlayOptions o;
+    o.routeName = routeName;
+    o.dismissible = barrierDismissible;
+    o.contentPaintsPanel = true;
+    co_await showOverlay(context, OverlayKind::Dialog, dialog, o);
 }

@@ -433,7 +433,7 @@ TEST_F(AbsRangeBillListTest, StatisticsCurrencyIsTheBaseCurrencyOfEachRebuild)
     RangeBillListDay list(false);
     list.refresh(QList<Bill> { b });
     EXPECT_EQ(list.totalSpend(), 70.0);
-    base = "USD";
+    setBase(QStringLiteral("USD"));
     list.refresh(list.bills());
     EXPECT_EQ(list.totalSpend(), 10.0);
 }

@@ -9,7 +9,6 @@ class BillGroupsTest : public BillListEnv {
 protected:
     void TearDown() override
     {
-        AbsBillGroup::setBaseCurrencySignProvider(nullptr);
         BillListEnv::TearDown();
     }
 };
@@ -56,8 +55,8 @@ TEST_F(BillGroupsTest, TotalsLineShowsOnlyPositiveParts)
         { 30, 12.5, 99, "¥", "Inc:¥30.00 Exp:¥12.50 Reimb.:¥99.00" },
     };
     for (const Case &c : cases) {
-        const QString sign = QString::fromUtf8(c.sign);
-        AbsBillGroup::setBaseCurrencySignProvider([sign] { return sign; });
+        // The base currency (CNY) shows its sign only in multi-currency mode.
+        SessionContext::instance().setMultiCurrency(*c.sign != '\0');
         BillGroupMonth group(at(2024, 3, 5), std::nullopt);
         group.statSet.addPureIncome(c.income);
         group.statSet.addPureSpend(c.spend);
@@ -79,7 +78,7 @@ TEST_F(BillGroupsTest, StatementCycleShowsInflowAndOutflowOfTheCard)
              &StatSet::zhaiwuLixiOutflow })
         s.*part = 2;
     s.pureSpend = 1000; // bookkeeping totals are not movements of the card
-    AbsBillGroup::setBaseCurrencySignProvider([] { return QStringLiteral("¥"); });
+    SessionContext::instance().setMultiCurrency(true);
     EXPECT_EQ(group.getTotal(), QStringLiteral("Inflow:8.00 Outflow:16.00"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "bean/bill.h"
 #include "bean/record_services.h"
+#include "core/session/session_context.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
@@ -21,7 +22,7 @@ protected:
         _texts = std::make_unique<TextStateGuard>();
         S::load(AppLocale::of("en", QStringLiteral("US")));
         RecordServices::reset();
-        RecordServices::instance().baseCurrency = [this] { return base; };
+        setBase(QStringLiteral("CNY"));
         setNow(2024, 3, 12);
     }
     void TearDown() override
@@ -38,7 +39,7 @@ protected:
         _clock = std::make_unique<ScopedManualClock>(localSeconds(y, m, d, h) * 1000);
     }
 
-    QString base = "CNY";
+    static void setBase(const QString &code) { SessionContext::instance().setBaseCurrency(code); }
 
 private:
     std::unique_ptr<ScopedTimeZone> _tz;

@@ -9,12 +9,7 @@ protected:
     void SetUp() override
     {
         RecordEnv::SetUp();
-        UserBudget::setCurrentBookIdProvider([] { return qint64(88); });
-    }
-    void TearDown() override
-    {
-        UserBudget::setCurrentBookIdProvider(nullptr);
-        RecordEnv::TearDown();
+        SessionContext::instance().setCurrentBookId(88);
     }
 
     static Category root(qint64 id)

@@ -137,7 +137,7 @@ TEST_F(UserBudgetTest, UsedAmounts)
 TEST_F(UserBudgetTest, DemoList)
 {
     ResourceHosts::setResUrlProvider([](const QString &p) { return "https://res.test/" + p; });
-    loginUser = "";
+    setLoginUser(QString());
     const auto list = UserBudget::buildDemoList(DateFilter::create(2025, 6));
     const auto yearly = UserBudget::buildDemoList(DateFilter());
     ResourceHosts::setResUrlProvider(nullptr);

@@ -20,7 +20,6 @@ protected:
         ServerHostConfig::resetForTest();
         RecordServices::reset();
         RecordServices::instance().regionMark = [] { return ImageHostConfig::getLocationConfig(); };
-        RecordServices::instance().loginUserId = [] { return QString(); };
         ImageHostConfig::setUserLogWriter([this](UserLog log) -> QCoro::Task<> {
             logs.append(log);
             co_return;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/kv/kv.h"
+#include "support/session_reset.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A fresh settings store in a temporary file; `userId` decides the
+// A fresh settings store in a temporary file; the session user decides the
 // per-user key prefix ("" while signed out).
 class SettingsStoreFixture : public ::testing::Test {
 protected:
@@ -14,7 +15,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
         KV::clearHooksForTest();
-        KV::setUserIdProvider([this] { return userId; });
         KV::init();
     }
     void TearDown() override
@@ -24,5 +24,4 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString userId;
 };

@@ -10,10 +10,7 @@ class UserApiConfigsTest : public SettingsStoreFixture {
 protected:
     void SetUp() override
     {
-        // The holder installs itself as the user key source; the fixture's own
-        // source replaces it afterwards.
         AccountManager::resetForTest();
-        AccountManager::instance();
         SettingsStoreFixture::SetUp();
         UserApiConfigs::resetForTest();
         UserApiConfigs::setBaseCurrencyResetHook([this] { ++currencyResets; });
@@ -77,7 +74,7 @@ TEST_F(UserApiConfigsTest, EverySwitchHasItsDefaultAndFollowsTheServer)
 
 TEST_F(UserApiConfigsTest, LegacySystemEntryMovesToTheUserOnFirstRead)
 {
-    userId = QStringLiteral("7");
+    useSessionUser(QStringLiteral("7"));
     KV::saveSysInt(QStringLiteral("tagon"), 1);
     EXPECT_TRUE(UserApiConfigs::isTagEnabled());
     EXPECT_FALSE(KV::containsKey(QStringLiteral("tagon")));
@@ -158,18 +155,18 @@ TEST_F(UserApiConfigsTest, BaseCurrency)
 
 TEST_F(UserApiConfigsTest, SignOutAndASecondUserDropTheCachedFlags)
 {
-    userId = QStringLiteral("1");
+    useSessionUser(QStringLiteral("1"));
     save(Json{{"thousands", 1}, {"basecur", "HKD"}, {"mcurrency", 1}, {"moneycolor", 0}});
     ASSERT_TRUE(UserApiConfigs::isThousandsEnabled());
 
     // Another user signs in without a sign-out in between.
-    userId = QStringLiteral("2");
+    useSessionUser(QStringLiteral("2"));
     EXPECT_FALSE(UserApiConfigs::isThousandsEnabled());
     EXPECT_FALSE(UserApiConfigs::isMultiCurrencyOpen());
     EXPECT_TRUE(UserApiConfigs::getMoneyColorFlag());
     EXPECT_EQ(UserApiConfigs::getBaseCurrency(), QStringLiteral("CNY"));
 
-    userId = QStringLiteral("1");
+    useSessionUser(QStringLiteral("1"));
     EXPECT_TRUE(UserApiConfigs::isThousandsEnabled()) << "the first user's values are read again";
     EXPECT_EQ(UserApiConfigs::getBaseCurrency(), QStringLiteral("HKD"));
 
@@ -202,7 +199,6 @@ TEST_F(UserApiConfigsTest, CouponDefaultDependsOnTheRegistrationTime)
     };
     for (const Case &c : cases) {
         AccountManager::instance().onPreLogin(c.user, QStringLiteral("tok"));
-        userId = QStringLiteral("9");
         EXPECT_EQ(UserApiConfigs::isCouponOpen(), c.on) << c.what;
     }
     save(Json{{"couponon", 1}});

@@ -1,5 +1,8 @@
 #include "core/configkit/config_kit.h"
 
+#include "bean/book.h"
+#include "bean/resource_hosts.h"
+#include "core/startup/service_wiring.h"
 #include "config_kit_env.h"
 #include "core/functions.h"
 #include "support/await.h"
@@ -164,7 +167,8 @@ TEST_F(ConfigKitTest, FailedUrlsRotateThroughTheStoredMirrors)
     }
 }
 
-TEST_F(ConfigKitTest, NoticesAreCountedAtPullAndUpgradesFilteredByBuild)
+// A pull only delivers the notice: it counts as shown once a dialog shows it.
+TEST_F(ConfigKitTest, NoticesAreCountedWhenShownNotAtPullAndUpgradesFilteredByBuild)
 {
     const qint64 nowSec = kNow / 1000;
     Json file{{"windows",
@@ -175,9 +179,15 @@ TEST_F(ConfigKitTest, NoticesAreCountedAtPullAndUpgradesFilteredByBuild)
     auto data = pull();
     ASSERT_TRUE(data.has_value());
     ASSERT_TRUE(data->notice.has_value());
-    EXPECT_EQ(KV::getSysInt(QStringLiteral("configkit_notice_count_n1")), 1);
+    EXPECT_FALSE(KV::getSysInt(QStringLiteral("configkit_notice_count_n1")).has_value());
     ASSERT_TRUE(data->version.has_value());
     EXPECT_EQ(data->version->changeLogs, (QStringList{"a", "2"}));
+
+    // Not shown yet: the next start is offered it again.
+    data = pull();
+    ASSERT_TRUE(data.has_value());
+    ASSERT_TRUE(data->notice.has_value());
+    data->notice->markShow();
 
     file["windows"]["version"]["versionCode"] = 1577;
     peer.setFile("/dv.json", file);
@@ -186,4 +196,25 @@ TEST_F(ConfigKitTest, NoticesAreCountedAtPullAndUpgradesFilteredByBuild)
     EXPECT_FALSE(data->notice.has_value()) << "a notice shown once per installation is not offered again";
     EXPECT_FALSE(data->version.has_value()) << "the offered build is this one";
     EXPECT_EQ(KV::getSysInt(QStringLiteral("configkit_notice_count_n1")), 1);
+}
+
+// With the start-up wiring, book covers follow the resource host of the
+// remote configuration and uploaded covers the server-pushed image host.
+TEST_F(ConfigKitTest, BookCoversUseTheDeliveredResourceHostAndThePushedImageHost)
+{
+    ServiceWiring::install();
+    DeploySettings::overrideForTest(QStringLiteral("pub_image_host"), QStringLiteral("http://pub.default.test/"));
+    EXPECT_EQ(Book::DEFAULT_COVER(), QStringLiteral("http://res.test/headerimages2/book_cover_default.jpg!headerimages2"));
+    EXPECT_EQ(Book::buildCoverImageUrl(QStringLiteral("k1")), QStringLiteral("http://pub.default.test/k1!headimages"));
+
+    peer.setFile("/dv.json", fullFile());
+    ASSERT_TRUE(pull().has_value());
+    ApiConfigs::saveConfigs(Json{{"pub_image_host", "https://img.pushed.test/"}});
+    EXPECT_EQ(Book::DEFAULT_COVER(), QStringLiteral("http://res.new.test/headerimages2/book_cover_default.jpg!headerimages2"));
+    EXPECT_EQ(Book::CUSTOM_COVER_BG(), QStringLiteral("http://res.new.test/custom_book_cover.jpg!headerimages2"));
+    EXPECT_EQ(Book::newDefaultBook().getCover(), Book::DEFAULT_COVER());
+    EXPECT_EQ(Book::buildCoverImageUrl(QStringLiteral("k1")), QStringLiteral("https://img.pushed.test/k1!headimages"));
+
+    ResourceHosts::setResUrlProvider(nullptr);
+    ResourceHosts::setPublicImageHostProvider(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "core/database/db_schema.h"
 #include "db_test_env.h"
 
+#include <QProcess>
 #include <QThread>
 
 namespace {
@@ -74,13 +75,30 @@ TEST_F(DatabaseTest, StoredCurrentVersionRunsNoStep)
     EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
 }
 
-TEST_F(DatabaseTest, NewerStoredVersionRunsNoStepAndIsSetToCurrent)
+// A file of a newer app is neither relabelled nor changed in any byte (not
+// even its journal mode), whatever is asked of it, and every use says why.
+TEST_F(DatabaseTest, NewerStoredVersionIsRefusedAndLeftUntouched)
 {
     sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
-                      QStringLiteral("PRAGMA user_version = 970") });
-    const QStringList tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
-    EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
-    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
+                      QStringLiteral("INSERT INTO category VALUES (7)"), QStringLiteral("PRAGMA user_version = 970") });
+    auto bytes = [this] {
+        QFile f(dbPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("INSERT INTO category VALUES (8)")); });
+            ADD_FAILURE() << "a newer file was opened";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::NewerVersion) << e.what();
+            EXPECT_FALSE(e.isDamage()) << "a newer file must never be offered for repair";
+        }
+    }
+    awaitTask(DBProvider::db().close());
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFile::exists(dbPath() + QStringLiteral("-wal")));
+    EXPECT_EQ(sqlOn(dbPath(), { QStringLiteral("PRAGMA user_version") }).front().front().toInt(), 970);
 }
 
 TEST_F(DatabaseTest, FileInOldLocationIsMovedThenUpgraded)
@@ -213,4 +231,40 @@ TEST_F(DatabaseTest, NamesThatAreNotPlainIdentifiersAreRefused)
                  std::invalid_argument);
 }
 
+TEST_F(DatabaseTest, AJobIssuedAfterTheThreadStoppedFailsInsteadOfHanging)
+{
+    auto provider = DBProvider::createForFile(dir.filePath(QStringLiteral("stopping.db")));
+    std::function<int(SqlConnection &)> before = [](SqlConnection &c) {
+        c.execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+        return 1;
+    };
+    auto issuedBefore = provider->run<int>(std::move(before));
+    provider->stop();
+    EXPECT_EQ(awaitTask(std::move(issuedBefore), 5000), 1) << "what was issued before the stop still runs";
+
+    std::function<int(SqlConnection &)> after = [](SqlConnection &) { return 2; };
+    try {
+        awaitTask(provider->run<int>(std::move(after)), 5000);
+        ADD_FAILURE() << "a job after the stop gave a value";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Stopped);
+        EXPECT_FALSE(e.isDamage()) << "a stopped thread says nothing about the file";
+    }
+}
+
 } // namespace
+
+// The app's exit path after the database was opened: the process ends with
+// status 0 (the provider's static outlived QtSql's teardown before).
+TEST_F(DatabaseTest, QuitAfterOpeningExitsCleanly)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DOVANE_DATA_DIR"), dir.path());
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(DOVANE_PROBE), { QStringLiteral("exit") });
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath())) << "the probe opened the database";
+}

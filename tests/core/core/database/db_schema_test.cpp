@@ -1,5 +1,6 @@
 #include "core/database/db_schema.h"
 #include "db_test_env.h"
+#include "support/session_reset.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(DbUpgradeTest, Version899DropsOnlyTheSignedInUsersWronglyDeletedImports)
                        .arg(cases[i].status)
                        .arg(cases[i].packid);
     makeOldFile(899, inserts);
-    DBProvider::setLoginUserIdProvider([] { return QStringLiteral("u1"); });
+    useSessionUser(QStringLiteral("u1"));
     const auto left = rows(QStringLiteral("SELECT id FROM user_bill ORDER BY id"));
     std::vector<qint64> ids;
     for (const Json &r : left)

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -23,13 +24,11 @@ protected:
         qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
         awaitTask(DBProvider::db().close());
         DBProvider::db().setBusyTimeoutMs(200);
-        DBProvider::setLoginUserIdProvider(nullptr);
     }
     void TearDown() override
     {
         awaitTask(DBProvider::db().close());
         DBProvider::db().setBusyTimeoutMs(5000);
-        DBProvider::setLoginUserIdProvider(nullptr);
         qputenv("DOVANE_DATA_DIR", oldDataDir);
     }
 
@@ -83,6 +82,29 @@ protected:
              c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")))
             names << fromStd(row["name"].get<std::string>());
         return names;
+    }
+
+    // A file whose category table reads while the root page of the bill
+    // table is garbage: only a statement that reaches the bill rows, or a
+    // check of the whole file, meets the damage.
+    void makeFileWithBrokenBillPage()
+    {
+        onDb<void>([](SqlConnection &c) {
+            c.execute(QStringLiteral("INSERT INTO category (id, name) VALUES (1, '工资')"));
+            for (int i = 0; i < 400; ++i)
+                c.execute(QStringLiteral("INSERT INTO user_bill (id, money, remark) VALUES (?, 1, ?)"),
+                          { i + 1, QStringLiteral("备注%1").arg(i).repeated(30) });
+        });
+        awaitTask(DBProvider::db().close());
+        const auto facts = sqlOn(dbPath(), { QStringLiteral("PRAGMA page_size"),
+                                             QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='user_bill'") });
+        ASSERT_EQ(facts.size(), 2u);
+        const qint64 pageSize = facts[0].front().toLongLong();
+        const qint64 root = facts[1].front().toLongLong();
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        f.write(QByteArray(int(pageSize), char(0x5a)));
     }
 
     QTemporaryDir dir;

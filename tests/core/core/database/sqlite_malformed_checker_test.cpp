@@ -67,6 +67,7 @@ TEST_F(MalformedCheckerTest, DamagedFilesAreReported)
               QFile f(dbPath());
               ASSERT_TRUE(f.resize(3 * 4096));
           } },
+        { "a broken page that only a check of the whole file meets", [this] { makeFileWithBrokenBillPage(); } },
         { "no category table",
           [this] {
               sqlOn(dbPath(), { QStringLiteral("CREATE TABLE user_bill (id INTEGER PRIMARY KEY)"),

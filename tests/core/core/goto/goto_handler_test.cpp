@@ -1,6 +1,8 @@
 #include "core/goto/goto_handler.h"
 
 #include "core/config/deploy_settings.h"
+#include "core/l10n/app_locale.h"
+#include "generated/l10n/s.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,15 @@ TEST_F(GotoHandlerTest, MissingAndMalformedLinks)
 {
     EXPECT_FALSE(awaitTask(GotoHandler::openGoto(actions, std::nullopt)));
     EXPECT_EQ(actions->toasts, QStringList{QStringLiteral("Not Supported, goto=null")});
+
+    // The texts are the catalogue's, in the interface language.
+    S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
+    actions->toasts.clear();
+    EXPECT_FALSE(awaitTask(GotoHandler::openGoto(actions, std::nullopt)));
+    EXPECT_FALSE(open(QStringLiteral("dvgoto://x/nowhere")));
+    S::load(AppLocale::of(QStringLiteral("en")));
+    EXPECT_EQ(actions->toasts, (QStringList{QStringLiteral("暂不支持, goto=null"),
+                                            QStringLiteral("请升级到最新版本:dvgoto://x/nowhere")}));
     EXPECT_THROW(open(QStringLiteral("http://[::1")), GotoParseError);
 }
 

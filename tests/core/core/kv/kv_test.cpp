@@ -2,6 +2,7 @@
 #include "core/kv/kv_keys.h"
 #include "core/json/json.h"
 #include "support/await.h"
+#include "support/session_reset.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,6 @@ protected:
         path = dir.filePath(QStringLiteral("settings.json"));
         KV::resetForTest(path);
         KV::clearHooksForTest();
-        KV::setUserIdProvider([this] { return userId; });
         KV::init();
     }
     void TearDown() override
@@ -46,7 +46,6 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    QString userId;
 };
 
 TEST_F(KVTest, BoolReadsTrueOnlyForStoredOneAndDefaultOnlyWhenAbsent)
@@ -91,7 +90,7 @@ TEST_F(KVTest, UserKeysFollowTheSignedInUser)
     KV::saveUserInt(QStringLiteral("week"), 6);
     EXPECT_EQ(KV::getSysInt(QStringLiteral("week")), 6) << "signed out, user keys are the bare keys";
 
-    userId = QStringLiteral("u42");
+    useSessionUser(QStringLiteral("u42"));
     EXPECT_EQ(KV::getUserInt(QStringLiteral("week")), std::nullopt);
     EXPECT_EQ(KV::getUserInt(QStringLiteral("week"), 1), 1);
     KV::saveUserInt(QStringLiteral("week"), 7);
@@ -107,7 +106,7 @@ TEST_F(KVTest, UserKeysFollowTheSignedInUser)
     EXPECT_FALSE(KV::containsKey(QStringLiteral("u42_week")));
     EXPECT_TRUE(KV::containsKey(QStringLiteral("week")));
 
-    userId.clear();
+    useSessionUser(QString());
     EXPECT_EQ(KV::getUserInt(QStringLiteral("week")), 6);
 }
 

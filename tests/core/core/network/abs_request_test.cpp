@@ -3,6 +3,7 @@
 #include "core/network/parser/value_parsers.h"
 #include "support/api_fixture.h"
 
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -29,7 +30,7 @@ TEST_F(RequestProtocolTest, HeadersGoInTheSpecifiedOrderAndTheServerAcceptsTheSi
 {
     signIn();
     const auto result = awaitTask(CommonRequest(QStringLiteral("client"), QStringLiteral("checkfeedback2"))
-                                      .userId(heldUser)
+                                      .userId(heldUser())
                                       .post(StringValueParser()));
     ASSERT_EQ(result.ec, 200) << "the stand-in refused the signature";
 
@@ -54,7 +55,7 @@ TEST_F(RequestProtocolTest, HeadersGoInTheSpecifiedOrderAndTheServerAcceptsTheSi
     EXPECT_EQ(r.header("Act"), "checkfeedback2");
     EXPECT_EQ(r.header("Clang"), "zh");
     EXPECT_EQ(r.header("CRegion"), "CN");
-    EXPECT_EQ(r.header("utoken"), heldToken->toUtf8());
+    EXPECT_EQ(r.header("utoken"), heldToken()->toUtf8());
     EXPECT_EQ(r.header("timezoneoffset"), "28800");
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
 }
@@ -156,7 +157,7 @@ TEST_F(RequestProtocolTest, FieldRulesOrderFirstValueWinsAndValueTexts)
 {
     signIn();
     CommonRequest req(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
-    req.userId(heldUser)
+    req.userId(heldUser())
         .param(QStringLiteral(""), QStringLiteral("dropped"))
         .param(QStringLiteral("none"), std::optional<QString>())
         .param(QStringLiteral("dup"), QStringLiteral("first"))
@@ -183,14 +184,14 @@ TEST_F(RequestProtocolTest, FieldRulesOrderFirstValueWinsAndValueTexts)
     EXPECT_EQ(r.formField("nulljson"), "null");
     EXPECT_EQ(r.formField("list"), R"([1,"a"])");
     EXPECT_EQ(r.formField("empty"), "");
-    EXPECT_EQ(r.formField("fr"), heldUser);
+    EXPECT_EQ(r.formField("fr"), heldUser());
 }
 
 TEST_F(RequestProtocolTest, AnFrSetByTheOperationIsNotRepeated)
 {
     signIn();
     CommonRequest req(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
-    req.param(QStringLiteral("fr"), heldUser).userId(heldUser);
+    req.param(QStringLiteral("fr"), heldUser()).userId(heldUser());
     awaitTask(req.post(EmptyParser()));
     EXPECT_EQ(fieldNames(last("client/checkfeedback2")), (QStringList{"fr", "uid"}));
 }
@@ -279,7 +280,7 @@ TEST_F(RequestProtocolTest, MalformedRepliesAreLocalFailuresWithTheFormatToastEv
         toasts.clear();
         peer->failNext("client/checkfeedback2", c.fault);
         CommonRequest req(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
-        req.userId(heldUser).setSilent(true);
+        req.userId(heldUser()).setSilent(true);
         const auto result = awaitTask(req.post(StringValueParser()));
         EXPECT_EQ(result.ec, -1) << c.name;
         EXPECT_FALSE(result.em.has_value()) << c.name;
@@ -379,10 +380,30 @@ TEST_F(RequestProtocolTest, ReceiveTimeoutOfAFieldlessRequest)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
+// A host that takes connections but never reads them: the request's
+// headers fit the socket buffers, a large body does not.
+TEST_F(RequestProtocolTest, ABodyThatNeverFinishesSendingIsASendTimeoutEvenLate)
+{
+    QTcpServer stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost));
+    stalled.pauseAccepting();
+    host = QStringLiteral("http://127.0.0.1:%1").arg(stalled.serverPort());
+
+    auto clock = std::make_shared<ManualClock>(1700000000000);
+    Clock::setInstance(clock);
+    QTimer::singleShot(200, [clock] { clock->advanceMs(70000); });
+    const QString payload(24 * 1024 * 1024, QLatin1Char('a'));
+    CommonRequest req(QStringLiteral("import"), QStringLiteral("submit"));
+    req.value(payload);
+    EXPECT_EQ(awaitTask(req.post(EmptyParser(), 60), 30000).ec, -1);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Request failed: Connection timed out(type=sendTimeout) "
+                                                 "url=import/submit,statusCode=null")});
+}
+
 TEST_F(RequestProtocolTest, DeadTokenSignsOutOnceAcrossSeveralReplies)
 {
     signIn();
-    peer->killToken(*heldToken);
+    peer->killToken(*heldToken());
     std::vector<QCoro::Task<APIResult<EmptyValue>>> tasks;
     for (int i = 0; i < 3; ++i)
         tasks.push_back(CommonRequest(QStringLiteral("book"), QStringLiteral("list")).post(EmptyParser()));
@@ -392,7 +413,7 @@ TEST_F(RequestProtocolTest, DeadTokenSignsOutOnceAcrossSeveralReplies)
     }
     EXPECT_EQ(signOuts, 1);
     EXPECT_EQ(toasts.size(), 3); // each reply still shows its message
-    EXPECT_FALSE(heldToken.has_value());
+    EXPECT_FALSE(heldToken().has_value());
 }
 
 TEST_F(RequestProtocolTest, DeadTokenForAnEarlierSessionLeavesTheNewOneSignedIn)
@@ -403,7 +424,7 @@ TEST_F(RequestProtocolTest, DeadTokenForAnEarlierSessionLeavesTheNewOneSignedIn)
     signIn(QStringLiteral("ben@example.com")); // another session before the reply lands
     EXPECT_EQ(awaitTask(std::move(pending)).ec, 8888);
     EXPECT_EQ(signOuts, 0);
-    EXPECT_TRUE(heldToken.has_value());
+    EXPECT_TRUE(heldToken().has_value());
 }
 
 TEST_F(RequestProtocolTest, ErrorCallbackTakesOverListedInnerCodesOnly)

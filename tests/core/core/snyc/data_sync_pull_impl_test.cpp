@@ -59,28 +59,62 @@ TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)
     EXPECT_EQ(rows.count(2), 1u);
 }
 
-// A local change not yet pushed is neither replaced nor removed by a pull:
-// the push sends it and the server's answer settles it.
-TEST_F(DataSyncPullTest, UnpushedLocalChangesSurviveAPull)
+// A local change not yet pushed survives a pull only when it is newer than
+// the server's copy; a deletion counts as an edit at its time. An older one
+// was pushed already (its answer lost) or is outdated by another device, and
+// pushing it again would undo that device's later write.
+TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
 {
-    for (qint64 id : {1, 2, 3})
-        sync->putBill(uid, bill(id, 1, 100).toJson());
+    struct Case {
+        const char *name;
+        int localStatus;   // 0 deleted here, 2 edited here, 1 synced
+        qint64 localTime;  // its "updatetime"
+        bool serverDeletes; // else the server holds a copy changed at time 100
+        bool keepsLocal;
+    } cases[] = {
+        {"edit newer than the server copy", Bill::StatusChanged, 101, false, true},
+        {"edit older than the server copy", Bill::StatusChanged, 99, false, false},
+        {"edit the server already has (its answer lost)", Bill::StatusChanged, 100, false, false},
+        {"deletion newer than the server copy", Bill::StatusDeleted, 101, false, true},
+        {"deletion older than the server copy", Bill::StatusDeleted, 99, false, false},
+        {"synced row", Bill::StatusSynced, 99, false, false},
+        {"edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, false},
+        {"deletion of a bill deleted elsewhere", Bill::StatusDeleted, 101, true, false},
+    };
+    for (qint64 id = 1; id <= qint64(std::size(cases)); ++id)
+        sync->putBill(uid, bill(id, 1, 100, Bill::StatusSynced).toJson());
     DataSyncPullImpl puller;
     awaitTask(puller.start());
-    saveLocal(bill(1, 1, 5, Bill::StatusChanged)); // edited here
-    saveLocal(bill(2, 1, 100, Bill::StatusDeleted)); // deleted here
-    sync->putBill(uid, bill(1, 1, 999).toJson());   // edited elsewhere too
-    sync->deleteBill(uid, 2);
-    sync->deleteBill(uid, 3);
+    qint64 id = 1;
+    for (const Case &c : cases) {
+        Bill local = bill(id, 1, 5, c.localStatus);
+        local.updatetime = c.localTime;
+        saveLocal(local);
+        if (c.serverDeletes) {
+            sync->deleteBill(uid, id);
+        } else {
+            Bill there = bill(id, 1, 999, Bill::StatusSynced);
+            there.updatetime = 100;
+            sync->putBill(uid, there.toJson());
+        }
+        ++id;
+    }
 
     awaitTask(puller.start());
     const auto rows = localRows();
-    ASSERT_EQ(rows.count(1), 1u);
-    EXPECT_EQ(rows.at(1)["money"].get<double>(), 5);
-    EXPECT_EQ(rows.at(1)["status"], 2);
-    ASSERT_EQ(rows.count(2), 1u);
-    EXPECT_EQ(rows.at(2)["status"], 0);
-    EXPECT_EQ(rows.count(3), 0u) << "a synced row still follows the server";
+    id = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 at = id++;
+        if (c.serverDeletes) {
+            EXPECT_EQ(rows.count(at), 0u);
+            continue;
+        }
+        ASSERT_EQ(rows.count(at), 1u);
+        const Json &row = rows.at(at);
+        EXPECT_EQ(row["money"].get<double>(), c.keepsLocal ? 5 : 999);
+        EXPECT_EQ(row["status"], c.keepsLocal ? c.localStatus : Bill::StatusSynced);
+    }
 }
 
 struct PageFaultCase {

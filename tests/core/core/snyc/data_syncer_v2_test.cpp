@@ -39,7 +39,7 @@ TEST_F(DataSyncerV2Test, StartGuards)
     signIn(QStringLiteral("bob@example.com"));
     EXPECT_EQ(awaitTask(syncer.startSyncWithResult()), SyncStartResult::completed);
 
-    heldToken.reset();
+    holdAccount(heldUser(), std::nullopt);
     EXPECT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::notLoggedIn);
 }
 

@@ -1,29 +1,42 @@
 // Two devices of one account edit bills at random and synchronise through
-// the stand-in under injected faults; after a fault-free round both
-// databases and the server must hold the same bills, none twice, and no
-// change that only one device made may be lost.
+// the stand-in under injected faults. Every write remembers the version it
+// was made from and its edit time; after fault-free rounds both databases
+// must equal the server, no bill may be there twice, and each bill must
+// hold the latest write of any device: never a version a later write had
+// replaced, never a bill whose deletion was the latest write.
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "sync_fixture.h"
 
+#include <QProcess>
 #include <QTimer>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
+
+#include <signal.h>
 
 namespace {
-// What a device last wrote for one bill: its content, or none for a deletion.
+// One write of a bill: a version (the remark it left, or a deletion mark),
+// the version it was made from and its edit time.
+struct Write {
+    std::string version;
+    std::string parent; // empty for the first write
+    qint64 time = 0;
+    bool deletion = false;
+    int device = 0;
+};
+
 struct Content {
     double money = 0;
     qint64 book = 1;
     std::string remark;
     bool operator==(const Content &) const = default;
-};
-
-struct History {
-    std::set<int> touchedBy;
-    std::map<int, std::optional<Content>> lastWrite;
 };
 
 int envInt(const char *name, int fallback)
@@ -40,22 +53,88 @@ Content contentOf(const Json &row)
 {
     return Content{row["money"].get<double>(), row["bookid"].get<qint64>(), row["remark"].get<std::string>()};
 }
+
+// What is wrong with `final` (a version, or none when the bill is gone)
+// given every write of the bill; empty when it is the latest write.
+std::string judge(const std::vector<Write> &writes, const std::optional<std::string> &final)
+{
+    std::set<std::string> replaced; // versions some later write was made from, directly or not
+    std::map<std::string, const Write *> byVersion;
+    for (const Write &w : writes)
+        byVersion[w.version] = &w;
+    for (const Write &w : writes)
+        for (std::string p = w.parent; !p.empty() && replaced.insert(p).second;)
+            p = byVersion.count(p) ? byVersion[p]->parent : std::string();
+    std::vector<const Write *> heads;
+    for (const Write &w : writes)
+        if (!replaced.count(w.version))
+            heads.push_back(&w);
+    if (!final) {
+        for (const Write *h : heads)
+            if (h->deletion)
+                return {};
+        return "gone although no deletion was its latest write";
+    }
+    if (replaced.count(*final))
+        return "holds " + *final + ", which a later write replaced";
+    const auto it = byVersion.find(*final);
+    if (it == byVersion.end())
+        return "holds " + *final + ", which nobody wrote";
+    for (const Write *h : heads)
+        if (h->time > it->second->time)
+            return "holds " + *final + " although " + (h->deletion ? "its deletion" : h->version) + " is later";
+    return {};
+}
 } // namespace
+
+// The causal judge itself, on small histories.
+TEST(SyncCausalJudge, FindsReplacedVersionsAndUndoneDeletions)
+{
+    const std::vector<Write> edits = {{"v0", "", 1}, {"a1", "v0", 2}, {"b2", "a1", 3}};
+    const std::vector<Write> concurrent = {{"v0", "", 1}, {"a1", "v0", 2}, {"b2", "v0", 3}};
+    const std::vector<Write> deleted = {{"v0", "", 1}, {"a1", "v0", 2}, {"d", "a1", 3, true}};
+    const std::vector<Write> editAfterDelete = {{"v0", "", 1}, {"d", "v0", 2, true}, {"a1", "v0", 3}};
+    struct Case {
+        const char *name;
+        const std::vector<Write> &writes;
+        std::optional<std::string> final;
+        bool ok;
+    } cases[] = {
+        {"latest edit", edits, "b2", true},
+        {"later edit lost", edits, "a1", false},
+        {"concurrent: the later one", concurrent, "b2", true},
+        {"concurrent: the earlier one", concurrent, "a1", false},
+        {"deletion kept", deleted, std::nullopt, true},
+        {"deletion undone", deleted, "a1", false},
+        {"later concurrent edit over a deletion", editAfterDelete, "a1", true},
+        {"lost without a deletion", edits, std::nullopt, false},
+        {"a version nobody wrote", edits, "x", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(judge(c.writes, c.final).empty(), c.ok) << c.name << ": " << judge(c.writes, c.final);
+}
 
 class SyncConvergenceTest : public SyncFixture {
 protected:
     struct Device {
         QString kvPath;
+        QString dbPath;
         std::unique_ptr<DBProvider> db;
         std::unique_ptr<DataSyncerV2> syncer;
         int made = 0;
-        int writes = 0;
     };
 
-    void use(Device &d)
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        sync->setClock([this] { return clock.load(); });
+    }
+
+    void use(Device &d, bool flushCurrent = true)
     {
         active.reset();
-        KV::flush();
+        if (flushCurrent)
+            KV::flush();
         KV::resetForTest(d.kvPath);
         KV::init();
         active = std::make_unique<DBProvider::Scope>(*d.db);
@@ -80,14 +159,98 @@ protected:
         peer->clearFaults();
     }
 
-    // One run with at most one injected fault; `kill` interrupts it at a
-    // random moment and starts the device afresh, as after a crash.
+    std::optional<Json> visibleRow(std::mt19937 &rng)
+    {
+        std::vector<Json> visible;
+        for (const Json &r : rows())
+            if (r["status"] != 0)
+                visible.push_back(r);
+        if (visible.empty())
+            return std::nullopt;
+        return visible[rng() % visible.size()];
+    }
+
+    // Edits or deletes `row` on device `k` as the editor does.
+    void change(Json row, int k, bool deletion, std::mt19937 &rng)
+    {
+        const std::string origin = originOf(row["remark"].get<std::string>());
+        Write w;
+        w.parent = row["remark"].get<std::string>();
+        w.time = ++clock;
+        w.device = k;
+        w.deletion = deletion;
+        row["updatetime"] = w.time;
+        if (deletion) {
+            row["status"] = 0;
+            w.version = "deleted by " + std::to_string(k) + " at " + std::to_string(w.time);
+        } else {
+            row["money"] = double(rng() % 10000) / 100;
+            if (rng() % 4 == 0)
+                row["bookid"] = 1 + qint64(rng() % 3);
+            w.version = origin + "|c" + std::to_string(k) + "t" + std::to_string(w.time);
+            row["remark"] = w.version;
+            row["status"] = 2;
+        }
+        history[origin].push_back(w);
+        write(row);
+    }
+
+    void create(Device &d, int k, std::mt19937 &rng)
+    {
+        Bill b = bill(BillDao::newConflictId(), 1 + qint64(rng() % 3), double(rng() % 10000) / 100);
+        const std::string origin = "o" + std::to_string(k) + "-" + std::to_string(d.made++);
+        Write w;
+        w.time = ++clock;
+        w.device = k;
+        w.version = origin + "|c" + std::to_string(k) + "t" + std::to_string(w.time);
+        b.remark = fromStd(w.version);
+        b.createtime = b.updatetime = w.time;
+        write(b.toDbJson());
+        history[origin].push_back(w);
+    }
+
+    SyncStartResult fullRun(Device &d) { return awaitTask(d.syncer->startSyncWithResult(true), 30000); }
+
+    // The device's process dies by SIGKILL between two pull pages and starts
+    // again on the same files.
+    void killBetweenPages(Device &d, std::mt19937 &rng)
+    {
+        active.reset();
+        KV::flush();
+        awaitTask(d.db->close());
+        QProcess child;
+        std::atomic<qint64> pid{0};
+        const int page = 1 + int(rng() % 3);
+        sync->setAfterPullPage([&pid, page](int pages) {
+            if (pages >= page && pid.load() > 0)
+                ::kill(pid_t(pid.load()), SIGKILL);
+        });
+        struct Unhook {
+            SyncPeer &peer;
+            ~Unhook() { peer.setAfterPullPage({}); }
+        } unhook{*sync};
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(DOVANE_PROBE), {QStringLiteral("sync"), d.dbPath, d.kvPath, server.baseUrl(),
+                                                   heldUser(), heldToken().value_or(QString())});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        pid = child.processId();
+        // Bounded: the child's requests time out within seconds.
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ++childRuns;
+        if (child.exitStatus() == QProcess::CrashExit)
+            ++kills;
+        d.syncer = std::make_unique<DataSyncerV2>();
+        use(d, false); // the child's settings, not this process's old copy
+    }
+
+    // One run with at most one injected fault; `interrupt` stops it at a
+    // random moment and starts the syncer afresh.
     void syncWithFault(Device &d, std::mt19937 &rng)
     {
         static const QByteArray paths[] = {"/tag/syncall", "/syncv2/pull", "/bill/syncall"};
         const QByteArray path = paths[rng() % 3];
-        const int kind = int(rng() % 12);
-        bool kill = false;
+        const int kind = int(rng() % 13);
+        bool interrupt = false;
         switch (kind) {
         case 0: server.setFault(path, PeerFault::Http500, 1); break; // reply lost after the server acted
         case 1: server.setFault(path, PeerFault::ResetMidReply, 1); break;
@@ -101,30 +264,60 @@ protected:
         case 6: sync->failNext(SyncFault::Conflict); break;
         case 7: sync->failNext(SyncFault::NullBillSet); break;
         case 8: peer->failNext(path, ApiFault::EmptyMessage); break; // refused before acting
-        case 9: kill = true; break;
+        case 9: interrupt = true; break;
+        case 10:
+            if (withKills && rng() % 3 == 0) {
+                killBetweenPages(d, rng);
+                return;
+            }
+            break;
         default: break; // fault-free
         }
         QTimer killer;
         killer.setSingleShot(true);
         DataSyncerV2 *syncer = d.syncer.get();
         QObject::connect(&killer, &QTimer::timeout, [syncer] { syncer->interrupt(); });
-        if (kill)
+        if (interrupt)
             killer.start(int(rng() % 40));
-        awaitTask(d.syncer->startSyncWithResult(true), 30000);
+        fullRun(d);
         killer.stop();
-        if (kill)
+        if (interrupt)
             d.syncer = std::make_unique<DataSyncerV2>();
         clearFaults();
+    }
+
+    // Device k's push is applied but its answer lost, so its edit stays
+    // pending; the other device then changes the same bill.
+    void lostAnswerRace(Device (&devices)[2], int k, std::mt19937 &rng)
+    {
+        use(devices[k]);
+        const auto row = visibleRow(rng);
+        if (!row)
+            return;
+        change(*row, k, false, rng);
+        server.setFault("/bill/syncall", rng() % 2 ? PeerFault::Http500 : PeerFault::ResetMidReply, 1);
+        fullRun(devices[k]);
+        clearFaults();
+        const int o = 1 - k;
+        use(devices[o]);
+        fullRun(devices[o]);
+        for (const Json &r : rows())
+            if (r["id"] == (*row)["id"] && r["status"] != 0) {
+                change(r, o, rng() % 3 == 0, rng);
+                if (rng() % 2)
+                    fullRun(devices[o]);
+            }
     }
 
     void runSeed(unsigned seed, int steps)
     {
         std::mt19937 rng(seed);
-        std::map<std::string, History> model;
+        history.clear();
         Device devices[2];
         for (int i = 0; i < 2; ++i) {
             devices[i].kvPath = dir.filePath(QStringLiteral("kv%1_%2.json").arg(seed).arg(i));
-            devices[i].db = DBProvider::createForFile(dir.filePath(QStringLiteral("dev%1_%2.db").arg(seed).arg(i)));
+            devices[i].dbPath = dir.filePath(QStringLiteral("dev%1_%2.db").arg(seed).arg(i));
+            devices[i].db = DBProvider::createForFile(devices[i].dbPath);
             devices[i].syncer = std::make_unique<DataSyncerV2>();
         }
         sync->setPageSize(2 + int(rng() % 5));
@@ -135,35 +328,12 @@ protected:
             use(d);
             const int action = int(rng() % 100);
             if (action < 30) {
-                Bill b = bill(BillDao::newConflictId(), 1 + qint64(rng() % 3), double(rng() % 10000) / 100);
-                const std::string origin = "o" + std::to_string(k) + "-" + std::to_string(d.made++);
-                b.remark = fromStd(origin + "|c" + std::to_string(k) + "v0");
-                write(b.toDbJson());
-                model[origin].touchedBy.insert(k);
-                model[origin].lastWrite[k] = Content{b.money, b.bookId, toStd(*b.remark)};
-            } else if (action < 62) {
-                std::vector<Json> visible;
-                for (const Json &r : rows())
-                    if (r["status"] != 0)
-                        visible.push_back(r);
-                if (visible.empty())
-                    continue;
-                Json row = visible[rng() % visible.size()];
-                const std::string origin = originOf(row["remark"].get<std::string>());
-                if (action < 48) {
-                    row["money"] = double(rng() % 10000) / 100;
-                    if (rng() % 4 == 0)
-                        row["bookid"] = 1 + qint64(rng() % 3);
-                    row["remark"] = origin + "|c" + std::to_string(k) + "v" + std::to_string(++d.writes);
-                    row["updatetime"] = row["updatetime"].get<qint64>() + 1;
-                    row["status"] = 2;
-                    model[origin].lastWrite[k] = contentOf(row);
-                } else {
-                    row["status"] = 0;
-                    model[origin].lastWrite[k] = std::nullopt;
-                }
-                model[origin].touchedBy.insert(k);
-                write(row);
+                create(d, k, rng);
+            } else if (action < 58) {
+                if (const auto row = visibleRow(rng))
+                    change(*row, k, action >= 46, rng);
+            } else if (action < 63) {
+                lostAnswerRace(devices, k, rng);
             } else {
                 syncWithFault(d, rng);
             }
@@ -173,17 +343,17 @@ protected:
         for (int round = 0; round < 2; ++round)
             for (Device &d : devices) {
                 use(d);
-                EXPECT_EQ(awaitTask(d.syncer->startSyncWithResult(true), 30000), SyncStartResult::completed);
+                EXPECT_EQ(fullRun(d), SyncStartResult::completed);
             }
 
         std::map<qint64, Content> onServer;
-        std::map<std::string, int> copies;
-        for (const Json &b : sync->bills(heldUser)) {
+        std::map<std::string, std::string> finalOf;
+        for (const Json &b : sync->bills(heldUser())) {
             onServer[b["id"].get<qint64>()] = contentOf(b);
-            ++copies[originOf(b["remark"].get<std::string>())];
+            const std::string remark = b["remark"].get<std::string>();
+            const auto [it, fresh] = finalOf.emplace(originOf(remark), remark);
+            EXPECT_TRUE(fresh) << originOf(remark) << " is on the server twice";
         }
-        for (const auto &[origin, n] : copies)
-            EXPECT_EQ(n, 1) << origin << " is on the server " << n << " times";
         for (int i = 0; i < 2; ++i) {
             use(devices[i]);
             std::map<qint64, Content> local;
@@ -193,40 +363,54 @@ protected:
             }
             EXPECT_TRUE(local == onServer) << "device " << i << " differs from the server";
         }
-        std::map<std::string, Content> byOrigin;
-        for (const auto &[id, c] : onServer)
-            byOrigin[originOf(c.remark)] = c;
-        for (const auto &[origin, h] : model) {
-            const auto found = byOrigin.find(origin);
-            const std::optional<Content> final =
-                found == byOrigin.end() ? std::nullopt : std::optional<Content>(found->second);
-            bool matches = false;
-            for (const auto &[device, w] : h.lastWrite)
-                matches = matches || w == final;
-            if (h.touchedBy.size() == 1)
-                EXPECT_TRUE(h.lastWrite.begin()->second == final) << origin << ": its only writer's last change is lost";
-            else
-                EXPECT_TRUE(matches) << origin << ": neither device's last change survived";
+        for (const auto &[origin, writes] : history) {
+            const auto found = finalOf.find(origin);
+            const std::optional<std::string> final =
+                found == finalOf.end() ? std::nullopt : std::optional<std::string>(found->second);
+            const std::string fault = judge(writes, final);
+            if (!fault.empty()) {
+                ++wrongBills;
+                ADD_FAILURE() << origin << " " << fault;
+            }
         }
         active.reset();
     }
 
+    std::map<std::string, std::vector<Write>> history;
     std::unique_ptr<DBProvider::Scope> active;
+    std::atomic<qint64> clock{1800000000}; // edit times, also the server's deletion stamps (its thread reads it)
+    bool withKills = true;
+    int childRuns = 0;
+    int kills = 0;
+    int wrongBills = 0;
 };
 
-TEST_F(SyncConvergenceTest, TwoDevicesConvergeUnderFaults)
+// DOVANE_SYNC_SEEDS, DOVANE_SYNC_STEPS and DOVANE_SYNC_SEED widen a run;
+// DOVANE_SYNC_ALL=1 runs every seed instead of stopping at the first
+// failing one, and prints the count of failing seeds and bills.
+TEST_F(SyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
 {
-    const int seeds = envInt("DOVANE_SYNC_SEEDS", 2);
+    const int seeds = envInt("DOVANE_SYNC_SEEDS", 3);
     const int steps = envInt("DOVANE_SYNC_STEPS", 300);
     const unsigned first = unsigned(envInt("DOVANE_SYNC_SEED", 1));
+    const bool all = envInt("DOVANE_SYNC_ALL", 0) == 1;
+    int failedSeeds = 0;
+    auto failures = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
     for (int i = 0; i < seeds; ++i) {
         const unsigned seed = first + unsigned(i);
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " (DOVANE_SYNC_SEED=" << seed << " repeats it)");
+        const int before = failures();
         runSeed(seed, steps);
-        if (HasFailure()) {
+        if (failures() > before) {
+            ++failedSeeds;
             std::cerr << "sync convergence failed with seed " << seed << "\n";
-            break;
+            if (!all)
+                break;
         }
         sync = std::make_unique<SyncPeer>(server, *peer); // a fresh server state per seed
+        sync->setClock([this] { return clock.load(); });
     }
+    std::cerr << "sync convergence: " << seeds << " seeds, " << failedSeeds << " failing, " << wrongBills
+              << " bills not at their latest write; " << childRuns << " child runs, " << kills << " killed\n";
+    EXPECT_GT(kills, 0) << "no child was killed between pages";
 }

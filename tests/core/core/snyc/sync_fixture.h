@@ -26,8 +26,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
-        KV::setUserIdProvider([this] { return heldUser; });
-        BillDao::setLoginUserIdProvider([this] { return heldUser; });
         db = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
         scope = std::make_unique<DBProvider::Scope>(*db);
         DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
@@ -38,8 +36,6 @@ protected:
         DataSyncPullImpl::setFirstPullPauseForTest(100, 150);
         scope.reset();
         db.reset();
-        KV::setUserIdProvider({});
-        BillDao::setLoginUserIdProvider({});
         KV::resetForTest();
         sync.reset();
         ApiFixture::TearDown();
@@ -50,7 +46,7 @@ protected:
     {
         Bill b;
         b.id = id;
-        b.userid = heldUser;
+        b.userid = heldUser();
         b.bookId = book;
         b.type = Bill::Spend;
         b.money = money;
@@ -81,7 +77,7 @@ protected:
     std::map<qint64, Json> serverBills()
     {
         std::map<qint64, Json> out;
-        for (const Json &b : sync->bills(heldUser))
+        for (const Json &b : sync->bills(heldUser()))
             out[b["id"].get<qint64>()] = b;
         return out;
     }

@@ -15,7 +15,7 @@ public:
     {
         QLocale::setDefault(locale);
         DVMoneyFormatter::resetForTest();
-        DVMoneyFormatter::initFromNative();
+        DVMoneyFormatter::initFromNative(locale);
     }
     ~SeparatorsFrom()
     {
@@ -63,10 +63,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Format,
         FormatCase{7.0, true, true, 2, "7"},
         FormatCase{2.675, false, false, 2, "2.67"},
         FormatCase{0.125, false, false, 2, "0.13"},
-        // Fraction times 100 rounded half away: 0.015 shows 0.02, where the
-        // fixed-decimals rule gives 0.01.
-        FormatCase{0.015, false, false, 2, "0.02"},
+        // Digits by the fixed-decimals rule of stored amounts: the exact binary
+        // value decides, so a three-decimal text just below its half rounds down,
+        // and only exact ties go away from zero.
+        FormatCase{0.015, false, false, 2, "0.01"},
         FormatCase{1.005, false, false, 2, "1.00"},
+        FormatCase{2.335, false, false, 2, "2.33"},
+        FormatCase{-2.335, false, false, 2, "-2.33"},
+        FormatCase{1.115, false, false, 2, "1.11"},
+        FormatCase{0.045, false, false, 2, "0.04"},
+        FormatCase{12345678.125, false, true, 2, "12,345,678.13"},
+        FormatCase{1234567.895, false, true, 2, "1,234,567.90"},
+        FormatCase{9999999999.995, false, true, 2, "10,000,000,000.00"},
+        FormatCase{1e21, false, true, 2, "1,000,000,000,000,000,000,000.00"},
         // The rounded fraction reaching the power of ten carries into the integer digits.
         FormatCase{9.999, false, false, 2, "10.00"},
         FormatCase{999.999, false, true, 2, "1,000.00"},
@@ -107,7 +116,7 @@ TEST(FormatSeparators, FixedOnceForTheLifeOfTheProcess)
     SeparatorsFrom en(enUS);
     // Choosing another interface language later changes nothing.
     QLocale::setDefault(deDE);
-    DVMoneyFormatter::initFromNative();
+    DVMoneyFormatter::initFromNative(deDE);
     EXPECT_EQ(DVMoneyFormatter::decimalSeparator(), QString("."));
     EXPECT_EQ(DVMoneyFormatter::groupSeparator(), QString(","));
     EXPECT_EQ(DVMoneyFormatter::getEmptyMoneyHint(), "0.00");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 struct ColorCase {
     const char *name;
@@ -72,4 +75,50 @@ TEST(TypographyV2Test, TextThemeFillsElevenSlotsWithoutColour)
     // The theme recolours the styles and keeps title small regular.
     EXPECT_EQ(AppTheme::build(false).text(TextRole::TitleSmall).weight, 400);
     EXPECT_EQ(AppTheme::build(false).text(TextRole::DisplayLarge).size, 22);
+}
+
+namespace {
+bool between(int v, int a, int b)
+{
+    return v >= std::min(a, b) && v <= std::max(a, b);
+}
+} // namespace
+
+TEST(ThemeRoles, EveryRoleIsSetInBothThemesAndItsMidpointLiesBetweenItsEnds)
+{
+    const AppTheme light = AppTheme::build(false);
+    const AppTheme dark = AppTheme::build(true);
+    const AppTheme mid = AppTheme::lerp(light, dark, 0.5);
+    for (int i = 0; i < static_cast<int>(ColorRole::Count); ++i) {
+        SCOPED_TRACE(i);
+        const auto role = static_cast<ColorRole>(i);
+        const QColor a = light.color(role), b = dark.color(role), m = mid.color(role);
+        ASSERT_TRUE(a.isValid());
+        ASSERT_TRUE(b.isValid());
+        EXPECT_TRUE(between(m.red(), a.red(), b.red()));
+        EXPECT_TRUE(between(m.green(), a.green(), b.green()));
+        EXPECT_TRUE(between(m.blue(), a.blue(), b.blue()));
+        EXPECT_TRUE(between(m.alpha(), a.alpha(), b.alpha()));
+    }
+}
+
+TEST(ColorsV2Test, NamedColoursBlendDuringTheThemeAnimationInsteadOfJumping)
+{
+    const AppTheme light = AppTheme::build(false);
+    const AppTheme dark = AppTheme::build(true);
+    const AppTheme mid = AppTheme::lerp(light, dark, 0.5);
+    QColor (*const ops[])(const AppTheme &) = {
+        cardBgColorV2,        pageBgColorV2,       subtleBgColorV2,        inputBgColorV2,
+        selectedItemSoftBgColorV2, strongTextColorV2, primaryTextColorV2,  secondaryTextColorV2,
+        tertiaryTextColorV2,  tabTextColorV2,      weakIconColorV2,        softDividerColorV2,
+        strongDividerColorV2, billImageActionColorV2, billImageActionIconColorV2, pickerBtnBgColor,
+    };
+    for (size_t i = 0; i < std::size(ops); ++i) {
+        SCOPED_TRACE(i);
+        const QColor a = ops[i](light), b = ops[i](dark), m = ops[i](mid);
+        // Half way the colour is neither end: it fades with the theme.
+        EXPECT_NE(m, a);
+        EXPECT_NE(m, b);
+        EXPECT_TRUE(between(m.red(), a.red(), b.red()));
+    }
 }

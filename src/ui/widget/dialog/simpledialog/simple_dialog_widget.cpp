@@ -3,10 +3,10 @@
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
 #include "ui/theme/theme_state.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -33,21 +33,27 @@ void DVSimpleDialogTitle::paintEvent(QPaintEvent *)
 
 DVSimpleDialogOption::DVSimpleDialogOption(const QString &text, std::function<void()> onPressed, bool withDivider,
                                            std::optional<TextStyle> textStyle, QWidget *parent)
-    : QWidget(parent), _text(text), _onPressed(std::move(onPressed)), _withDivider(withDivider)
+    : DVTappable(parent), _text(text), _style(std::move(textStyle)), _withDivider(withDivider)
 {
     setAccessibleName(text);
-    setCursor(Qt::PointingHandCursor);
-    if (textStyle) {
-        _style = *textStyle;
-    } else {
-        _style = currentTheme().text(TextRole::BodyMedium);
-        _style.color = themeColor(ColorRole::Secondary);
-    }
+    setFocusPolicy(Qt::TabFocus);
+    setOnTap(std::move(onPressed));
+}
+
+TextStyle DVSimpleDialogOption::textStyle() const
+{
+    const AppTheme &theme = currentTheme();
+    TextStyle s = _style.value_or(theme.text(TextRole::BodyMedium));
+    if (_color)
+        s.color = _color(theme);
+    else if (!_style)
+        s.color = theme.color(ColorRole::Secondary);
+    return s;
 }
 
 QSize DVSimpleDialogOption::sizeHint() const
 {
-    const QFontMetrics fm(_style.font());
+    const QFontMetrics fm(textStyle().font());
     return {fm.horizontalAdvance(_text) + 8, fm.height() + 24};
 }
 
@@ -56,32 +62,11 @@ void DVSimpleDialogOption::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (_withDivider)
         paintDivider(p, QRectF(rect()), currentTheme(), true, 0.5);
-    p.setFont(_style.font());
-    p.setPen(_style.color);
+    const TextStyle s = textStyle();
+    p.setFont(s.font());
+    p.setPen(s.color);
     p.drawText(rect().adjusted(4, 12, -4, -12), Qt::AlignCenter, _text);
 }
-
-void DVSimpleDialogOption::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-}
-
-void DVSimpleDialogOption::mouseReleaseEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onPressed)
-        _onPressed();
-}
-
-namespace {
-TextStyle cancelStyle()
-{
-    const AppTheme &theme = currentTheme();
-    TextStyle s = theme.text(TextRole::BodyMedium);
-    s.color = theme.text(TextRole::BodySmall).color;
-    return s;
-}
-} // namespace
 
 DVSimpleDialogOptionCancel::DVSimpleDialogOptionCancel(QWidget *parent)
     : DVSimpleDialogOption(
@@ -91,8 +76,9 @@ DVSimpleDialogOptionCancel::DVSimpleDialogOptionCancel(QWidget *parent)
               if (nav && nav->canPop())
                   nav->pop();
           },
-          false, cancelStyle(), parent)
+          false, std::nullopt, parent)
 {
+    setTextColor(textRoleColor(TextRole::BodySmall));
     setObjectName(QStringLiteral("dv_simple_dialog_cancel"));
 }
 
@@ -131,14 +117,9 @@ QWidget *buildSimpleOptionDialog(const QString &title, const QList<DVSimpleDialo
 
 QCoro::Task<> showSimpleOptionDialog(QWidget *context, const QString &title, QList<DVSimpleDialogOption *> options)
 {
-    QWidget *frame = buildSimpleOptionDialog(title, options);
-    Navigator *nav = Navigator::of(context);
-    if (!nav) {
-        delete frame;
-        co_return;
-    }
-    auto *route = new Route(RouteKind::Dialog, QStringLiteral("dv_simple_dialog"), frame);
-    route->setBarrierDismissible(true);
-    route->setPanelColor(Qt::transparent);
-    co_await nav->pushForResult(route);
+    OverlayOptions o;
+    o.routeName = QStringLiteral("dv_simple_dialog");
+    o.dismissible = true;
+    o.contentPaintsPanel = true;
+    co_await showOverlay(context, OverlayKind::Dialog, buildSimpleOptionDialog(title, options), o);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/base/dv_tappable.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_palette.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -20,24 +22,25 @@ protected:
 
 // One choice of the simple option dialog. It does not close the dialog
 // itself: its callback does.
-class DVSimpleDialogOption : public QWidget {
+class DVSimpleDialogOption : public DVTappable {
 public:
     DVSimpleDialogOption(const QString &text, std::function<void()> onPressed, bool withDivider,
                          std::optional<TextStyle> textStyle = std::nullopt, QWidget *parent = nullptr);
     QString text() const { return _text; }
-    const TextStyle &textStyle() const { return _style; }
+    // The row's text style in the active theme.
+    TextStyle textStyle() const;
     bool withDivider() const { return _withDivider; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
+    // Asked at paint time; wins over the style's colour.
+    void setTextColor(ThemeColor color) { _color = std::move(color); }
 
 private:
     QString _text;
-    TextStyle _style;
-    std::function<void()> _onPressed;
+    ThemeColor _color;
+    std::optional<TextStyle> _style; // none: body medium in the secondary colour
     bool _withDivider;
 };
 

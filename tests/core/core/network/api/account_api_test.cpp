@@ -76,11 +76,9 @@ TEST_F(AccountApiTest, BindingsAndDevices)
 
     // WeChat identity already bound to someone else: the page's tips, no toast.
     const QString other = peer->addUser(QStringLiteral("other@x.y"), QStringLiteral("pw"));
-    heldUser = other;
-    heldToken = peer->issueToken(other);
-    ASSERT_EQ(awaitTask(AccountAPI().bindWX(heldUser, QStringLiteral("wx-1"), false)).ec, 200);
-    heldUser = uid;
-    heldToken = peer->issueToken(uid);
+    holdAccount(other, peer->issueToken(other));
+    ASSERT_EQ(awaitTask(AccountAPI().bindWX(heldUser(), QStringLiteral("wx-1"), false)).ec, 200);
+    holdAccount(uid, peer->issueToken(uid));
     QString tips;
     const auto clash = awaitTask(AccountAPI().bindWX(uid, QStringLiteral("wx-1"), true,
                                                      buildOnRequestErrorWithExtraMsg(40006, [&](const QString &m) { tips = m; })));

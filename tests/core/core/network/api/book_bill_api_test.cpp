@@ -70,7 +70,7 @@ TEST_F(BookBillApiTest, BooksAreSavedSharedAndDeleted)
     const auto code = awaitTask(BookAPI().getInviteCode(owner, bookId));
     ASSERT_TRUE(code.data.has_value());
     signIn(QStringLiteral("friend@example.com"));
-    const QString member = heldUser;
+    const QString member = heldUser();
     const auto joined = awaitTask(BookAPI().joinBookByCode(member, *code.data));
     ASSERT_EQ(joined.ec, 200);
     EXPECT_EQ(joined.data->bookId, bookId);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/network/request_scope.h"
+#include "core/presenter/result.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <exception>
+#include <type_traits>
+
+namespace presenter_detail {
+template<typename T> using ValueOf = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+void logTableFailure(const QString &what);
+
+template<typename T> QCoro::Task<Result<T>> awaitServer(QCoro::Task<APIResult<T>> call)
+{
+    co_return resultOf(co_await std::move(call));
+}
+} // namespace presenter_detail
+
+// A table operation as a result: a database error (or a row that cannot be
+// read) is logged and becomes a table failure; the transaction guard has
+// already rolled its writes back.
+template<typename T> QCoro::Task<Result<presenter_detail::ValueOf<T>>> tableResult(QCoro::Task<T> task)
+{
+    // The failure leaves the handler as a value: the result is built after it.
+    QString error;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            co_return Result<std::monostate>(std::monostate {});
+        } else {
+            co_return Result<T>(co_await std::move(task));
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    presenter_detail::logTableFailure(error);
+    co_return Failure { Failure::Kind::Table, std::nullopt, error };
+}
+
+// The logic a screen binds to. It owns the requests it starts: they are
+// aborted when it is destroyed, report nothing, and come back as cancelled
+// results. Subclasses return results for table and server failures, so a
+// screen never needs `try`; after each co_await they check a QPointer to
+// themselves before touching members.
+class Presenter : public QObject {
+public:
+    explicit Presenter(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+protected:
+    // Starts `start` (returning the task of one server operation) in this
+    // presenter's request scope and gives its outcome as a result.
+    template<typename F> auto serverResult(F &&start)
+    {
+        return presenter_detail::awaitServer(_requests.run(std::forward<F>(start)));
+    }
+
+    RequestScope &requests() { return _requests; }
+
+private:
+    RequestScope _requests;
+};

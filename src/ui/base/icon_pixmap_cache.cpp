@@ -1,0 +1,86 @@
+#include "ui/base/icon_pixmap_cache.h"
+
+#include "core/image/network_image_cache.h"
+#include "ui/theme/theme_state.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+// Far more than a screen of rows; past it the cache starts again.
+constexpr int kMaxEntries = 1024;
+} // namespace
+
+IconPixmapCache &IconPixmapCache::instance()
+{
+    static IconPixmapCache *cache = new IconPixmapCache();
+    return *cache;
+}
+
+IconPixmapCache::IconPixmapCache()
+{
+    QObject::connect(&ThemeState::instance(), &ThemeState::themeChanged, [this] { clear(); });
+}
+
+void IconPixmapCache::clear()
+{
+    _images.clear();
+    _decodes = 0;
+}
+
+QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint)
+{
+    if (source.isEmpty() || pixelSize.isEmpty())
+        return {};
+    const Key key { source, pixelSize, tint.isValid() ? tint.rgba() : 0u, tint.isValid() };
+    if (auto it = _images.constFind(key); it != _images.constEnd())
+        return *it;
+
+    // Packaged images live at ":/<path below assets>"; other paths are read
+    // as local files; network addresses come from the image cache.
+    QString path = source;
+    std::optional<QByteArray> downloaded;
+    if (path.startsWith(QLatin1String("assets/"))) {
+        path = QStringLiteral(":/") + path.mid(7);
+    } else if (NetworkImageCache::isFetchable(path)) {
+        auto &net = NetworkImageCache::instance();
+        downloaded = net.cached(path);
+        if (!downloaded) {
+            net.request(path);
+            return {};
+        }
+    }
+    const bool isSvg = QUrl(path).path().endsWith(QLatin1String(".svg"));
+    QImage img(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        const QRectF target(QPointF(0, 0), QSizeF(pixelSize));
+        if (isSvg) {
+            QSvgRenderer svg;
+            if (downloaded ? svg.load(*downloaded) : svg.load(path)) {
+                // Downloaded vectors are fitted inside, keeping their shape.
+                if (downloaded)
+                    svg.setAspectRatioMode(Qt::KeepAspectRatio);
+                svg.render(&ip, target);
+            }
+        } else {
+            const QImage raster = downloaded ? QImage::fromData(*downloaded) : QImage(path);
+            if (!raster.isNull())
+                ip.drawImage(target, raster);
+        }
+        if (tint.isValid()) {
+            ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            ip.fillRect(img.rect(), tint);
+        }
+    }
+    ++_decodes;
+    if (_images.size() >= kMaxEntries)
+        _images.clear();
+    _images.insert(key, img);
+    return img;
+}

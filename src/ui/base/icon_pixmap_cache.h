@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Category and account icons, decoded once per source, size and tint and
+// kept until the theme changes (a new theme tints them anew). Lists paint
+// from here, so scrolling never decodes an image.
+class IconPixmapCache {
+public:
+    static IconPixmapCache &instance();
+
+    // The icon at `path` ("assets/…", a resource, a local file, or a network
+    // address already in the image cache) drawn into `pixelSize`, tinted with
+    // `tint` when it is valid. Null when it cannot be read (yet); a network
+    // image not downloaded yet is requested and not remembered as missing.
+    QImage icon(const QString &path, QSize pixelSize, QColor tint = {});
+
+    void clear();
+    int size() const { return int(_images.size()); }
+    // How many images were decoded since the last clear.
+    int decodeCount() const { return _decodes; }
+
+private:
+    IconPixmapCache();
+    struct Key {
+        QString path;
+        QSize size;
+        QRgb tint;
+        bool tinted;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed)
+    {
+        return qHashMulti(seed, k.path, k.size.width(), k.size.height(), k.tint, k.tinted);
+    }
+
+    QHash<Key, QImage> _images;
+    int _decodes = 0;
+};

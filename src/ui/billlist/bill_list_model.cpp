@@ -1,0 +1,175 @@
+#include "ui/billlist/bill_list_model.h"
+
+#include "utils/date_utils.h"
+
+BillListModel::BillListModel(std::unique_ptr<BillListCore> list, QObject *parent)
+    : QAbstractListModel(parent)
+    , _list(std::move(list))
+{
+    rebuildGroupRows();
+}
+
+BillListModel::~BillListModel() = default;
+
+void BillListModel::setIconResolver(IconResolver resolver)
+{
+    _icon = std::move(resolver);
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+template<typename F> void BillListModel::changeAll(F &&f)
+{
+    // The list rebuilds its rows on every change, so its row pointers do not
+    // survive one: views start again from the new rows.
+    beginResetModel();
+    f();
+    rebuildGroupRows();
+    endResetModel();
+}
+
+void BillListModel::refresh(QList<Bill> bills, bool sortByTimeDesc)
+{
+    changeAll([&] { _list->refresh(std::move(bills), sortByTimeDesc); });
+}
+
+void BillListModel::append(const QList<Bill> &bills)
+{
+    changeAll([&] { _list->append(bills); });
+}
+
+bool BillListModel::update(const Bill &bill)
+{
+    bool changed = false;
+    changeAll([&] { changed = _list->update(bill); });
+    return changed;
+}
+
+bool BillListModel::remove(const Bill &bill)
+{
+    bool changed = false;
+    changeAll([&] { changed = _list->remove(bill); });
+    return changed;
+}
+
+void BillListModel::setCollapsible(bool collapsible)
+{
+    _list->collapsible = collapsible;
+}
+
+void BillListModel::toggleCollapse(int row)
+{
+    if (!_list->collapsible || row < 0 || row >= rowCount() || !rowAt(row).isGroup())
+        return;
+    // The list rebuilds its rows when a group folds.
+    changeAll([&] { _list->toggleGroupCollapse(*rowAt(row).group); });
+}
+
+void BillListModel::rebuildGroupRows()
+{
+    const auto &items = _list->items();
+    _groupRow.assign(items.size(), -1);
+    int current = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].isGroup())
+            current = int(i);
+        _groupRow[i] = current;
+    }
+}
+
+int BillListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_list->items().size());
+}
+
+BillRowData BillListModel::rowData(int row) const
+{
+    const BillListRow &r = rowAt(row);
+    BillRowData d;
+    const int groupRow = _groupRow[row];
+    if (groupRow >= 0)
+        d.collapsed = _list->isGroupCollapsed(*rowAt(groupRow).group);
+    if (r.isGroup()) {
+        d.isGroup = true;
+        d.groupTitle = r.group->getTitle();
+        d.groupTotal = r.group->getTotal();
+        return d;
+    }
+    const Bill &b = *r.bill;
+    d.billId = b.id;
+    d.billType = b.type;
+    d.title = b.getTitle(b.parentCategory ? b.parentCategory->name.value_or(QString()) : QString());
+    d.subtitle = b.remark && !b.remark->isEmpty() ? *b.remark : b.getDescInfo().value_or(QString());
+    d.moneyText = formatMoney(b.money, b.type);
+    d.iconPath = _icon ? _icon(b) : (b.category ? b.category->icon.value_or(QString()) : QString());
+    d.placeholder = d.title.left(1);
+    d.hasImages = b.hasImages();
+    d.lastInGroup = row + 1 >= rowCount() || rowAt(row + 1).isGroup();
+    return d;
+}
+
+QVariant BillListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const BillListRow &r = rowAt(row);
+    switch (role) {
+    case RowRole:
+        return QVariant::fromValue(rowData(row));
+    case IsGroupRole:
+        return r.isGroup();
+    case BillIdRole:
+        return r.bill ? QVariant(r.bill->id) : QVariant();
+    case BillTypeRole:
+        return r.bill ? QVariant(r.bill->type) : QVariant();
+    case MoneyRole:
+        return r.bill ? QVariant(r.bill->money) : QVariant();
+    case TimeRole:
+        return r.bill ? QVariant(r.bill->time) : QVariant();
+    case GroupRowRole:
+        return _groupRow[row];
+    case CollapsedRole:
+        return _groupRow[row] >= 0 && _list->isGroupCollapsed(*rowAt(_groupRow[row]).group);
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case TitleRole:
+        return r.isGroup() ? rowData(row).groupTitle : rowData(row).title;
+    case SubtitleRole:
+        return r.isGroup() ? QVariant() : QVariant(rowData(row).subtitle);
+    case MoneyTextRole:
+        return r.isGroup() ? QVariant() : QVariant(rowData(row).moneyText);
+    case IconPathRole:
+        return r.isGroup() ? QVariant() : QVariant(rowData(row).iconPath);
+    case GroupTitleRole:
+        return r.isGroup() ? QVariant(r.group->getTitle()) : QVariant();
+    case GroupTotalRole:
+        return r.isGroup() ? QVariant(r.group->getTotal()) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> BillListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    const std::pair<int, const char *> ours[] = {
+        { RowRole, "row" },
+        { IsGroupRole, "isGroup" },
+        { BillIdRole, "billId" },
+        { BillTypeRole, "billType" },
+        { TitleRole, "title" },
+        { SubtitleRole, "subtitle" },
+        { MoneyRole, "money" },
+        { MoneyTextRole, "moneyText" },
+        { TimeRole, "time" },
+        { IconPathRole, "iconPath" },
+        { GroupTitleRole, "groupTitle" },
+        { GroupTotalRole, "groupTotal" },
+        { CollapsedRole, "collapsed" },
+        { GroupRowRole, "groupRow" },
+    };
+    for (const auto &[role, name] : ours)
+        names.insert(role, name);
+    return names;
+}

@@ -1,0 +1,100 @@
+// A child process for the tests that need a real process around the code:
+//   probe exit                 opens the database of DOVANE_DATA_DIR, quits
+//                              the event loop and returns as the app's main
+//                              does; the test wants exit status 0.
+//   probe sync <db> <kv> <host> <user> <token>
+//                              one full synchronisation run of a device on
+//                              those files against the API stand-in; the
+//                              test kills it with SIGKILL part-way.
+#include "core/async/fire_and_forget.h"
+#include "core/config/deploy_settings.h"
+#include "core/database/database.h"
+#include "core/kv/kv.h"
+#include "core/network/api_environment.h"
+#include "core/network/api_http_client.h"
+#include "core/session/session_context.h"
+#include "core/snyc/data_syncer_v2.h"
+#include "core/snyc/pull/data_sync_pull_impl.h"
+#include "database/bill_dao.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<> openThenQuit()
+{
+    co_await DBProvider::db().database();
+    QCoreApplication::quit();
+}
+
+struct SyncArgs {
+    QString db, kv, host, user, token;
+};
+
+// The same signing constants and device as the tests' request fixture.
+void installEnvironment(const SyncArgs &a)
+{
+    DeploySettings::overrideForTest(QStringLiteral("api_sign_time_addend"), QStringLiteral("12345678"));
+    DeploySettings::overrideForTest(
+        QStringLiteral("api_sign_reqid_suffix"), QStringLiteral("abcdefghijklmnopqrst"));
+    DeploySettings::overrideForTest(QStringLiteral("api_sign_token_digits"), QStringLiteral("7654321"));
+    DeploySettings::overrideForTest(
+        QStringLiteral("api_sign_inner_suffix"), QStringLiteral("qwertyuiopasdf"));
+    ApiDeviceFacts facts;
+    facts.deviceId = QStringLiteral("dev-1");
+    facts.deviceBrand = QStringLiteral("Acme 牌");
+    facts.deviceModel = QStringLiteral("Model (X)");
+    facts.osVersion = QStringLiteral("Windows 11 专业版");
+    facts.packageName = QStringLiteral("com.test.pkg");
+    facts.versionName = QStringLiteral("4.5.7 beta");
+    facts.buildNumber = QStringLiteral("42");
+    ApiEnvironment env = ApiEnvironment::defaults();
+    env.apiHost = [h = a.host] { return h; };
+    env.serverProxy = [] { return QString(); };
+    env.signOut = [] {};
+    env.toast = [](const QString &) {};
+    env.device = [facts] { return facts; };
+    env.languageCode = [] { return QStringLiteral("zh"); };
+    env.countryCode = [] { return QStringLiteral("CN"); };
+    env.timeZoneOffsetSec = [] { return qint64(28800); };
+    ApiEnvironment::install(env);
+    ApiHttpClient::setMsPerSecondForTest(40);
+    KV::resetForTest(a.kv);
+    KV::init();
+    SessionContext::instance().setAccount(a.user, a.token);
+    DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+}
+
+QCoro::Task<> syncOnce(std::shared_ptr<DBProvider> db)
+{
+    DBProvider::Scope scope(*db);
+    DataSyncerV2 syncer;
+    co_await syncer.startSyncWithResult(true);
+    KV::flush();
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 2 && args[1] == QLatin1String("exit")) {
+        fireAndForget(openThenQuit(), "probe exit");
+        const int rc = app.exec();
+        DBProvider::shutdown();
+        return rc;
+    }
+    if (args.size() >= 7 && args[1] == QLatin1String("sync")) {
+        installEnvironment(SyncArgs { args[2], args[3], args[4], args[5], args[6] });
+        std::shared_ptr<DBProvider> db = DBProvider::createForFile(args[2]);
+        fireAndForget(syncOnce(db), "probe sync");
+        return app.exec();
+    }
+    QTextStream(stderr) << "usage: probe exit | probe sync <db> <kv> <host> <user> <token>\n";
+    return 2;
+}

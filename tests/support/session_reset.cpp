@@ -1,0 +1,20 @@
+#include "support/session_reset.h"
+
+#include "core/session/session_context.h"
+
+void SessionResetListener::OnTestEnd(const ::testing::TestInfo &)
+{
+    SessionContext::instance().reset();
+}
+
+void installSessionReset()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SessionResetListener);
+}
+
+void useSessionUser(const QString &userId, std::optional<QString> token)
+{
+    if (userId.isEmpty())
+        token.reset();
+    SessionContext::instance().setAccount(userId, std::move(token));
+}

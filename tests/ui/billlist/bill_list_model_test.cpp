@@ -1,0 +1,227 @@
+#include "bean/billlist/range_bill_list_day.h"
+#include "bean/record_services.h"
+#include "support/await.h"
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/billlist/bill_list_delegate.h"
+#include "ui/billlist/bill_list_filters.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/theme/theme_state.h"
+#include "widgets/refresh_list_view.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+qint64 at(int day, int hour)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, 0)).toSecsSinceEpoch();
+}
+
+Bill bill(qint64 id, int type, double money, qint64 time, QString remark = {})
+{
+    Bill b;
+    b.id = id;
+    b.type = type;
+    b.money = money;
+    b.time = time;
+    if (!remark.isEmpty())
+        b.remark = remark;
+    return b;
+}
+
+// Two days: the 2nd with an expense and an income, the 1st with one expense.
+QList<Bill> twoDays()
+{
+    return { bill(1, Bill::Spend, 12.5, at(2, 10), "lunch"), bill(2, Bill::Income, 100, at(2, 9)),
+        bill(3, Bill::Spend, 3, at(1, 8)) };
+}
+
+std::unique_ptr<BillListModel> dayModel()
+{
+    // Row titles are record texts; the key stands in for the text here.
+    if (!RecordServices::instance().text)
+        RecordServices::instance().text = [](const QString &key) { return key; };
+    auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
+    m->refresh(twoDays());
+    return m;
+}
+
+// "G" for a header, the bill id for a bill.
+std::string rows(const QAbstractItemModel &m)
+{
+    std::string out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const QModelIndex i = m.index(r, 0);
+        if (!out.empty())
+            out += ' ';
+        out += i.data(BillListModel::IsGroupRole).toBool()
+            ? "G"
+            : std::to_string(i.data(BillListModel::BillIdRole).toLongLong());
+    }
+    return out;
+}
+} // namespace
+
+TEST(BillListModelTest, RowsAreTheListsHeadersAndBillsWithTheirRoles)
+{
+    auto m = dayModel();
+    EXPECT_EQ(rows(*m), "G 1 2 G 3");
+    const QModelIndex lunch = m->index(1);
+    EXPECT_EQ(lunch.data(BillListModel::BillTypeRole).toInt(), Bill::Spend);
+    EXPECT_EQ(lunch.data(BillListModel::SubtitleRole).toString(), "lunch");
+    EXPECT_EQ(lunch.data(BillListModel::MoneyTextRole).toString(), "-12.50");
+    EXPECT_EQ(lunch.data(BillListModel::GroupRowRole).toInt(), 0);
+    EXPECT_EQ(m->index(4).data(BillListModel::GroupRowRole).toInt(), 3);
+    const BillRowData income = m->index(2).data(BillListModel::RowRole).value<BillRowData>();
+    EXPECT_EQ(income.moneyText, "+100.00");
+    EXPECT_TRUE(income.lastInGroup);
+    EXPECT_FALSE(m->index(1).data(BillListModel::RowRole).value<BillRowData>().lastInGroup);
+    EXPECT_TRUE(m->index(0).data(BillListModel::GroupTotalRole).isValid());
+
+    // Changes through the model reach the views as a new set of rows.
+    int resets = 0;
+    QObject::connect(m.get(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    m->append({ bill(4, Bill::Spend, 1, at(1, 7)) });
+    EXPECT_EQ(rows(*m), "G 1 2 G 3 4");
+    EXPECT_TRUE(m->remove(bill(2, Bill::Income, 100, at(2, 9))));
+    EXPECT_EQ(rows(*m), "G 1 G 3 4");
+    EXPECT_EQ(resets, 2);
+}
+
+TEST(BillListModelTest, TypeFilterKeepsOnlyGroupsWithAPassingBill)
+{
+    auto m = dayModel();
+    BillTypeFilterProxy proxy;
+    proxy.setSourceModel(m.get());
+    struct Case {
+        QSet<int> types;
+        std::string rows;
+    };
+    const Case cases[] = {
+        { {}, "G 1 2 G 3" },
+        { { Bill::Income }, "G 2" },
+        { { Bill::Spend }, "G 1 G 3" },
+        { { Bill::Transfer }, "" },
+    };
+    for (const Case &c : cases) {
+        proxy.setTypes(c.types);
+        EXPECT_EQ(rows(proxy), c.rows);
+    }
+}
+
+TEST(BillListModelTest, CollapsingAGroupHidesItsBillsBehindTheProxy)
+{
+    auto m = dayModel();
+    CollapsedGroupProxy proxy;
+    proxy.setSourceModel(m.get());
+    m->toggleCollapse(0); // not collapsible yet
+    EXPECT_EQ(rows(proxy), "G 1 2 G 3");
+    m->setCollapsible(true);
+    m->toggleCollapse(0);
+    EXPECT_EQ(rows(proxy), "G G 3");
+    // The list itself leaves the folded bills out; the header says it is folded.
+    EXPECT_TRUE(m->index(0).data(BillListModel::CollapsedRole).toBool());
+    m->toggleCollapse(0);
+    EXPECT_EQ(rows(proxy), "G 1 2 G 3");
+    m->toggleCollapse(1); // a bill row folds nothing
+    EXPECT_EQ(rows(proxy), "G 1 2 G 3");
+}
+
+TEST(BillListDelegateTest, PaintsAmountsInTheBillTypesColourAndHeadersOnThePageColour)
+{
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    const BillRowStyle style = billRowStyle(currentTheme());
+    BillRowData expense;
+    expense.billType = Bill::Spend;
+    expense.title = "Food";
+    expense.placeholder = "F";
+    expense.moneyText = QString(4, QChar(0x2588)); // a short solid bar
+    QImage img(360, style.billHeight, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        paintBillRow(p, img.rect(), expense, style);
+    }
+    // The amount sits at the right in the expense colour.
+    const QColor money = billRowMoneyColor(Bill::Spend, style);
+    auto near = [&money](QColor c) {
+        return std::abs(c.red() - money.red()) + std::abs(c.green() - money.green())
+            + std::abs(c.blue() - money.blue())
+            < 40;
+    };
+    int hits = 0;
+    for (int x = 280; x < 344; ++x)
+        for (int y = 10; y < style.billHeight - 10; ++y)
+            hits += near(img.pixelColor(x, y));
+    EXPECT_GT(hits, 20);
+    // Nothing of it on the left half, where the title is.
+    int leftHits = 0;
+    for (int x = 60; x < 180; ++x)
+        for (int y = 10; y < style.billHeight - 10; ++y)
+            leftHits += near(img.pixelColor(x, y));
+    EXPECT_EQ(leftHits, 0);
+    EXPECT_EQ(img.pixelColor(2, 2), style.background);
+
+    BillRowData header;
+    header.isGroup = true;
+    header.groupTitle = "Today";
+    QImage h(360, style.groupHeight, QImage::Format_ARGB32);
+    {
+        QPainter p(&h);
+        paintBillRow(p, h.rect(), header, style);
+    }
+    EXPECT_EQ(h.pixelColor(2, 2), style.groupBackground);
+}
+
+TEST(IconPixmapCacheTest, DecodesEachSourceAndSizeOnceAndStartsAgainAfterAThemeChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("icon.png");
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path));
+    auto &cache = IconPixmapCache::instance();
+    cache.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cache.icon(path, { 20, 20 }).pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(cache.decodeCount(), 1);
+    cache.icon(path, { 40, 40 });
+    EXPECT_EQ(cache.icon(path, { 20, 20 }, Qt::blue).pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(cache.decodeCount(), 3);
+    EXPECT_TRUE(cache.icon(dir.filePath("missing.png"), { 20, 20 }).pixelColor(10, 10).alpha() == 0);
+
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    EXPECT_EQ(cache.size(), 0);
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}
+
+TEST(BillListViewTest, TheRefreshingListShowsTheModelsRowsAndKeepsItsEndRow)
+{
+    auto m = dayModel();
+    BillListDelegate delegate;
+    RefreshListView view;
+    view.resize(360, 600);
+    view.setItemModel(m.get(), &delegate);
+    view.show();
+    using Kind = RefreshListModel::RowKind;
+    RefreshListModel *rowsModel = view.listModel();
+    ASSERT_EQ(rowsModel->rowCount(), 6);
+    EXPECT_EQ(rowsModel->kindAt(5), Kind::NoMore);
+    view.setHasMore(true);
+    EXPECT_EQ(rowsModel->kindAt(5), Kind::Spacer);
+    // The next page keeps the rows above and the end row follows.
+    m->append({ bill(4, Bill::Spend, 1, at(1, 7)) });
+    EXPECT_EQ(rowsModel->rowCount(), 7);
+    EXPECT_EQ(rowsModel->kindAt(6), Kind::Spacer);
+    // Row heights come from the bill delegate: a header, then a bill.
+    const BillRowStyle style = billRowStyle(currentTheme());
+    EXPECT_EQ(view.visualRect(rowsModel->index(0)).height(), style.groupHeight);
+    EXPECT_EQ(view.visualRect(rowsModel->index(1)).height(), style.billHeight);
+    m->refresh({});
+    EXPECT_EQ(rowsModel->kindAt(0), Kind::Empty);
+}

@@ -1,6 +1,10 @@
 // Renders every component of the design kit in its states, light and dark,
 // into PNG files: kit_preview OUTPUT_DIR
 #include "bean/billlist/range_bill_list_day.h"
+#include "bean/record_services.h"
+#include "core/l10n/app_locale.h"
+#include "core/startup/service_wiring.h"
+#include "generated/l10n/s.h"
 #include "ui/base/animations.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
@@ -265,6 +269,9 @@ int main(int argc, char **argv)
     }
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
     Animations::setInstant(true);
+    // Bill titles read the record texts, as in the app.
+    S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
+    RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
     const Shot shots[] = {
         {"buttons", buttons, {}},
         {"controls", controls, {}},

@@ -180,8 +180,9 @@ QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener
     if (data.notice) {
         const ConfigKitNotice &n = *data.notice;
         n.markShow();
-        co_await showConfigKitNoticeDialog(context, {n.title, n.content, n.gotoUrl.value_or(QString()), n.gotoTitle},
-                                           std::move(openLink));
+        // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
+        NoticeDialogData shown{n.title, n.content, n.gotoUrl.value_or(QString()), n.gotoTitle};
+        co_await showConfigKitNoticeDialog(context, std::move(shown), std::move(openLink));
         co_return;
     }
     if (!data.version || changeLogShownThisStart || isUpgradeIgnored(data.version->versionCode))

@@ -167,7 +167,8 @@ void requireNonNull(const Json &map, const char *record, std::initializer_list<c
 // text. A text that does not parse gives the default (and a debug line).
 qint64 parseAsInt(const Json &value, qint64 defaultValue = 0);
 // The same for a narrower field: a value outside it gives the default too.
-template<typename T> T parseAsInt(const Json &value, T defaultValue = 0)
+// T is never deduced: parseAsInt(v, 99) must stay the 64-bit reader.
+template<typename T> T parseAsInt(const Json &value, std::type_identity_t<T> defaultValue = 0)
 {
     return T(JsonField::integer(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
         Leniency::Tolerant, "value", "parseAsInt")

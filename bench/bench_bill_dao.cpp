@@ -186,7 +186,7 @@ void BM_PullPageSave(benchmark::State &state)
     DBProvider &db = provider(int(state.range(0)));
     DBProvider::Scope scope(db);
     const QList<Bill> page = pulledList(9000000000000000000LL);
-    const BillDao dao;
+    BillDao dao;
     for (auto _ : state) {
         BillPullPage p;
         p.changes = page;

@@ -85,7 +85,8 @@ void BM_PeriodDao(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         // The body of listByTime for one book.
-        n = int(BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true).size());
+        n = int(BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true)
+                    .size());
     }
     state.counters["bills"] = n;
 }
@@ -128,8 +129,9 @@ void BM_SearchBare(benchmark::State &state)
     // No category or tag name of the fixture holds either keyword, and no
     // bill has another currency, so these are the rows the search finds.
     const QString sql = state.range(1)
-        ? QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND status!=? AND (money=? OR instr(remark, ?)>0) "
-                         "ORDER BY time DESC, packid DESC, id DESC")
+        ? QStringLiteral(
+            "SELECT * FROM user_bill WHERE bookid=? AND status!=? AND (money=? OR instr(remark, ?)>0) "
+            "ORDER BY time DESC, packid DESC, id DESC")
         : QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND status!=? AND instr(remark, ?)>0 "
                          "ORDER BY time DESC, packid DESC, id DESC");
     const QVariantList args = state.range(1) ? QVariantList { 1, 0, 123.5, QStringLiteral("123.5") }
@@ -168,7 +170,9 @@ DBProvider &provider(int count)
     static std::map<int, std::unique_ptr<DBProvider>> open;
     auto it = open.find(count);
     if (it == open.end())
-        it = open.emplace(count, DBProvider::createForFile(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
+        it = open.emplace(count,
+                     DBProvider::createForFile(
+                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
                  .first;
     return *it->second;
 }
@@ -206,7 +210,8 @@ void BM_PullPageBare(benchmark::State &state)
     const QString sql = QStringLiteral(
         "INSERT OR REPLACE INTO user_bill (id, userid, bookid, type, remark, money, status, cateid, time, "
         "createtime, updatetime, assetid, fromid, targetid, extra, fromact, targetact, packid, platform, "
-        "username, bookname, images) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "username, bookname, images) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)");
     auto text = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
     for (auto _ : state) {
         QCoro::waitFor(DBProvider::db().run<void>([&](SqlConnection &c) {
@@ -214,10 +219,11 @@ void BM_PullPageBare(benchmark::State &state)
                 QSqlQuery q(c.database());
                 q.prepare(sql);
                 for (const Bill &b : page) {
-                    const QVariant values[] = { b.id, b.userid, b.bookId, b.type, text(b.remark), b.money, b.status,
-                        b.cateid ? QVariant(*b.cateid) : QVariant(), b.time, b.createtime, b.updatetime, b.assetid,
-                        b.fromid, b.targetid, extra, text(b.fromact), text(b.targetact), b.packId, b.platform,
-                        text(b.userName), text(b.bookName), QVariant() };
+                    const QVariant values[]
+                        = { b.id, b.userid, b.bookId, b.type, text(b.remark), b.money, b.status,
+                              b.cateid ? QVariant(*b.cateid) : QVariant(), b.time, b.createtime, b.updatetime,
+                              b.assetid, b.fromid, b.targetid, extra, text(b.fromact), text(b.targetact),
+                              b.packId, b.platform, text(b.userName), text(b.bookName), QVariant() };
                     for (int i = 0; i < 22; ++i)
                         q.bindValue(i, values[i]);
                     q.exec();
@@ -239,7 +245,8 @@ void BM_YearListMemory(benchmark::State &state)
     double perBill = 0;
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
-        QList<Bill> bills = BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true);
+        QList<Bill> bills
+            = BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true);
         const size_t after = mallinfo2().uordblks;
         heldMb = double(after - before) / (1024.0 * 1024.0);
         perBill = double(after - before) / double(std::max<qsizetype>(1, bills.size()));
@@ -267,8 +274,9 @@ void BM_SaveOneBare(benchmark::State &state)
     qint64 n = 0;
     for (auto _ : state) {
         QSqlQuery q(f.db);
-        q.prepare(QStringLiteral("INSERT OR REPLACE INTO user_bill (id, userid, money, status, time, updatetime) "
-                                 "VALUES (?, 'u1', 1.5, 2, 1700000000, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO user_bill (id, userid, money, status, time, updatetime) "
+                           "VALUES (?, 'u1', 1.5, 2, 1700000000, ?)"));
         q.addBindValue(qint64(9100000000000000001LL));
         q.addBindValue(++n);
         q.exec();

@@ -94,8 +94,8 @@ void BM_DayListRebuild(benchmark::State &state)
         list.refresh(bills);
         benchmark::DoNotOptimize(list.totalSpend());
     }
-    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
-            | benchmark::Counter::kInvert);
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DayListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -113,8 +113,8 @@ void BM_DayListRebuildAfterEdit(benchmark::State &state)
         list.update(edited);
         benchmark::DoNotOptimize(list.totalSpend());
     }
-    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
-            | benchmark::Counter::kInvert);
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DayListRebuildAfterEdit)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -132,8 +132,8 @@ void BM_MonthListRebuild(benchmark::State &state)
         list.refresh(bills);
         benchmark::DoNotOptimize(list.totalSpend());
     }
-    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
-            | benchmark::Counter::kInvert);
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MonthListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -149,8 +149,8 @@ void BM_StatSetOverYear(benchmark::State &state)
             set.copy(BillStatItem::fromBill(b, currency).statSet);
         benchmark::DoNotOptimize(set.totalSpend());
     }
-    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
-            | benchmark::Counter::kInvert);
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StatSetOverYear)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -165,8 +165,8 @@ void BM_PlainSum(benchmark::State &state)
             sum += b.money;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["per_bill"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate
-            | benchmark::Counter::kInvert);
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainSum)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

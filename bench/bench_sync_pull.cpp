@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kBills = 100000;
 constexpr int kPageSize = 500;
-const char *const kRemarks[] = {"午餐", "晚饭和同事", "打车回家", "超市买菜", "咖啡", "房租", "", ""};
+const char *const kRemarks[] = { "午餐", "晚饭和同事", "打车回家", "超市买菜", "咖啡", "房租", "", "" };
 
 std::vector<Json> serverBills(const QString &uid)
 {
@@ -55,8 +55,8 @@ std::vector<Json> serverBills(const QString &uid)
         b.cateid = 1000 + i % 12;
         b.assetid = i % 3 == 0 ? 77 : -1;
         Json j = b.toJson();
-        j["category"] = Json{{"id", 1000 + i % 12}, {"name", "分类"}, {"type", 0}, {"bookid", 1},
-                             {"parentid", -1}, {"level", 1}, {"userid", toStd(uid)}};
+        j["category"] = Json { { "id", 1000 + i % 12 }, { "name", "分类" }, { "type", 0 }, { "bookid", 1 },
+            { "parentid", -1 }, { "level", 1 }, { "userid", toStd(uid) } };
         out.push_back(std::move(j));
     }
     return out;
@@ -75,12 +75,14 @@ struct PullEnv {
 
     PullEnv()
     {
-        for (const auto &[key, value] :
-             {std::pair{"api_sign_time_addend", "12345678"}, std::pair{"api_sign_reqid_suffix", "abcdefghijklmnopqrst"},
-              std::pair{"api_sign_token_digits", "7654321"}, std::pair{"api_sign_inner_suffix", "qwertyuiopasdf"}})
+        for (const auto &[key, value] : { std::pair { "api_sign_time_addend", "12345678" },
+                 std::pair { "api_sign_reqid_suffix", "abcdefghijklmnopqrst" },
+                 std::pair { "api_sign_token_digits", "7654321" },
+                 std::pair { "api_sign_inner_suffix", "qwertyuiopasdf" } })
             DeploySettings::overrideForTest(QString::fromLatin1(key), QString::fromLatin1(value));
         server.start();
-        peer = std::make_unique<ApiPeer>(server, SigningConstants::fromDeploySettings(), QStringLiteral("com.bench"));
+        peer = std::make_unique<ApiPeer>(
+            server, SigningConstants::fromDeploySettings(), QStringLiteral("com.bench"));
         sync = std::make_unique<SyncPeer>(server, *peer);
         sync->setPageSize(kPageSize);
         uid = peer->addUser(QStringLiteral("bench@example.com"), QStringLiteral("pw"));
@@ -147,7 +149,8 @@ void BM_FirstPullClient(benchmark::State &state)
         serverMs += double(e.sync->pullNanoseconds() - serverBefore) / 1e6;
         pages += int(e.server.requestsTo("/syncv2/pull").size());
         const int rows = QCoro::waitFor(DBProvider::db().run<int>([](SqlConnection &c) {
-            return int(c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill")).front()["n"].get<qint64>());
+            return int(
+                c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill")).front()["n"].get<qint64>());
         }));
         if (r.failed || rows != kBills)
             state.SkipWithError("the pull did not bring every bill");
@@ -179,9 +182,9 @@ void BM_BareInsert(benchmark::State &state)
             values << SqlConnection::toSqlValue(it.value());
         rows.push_back(std::move(values));
     }
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO user_bill (") + columns.join(QLatin1Char(',')) +
-                        QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(',') +
-                        QLatin1Char(')');
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO user_bill (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(',')
+        + QLatin1Char(')');
     double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char *const kRemarks[] = { "午餐", "晚饭和同事", "打车回家", "超市买菜", "咖啡", "房租", "电影票", "地铁",
-                                 "水电费", "话费充值", "早餐包子", "周末咖啡店", "书", "", "", "" };
+const char *const kRemarks[] = { "午餐", "晚饭和同事", "打车回家", "超市买菜", "咖啡", "房租", "电影票",
+    "地铁", "水电费", "话费充值", "早餐包子", "周末咖啡店", "书", "", "", "" };
 
 void exec(QSqlQuery &q)
 {
@@ -55,21 +55,26 @@ QString ensureBillFixture(const QString &dir, int count)
             for (int book = 1; book <= 3; ++book) {
                 for (int r = 0; r < 12; ++r) {
                     const qint64 root = book * 1000 + r * 10;
-                    c.execute(QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, userid) "
-                                             "VALUES (?, ?, ?, ?, -1, 1, 'u1')"),
-                              { root, QStringLiteral("分类%1").arg(r), r % 4 == 0 ? 1 : 0, book });
+                    c.execute(QStringLiteral(
+                                  "INSERT INTO category (id, name, type, bookid, parentid, level, userid) "
+                                  "VALUES (?, ?, ?, ?, -1, 1, 'u1')"),
+                        { root, QStringLiteral("分类%1").arg(r), r % 4 == 0 ? 1 : 0, book });
                     for (int s = 1; s <= 3; ++s)
-                        c.execute(QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, "
-                                                 "userid) VALUES (?, ?, 0, ?, ?, 2, 'u1')"),
-                                  { root + s, QStringLiteral("子类%1-%2").arg(r).arg(s), book, root });
+                        c.execute(
+                            QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, "
+                                           "userid) VALUES (?, ?, 0, ?, ?, 2, 'u1')"),
+                            { root + s, QStringLiteral("子类%1-%2").arg(r).arg(s), book, root });
                 }
                 for (int t = 0; t < 10; ++t)
-                    c.execute(QStringLiteral("INSERT INTO bill_tags8 (id, name, userid, bookid) VALUES (?, ?, 'u1', ?)"),
-                              { QStringLiteral("tg%1_%2").arg(book).arg(t), QStringLiteral("标签%1").arg(t), book });
+                    c.execute(QStringLiteral(
+                                  "INSERT INTO bill_tags8 (id, name, userid, bookid) VALUES (?, ?, 'u1', ?)"),
+                        { QStringLiteral("tg%1_%2").arg(book).arg(t), QStringLiteral("标签%1").arg(t),
+                            book });
             }
             QSqlQuery q(db);
             q.prepare(QStringLiteral(
-                "INSERT INTO user_bill (id, userid, type, remark, money, status, cateid, time, createtime, updatetime, "
+                "INSERT INTO user_bill (id, userid, type, remark, money, status, cateid, time, createtime, "
+                "updatetime, "
                 "assetid, fromid, targetid, extra, packid, bookid, images, platform, bookname) VALUES "
                 "(?, 'u1', ?, ?, ?, 1, ?, ?, ?, ?, ?, -1, -1, ?, -1, ?, NULL, 0, ?)"));
             QRandomGenerator rng(20240601);

@@ -50,7 +50,10 @@ void AccountManager::resetForTest()
     m.publish();
 }
 
-void AccountManager::setLoginRefreshHook(std::function<void()> hook) { loginRefreshHook() = std::move(hook); }
+void AccountManager::setLoginRefreshHook(std::function<void()> hook)
+{
+    loginRefreshHook() = std::move(hook);
+}
 
 void AccountManager::_sendEvent(const QString &event, bool signedIn)
 {
@@ -76,7 +79,10 @@ std::optional<Json> AccountManager::readUser(const Json &value)
     return value;
 }
 
-QString AccountManager::getLoginUserId() const { return isSignedIn() ? userIdOf(*_user) : QString(); }
+QString AccountManager::getLoginUserId() const
+{
+    return isSignedIn() ? userIdOf(*_user) : QString();
+}
 
 std::optional<Json> AccountManager::init()
 {

@@ -68,9 +68,9 @@ public:
     // "account.change" and "account.refresh" carry the signed-in state.
     static void _sendEvent(const QString &event, bool signedIn);
 
-    static const QString kUserKey;        // "u_account_datav2"
-    static const QString kOldUserKey;     // "u_account_data"
-    static const QString kTokenPrefix;    // "u_actok2_"
+    static const QString kUserKey; // "u_account_datav2"
+    static const QString kOldUserKey; // "u_account_data"
+    static const QString kTokenPrefix; // "u_actok2_"
     static const QString kOldTokenPrefix; // "u_actok_"
 
     // The id of a user object: its "id" as text, empty when it has none.

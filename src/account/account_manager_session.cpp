@@ -18,7 +18,10 @@ AccountManager::SessionHooks &hooks()
     return h;
 }
 
-QString loginHint() { return S::current().login_check_not(); }
+QString loginHint()
+{
+    return S::current().login_check_not();
+}
 
 QCoro::Task<> reloadBook()
 {
@@ -34,7 +37,10 @@ void identify(const QString &id)
 }
 } // namespace
 
-void AccountManager::setSessionHooks(SessionHooks h) { hooks() = std::move(h); }
+void AccountManager::setSessionHooks(SessionHooks h)
+{
+    hooks() = std::move(h);
+}
 
 bool AccountManager::checkLogin(std::optional<QString> toastMsg) const
 {

@@ -1,7 +1,7 @@
 #include "bean/asset.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
+#include "core/json/json_field.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
 

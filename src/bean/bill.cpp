@@ -1,9 +1,9 @@
 #include "bean/bill.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
 #include "core/config/deploy_settings.h"
+#include "core/json/json_field.h"
 #include "utils/decimal.h"
 
 #include <QDebug>

@@ -108,8 +108,8 @@ public:
 
     // Display.
     QString getTitle(const QString &parentCategoryName = QString(), bool withCategory = true) const;
-    static QString getBillTitle(int type, const CowBox<Category> &category = std::nullopt,
-        int packCount = -1, const QString &parentCategoryName = QString(), bool withCategory = true);
+    static QString getBillTitle(int type, const CowBox<Category> &category = std::nullopt, int packCount = -1,
+        const QString &parentCategoryName = QString(), bool withCategory = true);
     std::optional<QString> getDisplayFromAct() const;
     std::optional<QString> getDisplayTargetAct() const;
     std::optional<QString> getDescInfo() const;

@@ -1,15 +1,14 @@
 #include "bean/book.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/resource_hosts.h"
+#include "core/json/json_field.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 
 namespace {
 
 constexpr const char *kRecord = "Book";
-
 
 QString textOrNull(const std::optional<QString> &v)
 {

@@ -14,7 +14,7 @@
 class Book : public IBean {
 public:
     qint64 bookId = -1; // -1: the local default book of a user without a server book
-    QString userid;     // the owner
+    QString userid; // the owner
     std::optional<QString> name;
     std::optional<QString> cover; // image address, or "--" / "-" for a plain colour
     qint64 createtimeInSec = 0;

@@ -1,8 +1,8 @@
 #include "bean/book_config.h"
 
 #include "bean/filter/date_filter.h"
-#include "core/json/json_field.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "utils/datetime_exts.h"
 #include "utils/local_date.h"
 
@@ -26,8 +26,8 @@ std::optional<BookConfig> BookConfig::fromJson(const Json &map)
     std::optional<QString> value;
     if (it != map.end() && !it->is_null()) {
         if (!it->is_string())
-            throw JsonFormatError(QStringLiteral("%1.range is not a text: %2")
-                                      .arg(QLatin1String(kRecord), dumpJsonText(*it)));
+            throw JsonFormatError(
+                QStringLiteral("%1.range is not a text: %2").arg(QLatin1String(kRecord), dumpJsonText(*it)));
         value = fromStd(it->get<std::string>());
     }
     return BookConfig(value);
@@ -73,7 +73,8 @@ std::optional<QString> BookConfig::buildRangeValue(int day)
     return std::nullopt;
 }
 
-std::array<qint64, 2> BookConfig::getTimeRangeInSec(int year, int month, const std::optional<BookConfig> &config)
+std::array<qint64, 2> BookConfig::getTimeRangeInSec(
+    int year, int month, const std::optional<BookConfig> &config)
 {
     const int day = config ? config->startDay : 1;
     return { localSeconds(year, month, day), localSeconds(year, month + 1, day) - 1 };

@@ -38,7 +38,8 @@ public:
 
     // Month `month` of `year` from the start day (1 without configuration):
     // local midnight of that day to the second before the same day a month on.
-    static std::array<qint64, 2> getTimeRangeInSec(int year, int month, const std::optional<BookConfig> &config);
+    static std::array<qint64, 2> getTimeRangeInSec(
+        int year, int month, const std::optional<BookConfig> &config);
     // Month filters take the book's month; every other period its own bounds.
     static std::array<qint64, 2> getTimeRangeByDateFilter(
         const DateFilter &filter, const std::optional<BookConfig> &config);
@@ -52,5 +53,8 @@ public:
     // the current month.
     static DateFilter currentPeriod(const std::optional<BookConfig> &config);
 
-    bool operator==(const BookConfig &other) const { return range == other.range && startDay == other.startDay; }
+    bool operator==(const BookConfig &other) const
+    {
+        return range == other.range && startDay == other.startDay;
+    }
 };

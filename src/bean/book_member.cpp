@@ -1,14 +1,15 @@
 #include "bean/book_member.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/user.h"
+#include "core/json/json_field.h"
 
 namespace {
 constexpr const char *kRecord = "BookMember";
 }
 
-BookMember::BookMember(qint64 bookId_, std::optional<QString> name_, QString userId, std::optional<QString> avatar_)
+BookMember::BookMember(
+    qint64 bookId_, std::optional<QString> name_, QString userId, std::optional<QString> avatar_)
     : pkey(QString::number(bookId_) + userId)
     , id(std::move(userId))
     , name(std::move(name_))
@@ -21,8 +22,8 @@ std::optional<BookMember> BookMember::fromJson(const Json &map)
 {
     if (!map.is_object() || map.empty())
         return std::nullopt;
-    return BookMember(reqInt(map, "bookid", kRecord), optText(map, "name", kRecord), reqText(map, "id", kRecord),
-        optText(map, "avatar", kRecord));
+    return BookMember(reqInt(map, "bookid", kRecord), optText(map, "name", kRecord),
+        reqText(map, "id", kRecord), optText(map, "avatar", kRecord));
 }
 
 Json BookMember::toJson() const

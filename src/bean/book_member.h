@@ -11,12 +11,13 @@ class User;
 class BookMember : public IBean {
 public:
     QString pkey; // the book id's digits followed by the user id
-    QString id;   // the member's user id
+    QString id; // the member's user id
     std::optional<QString> name;
     std::optional<QString> avatar;
     qint64 bookId = -1;
 
-    BookMember(qint64 bookId, std::optional<QString> name, QString userId, std::optional<QString> avatar = std::nullopt);
+    BookMember(qint64 bookId, std::optional<QString> name, QString userId,
+        std::optional<QString> avatar = std::nullopt);
 
     // None for an absent or empty map; "bookid" must be an integer and "id"
     // a text (JsonFormatError otherwise).

@@ -1,7 +1,7 @@
 #include "bean/credit_info.h"
 
-#include "core/json/json_field.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"

@@ -1,8 +1,8 @@
 #include "bean/home_activity.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "utils/local_date.h"
 
 namespace {

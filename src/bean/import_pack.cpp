@@ -1,7 +1,7 @@
 #include "bean/import_pack.h"
 
-#include "core/json/json_field.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 
 #include <QColor>
 #include <QMutex>

@@ -12,7 +12,8 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json &map)
     if (map.is_null())
         return std::nullopt;
     InstallmentData d;
-    d.category = Category::fromJson(string_to_map(map.contains("category") ? map["category"] : Json(nullptr)));
+    d.category
+        = Category::fromJson(string_to_map(map.contains("category") ? map["category"] : Json(nullptr)));
     d.cateid = optInt(map, "cateid", kRec, Leniency::FloatToInt);
     d.feeincount = optInt<int>(map, "feeincount", kRec, Leniency::FloatToInt);
     d.prepay = optInt(map, "prepay", kRec, Leniency::FloatToInt);

@@ -74,7 +74,8 @@ std::optional<SavingPlan> SavingPlan::fromJson(const Json &map)
 {
     if (!map.is_object())
         return std::nullopt;
-    const std::optional<SavingsMode> mode = savingsModeByName(optText(map, "mode", kPlan).value_or(QString()));
+    const std::optional<SavingsMode> mode
+        = savingsModeByName(optText(map, "mode", kPlan).value_or(QString()));
     if (!mode)
         return std::nullopt;
     Json rule;

@@ -7,7 +7,16 @@
 #include <optional>
 
 // How a saving plan saves; it travels as the member's name ("fixedAmount" ...).
-enum class SavingsMode { fixedAmount, fixedAmount36, fixedAmount12, daily365, weekly52, reverseWeekly52, random, custom };
+enum class SavingsMode {
+    fixedAmount,
+    fixedAmount36,
+    fixedAmount12,
+    daily365,
+    weekly52,
+    reverseWeekly52,
+    random,
+    custom
+};
 
 QString savingsModeName(SavingsMode mode);
 // None for a text that names no mode exactly.

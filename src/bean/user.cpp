@@ -1,8 +1,8 @@
 #include "bean/user.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "utils/local_date.h"
 
 namespace {

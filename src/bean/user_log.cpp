@@ -1,8 +1,8 @@
 #include "bean/user_log.h"
 
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 

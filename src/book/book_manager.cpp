@@ -28,8 +28,9 @@ bool signedIn()
 // Without the bill table's own operation: the book's rows go directly.
 QCoro::Task<> deleteBillRows(qint64 bookId)
 {
-    return DBProvider::db().run<void>(
-        [bookId](SqlConnection &c) { c.remove(QStringLiteral("user_bill"), QStringLiteral("bookid=?"), { bookId }); });
+    return DBProvider::db().run<void>([bookId](SqlConnection &c) {
+        c.remove(QStringLiteral("user_bill"), QStringLiteral("bookid=?"), { bookId });
+    });
 }
 
 QCoro::Task<> deleteBills(qint64 bookId)
@@ -53,7 +54,7 @@ BookManager::BookManager()
     // Every change of the held book is announced; the session context
     // follows it so that readers of the current book id need no holder.
     connect(this, &BookManager::currentBookChanged, this,
-            [this] { SessionContext::instance().setCurrentBookId(getCurrentBookId()); });
+        [this] { SessionContext::instance().setCurrentBookId(getCurrentBookId()); });
 }
 
 BookManager &BookManager::instance()

@@ -42,7 +42,7 @@ public:
     static void setHooks(Hooks hooks);
 
     static const QString kCurrentBookKey; // "key_current_bookid"
-    static const QString kSwitchedToast;  // "账本切换完毕"
+    static const QString kSwitchedToast; // "账本切换完毕"
 
     static void resetForTest();
 

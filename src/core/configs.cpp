@@ -16,8 +16,17 @@ void Configs::init()
         startTime() = nowMs();
 }
 
-qint64 Configs::startTimeMs() { return startTime(); }
+qint64 Configs::startTimeMs()
+{
+    return startTime();
+}
 
-QDateTime Configs::minChooseDate() { return QDateTime(QDate(1990, 1, 1), QTime(0, 0)); }
+QDateTime Configs::minChooseDate()
+{
+    return QDateTime(QDate(1990, 1, 1), QTime(0, 0));
+}
 
-void Configs::resetForTest() { startTime() = -1; }
+void Configs::resetForTest()
+{
+    startTime() = -1;
+}

@@ -66,9 +66,13 @@ bool isExpired(const QString &key, qint64 intervalMs, bool userKV)
     return !mark || nowMs() - *mark > intervalMs;
 }
 
-void setToastSink(ToastSink sink) { hooks().toast = std::move(sink); }
+void setToastSink(ToastSink sink)
+{
+    hooks().toast = std::move(sink);
+}
 
-void toast(const QString &text, bool announce, int durationInMillSec, std::optional<int> gravity, bool isDebug)
+void toast(
+    const QString &text, bool announce, int durationInMillSec, std::optional<int> gravity, bool isDebug)
 {
     if (isDebug && !showDebugInfo())
         return;
@@ -93,8 +97,8 @@ void toastError(const QString &text)
 
 ToastColors toastColorsFor(const QString &themeId, bool platformDark)
 {
-    const bool darkTheme = themeId == QLatin1String("dblack")
-        || (themeId != QLatin1String("white") && platformDark);
+    const bool darkTheme
+        = themeId == QLatin1String("dblack") || (themeId != QLatin1String("white") && platformDark);
     if (darkTheme)
         return { 0xFFCAD3DB, 0xFF000000 };
     return { 0xFF282C35, 0xFFFFFFFF };
@@ -111,7 +115,10 @@ void copyToClipboard(const QString &text, std::optional<QString> toastMsg)
     toast(toastMsg.value_or(QStringLiteral("已复制")));
 }
 
-void setUrlLauncher(std::function<bool(const QUrl &)> launcher) { hooks().launch = std::move(launcher); }
+void setUrlLauncher(std::function<bool(const QUrl &)> launcher)
+{
+    hooks().launch = std::move(launcher);
+}
 
 QCoro::Task<bool> openUrl(QString url, bool beautyUrl)
 {
@@ -124,8 +131,8 @@ QCoro::Task<bool> openUrl(QString url, bool beautyUrl)
             throw std::invalid_argument("no scheme");
         co_return hooks().launch ? hooks().launch(parsed) : defaultLaunch(parsed);
     } catch (const std::exception &e) {
-        const QString text =
-            QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=") + QString::fromUtf8(e.what());
+        const QString text = QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=")
+            + QString::fromUtf8(e.what());
         loge(text);
         CrashKitHandler::uploadLog(text);
         co_return false;
@@ -156,7 +163,10 @@ bool strEquals(const std::optional<QString> &a, const std::optional<QString> &b)
     return a && b && *a == *b;
 }
 
-bool textIsEmpty(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+bool textIsEmpty(const std::optional<QString> &text)
+{
+    return !text || text->trimmed().isEmpty();
+}
 
 QString getCategoryFirstChar(const std::optional<QString> &name)
 {
@@ -178,4 +188,7 @@ double string2Double(const QString &text, int fractionDigits)
     return DVMoneyFormatter::string2Double(text, 0, fractionDigits);
 }
 
-QString getFileName(const QString &file) { return QFileInfo(file).fileName(); }
+QString getFileName(const QString &file)
+{
+    return QFileInfo(file).fileName();
+}

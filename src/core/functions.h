@@ -21,15 +21,15 @@ struct ToastRequest {
     QString text;
     int durationMs = 2000;
     std::optional<int> gravity; // alignment flags; none means centred
-    bool error = false;         // the red error toast
-    QString announceText;       // trimmed text for screen readers; empty: none
+    bool error = false; // the red error toast
+    QString announceText; // trimmed text for screen readers; empty: none
 };
 using ToastSink = std::function<void(const ToastRequest &)>;
 void setToastSink(ToastSink sink);
 
 // A debug toast (isDebug) shows only for the developer accounts (showDebugInfo).
 void toast(const QString &text, bool announce = true, int durationInMillSec = 2000,
-           std::optional<int> gravity = std::nullopt, bool isDebug = false);
+    std::optional<int> gravity = std::nullopt, bool isDebug = false);
 void toastError(const QString &text);
 
 // Colours of the normal toast for a theme id and the platform's brightness.

@@ -21,7 +21,7 @@ public:
     static QString getAssetMoneyFormat(const Asset &asset);
     static QString getBillCurrencySymbol(const Bill &bill);
     static QString getBillCurrencySign(const Bill &bill);
-    static void resetBaseCurrency() {}
+    static void resetBaseCurrency() { }
 
     // The fixed table; none for a code it does not hold.
     static std::optional<QString> signOf(const QString &code);

@@ -32,7 +32,7 @@ void attachInstallments(SqlConnection &c, Asset &asset, const QString &userId)
 }
 
 std::vector<Asset> listOrdered(SqlConnection &c, const QStringList &items, const QVariantList &args,
-                               const std::vector<OrderByCol> &order)
+    const std::vector<OrderByCol> &order)
 {
     return readAssets(dao_support::listOn(c, AssetDao::kTable, items, args, order));
 }
@@ -46,10 +46,8 @@ std::optional<Asset> AssetDao::read(const std::optional<Json> &row)
 
 std::vector<OrderByCol> AssetDao::assetSortCols()
 {
-    return { { QStringLiteral("type"), true },
-             { QStringLiteral("sort"), true },
-             { QStringLiteral("stype"), true },
-             { QStringLiteral("createtime"), true } };
+    return { { QStringLiteral("type"), true }, { QStringLiteral("sort"), true },
+        { QStringLiteral("stype"), true }, { QStringLiteral("createtime"), true } };
 }
 
 std::vector<OrderByCol> AssetDao::debtLoanSortCols()
@@ -58,7 +56,7 @@ std::vector<OrderByCol> AssetDao::debtLoanSortCols()
 }
 
 std::vector<Asset> AssetDao::listAllAssetsOn(SqlConnection &c, const QString &userId, int status,
-                                             std::optional<int> type, bool withDebtLoan, int incountFlag)
+    std::optional<int> type, bool withDebtLoan, int incountFlag)
 {
     QStringList items { QStringLiteral("userid") };
     QVariantList args { userId };
@@ -90,22 +88,23 @@ std::vector<Asset> AssetDao::listAllAssetsOn(SqlConnection &c, const QString &us
     return assets;
 }
 
-QCoro::Task<std::vector<Asset>> AssetDao::listAllAssets(QString userId, int status, std::optional<int> type,
-                                                        bool withDebtLoan, int incountFlag)
+QCoro::Task<std::vector<Asset>> AssetDao::listAllAssets(
+    QString userId, int status, std::optional<int> type, bool withDebtLoan, int incountFlag)
 {
-    return DBProvider::db().run<std::vector<Asset>>(
-        [=](SqlConnection &c) { return listAllAssetsOn(c, userId, status, type, withDebtLoan, incountFlag); });
+    return DBProvider::db().run<std::vector<Asset>>([=](SqlConnection &c) {
+        return listAllAssetsOn(c, userId, status, type, withDebtLoan, incountFlag);
+    });
 }
 
 QCoro::Task<std::vector<Asset>> AssetDao::listDebtLoan(QString userId, bool isDebt, bool finished)
 {
     return DBProvider::db().run<std::vector<Asset>>([=](SqlConnection &c) {
         return listOrdered(c,
-                           { QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"),
-                             QStringLiteral("status") },
-                           { userId, int(Asset::typeDebtLoan), isDebt ? int(Asset::stypeDebt) : int(Asset::stypeLoan),
-                             finished ? 1 : 0 },
-                           debtLoanSortCols());
+            { QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"),
+                QStringLiteral("status") },
+            { userId, int(Asset::typeDebtLoan), isDebt ? int(Asset::stypeDebt) : int(Asset::stypeLoan),
+                finished ? 1 : 0 },
+            debtLoanSortCols());
     });
 }
 
@@ -172,7 +171,8 @@ QCoro::Task<bool> AssetDao::savePreviewList(QString userId, std::vector<Asset> a
                 for (Asset &a : accounts) {
                     if (a.type != Asset::typeCredit)
                         continue;
-                    const auto stored = c.query(kTable, QStringLiteral("id = ?"), { a.assetId }, QString(), 1);
+                    const auto stored
+                        = c.query(kTable, QStringLiteral("id = ?"), { a.assetId }, QString(), 1);
                     if (stored.empty())
                         continue;
                     const qint64 last = dao_support::rowInt(stored.front(), "lastpaytime", -1);
@@ -207,8 +207,8 @@ QCoro::Task<> AssetDao::reOrder(std::vector<Asset> accounts)
 
 QCoro::Task<int> AssetDao::clearGroupIdForUserGroup(QString userId, QString groupId)
 {
-    return updateFieldsBy(QStringList { QStringLiteral("userid"), QStringLiteral("groupid") }, { userId, groupId },
-                          Json { { "groupid", nullptr } });
+    return updateFieldsBy(QStringList { QStringLiteral("userid"), QStringLiteral("groupid") },
+        { userId, groupId }, Json { { "groupid", nullptr } });
 }
 
 QCoro::Task<std::vector<GracePeriodItem>> AssetDao::loadGracePeriodList(GracePeriodRules rules)
@@ -224,7 +224,8 @@ QCoro::Task<std::vector<GracePeriodItem>> AssetDao::loadGracePeriodList(GracePer
                 || card.creditInfo->paydate->isEmpty())
                 continue;
             GracePeriodItem item;
-            item.currentGracePeriod = rules.currentGracePeriod ? rules.currentGracePeriod(*card.creditInfo) : 0;
+            item.currentGracePeriod
+                = rules.currentGracePeriod ? rules.currentGracePeriod(*card.creditInfo) : 0;
             item.maxGracePeriod = rules.maxGracePeriod ? rules.maxGracePeriod(*card.creditInfo) : 0;
             item.remindOn = !off.contains(card.assetId);
             item.asset = std::move(card);
@@ -245,7 +246,7 @@ QCoro::Task<std::optional<std::vector<Asset>>> AssetDao::loadSharedLimitAsset(As
     const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<Result>([=](SqlConnection &c) -> Result {
         const std::vector<Asset> cards = listOrdered(c, { QStringLiteral("userid"), QStringLiteral("type") },
-                                                     { userId, int(Asset::typeCredit) }, assetSortCols());
+            { userId, int(Asset::typeCredit) }, assetSortCols());
         auto shareIdOf = [](const Asset &a) -> std::optional<qint64> {
             return a.creditInfo ? a.creditInfo->shareid : std::nullopt;
         };

@@ -28,8 +28,8 @@ public:
     std::optional<Asset> parseFromDB(const std::optional<Json> &row) const override { return read(row); }
 
     // status -1: any; type none: any.
-    QCoro::Task<std::vector<Asset>> listAllAssets(QString userId, int status, std::optional<int> type = std::nullopt,
-                                                  bool withDebtLoan = false, int incountFlag = -1);
+    QCoro::Task<std::vector<Asset>> listAllAssets(QString userId, int status,
+        std::optional<int> type = std::nullopt, bool withDebtLoan = false, int incountFlag = -1);
     static std::vector<OrderByCol> assetSortCols();
     QCoro::Task<std::vector<Asset>> listDebtLoan(QString userId, bool isDebt, bool finished);
     static std::vector<OrderByCol> debtLoanSortCols();
@@ -60,5 +60,5 @@ public:
 
     static std::optional<Asset> read(const std::optional<Json> &row);
     static std::vector<Asset> listAllAssetsOn(SqlConnection &c, const QString &userId, int status,
-                                              std::optional<int> type, bool withDebtLoan, int incountFlag);
+        std::optional<int> type, bool withDebtLoan, int incountFlag);
 };

@@ -17,5 +17,5 @@ QCoro::Task<> AssetGroupDao::saveGroups(std::vector<AssetGroup> groups)
 QCoro::Task<std::vector<AssetGroup>> AssetGroupDao::listAllGroups(QString userId)
 {
     return listAll(QStringList { QStringLiteral("userid") }, { userId },
-                   { .orderCols = std::vector<OrderByCol> { { QStringLiteral("sort"), true } } });
+        { .orderCols = std::vector<OrderByCol> { { QStringLiteral("sort"), true } } });
 }

@@ -36,10 +36,9 @@ QCoro::Task<std::vector<Json>> AssetSnapshotDao::loadByAsset(QString userId, Ass
     const qint64 assetId = account.assetId;
     return DBProvider::db().run<std::vector<Json>>([=](SqlConnection &c) {
         std::vector<Json> out;
-        for (const Json &row : dao_support::listOn(
-                 c, kTable,
+        for (const Json &row : dao_support::listOn(c, kTable,
                  { QStringLiteral("userid=?"), QStringLiteral("assetid=?"), QStringLiteral("time>=?"),
-                   QStringLiteral("time<=?") },
+                     QStringLiteral("time<=?") },
                  { userId, assetId, 0, latestTime }, {}, false)) {
             if (auto s = read(row)) {
                 (*s)["asset"] = asset;

@@ -4,5 +4,6 @@
 
 std::optional<AssetTypeWrapper> AssetTypeDao::parseFromDB(const std::optional<Json> &row) const
 {
-    return dao_support::readRecord<AssetTypeWrapper>(row, [](const Json &r) { return AssetTypeWrapper::fromJson(r); });
+    return dao_support::readRecord<AssetTypeWrapper>(
+        row, [](const Json &r) { return AssetTypeWrapper::fromJson(r); });
 }

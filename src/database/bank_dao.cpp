@@ -10,7 +10,8 @@ std::optional<Bank> BankDao::parseFromDB(const std::optional<Json> &row) const
 QCoro::Task<std::vector<Bank>> BankDao::search(QString keyword)
 {
     const QString pattern = dao_support::likeContains(keyword);
-    return listAll(QStringList { QStringLiteral("(name LIKE ? ESCAPE '\\' OR name2 LIKE ? ESCAPE '\\' OR name3 LIKE ? "
-                                                "ESCAPE '\\')") },
-                   { pattern, pattern, pattern }, { .whereEquals = false });
+    return listAll(
+        QStringList { QStringLiteral("(name LIKE ? ESCAPE '\\' OR name2 LIKE ? ESCAPE '\\' OR name3 LIKE ? "
+                                     "ESCAPE '\\')") },
+        { pattern, pattern, pattern }, { .whereEquals = false });
 }

@@ -16,7 +16,8 @@ QString generateWhereAndSQL(const WhereItems &items, bool whereEquals)
         if (sql.isEmpty())
             sql += QLatin1Char(' ') + item + (whereEquals ? QStringLiteral("=? ") : QStringLiteral(" "));
         else
-            sql += QStringLiteral("AND ") + item + (whereEquals ? QStringLiteral("=? ") : QStringLiteral(" "));
+            sql += QStringLiteral("AND ") + item
+                + (whereEquals ? QStringLiteral("=? ") : QStringLiteral(" "));
     }
     return sql;
 }
@@ -38,8 +39,9 @@ void logListAll(const QString &table, const WhereItems &items, const QVariantLis
 {
     if (!lcDao().isDebugEnabled())
         return;
-    qCDebug(lcDao).noquote() << "====listAll  " + table + " where=" << (items ? items->join(QLatin1Char(',')) : "null")
-                             << "  args=" << args << " orderSQL=" + order;
+    qCDebug(lcDao).noquote() << "====listAll  " + table + " where="
+                             << (items ? items->join(QLatin1Char(',')) : "null") << "  args=" << args
+                             << " orderSQL=" + order;
 }
 
 void logDelete(const QString &table, const QString &pk, const QVariant &key)
@@ -47,8 +49,8 @@ void logDelete(const QString &table, const QString &pk, const QVariant &key)
     qCDebug(lcDao).noquote() << "====BaseDao.delete  " + table + " where=" + pk + "  args=" << key;
 }
 
-std::vector<Json> listRows(SqlConnection &c, const QString &table, const WhereItems &items, const QVariantList &args,
-                           const OrderCols &order, bool whereEquals, std::optional<int> limit)
+std::vector<Json> listRows(SqlConnection &c, const QString &table, const WhereItems &items,
+    const QVariantList &args, const OrderCols &order, bool whereEquals, std::optional<int> limit)
 {
     const QString orderSql = buildOrderSQL(order);
     logListAll(table, items, args, orderSql);

@@ -26,12 +26,13 @@ namespace dao_sql {
 // " a=? AND b=? " from column names, or " a>=? AND b<? " from conditions.
 QString generateWhereAndSQL(const WhereItems &items, bool whereEquals);
 QString buildOrderSQL(const OrderCols &cols);
-void logListAll(const QString &table, const WhereItems &items, const QVariantList &args, const QString &order);
+void logListAll(
+    const QString &table, const WhereItems &items, const QVariantList &args, const QString &order);
 void logDelete(const QString &table, const QString &pk, const QVariant &key);
 
 // Bodies run on the database thread.
-std::vector<Json> listRows(SqlConnection &c, const QString &table, const WhereItems &items, const QVariantList &args,
-                           const OrderCols &order, bool whereEquals, std::optional<int> limit);
+std::vector<Json> listRows(SqlConnection &c, const QString &table, const WhereItems &items,
+    const QVariantList &args, const OrderCols &order, bool whereEquals, std::optional<int> limit);
 void saveRows(SqlConnection &c, const QString &table, const std::vector<Json> &rows, bool clearAllAtFirst);
 bool deleteRowsByIds(SqlConnection &c, const QString &table, const QVariantList &ids);
 } // namespace dao_sql
@@ -42,8 +43,7 @@ bool deleteRowsByIds(SqlConnection &c, const QString &table, const QVariantList 
 // catches no error: every failure of the database reaches the caller.
 // Records cross to the database thread as row values, rows come back as
 // values and are read into records on the caller's thread.
-template<typename T>
-class BaseDao {
+template<typename T> class BaseDao {
 public:
     struct ListOptions {
         std::function<bool(const T &)> dbFilter {};
@@ -65,11 +65,11 @@ public:
             return record.toDbJson();
     }
 
-    QCoro::Task<std::vector<T>> listAll(WhereItems wheres = std::nullopt, QVariantList args = {},
-                                        ListOptions options = {})
+    QCoro::Task<std::vector<T>> listAll(
+        WhereItems wheres = std::nullopt, QVariantList args = {}, ListOptions options = {})
     {
-        auto raw = listAllRaw(std::move(wheres), std::move(args), options.orderCols, options.whereEquals,
-                              options.limit);
+        auto raw = listAllRaw(
+            std::move(wheres), std::move(args), options.orderCols, options.whereEquals, options.limit);
         const std::vector<Json> rows = co_await std::move(raw);
         co_return parseDB(rows, options.dbFilter);
     }
@@ -77,14 +77,16 @@ public:
     // The operations below are not coroutines: each builds its statement
     // here, on the caller's thread, and returns the database task.
     QCoro::Task<std::vector<Json>> listAllRaw(WhereItems wheres, QVariantList args, OrderCols orderCols,
-                                              bool whereEquals = true, std::optional<int> limit = std::nullopt)
+        bool whereEquals = true, std::optional<int> limit = std::nullopt)
     {
         const QString table = getTableName();
-        return DBProvider::db().run<std::vector<Json>>(
-            [=](SqlConnection &c) { return dao_sql::listRows(c, table, wheres, args, orderCols, whereEquals, limit); });
+        return DBProvider::db().run<std::vector<Json>>([=](SqlConnection &c) {
+            return dao_sql::listRows(c, table, wheres, args, orderCols, whereEquals, limit);
+        });
     }
 
-    std::vector<T> parseDB(const std::vector<Json> &rows, const std::function<bool(const T &)> &dbFilter = {}) const
+    std::vector<T> parseDB(
+        const std::vector<Json> &rows, const std::function<bool(const T &)> &dbFilter = {}) const
     {
         std::vector<T> out;
         out.reserve(rows.size());
@@ -147,7 +149,8 @@ public:
             [=](SqlConnection &c) { dao_sql::saveRows(c, table, rows, clearAllAtFirst); });
     }
 
-    QCoro::Task<int> deleteAll(WhereItems wheres = std::nullopt, QVariantList whereArgs = {}, bool whereEquals = true)
+    QCoro::Task<int> deleteAll(
+        WhereItems wheres = std::nullopt, QVariantList whereArgs = {}, bool whereEquals = true)
     {
         const QString table = getTableName();
         const QString where = dao_sql::generateWhereAndSQL(wheres, whereEquals);
@@ -161,7 +164,8 @@ public:
         const QString pk = getPKName();
         dao_sql::logDelete(table, pk, key);
         const QString where = pk + QStringLiteral("= ? ");
-        return DBProvider::db().run<bool>([=](SqlConnection &c) { return c.remove(table, where, { key }) > 0; });
+        return DBProvider::db().run<bool>(
+            [=](SqlConnection &c) { return c.remove(table, where, { key }) > 0; });
     }
 
     // All in one transaction: a failing deletion undoes the others and the
@@ -171,36 +175,40 @@ public:
         if (ids.isEmpty())
             return ready<bool>(false);
         const QString table = getTableName();
-        return DBProvider::db().run<bool>([=](SqlConnection &c) { return dao_sql::deleteRowsByIds(c, table, ids); });
+        return DBProvider::db().run<bool>(
+            [=](SqlConnection &c) { return dao_sql::deleteRowsByIds(c, table, ids); });
     }
 
     QCoro::Task<bool> updateFields(QVariant id, Json values)
     {
         const QString table = getTableName();
-        return DBProvider::db().run<bool>(
-            [=](SqlConnection &c) { return c.update(table, values, QStringLiteral("id = ?"), { id }, true) > 0; });
+        return DBProvider::db().run<bool>([=](SqlConnection &c) {
+            return c.update(table, values, QStringLiteral("id = ?"), { id }, true) > 0;
+        });
     }
 
-    QCoro::Task<int> updateFieldsBy(WhereItems wheres, QVariantList args, Json values, bool whereEquals = true)
+    QCoro::Task<int> updateFieldsBy(
+        WhereItems wheres, QVariantList args, Json values, bool whereEquals = true)
     {
         const QString table = getTableName();
         const QString where = dao_sql::generateWhereAndSQL(wheres, whereEquals);
-        return DBProvider::db().run<int>([=](SqlConnection &c) { return c.update(table, values, where, args, false); });
+        return DBProvider::db().run<int>(
+            [=](SqlConnection &c) { return c.update(table, values, where, args, false); });
     }
 
 protected:
-    template<typename R>
-    static QCoro::Task<R> ready(R value)
-    {
-        co_return value;
-    }
+    template<typename R> static QCoro::Task<R> ready(R value) { co_return value; }
     static QCoro::Task<> ready() { co_return; }
 };
 
 // Plain row access to one table, for code that reads rows as they are.
 class RowDao : public BaseDao<Json> {
 public:
-    explicit RowDao(QString table, QString pk = QStringLiteral("id")) : _table(std::move(table)), _pk(std::move(pk)) {}
+    explicit RowDao(QString table, QString pk = QStringLiteral("id"))
+        : _table(std::move(table))
+        , _pk(std::move(pk))
+    {
+    }
     QString getTableName() const override { return _table; }
     QString getPKName() const override { return _pk; }
     std::optional<Json> parseFromDB(const std::optional<Json> &row) const override { return row; }

@@ -1,8 +1,8 @@
 #include "database/bill_dao.h"
 
+#include "core/clock/clock.h"
 #include "core/json/json_field.h"
 #include "core/session/session_context.h"
-#include "core/clock/clock.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -117,7 +117,8 @@ void moveBillId(SqlConnection &c, qint64 oldId, qint64 newId)
             continue;
         Json values = Json::object();
         values["extra"] = toStd(dumpJsonText(extra));
-        if (row["status"].is_number_integer() && row["status"].get<std::int64_t>() == BillDao::kStatusSynced) {
+        if (row["status"].is_number_integer()
+            && row["status"].get<std::int64_t>() == BillDao::kStatusSynced) {
             values["status"] = BillDao::kStatusChanged;
             values["updatetime"] = nowSeconds();
         }
@@ -141,8 +142,9 @@ QHash<qint64, qint64> pendingEditTimes(SqlConnection &c, const QList<qint64> &id
             marks << QStringLiteral("?");
             args << ids[start + i];
         }
-        const QString sql =
-            QStringLiteral("SELECT id, updatetime FROM user_bill WHERE (status = 0 OR status = 2) AND id IN (")
+        const QString sql
+            = QStringLiteral(
+                  "SELECT id, updatetime FROM user_bill WHERE (status = 0 OR status = 2) AND id IN (")
             + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         for (const Json &row : c.rawQuery(sql, args))
             out.insert(parseAsInt(row["id"], 0), parseAsInt(row["updatetime"], 0));
@@ -160,7 +162,8 @@ qint64 editTimeOf(const Json &row)
 // hundreds of bills of the same shape).
 class PreparedStatement {
 public:
-    PreparedStatement(SqlConnection &c, const QString &sql) : _q(c.database())
+    PreparedStatement(SqlConnection &c, const QString &sql)
+        : _q(c.database())
     {
         if (!_q.prepare(sql))
             throw DbError::fromSql(_q.lastError(), sql);
@@ -178,8 +181,7 @@ private:
 };
 
 // Inserts or replaces rows; rows with the same key set share one statement.
-template<typename Row>
-void insertRows(SqlConnection &c, const QString &table, const std::vector<Row> &rows)
+template<typename Row> void insertRows(SqlConnection &c, const QString &table, const std::vector<Row> &rows)
 {
     auto rowOf = [](const Row &r) -> const Json & {
         if constexpr (std::is_pointer_v<Row>)
@@ -229,16 +231,18 @@ std::optional<Json> storedForm(SqlConnection &c, qint64 id)
     return bill->toDbJson();
 }
 
-bool markSynced(SqlConnection &c, qint64 id, const QString &loginUserId, const std::optional<Json> &pushedForm)
+bool markSynced(
+    SqlConnection &c, qint64 id, const QString &loginUserId, const std::optional<Json> &pushedForm)
 {
     // The row must still be the bill that was pushed: an edit made while the
     // push was under way keeps it pending for the next push. Checked and
     // written inside one transaction on the one connection.
     if (pushedForm && storedForm(c, id) != *pushedForm)
         return false;
-    return c.rawUpdate(QStringLiteral("UPDATE user_bill SET status = ?, userid = CASE WHEN userid = '' THEN ? ELSE "
-                                      "userid END WHERE id = ?"),
-                       { BillDao::kStatusSynced, loginUserId, id })
+    return c.rawUpdate(
+               QStringLiteral("UPDATE user_bill SET status = ?, userid = CASE WHEN userid = '' THEN ? ELSE "
+                              "userid END WHERE id = ?"),
+               { BillDao::kStatusSynced, loginUserId, id })
         > 0;
 }
 
@@ -265,7 +269,7 @@ QString BillDao::loginUserId()
 }
 
 std::vector<Json> BillDao::selectRows(SqlConnection &c, const QString &where, const QVariantList &args,
-                                      const QString &orderBy, std::optional<int> limit)
+    const QString &orderBy, std::optional<int> limit)
 {
     return c.query(kTable, where, args, orderBy, limit);
 }
@@ -273,7 +277,7 @@ std::vector<Json> BillDao::selectRows(SqlConnection &c, const QString &where, co
 std::vector<OrderByCol> BillDao::billOrderCols(bool asc)
 {
     return { OrderByCol { QStringLiteral("time"), asc }, OrderByCol { QStringLiteral("packid"), asc },
-             OrderByCol { QStringLiteral("id"), asc } };
+        OrderByCol { QStringLiteral("id"), asc } };
 }
 
 QString BillDao::buildOrderCols()
@@ -319,14 +323,14 @@ QCoro::Task<> BillDao::saveAll(std::vector<Bill> bills, bool clearAllAtFirst)
 {
     std::vector<Json> rows = billRowsOf(bills);
     std::vector<Json> categories = carriedCategoryRows(bills);
-    return DBProvider::db().run<void>([rows = std::move(rows), categories = std::move(categories),
-                                       clearAllAtFirst](SqlConnection &c) {
-        c.transaction([&] {
-            if (clearAllAtFirst)
-                c.remove(kTable, QString(), {});
-            writeBills(c, rows, categories);
+    return DBProvider::db().run<void>(
+        [rows = std::move(rows), categories = std::move(categories), clearAllAtFirst](SqlConnection &c) {
+            c.transaction([&] {
+                if (clearAllAtFirst)
+                    c.remove(kTable, QString(), {});
+                writeBills(c, rows, categories);
+            });
         });
-    });
 }
 
 QCoro::Task<> BillDao::saveAll(QList<std::optional<Bill>> bills)
@@ -354,34 +358,34 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
     if (page.categories)
         for (const Category &cat : *page.categories)
             pageCategories.push_back(cat.toDbJson());
-    return DBProvider::db().run<void>([billRows = std::move(billRows), categoryRows = std::move(categoryRows),
-                                       touched = std::move(touched), deletes,
-                                       pageCategories = std::move(pageCategories)](SqlConnection &c) {
-        c.transaction([&] {
-            // A local change not yet pushed (status 0 or 2) stays only when it
-            // is newer than the server's copy; an older one was either pushed
-            // already (its answer lost) or is outdated by another device's
-            // later write, and pushing it again would undo that write. A
-            // pulled deletion carries no time: it wins. Checked and written in
-            // one body, so no edit slips in between.
-            const QHash<qint64, qint64> pending = pendingEditTimes(c, touched);
-            std::vector<const Json *> kept;
-            kept.reserve(billRows.size());
-            for (const Json &row : billRows) {
-                const auto local = pending.constFind(row["id"].get<qint64>());
-                if (local == pending.cend() || *local <= editTimeOf(row))
-                    kept.push_back(&row);
-            }
-            insertRows(c, kTable, kept);
-            insertRows(c, kCategoryTable, categoryRows);
-            if (!deletes.isEmpty()) {
-                PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
-                for (qint64 id : deletes)
-                    del.run({ id });
-            }
-            insertRows(c, kCategoryTable, pageCategories);
+    return DBProvider::db().run<void>(
+        [billRows = std::move(billRows), categoryRows = std::move(categoryRows), touched = std::move(touched),
+            deletes, pageCategories = std::move(pageCategories)](SqlConnection &c) {
+            c.transaction([&] {
+                // A local change not yet pushed (status 0 or 2) stays only when it
+                // is newer than the server's copy; an older one was either pushed
+                // already (its answer lost) or is outdated by another device's
+                // later write, and pushing it again would undo that write. A
+                // pulled deletion carries no time: it wins. Checked and written in
+                // one body, so no edit slips in between.
+                const QHash<qint64, qint64> pending = pendingEditTimes(c, touched);
+                std::vector<const Json *> kept;
+                kept.reserve(billRows.size());
+                for (const Json &row : billRows) {
+                    const auto local = pending.constFind(row["id"].get<qint64>());
+                    if (local == pending.cend() || *local <= editTimeOf(row))
+                        kept.push_back(&row);
+                }
+                insertRows(c, kTable, kept);
+                insertRows(c, kCategoryTable, categoryRows);
+                if (!deletes.isEmpty()) {
+                    PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
+                    for (qint64 id : deletes)
+                        del.run({ id });
+                }
+                insertRows(c, kCategoryTable, pageCategories);
+            });
         });
-    });
 }
 
 // ---- push results ---------------------------------------------------------
@@ -425,7 +429,8 @@ QCoro::Task<> BillDao::saveSyncResultV1(std::optional<SyncDataSet> result, std::
             for (const QVariant &id : deletes) {
                 // A deletion the server accepted removes the row only while it
                 // still is the deletion that was pushed.
-                if (compare && storedForm(c, id.toLongLong()) != pushedForms.value(id.toLongLong(), Json(nullptr)))
+                if (compare
+                    && storedForm(c, id.toLongLong()) != pushedForms.value(id.toLongLong(), Json(nullptr)))
                     continue;
                 c.remove(kTable, QStringLiteral("id = ?"), { id });
             }
@@ -439,9 +444,8 @@ QCoro::Task<bool> BillDao::_markSyncedAndClaimOfflineBill(qint64 billId, std::op
     std::optional<Json> form;
     if (pushedAs)
         form = pushedAs->toDbJson();
-    return DBProvider::db().run<bool>([=](SqlConnection &c) {
-        return c.transaction([&] { return markSynced(c, billId, uid, form); });
-    });
+    return DBProvider::db().run<bool>(
+        [=](SqlConnection &c) { return c.transaction([&] { return markSynced(c, billId, uid, form); }); });
 }
 
 // ---- sync state -----------------------------------------------------------
@@ -449,9 +453,10 @@ QCoro::Task<bool> BillDao::_markSyncedAndClaimOfflineBill(qint64 billId, std::op
 QCoro::Task<int> BillDao::getUnSyncCount(QString userId)
 {
     return DBProvider::db().run<int>([userId](SqlConnection &c) {
-        const auto rows = c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE (userid=? OR userid=?) AND "
-                                                    "(status=? OR status=?) and type!=?"),
-                                     { userId, QString(QLatin1String("")), 0, 2, 22 });
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE (userid=? OR userid=?) AND "
+                                        "(status=? OR status=?) and type!=?"),
+                { userId, QString(QLatin1String("")), 0, 2, 22 });
         if (rows.empty() || rows.front().empty())
             return 0;
         return parseAsInt<int>(rows.front().begin().value(), 0);
@@ -463,9 +468,9 @@ QCoro::Task<QList<Bill>> BillDao::listUnSync(QString userId, int limit)
     const QString order = buildOrderCols();
     return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
         return _assemble(c,
-                         selectBills(c, QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"),
-                                     { userId, 0, 2, 22 }, order, limit),
-                         false);
+            selectBills(c, QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"),
+                { userId, 0, 2, 22 }, order, limit),
+            false);
     });
 }
 
@@ -485,10 +490,11 @@ QCoro::Task<int> BillDao::clearBook(QString userId, qint64 bookId, qint64 start,
 {
     if (bookId == -1)
         return deleteAll(QStringList { QStringLiteral("userid=?"), QStringLiteral("bookid=?"),
-                                       QStringLiteral("time>=?"), QStringLiteral("time<?") },
-                         { userId, -1, start, end }, false);
-    return deleteAll(QStringList { QStringLiteral("bookid=?"), QStringLiteral("time>=?"), QStringLiteral("time<?") },
-                     { bookId, start, end }, false);
+                             QStringLiteral("time>=?"), QStringLiteral("time<?") },
+            { userId, -1, start, end }, false);
+    return deleteAll(
+        QStringList { QStringLiteral("bookid=?"), QStringLiteral("time>=?"), QStringLiteral("time<?") },
+        { bookId, start, end }, false);
 }
 
 QCoro::Task<> BillDao::deleteImportList(QString userId, qint64 packId)
@@ -503,8 +509,8 @@ QCoro::Task<> BillDao::deleteImportList(QString userId, qint64 packId)
 
 int BillDao::deleteWrongDeletedImportBills(SqlConnection &c, const QString &userId)
 {
-    return c.rawUpdate(QStringLiteral("DELETE from user_bill WHERE userid=? AND status>? and packid>0"),
-                       { userId, 10086 });
+    return c.rawUpdate(
+        QStringLiteral("DELETE from user_bill WHERE userid=? AND status>? and packid>0"), { userId, 10086 });
 }
 
 QCoro::Task<bool> BillDao::changeBookName(QString userId, qint64 bookId, QString bookName)

@@ -57,10 +57,12 @@ public:
     // `pushed` are the bills as they were read for the push: a bill whose
     // row differs from its pushed form (edited while the push was under way)
     // stays pending so it goes again. Without `pushed` every id is marked.
-    QCoro::Task<> saveSyncResultV1(std::optional<SyncDataSet> result, std::optional<QList<Bill>> pushed = std::nullopt);
+    QCoro::Task<> saveSyncResultV1(
+        std::optional<SyncDataSet> result, std::optional<QList<Bill>> pushed = std::nullopt);
     // Marks one bill synced and gives an unowned bill to the signed-in user;
     // with `pushedAs` only when the row still is that bill.
-    QCoro::Task<bool> _markSyncedAndClaimOfflineBill(qint64 billId, std::optional<Bill> pushedAs = std::nullopt);
+    QCoro::Task<bool> _markSyncedAndClaimOfflineBill(
+        qint64 billId, std::optional<Bill> pushedAs = std::nullopt);
 
     // A fresh local id: the current milliseconds followed by six digits from
     // 100000 to 199999 (19 digits today).
@@ -94,21 +96,20 @@ public:
     static QString buildOrderCols();
 
     // ---- lists by filter -------------------------------------------------
-    QCoro::Task<QList<Bill>> listByTime(QString userId, QList<qint64> bookIds, BillTimeRange range,
-                                        ListByTimeOptions options = {});
+    QCoro::Task<QList<Bill>> listByTime(
+        QString userId, QList<qint64> bookIds, BillTimeRange range, ListByTimeOptions options = {});
     QCoro::Task<QList<Bill>> listByMember(QString userId, QString memberId, BillTimeRange range,
-                                          QList<qint64> bookIds, std::optional<QString> currency = std::nullopt,
-                                          BillPredicate dbFilter = {});
-    QCoro::Task<QList<Bill>> listByCategory(QString userId, qint64 bookId, qint64 categoryId, BillTimeRange range,
-                                            bool withSubCategories, std::optional<QString> currency = std::nullopt,
-                                            BillPredicate dbFilter = {});
-    QCoro::Task<QList<Bill>> listByAsset(QString userId, qint64 assetId, qint64 startTimeInSec = 0,
-                                         qint64 endTimeInSec = 0);
+        QList<qint64> bookIds, std::optional<QString> currency = std::nullopt, BillPredicate dbFilter = {});
+    QCoro::Task<QList<Bill>> listByCategory(QString userId, qint64 bookId, qint64 categoryId,
+        BillTimeRange range, bool withSubCategories, std::optional<QString> currency = std::nullopt,
+        BillPredicate dbFilter = {});
+    QCoro::Task<QList<Bill>> listByAsset(
+        QString userId, qint64 assetId, qint64 startTimeInSec = 0, qint64 endTimeInSec = 0);
     QCoro::Task<QList<Bill>> listByTag(QString userId, QSet<QString> tagIds, qint64 endSec, qint64 startSec);
-    QCoro::Task<QList<Bill>> listByPackId(QString userId, qint64 packId, std::optional<qint64> assetId = std::nullopt,
-                                          bool sortByTimeDesc = true);
+    QCoro::Task<QList<Bill>> listByPackId(QString userId, qint64 packId,
+        std::optional<qint64> assetId = std::nullopt, bool sortByTimeDesc = true);
     QCoro::Task<QList<Bill>> loadBaoxiao(QString userId, qint64 bookId, BXFilterType filterType,
-                                         std::optional<QString> keyword, bool includeSubCategories);
+        std::optional<QString> keyword, bool includeSubCategories);
     QCoro::Task<qint64> findLastBillByCategory(QString userId, Category category);
     QCoro::Task<qint64> findLastBillOfTransfer(QString userId, qint64 bookId);
     QCoro::Task<int> countBillsByBookId(qint64 bookId);
@@ -120,32 +121,33 @@ public:
     // The row assembly: bills with their category (and parent), tags and
     // refund and reimbursement sub-bills, kept when `filter` accepts them.
     static QList<Bill> _listFromDB(SqlConnection &c, const std::vector<Json> &rows, bool loadCategory,
-                                   const AssembleOptions &options = {});
-    static QList<Bill> _assemble(SqlConnection &c, QList<Bill> bills, bool loadCategory,
-                                 const AssembleOptions &options = {});
+        const AssembleOptions &options = {});
+    static QList<Bill> _assemble(
+        SqlConnection &c, QList<Bill> bills, bool loadCategory, const AssembleOptions &options = {});
     // Bill rows read straight into bills (rows the reader refuses are
     // logged and left out); a user keyword is never part of `where`.
     static QList<Bill> selectBills(SqlConnection &c, const QString &where, const QVariantList &args,
-                                   const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+        const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
     // The order of Bill::sortByTime: time, then pack id, then id.
     static void sortBillsByTime(QList<Bill> &bills, bool desc);
     static QHash<qint64, Bill> _getBillsInBatches(SqlConnection &c, const QList<qint64> &ids);
-    static std::optional<QList<Bill>> _assembleSubBills(const QHash<qint64, Bill> &subBills,
-                                                        const std::optional<QList<qint64>> &ids);
-    static QList<Bill> _searchInner(SqlConnection &c, const BillSearchQuery &query, qint64 bookId,
-                                    const SearchContext &context);
+    static std::optional<QList<Bill>> _assembleSubBills(
+        const QHash<qint64, Bill> &subBills, const std::optional<QList<qint64>> &ids);
+    static QList<Bill> _searchInner(
+        SqlConnection &c, const BillSearchQuery &query, qint64 bookId, const SearchContext &context);
     // The keyword matcher; none for an empty keyword.
     static BillPredicate _buildSearchDBFilter(SqlConnection &c, const QString &userId, qint64 bookId,
-                                              const std::optional<QString> &keyword, bool includeSubCategories,
-                                              bool tagEnabled, bool exactSearch = false);
+        const std::optional<QString> &keyword, bool includeSubCategories, bool tagEnabled,
+        bool exactSearch = false);
     static QSet<qint64> _searchCategoryIds(SqlConnection &c, const QString &userId, qint64 bookId,
-                                           const QString &keyword, bool includeSubCategories);
-    static std::optional<QSet<QString>> _searchTags(SqlConnection &c, const QString &userId, const QString &keyword);
+        const QString &keyword, bool includeSubCategories);
+    static std::optional<QSet<QString>> _searchTags(
+        SqlConnection &c, const QString &userId, const QString &keyword);
     static QList<qint64> getSubListIds(SqlConnection &c, qint64 categoryId);
 
     // Reads bill rows (a user keyword is never part of `where`).
     static std::vector<Json> selectRows(SqlConnection &c, const QString &where, const QVariantList &args,
-                                        const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+        const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
 
 private:
     static QList<Bill> applyFilter(QList<Bill> bills, const BillPredicate &filter);

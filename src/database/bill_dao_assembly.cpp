@@ -7,8 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <QLoggingCategory>
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
 
@@ -58,7 +58,8 @@ void attachCategory(SqlConnection &c, Bill &bill, AssemblyCaches &caches, bool l
     qint64 parentId = -1;
     const auto cached = caches.categories.constFind(cateId);
     if (cached == caches.categories.cend()) {
-        const auto rows = c.query(QStringLiteral("category"), QStringLiteral("id = ?"), { cateId }, QString(), 1);
+        const auto rows
+            = c.query(QStringLiteral("category"), QStringLiteral("id = ?"), { cateId }, QString(), 1);
         if (!rows.empty()) {
             CowBox<Category> category;
             try {
@@ -116,12 +117,28 @@ struct BillColumns {
     explicit BillColumns(const QSqlRecord &r)
     {
         const std::pair<int *, const char *> fields[] = {
-            { &id, "id" },         { &userid, "userid" },       { &type, "type" },         { &remark, "remark" },
-            { &money, "money" },   { &status, "status" },       { &cateid, "cateid" },     { &time, "time" },
-            { &createtime, "createtime" }, { &updatetime, "updatetime" }, { &assetid, "assetid" },
-            { &fromid, "fromid" }, { &targetid, "targetid" },   { &extra, "extra" },       { &fromact, "fromact" },
-            { &targetact, "targetact" }, { &packid, "packid" }, { &bookid, "bookid" },     { &images, "images" },
-            { &platform, "platform" }, { &username, "username" }, { &bookname, "bookname" },
+            { &id, "id" },
+            { &userid, "userid" },
+            { &type, "type" },
+            { &remark, "remark" },
+            { &money, "money" },
+            { &status, "status" },
+            { &cateid, "cateid" },
+            { &time, "time" },
+            { &createtime, "createtime" },
+            { &updatetime, "updatetime" },
+            { &assetid, "assetid" },
+            { &fromid, "fromid" },
+            { &targetid, "targetid" },
+            { &extra, "extra" },
+            { &fromact, "fromact" },
+            { &targetact, "targetact" },
+            { &packid, "packid" },
+            { &bookid, "bookid" },
+            { &images, "images" },
+            { &platform, "platform" },
+            { &username, "username" },
+            { &bookname, "bookname" },
         };
         complete = r.indexOf(QStringLiteral("category")) < 0;
         for (const auto &[slot, name] : fields) {
@@ -133,7 +150,7 @@ struct BillColumns {
 
 // The values the JSON reader accepts without converting; anything else
 // (a text in an integer column, a blob ...) goes through that reader.
-struct Unusual {};
+struct Unusual { };
 
 bool isInteger(const QVariant &v)
 {
@@ -227,7 +244,7 @@ bool byTime(const Bill &a, const Bill &b)
 } // namespace
 
 QList<Bill> BillDao::selectBills(SqlConnection &c, const QString &where, const QVariantList &args,
-                                 const QString &orderBy, std::optional<int> limit)
+    const QString &orderBy, std::optional<int> limit)
 {
     QString sql = QStringLiteral("SELECT * FROM user_bill");
     if (!where.trimmed().isEmpty())
@@ -299,8 +316,8 @@ void BillDao::sortBillsByTime(QList<Bill> &bills, bool desc)
     }
 }
 
-QList<Bill> BillDao::_listFromDB(SqlConnection &c, const std::vector<Json> &rows, bool loadCategory,
-                                 const AssembleOptions &options)
+QList<Bill> BillDao::_listFromDB(
+    SqlConnection &c, const std::vector<Json> &rows, bool loadCategory, const AssembleOptions &options)
 {
     QList<Bill> bills;
     const BillDao dao;
@@ -310,7 +327,8 @@ QList<Bill> BillDao::_listFromDB(SqlConnection &c, const std::vector<Json> &rows
     return _assemble(c, std::move(bills), loadCategory, options);
 }
 
-QList<Bill> BillDao::_assemble(SqlConnection &c, QList<Bill> bills, bool loadCategory, const AssembleOptions &options)
+QList<Bill> BillDao::_assemble(
+    SqlConnection &c, QList<Bill> bills, bool loadCategory, const AssembleOptions &options)
 {
     if (bills.isEmpty())
         return bills;
@@ -385,8 +403,8 @@ QHash<qint64, Bill> BillDao::_getBillsInBatches(SqlConnection &c, const QList<qi
             args << QVariant(id);
         }
         // No status condition: a refund deleted locally still shows.
-        QList<Bill> bills =
-            selectBills(c, QStringLiteral("id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), args);
+        QList<Bill> bills = selectBills(
+            c, QStringLiteral("id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), args);
         for (Bill &bill : bills) {
             const qint64 id = bill.id;
             out.insert(id, std::move(bill));
@@ -395,8 +413,8 @@ QHash<qint64, Bill> BillDao::_getBillsInBatches(SqlConnection &c, const QList<qi
     return out;
 }
 
-std::optional<QList<Bill>> BillDao::_assembleSubBills(const QHash<qint64, Bill> &subBills,
-                                                      const std::optional<QList<qint64>> &ids)
+std::optional<QList<Bill>> BillDao::_assembleSubBills(
+    const QHash<qint64, Bill> &subBills, const std::optional<QList<qint64>> &ids)
 {
     if (subBills.isEmpty() || !ids || ids->isEmpty())
         return std::nullopt;

@@ -1,9 +1,9 @@
 // Bill lists by filter and the bill search.
-#include "database/bill_dao.h"
 #include "core/session/session_context.h"
+#include "database/bill_dao.h"
 
-#include "core/json/json_field.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -169,8 +169,7 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMa
 }
 
 std::optional<KeywordMatch> keywordMatch(SqlConnection &c, const QString &userId, qint64 bookId,
-                                         const std::optional<QString> &keyword, bool includeSubCategories,
-                                         bool tagEnabled, bool exactSearch)
+    const std::optional<QString> &keyword, bool includeSubCategories, bool tagEnabled, bool exactSearch)
 {
     if (!keyword || keyword->isEmpty())
         return std::nullopt;
@@ -200,7 +199,8 @@ BillPredicate predicateOf(KeywordMatch m)
         if (m.amountText) {
             if (toFixedText(b.money, 2) == *m.amountText)
                 return true;
-            if (const auto curr = b.getCurrencyExtra(); curr && toFixedText(curr->srcValue, 2) == *m.amountText)
+            if (const auto curr = b.getCurrencyExtra();
+                curr && toFixedText(curr->srcValue, 2) == *m.amountText)
                 return true;
         }
         if (m.tagIds && !m.tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
@@ -243,11 +243,12 @@ QString BillDao::baseCurrency()
 
 // ---- lists ------------------------------------------------------------------
 
-QCoro::Task<QList<Bill>> BillDao::listByTime(QString userId, QList<qint64> bookIds, BillTimeRange range,
-                                             ListByTimeOptions options)
+QCoro::Task<QList<Bill>> BillDao::listByTime(
+    QString userId, QList<qint64> bookIds, BillTimeRange range, ListByTimeOptions options)
 {
     const QString order = orderText(options.order, options.sortByTimeDesc);
-    const BillPredicate currency = currencyPredicate(options.currency, options.currency ? baseCurrency() : QString());
+    const BillPredicate currency
+        = currencyPredicate(options.currency, options.currency ? baseCurrency() : QString());
     const bool loadCategory = options.loadCategory;
     AssembleOptions assemble;
     assemble.filter = currency;
@@ -260,7 +261,8 @@ QCoro::Task<QList<Bill>> BillDao::listByTime(QString userId, QList<qint64> bookI
             QString where;
             QVariantList args;
             if (bookId == -1) {
-                where = QStringLiteral("(userid=? OR userid='') AND bookid=? AND time>=? AND time<=? AND status!=?");
+                where = QStringLiteral(
+                    "(userid=? OR userid='') AND bookid=? AND time>=? AND time<=? AND status!=?");
                 args = { userId, -1, range.start, range.end, 0 };
             } else {
                 where = QStringLiteral("bookid=? AND time>=? AND time<=? AND status!=?");
@@ -282,8 +284,7 @@ QCoro::Task<QList<Bill>> BillDao::listByTime(QString userId, QList<qint64> bookI
 }
 
 QCoro::Task<QList<Bill>> BillDao::listByMember(QString userId, QString memberId, BillTimeRange range,
-                                               QList<qint64> bookIds, std::optional<QString> currency,
-                                               BillPredicate dbFilter)
+    QList<qint64> bookIds, std::optional<QString> currency, BillPredicate dbFilter)
 {
     ListByTimeOptions options;
     options.currency = std::move(currency);
@@ -295,8 +296,9 @@ QCoro::Task<QList<Bill>> BillDao::listByMember(QString userId, QString memberId,
 QList<qint64> BillDao::getSubListIds(SqlConnection &c, qint64 categoryId)
 {
     QList<qint64> ids;
-    const auto rows = c.rawQuery(QStringLiteral("SELECT id FROM category WHERE parentid=? AND level=? ORDER BY sort,id"),
-                                 { categoryId, 2 });
+    const auto rows
+        = c.rawQuery(QStringLiteral("SELECT id FROM category WHERE parentid=? AND level=? ORDER BY sort,id"),
+            { categoryId, 2 });
     for (const Json &row : rows)
         if (!row["id"].is_null())
             ids << parseAsInt(row["id"], 0);
@@ -304,8 +306,7 @@ QList<qint64> BillDao::getSubListIds(SqlConnection &c, qint64 categoryId)
 }
 
 QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, qint64 categoryId,
-                                                 BillTimeRange range, bool withSubCategories,
-                                                 std::optional<QString> currency, BillPredicate dbFilter)
+    BillTimeRange range, bool withSubCategories, std::optional<QString> currency, BillPredicate dbFilter)
 {
     const QString order = buildOrderCols();
     AssembleOptions assemble;
@@ -314,17 +315,16 @@ QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, 
     auto task = DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
         auto one = [&](qint64 cateId) {
             if (bookId == -1)
-                return _assemble(
-                    c,
+                return _assemble(c,
                     selectBills(c,
-                               QStringLiteral(
-                                   "(userid=? OR userid='') AND cateid=? AND time>=? AND time<=? AND status!=?"),
-                               { userId, cateId, range.start, range.end, 0 }, order),
+                        QStringLiteral(
+                            "(userid=? OR userid='') AND cateid=? AND time>=? AND time<=? AND status!=?"),
+                        { userId, cateId, range.start, range.end, 0 }, order),
                     true, assemble);
             return _assemble(c,
-                               selectBills(c, QStringLiteral("bookid=? AND cateid=? AND time>=? AND time<=? AND status!=?"),
-                                          { bookId, cateId, range.start, range.end, 0 }, order),
-                               true, assemble);
+                selectBills(c, QStringLiteral("bookid=? AND cateid=? AND time>=? AND time<=? AND status!=?"),
+                    { bookId, cateId, range.start, range.end, 0 }, order),
+                true, assemble);
         };
         QList<Bill> bills = one(categoryId);
         if (!withSubCategories)
@@ -339,8 +339,8 @@ QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, 
     return filtered(std::move(task), std::move(dbFilter));
 }
 
-QCoro::Task<QList<Bill>> BillDao::listByAsset(QString userId, qint64 assetId, qint64 startTimeInSec,
-                                              qint64 endTimeInSec)
+QCoro::Task<QList<Bill>> BillDao::listByAsset(
+    QString userId, qint64 assetId, qint64 startTimeInSec, qint64 endTimeInSec)
 {
     QString where = QStringLiteral("userid=? AND (assetid=? OR fromid=? OR targetid=?)  AND status!=?");
     QVariantList args { userId, assetId, assetId, assetId, 0 };
@@ -359,7 +359,8 @@ QCoro::Task<QList<Bill>> BillDao::listByAsset(QString userId, qint64 assetId, qi
         [=](SqlConnection &c) { return _assemble(c, selectBills(c, where, args, order), true, assemble); });
 }
 
-QCoro::Task<QList<Bill>> BillDao::listByTag(QString userId, QSet<QString> tagIds, qint64 endSec, qint64 startSec)
+QCoro::Task<QList<Bill>> BillDao::listByTag(
+    QString userId, QSet<QString> tagIds, qint64 endSec, qint64 startSec)
 {
     QString where = QStringLiteral("userid=?  AND status!=?");
     QVariantList args { userId, 0 };
@@ -380,8 +381,8 @@ QCoro::Task<QList<Bill>> BillDao::listByTag(QString userId, QSet<QString> tagIds
         [=](SqlConnection &c) { return _assemble(c, selectBills(c, where, args, order), true, assemble); });
 }
 
-QCoro::Task<QList<Bill>> BillDao::listByPackId(QString userId, qint64 packId, std::optional<qint64> assetId,
-                                               bool sortByTimeDesc)
+QCoro::Task<QList<Bill>> BillDao::listByPackId(
+    QString userId, qint64 packId, std::optional<qint64> assetId, bool sortByTimeDesc)
 {
     QString where = QStringLiteral("userid=? AND packid=? AND status!=?");
     QVariantList args { userId, packId, 0 };
@@ -395,7 +396,7 @@ QCoro::Task<QList<Bill>> BillDao::listByPackId(QString userId, qint64 packId, st
 }
 
 QCoro::Task<QList<Bill>> BillDao::loadBaoxiao(QString userId, qint64 bookId, BXFilterType filterType,
-                                              std::optional<QString> keyword, bool includeSubCategories)
+    std::optional<QString> keyword, bool includeSubCategories)
 {
     QString where = bookId == -1 ? QStringLiteral("userid=? AND bookid=?") : QStringLiteral("bookid=?");
     QVariantList args;
@@ -414,8 +415,9 @@ QCoro::Task<QList<Bill>> BillDao::loadBaoxiao(QString userId, qint64 bookId, BXF
     const bool tags = tagEnabled();
     return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
         const bool hasKeyword = keyword && !keyword->isEmpty();
-        const BillPredicate matcher =
-            hasKeyword ? _buildSearchDBFilter(c, userId, bookId, keyword, includeSubCategories, tags) : BillPredicate();
+        const BillPredicate matcher = hasKeyword
+            ? _buildSearchDBFilter(c, userId, bookId, keyword, includeSubCategories, tags)
+            : BillPredicate();
         AssembleOptions assemble;
         assemble.loadSubBaoxiaoBills = filterType != BXFilterType::Not;
         assemble.filter = [=](const Bill &b) {
@@ -440,12 +442,11 @@ QCoro::Task<qint64> BillDao::findLastBillByCategory(QString userId, Category cat
     const qint64 now = nowSeconds();
     const QString order = buildOrderCols();
     return DBProvider::db().run<qint64>([=](SqlConnection &c) -> qint64 {
-        const auto bills = _assemble(
-            c,
+        const auto bills = _assemble(c,
             selectBills(c,
-                       QStringLiteral("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? "
-                                      "AND type!=? AND type!=?"),
-                       { userId, bookId, cateId, 0, now, 21, 20 }, order, 1),
+                QStringLiteral("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? "
+                               "AND type!=? AND type!=?"),
+                { userId, bookId, cateId, 0, now, 21, 20 }, order, 1),
             false);
         return bills.isEmpty() ? -1 : bills.front().assetid;
     });
@@ -455,10 +456,10 @@ QCoro::Task<qint64> BillDao::findLastBillOfTransfer(QString userId, qint64 bookI
 {
     const QString order = buildOrderCols();
     return DBProvider::db().run<qint64>([=](SqlConnection &c) -> qint64 {
-        const auto bills = _assemble(
-            c,
-            selectBills(c, QStringLiteral("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?"),
-                       { userId, bookId, 2, 3, 0 }, order, 1),
+        const auto bills = _assemble(c,
+            selectBills(c,
+                QStringLiteral("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?"),
+                { userId, bookId, 2, 3, 0 }, order, 1),
             false);
         return bills.isEmpty() ? -1 : bills.front().fromid;
     });
@@ -467,8 +468,8 @@ QCoro::Task<qint64> BillDao::findLastBillOfTransfer(QString userId, qint64 bookI
 QCoro::Task<int> BillDao::countBillsByBookId(qint64 bookId)
 {
     return DBProvider::db().run<int>([=](SqlConnection &c) {
-        const auto rows =
-            c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE bookid=? AND status!=?"), { bookId, 0 });
+        const auto rows = c.rawQuery(
+            QStringLiteral("SELECT count(id) FROM user_bill WHERE bookid=? AND status!=?"), { bookId, 0 });
         if (rows.empty() || rows.front().empty())
             return 0;
         return parseAsInt<int>(rows.front().begin().value(), 0);
@@ -493,8 +494,8 @@ QCoro::Task<QList<Bill>> BillDao::search(BillSearchQuery query)
     });
 }
 
-QList<Bill> BillDao::_searchInner(SqlConnection &c, const BillSearchQuery &q, qint64 bookId,
-                                  const SearchContext &context)
+QList<Bill> BillDao::_searchInner(
+    SqlConnection &c, const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
 {
     QString where;
     QVariantList args;
@@ -562,8 +563,8 @@ QList<Bill> BillDao::_searchInner(SqlConnection &c, const BillSearchQuery &q, qi
         args << 0 << 0 << 0;
     }
     const bool hasKeyword = q.keyword && !q.keyword->isEmpty();
-    std::optional<KeywordMatch> keyword =
-        keywordMatch(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    std::optional<KeywordMatch> keyword
+        = keywordMatch(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
     if (keyword) {
         if (const auto condition = keywordCondition(*keyword)) {
             where += QStringLiteral(" AND ") + condition->first;
@@ -597,8 +598,7 @@ QList<Bill> BillDao::_searchInner(SqlConnection &c, const BillSearchQuery &q, qi
 }
 
 BillPredicate BillDao::_buildSearchDBFilter(SqlConnection &c, const QString &userId, qint64 bookId,
-                                            const std::optional<QString> &keyword, bool includeSubCategories,
-                                            bool tagEnabled, bool exactSearch)
+    const std::optional<QString> &keyword, bool includeSubCategories, bool tagEnabled, bool exactSearch)
 {
     auto m = keywordMatch(c, userId, bookId, keyword, includeSubCategories, tagEnabled, exactSearch);
     if (!m)
@@ -606,24 +606,27 @@ BillPredicate BillDao::_buildSearchDBFilter(SqlConnection &c, const QString &use
     return predicateOf(std::move(*m));
 }
 
-QSet<qint64> BillDao::_searchCategoryIds(SqlConnection &c, const QString &userId, qint64 bookId,
-                                         const QString &keyword, bool includeSubCategories)
+QSet<qint64> BillDao::_searchCategoryIds(
+    SqlConnection &c, const QString &userId, qint64 bookId, const QString &keyword, bool includeSubCategories)
 {
     // The keyword is matched literally: its own % and _ are no wildcards.
     const QString like = containsPattern(keyword);
     const auto rows = bookId == -1
-        ? c.rawQuery(QStringLiteral("SELECT id, parentid, level, type FROM category WHERE userid=? AND bookid=? AND "
-                                    "name LIKE ? ESCAPE '\\'"),
-                     { userId, -1, like })
+        ? c.rawQuery(
+            QStringLiteral("SELECT id, parentid, level, type FROM category WHERE userid=? AND bookid=? AND "
+                           "name LIKE ? ESCAPE '\\'"),
+            { userId, -1, like })
         : c.rawQuery(
-              QStringLiteral("SELECT id, parentid, level, type FROM category WHERE bookid=? AND name LIKE ? ESCAPE '\\'"),
-              { bookId, like });
+            QStringLiteral(
+                "SELECT id, parentid, level, type FROM category WHERE bookid=? AND name LIKE ? ESCAPE '\\'"),
+            { bookId, like });
     QSet<qint64> ids;
     for (const Json &row : rows) {
         const qint64 id = parseAsInt(row["id"], 0);
-        if (includeSubCategories && parseAsInt(row["level"], 1) == 1 && parseAsInt(row["parentid"], -1) == -1) {
-            for (const Json &sub : c.rawQuery(QStringLiteral("SELECT id, name FROM category WHERE parentid=? AND level=?"),
-                                              { id, 2 }))
+        if (includeSubCategories && parseAsInt(row["level"], 1) == 1
+            && parseAsInt(row["parentid"], -1) == -1) {
+            for (const Json &sub : c.rawQuery(
+                     QStringLiteral("SELECT id, name FROM category WHERE parentid=? AND level=?"), { id, 2 }))
                 ids.insert(parseAsInt(sub["id"], 0));
         }
         ids.insert(id);
@@ -631,14 +634,15 @@ QSet<qint64> BillDao::_searchCategoryIds(SqlConnection &c, const QString &userId
     return ids;
 }
 
-std::optional<QSet<QString>> BillDao::_searchTags(SqlConnection &c, const QString &userId, const QString &keyword)
+std::optional<QSet<QString>> BillDao::_searchTags(
+    SqlConnection &c, const QString &userId, const QString &keyword)
 {
     if (keyword.isEmpty())
         return std::nullopt;
     QSet<QString> ids;
-    for (const Json &row : c.rawQuery(
-             QStringLiteral("SELECT id FROM bill_tags8 WHERE userid=? AND name LIKE ? ESCAPE '\\'"),
-             { userId, containsPattern(keyword) }))
+    for (const Json &row :
+        c.rawQuery(QStringLiteral("SELECT id FROM bill_tags8 WHERE userid=? AND name LIKE ? ESCAPE '\\'"),
+            { userId, containsPattern(keyword) }))
         if (row["id"].is_string())
             ids.insert(fromStd(row["id"].get<std::string>()));
     return ids;

@@ -16,7 +16,7 @@ QCoro::Task<std::optional<Book>> BookDao::findByUserAndId(std::optional<qint64> 
     const qint64 id = *bookId;
     return DBProvider::db().run<std::optional<Book>>([=](SqlConnection &c) -> std::optional<Book> {
         const auto rows = c.query(kTable, QStringLiteral("bookid=? AND ( userid=? OR memberid=? )"),
-                                  { id, userId, userId }, QString(), 1);
+            { id, userId, userId }, QString(), 1);
         return rows.empty() ? std::nullopt : read(rows.front());
     });
 }

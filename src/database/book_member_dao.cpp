@@ -1,7 +1,7 @@
 #include "database/book_member_dao.h"
 
-#include "core/session/session_context.h"
 #include "bean/user.h"
+#include "core/session/session_context.h"
 #include "database/dao_support.h"
 
 const QString BookMemberDao::kTable = QStringLiteral("book_member");

@@ -40,7 +40,8 @@ std::vector<Category> CategoryDao::buildTrees(const std::vector<Json> &rows)
     return roots;
 }
 
-QCoro::Task<std::vector<Category>> CategoryDao::getListByType(QString userId, qint64 bookId, std::optional<int> type)
+QCoro::Task<std::vector<Category>> CategoryDao::getListByType(
+    QString userId, qint64 bookId, std::optional<int> type)
 {
     QString where;
     QVariantList args;
@@ -80,7 +81,8 @@ QCoro::Task<> CategoryDao::saveNewList(QString userId, std::vector<Category> roo
         c.transaction([&] {
             if (clear) {
                 if (bookId == -1)
-                    c.remove(kTable, QStringLiteral("userid=? AND bookid=? AND type=?"), { userId, bookId, type });
+                    c.remove(
+                        kTable, QStringLiteral("userid=? AND bookid=? AND type=?"), { userId, bookId, type });
                 else
                     c.remove(kTable, QStringLiteral("bookid=? AND type=?"), { bookId, type });
             }
@@ -111,7 +113,7 @@ QCoro::Task<std::vector<Category>> CategoryDao::getSubList(QString userId, qint6
     return DBProvider::db().run<std::vector<Category>>([=](SqlConnection &c) {
         std::vector<Category> out;
         for (const Json &row : c.query(kTable, QStringLiteral("userid =? AND parentid=? AND level=?"),
-                                       { userId, parentId, 2 }, QStringLiteral("sort,id"))) {
+                 { userId, parentId, 2 }, QStringLiteral("sort,id"))) {
             if (auto cat = read(row); cat && cat->id)
                 out.push_back(std::move(*cat));
         }

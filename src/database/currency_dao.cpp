@@ -14,7 +14,8 @@ QCoro::Task<> CurrencyDao::saveAll(std::vector<Currency> records, bool)
     return DBProvider::db().run<void>([=](SqlConnection &c) mutable {
         c.transaction([&] {
             for (Currency &cur : records) {
-                const auto stored = c.query(kTable, QStringLiteral("symbol = ?"), { cur.symbol }, QString(), 1);
+                const auto stored
+                    = c.query(kTable, QStringLiteral("symbol = ?"), { cur.symbol }, QString(), 1);
                 if (stored.empty())
                     continue;
                 const qint64 mark = dao_support::rowInt(stored.front(), "iscommon", 0);
@@ -34,6 +35,7 @@ QCoro::Task<std::vector<Currency>> CurrencyDao::listSelected()
 QCoro::Task<std::vector<Currency>> CurrencyDao::search(QString keyword)
 {
     const QString pattern = dao_support::likeContains(keyword);
-    return listAll(QStringList { QStringLiteral("((symbol like ? ESCAPE '\\') OR (name like ? ESCAPE '\\'))") },
-                   { pattern, pattern }, { .whereEquals = false });
+    return listAll(
+        QStringList { QStringLiteral("((symbol like ? ESCAPE '\\') OR (name like ? ESCAPE '\\'))") },
+        { pattern, pattern }, { .whereEquals = false });
 }

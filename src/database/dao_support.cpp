@@ -25,8 +25,9 @@ QString likeContains(const QString &keyword)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-std::vector<Json> listOn(SqlConnection &c, const QString &table, const QStringList &items, const QVariantList &args,
-                         const std::vector<OrderByCol> &order, bool whereEquals, std::optional<int> limit)
+std::vector<Json> listOn(SqlConnection &c, const QString &table, const QStringList &items,
+    const QVariantList &args, const std::vector<OrderByCol> &order, bool whereEquals,
+    std::optional<int> limit)
 {
     return dao_sql::listRows(c, table, items, args, order, whereEquals, limit);
 }

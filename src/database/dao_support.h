@@ -49,14 +49,13 @@ std::vector<T> readRecords(const std::vector<Json> &rows, Reader &&reader)
 QString likeContains(const QString &keyword);
 
 // select with the base's where items and order.
-std::vector<Json> listOn(SqlConnection &c, const QString &table, const QStringList &items, const QVariantList &args,
-                         const std::vector<OrderByCol> &order = {}, bool whereEquals = true,
-                         std::optional<int> limit = std::nullopt);
+std::vector<Json> listOn(SqlConnection &c, const QString &table, const QStringList &items,
+    const QVariantList &args, const std::vector<OrderByCol> &order = {}, bool whereEquals = true,
+    std::optional<int> limit = std::nullopt);
 // insert or replace of every row, in one transaction (joining a running one).
 void saveOn(SqlConnection &c, const QString &table, const std::vector<Json> &rows);
 
-template<typename T>
-std::vector<Json> dbRows(const std::vector<T> &records)
+template<typename T> std::vector<Json> dbRows(const std::vector<T> &records)
 {
     std::vector<Json> rows;
     rows.reserve(records.size());

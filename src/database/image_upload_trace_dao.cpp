@@ -15,7 +15,8 @@ std::atomic<qint64> g_lastPruneMs { 0 };
 
 std::optional<ImageUploadTrace> readTrace(const Json &row)
 {
-    return dao_support::readRecord<ImageUploadTrace>(row, [](const Json &r) { return ImageUploadTrace::fromDbMap(r); });
+    return dao_support::readRecord<ImageUploadTrace>(
+        row, [](const Json &r) { return ImageUploadTrace::fromDbMap(r); });
 }
 
 QCoro::Task<> saveBody(Json row, qint64 now)
@@ -33,8 +34,8 @@ QCoro::Task<std::vector<ImageUploadTrace>> listBody(std::optional<QString> statu
         const QString where = status ? QStringLiteral("status = ?") : QString();
         const QVariantList args = status ? QVariantList { *status } : QVariantList {};
         std::vector<ImageUploadTrace> out;
-        for (const Json &row : c.query(ImageUploadTraceDao::kTable, where, args, QStringLiteral("created_at DESC"),
-                                       ImageUploadTraceDao::kMaxRows)) {
+        for (const Json &row : c.query(ImageUploadTraceDao::kTable, where, args,
+                 QStringLiteral("created_at DESC"), ImageUploadTraceDao::kMaxRows)) {
             if (auto t = readTrace(row))
                 out.push_back(std::move(*t));
         }
@@ -46,7 +47,8 @@ QCoro::Task<std::optional<ImageUploadTrace>> findBody(QString id)
 {
     return DBProvider::db().run<std::optional<ImageUploadTrace>>(
         [=](SqlConnection &c) -> std::optional<ImageUploadTrace> {
-            const auto rows = c.query(ImageUploadTraceDao::kTable, QStringLiteral("id = ?"), { id }, QString(), 1);
+            const auto rows
+                = c.query(ImageUploadTraceDao::kTable, QStringLiteral("id = ?"), { id }, QString(), 1);
             return rows.empty() ? std::nullopt : readTrace(rows.front());
         });
 }
@@ -70,8 +72,9 @@ void ImageUploadTraceDao::pruneIfNeeded(SqlConnection &c, qint64 nowMillis)
 void ImageUploadTraceDao::prune(SqlConnection &c, qint64 nowMillis)
 {
     c.remove(kTable, QStringLiteral("created_at < ?"), { retentionCutoff(nowMillis) });
-    c.rawUpdate(QStringLiteral("DELETE FROM image_upload_trace WHERE id NOT IN (SELECT id FROM image_upload_trace "
-                               "ORDER BY created_at DESC LIMIT 500)"));
+    c.rawUpdate(
+        QStringLiteral("DELETE FROM image_upload_trace WHERE id NOT IN (SELECT id FROM image_upload_trace "
+                       "ORDER BY created_at DESC LIMIT 500)"));
 }
 
 void ImageUploadTraceDao::resetPruneTimeForTest()

@@ -16,7 +16,7 @@ class ImageUploadTraceDao {
 public:
     static const QString kTable;
     static constexpr qint64 kRetentionMs = 2592000000LL; // 30 days
-    static constexpr qint64 kPruneEveryMs = 86400000LL;  // one day
+    static constexpr qint64 kPruneEveryMs = 86400000LL; // one day
     static constexpr int kMaxRows = 500;
 
     // Stores (or replaces) the trace, then prunes when a day has passed

@@ -10,11 +10,13 @@ std::optional<Installment> InstallmentDao::read(const std::optional<Json> &row)
     return dao_support::readRecord<Installment>(row, [](const Json &r) { return Installment::fromJson(r); });
 }
 
-std::vector<Installment> InstallmentDao::listByAssetOn(SqlConnection &c, const QString &userId, qint64 assetId)
+std::vector<Installment> InstallmentDao::listByAssetOn(
+    SqlConnection &c, const QString &userId, qint64 assetId)
 {
-    const auto rows = dao_support::listOn(c, kTable, { QStringLiteral("userid"), QStringLiteral("assetid") },
-                                          { userId, assetId });
-    return dao_support::readRecords<Installment>(rows, [](const Json &r) { return Installment::fromJson(r); });
+    const auto rows = dao_support::listOn(
+        c, kTable, { QStringLiteral("userid"), QStringLiteral("assetid") }, { userId, assetId });
+    return dao_support::readRecords<Installment>(
+        rows, [](const Json &r) { return Installment::fromJson(r); });
 }
 
 QCoro::Task<std::vector<Installment>> InstallmentDao::listByAsset(QString userId, qint64 assetId)
@@ -28,9 +30,10 @@ QCoro::Task<std::vector<Installment>> InstallmentDao::listByYear(QString userId,
     const qint64 from = localSeconds(year, 1, 1);
     const qint64 to = localSeconds(year + 1, 1, 1);
     return DBProvider::db().run<std::vector<Installment>>([=](SqlConnection &c) {
-        const auto rows = dao_support::listOn(
-            c, kTable, { QStringLiteral("userid=?"), QStringLiteral("starttime>=?"), QStringLiteral("starttime<?") },
+        const auto rows = dao_support::listOn(c, kTable,
+            { QStringLiteral("userid=?"), QStringLiteral("starttime>=?"), QStringLiteral("starttime<?") },
             { userId, from, to }, {}, false);
-        return dao_support::readRecords<Installment>(rows, [](const Json &r) { return Installment::fromJson(r); });
+        return dao_support::readRecords<Installment>(
+            rows, [](const Json &r) { return Installment::fromJson(r); });
     });
 }

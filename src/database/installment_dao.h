@@ -9,7 +9,10 @@ public:
     static const QString kTable;
 
     QString getTableName() const override { return kTable; }
-    std::optional<Installment> parseFromDB(const std::optional<Json> &row) const override { return read(row); }
+    std::optional<Installment> parseFromDB(const std::optional<Json> &row) const override
+    {
+        return read(row);
+    }
 
     QCoro::Task<std::vector<Installment>> listByAsset(QString userId, qint64 assetId);
     // Plans starting in that local calendar year.

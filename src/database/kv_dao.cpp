@@ -17,10 +17,12 @@ QCoro::Task<std::optional<KeyValue>> KVDao::findById(QVariant key)
     if (!key.isValid() || key.isNull())
         return ready<std::optional<KeyValue>>(std::nullopt);
     return DBProvider::db().run<std::optional<KeyValue>>([=](SqlConnection &c) -> std::optional<KeyValue> {
-        const auto rows = c.query(kTable, QStringLiteral("key = ?"), { key }, QStringLiteral("rowid DESC"), 1);
+        const auto rows
+            = c.query(kTable, QStringLiteral("key = ?"), { key }, QStringLiteral("rowid DESC"), 1);
         if (rows.empty())
             return std::nullopt;
-        return dao_support::readRecord<KeyValue>(rows.front(), [](const Json &r) { return KeyValue::fromJson(r); });
+        return dao_support::readRecord<KeyValue>(
+            rows.front(), [](const Json &r) { return KeyValue::fromJson(r); });
     });
 }
 

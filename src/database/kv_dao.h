@@ -11,7 +11,7 @@
 class KVDao : public BaseDao<KeyValue> {
 public:
     static const QString kTable;
-    static const QString kBookCoversKey;     // "book_covers"
+    static const QString kBookCoversKey; // "book_covers"
     static const QString kBookCoversRefresh; // "book_cover_refreshv2"
 
     QString getTableName() const override { return kTable; }

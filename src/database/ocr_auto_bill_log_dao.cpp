@@ -12,7 +12,7 @@ QCoro::Task<std::vector<Json>> OcrAutoBillLogDao::findSavedLogs(QString userId)
     const QString table = getTableName();
     return DBProvider::db().run<std::vector<Json>>([=](SqlConnection &c) {
         return c.rawQuery(QStringLiteral("SELECT * FROM ") + table
-                              + QStringLiteral(" WHERE userId = ? ORDER BY createTime DESC LIMIT 200 OFFSET 0"),
-                          { userId });
+                + QStringLiteral(" WHERE userId = ? ORDER BY createTime DESC LIMIT 200 OFFSET 0"),
+            { userId });
     });
 }

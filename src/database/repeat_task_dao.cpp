@@ -12,7 +12,8 @@ std::optional<RepeatTask> RepeatTaskDao::read(const std::optional<Json> &row)
     return dao_support::readRecord<RepeatTask>(row, [](const Json &r) { return RepeatTask::fromJson(r); });
 }
 
-QCoro::Task<std::vector<RepeatTask>> RepeatTaskDao::listAll(WhereItems wheres, QVariantList args, ListOptions options)
+QCoro::Task<std::vector<RepeatTask>> RepeatTaskDao::listAll(
+    WhereItems wheres, QVariantList args, ListOptions options)
 {
     const OrderCols order = options.orderCols;
     return DBProvider::db().run<std::vector<RepeatTask>>([=](SqlConnection &c) {

@@ -13,8 +13,8 @@ public:
 
     // Items are equalities; `dbFilter` and `limit` are ignored. Each task's
     // tag ids are looked up once per call and the found tags attached.
-    QCoro::Task<std::vector<RepeatTask>> listAll(WhereItems wheres = std::nullopt, QVariantList args = {},
-                                                 ListOptions options = {});
+    QCoro::Task<std::vector<RepeatTask>> listAll(
+        WhereItems wheres = std::nullopt, QVariantList args = {}, ListOptions options = {});
 
     static std::optional<RepeatTask> read(const std::optional<Json> &row);
 };

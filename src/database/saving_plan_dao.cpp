@@ -15,7 +15,8 @@ std::optional<Json> SavingPlanDao::parseFromDB(const std::optional<Json> &row) c
 double SavingPlanDao::savedAmountOn(SqlConnection &c, const QString &userId, const QString &planId)
 {
     const auto rows = c.rawQuery(
-        QStringLiteral("SELECT SUM(amount) AS amount FROM saving_transaction WHERE userid = ? AND planid = ?"),
+        QStringLiteral(
+            "SELECT SUM(amount) AS amount FROM saving_transaction WHERE userid = ? AND planid = ?"),
         { userId, planId });
     if (rows.empty() || !rows.front()["amount"].is_number())
         return 0.0;
@@ -27,8 +28,7 @@ QCoro::Task<std::vector<StoredSavingPlan>> SavingPlanDao::listAllPlans(QString u
     return DBProvider::db().run<std::vector<StoredSavingPlan>>([=](SqlConnection &c) {
         std::vector<StoredSavingPlan> out;
         for (const Json &row : dao_support::listOn(c, kTable, { QStringLiteral("userid") }, { userId },
-                                                   { { QStringLiteral("sort"), true },
-                                                     { QStringLiteral("createtime"), false } })) {
+                 { { QStringLiteral("sort"), true }, { QStringLiteral("createtime"), false } })) {
             StoredSavingPlan plan;
             plan.row = row;
             plan.savedAmount = savedAmountOn(c, userId, dao_support::rowText(row, "planid"));

@@ -6,9 +6,9 @@
 // the saving-plan screens: here it travels in its database form, with its
 // deposits in their JSON form.
 struct StoredSavingPlan {
-    Json row = Json::object();    // "planid", "userid", "name", "mode", "rule", ...
+    Json row = Json::object(); // "planid", "userid", "name", "mode", "rule", ...
     std::vector<Json> deposits {}; // "transid", "planid", "userid", "amount", "time", ...
-    double savedAmount = 0;        // in memory: the sum of the stored deposits
+    double savedAmount = 0; // in memory: the sum of the stored deposits
 };
 
 // Saving plans ("saving_plan"), keyed by "planid".

@@ -18,7 +18,7 @@ std::optional<Json> SavingTransactionDao::parseFromDB(const std::optional<Json> 
 QCoro::Task<std::vector<Json>> SavingTransactionDao::listByPlan(QString planId)
 {
     return listAll(QStringList { QStringLiteral("planid") }, { planId },
-                   { .orderCols = std::vector<OrderByCol> { { QStringLiteral("time"), true } } });
+        { .orderCols = std::vector<OrderByCol> { { QStringLiteral("time"), true } } });
 }
 
 QCoro::Task<> SavingTransactionDao::deleteByPlan(QString planId, bool withBills)
@@ -26,7 +26,8 @@ QCoro::Task<> SavingTransactionDao::deleteByPlan(QString planId, bool withBills)
     return DBProvider::db().run<void>([=](SqlConnection &c) {
         c.transaction([&] {
             if (withBills) {
-                for (const Json &row : dao_support::listOn(c, kTable, { QStringLiteral("planid") }, { planId })) {
+                for (const Json &row :
+                    dao_support::listOn(c, kTable, { QStringLiteral("planid") }, { planId })) {
                     const qint64 billId = dao_support::rowInt(row, "billid", 0);
                     if (billId > 0)
                         c.remove(kBillTable, QStringLiteral("id = ?"), { billId });

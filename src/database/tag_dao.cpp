@@ -32,13 +32,14 @@ std::vector<Tag> readTags(const std::vector<Json> &rows)
 
 } // namespace
 
-QCoro::Task<std::vector<TagGroup>> TagDao::listAllTags(std::optional<QString> keyword, int status, bool withTagList)
+QCoro::Task<std::vector<TagGroup>> TagDao::listAllTags(
+    std::optional<QString> keyword, int status, bool withTagList)
 {
     const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::vector<TagGroup>>([=](SqlConnection &c) {
         std::vector<TagGroup> groups;
-        for (const Json &row :
-             dao_support::listOn(c, TagGroupDao::kTable, { QStringLiteral("userid") }, { userId }, orderCols())) {
+        for (const Json &row : dao_support::listOn(
+                 c, TagGroupDao::kTable, { QStringLiteral("userid") }, { userId }, orderCols())) {
             if (auto g = TagGroupDao::read(row)) {
                 g->tags.reset();
                 groups.push_back(std::move(*g));
@@ -117,8 +118,8 @@ QCoro::Task<std::optional<Tag>> TagDao::findByName(QString name, std::optional<Q
     // A bound null never equals anything: an absent group matches no row.
     const QVariant group = groupId ? QVariant(*groupId) : QVariant();
     return DBProvider::db().run<std::optional<Tag>>([=](SqlConnection &c) -> std::optional<Tag> {
-        const auto rows = dao_support::listOn(
-            c, kTable, { QStringLiteral("userid"), QStringLiteral("name"), QStringLiteral("groupid") },
+        const auto rows = dao_support::listOn(c, kTable,
+            { QStringLiteral("userid"), QStringLiteral("name"), QStringLiteral("groupid") },
             { userId, name, group }, {}, true, 1);
         return rows.empty() ? std::nullopt : read(rows.front());
     });
@@ -152,8 +153,9 @@ QCoro::Task<std::vector<Tag>> TagDao::listByGroupId(std::optional<QString> group
         items = { QStringLiteral("userid"), QStringLiteral("groupid") };
         args = { userId, *groupId };
     }
-    return DBProvider::db().run<std::vector<Tag>>(
-        [=](SqlConnection &c) { return readTags(dao_support::listOn(c, kTable, items, args, orderCols(), equals)); });
+    return DBProvider::db().run<std::vector<Tag>>([=](SqlConnection &c) {
+        return readTags(dao_support::listOn(c, kTable, items, args, orderCols(), equals));
+    });
 }
 
 QCoro::Task<> TagDao::deleteGroup(TagGroup group)
@@ -164,7 +166,7 @@ QCoro::Task<> TagDao::deleteGroup(TagGroup group)
         c.transaction([&] {
             c.remove(TagGroupDao::kTable, QStringLiteral("id= ? "), { groupId });
             c.update(kTable, Json { { "groupid", nullptr } }, QStringLiteral(" userid=? AND groupid=? "),
-                     { userId, groupId });
+                { userId, groupId });
         });
     });
 }

@@ -16,8 +16,8 @@ public:
 
     // The user's groups, each with its matching tags, then one ungrouped
     // group (id "") for tags of no stored group, when there are such tags.
-    QCoro::Task<std::vector<TagGroup>> listAllTags(std::optional<QString> keyword = std::nullopt, int status = -1,
-                                                   bool withTagList = true);
+    QCoro::Task<std::vector<TagGroup>> listAllTags(
+        std::optional<QString> keyword = std::nullopt, int status = -1, bool withTagList = true);
     // Replaces every stored group and the user's tags, in one transaction.
     QCoro::Task<bool> saveAllTags(std::vector<TagGroup> groups);
     QCoro::Task<std::optional<Tag>> findByName(QString name, std::optional<QString> groupId);

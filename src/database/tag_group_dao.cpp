@@ -16,8 +16,8 @@ QCoro::Task<std::vector<TagGroup>> TagGroupDao::listAllOfUser(std::function<bool
     const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::vector<TagGroup>>([=](SqlConnection &c) {
         std::vector<TagGroup> out;
-        for (const Json &row : dao_support::listOn(c, kTable, { QStringLiteral("userid") }, { userId },
-                                                   TagDao::orderCols())) {
+        for (const Json &row :
+            dao_support::listOn(c, kTable, { QStringLiteral("userid") }, { userId }, TagDao::orderCols())) {
             auto g = read(row);
             if (g && (!filter || filter(*g)))
                 out.push_back(std::move(*g));
@@ -30,8 +30,8 @@ QCoro::Task<std::optional<TagGroup>> TagGroupDao::findByName(QString name)
 {
     const QString userId = SessionContext::instance().loginUserId();
     return DBProvider::db().run<std::optional<TagGroup>>([=](SqlConnection &c) -> std::optional<TagGroup> {
-        const auto rows = dao_support::listOn(c, kTable, { QStringLiteral("userid"), QStringLiteral("name") },
-                                              { userId, name }, {}, true, 1);
+        const auto rows = dao_support::listOn(
+            c, kTable, { QStringLiteral("userid"), QStringLiteral("name") }, { userId, name }, {}, true, 1);
         return rows.empty() ? std::nullopt : read(rows.front());
     });
 }

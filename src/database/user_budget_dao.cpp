@@ -26,8 +26,8 @@ double round2(double v)
     return toFixedText(v, 2).toDouble();
 }
 
-std::vector<Json> budgetRows(SqlConnection &c, const QString &userId, qint64 bookId, int type,
-                             const std::optional<QString> &typeInfo)
+std::vector<Json> budgetRows(
+    SqlConnection &c, const QString &userId, qint64 bookId, int type, const std::optional<QString> &typeInfo)
 {
     QStringList items;
     QVariantList args;
@@ -44,11 +44,11 @@ std::vector<Json> budgetRows(SqlConnection &c, const QString &userId, qint64 boo
         items << QStringLiteral("typeinfo is NULL");
     }
     return dao_support::listOn(c, UserBudgetDao::kTable, items, args,
-                               { { QStringLiteral("flag"), true }, { QStringLiteral("createtime"), true } }, false);
+        { { QStringLiteral("flag"), true }, { QStringLiteral("createtime"), true } }, false);
 }
 
-QCoro::Task<std::vector<UserBudget>> readBudgets(QString userId, qint64 bookId, int type,
-                                                 std::optional<QString> typeInfo)
+QCoro::Task<std::vector<UserBudget>> readBudgets(
+    QString userId, qint64 bookId, int type, std::optional<QString> typeInfo)
 {
     return DBProvider::db().run<std::vector<UserBudget>>([=](SqlConnection &c) {
         std::vector<UserBudget> out;
@@ -86,9 +86,9 @@ std::optional<UserBudget> UserBudgetDao::read(const std::optional<Json> &row)
     return dao_support::readRecord<UserBudget>(row, [](const Json &r) { return UserBudget::fromJson(r); });
 }
 
-std::vector<UserBudget> UserBudgetDao::applyUsage(std::vector<UserBudget> budgets, const std::vector<Bill> &bills,
-                                                  const std::function<BudgetBillStat(const Bill &)> &statOf,
-                                                  const std::function<std::optional<Category>(qint64)> &findCategory)
+std::vector<UserBudget> UserBudgetDao::applyUsage(std::vector<UserBudget> budgets,
+    const std::vector<Bill> &bills, const std::function<BudgetBillStat(const Bill &)> &statOf,
+    const std::function<std::optional<Category>(qint64)> &findCategory)
 {
     QHash<qint64, BudgetUsed> used;
     double bookTotal = 0;
@@ -156,7 +156,8 @@ std::vector<UserBudget> UserBudgetDao::applyUsage(std::vector<UserBudget> budget
     return result;
 }
 
-QCoro::Task<std::vector<UserBudget>> UserBudgetDao::listByDateFilter(QString userId, Book book, DateFilter filter)
+QCoro::Task<std::vector<UserBudget>> UserBudgetDao::listByDateFilter(
+    QString userId, Book book, DateFilter filter)
 {
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);
@@ -176,7 +177,8 @@ QCoro::Task<std::vector<UserBudget>> UserBudgetDao::listByDateFilter(QString use
     });
 }
 
-QCoro::Task<UserBudget> UserBudgetDao::loadCateBudgetStat(QString userId, DateFilter filter, UserBudget budget)
+QCoro::Task<UserBudget> UserBudgetDao::loadCateBudgetStat(
+    QString userId, DateFilter filter, UserBudget budget)
 {
     const qint64 cateId = budget.cateid.value_or(-1);
     std::vector<Bill> bills;
@@ -189,7 +191,8 @@ QCoro::Task<UserBudget> UserBudgetDao::loadCateBudgetStat(QString userId, DateFi
     co_return budget;
 }
 
-QCoro::Task<bool> UserBudgetDao::saveBudgetList(qint64 bookId, DateFilter filter, std::vector<UserBudget> budgets)
+QCoro::Task<bool> UserBudgetDao::saveBudgetList(
+    qint64 bookId, DateFilter filter, std::vector<UserBudget> budgets)
 {
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);
@@ -223,7 +226,8 @@ QCoro::Task<bool> UserBudgetDao::saveBudgetList(qint64 bookId, DateFilter filter
         try {
             c.transaction([&] {
                 if (typeInfo)
-                    c.remove(kTable, QStringLiteral("bookid=? AND type=? AND typeinfo=?"), { bookId, type, *typeInfo });
+                    c.remove(kTable, QStringLiteral("bookid=? AND type=? AND typeinfo=?"),
+                        { bookId, type, *typeInfo });
                 dao_support::saveOn(c, kTable, rows);
                 dao_support::saveOn(c, CategoryDao::kTable, categoryRows);
             });

@@ -26,7 +26,8 @@ struct BudgetBillStat {
 // Where the budgets find their bills and figures: the bill table's period
 // and category lists and the statistics item, installed by their owners.
 struct UserBudgetSources {
-    std::function<QCoro::Task<std::vector<Bill>>(QString userId, Book book, DateFilter filter)> listBillsOfBook {};
+    std::function<QCoro::Task<std::vector<Bill>>(QString userId, Book book, DateFilter filter)>
+        listBillsOfBook {};
     std::function<QCoro::Task<std::vector<Bill>>(QString userId, qint64 cateId, DateFilter filter)>
         listBillsOfCategory {};
     std::function<BudgetBillStat(const Bill &)> budgetStatOf {};
@@ -54,6 +55,6 @@ public:
     static std::optional<UserBudget> read(const std::optional<Json> &row);
     // The usage rules over a period's bills (pure; the tests drive them).
     static std::vector<UserBudget> applyUsage(std::vector<UserBudget> budgets, const std::vector<Bill> &bills,
-                                              const std::function<BudgetBillStat(const Bill &)> &statOf,
-                                              const std::function<std::optional<Category>(qint64)> &findCategory);
+        const std::function<BudgetBillStat(const Bill &)> &statOf,
+        const std::function<std::optional<Category>(qint64)> &findCategory);
 };

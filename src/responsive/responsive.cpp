@@ -121,12 +121,12 @@ double Responsive::listFooterHeight(QSizeF window, bool large)
 std::pair<int, double> ResponsiveExt::getGridItemColumnAndRatio(QSizeF window)
 {
     if (Responsive::isSmallTablet(window))
-        return {3, 2.8};
+        return { 3, 2.8 };
     if (Responsive::isTablet(window))
-        return {4, 3.0};
+        return { 4, 3.0 };
     if (Responsive::isDesktop(window))
-        return {6, 2.4};
-    return {2, Responsive::isSmallPhone(window) ? 2.4 : 3.3};
+        return { 6, 2.4 };
+    return { 2, Responsive::isSmallPhone(window) ? 2.4 : 3.3 };
 }
 
 double ResponsiveExt::getChartRatio(QSizeF window)

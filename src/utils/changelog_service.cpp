@@ -68,7 +68,8 @@ std::optional<QString> parseDescription(const Json &json, const QString &tag, co
     return std::nullopt;
 }
 
-QList<ChangelogItem> parseItems(const Json &json, const char *key, const QString &tag, const QString &platform)
+QList<ChangelogItem> parseItems(
+    const Json &json, const char *key, const QString &tag, const QString &platform)
 {
     QList<ChangelogItem> items;
     const Json *list = listFor(json, key, tag);
@@ -76,9 +77,9 @@ QList<ChangelogItem> parseItems(const Json &json, const char *key, const QString
         return items;
     for (const Json &e : *list) {
         if (e.is_string()) {
-            items.append({fromStd(e.get<std::string>()), std::nullopt});
+            items.append({ fromStd(e.get<std::string>()), std::nullopt });
         } else if (e.is_object()) {
-            ChangelogItem item{requireText(e, "content"), readPlatforms(e)};
+            ChangelogItem item { requireText(e, "content"), readPlatforms(e) };
             if (platformsMatch(item.platforms, platform))
                 items.append(item);
         }
@@ -95,7 +96,7 @@ QList<ArticleInfo> parseArticles(const Json &json, const QString &tag, const QSt
     for (const Json &e : *list) {
         if (!e.is_object())
             throw VersionLogFormatError("an article is not an object");
-        ArticleInfo a{requireText(e, "title"), requireText(e, "url"), readPlatforms(e)};
+        ArticleInfo a { requireText(e, "title"), requireText(e, "url"), readPlatforms(e) };
         if (platformsMatch(a.platforms, platform))
             articles.append(a);
     }

@@ -257,7 +257,7 @@ QDateTime addOneQuarter(int year, int month, int day)
 
 const QStringList &getWeeks()
 {
-    static const QStringList weeks = {S::week_monday(), S::week_tuesday(), S::week_wednesday(),
-        S::week_thursday(), S::week_friday(), S::week_saturday(), S::week_sunday()};
+    static const QStringList weeks = { S::week_monday(), S::week_tuesday(), S::week_wednesday(),
+        S::week_thursday(), S::week_friday(), S::week_saturday(), S::week_sunday() };
     return weeks;
 }

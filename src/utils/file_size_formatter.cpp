@@ -6,7 +6,7 @@
 
 QString FileSizeFormatter::formatFileSize(qint64 bytes)
 {
-    static const char *const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
+    static const char *const units[] = { "B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB" };
     if (bytes < 1)
         return QStringLiteral("0 B");
     double value = double(bytes);

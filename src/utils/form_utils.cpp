@@ -27,7 +27,7 @@ std::optional<QString> validateMoneyAmount(const QString &text, bool allowZero)
 }
 
 std::optional<QString> validateInput(const QString &value, const std::optional<QString> &emptyMessage,
-                                     const QString &tooLongMessage, int maxLength)
+    const QString &tooLongMessage, int maxLength)
 {
     if (emptyMessage && value.isEmpty())
         return emptyMessage;

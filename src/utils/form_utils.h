@@ -11,4 +11,4 @@ std::optional<QString> validateMoneyAmount(const QString &text, bool allowZero =
 // Empty or blank values and values longer than maxLength (UTF-16 units of
 // the trimmed text). A blank value passes when no empty message is given.
 std::optional<QString> validateInput(const QString &value, const std::optional<QString> &emptyMessage,
-                                     const QString &tooLongMessage, int maxLength);
+    const QString &tooLongMessage, int maxLength);

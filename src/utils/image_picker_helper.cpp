@@ -4,6 +4,7 @@
 
 QCoro::Task<> ImagePickerHelper::deletePickedTempFile(std::optional<QString> path)
 {
-    logw(QStringLiteral("deletePickedTempFile: the picked file is the user's own, kept: ") + path.value_or(QStringLiteral("null")));
+    logw(QStringLiteral("deletePickedTempFile: the picked file is the user's own, kept: ")
+        + path.value_or(QStringLiteral("null")));
     co_return;
 }

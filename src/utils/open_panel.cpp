@@ -39,7 +39,10 @@ private:
     {
         co_await panel->track(name, properties);
     }
-    static QCoro::Task<> identifyTask(openpanel::AppPanel *panel, Json profile) { co_await panel->identify(profile); }
+    static QCoro::Task<> identifyTask(openpanel::AppPanel *panel, Json profile)
+    {
+        co_await panel->identify(profile);
+    }
     // The client lives until the process ends, so the raw pointers above stay valid.
     std::unique_ptr<openpanel::AppPanel> _panel;
 };
@@ -138,7 +141,7 @@ void OpenPanel::identifyUser(const QString &profileId)
     if (!_enable)
         return;
     if (AnalyticsClient *client = _safePanel())
-        client->identify(Json{{"profileId", toStd(profileId)}});
+        client->identify(Json { { "profileId", toStd(profileId) } });
 }
 
 void OpenPanel::trackEvent(const QString &name, std::optional<Json> extraParams)
@@ -153,7 +156,7 @@ void OpenPanel::trackError(const QString &message, std::optional<QString> stackT
 {
     if (!_enable)
         return;
-    Json props{{"error_message", toStd(message)}};
+    Json props { { "error_message", toStd(message) } };
     if (stackTrace)
         props["stack_trace"] = toStd(*stackTrace);
     if (AnalyticsClient *client = _safePanel())
@@ -165,5 +168,5 @@ void OpenPanel::trackAppStart(const QString &startType)
     if (!_enable)
         return;
     if (AnalyticsClient *client = _safePanel())
-        client->track(QStringLiteral("app_start"), Json{{"start_type", toStd(startType)}});
+        client->track(QStringLiteral("app_start"), Json { { "start_type", toStd(startType) } });
 }

@@ -23,12 +23,12 @@ void PackageUtils::setSignedInUserSource(std::function<std::optional<QString>()>
 
 const QList<QPair<QString, QString>> &PackageUtils::webParams()
 {
-    static const QList<QPair<QString, QString>> params{
-        {QStringLiteral("dvclient"), QStringLiteral("dovane")},
-        {QStringLiteral("os"), QStringLiteral("7")},
-        {QStringLiteral("dvmk"), QStringLiteral("vudido")},
-        {QStringLiteral("dvvc"), QString::fromLatin1(DeviceInfoCompat::kBuildNumber)},
-        {QStringLiteral("dvpkg"), QString::fromLatin1(DeviceInfoCompat::kPackageName)},
+    static const QList<QPair<QString, QString>> params {
+        { QStringLiteral("dvclient"), QStringLiteral("dovane") },
+        { QStringLiteral("os"), QStringLiteral("7") },
+        { QStringLiteral("dvmk"), QStringLiteral("vudido") },
+        { QStringLiteral("dvvc"), QString::fromLatin1(DeviceInfoCompat::kBuildNumber) },
+        { QStringLiteral("dvpkg"), QString::fromLatin1(DeviceInfoCompat::kPackageName) },
     };
     return params;
 }
@@ -61,9 +61,10 @@ QString PackageUtils::getWebViewUserAgent(const QString &pageUrl)
         const QString t = QString::number(nowSeconds());
         const QString material = DeploySettings::value(QStringLiteral("web_sign_prefix")) + *id
             + DeploySettings::value(QStringLiteral("web_sign_suffix")) + t;
-        const QString sign =
-            QString::fromLatin1(QCryptographicHash::hash(material.toUtf8(), QCryptographicHash::Md5).toHex());
-        signPart = QStringLiteral("uid=dvuu") + *id + QStringLiteral("fk;uenc=") + sign + QStringLiteral(";time=") + t;
+        const QString sign = QString::fromLatin1(
+            QCryptographicHash::hash(material.toUtf8(), QCryptographicHash::Md5).toHex());
+        signPart = QStringLiteral("uid=dvuu") + *id + QStringLiteral("fk;uenc=") + sign
+            + QStringLiteral(";time=") + t;
     }
     QString out;
     for (const auto &[key, value] : webParams())

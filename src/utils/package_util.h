@@ -25,4 +25,7 @@ public:
 };
 
 // The plain function other parts call.
-inline QString beautyWebUrl(const QString &address) { return PackageUtils::beautyWebUrl(address); }
+inline QString beautyWebUrl(const QString &address)
+{
+    return PackageUtils::beautyWebUrl(address);
+}

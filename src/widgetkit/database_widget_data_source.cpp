@@ -21,7 +21,8 @@ QString userId()
     return AccountManager::instance().getLoginUserId();
 }
 
-QCoro::Task<QList<Bill>> listBills(QString user, QList<qint64> books, BillTimeRange range, ListByTimeOptions options)
+QCoro::Task<QList<Bill>> listBills(
+    QString user, QList<qint64> books, BillTimeRange range, ListByTimeOptions options)
 {
     BillDao dao;
     co_return co_await dao.listByTime(std::move(user), std::move(books), range, std::move(options));
@@ -33,8 +34,8 @@ QCoro::Task<QList<Bill>> billsOfCurrentBook(qint64 start, qint64 end, bool newes
     ListByTimeOptions options;
     options.loadCategory = false;
     options.sortByTimeDesc = newestFirst;
-    return listBills(userId(), QList<qint64>{BookManager::instance().getCurrentBookId()}, BillTimeRange{start, end},
-                     std::move(options));
+    return listBills(userId(), QList<qint64> { BookManager::instance().getCurrentBookId() },
+        BillTimeRange { start, end }, std::move(options));
 }
 
 QCoro::Task<WidgetBudgetFigures> wholeBookBudget(int year, int month)
@@ -57,8 +58,8 @@ QCoro::Task<WidgetBudgetFigures> wholeBookBudget(int year, int month)
 }
 } // namespace
 
-QList<WidgetDay> DatabaseWidgetDataSource::dayGroups(const QList<Bill> &bills, bool newestFirst, double *outcome,
-                                                     double *income, double *balance)
+QList<WidgetDay> DatabaseWidgetDataSource::dayGroups(
+    const QList<Bill> &bills, bool newestFirst, double *outcome, double *income, double *balance)
 {
     RangeBillListDay list(false);
     list.refresh(bills, newestFirst);
@@ -67,7 +68,7 @@ QList<WidgetDay> DatabaseWidgetDataSource::dayGroups(const QList<Bill> &bills, b
         if (!row.isGroup())
             continue;
         auto *group = static_cast<BillGroupDay *>(row.group);
-        days.append({fromSeconds(group->time).date(), group->getTotalSpend(), group->getTotalIncome()});
+        days.append({ fromSeconds(group->time).date(), group->getTotalSpend(), group->getTotalIncome() });
     }
     if (outcome)
         *outcome = list.totalSpend();
@@ -120,7 +121,8 @@ QCoro::Task<WidgetDay> DatabaseWidgetDataSource::loadToday()
 {
     DateFilter today;
     today.setSingleDayFilter(nowSeconds());
-    const QList<Bill> bills = co_await billsOfCurrentBook(today.getStartDayInSec(), today.getEndDayInSec(), true);
+    const QList<Bill> bills
+        = co_await billsOfCurrentBook(today.getStartDayInSec(), today.getEndDayInSec(), true);
     WidgetDay day;
     day.date = fromSeconds(nowSeconds()).date();
     dayGroups(bills, true, &day.outcome, &day.income);
@@ -138,14 +140,14 @@ QCoro::Task<WidgetBudgetFigures> DatabaseWidgetDataSource::loadBudget()
 
 QCoro::Task<QList<WidgetGraceCard>> DatabaseWidgetDataSource::loadGracePeriods()
 {
-    const std::vector<GracePeriodItem> items = co_await AssetDao().loadGracePeriodList(GracePeriodRules{});
+    const std::vector<GracePeriodItem> items = co_await AssetDao().loadGracePeriodList(GracePeriodRules {});
     QList<WidgetGraceCard> cards;
     for (const GracePeriodItem &item : items) {
         if (!item.remindOn || !item.asset.creditInfo)
             continue;
         const CreditInfo &credit = *item.asset.creditInfo;
-        cards.append({item.asset.assetId, item.asset.name, item.asset.icon.value_or(QString()), credit.statein,
-                      credit.statedate, credit.paydate.value_or(QString())});
+        cards.append({ item.asset.assetId, item.asset.name, item.asset.icon.value_or(QString()),
+            credit.statein, credit.statedate, credit.paydate.value_or(QString()) });
     }
     co_return cards;
 }

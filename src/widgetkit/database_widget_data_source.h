@@ -18,7 +18,10 @@ public:
     };
 
     DatabaseWidgetDataSource() = default;
-    explicit DatabaseWidgetDataSource(Hooks hooks) : _hooks(std::move(hooks)) {}
+    explicit DatabaseWidgetDataSource(Hooks hooks)
+        : _hooks(std::move(hooks))
+    {
+    }
 
     std::pair<int, int> checkMonth() override;
     QString bookRange() override;
@@ -33,7 +36,7 @@ public:
 
     // Day groups of bills as the grouped lists total them.
     static QList<WidgetDay> dayGroups(const QList<Bill> &bills, bool newestFirst, double *outcome = nullptr,
-                                      double *income = nullptr, double *balance = nullptr);
+        double *income = nullptr, double *balance = nullptr);
 
 private:
     Hooks _hooks;

@@ -32,17 +32,20 @@ std::pair<int, int> effectiveMonth(std::pair<int, int> shown)
     if (shown.first >= 1 && shown.second >= 1)
         return shown;
     const QDate today = fromSeconds(nowSeconds()).date();
-    return {today.year(), today.month()};
+    return { today.year(), today.month() };
 }
 
-Json summaryObject(const WidgetPeriodFigures &period, const std::optional<WidgetPeriodFigures> &previous, int dayCount)
+Json summaryObject(
+    const WidgetPeriodFigures &period, const std::optional<WidgetPeriodFigures> &previous, int dayCount)
 {
     Json s = Json::object();
     s["outcome"] = period.outcome;
     s["income"] = period.income;
     s["balance"] = period.balance;
-    s["outcomeIncrease"] = previous ? Json(WidgetKitHelper::increase(period.outcome, previous->outcome)) : Json(nullptr);
-    s["incomeIncrease"] = previous ? Json(WidgetKitHelper::increase(period.income, previous->income)) : Json(nullptr);
+    s["outcomeIncrease"]
+        = previous ? Json(WidgetKitHelper::increase(period.outcome, previous->outcome)) : Json(nullptr);
+    s["incomeIncrease"]
+        = previous ? Json(WidgetKitHelper::increase(period.income, previous->income)) : Json(nullptr);
     s["billCount"] = period.billCount;
     s["dayCount"] = dayCount;
     return s;
@@ -131,7 +134,7 @@ Json WidgetKitHelper::dayList(const WidgetPeriodFigures &period)
     // Calendar days, not 24-hour steps, so a change of summer time cannot
     // skip or repeat a day.
     for (QDate d = period.rangeStart; d <= period.rangeEnd; d = d.addDays(1)) {
-        WidgetDay day{d, 0.0, 0.0};
+        WidgetDay day { d, 0.0, 0.0 };
         for (const WidgetDay &group : period.days) {
             if (group.date == d) {
                 day = group;

@@ -23,9 +23,9 @@ struct WidgetPeriodFigures {
     double income = 0.0;
     double balance = 0.0;
     int billCount = 0;
-    QList<WidgetDay> days;  // the day groups, only days with bills
-    QDate rangeStart;       // first and last day of the period under the
-    QDate rangeEnd;         // book's configuration
+    QList<WidgetDay> days; // the day groups, only days with bills
+    QDate rangeStart; // first and last day of the period under the
+    QDate rangeEnd; // book's configuration
 };
 
 struct WidgetBudgetFigures {

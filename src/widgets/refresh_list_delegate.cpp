@@ -45,10 +45,11 @@ QSize RefreshListDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     int h = contentHeight(index, w);
     if (hasSeparatorBelow(index))
         h += separator.height;
-    return {w, h};
+    return { w, h };
 }
 
-void RefreshListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RefreshListDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QRect r = option.rect;
     const bool sep = hasSeparatorBelow(index);
@@ -70,7 +71,8 @@ void RefreshListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             empty.paint(*p, r, -1, option);
         break;
     case Kind::Loading: {
-        const QRectF box(r.center().x() - kSpinnerBox / 2.0, r.top() + kSpinnerSpace, kSpinnerBox, kSpinnerBox);
+        const QRectF box(
+            r.center().x() - kSpinnerBox / 2.0, r.top() + kSpinnerSpace, kSpinnerBox, kSpinnerBox);
         const QRectF circle = box.adjusted(2, 2, -2, -2);
         p->setRenderHint(QPainter::Antialiasing);
         QPen pen(themeColor(ColorRole::CaptionText), 2.5);

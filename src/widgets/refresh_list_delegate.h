@@ -38,7 +38,8 @@ public:
     int spinnerAngle = 0;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Announces that a row's height may have changed.
     void rowChanged(const QModelIndex &index) { emit sizeHintChanged(index); }

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-RefreshListView::RefreshListView(QWidget *parent) : QListView(parent)
+RefreshListView::RefreshListView(QWidget *parent)
+    : QListView(parent)
 {
     _model = new RefreshListModel(this);
     _delegate = new RefreshListDelegate(this);
@@ -22,7 +23,7 @@ RefreshListView::RefreshListView(QWidget *parent) : QListView(parent)
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RefreshListView::onScrolled);
     connect(_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &first, const QModelIndex &) { _delegate->rowChanged(first); });
+        [this](const QModelIndex &first, const QModelIndex &) { _delegate->rowChanged(first); });
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         const int i = _model->indexAt(index.row());
         switch (_model->kindAt(index.row())) {
@@ -67,13 +68,14 @@ void RefreshListView::setItemModel(QAbstractItemModel *items, QAbstractItemDeleg
         o.rect = QRect(0, 0, width, 0);
         return _items ? painter->sizeHint(o, _items->index(i, 0)).height() : 0;
     };
-    _delegate->item.paint = [this, painter](QPainter &p, const QRect &r, int i, const QStyleOptionViewItem &option) {
-        if (!_items)
-            return;
-        QStyleOptionViewItem o(option);
-        o.rect = r;
-        painter->paint(&p, o, _items->index(i, 0));
-    };
+    _delegate->item.paint
+        = [this, painter](QPainter &p, const QRect &r, int i, const QStyleOptionViewItem &option) {
+              if (!_items)
+                  return;
+              QStyleOptionViewItem o(option);
+              o.rect = r;
+              painter->paint(&p, o, _items->index(i, 0));
+          };
     syncItemCount();
 }
 

@@ -3,7 +3,8 @@
 #include <QMutexLocker>
 
 AnalyticsPeer::AnalyticsPeer(StandInServer &server, QByteArray clientId, QByteArray clientSecret)
-    : _clientId(std::move(clientId)), _clientSecret(std::move(clientSecret))
+    : _clientId(std::move(clientId))
+    , _clientSecret(std::move(clientSecret))
 {
     server.route("/api/track", [this](const PeerRequest &r) { return handle(r); });
 }
@@ -11,7 +12,7 @@ AnalyticsPeer::AnalyticsPeer(StandInServer &server, QByteArray clientId, QByteAr
 void AnalyticsPeer::queueAnswer(int status, QByteArray body)
 {
     QMutexLocker lock(&_mutex);
-    _answers.enqueue({status, std::move(body)});
+    _answers.enqueue({ status, std::move(body) });
 }
 
 QList<Json> AnalyticsPeer::events() const
@@ -26,10 +27,10 @@ PeerResponse AnalyticsPeer::handle(const PeerRequest &request)
         return PeerResponse::text("method not allowed", 405);
     if (request.header("openpanel-client-id") != _clientId
         || request.header("openpanel-client-secret") != _clientSecret)
-        return PeerResponse::json({{"error", "unauthorized"}}, 401);
+        return PeerResponse::json({ { "error", "unauthorized" } }, 401);
     const Json event = parseJsonOrDiscarded(request.body);
     if (!event.is_object() || !event.contains("type") || !event.contains("payload"))
-        return PeerResponse::json({{"error", "bad event"}}, 400);
+        return PeerResponse::json({ { "error", "bad event" } }, 400);
     QMutexLocker lock(&_mutex);
     if (!_answers.isEmpty()) {
         const Answer a = _answers.dequeue();
@@ -40,5 +41,5 @@ PeerResponse AnalyticsPeer::handle(const PeerRequest &request)
         return r;
     }
     _events.append(event);
-    return PeerResponse::json({{"ok", true}}, 202);
+    return PeerResponse::json({ { "ok", true } }, 202);
 }

@@ -7,44 +7,112 @@
 
 PeerResponse apiOk(const Json &data, const QString &em)
 {
-    return PeerResponse::json(Json{{"ec", 200}, {"em", toStd(em)}, {"data", data}});
+    return PeerResponse::json(Json { { "ec", 200 }, { "em", toStd(em) }, { "data", data } });
 }
 
 PeerResponse apiError(int ec, const QString &em)
 {
-    return PeerResponse::json(Json{{"ec", ec}, {"em", toStd(em)}});
+    return PeerResponse::json(Json { { "ec", ec }, { "em", toStd(em) } });
 }
 
 PeerResponse apiRefuse(int innerCode, const QString &msg)
 {
-    return apiError(8888, dumpJsonText(Json{{"code", innerCode}, {"msg", toStd(msg)}}));
+    return apiError(8888, dumpJsonText(Json { { "code", innerCode }, { "msg", toStd(msg) } }));
 }
 
 namespace {
 // Paths whose caller need not be signed in.
 const char *const kPublicPaths[] = {
-    "account/login", "account/loginwx", "account/register", "account/getverifycode", "account/setpwd",
-    "account/cancelthirdaccount", "category/iconlist", "book/typeList", "settings/headimages", "asset/typelist",
-    "asset/banklist", "client/init",
+    "account/login",
+    "account/loginwx",
+    "account/register",
+    "account/getverifycode",
+    "account/setpwd",
+    "account/cancelthirdaccount",
+    "category/iconlist",
+    "book/typeList",
+    "settings/headimages",
+    "asset/typelist",
+    "asset/banklist",
+    "client/init",
 };
 
 // Operations answered with an empty success unless a handler below does more.
 const char *const kPlainPaths[] = {
-    "client/checkfeedback2", "active/home", "common/uploadtoken", "category/submitmultiple",
-    "category/reorder2", "category/movesubcate", "category/changelevel", "category/deletecheckv2",
-    "tag/deletegroup", "tag/archivetag", "tag/reordergroup", "tag/reordertag", "book/copy", "book/reorder",
-    "book/visible", "book/config", "book/deletecheck", "data/clearbook", "book/infobycode", "book/members",
-    "book/quit", "data/mergebookv2", "bill/refund2", "billbatch/deletev2", "billbatch/modify", "asset/listloan",
-    "asset/deletecheck", "asset/visible", "asset/reorder", "asset/finish", "asset_group/list",
-    "asset_group/submit", "asset_group/delete", "asset_group/addasset", "asset_group/removeasset",
-    "asset_group/reorder", "assetline/list", "assetline/init", "assetline/submit", "assetline/reset",
-    "installment/list", "installment/submit", "installment/config", "installment/prepay", "installment/delete",
-    "repeat_task/list", "repeat_task/submit", "repeat_task/toggle", "repeat_task/delete", "saving/list",
-    "saving/submit", "saving/deposit", "saving/canceldeposit", "saving/delete", "saving/reorder", "budget/list",
-    "budget/submitv2", "usercard/reorder", "currency/listv2", "baoxiao/baoxiao", "baoxiao/cancelbaoxiao",
-    "baoxiao/upgradev2", "import/platforms", "import/submitfile", "import/packs", "import/confirmresult",
-    "import/deletepack", "autorecord/shortcutsv2", "autorecord/status", "user/update", "account/bindapple",
-    "account/unbind", "account/cancelaccount", "account/cancelthirdaccount",
+    "client/checkfeedback2",
+    "active/home",
+    "common/uploadtoken",
+    "category/submitmultiple",
+    "category/reorder2",
+    "category/movesubcate",
+    "category/changelevel",
+    "category/deletecheckv2",
+    "tag/deletegroup",
+    "tag/archivetag",
+    "tag/reordergroup",
+    "tag/reordertag",
+    "book/copy",
+    "book/reorder",
+    "book/visible",
+    "book/config",
+    "book/deletecheck",
+    "data/clearbook",
+    "book/infobycode",
+    "book/members",
+    "book/quit",
+    "data/mergebookv2",
+    "bill/refund2",
+    "billbatch/deletev2",
+    "billbatch/modify",
+    "asset/listloan",
+    "asset/deletecheck",
+    "asset/visible",
+    "asset/reorder",
+    "asset/finish",
+    "asset_group/list",
+    "asset_group/submit",
+    "asset_group/delete",
+    "asset_group/addasset",
+    "asset_group/removeasset",
+    "asset_group/reorder",
+    "assetline/list",
+    "assetline/init",
+    "assetline/submit",
+    "assetline/reset",
+    "installment/list",
+    "installment/submit",
+    "installment/config",
+    "installment/prepay",
+    "installment/delete",
+    "repeat_task/list",
+    "repeat_task/submit",
+    "repeat_task/toggle",
+    "repeat_task/delete",
+    "saving/list",
+    "saving/submit",
+    "saving/deposit",
+    "saving/canceldeposit",
+    "saving/delete",
+    "saving/reorder",
+    "budget/list",
+    "budget/submitv2",
+    "usercard/reorder",
+    "currency/listv2",
+    "baoxiao/baoxiao",
+    "baoxiao/cancelbaoxiao",
+    "baoxiao/upgradev2",
+    "import/platforms",
+    "import/submitfile",
+    "import/packs",
+    "import/confirmresult",
+    "import/deletepack",
+    "autorecord/shortcutsv2",
+    "autorecord/status",
+    "user/update",
+    "account/bindapple",
+    "account/unbind",
+    "account/cancelaccount",
+    "account/cancelthirdaccount",
 };
 
 bool isPublic(const QByteArray &path)
@@ -81,7 +149,9 @@ bool ApiPeer::Call::has(const char *name) const
 }
 
 ApiPeer::ApiPeer(StandInServer &server, SigningConstants constants, QString packageName)
-    : _server(server), _k(std::move(constants)), _package(std::move(packageName))
+    : _server(server)
+    , _k(std::move(constants))
+    , _package(std::move(packageName))
 {
     for (const char *p : kPlainPaths)
         on(p, !isPublic(QByteArray("/") + p), [](Call &) { return apiOk(); });
@@ -98,7 +168,7 @@ ApiPeer::~ApiPeer()
 void ApiPeer::on(const char *path, bool needsUser, Op op)
 {
     _server.route(QByteArray("/") + path,
-                  [this, needsUser, op](const PeerRequest &r) { return handle(r, needsUser, op); });
+        [this, needsUser, op](const PeerRequest &r) { return handle(r, needsUser, op); });
 }
 
 void ApiPeer::addOperation(const char *path, UserOperation op)
@@ -115,18 +185,19 @@ std::optional<PeerResponse> ApiPeer::refuseSignature(const PeerRequest &r) const
         return apiRefuse(40001, QStringLiteral("非法请求"));
     const QString module = QString::fromUtf8(parts[0]);
     const QString action = QString::fromUtf8(parts[1]);
-    if (r.header("Ctrl") != parts[0] || r.header("Act") != parts[1] || r.header("Mk") != "vudido" ||
-        r.header("os") != "7" || QString::fromUtf8(r.header("Pkg")) != _package)
+    if (r.header("Ctrl") != parts[0] || r.header("Act") != parts[1] || r.header("Mk") != "vudido"
+        || r.header("os") != "7" || QString::fromUtf8(r.header("Pkg")) != _package)
         return apiRefuse(40001, QStringLiteral("签名无效"));
     const QString reqId = QString::fromLatin1(r.header("Reqidv2"));
-    if (!isDigest(reqId) || QString::fromLatin1(r.header("Tok")) != Security::buildRequestToken(_k, reqId, module, action))
+    if (!isDigest(reqId)
+        || QString::fromLatin1(r.header("Tok")) != Security::buildRequestToken(_k, reqId, module, action))
         return apiRefuse(40001, QStringLiteral("签名无效"));
     return std::nullopt;
 }
 
 ApiFault ApiPeer::takeFault(const QByteArray &path, int *code)
 {
-    for (const QByteArray &key : {path, QByteArray("*")}) {
+    for (const QByteArray &key : { path, QByteArray("*") }) {
         auto it = _faults.find(key);
         if (it == _faults.end() || it->second.times == 0)
             continue;
@@ -148,7 +219,7 @@ PeerResponse ApiPeer::handle(const PeerRequest &r, bool needsUser, const Op &op)
     if (auto refused = refuseSignature(r))
         return *refused;
 
-    Call call{r, {}};
+    Call call { r, {} };
     const QString token = QString::fromUtf8(r.header("utoken"));
     if (!token.isEmpty()) {
         const auto it = _tokens.find(token);
@@ -159,7 +230,7 @@ PeerResponse ApiPeer::handle(const PeerRequest &r, bool needsUser, const Op &op)
     if (needsUser && call.userId.isEmpty())
         return apiRefuse(40005, QStringLiteral("请先登录"));
     // A caller may act only for itself.
-    for (const char *own : {"uid", "fr"}) {
+    for (const char *own : { "uid", "fr" }) {
         const QString v = call.field(own);
         if (!v.isNull() && !v.isEmpty() && !call.userId.isEmpty() && v != call.userId)
             return apiRefuse(40003, QStringLiteral("无权操作"));
@@ -171,7 +242,7 @@ PeerResponse ApiPeer::handle(const PeerRequest &r, bool needsUser, const Op &op)
     if (fault == ApiFault::InnerNotJson)
         return apiError(8888, QStringLiteral("服务器开小差了"));
     if (fault == ApiFault::NoCode)
-        return PeerResponse::json(Json{{"em", ""}, {"data", Json::object()}});
+        return PeerResponse::json(Json { { "em", "" }, { "data", Json::object() } });
 
     PeerResponse response = op(call);
     if (fault == ApiFault::NoData) {
@@ -192,24 +263,22 @@ QString ApiPeer::hashPassword(const QString &salt, const QString &clientDigest) 
 
 Json ApiPeer::userJson(const User &u) const
 {
-    return Json{{"id", toStd(u.id)},        {"name", toStd(u.name)}, {"avatar", ""},
-                {"phone", ""},              {"email", toStd(u.account)}, {"headerimg", ""},
-                {"time", 1700000000},       {"platform", 6},         {"weixinid", toStd(u.wxId)},
-                {"appleid", ""}};
+    return Json { { "id", toStd(u.id) }, { "name", toStd(u.name) }, { "avatar", "" }, { "phone", "" },
+        { "email", toStd(u.account) }, { "headerimg", "" }, { "time", 1700000000 }, { "platform", 6 },
+        { "weixinid", toStd(u.wxId) }, { "appleid", "" } };
 }
 
 Json ApiPeer::loginData(User &u, const PeerRequest &r)
 {
-    const QString token = QString::fromLatin1(QByteArray::number(QRandomGenerator::global()->generate64(), 16)) +
-                          QString::number(_nextId++);
+    const QString token
+        = QString::fromLatin1(QByteArray::number(QRandomGenerator::global()->generate64(), 16))
+        + QString::number(_nextId++);
     _tokens[token] = u.id;
-    u.loginRecords.push_back(Json{{"id", _nextId++},
-                                  {"time", 1700000000},
-                                  {"devid", r.header("devid").toStdString()},
-                                  {"iscurrent", 1},
-                                  {"devname", QByteArray::fromPercentEncoding(r.header("Devname")).toStdString()}});
-    return Json{{"user", userJson(u)}, {"token", toStd(token)}, {"books", userList(u.id, "books")},
-                {"userconfigs", u.configs}};
+    u.loginRecords.push_back(Json { { "id", _nextId++ }, { "time", 1700000000 },
+        { "devid", r.header("devid").toStdString() }, { "iscurrent", 1 },
+        { "devname", QByteArray::fromPercentEncoding(r.header("Devname")).toStdString() } });
+    return Json { { "user", userJson(u) }, { "token", toStd(token) }, { "books", userList(u.id, "books") },
+        { "userconfigs", u.configs } };
 }
 
 ApiPeer::User *ApiPeer::userByAccount(const QString &account)
@@ -233,11 +302,11 @@ void ApiPeer::installOperations()
     on("account/getverifycode", false, [this](Call &c) {
         const QString account = c.field("v");
         const QString purpose = c.field("t");
-        if (account.isEmpty() || !QStringList{"1", "2", "3"}.contains(purpose))
+        if (account.isEmpty() || !QStringList { "1", "2", "3" }.contains(purpose))
             return apiError(400, QStringLiteral("参数错误"));
         const QString code = QString::number(100000 + QRandomGenerator::global()->bounded(900000));
         _codes[account + QLatin1Char('|') + purpose] = code;
-        return apiOk(Json{{"v", "sent"}});
+        return apiOk(Json { { "v", "sent" } });
     });
     on("account/register", false, [this](Call &c) {
         const Json v = parseField(c.field("v"));
@@ -247,8 +316,8 @@ void ApiPeer::installOperations()
         const QString pwd = fromStd(v.value("pwd", std::string()));
         if (!isDigest(pwd))
             return apiError(400, QStringLiteral("密码格式错误"));
-        if (_codes[account + QStringLiteral("|1")] != fromStd(v.value("code", std::string())) ||
-            fromStd(v.value("code", std::string())).isEmpty())
+        if (_codes[account + QStringLiteral("|1")] != fromStd(v.value("code", std::string()))
+            || fromStd(v.value("code", std::string())).isEmpty())
             return apiRefuse(40011, QStringLiteral("验证码错误"));
         if (userByAccount(account))
             return apiRefuse(40010, QStringLiteral("账号已存在"));
@@ -297,7 +366,7 @@ void ApiPeer::installOperations()
         User &u = _users[c.userId];
         u.account = account;
         u.passwordHash = hashPassword(u.salt, c.field("pwd"));
-        return apiOk(Json{{"user", userJson(u)}, {"bound", "account"}});
+        return apiOk(Json { { "user", userJson(u) }, { "bound", "account" } });
     });
     on("account/bindwx", true, [this](Call &c) {
         const QString wx = c.field("wxcode");
@@ -305,13 +374,15 @@ void ApiPeer::installOperations()
             if (u.wxId == wx && id != c.userId)
                 return apiRefuse(40006, QStringLiteral("该微信已绑定其他账号"));
         _users[c.userId].wxId = wx;
-        return apiOk(Json{{"user", userJson(_users[c.userId])}});
+        return apiOk(Json { { "user", userJson(_users[c.userId]) } });
     });
-    on("account/unbind", true, [this](Call &c) { return apiOk(Json{{"user", userJson(_users[c.userId])}}); });
+    on("account/unbind", true, [this](Call &c) {
+        return apiOk(Json { { "user", userJson(_users[c.userId]) } });
+    });
     on("account/bindapple", true, [this](Call &c) {
         if (!parseField(c.field("v")).is_object())
             return apiError(400, QStringLiteral("参数错误"));
-        return apiOk(Json{{"user", userJson(_users[c.userId])}});
+        return apiOk(Json { { "user", userJson(_users[c.userId]) } });
     });
     on("account/cancelaccount", true, [this](Call &c) {
         User &u = _users[c.userId];
@@ -327,7 +398,7 @@ void ApiPeer::installOperations()
         return apiOk();
     });
     on("account/loginrecords2", true, [this](Call &c) {
-        return apiOk(Json{{"list", _users[c.userId].loginRecords}});
+        return apiOk(Json { { "list", _users[c.userId].loginRecords } });
     });
     on("account/removelogin", true, [this](Call &c) {
         Json &records = _users[c.userId].loginRecords;
@@ -347,7 +418,7 @@ void ApiPeer::installOperations()
         return apiOk();
     });
     on("client/init", false, [this](Call &c) {
-        Json data{{"configs", Json{{"version", 7}, {"enable_fps", 0}}}};
+        Json data { { "configs", Json { { "version", 7 }, { "enable_fps", 0 } } } };
         if (!c.userId.isEmpty()) {
             data["userinfo"] = userJson(_users[c.userId]);
             data["userconfigs"] = _users[c.userId].configs;
@@ -361,7 +432,9 @@ void ApiPeer::installOperations()
 void ApiPeer::installListOperations()
 {
     auto listOf = [this](const char *path, std::string name) {
-        on(path, true, [this, name](Call &c) { return apiOk(Json{{"list", userList(c.userId, name)}}); });
+        on(path, true, [this, name](Call &c) {
+            return apiOk(Json { { "list", userList(c.userId, name) } });
+        });
     };
     listOf("book/list", "books");
     listOf("usercard/mycards", "cards");
@@ -375,21 +448,16 @@ void ApiPeer::installListOperations()
                 continue;
             out.push_back(cat);
         }
-        return apiOk(Json{{"list", out}});
+        return apiOk(Json { { "list", out } });
     });
     on("category/submitv2", true, [this](Call &c) {
         Json &cats = userList(c.userId, "categories");
         const qint64 id = c.has("did") ? c.field("did").toLongLong() : _nextId++;
-        Json cat{{"id", id},
-                 {"name", toStd(c.field("v"))},
-                 {"type", c.field("t").toInt()},
-                 {"sort", 0},
-                 {"icon", toStd(c.field("icon"))},
-                 {"userid", toStd(c.userId)},
-                 {"parentid", c.has("parentid") ? c.field("parentid").toLongLong() : -1},
-                 {"editable", 1},
-                 {"level", c.has("parentid") ? 2 : 1},
-                 {"bookid", c.has("bookid") ? c.field("bookid").toLongLong() : -1}};
+        Json cat { { "id", id }, { "name", toStd(c.field("v")) }, { "type", c.field("t").toInt() },
+            { "sort", 0 }, { "icon", toStd(c.field("icon")) }, { "userid", toStd(c.userId) },
+            { "parentid", c.has("parentid") ? c.field("parentid").toLongLong() : -1 }, { "editable", 1 },
+            { "level", c.has("parentid") ? 2 : 1 },
+            { "bookid", c.has("bookid") ? c.field("bookid").toLongLong() : -1 } };
         for (Json &existing : cats)
             if (existing["id"] == id) {
                 existing = cat;
@@ -403,12 +471,13 @@ void ApiPeer::installListOperations()
         for (auto it = cats.begin(); it != cats.end(); ++it)
             if (QString::number((*it)["id"].get<qint64>()) == c.field("did")) {
                 cats.erase(it);
-                return apiOk(Json{{"v", 1}});
+                return apiOk(Json { { "v", 1 } });
             }
-        return apiOk(Json{{"v", 0}});
+        return apiOk(Json { { "v", 0 } });
     });
     on("category/iconlist", false, [](Call &) {
-        return apiOk(Json{{"list", Json::array({Json{{"icon", "food"}, {"name", "餐饮"}, {"groupname", "日常"}}})}});
+        return apiOk(Json { { "list",
+            Json::array({ Json { { "icon", "food" }, { "name", "餐饮" }, { "groupname", "日常" } } }) } });
     });
 
     on("tag/list", true, [this](Call &c) {
@@ -419,12 +488,12 @@ void ApiPeer::installListOperations()
                 if (t.contains("groupid") && t["groupid"] == g["id"])
                     g["tags"].push_back(t);
         }
-        return apiOk(Json{{"list", groups}});
+        return apiOk(Json { { "list", groups } });
     });
     on("tag/submitgroup", true, [this](Call &c) {
         const QString id = c.has("did") ? c.field("did") : QStringLiteral("g%1").arg(_nextId++);
-        Json g{{"id", toStd(id)}, {"name", toStd(c.field("v"))}, {"bookid", -1}, {"userid", toStd(c.userId)},
-               {"sort", 0}, {"createtime", 1700000000}};
+        Json g { { "id", toStd(id) }, { "name", toStd(c.field("v")) }, { "bookid", -1 },
+            { "userid", toStd(c.userId) }, { "sort", 0 }, { "createtime", 1700000000 } };
         userList(c.userId, "tag_groups").push_back(g);
         return apiOk(g);
     });
@@ -433,9 +502,9 @@ void ApiPeer::installListOperations()
         if (!v.is_object() || !v.contains("name") || !v.contains("groupid") || !v.contains("color"))
             return apiError(400, QStringLiteral("参数错误"));
         const QString id = c.has("did") ? c.field("did") : QStringLiteral("t%1").arg(_nextId++);
-        Json t{{"id", toStd(id)}, {"groupid", v["groupid"]}, {"name", v["name"]}, {"sort", 0},
-               {"bookid", -1}, {"userid", toStd(c.userId)}, {"color", v["color"]}, {"createtime", 1700000000},
-               {"updatetime", 1700000000}, {"status", 1}};
+        Json t { { "id", toStd(id) }, { "groupid", v["groupid"] }, { "name", v["name"] }, { "sort", 0 },
+            { "bookid", -1 }, { "userid", toStd(c.userId) }, { "color", v["color"] },
+            { "createtime", 1700000000 }, { "updatetime", 1700000000 }, { "status", 1 } };
         userList(c.userId, "tags").push_back(t);
         return apiOk(t);
     });
@@ -456,7 +525,7 @@ void ApiPeer::installListOperations()
         for (int i = page * 2; i < int(tags.size()) && i < page * 2 + 2; ++i)
             update.push_back(tags[size_t(i)]);
         const bool more = int(tags.size()) > page * 2 + 2;
-        return apiOk(Json{{"update", update}, {"delete", Json::array()}, {"hasmore", more ? 1 : 0}});
+        return apiOk(Json { { "update", update }, { "delete", Json::array() }, { "hasmore", more ? 1 : 0 } });
     });
 
     on("book/submit", true, [this](Call &c) {
@@ -465,16 +534,17 @@ void ApiPeer::installListOperations()
             return apiError(400, QStringLiteral("参数错误"));
         Json &books = userList(c.userId, "books");
         const qint64 id = v.value("bookid", _nextId++);
-        Json b{{"bookid", id}, {"userid", toStd(c.userId)}, {"name", v["name"]}, {"cover", v.value("cover", Json())},
-               {"createtime", 1700000000}, {"sort", 0}, {"type", v.value("type", 0)}, {"visible", 1},
-               {"membercount", 1}, {"typename", "日常"}, {"memberid", nullptr}, {"config", nullptr}};
+        Json b { { "bookid", id }, { "userid", toStd(c.userId) }, { "name", v["name"] },
+            { "cover", v.value("cover", Json()) }, { "createtime", 1700000000 }, { "sort", 0 },
+            { "type", v.value("type", 0) }, { "visible", 1 }, { "membercount", 1 }, { "typename", "日常" },
+            { "memberid", nullptr }, { "config", nullptr } };
         for (Json &existing : books)
             if (existing["bookid"] == id) {
                 existing = b;
-                return apiOk(Json{{"v", b}});
+                return apiOk(Json { { "v", b } });
             }
         books.push_back(b);
-        return apiOk(Json{{"v", b}});
+        return apiOk(Json { { "v", b } });
     });
     on("book/delete", true, [this](Call &c) {
         Json &books = userList(c.userId, "books");
@@ -485,23 +555,26 @@ void ApiPeer::installListOperations()
             }
         return apiError(404, QStringLiteral("账本不存在"));
     });
-    on("book/invitecode", true, [](Call &c) { return apiOk(Json{{"v", toStd("INV" + c.field("bookid"))}}); });
+    on("book/invitecode", true, [](Call &c) {
+        return apiOk(Json { { "v", toStd("INV" + c.field("bookid")) } });
+    });
     on("book/addbycode", true, [this](Call &c) {
         const QString code = c.field("v");
         for (auto &[id, u] : _users)
             for (const Json &b : userList(id, "books"))
                 if (code == QStringLiteral("INV%1").arg(b["bookid"].get<qint64>())) {
                     userList(c.userId, "books").push_back(b);
-                    return apiOk(Json{{"v", b}});
+                    return apiOk(Json { { "v", b } });
                 }
         return apiRefuse(40020, QStringLiteral("邀请码无效"));
     });
     on("book/typeList", false, [](Call &) {
-        return apiOk(Json{{"list", Json::array({Json{{"type", 0}, {"name", "日常"}, {"desc", ""}, {"icon", ""},
-                                                     {"range", ""}}})}});
+        return apiOk(Json { { "list",
+            Json::array({ Json {
+                { "type", 0 }, { "name", "日常" }, { "desc", "" }, { "icon", "" }, { "range", "" } } }) } });
     });
     on("settings/headimages", false, [](Call &) {
-        return apiOk(Json{{"list", Json::array({"cover/a.png", "cover/b.png"})}});
+        return apiOk(Json { { "list", Json::array({ "cover/a.png", "cover/b.png" }) } });
     });
 
     on("asset/list", true, [this](Call &c) {
@@ -510,7 +583,7 @@ void ApiPeer::installListOperations()
         for (const Json &a : userList(c.userId, "assets"))
             if (status == -1 || a.value("status", 0) == status)
                 out.push_back(a);
-        return apiOk(Json{{"list", out}, {"groups", userList(c.userId, "groups")}});
+        return apiOk(Json { { "list", out }, { "groups", userList(c.userId, "groups") } });
     });
     on("asset/submit", true, [this](Call &c) {
         Json v = parseField(c.field("v"));
@@ -527,7 +600,7 @@ void ApiPeer::installListOperations()
             }
         if (!replaced)
             assets.push_back(v);
-        return apiOk(Json{{"asset", v}});
+        return apiOk(Json { { "asset", v } });
     });
     on("asset/info", true, [this](Call &c) {
         for (const Json &a : userList(c.userId, "assets"))
@@ -545,10 +618,12 @@ void ApiPeer::installListOperations()
         return apiError(404, QStringLiteral("账户不存在"));
     });
     on("asset/typelist", false, [](Call &) {
-        return apiOk(Json{{"list", Json::array({Json{{"name", "现金"}, {"type", "{\"type\":1}"}}})}});
+        return apiOk(
+            Json { { "list", Json::array({ Json { { "name", "现金" }, { "type", "{\"type\":1}" } } }) } });
     });
     on("asset/banklist", false, [](Call &) {
-        return apiOk(Json{{"list", Json::array({Json{{"icon", ""}, {"name", "银行"}, {"c", ""}}})}});
+        return apiOk(
+            Json { { "list", Json::array({ Json { { "icon", "" }, { "name", "银行" }, { "c", "" } } }) } });
     });
 
     on("usercard/submit", true, [this](Call &c) {
@@ -576,25 +651,24 @@ void ApiPeer::installListOperations()
 
 std::optional<PeerResponse> ApiPeer::control(const PeerRequest &r)
 {
-    static const std::map<std::string, ApiFault> names = {
-        {"http404", ApiFault::Http404},      {"empty_message", ApiFault::EmptyMessage},
-        {"inner_not_json", ApiFault::InnerNotJson}, {"no_data", ApiFault::NoData},
-        {"no_code", ApiFault::NoCode},       {"dead_token", ApiFault::DeadToken},
-        {"none", ApiFault::None}};
+    static const std::map<std::string, ApiFault> names = { { "http404", ApiFault::Http404 },
+        { "empty_message", ApiFault::EmptyMessage }, { "inner_not_json", ApiFault::InnerNotJson },
+        { "no_data", ApiFault::NoData }, { "no_code", ApiFault::NoCode },
+        { "dead_token", ApiFault::DeadToken }, { "none", ApiFault::None } };
     if (r.path == "/__control/api_fault") {
         const Json body = parseJsonOrDiscarded(r.body);
         if (!body.is_object())
-            return PeerResponse::json({{"ok", false}}, 400);
+            return PeerResponse::json({ { "ok", false } }, 400);
         const auto it = names.find(body.value("fault", std::string("none")));
         if (it == names.end())
-            return PeerResponse::json({{"ok", false}, {"error", "unknown fault"}}, 400);
+            return PeerResponse::json({ { "ok", false }, { "error", "unknown fault" } }, 400);
         failNext(QByteArray::fromStdString(body.value("path", std::string("*"))), it->second,
-                 body.value("times", 1), body.value("code", 500));
-        return PeerResponse::json({{"ok", true}});
+            body.value("times", 1), body.value("code", 500));
+        return PeerResponse::json({ { "ok", true } });
     }
     if (r.path == "/__control/api_reset") {
         clearFaults();
-        return PeerResponse::json({{"ok", true}});
+        return PeerResponse::json({ { "ok", true } });
     }
     return std::nullopt;
 }
@@ -664,7 +738,8 @@ Json ApiPeer::userConfigs(const QString &userId) const
 void ApiPeer::failNext(const QByteArray &path, ApiFault fault, int times, int code)
 {
     QMutexLocker lock(&_mutex);
-    _faults[path == "*" ? path : (path.startsWith('/') ? path : "/" + path)] = FaultRule{fault, times, code};
+    _faults[path == "*" ? path : (path.startsWith('/') ? path : "/" + path)]
+        = FaultRule { fault, times, code };
 }
 
 void ApiPeer::clearFaults()

@@ -12,12 +12,12 @@
 // Envelope-level faults of the API stand-in.
 enum class ApiFault {
     None,
-    Http404,      // no such route
+    Http404, // no such route
     EmptyMessage, // "ec" other than 200 with an empty "em"
     InnerNotJson, // 8888 whose "em" is not JSON
-    NoData,       // 200 without "data"
-    NoCode,       // an envelope without "ec"
-    DeadToken,    // 8888 with inner code 40005
+    NoData, // 200 without "data"
+    NoCode, // an envelope without "ec"
+    DeadToken, // 8888 with inner code 40005
 };
 
 // The maker's API server as the client sees it: every operation is a form
@@ -97,7 +97,7 @@ private:
     mutable QMutex _mutex;
     std::map<QString, User> _users;
     std::map<QString, QString> _tokens; // live token to user id
-    std::map<QString, QString> _codes;  // account|purpose to code
+    std::map<QString, QString> _codes; // account|purpose to code
     std::map<QByteArray, FaultRule> _faults;
     int _nextUser = 100001;
     qint64 _nextId = 5000;

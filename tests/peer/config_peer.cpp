@@ -2,7 +2,8 @@
 
 #include <QMutexLocker>
 
-ConfigPeer::ConfigPeer(StandInServer &server) : _server(server)
+ConfigPeer::ConfigPeer(StandInServer &server)
+    : _server(server)
 {
     _server.routePrefix("/", [this](const PeerRequest &request) { return handle(request); });
 }

@@ -38,7 +38,7 @@ Json feedbackJson(const QString &id, const Json &body)
     f["content"] = body.value("content", std::string());
     f["status"] = "PENDING";
     f["type"] = body.value("type", std::string("OTHER"));
-    f["author"] = Json{{"id", "u1"}, {"username", "Ann"}};
+    f["author"] = Json { { "id", "u1" }, { "username", "Ann" } };
     f["createdAt"] = "2024-03-05T09:05:07.000Z";
     f["updatedAt"] = "2024-03-05T09:05:07.000Z";
     if (body.contains("clientInfo"))
@@ -53,7 +53,8 @@ Json feedbackJson(const QString &id, const Json &body)
 } // namespace
 
 FeedbackPeer::FeedbackPeer(StandInServer &server, QByteArray apiKey, QByteArray apiSecret)
-    : _apiKey(std::move(apiKey)), _apiSecret(std::move(apiSecret))
+    : _apiKey(std::move(apiKey))
+    , _apiSecret(std::move(apiSecret))
 {
     server.routePrefix("/api/", [this](const PeerRequest &r) { return handle(r); });
 }
@@ -90,9 +91,10 @@ bool FeedbackPeer::signatureOk(const PeerRequest &r) const
         if (!params.is_object())
             params = Json::object();
     }
-    const QByteArray text = r.method + "\n" + r.path + "\n" + r.header("X-Timestamp") + "\n" + canonical(params);
-    const QByteArray expected =
-        QMessageAuthenticationCode::hash(text, _apiSecret, QCryptographicHash::Sha256).toBase64();
+    const QByteArray text
+        = r.method + "\n" + r.path + "\n" + r.header("X-Timestamp") + "\n" + canonical(params);
+    const QByteArray expected
+        = QMessageAuthenticationCode::hash(text, _apiSecret, QCryptographicHash::Sha256).toBase64();
     return expected == r.header("X-Signature");
 }
 
@@ -104,9 +106,9 @@ PeerResponse FeedbackPeer::handle(const PeerRequest &r)
             return _raw.dequeue();
     }
     if (r.header("X-API-Key") != _apiKey)
-        return PeerResponse::json({{"code", "INVALID_KEY"}, {"message", "bad key"}}, 401);
+        return PeerResponse::json({ { "code", "INVALID_KEY" }, { "message", "bad key" } }, 401);
     if (!signatureOk(r))
-        return PeerResponse::json({{"code", "BAD_SIGNATURE"}, {"message", "签名错误"}}, 403);
+        return PeerResponse::json({ { "code", "BAD_SIGNATURE" }, { "message", "签名错误" } }, 403);
 
     QMutexLocker lock(&_mutex);
     if (r.method == "GET" && (r.path == "/api/v2/feedbacks" || r.path == "/api/v2/feedbacks/my"))
@@ -120,10 +122,12 @@ PeerResponse FeedbackPeer::handle(const PeerRequest &r)
     if (r.method == "POST" && r.path == "/api/v2/upload/public") {
         const auto parts = r.multipartParts();
         if (parts.size() != 1 || parts[0].name != "file")
-            return PeerResponse::json({{"code", 400}, {"message", "expected one file part"}, {"data", nullptr}});
-        Upload u{parts[0].fileName, parts[0].body};
+            return PeerResponse::json(
+                { { "code", 400 }, { "message", "expected one file part" }, { "data", nullptr } });
+        Upload u { parts[0].fileName, parts[0].body };
         _uploads.append(u);
-        return PeerResponse::json(envelope({{"url", "https://files.example/" + u.fileName.toStdString()}}));
+        return PeerResponse::json(
+            envelope({ { "url", "https://files.example/" + u.fileName.toStdString() } }));
     }
-    return PeerResponse::json({{"code", 404}, {"message", "not found"}, {"data", nullptr}});
+    return PeerResponse::json({ { "code", 404 }, { "message", "not found" }, { "data", nullptr } });
 }

@@ -34,8 +34,8 @@ QList<QPair<QString, QString>> PeerRequest::formFields() const
         QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
         k.replace('+', ' ');
         v.replace('+', ' ');
-        fields.append({QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
-                       QString::fromUtf8(QByteArray::fromPercentEncoding(v))});
+        fields.append({ QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
+            QString::fromUtf8(QByteArray::fromPercentEncoding(v)) });
     }
     return fields;
 }
@@ -108,7 +108,10 @@ PeerResponse PeerResponse::text(const QByteArray &body, int status)
 
 // ---- worker -----------------------------------------------------------
 
-PeerWorker::PeerWorker(StandInServer *owner) : _owner(owner) {}
+PeerWorker::PeerWorker(StandInServer *owner)
+    : _owner(owner)
+{
+}
 
 quint16 PeerWorker::listen()
 {
@@ -162,7 +165,7 @@ void PeerWorker::onReadable(QTcpSocket *socket)
                 continue;
             const QByteArray name = line.left(colon).trimmed();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            req.headers.append({name, value});
+            req.headers.append({ name, value });
             if (name.compare("content-length", Qt::CaseInsensitive) == 0)
                 length = value.toLongLong();
         }
@@ -233,7 +236,8 @@ bool StandInServer::start()
     _worker = new PeerWorker(this);
     _worker->moveToThread(&_thread);
     quint16 port = 0;
-    QMetaObject::invokeMethod(_worker, [&] { port = _worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [&] { port = _worker->listen(); }, Qt::BlockingQueuedConnection);
     _port = port;
     return _port != 0;
 }
@@ -242,10 +246,13 @@ void StandInServer::stop()
 {
     if (!_worker)
         return;
-    QMetaObject::invokeMethod(_worker, [this] {
-        _worker->shutdown();
-        delete _worker;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker,
+        [this] {
+            _worker->shutdown();
+            delete _worker;
+        },
+        Qt::BlockingQueuedConnection);
     _worker = nullptr;
     _thread.quit();
     _thread.wait();
@@ -272,7 +279,7 @@ void StandInServer::routePrefix(const QByteArray &prefix, Handler handler)
 void StandInServer::setFault(const QByteArray &path, PeerFault fault, int times, int delayMs)
 {
     QMutexLocker lock(&_mutex);
-    _faults[path] = FaultRule{fault, times, std::clamp(delayMs, 0, kMaxDelayMs)};
+    _faults[path] = FaultRule { fault, times, std::clamp(delayMs, 0, kMaxDelayMs) };
 }
 
 void StandInServer::setControlExtension(ControlHandler handler)
@@ -319,7 +326,7 @@ void StandInServer::serve(const PeerRequest &request, PeerResponse *response, Pe
     {
         QMutexLocker lock(&_mutex);
         _log.append(request);
-        for (const QByteArray &key : {request.path, QByteArray("*")}) {
+        for (const QByteArray &key : { request.path, QByteArray("*") }) {
             auto it = _faults.find(key);
             if (it == _faults.end() || it->second.fault == PeerFault::None || it->second.times == 0)
                 continue;
@@ -348,32 +355,30 @@ PeerResponse StandInServer::control(const PeerRequest &request)
 {
     const Json body = parseJsonOrDiscarded(request.body);
     if (request.path == "/__control/fault" && body.is_object()) {
-        static const std::map<std::string, PeerFault> names = {
-            {"none", PeerFault::None},          {"http500", PeerFault::Http500},
-            {"delay", PeerFault::Delay},        {"not_json", PeerFault::NotJson},
-            {"reset", PeerFault::ResetMidReply}, {"drop", PeerFault::DropRequest}};
+        static const std::map<std::string, PeerFault> names
+            = { { "none", PeerFault::None }, { "http500", PeerFault::Http500 }, { "delay", PeerFault::Delay },
+                  { "not_json", PeerFault::NotJson }, { "reset", PeerFault::ResetMidReply },
+                  { "drop", PeerFault::DropRequest } };
         const auto it = names.find(body.value("fault", std::string("none")));
         if (it == names.end())
-            return PeerResponse::json({{"ok", false}, {"error", "unknown fault"}}, 400);
+            return PeerResponse::json({ { "ok", false }, { "error", "unknown fault" } }, 400);
         setFault(QByteArray::fromStdString(body.value("path", std::string("*"))), it->second,
-                 body.value("times", -1), body.value("delay_ms", 0));
-        return PeerResponse::json({{"ok", true}});
+            body.value("times", -1), body.value("delay_ms", 0));
+        return PeerResponse::json({ { "ok", true } });
     }
     if (request.path == "/__control/reset") {
         clearFaults();
         clearLog();
-        return PeerResponse::json({{"ok", true}});
+        return PeerResponse::json({ { "ok", true } });
     }
     if (request.path == "/__control/log") {
         Json list = Json::array();
         for (const PeerRequest &r : requests()) {
             Json headers = Json::array();
             for (const auto &h : r.headers)
-                headers.push_back({h.first.toStdString(), h.second.toStdString()});
-            list.push_back({{"method", r.method.toStdString()},
-                            {"path", r.path.toStdString()},
-                            {"headers", headers},
-                            {"body", r.body.toStdString()}});
+                headers.push_back({ h.first.toStdString(), h.second.toStdString() });
+            list.push_back({ { "method", r.method.toStdString() }, { "path", r.path.toStdString() },
+                { "headers", headers }, { "body", r.body.toStdString() } });
         }
         return PeerResponse::json(list);
     }
@@ -385,5 +390,5 @@ PeerResponse StandInServer::control(const PeerRequest &request)
     if (extension)
         if (std::optional<PeerResponse> answer = extension(request))
             return *answer;
-    return PeerResponse::json({{"ok", false}, {"error", "unknown control"}}, 404);
+    return PeerResponse::json({ { "ok", false }, { "error", "unknown control" } }, 404);
 }

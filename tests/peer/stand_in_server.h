@@ -52,11 +52,11 @@ struct PeerResponse {
 // Faults the peer can be told to produce on purpose.
 enum class PeerFault {
     None,
-    Http500,       // answer 500 with a short text body
-    Delay,         // answer normally after delayMs
-    NotJson,       // answer 200 with a body that is not JSON
+    Http500, // answer 500 with a short text body
+    Delay, // answer normally after delayMs
+    NotJson, // answer 200 with a body that is not JSON
     ResetMidReply, // send half of the answer, then reset the connection
-    DropRequest,   // close the connection without answering
+    DropRequest, // close the connection without answering
 };
 
 class PeerWorker;

@@ -6,12 +6,13 @@
 namespace {
 Json keyReply(const QString &key, const QByteArray &bytes)
 {
-    return {{"key", key.toStdString()},
-            {"hash", QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString()}};
+    return { { "key", key.toStdString() },
+        { "hash", QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString() } };
 }
 } // namespace
 
-StoragePeer::StoragePeer(StandInServer &server, QString token) : _token(std::move(token))
+StoragePeer::StoragePeer(StandInServer &server, QString token)
+    : _token(std::move(token))
 {
     server.route("/", [this](const PeerRequest &r) { return handleForm(r); });
     server.routePrefix("/buckets/", [this](const PeerRequest &r) { return handleParts(r); });
@@ -51,9 +52,9 @@ PeerResponse StoragePeer::handleForm(const PeerRequest &r)
         }
     }
     if (token != _token)
-        return PeerResponse::json({{"error", "bad token"}}, 401);
+        return PeerResponse::json({ { "error", "bad token" } }, 401);
     if (!haveFile)
-        return PeerResponse::json({{"error", "file is missing"}}, 400);
+        return PeerResponse::json({ { "error", "file is missing" } }, 400);
     QMutexLocker lock(&_mutex);
     _objects[key] = bytes;
     return PeerResponse::json(keyReply(key, bytes));
@@ -62,32 +63,33 @@ PeerResponse StoragePeer::handleForm(const PeerRequest &r)
 PeerResponse StoragePeer::handleParts(const PeerRequest &r)
 {
     if (r.header("Authorization") != "UpToken " + _token.toUtf8())
-        return PeerResponse::json({{"error", "bad token"}}, 401);
+        return PeerResponse::json({ { "error", "bad token" } }, 401);
     // /buckets/<bucket>/objects/<encoded key>/uploads[/<id>[/<part>]]
     const QList<QByteArray> seg = r.path.split('/');
     if (seg.size() < 6 || seg[3] != "objects" || seg[5] != "uploads")
-        return PeerResponse::json({{"error", "bad path"}}, 400);
-    const QString key = seg[4] == "~" ? QString()
-                                      : QString::fromUtf8(QByteArray::fromBase64(seg[4], QByteArray::Base64UrlEncoding));
+        return PeerResponse::json({ { "error", "bad path" } }, 400);
+    const QString key = seg[4] == "~"
+        ? QString()
+        : QString::fromUtf8(QByteArray::fromBase64(seg[4], QByteArray::Base64UrlEncoding));
     QMutexLocker lock(&_mutex);
     if (seg.size() == 6 && r.method == "POST") {
         const QString id = QStringLiteral("up%1").arg(_nextUpload++);
-        _uploads[id] = Upload{key, {}};
-        return PeerResponse::json({{"uploadId", id.toStdString()}, {"expireAt", 4102444800}});
+        _uploads[id] = Upload { key, {} };
+        return PeerResponse::json({ { "uploadId", id.toStdString() }, { "expireAt", 4102444800 } });
     }
     const QString id = QString::fromUtf8(seg.value(6));
     if (!_uploads.contains(id))
-        return PeerResponse::json({{"error", "no such upload"}}, 612);
+        return PeerResponse::json({ { "error", "no such upload" } }, 612);
     if (seg.size() == 8 && r.method == "PUT") {
         ++_partRequests;
         const int part = seg[7].toInt();
         if (part == _failPart) {
             _failPart = 0;
-            return PeerResponse::json({{"error", "part failed"}}, 500);
+            return PeerResponse::json({ { "error", "part failed" } }, 500);
         }
         _uploads[id].parts[part] = r.body;
         return PeerResponse::json(
-            {{"etag", QCryptographicHash::hash(r.body, QCryptographicHash::Md5).toHex().toStdString()}});
+            { { "etag", QCryptographicHash::hash(r.body, QCryptographicHash::Md5).toHex().toStdString() } });
     }
     if (seg.size() == 7 && r.method == "POST") {
         const Json body = parseJsonOrDiscarded(r.body);
@@ -98,13 +100,13 @@ PeerResponse StoragePeer::handleParts(const PeerRequest &r)
             const auto it = _uploads[id].parts.find(n);
             if (n != expected++ || it == _uploads[id].parts.end()
                 || p.value("etag", std::string())
-                       != QCryptographicHash::hash(it->second, QCryptographicHash::Md5).toHex().toStdString())
-                return PeerResponse::json({{"error", "parts do not match"}}, 400);
+                    != QCryptographicHash::hash(it->second, QCryptographicHash::Md5).toHex().toStdString())
+                return PeerResponse::json({ { "error", "parts do not match" } }, 400);
             whole += it->second;
         }
         _objects[key] = whole;
         _uploads.remove(id);
         return PeerResponse::json(keyReply(key, whole));
     }
-    return PeerResponse::json({{"error", "unsupported"}}, 400);
+    return PeerResponse::json({ { "error", "unsupported" } }, 400);
 }

@@ -7,8 +7,14 @@
 #include <algorithm>
 
 namespace {
-qint64 serverSeconds() { return QDateTime::currentSecsSinceEpoch(); }
-qint64 serverMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 serverSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+qint64 serverMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 Json idArray(const std::vector<qint64> &ids)
 {
@@ -18,14 +24,20 @@ Json idArray(const std::vector<qint64> &ids)
     return out;
 }
 
-qint64 bookOf(const Json &bill) { return bill.value("bookid", qint64(-1)); }
+qint64 bookOf(const Json &bill)
+{
+    return bill.value("bookid", qint64(-1));
+}
 } // namespace
 
 SyncPeer::SyncPeer(StandInServer &, ApiPeer &api)
 {
-    api.addOperation("syncv2/pull", [this](const PeerRequest &r, const QString &uid) { return pull(r, uid); });
-    api.addOperation("bill/syncall", [this](const PeerRequest &r, const QString &uid) { return push(r, uid); });
-    api.addOperation("tag/syncall", [this](const PeerRequest &r, const QString &uid) { return tagSync(r, uid); });
+    api.addOperation(
+        "syncv2/pull", [this](const PeerRequest &r, const QString &uid) { return pull(r, uid); });
+    api.addOperation(
+        "bill/syncall", [this](const PeerRequest &r, const QString &uid) { return push(r, uid); });
+    api.addOperation(
+        "tag/syncall", [this](const PeerRequest &r, const QString &uid) { return tagSync(r, uid); });
 }
 
 bool SyncPeer::takeFault(SyncFault fault)
@@ -71,7 +83,7 @@ void SyncPeer::setClock(std::function<qint64()> clock)
 
 void SyncPeer::logChange(UserData &u, qint64 billId, qint64 bookId)
 {
-    u.log.push_back(Entry{++_seq, billId, bookId});
+    u.log.push_back(Entry { ++_seq, billId, bookId });
 }
 
 void SyncPeer::storeBill(UserData &u, const QString &userId, Json bill)
@@ -127,13 +139,13 @@ void SyncPeer::putTag(const QString &userId, Json tag)
 {
     QMutexLocker lock(&_mutex);
     const QString id = fromStd(tag["id"].get<std::string>());
-    _users[userId].tags[id] = TagState{std::move(tag), serverMs()};
+    _users[userId].tags[id] = TagState { std::move(tag), serverMs() };
 }
 
 void SyncPeer::deleteTag(const QString &userId, const QString &id)
 {
     QMutexLocker lock(&_mutex);
-    _users[userId].tags[id] = TagState{Json(nullptr), serverMs()};
+    _users[userId].tags[id] = TagState { Json(nullptr), serverMs() };
 }
 
 std::vector<Json> SyncPeer::bills(const QString &userId) const
@@ -169,7 +181,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
         QElapsedTimer &timer;
         std::atomic<qint64> &total;
         ~Charge() { total += timer.nsecsElapsed(); }
-    } charge{timer, _pullNs};
+    } charge { timer, _pullNs };
     QMutexLocker lock(&_mutex);
     UserData &u = _users[userId];
     const Json lastTimes = parseJsonOrDiscarded(r.formField(QStringLiteral("lasttimes")));
@@ -184,8 +196,8 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
     const QString sign = r.formField(QStringLiteral("pagesign"));
 
     if (takeFault(SyncFault::EndlessHasMore)) {
-        Json page{{"changes", Json::array()}, {"deletes", Json::array()}, {"bookid", requestedBook},
-                  {"pageoffset", requestedOffset}, {"hasmore", 1}, {"count", 0}};
+        Json page { { "changes", Json::array() }, { "deletes", Json::array() }, { "bookid", requestedBook },
+            { "pageoffset", requestedOffset }, { "hasmore", 1 }, { "count", 0 } };
         if (!sign.isNull())
             page["pagesign"] = toStd(sign);
         return apiOk(page);
@@ -253,8 +265,9 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
     if (!more)
         lastOut["-1"] = serverSeconds();
     const qint64 count = qint64(changes.size() + deletes.size());
-    Json page{{"changes", changes}, {"deletes", idArray(deletes)}, {"bookid", nextBook}, {"pageoffset", nextOffset},
-              {"hasmore", more ? 1 : 0}, {"pagesign", std::to_string(snap)}, {"count", count}};
+    Json page { { "changes", changes }, { "deletes", idArray(deletes) }, { "bookid", nextBook },
+        { "pageoffset", nextOffset }, { "hasmore", more ? 1 : 0 }, { "pagesign", std::to_string(snap) },
+        { "count", count } };
     if (!lastOut.empty())
         page["lasttimes"] = lastOut;
     if (takeFault(SyncFault::MissingDeletes))
@@ -304,8 +317,8 @@ PeerResponse SyncPeer::push(const PeerRequest &r, const QString &userId)
         }
     }
     for (const Json &bill : changed)
-        if (!bill.is_object() || !bill.contains("id") || !bill["id"].is_number_integer() ||
-            !bill.contains("bookid") || !bill["bookid"].is_number_integer())
+        if (!bill.is_object() || !bill.contains("id") || !bill["id"].is_number_integer()
+            || !bill.contains("bookid") || !bill["bookid"].is_number_integer())
             return apiError(400, QStringLiteral("bill"));
 
     if (takeFault(SyncFault::NullBillSet)) {
@@ -314,7 +327,7 @@ PeerResponse SyncPeer::push(const PeerRequest &r, const QString &userId)
                 storeBill(u, userId, bill);
         for (qint64 id : deleted)
             removeBill(u, id);
-        return apiOk(Json{{"sync_result", Json{{"bill", nullptr}}}});
+        return apiOk(Json { { "sync_result", Json { { "bill", nullptr } } } });
     }
     const bool hasFailed = takeFault(SyncFault::HasFailed);
     const bool partial = hasFailed || takeFault(SyncFault::PartialAck);
@@ -348,9 +361,9 @@ PeerResponse SyncPeer::push(const PeerRequest &r, const QString &userId)
         removeBill(u, id);
         delIds.push_back(id); // also when already gone: a repeated deletion is done
     }
-    Json set{{"new_ids", idArray(newIds)}, {"update_ids", idArray(updateIds)}, {"del_ids", idArray(delIds)},
-             {"conf_ids", idArray(confIds)}, {"has_failed", hasFailed}};
-    return apiOk(Json{{"sync_result", Json{{"bill", set}}}});
+    Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },
+        { "del_ids", idArray(delIds) }, { "conf_ids", idArray(confIds) }, { "has_failed", hasFailed } };
+    return apiOk(Json { { "sync_result", Json { { "bill", set } } } });
 }
 
 // ---- tags ----------------------------------------------------------------
@@ -383,7 +396,7 @@ PeerResponse SyncPeer::tagSync(const PeerRequest &r, const QString &userId)
                 update.push_back(t.tag);
         }
         const bool more = order.size() > from + size_t(_tagPageSize);
-        response = apiOk(Json{{"update", update}, {"delete", del}, {"hasmore", more ? 1 : 0}});
+        response = apiOk(Json { { "update", update }, { "delete", del }, { "hasmore", more ? 1 : 0 } });
         after = _afterTagPage;
     }
     if (after)

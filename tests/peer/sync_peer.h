@@ -16,10 +16,10 @@ enum class SyncFault {
     None,
     MissingDeletes, // a pull page without "deletes"
     EndlessHasMore, // pull pages that say "more" and give the request's cursor back
-    Conflict,       // pushed bills the server does not know are refused in "conf_ids"
-    PartialAck,     // a push applies and acknowledges only the first half of its bills
-    HasFailed,      // like PartialAck, with "has_failed" true
-    NullBillSet,    // a push applied in full, answered with "bill": null
+    Conflict, // pushed bills the server does not know are refused in "conf_ids"
+    PartialAck, // a push applies and acknowledges only the first half of its bills
+    HasFailed, // like PartialAck, with "has_failed" true
+    NullBillSet, // a push applied in full, answered with "bill": null
 };
 
 // The server side of the three synchronisation operations, on an API
@@ -95,7 +95,7 @@ private:
     void storeBill(UserData &u, const QString &userId, Json bill);
     void removeBill(UserData &u, qint64 id);
 
-    std::atomic<qint64> _pullNs{0};
+    std::atomic<qint64> _pullNs { 0 };
     mutable QMutex _mutex;
     std::map<QString, UserData> _users;
     std::set<qint64> _foreign;

@@ -24,11 +24,14 @@ protected:
     void SetUp() override
     {
         DeploySettings::overrideForTest(QStringLiteral("api_sign_time_addend"), QStringLiteral("12345678"));
-        DeploySettings::overrideForTest(QStringLiteral("api_sign_reqid_suffix"), QStringLiteral("abcdefghijklmnopqrst"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_sign_reqid_suffix"), QStringLiteral("abcdefghijklmnopqrst"));
         DeploySettings::overrideForTest(QStringLiteral("api_sign_token_digits"), QStringLiteral("7654321"));
-        DeploySettings::overrideForTest(QStringLiteral("api_sign_inner_suffix"), QStringLiteral("qwertyuiopasdf"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_sign_inner_suffix"), QStringLiteral("qwertyuiopasdf"));
         ASSERT_TRUE(server.start());
-        peer = std::make_unique<ApiPeer>(server, SigningConstants::fromDeploySettings(), QStringLiteral("com.test.pkg"));
+        peer = std::make_unique<ApiPeer>(
+            server, SigningConstants::fromDeploySettings(), QStringLiteral("com.test.pkg"));
 
         facts.deviceId = QStringLiteral("dev-1");
         facts.deviceBrand = QStringLiteral("Acme 牌");
@@ -68,7 +71,7 @@ protected:
 
     // A user the server knows, signed in with a live token.
     QString signIn(const QString &account = QStringLiteral("amy@example.com"),
-                   const QString &password = QStringLiteral("secret"))
+        const QString &password = QStringLiteral("secret"))
     {
         const QString user = peer->addUser(account, password);
         holdAccount(user, peer->issueToken(user));

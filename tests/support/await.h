@@ -13,18 +13,19 @@
 // `timeoutMs` fails the test instead of hanging it.
 class TaskTimeout : public std::runtime_error {
 public:
-    TaskTimeout() : std::runtime_error("awaited task did not finish in time") {}
+    TaskTimeout()
+        : std::runtime_error("awaited task did not finish in time")
+    {
+    }
 };
 
 namespace test_detail {
-template<typename T>
-struct Outcome {
+template<typename T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
 };
-template<>
-struct Outcome<void> {
+template<> struct Outcome<void> {
     std::exception_ptr error;
     bool done = false;
 };
@@ -46,8 +47,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out, QEvent
 }
 } // namespace test_detail
 
-template<typename T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
+template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     auto out = std::make_shared<test_detail::Outcome<T>>();
     QEventLoop loop;

@@ -21,8 +21,10 @@ public:
     {
         EXPECT_TRUE(server.start());
         DeploySettings::overrideForTest(QStringLiteral("analytics_api_url"), server.baseUrl());
-        DeploySettings::overrideForTest(QStringLiteral("analytics_client_id"), QString::fromLatin1(kClientId));
-        DeploySettings::overrideForTest(QStringLiteral("analytics_client_secret"), QString::fromLatin1(kSecret));
+        DeploySettings::overrideForTest(
+            QStringLiteral("analytics_client_id"), QString::fromLatin1(kClientId));
+        DeploySettings::overrideForTest(
+            QStringLiteral("analytics_client_secret"), QString::fromLatin1(kSecret));
         OpenPanel::resetForTest();
         OpenPanel::instance().init(true, false);
         _baseline = FireAndForget::running();
@@ -69,7 +71,7 @@ public:
     }
 
     StandInServer server;
-    AnalyticsPeer peer{server, kClientId, kSecret};
+    AnalyticsPeer peer { server, kClientId, kSecret };
 
 private:
     int _baseline = 0;

@@ -8,7 +8,9 @@
 // is needed) and puts the previous one back afterwards.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char *tz) : _had(qEnvironmentVariableIsSet("TZ")), _old(qgetenv("TZ"))
+    explicit ScopedTimeZone(const char *tz)
+        : _had(qEnvironmentVariableIsSet("TZ"))
+        , _old(qgetenv("TZ"))
     {
         qputenv("TZ", tz);
         tzset();

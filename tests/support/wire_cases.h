@@ -24,8 +24,7 @@ inline void expectWire(const StandInServer &server, const WireCase &c)
 }
 
 // Runs the operation under the fixture's event loop.
-template<typename T>
-void run(QCoro::Task<T> task)
+template<typename T> void run(QCoro::Task<T> task)
 {
     awaitTask(std::move(task));
 }

@@ -54,7 +54,7 @@ QWidget *board(const QList<QPair<QString, QWidget *>> &items, int columns = 2)
     int i = 0;
     for (const auto &[caption, item] : items) {
         auto *label = new QLabel(caption);
-        bindThemePalette(label, {{QPalette::WindowText, roleColor(ColorRole::SecondaryTextV2)}});
+        bindThemePalette(label, { { QPalette::WindowText, roleColor(ColorRole::SecondaryTextV2) } });
         grid->addWidget(label, (i / columns) * 2, i % columns);
         grid->addWidget(item, (i / columns) * 2 + 1, i % columns, Qt::AlignLeft | Qt::AlignTop);
         ++i;
@@ -81,20 +81,20 @@ QWidget *buttons()
     great.borderRadius = 20;
     auto noop = [] {};
     return board({
-        {"primary", DVBtnV2::primary("Save", noop)},
-        {"primary disabled", DVBtnV2::primary("Save", {})},
-        {"primary loading", DVBtnV2::primary("Save", noop, loading)},
-        {"primaryOutline", DVBtnV2::primaryOutline("Outline", noop)},
-        {"primaryGreat gradient r20", DVBtnV2::primaryGreat("Start now", noop, great)},
-        {"secondaryTonal", DVBtnV2::secondaryTonal("Tonal", noop)},
-        {"secondaryWhite", DVBtnV2::secondaryWhite("Cancel", noop)},
-        {"secondaryWhite prime", DVBtnV2::secondaryWhite("Confirm", noop, prime)},
-        {"secondaryWhite danger", DVBtnV2::secondaryWhite("Delete", noop, danger)},
-        {"secondaryWhite h33 radius 12", DVBtnV2::secondaryWhite("Square", noop, square)},
-        {"danger", DVBtnV2::danger("Delete", noop)},
-        {"dialog", DVBtnV2::dialog("OK", noop)},
-        {"label h28", DVButtonV2::label("h28", noop, DVButtonV2Size::h28)},
-        {"label h48", DVButtonV2::label("h48", noop, DVButtonV2Size::h48)},
+        { "primary", DVBtnV2::primary("Save", noop) },
+        { "primary disabled", DVBtnV2::primary("Save", {}) },
+        { "primary loading", DVBtnV2::primary("Save", noop, loading) },
+        { "primaryOutline", DVBtnV2::primaryOutline("Outline", noop) },
+        { "primaryGreat gradient r20", DVBtnV2::primaryGreat("Start now", noop, great) },
+        { "secondaryTonal", DVBtnV2::secondaryTonal("Tonal", noop) },
+        { "secondaryWhite", DVBtnV2::secondaryWhite("Cancel", noop) },
+        { "secondaryWhite prime", DVBtnV2::secondaryWhite("Confirm", noop, prime) },
+        { "secondaryWhite danger", DVBtnV2::secondaryWhite("Delete", noop, danger) },
+        { "secondaryWhite h33 radius 12", DVBtnV2::secondaryWhite("Square", noop, square) },
+        { "danger", DVBtnV2::danger("Delete", noop) },
+        { "dialog", DVBtnV2::dialog("OK", noop) },
+        { "label h28", DVButtonV2::label("h28", noop, DVButtonV2Size::h28) },
+        { "label h48", DVButtonV2::label("h48", noop, DVButtonV2Size::h48) },
     });
 }
 
@@ -119,13 +119,13 @@ QWidget *controls()
         return new DVCheckBoxV2(o);
     };
     return board({
-        {"input placeholder", input("", std::nullopt, false, "Account name")},
-        {"input counter 3/12", input("  abc", 12, true, "")},
-        {"check box on", box(true)},
-        {"check box off", box(false)},
-        {"switch on", new DVSwitchV2(true, [](bool) {})},
-        {"switch off", new DVSwitchV2(false, [](bool) {})},
-        {"switch disabled", new DVSwitchV2(true)},
+        { "input placeholder", input("", std::nullopt, false, "Account name") },
+        { "input counter 3/12", input("  abc", 12, true, "") },
+        { "check box on", box(true) },
+        { "check box off", box(false) },
+        { "switch on", new DVSwitchV2(true, [](bool) {}) },
+        { "switch off", new DVSwitchV2(false, [](bool) {}) },
+        { "switch disabled", new DVSwitchV2(true) },
     });
 }
 
@@ -139,12 +139,14 @@ QWidget *sheet(bool withActions)
         o.subtitle = "Subtitle in the hint colour";
     o.child = body;
     if (withActions)
-        o.headerActions = {DVBtnV2::secondaryWhite("Cancel", [] {}), DVBtnV2::secondaryWhite("Confirm", [] {},
-                                                                                           [] {
-                                                                                               DVBtnV2::WhiteOptions p;
-                                                                                               p.isPrime = true;
-                                                                                               return p;
-                                                                                           }())};
+        o.headerActions = { DVBtnV2::secondaryWhite("Cancel", [] {}),
+            DVBtnV2::secondaryWhite(
+                "Confirm", [] {},
+                [] {
+                    DVBtnV2::WhiteOptions p;
+                    p.isPrime = true;
+                    return p;
+                }()) };
     return new DVBottomSheetV2(o);
 }
 
@@ -162,37 +164,46 @@ QWidget *dialogs()
         w->setFixedHeight(w->heightForWidth(width) > 0 ? w->heightForWidth(width) : w->sizeHint().height());
         return w;
     };
-    QList<DVSimpleDialogOption *> options{new DVSimpleDialogOption("Edit", [] {}, true),
-                                          new DVSimpleDialogOption("Delete", [] {}, true, [] {
-                                              TextStyle s = currentTheme().text(TextRole::BodyMedium);
-                                              s.color = currentTheme().color(ColorRole::Error);
-                                              return s;
-                                          }())};
+    QList<DVSimpleDialogOption *> options { new DVSimpleDialogOption(
+                                                "Edit", [] {}, true),
+        new DVSimpleDialogOption(
+            "Delete", [] {}, true,
+            [] {
+                TextStyle s = currentTheme().text(TextRole::BodyMedium);
+                s.color = currentTheme().color(ColorRole::Error);
+                return s;
+            }()) };
     auto *simple = buildSimpleOptionDialog("Tag", options);
     simple->setFixedWidth(280);
     return board({
-        {"text, one button (Close)", fixed(DVDialogV2::text("Short notice", "Tips"), 340)},
-        {"text, two buttons", fixed(DVDialogV2::text("A longer message that reads from the start of the line.",
-                                                     "Confirm", two), 340)},
-        {"text, danger", fixed(DVDialogV2::text("Delete the bill?", "Warning", danger), 340)},
-        {"confirm dialog (first generation)", [&] {
-             auto *d = new DVDialogReact(react);
-             d->setFixedSize(340, d->sizeHint().height());
-             return d;
-         }()},
-        {"simple option dialog", simple},
-        {"loading dialog", [] {
-             auto *l = new LoadingDialog(true);
-             l->setFixedSize(100, 100);
-             return l;
-         }()},
+        { "text, one button (Close)", fixed(DVDialogV2::text("Short notice", "Tips"), 340) },
+        { "text, two buttons",
+            fixed(DVDialogV2::text("A longer message that reads from the start of the line.", "Confirm", two),
+                340) },
+        { "text, danger", fixed(DVDialogV2::text("Delete the bill?", "Warning", danger), 340) },
+        { "confirm dialog (first generation)",
+            [&] {
+                auto *d = new DVDialogReact(react);
+                d->setFixedSize(340, d->sizeHint().height());
+                return d;
+            }() },
+        { "simple option dialog", simple },
+        { "loading dialog",
+            [] {
+                auto *l = new LoadingDialog(true);
+                l->setFixedSize(100, 100);
+                return l;
+            }() },
     });
 }
 
 // The page behind the samples, in the page colour of whichever theme is on.
 class PageFrame : public QWidget {
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), pageBgColorV2(currentTheme())); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), pageBgColorV2(currentTheme()));
+    }
 };
 
 QWidget *billList()
@@ -208,9 +219,10 @@ QWidget *billList()
             b.remark = remark;
         return b;
     };
-    QList<Bill> bills{bill(1, Bill::Spend, 32.5, noon, "Lunch with the team"), bill(2, Bill::Income, 8800, noon - 3600, ""),
-                      bill(3, Bill::Transfer, 500, noon - 7200, ""), bill(4, Bill::Spend, 12, noon - 86400, "Taxi"),
-                      bill(5, Bill::Baoxiao, 230, noon - 90000, "Hotel, to claim back")};
+    QList<Bill> bills { bill(1, Bill::Spend, 32.5, noon, "Lunch with the team"),
+        bill(2, Bill::Income, 8800, noon - 3600, ""), bill(3, Bill::Transfer, 500, noon - 7200, ""),
+        bill(4, Bill::Spend, 12, noon - 86400, "Taxi"),
+        bill(5, Bill::Baoxiao, 230, noon - 90000, "Hotel, to claim back") };
     auto *view = new RefreshListView();
     auto *model = new BillListModel(std::make_unique<RangeBillListDay>(false), view);
     model->refresh(bills);
@@ -260,25 +272,27 @@ int differing(const QImage &a, const QImage &b)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kit-preview");
     if (!QDir().mkpath(dir)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dir));
         return 1;
     }
-    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
+    QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
     Animations::setInstant(true);
     // Bill titles read the record texts, as in the app.
     S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
     RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
     const Shot shots[] = {
-        {"buttons", buttons, {}},
-        {"controls", controls, {}},
-        {"sheet_close_subtitle", [] { return sheet(false); }, {420, 260}},
-        {"sheet_header_actions", [] { return sheet(true); }, {420, 260}},
-        {"dialogs", dialogs, {}},
-        {"bill_list", billList, {}},
+        { "buttons", buttons, {} },
+        { "controls", controls, {} },
+        { "sheet_close_subtitle", [] { return sheet(false); }, { 420, 260 } },
+        { "sheet_header_actions", [] { return sheet(true); }, { 420, 260 } },
+        { "dialogs", dialogs, {} },
+        { "bill_list", billList, {} },
     };
     bool ok = true;
     ThemeState &theme = ThemeState::instance();

@@ -42,12 +42,12 @@ struct Failure : std::runtime_error {
 
 struct Segment {
     std::u16string text; // literal piece
-    int arg = -1;        // argument index, -1 for a literal piece
+    int arg = -1; // argument index, -1 for a literal piece
 };
 
 struct Entry {
     bool present = false;
-    std::u16string text;          // argument-free keys
+    std::u16string text; // argument-free keys
     std::vector<Segment> segments; // parameterised keys
 };
 
@@ -121,12 +121,12 @@ std::vector<Segment> splitTemplate(const std::u16string &text, int argCount, con
             if (j > i + 1 && j < text.size() && text[j] == u'}') {
                 if (value >= argCount)
                     throw Failure(where + ": placeholder {" + std::to_string(value) + "} but the key takes "
-                                  + std::to_string(argCount) + " argument(s)");
+                        + std::to_string(argCount) + " argument(s)");
                 if (!literal.empty()) {
-                    out.push_back({literal, -1});
+                    out.push_back({ literal, -1 });
                     literal.clear();
                 }
-                out.push_back({u"", value});
+                out.push_back({ u"", value });
                 i = j + 1;
                 continue;
             }
@@ -135,7 +135,7 @@ std::vector<Segment> splitTemplate(const std::u16string &text, int argCount, con
         ++i;
     }
     if (!literal.empty() || out.empty())
-        out.push_back({literal, -1});
+        out.push_back({ literal, -1 });
     return out;
 }
 
@@ -215,8 +215,8 @@ std::vector<Key> readKeys(const std::string &path)
 }
 
 // Lays the texts of one locale file over `base`.
-void overlay(std::vector<Entry> &base, const std::vector<Key> &keys, const std::map<std::string, size_t> &index,
-             const std::string &path)
+void overlay(std::vector<Entry> &base, const std::vector<Key> &keys,
+    const std::map<std::string, size_t> &index, const std::string &path)
 {
     Json j = readJson(path);
     if (!j.is_object())
@@ -245,8 +245,7 @@ std::vector<int> placeholderCounts(const Entry &e, size_t argCount)
 // Reads written/<locale>.json when it exists. `given` tells whether a locale's
 // given catalogue already has the key; `english` holds the English templates.
 std::vector<Entry> readWritten(const std::vector<Key> &keys, const std::map<std::string, size_t> &index,
-                               const std::string &path, const std::vector<bool> &given,
-                               const std::vector<Entry> &english)
+    const std::string &path, const std::vector<bool> &given, const std::vector<Entry> &english)
 {
     std::vector<Entry> out(keys.size());
     if (!std::filesystem::exists(path))
@@ -279,9 +278,9 @@ std::vector<Entry> readWritten(const std::vector<Key> &keys, const std::map<std:
             const int lo = want[a] > 0 ? 1 : 0;
             const int hi = std::max(1, want[a]);
             if (have[a] < lo || have[a] > hi)
-                throw Failure(where + ": placeholder {" + std::to_string(a) + "} appears " + std::to_string(have[a])
-                              + " time(s), the English template has it " + std::to_string(want[a])
-                              + " time(s)");
+                throw Failure(where + ": placeholder {" + std::to_string(a) + "} appears "
+                    + std::to_string(have[a]) + " time(s), the English template has it "
+                    + std::to_string(want[a]) + " time(s)");
         }
     }
     return out;
@@ -402,7 +401,7 @@ std::string signature(const Key &k, bool withNames)
 }
 
 void run(const std::string &dir, const std::string &headerPath, const std::string &sourcePath,
-         const std::string &className, const std::string &includePath, bool runtime)
+    const std::string &className, const std::string &includePath, bool runtime)
 {
     const std::vector<Key> keys = readKeys(dir + "/keys.json");
     std::map<std::string, size_t> index;
@@ -430,10 +429,12 @@ void run(const std::string &dir, const std::string &headerPath, const std::strin
         enGiven[i] = enGiven[i] || enCatalogue[i];
     const std::string written = dir + "/written/";
     const std::vector<Entry> writtenEn = readWritten(keys, index, written + "en.json", enGiven, templates);
-    const std::vector<Entry> writtenCN = readWritten(keys, index, written + "zh_CN.json", givenKeys(zhCN), templates);
-    const std::vector<Entry> writtenTW = readWritten(keys, index, written + "zh_TW.json", givenKeys(zhTW), templates);
-    const std::vector<Entry> writtenHK =
-        readWritten(keys, index, written + "zh_HK.json", givenKeys(givenHK), templates);
+    const std::vector<Entry> writtenCN
+        = readWritten(keys, index, written + "zh_CN.json", givenKeys(zhCN), templates);
+    const std::vector<Entry> writtenTW
+        = readWritten(keys, index, written + "zh_TW.json", givenKeys(zhTW), templates);
+    const std::vector<Entry> writtenHK
+        = readWritten(keys, index, written + "zh_HK.json", givenKeys(givenHK), templates);
 
     // A written English text is the default of a key that had none.
     fillGaps(english, writtenEn);
@@ -508,8 +509,9 @@ void run(const std::string &dir, const std::string &headerPath, const std::strin
 int main(int argc, char **argv)
 {
     if (argc < 6) {
-        std::cerr << "usage: l10n_gen <catalogue dir> <out header> <out source> <class name> <header include path> "
-                     "[--runtime]\n";
+        std::cerr
+            << "usage: l10n_gen <catalogue dir> <out header> <out source> <class name> <header include path> "
+               "[--runtime]\n";
         return 2;
     }
     const bool runtime = argc > 6 && std::string(argv[6]) == "--runtime";

@@ -44,7 +44,8 @@ bool sortOrder(const Bill *bills, qsizetype n, bool desc, std::vector<SortKey> &
     }
     if (sorted)
         return false;
-    std::sort(keys.begin(), keys.end(), [desc](const SortKey &a, const SortKey &b) { return before(a, b, desc); });
+    std::sort(
+        keys.begin(), keys.end(), [desc](const SortKey &a, const SortKey &b) { return before(a, b, desc); });
     return true;
 }
 
@@ -401,8 +402,10 @@ void BillListCore::onAddCategoryStat(const Bill &bill, double amount)
 {
     if (!bill.category || !(amount > 0))
         return;
-    auto &inner = _categoryStats.getOrInsert(bill.category->type, [] { return OrderedMap<qint64, CategoryStat>(); });
-    CategoryStat &stat = inner.getOrInsert(bill.cateid.value_or(-1), [&] { return CategoryStat(bill.category); });
+    auto &inner
+        = _categoryStats.getOrInsert(bill.category->type, [] { return OrderedMap<qint64, CategoryStat>(); });
+    CategoryStat &stat
+        = inner.getOrInsert(bill.cateid.value_or(-1), [&] { return CategoryStat(bill.category); });
     if (bill.isAllSpend() || bill.type == Bill::Baoxiao || bill.hasBaoxiaoedCompat())
         stat.statSet.addPureSpend(amount);
     else if (bill.isAllIncome())

@@ -50,6 +50,6 @@ QString YearStat::toString() const
 
 QString MonthStat::toString() const
 {
-    return QStringLiteral("year=") + QString::number(year) + QStringLiteral(";month=") + QString::number(month)
-        + QLatin1Char(' ') + statSet.toString();
+    return QStringLiteral("year=") + QString::number(year) + QStringLiteral(";month=")
+        + QString::number(month) + QLatin1Char(' ') + statSet.toString();
 }

@@ -97,8 +97,8 @@ double BillGroupCredit::inflow() const
 double BillGroupCredit::outflow() const
 {
     const StatSet &s = statSet;
-    return s.spendOut + s.baoxiaoOut + s.transferOut + s.transferFeeOut + s.creditHuanKuanOut + s.zhaiwuLoanOut
-        + s.zhaiwuHuanKuanOut + s.zhaiwuLixiOutflow;
+    return s.spendOut + s.baoxiaoOut + s.transferOut + s.transferFeeOut + s.creditHuanKuanOut
+        + s.zhaiwuLoanOut + s.zhaiwuHuanKuanOut + s.zhaiwuLixiOutflow;
 }
 
 QString BillGroupCredit::getTotal()

@@ -10,7 +10,8 @@ BillStatItem BillStatItem::fromBill(const Bill &bill, const std::optional<QStrin
     return fromBill2(bill, false, convertCurrency);
 }
 
-BillStatItem BillStatItem::fromBill2(const Bill &bill, bool budgetMode, const std::optional<QString> &currency)
+BillStatItem BillStatItem::fromBill2(
+    const Bill &bill, bool budgetMode, const std::optional<QString> &currency)
 {
     BillStatItem item(bill.type);
     StatSet &s = item.statSet;

@@ -19,7 +19,8 @@ public:
     int type;
     StatSet statSet;
 
-    static BillStatItem fromBill(const Bill &bill, const std::optional<QString> &convertCurrency = std::nullopt);
+    static BillStatItem fromBill(
+        const Bill &bill, const std::optional<QString> &convertCurrency = std::nullopt);
     // In budget mode the "not in budget" flag decides whether the bill
     // counts; otherwise the "not counted" flag does.
     static BillStatItem fromBill2(

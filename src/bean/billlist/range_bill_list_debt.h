@@ -10,5 +10,8 @@ public:
 
 protected:
     bool isSameGroup(const Bill &, const Bill *previous) override { return previous != nullptr; }
-    std::unique_ptr<BillGroupDebt> buildNewGroup(const Bill &) override { return std::make_unique<BillGroupDebt>(); }
+    std::unique_ptr<BillGroupDebt> buildNewGroup(const Bill &) override
+    {
+        return std::make_unique<BillGroupDebt>();
+    }
 };

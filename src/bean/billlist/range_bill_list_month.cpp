@@ -9,7 +9,8 @@ QString accountListCurrency(const Asset &asset)
 }
 
 RangeBillListMonth::RangeBillListMonth(const std::optional<Asset> &asset, bool loadTagStat)
-    : AbsRangeBillList(asset, asset ? std::optional<QString>(accountListCurrency(*asset)) : std::nullopt, loadTagStat)
+    : AbsRangeBillList(
+        asset, asset ? std::optional<QString>(accountListCurrency(*asset)) : std::nullopt, loadTagStat)
 {
 }
 

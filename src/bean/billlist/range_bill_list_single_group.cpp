@@ -3,7 +3,8 @@
 #include "bean/billlist/range_bill_list_month.h"
 
 RangeBillListSingleGroup::RangeBillListSingleGroup(const std::optional<Asset> &asset)
-    : AbsRangeBillList(asset, asset ? std::optional<QString>(accountListCurrency(*asset)) : std::nullopt, false)
+    : AbsRangeBillList(
+        asset, asset ? std::optional<QString>(accountListCurrency(*asset)) : std::nullopt, false)
 {
 }
 

@@ -1,9 +1,9 @@
 #include "bean/budget/user_budget.h"
 
 #include "bean/filter/date_filter.h"
-#include "core/json/json_field.h"
 #include "bean/record_services.h"
 #include "bean/resource_hosts.h"
+#include "core/json/json_field.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 
@@ -106,7 +106,8 @@ std::optional<QString> UserBudget::buildTypeInfo(const DateFilter &filter)
 
 UserBudget UserBudget::newFullBudget(const DateFilter &filter, double limit)
 {
-    return UserBudget(currentBookId(), 1, buildTypeByFilter(filter), buildTypeInfo(filter), recordLoginUserId(), limit);
+    return UserBudget(
+        currentBookId(), 1, buildTypeByFilter(filter), buildTypeInfo(filter), recordLoginUserId(), limit);
 }
 
 UserBudget UserBudget::newCategoryBudget(const QString &userId, qint64 bookId, int type,
@@ -145,8 +146,8 @@ QList<UserBudget> UserBudget::buildDemoList(const DateFilter &filter)
     QList<UserBudget> list;
     list << newFullBudget(filter, 300);
     for (const Row &r : rows)
-        list << newCategoryBudget(QString(), -1, type, info, demoCategory(r.id, r.name, r.icon, r.parent), r.count,
-            r.limit, r.used);
+        list << newCategoryBudget(QString(), -1, type, info, demoCategory(r.id, r.name, r.icon, r.parent),
+            r.count, r.limit, r.used);
     return list;
 }
 

@@ -19,11 +19,11 @@ public:
     std::optional<qint64> budgetId; // none until saved
     std::optional<QString> userid;
     std::optional<qint64> bookid;
-    std::optional<int> type;          // 1 month, 2 year, -1 any other range
-    std::optional<QString> typeinfo;  // "2024,3" for a month, "2024" for a year
-    std::optional<int> flag;          // 1 whole book, 2 category
+    std::optional<int> type; // 1 month, 2 year, -1 any other range
+    std::optional<QString> typeinfo; // "2024,3" for a month, "2024" for a year
+    std::optional<int> flag; // 1 whole book, 2 category
     std::optional<qint64> cateid;
-    double money = 0;                 // the limit
+    double money = 0; // the limit
     std::optional<qint64> createtimeInSec;
     // Read only: computed by whoever lists the budgets, never written.
     double used = 0;
@@ -34,8 +34,8 @@ public:
     // Runtime only.
     double totalCateLimit = 0; // whole-book budget: sum of its category limits
     double notBudgetMoney = 0; // whole-book budget: spending the bills' flags keep out
-    bool hasSub = false;       // root category budget followed by child budgets
-    bool isLastSub = false;    // last child budget of its group
+    bool hasSub = false; // root category budget followed by child budgets
+    bool isLastSub = false; // last child budget of its group
 
     UserBudget() = default;
     UserBudget(std::optional<qint64> bookid, std::optional<int> flag, std::optional<int> type,
@@ -51,7 +51,8 @@ public:
     static UserBudget newFullBudget(const DateFilter &filter, double limit = 0);
     // A limit of 0 or less becomes 100.
     static UserBudget newCategoryBudget(const QString &userId, qint64 bookId, int type,
-        const std::optional<QString> &typeinfo, const Category &category, int count, double limit, double used);
+        const std::optional<QString> &typeinfo, const Category &category, int count, double limit,
+        double used);
     // The sample set shown while nobody is signed in.
     static QList<UserBudget> buildDemoList(const DateFilter &filter);
 
@@ -65,5 +66,4 @@ public:
     void setUseData(int count, double used);
     void copyData(const UserBudget &other);
     void setTotalCateLimitAndUsed(const Pair<double, double> &pair);
-
 };

@@ -6,7 +6,10 @@
 // restriction. Immutable: every change gives a new filter.
 class BillFlagFilter {
 public:
-    constexpr explicit BillFlagFilter(qint64 flags = 0) : _flags(flags) {}
+    constexpr explicit BillFlagFilter(qint64 flags = 0)
+        : _flags(flags)
+    {
+    }
 
     constexpr qint64 flags() const { return _flags; }
     // The bit set when `on`, cleared otherwise.

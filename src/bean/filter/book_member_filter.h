@@ -13,7 +13,8 @@
 class BookMemberFilter : public QObject, public BaseFilter<QString> {
     Q_OBJECT
 public:
-    explicit BookMemberFilter(const std::optional<BookMember> &member = std::nullopt, QObject *parent = nullptr);
+    explicit BookMemberFilter(
+        const std::optional<BookMember> &member = std::nullopt, QObject *parent = nullptr);
 
     const QList<BookMember> &members() const { return _members; }
 

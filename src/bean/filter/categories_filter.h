@@ -12,7 +12,10 @@ public:
     QList<Category> categories;
 
     CategoriesFilter() = default;
-    explicit CategoriesFilter(QList<Category> categories) : categories(std::move(categories)) {}
+    explicit CategoriesFilter(QList<Category> categories)
+        : categories(std::move(categories))
+    {
+    }
 
     bool isEmpty() const { return categories.isEmpty(); }
     bool matchBillCategoryId(const std::optional<qint64> &categoryId) const;

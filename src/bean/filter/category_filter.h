@@ -13,7 +13,10 @@ public:
     bool singleSelect = false;
     QList<Category> categories; // a set kept in insertion order
 
-    explicit CategoryFilter(bool singleSelect = false) : singleSelect(singleSelect) {}
+    explicit CategoryFilter(bool singleSelect = false)
+        : singleSelect(singleSelect)
+    {
+    }
 
     static CategoryFilter newSingle(const Category &category);
     void add(const Category &category);

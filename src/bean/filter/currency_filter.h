@@ -12,7 +12,10 @@ class CurrencyFilter : public BaseFilter<QString> {
 public:
     QList<Currency> currencies;
 
-    explicit CurrencyFilter(std::optional<QString> symbol = std::nullopt) : _symbol(std::move(symbol)) {}
+    explicit CurrencyFilter(std::optional<QString> symbol = std::nullopt)
+        : _symbol(std::move(symbol))
+    {
+    }
 
     // Ignored when listed; the first currency of an empty filter without a
     // symbol also becomes the symbol.

@@ -261,13 +261,15 @@ QString DateFilter::getTitleForStat(bool isShort) const
         return DateTimeExtension::formattedMonth(localDateTime(year, month, 1));
     if (isThis2Year()) {
         if (isShort)
-            return QString::number(start->date().year()) + QStringLiteral(" ~ ") + QString::number(end->date().year());
+            return QString::number(start->date().year()) + QStringLiteral(" ~ ")
+                + QString::number(end->date().year());
         return DateTimeExtension::formattedYear(*start) + QStringLiteral(" ~ ")
             + DateTimeExtension::formattedYear(*end);
     }
     if (!start || !end)
         return isAll() ? S::all() : S::statistics_title();
-    return DateTimeExtension::formattedDate(*start) + QStringLiteral(" ~ ") + DateTimeExtension::formattedDate(*end);
+    return DateTimeExtension::formattedDate(*start) + QStringLiteral(" ~ ")
+        + DateTimeExtension::formattedDate(*end);
 }
 
 bool DateFilter::operator==(const DateFilter &other) const

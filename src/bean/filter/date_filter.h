@@ -21,7 +21,8 @@ public:
     // A month filter, or a year filter without a month.
     static DateFilter create(int year, std::optional<int> month = std::nullopt);
     // That month when both are present and above 0; otherwise the current month.
-    static DateFilter newMonthFilter(std::optional<int> year = std::nullopt, std::optional<int> month = std::nullopt);
+    static DateFilter newMonthFilter(
+        std::optional<int> year = std::nullopt, std::optional<int> month = std::nullopt);
     static DateFilter newYearFilter(int year);
     static DateFilter newLastMonthFilter();
 

@@ -7,7 +7,10 @@ class ImageFilter : public BaseFilter<int> {
 public:
     int value = -1;
 
-    explicit ImageFilter(int value = -1) : value(value) {}
+    explicit ImageFilter(int value = -1)
+        : value(value)
+    {
+    }
 
     QString getKey() const override { return QStringLiteral("images"); }
     int getValue() const override { return value; }

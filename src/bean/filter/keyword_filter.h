@@ -8,7 +8,10 @@ class KeywordFilter : public BaseFilter<QString> {
 public:
     std::optional<QString> keyword;
 
-    explicit KeywordFilter(std::optional<QString> keyword = std::nullopt) : keyword(std::move(keyword)) {}
+    explicit KeywordFilter(std::optional<QString> keyword = std::nullopt)
+        : keyword(std::move(keyword))
+    {
+    }
 
     QString getKey() const override { return QStringLiteral("keyword"); }
     QString getValue() const override { return keyword.value_or(QString()); }

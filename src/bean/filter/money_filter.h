@@ -9,7 +9,11 @@ public:
     double max = -1;
 
     MoneyFilter() = default;
-    MoneyFilter(double min, double max) : min(min), max(max) {}
+    MoneyFilter(double min, double max)
+        : min(min)
+        , max(max)
+    {
+    }
 
     void clear()
     {

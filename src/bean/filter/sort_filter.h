@@ -12,7 +12,11 @@ public:
     bool ascending = false;
 
     SortFilter() = default;
-    SortFilter(int field, bool ascending) : field(field), ascending(ascending) {}
+    SortFilter(int field, bool ascending)
+        : field(field)
+        , ascending(ascending)
+    {
+    }
 
     // Reads what getValue wrote; none for a text without two integer parts.
     static std::optional<SortFilter> parse(const QString &text);

@@ -8,7 +8,10 @@ class SourceFilter : public BaseFilter<int> {
 public:
     int source = -1;
 
-    explicit SourceFilter(int source = -1) : source(source) {}
+    explicit SourceFilter(int source = -1)
+        : source(source)
+    {
+    }
 
     QString getKey() const override { return QStringLiteral("source"); }
     int getValue() const override { return source; }

@@ -8,7 +8,10 @@ class TagGroupFilter : public BaseFilter<QString> {
 public:
     TagGroup group;
 
-    explicit TagGroupFilter(TagGroup group) : group(std::move(group)) {}
+    explicit TagGroupFilter(TagGroup group)
+        : group(std::move(group))
+    {
+    }
 
     QString getKey() const override { return QStringLiteral("tag_group"); }
     // The group's id.

@@ -10,7 +10,10 @@ public:
     bool singleSelect = false;
     QList<int> types; // a set kept in insertion order
 
-    explicit TypesFilter(bool singleSelect = false) : singleSelect(singleSelect) {}
+    explicit TypesFilter(bool singleSelect = false)
+        : singleSelect(singleSelect)
+    {
+    }
 
     // Single-select or -1 empties the set first; otherwise a -1 in it goes.
     void add(int type);

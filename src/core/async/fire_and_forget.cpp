@@ -7,7 +7,7 @@
 #include <exception>
 
 namespace {
-std::atomic<int> gRunning{0};
+std::atomic<int> gRunning { 0 };
 
 QCoro::Task<> guarded(QCoro::Task<> task, const char *what)
 {

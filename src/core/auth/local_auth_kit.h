@@ -12,7 +12,8 @@
 class BioAuthError : public std::runtime_error {
 public:
     BioAuthError(QString code, const QString &message)
-        : std::runtime_error(message.toStdString()), _code(std::move(code))
+        : std::runtime_error(message.toStdString())
+        , _code(std::move(code))
     {
     }
     const QString &code() const { return _code; }
@@ -53,7 +54,7 @@ public:
 
     static const QString kSecurityProtect; // "securityProtect"
     static const QString kSecurityPinCode; // "securityPinCode"
-    static const QString kBioAuthOpen;     // "isBioAuthOpen"
+    static const QString kBioAuthOpen; // "isBioAuthOpen"
 
 private:
     static int _securityType;

@@ -20,7 +20,10 @@ public:
 // A clock that stands still until told to move.
 class ManualClock : public Clock {
 public:
-    explicit ManualClock(qint64 ms = 0) : _ms(ms) {}
+    explicit ManualClock(qint64 ms = 0)
+        : _ms(ms)
+    {
+    }
     qint64 nowMs() const override { return _ms; }
     void setMs(qint64 ms) { _ms = ms; }
     void advanceMs(qint64 ms) { _ms += ms; }
@@ -29,5 +32,11 @@ private:
     qint64 _ms;
 };
 
-inline qint64 nowMs() { return Clock::instance().nowMs(); }
-inline qint64 nowSeconds() { return Clock::instance().nowSeconds(); }
+inline qint64 nowMs()
+{
+    return Clock::instance().nowMs();
+}
+inline qint64 nowSeconds()
+{
+    return Clock::instance().nowSeconds();
+}

@@ -46,7 +46,8 @@ std::optional<QString> ApiConfigs::getString(const QString &key, std::optional<Q
         return KV::getSysString(_getRealKey(key), def);
     } catch (const KVTypeError &e) {
         // A value pushed as another kind than the getter expects.
-        logw(QStringLiteral("ApiConfigs: unreadable ") + key + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        logw(QStringLiteral("ApiConfigs: unreadable ") + key + QStringLiteral(": ")
+            + QString::fromUtf8(e.what()));
         return def;
     }
 }
@@ -69,7 +70,8 @@ bool ApiConfigs::enableCrashKit()
 
 QString ApiConfigs::getPublicImageHost()
 {
-    return readString(QStringLiteral("pub_image_host"), DeploySettings::value(QStringLiteral("pub_image_host")));
+    return readString(
+        QStringLiteral("pub_image_host"), DeploySettings::value(QStringLiteral("pub_image_host")));
 }
 
 std::optional<QString> ApiConfigs::getAppBeiAn()
@@ -79,23 +81,27 @@ std::optional<QString> ApiConfigs::getAppBeiAn()
 
 QString ApiConfigs::getShareBookGuideUrl()
 {
-    return readString(QStringLiteral("sharebook_url"), DeploySettings::value(QStringLiteral("guide_sharebook_url")));
+    return readString(
+        QStringLiteral("sharebook_url"), DeploySettings::value(QStringLiteral("guide_sharebook_url")));
 }
 
 QString ApiConfigs::getRepeatTaskGuideUrl()
 {
-    return readString(QStringLiteral("repeattask_url"), DeploySettings::value(QStringLiteral("guide_repeattask_url")));
+    return readString(
+        QStringLiteral("repeattask_url"), DeploySettings::value(QStringLiteral("guide_repeattask_url")));
 }
 
 QString ApiConfigs::getInstallmentGuideUrl()
 {
-    return readString(QStringLiteral("instalment_url"), DeploySettings::value(QStringLiteral("guide_instalment_url")));
+    return readString(
+        QStringLiteral("instalment_url"), DeploySettings::value(QStringLiteral("guide_instalment_url")));
 }
 
 qint64 ApiConfigs::getMaxImportFileSize()
 {
     try {
-        return KV::getSysInt(_getRealKey(QStringLiteral("max_import_file_size"))).value_or(kDefaultMaxImportFileSize);
+        return KV::getSysInt(_getRealKey(QStringLiteral("max_import_file_size")))
+            .value_or(kDefaultMaxImportFileSize);
     } catch (const KVTypeError &) {
         return kDefaultMaxImportFileSize;
     }

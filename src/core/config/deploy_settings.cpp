@@ -55,7 +55,8 @@ void DeploySettings::load()
     if (!env.isEmpty()) {
         mergeFile(env, v, true);
     } else if (QCoreApplication::instance()) {
-        mergeFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("deploy.json")), v, false);
+        mergeFile(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("deploy.json")), v, false);
     }
     values() = v;
     loaded() = true;

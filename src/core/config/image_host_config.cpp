@@ -30,8 +30,9 @@ QString markKey()
 // below stays free of string literals.
 UserLog switchLocation(bool overseas)
 {
-    const std::optional<QString> newMark =
-        overseas ? std::optional<QString>(QString::fromLatin1(ImageHostConfig::kOverseasMark)) : std::nullopt;
+    const std::optional<QString> newMark = overseas
+        ? std::optional<QString>(QString::fromLatin1(ImageHostConfig::kOverseasMark))
+        : std::nullopt;
     // Made first, so it records the mark still in force as the old one.
     UserLog log = UserLog::newSwitchLocation(newMark);
     if (overseas)

@@ -11,4 +11,7 @@ bool LocalConfigs::isVibrateOn()
     return _vibrateFlag == 1;
 }
 
-void LocalConfigs::resetForTest() { _vibrateFlag = -1; }
+void LocalConfigs::resetForTest()
+{
+    _vibrateFlag = -1;
+}

@@ -19,7 +19,9 @@ std::optional<QString> storedText(const QString &key)
 } // namespace
 
 LocationHostConfig::LocationHostConfig(QString name, QString defaultHost, QStringList hostList)
-    : _name(std::move(name)), _defaultHost(std::move(defaultHost)), _hostList(std::move(hostList))
+    : _name(std::move(name))
+    , _defaultHost(std::move(defaultHost))
+    , _hostList(std::move(hostList))
 {
 }
 

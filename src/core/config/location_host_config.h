@@ -23,13 +23,16 @@ public:
     void saveSelectHost(const QString &host);
     void saveConfigHost(const QString &host);
 
-    QString configHostKey() const { return QStringLiteral("configkit_") + _name + QStringLiteral("_api_host"); }
+    QString configHostKey() const
+    {
+        return QStringLiteral("configkit_") + _name + QStringLiteral("_api_host");
+    }
     QString selectHostKey() const { return _name + QStringLiteral("select_api_host2"); }
 
 private:
     QString _name;
     QString _defaultHost;
     QStringList _hostList;
-    QString _configHost;                // empty: not read yet
+    QString _configHost; // empty: not read yet
     std::optional<QString> _selectHost; // none: not read yet
 };

@@ -34,7 +34,7 @@ std::optional<QString> storedText(const QString &key)
 QString hostLabel(const QString &url)
 {
     QString rest = url;
-    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+    for (const QLatin1String scheme : { QLatin1String("https://"), QLatin1String("http://") }) {
         if (rest.startsWith(scheme)) {
             rest = rest.mid(scheme.size());
             break;
@@ -53,7 +53,7 @@ LocationHostConfig &ServerHostConfig::_getChinaConfig()
         const QString stored = storedText(QStringLiteral("api_host")).value_or(QString());
         const QString def = stored.isEmpty() ? builtIn : stored;
         s.china = std::make_unique<LocationHostConfig>(
-            QString(), def, QStringList{def, DeploySettings::value(QStringLiteral("api_host_china_2"))});
+            QString(), def, QStringList { def, DeploySettings::value(QStringLiteral("api_host_china_2")) });
     }
     return *s.china;
 }
@@ -63,7 +63,8 @@ LocationHostConfig &ServerHostConfig::_getOverseasConfig()
     HostState &s = state();
     if (!s.overseas) {
         const QString def = DeploySettings::value(QStringLiteral("api_host_overseas"));
-        s.overseas = std::make_unique<LocationHostConfig>(QStringLiteral("overseas"), def, QStringList{def});
+        s.overseas
+            = std::make_unique<LocationHostConfig>(QStringLiteral("overseas"), def, QStringList { def });
     }
     return *s.overseas;
 }
@@ -87,7 +88,7 @@ QList<Host> ServerHostConfig::getSelectHostList()
 {
     QList<Host> hosts;
     for (const QString &url : _getCurrentConfig().hostList())
-        hosts.append({hostLabel(url), url});
+        hosts.append({ hostLabel(url), url });
     return hosts;
 }
 
@@ -116,7 +117,8 @@ QString ServerHostConfig::_getResHost()
 {
     HostState &s = state();
     if (!s.resHost)
-        s.resHost = storedText(QStringLiteral("configkit_res_host")).value_or(DeploySettings::value(QStringLiteral("res_host")));
+        s.resHost = storedText(QStringLiteral("configkit_res_host"))
+                        .value_or(DeploySettings::value(QStringLiteral("res_host")));
     return *s.resHost;
 }
 

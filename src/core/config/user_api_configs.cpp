@@ -9,11 +9,11 @@
 
 namespace {
 struct Caches {
-    int colorFlag = -1;      // "moneycolor"
-    int thousandsFlag = -1;  // "thousands"
+    int colorFlag = -1; // "moneycolor"
+    int thousandsFlag = -1; // "thousands"
     int mCurrencyOpened = -1; // "mcurrency"
-    QString baseCurrency;    // empty: not read yet
-    int accessibility = -1;  // system "accessbility_on2"
+    QString baseCurrency; // empty: not read yet
+    int accessibility = -1; // system "accessbility_on2"
     // The per-user scope the flags above were read in.
     std::optional<QString> scope;
 };

@@ -26,7 +26,7 @@ QString packageValue(const QString &value, const char *fallback)
 
 QNetworkRequest buildRequest(const QString &url)
 {
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request { QUrl(url) };
     // Covers a connect that never completes as well as a reply that stalls.
     request.setTransferTimeout(timeoutMs());
     request.setRawHeader(QByteArrayLiteral("user-agent"), ConfigHttp::userAgent().toUtf8());

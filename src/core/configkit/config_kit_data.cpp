@@ -42,8 +42,7 @@ QString elementText(const Json &e)
 }
 
 // A nested object that fails its own reading is left out, not the file.
-template<typename T>
-std::optional<T> readNested(const Json &json)
+template<typename T> std::optional<T> readNested(const Json &json)
 {
     try {
         return T::fromJson(json);
@@ -70,7 +69,7 @@ std::optional<ConfigKitNotice> ConfigKitNotice::fromJson(const Json &json)
 {
     if (!json.is_object())
         return std::nullopt;
-    for (const char *key : {"noticeId", "title", "content", "startTime", "endTime"}) {
+    for (const char *key : { "noticeId", "title", "content", "startTime", "endTime" }) {
         if (!present(json, key))
             return std::nullopt;
     }

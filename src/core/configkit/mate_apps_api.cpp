@@ -74,7 +74,8 @@ std::optional<QString> VoraZuraData::_normalizeNullableText(const Json &value)
     return text;
 }
 
-std::optional<QString> VoraZuraData::_firstNonEmptyText(const Json &json, std::initializer_list<const char *> keys)
+std::optional<QString> VoraZuraData::_firstNonEmptyText(
+    const Json &json, std::initializer_list<const char *> keys)
 {
     for (const char *k : keys) {
         if (!json.contains(k))
@@ -89,12 +90,13 @@ std::optional<QString> VoraZuraData::_firstNonEmptyText(const Json &json, std::i
 MateApp MateApp::fromJson(const Json &json)
 {
     MateApp app;
-    app.marketurl = VoraZuraData::_firstNonEmptyText(json, {"marketurl", "marketUrl", "market_url"});
-    app.url = VoraZuraData::_firstNonEmptyText(json, {"url", "link", "downloadUrl"});
-    app.icon = VoraZuraData::_firstNonEmptyText(json, {"icon", "iconUrl", "logo"}).value_or(QString());
-    app.description = VoraZuraData::_firstNonEmptyText(json, {"description", "desc", "subtitle"}).value_or(QString());
-    app.package = VoraZuraData::_firstNonEmptyText(json, {"package"}).value_or(QString());
-    app.name = VoraZuraData::_firstNonEmptyText(json, {"name"}).value_or(QString());
+    app.marketurl = VoraZuraData::_firstNonEmptyText(json, { "marketurl", "marketUrl", "market_url" });
+    app.url = VoraZuraData::_firstNonEmptyText(json, { "url", "link", "downloadUrl" });
+    app.icon = VoraZuraData::_firstNonEmptyText(json, { "icon", "iconUrl", "logo" }).value_or(QString());
+    app.description
+        = VoraZuraData::_firstNonEmptyText(json, { "description", "desc", "subtitle" }).value_or(QString());
+    app.package = VoraZuraData::_firstNonEmptyText(json, { "package" }).value_or(QString());
+    app.name = VoraZuraData::_firstNonEmptyText(json, { "name" }).value_or(QString());
     return app;
 }
 

@@ -41,7 +41,8 @@ public:
     // The value's text form, trimmed; none for a missing or empty result.
     static std::optional<QString> _normalizeNullableText(const Json &value);
     // The first non-empty text among the keys, trimmed.
-    static std::optional<QString> _firstNonEmptyText(const Json &json, std::initializer_list<const char *> keys);
+    static std::optional<QString> _firstNonEmptyText(
+        const Json &json, std::initializer_list<const char *> keys);
 };
 
 // Fetches and caches the list from the configuration host. The list is

@@ -20,10 +20,15 @@ const QString kConnectionName = QStringLiteral("dovane_main");
 
 } // namespace
 
-DBProvider::DBProvider() : DBProvider(QString(), kConnectionName) {}
+DBProvider::DBProvider()
+    : DBProvider(QString(), kConnectionName)
+{
+}
 
 DBProvider::DBProvider(QString filePath, QString connectionName)
-    : _filePath(std::move(filePath)), _connectionName(std::move(connectionName)), _worker(std::make_unique<DbWorker>())
+    : _filePath(std::move(filePath))
+    , _connectionName(std::move(connectionName))
+    , _worker(std::make_unique<DbWorker>())
 {
 }
 
@@ -40,9 +45,16 @@ std::unique_ptr<DBProvider> DBProvider::createForFile(QString path)
     return std::unique_ptr<DBProvider>(new DBProvider(std::move(path), name));
 }
 
-DBProvider::Scope::Scope(DBProvider &provider) : _previous(scoped()) { scoped() = &provider; }
+DBProvider::Scope::Scope(DBProvider &provider)
+    : _previous(scoped())
+{
+    scoped() = &provider;
+}
 
-DBProvider::Scope::~Scope() { scoped() = _previous; }
+DBProvider::Scope::~Scope()
+{
+    scoped() = _previous;
+}
 
 DBProvider::~DBProvider()
 {
@@ -68,7 +80,10 @@ void DBProvider::shutdown()
     p._worker->stop([&p] { p.closeConnection(); });
 }
 
-bool DBProvider::post(std::function<void()> job) { return _worker->post(std::move(job)); }
+bool DBProvider::post(std::function<void()> job)
+{
+    return _worker->post(std::move(job));
+}
 
 void DBProvider::stop()
 {
@@ -133,7 +148,7 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
             throw DbError(QStringLiteral("the database was written by a newer version (%1 > %2)")
                               .arg(stored)
                               .arg(kVersion),
-                          QStringLiteral("PRAGMA user_version"), -1, DbError::Kind::NewerVersion);
+                QStringLiteral("PRAGMA user_version"), -1, DbError::Kind::NewerVersion);
         DbSchema::configureConnection(*conn);
         if (stored != kVersion) {
             conn->transaction(

@@ -60,12 +60,10 @@ public:
     static void shutdown();
 
     // Runs `body` with the open connection on the database thread.
-    template<typename R>
-    QCoro::Task<R> run(std::function<R(SqlConnection &)> body);
+    template<typename R> QCoro::Task<R> run(std::function<R(SqlConnection &)> body);
 
     // Runs `job` on the database thread without opening anything.
-    template<typename R>
-    QCoro::Task<R> onThread(std::function<R()> job);
+    template<typename R> QCoro::Task<R> onThread(std::function<R()> job);
     // False when the database thread has stopped and the job was refused.
     bool post(std::function<void()> job);
     // Runs what was issued, closes the connection and ends the database
@@ -90,21 +88,23 @@ private:
     static DBProvider *&scoped();
     static DBProvider &own();
 
-    QString _filePath;       // empty: the resolved default file
+    QString _filePath; // empty: the resolved default file
     QString _connectionName;
 
     std::unique_ptr<DbWorker> _worker;
     std::unique_ptr<SqlConnection> _conn; // database thread only
-    int _generation = 0;                  // database thread only
+    int _generation = 0; // database thread only
     int _busyTimeoutMs = 5000;
-
 };
 
 // Suspends the caller until `job` ran on the database thread.
-template<typename R>
-class DbAwaiter {
+template<typename R> class DbAwaiter {
 public:
-    DbAwaiter(DBProvider &provider, std::function<R()> job) : _provider(provider), _job(std::move(job)) {}
+    DbAwaiter(DBProvider &provider, std::function<R()> job)
+        : _provider(provider)
+        , _job(std::move(job))
+    {
+    }
     bool await_ready() const noexcept { return false; }
     // A refused job resumes the caller at once with the error, rather than
     // leaving it suspended for ever.
@@ -124,8 +124,8 @@ public:
             } catch (...) {
                 _error = std::current_exception();
             }
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [caller] { caller.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [caller] { caller.resume(); }, Qt::QueuedConnection);
         });
         if (!taken)
             _error = std::make_exception_ptr(DbError::stopped());
@@ -140,15 +140,14 @@ public:
     }
 
 private:
-    struct Empty {};
+    struct Empty { };
     DBProvider &_provider;
     std::function<R()> _job;
     std::conditional_t<std::is_void_v<R>, std::optional<Empty>, std::optional<R>> _result;
     std::exception_ptr _error;
 };
 
-template<typename R>
-QCoro::Task<R> DBProvider::onThread(std::function<R()> job)
+template<typename R> QCoro::Task<R> DBProvider::onThread(std::function<R()> job)
 {
     // Posted now (tasks start eagerly), so issue order is run order.
     if constexpr (std::is_void_v<R>)
@@ -160,8 +159,7 @@ QCoro::Task<R> DBProvider::onThread(std::function<R()> job)
 // Not a coroutine itself: the job is built here and handed to the one
 // coroutine that waits for it (lambdas capturing a coroutine's parameters
 // are destroyed twice by the compiler this project builds with).
-template<typename R>
-QCoro::Task<R> DBProvider::run(std::function<R(SqlConnection &)> body)
+template<typename R> QCoro::Task<R> DBProvider::run(std::function<R(SqlConnection &)> body)
 {
     const QString uid = currentLoginUserId();
     std::function<R()> job;

@@ -40,7 +40,10 @@ DbError::Kind classify(int code, const QString &text)
 } // namespace
 
 DbError::DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind)
-    : std::runtime_error(message.toStdString()), _statement(statement), _code(sqliteCode), _kind(kind)
+    : std::runtime_error(message.toStdString())
+    , _statement(statement)
+    , _code(sqliteCode)
+    , _kind(kind)
 {
 }
 

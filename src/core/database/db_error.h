@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QSqlError>
+#include <QString>
 
 #include <stdexcept>
 
@@ -13,12 +13,12 @@ class DbError : public std::runtime_error {
 public:
     enum class Kind {
         NotADatabase, // the file is not an SQLite database
-        Corrupt,      // SQLite reports a malformed image
+        Corrupt, // SQLite reports a malformed image
         MissingTable, // a table the schema must have is absent
         NewerVersion, // written by a newer version of the app: left as it is
-        Transient,    // busy, locked, full, I/O, cannot open, read-only
-        Other,        // anything else (a constraint, a statement error)
-        Stopped,      // the database thread has ended; nothing runs any more
+        Transient, // busy, locked, full, I/O, cannot open, read-only
+        Other, // anything else (a constraint, a statement error)
+        Stopped, // the database thread has ended; nothing runs any more
     };
 
     DbError(const QString &message, const QString &statement, int sqliteCode, Kind kind);

@@ -20,43 +20,57 @@ QString joined(const char *opening, std::initializer_list<const char *> columns,
 }
 
 const char *const kAssetTypeSql = "CREATE TABLE IF NOT EXISTS asset_type (name TEXT, type TEXT);";
-const char *const kBankSql = "CREATE TABLE IF NOT EXISTS bank (name TEXT, icon TEXT, c TEXT, name2 TEXT DEFAULT NULL, "
-                             "name3 TEXT DEFAULT NULL,type2 TEXT DEFAULT \"\");";
-const char *const kBookTypeSql = "CREATE TABLE IF NOT EXISTS book_type (type INTEGER PRIMARY KEY,name TEXT,desc "
-                                 "TEXT,icon TEXT DEFAULT NULL,range TEXT DEFAULT NULL);";
+const char *const kBankSql
+    = "CREATE TABLE IF NOT EXISTS bank (name TEXT, icon TEXT, c TEXT, name2 TEXT DEFAULT NULL, "
+      "name3 TEXT DEFAULT NULL,type2 TEXT DEFAULT \"\");";
+const char *const kBookTypeSql
+    = "CREATE TABLE IF NOT EXISTS book_type (type INTEGER PRIMARY KEY,name TEXT,desc "
+      "TEXT,icon TEXT DEFAULT NULL,range TEXT DEFAULT NULL);";
 const char *const kKeyValueSql = "CREATE TABLE IF NOT EXISTS key_value (key TEXT, value TEXT);";
-const char *const kGracePeriodSql = "CREATE TABLE IF NOT EXISTS grace_period_disable (id INTEGER NOT NULL PRIMARY KEY);";
-const char *const kSavingPlanSql =
-    "CREATE TABLE IF NOT EXISTS saving_plan (planid TEXT PRIMARY KEY,userid TEXT NOT NULL,name TEXT NOT NULL,remark "
-    "TEXT,createtime INTEGER DEFAULT 0,updatetime INTEGER DEFAULT 0,sort INTEGER DEFAULT 0,mode TEXT NOT "
-    "NULL,currency TEXT DEFAULT NULL,rule TEXT NOT NULL,icon TEXT,color TEXT,status INTEGER DEFAULT 1);";
-const char *const kSavingTransactionSql =
-    "CREATE TABLE IF NOT EXISTS saving_transaction (transid TEXT PRIMARY KEY,planid TEXT NOT NULL,userid TEXT NOT "
-    "NULL,amount NUMBER NOT NULL,time INTEGER DEFAULT 0,remark TEXT,billid INTEGER DEFAULT NULL);";
-const char *const kAssetGroupSql = "CREATE TABLE IF NOT EXISTS asset_group (id TEXT PRIMARY KEY,name TEXT NOT "
-                                   "NULL,sort INTEGER DEFAULT 500,userid TEXT NOT NULL);";
+const char *const kGracePeriodSql
+    = "CREATE TABLE IF NOT EXISTS grace_period_disable (id INTEGER NOT NULL PRIMARY KEY);";
+const char *const kSavingPlanSql
+    = "CREATE TABLE IF NOT EXISTS saving_plan (planid TEXT PRIMARY KEY,userid TEXT NOT NULL,name TEXT NOT "
+      "NULL,remark "
+      "TEXT,createtime INTEGER DEFAULT 0,updatetime INTEGER DEFAULT 0,sort INTEGER DEFAULT 0,mode TEXT NOT "
+      "NULL,currency TEXT DEFAULT NULL,rule TEXT NOT NULL,icon TEXT,color TEXT,status INTEGER DEFAULT 1);";
+const char *const kSavingTransactionSql
+    = "CREATE TABLE IF NOT EXISTS saving_transaction (transid TEXT PRIMARY KEY,planid TEXT NOT NULL,userid "
+      "TEXT NOT "
+      "NULL,amount NUMBER NOT NULL,time INTEGER DEFAULT 0,remark TEXT,billid INTEGER DEFAULT NULL);";
+const char *const kAssetGroupSql
+    = "CREATE TABLE IF NOT EXISTS asset_group (id TEXT PRIMARY KEY,name TEXT NOT "
+      "NULL,sort INTEGER DEFAULT 500,userid TEXT NOT NULL);";
 const char *const kAssetAiConfigSql = "      CREATE TABLE IF NOT EXISTS asset_ai_config3 (\n"
                                       "        userid TEXT NOT NULL,\n"
                                       "        assetid INTEGER PRIMARY KEY,\n"
                                       "        skip_ai INTEGER DEFAULT 0\n"
                                       "      )\n"
                                       "    ";
-const char *const kAutoBillSaveLogSql =
-    "CREATE TABLE IF NOT EXISTS auto_bill_save_log4 (id TEXT PRIMARY KEY,logId TEXT,billId INTEGER NOT NULL,userId "
-    "TEXT NOT NULL,bookId INTEGER NOT NULL,saveTime INTEGER NOT NULL,autoMode TEXT);";
-const char *const kOcrAutoBillLogSql =
-    "CREATE TABLE IF NOT EXISTS ocr_auto_bill_log4 (id TEXT PRIMARY KEY,userId TEXT NOT NULL,bookId UNLIMITED INT "
-    "NOT NULL,billId UNLIMITED INT,requestId TEXT,createTime INTEGER NOT NULL,matchingMode TEXT NOT NULL,ocrText "
-    "TEXT,filteredOcrText TEXT,aiRequestCategories TEXT,aiRequestAssets TEXT,recognitionData TEXT,finalAmount "
-    "REAL,finalCategoryName TEXT,finalFirstAssetName TEXT,finalSecondAssetName TEXT,finalRemark TEXT,errorMessage "
-    "TEXT,times TEXT);";
-const char *const kImageUploadTraceSql =
-    "CREATE TABLE IF NOT EXISTS image_upload_trace (id TEXT PRIMARY KEY,created_at INTEGER NOT NULL,finished_at "
-    "INTEGER,status TEXT NOT NULL,source TEXT NOT NULL,platform TEXT NOT NULL,file_key TEXT,failed_stage "
-    "TEXT,token_source TEXT NOT NULL,token_cache_age INTEGER,token_cache_remaining INTEGER,token_attempts INTEGER NOT "
-    "NULL,token_status INTEGER,api_host TEXT NOT NULL,upload_host TEXT NOT NULL,original_bytes INTEGER,upload_bytes "
-    "INTEGER,image_width INTEGER,image_height INTEGER,image_format TEXT,http_status INTEGER,error TEXT,stages TEXT "
-    "NOT NULL);";
+const char *const kAutoBillSaveLogSql
+    = "CREATE TABLE IF NOT EXISTS auto_bill_save_log4 (id TEXT PRIMARY KEY,logId TEXT,billId INTEGER NOT "
+      "NULL,userId "
+      "TEXT NOT NULL,bookId INTEGER NOT NULL,saveTime INTEGER NOT NULL,autoMode TEXT);";
+const char *const kOcrAutoBillLogSql = "CREATE TABLE IF NOT EXISTS ocr_auto_bill_log4 (id TEXT PRIMARY "
+                                       "KEY,userId TEXT NOT NULL,bookId UNLIMITED INT "
+                                       "NOT NULL,billId UNLIMITED INT,requestId TEXT,createTime INTEGER NOT "
+                                       "NULL,matchingMode TEXT NOT NULL,ocrText "
+                                       "TEXT,filteredOcrText TEXT,aiRequestCategories TEXT,aiRequestAssets "
+                                       "TEXT,recognitionData TEXT,finalAmount "
+                                       "REAL,finalCategoryName TEXT,finalFirstAssetName "
+                                       "TEXT,finalSecondAssetName TEXT,finalRemark TEXT,errorMessage "
+                                       "TEXT,times TEXT);";
+const char *const kImageUploadTraceSql
+    = "CREATE TABLE IF NOT EXISTS image_upload_trace (id TEXT PRIMARY KEY,created_at INTEGER NOT "
+      "NULL,finished_at "
+      "INTEGER,status TEXT NOT NULL,source TEXT NOT NULL,platform TEXT NOT NULL,file_key TEXT,failed_stage "
+      "TEXT,token_source TEXT NOT NULL,token_cache_age INTEGER,token_cache_remaining INTEGER,token_attempts "
+      "INTEGER NOT "
+      "NULL,token_status INTEGER,api_host TEXT NOT NULL,upload_host TEXT NOT NULL,original_bytes "
+      "INTEGER,upload_bytes "
+      "INTEGER,image_width INTEGER,image_height INTEGER,image_format TEXT,http_status INTEGER,error "
+      "TEXT,stages TEXT "
+      "NOT NULL);";
 
 const QHash<QString, std::function<QString()>> &statements()
 {
@@ -99,9 +113,18 @@ struct UpgradeStatement {
     QString text; // table of a Create, statement of a Sql
 };
 
-UpgradeStatement create(const char *table) { return { UpgradeStatement::Create, QString::fromUtf8(table) }; }
-UpgradeStatement sql(const char *text) { return { UpgradeStatement::Sql, QString::fromUtf8(text) }; }
-UpgradeStatement sql(const QString &text) { return { UpgradeStatement::Sql, text }; }
+UpgradeStatement create(const char *table)
+{
+    return { UpgradeStatement::Create, QString::fromUtf8(table) };
+}
+UpgradeStatement sql(const char *text)
+{
+    return { UpgradeStatement::Sql, QString::fromUtf8(text) };
+}
+UpgradeStatement sql(const QString &text)
+{
+    return { UpgradeStatement::Sql, text };
+}
 
 struct UpgradeStep {
     int below; // runs when the stored version is below this
@@ -113,27 +136,27 @@ const std::vector<UpgradeStep> &upgradeSteps()
     static const std::vector<UpgradeStep> steps = {
         { 13, { create("asset_type"), create("user_asset"), create("bank") } },
         { 18,
-          { sql("ALTER TABLE user_bill ADD COLUMN fromact TEXT DEFAULT NULL;"),
-            sql("ALTER TABLE user_bill ADD COLUMN targetact TEXT DEFAULT NULL;") } },
+            { sql("ALTER TABLE user_bill ADD COLUMN fromact TEXT DEFAULT NULL;"),
+                sql("ALTER TABLE user_bill ADD COLUMN targetact TEXT DEFAULT NULL;") } },
         { 23, { sql("ALTER TABLE user_asset ADD COLUMN loan TEXT DEFAULT NULL;") } },
         { 24, { create("user_card") } },
         { 26,
-          { sql(DbSchema::_buildAppendColumn(QStringLiteral("category"), QStringLiteral("parentid"),
-                                             QStringLiteral("INTEGER"), -1)),
-            sql("ALTER TABLE category ADD COLUMN level INTEGER DEFAULT 1;") } },
+            { sql(DbSchema::_buildAppendColumn(
+                  QStringLiteral("category"), QStringLiteral("parentid"), QStringLiteral("INTEGER"), -1)),
+                sql("ALTER TABLE category ADD COLUMN level INTEGER DEFAULT 1;") } },
         { 38,
-          { sql("ALTER TABLE category ADD COLUMN editable INTEGER DEFAULT 1;"),
-            sql(DbSchema::_buildAppendColumn(QStringLiteral("user_bill"), QStringLiteral("packid"),
-                                             QStringLiteral("INTEGER"), -1)),
-            sql("ALTER TABLE user_asset ADD COLUMN sort INTEGER DEFAULT 0;") } },
+            { sql("ALTER TABLE category ADD COLUMN editable INTEGER DEFAULT 1;"),
+                sql(DbSchema::_buildAppendColumn(
+                    QStringLiteral("user_bill"), QStringLiteral("packid"), QStringLiteral("INTEGER"), -1)),
+                sql("ALTER TABLE user_asset ADD COLUMN sort INTEGER DEFAULT 0;") } },
         { 39,
-          { sql(DbSchema::_buildAppendColumn(QStringLiteral("user_asset"), QStringLiteral("lastpaytime"),
-                                             QStringLiteral("INTEGER"), -1)) } },
+            { sql(DbSchema::_buildAppendColumn(QStringLiteral("user_asset"), QStringLiteral("lastpaytime"),
+                QStringLiteral("INTEGER"), -1)) } },
         { 44, { create("book_type") } },
         { 45, { create("key_value") } },
         { 46,
-          { create("user_book2"), sql("ALTER TABLE user_bill ADD COLUMN bookid INTEGER DEFAULT -1;"),
-            sql("ALTER TABLE category ADD COLUMN bookid INTEGER DEFAULT -1;") } },
+            { create("user_book2"), sql("ALTER TABLE user_bill ADD COLUMN bookid INTEGER DEFAULT -1;"),
+                sql("ALTER TABLE category ADD COLUMN bookid INTEGER DEFAULT -1;") } },
         { 47, { create("user_budget") } },
         { 48, { sql("ALTER TABLE user_book2 ADD COLUMN memberid TEXT DEFAULT NULL;") } },
         { 49, { sql("ALTER TABLE user_bill ADD COLUMN images TEXT DEFAULT NULL;") } },
@@ -145,10 +168,11 @@ const std::vector<UpgradeStep> &upgradeSteps()
         { 305, { sql("ALTER TABLE user_book2 ADD COLUMN config TEXT DEFAULT NULL;") } },
         { 306, { create("book_member") } },
         { 307, { sql("ALTER TABLE user_budget ADD COLUMN sort INTEGER DEFAULT 0;") } },
-        { 312, { sql("ALTER TABLE user_asset ADD COLUMN currency TEXT DEFAULT NULL;"), create("currency3") } },
+        { 312,
+            { sql("ALTER TABLE user_asset ADD COLUMN currency TEXT DEFAULT NULL;"), create("currency3") } },
         { 313,
-          { sql("ALTER TABLE bank ADD COLUMN name2 TEXT DEFAULT NULL;"),
-            sql("ALTER TABLE bank ADD COLUMN name3 TEXT DEFAULT NULL;") } },
+            { sql("ALTER TABLE bank ADD COLUMN name2 TEXT DEFAULT NULL;"),
+                sql("ALTER TABLE bank ADD COLUMN name3 TEXT DEFAULT NULL;") } },
         { 315, { sql("ALTER TABLE user_bill ADD COLUMN bookname TEXT DEFAULT NULL;") } },
         { 736, { create("user_log") } },
         { 737, { sql("ALTER TABLE book_type ADD COLUMN icon TEXT DEFAULT NULL;") } },
@@ -159,11 +183,13 @@ const std::vector<UpgradeStep> &upgradeSteps()
         { 910, { create("grace_period_disable") } },
         { 913, { sql("ALTER TABLE bank ADD COLUMN type2 TEXT DEFAULT \"\";") } },
         { 914, { sql("ALTER TABLE book_type ADD COLUMN range TEXT DEFAULT NULL;") } },
-        { 938, { create("bill_tag_groups"), create("bill_tags8"), { UpgradeStatement::MigrateTags, QString() } } },
+        { 938,
+            { create("bill_tag_groups"), create("bill_tags8"),
+                { UpgradeStatement::MigrateTags, QString() } } },
         { 940, { create("saving_plan"), create("saving_transaction") } },
         { 945,
-          { create("asset_group"), sql("ALTER TABLE user_asset ADD COLUMN groupid TEXT DEFAULT NULL;"),
-            sql("ALTER TABLE user_card ADD COLUMN images TEXT DEFAULT NULL;") } },
+            { create("asset_group"), sql("ALTER TABLE user_asset ADD COLUMN groupid TEXT DEFAULT NULL;"),
+                sql("ALTER TABLE user_card ADD COLUMN images TEXT DEFAULT NULL;") } },
         { 948, { create("asset_ai_config3") } },
         { 953, { create("auto_bill_save_log4") } },
         { 960, { create("ocr_auto_bill_log4") } },
@@ -246,143 +272,143 @@ std::optional<Json> tagRow(const Json &row)
 QString DbSchema::_createBillSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_bill (",
-                  { "id INTEGER PRIMARY KEY,", "userid TEXT,", "type INTEGER DEFAULT 0,", "remark TEXT,",
-                    "money NUMBER NOT NULL,", "status INTEGER,", "cateid INTEGER,", "time INTEGER,",
-                    "createtime INTEGER,", "updatetime INTEGER,", "assetid INTEGER,", "fromid INTEGER,",
-                    "targetid INTEGER,", "descinfo TEXT,", "extra TEXT,", "fromact TEXT,", "targetact TEXT,",
-                    "packid INTEGER  DEFAULT -1,", "bookid INTEGER  DEFAULT -1,", "images TEXT,",
-                    "platform INTEGER DEFAULT 0,", "username TEXT,", "bookname TEXT,", "tags TEXT DEFAULT NULL" },
-                  ");");
+        { "id INTEGER PRIMARY KEY,", "userid TEXT,", "type INTEGER DEFAULT 0,", "remark TEXT,",
+            "money NUMBER NOT NULL,", "status INTEGER,", "cateid INTEGER,", "time INTEGER,",
+            "createtime INTEGER,", "updatetime INTEGER,", "assetid INTEGER,", "fromid INTEGER,",
+            "targetid INTEGER,", "descinfo TEXT,", "extra TEXT,", "fromact TEXT,", "targetact TEXT,",
+            "packid INTEGER  DEFAULT -1,", "bookid INTEGER  DEFAULT -1,", "images TEXT,",
+            "platform INTEGER DEFAULT 0,", "username TEXT,", "bookname TEXT,", "tags TEXT DEFAULT NULL" },
+        ");");
 }
 
 QString DbSchema::_createCategorySql()
 {
     return joined("CREATE TABLE IF NOT EXISTS category (",
-                  { "id INTEGER PRIMARY KEY,", "name TEXT,", "type INTEGER DEFAULT 0,", "sort INTEGER DEFAULT 0,",
-                    "icon TEXT,", "userid TEXT,", "parentid INTEGER DEFAULT -1,", "level INTEGER DEFAULT 1,",
-                    "editable INTEGER DEFAULT 1,", "bookid INTEGER  DEFAULT -1" },
-                  ");");
+        { "id INTEGER PRIMARY KEY,", "name TEXT,", "type INTEGER DEFAULT 0,", "sort INTEGER DEFAULT 0,",
+            "icon TEXT,", "userid TEXT,", "parentid INTEGER DEFAULT -1,", "level INTEGER DEFAULT 1,",
+            "editable INTEGER DEFAULT 1,", "bookid INTEGER  DEFAULT -1" },
+        ");");
 }
 
 QString DbSchema::_createCategoryIconSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS category_icon (",
-                  { "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,", "groupname TEXT,", "name TEXT,", "icon TEXT" },
-                  ");");
+        { "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,", "groupname TEXT,", "name TEXT,", "icon TEXT" },
+        ");");
 }
 
 QString DbSchema::_createBookSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_book2 (",
-                  { "bookid INTEGER PRIMARY KEY,", "userid TEXT,", "name TEXT,", "cover TEXT,",
-                    "createtime INTEGER DEFAULT 0,", "status INTEGER DEFAULT 0,", "sort INTEGER DEFAULT 0,",
-                    "type INTEGER DEFAULT 0,", "visible INTEGER DEFAULT 1,", "membercount INTEGER DEFAULT 1,",
-                    "typename TEXT,", "memberid TEXT,", "config TEXT" },
-                  ");");
+        { "bookid INTEGER PRIMARY KEY,", "userid TEXT,", "name TEXT,", "cover TEXT,",
+            "createtime INTEGER DEFAULT 0,", "status INTEGER DEFAULT 0,", "sort INTEGER DEFAULT 0,",
+            "type INTEGER DEFAULT 0,", "visible INTEGER DEFAULT 1,", "membercount INTEGER DEFAULT 1,",
+            "typename TEXT,", "memberid TEXT,", "config TEXT" },
+        ");");
 }
 
 QString DbSchema::_createBookMemberSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS book_member (",
-                  { "pkey TEXT PRIMARY KEY,", "id TEXT,", "name TEXT,", "avatar TEXT,", "bookid INTEGER" }, ");");
+        { "pkey TEXT PRIMARY KEY,", "id TEXT,", "name TEXT,", "avatar TEXT,", "bookid INTEGER" }, ");");
 }
 
 QString DbSchema::_createTagGroupSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS bill_tag_groups (",
-                  { "id TEXT PRIMARY KEY,", "name TEXT,", "sort INTEGER DEFAULT 0,", "userid TEXT,",
-                    "bookid INTEGER  DEFAULT -1,", "createtime INTEGER DEFAULT 0" },
-                  ");");
+        { "id TEXT PRIMARY KEY,", "name TEXT,", "sort INTEGER DEFAULT 0,", "userid TEXT,",
+            "bookid INTEGER  DEFAULT -1,", "createtime INTEGER DEFAULT 0" },
+        ");");
 }
 
 QString DbSchema::_createTagSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS bill_tags8 (",
-                  { "id TEXT PRIMARY KEY,", "groupid TEXT,", "name TEXT,", "sort INTEGER DEFAULT 0,",
-                    "bookid INTEGER  DEFAULT -1,", "userid TEXT,", "color TEXT DEFAULT NULL,",
-                    "status INTEGER DEFAULT 1,", "createtime INTEGER DEFAULT 0,", "updatetime INTEGER DEFAULT 0" },
-                  ");");
+        { "id TEXT PRIMARY KEY,", "groupid TEXT,", "name TEXT,", "sort INTEGER DEFAULT 0,",
+            "bookid INTEGER  DEFAULT -1,", "userid TEXT,", "color TEXT DEFAULT NULL,",
+            "status INTEGER DEFAULT 1,", "createtime INTEGER DEFAULT 0,", "updatetime INTEGER DEFAULT 0" },
+        ");");
 }
 
 QString DbSchema::_createUserLogSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_log (",
-                  { "logid int NOT NULL PRIMARY KEY,", "userid TEXT,", "time INTEGER NOT NULL,",
-                    "tag TEXT DEFAULT NULL,", "message TEXT" },
-                  ");");
+        { "logid int NOT NULL PRIMARY KEY,", "userid TEXT,", "time INTEGER NOT NULL,",
+            "tag TEXT DEFAULT NULL,", "message TEXT" },
+        ");");
 }
 
 QString DbSchema::_createAssetSQL()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_asset (",
-                  { "id INTEGER NOT NULL PRIMARY KEY,", "userid TEXT NOT NULL,", "name TEXT NOT NULL,",
-                    "icon TEXT NOT NULL,", "color TEXT,", "money NUMBER NOT NULL,", "incount INTEGER DEFAULT 1,",
-                    "type INTEGER NOT NULL,", "stype INTEGER NOT NULL,", "credit TEXT,", "createtime INTEGER,",
-                    "status INTEGER DEFAULT 0,", "extra TEXT DEFAULT NULL,", "loan TEXT DEFAULT NULL,",
-                    "sort INTEGER DEFAULT 0,", "lastpaytime INTEGER DEFAULT -1,", "currency TEXT DEFAULT NULL,",
-                    "remark TEXT DEFAULT NULL,", "groupid TEXT DEFAULT NULL" },
-                  ")");
+        { "id INTEGER NOT NULL PRIMARY KEY,", "userid TEXT NOT NULL,", "name TEXT NOT NULL,",
+            "icon TEXT NOT NULL,", "color TEXT,", "money NUMBER NOT NULL,", "incount INTEGER DEFAULT 1,",
+            "type INTEGER NOT NULL,", "stype INTEGER NOT NULL,", "credit TEXT,", "createtime INTEGER,",
+            "status INTEGER DEFAULT 0,", "extra TEXT DEFAULT NULL,", "loan TEXT DEFAULT NULL,",
+            "sort INTEGER DEFAULT 0,", "lastpaytime INTEGER DEFAULT -1,", "currency TEXT DEFAULT NULL,",
+            "remark TEXT DEFAULT NULL,", "groupid TEXT DEFAULT NULL" },
+        ")");
 }
 
 QString DbSchema::_createCardSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_card (",
-                  { "id INTEGER PRIMARY KEY,", "userid TEXT,", "type INTEGER DEFAULT 0,", "cardno TEXT,", "bank TEXT,",
-                    "owner TEXT,", "remark TEXT,", "images TEXT,", "createtime INTEGER,", "sort INTEGER DEFAULT 0" },
-                  ");");
+        { "id INTEGER PRIMARY KEY,", "userid TEXT,", "type INTEGER DEFAULT 0,", "cardno TEXT,", "bank TEXT,",
+            "owner TEXT,", "remark TEXT,", "images TEXT,", "createtime INTEGER,", "sort INTEGER DEFAULT 0" },
+        ");");
 }
 
 QString DbSchema::_createAssetSnapshotSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS asset_snapshot (",
-                  { "dataid TEXT NOT NULL PRIMARY KEY,", "time INTEGER NOT NULL,", "assetid INTEGER NOT NULL,",
-                    "userid TEXT NOT NULL,", "value NUMBER NOT NULL,", "curr TEXT DEFAULT NULL" },
-                  ");");
+        { "dataid TEXT NOT NULL PRIMARY KEY,", "time INTEGER NOT NULL,", "assetid INTEGER NOT NULL,",
+            "userid TEXT NOT NULL,", "value NUMBER NOT NULL,", "curr TEXT DEFAULT NULL" },
+        ");");
 }
 
 QString DbSchema::_createCurrencySql()
 {
     return joined("CREATE TABLE IF NOT EXISTS currency3 (",
-                  { "symbol TEXT NOT NULL PRIMARY KEY,", "name TEXT,", "sign TEXT,",
-                    "iscommon INTEGER NOT NULL DEFAULT 0,", "type NTEGER NOT NULL,", "baseprice REAL NOT NULL,",
-                    "pricetime INTEGER NOT NULL,", "logo TEXT" },
-                  ");");
+        { "symbol TEXT NOT NULL PRIMARY KEY,", "name TEXT,", "sign TEXT,",
+            "iscommon INTEGER NOT NULL DEFAULT 0,", "type NTEGER NOT NULL,", "baseprice REAL NOT NULL,",
+            "pricetime INTEGER NOT NULL,", "logo TEXT" },
+        ");");
 }
 
 QString DbSchema::_createBudgetSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_budget (",
-                  { "budgetid INTEGER PRIMARY KEY,", "userid TEXT NOT NULL,", "bookid INTEGER NOT NULL,",
-                    "type INTEGER NOT NULL,", "typeinfo TEXT NOT NULL,", "flag INTEGER NOT NULL,", "cateid INTEGER,",
-                    "money NUMBER NOT NULL,", "createtime INTEGER DEFAULT 0,", "sort INTEGER DEFAULT 0" },
-                  ");");
+        { "budgetid INTEGER PRIMARY KEY,", "userid TEXT NOT NULL,", "bookid INTEGER NOT NULL,",
+            "type INTEGER NOT NULL,", "typeinfo TEXT NOT NULL,", "flag INTEGER NOT NULL,", "cateid INTEGER,",
+            "money NUMBER NOT NULL,", "createtime INTEGER DEFAULT 0,", "sort INTEGER DEFAULT 0" },
+        ");");
 }
 
 QString DbSchema::_createInstallmentSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_installment (",
-                  { "id INTEGER PRIMARY KEY,", "name TEXT,", "userid TEXT,", "assetid INTEGER,", "type INTEGER,",
-                    "starttime INTEGER,", "updatetime INTEGER,", "createtime INTEGER,", "totalcount INTEGER,",
-                    "count INTEGER,", "totalmoney NUMBER NOT NULL,", "totalfee NUMBER NOT NULL,",
-                    "money NUMBER NOT NULL,", "fee NUMBER NOT NULL,", "status INTEGER,", "packid INTEGER,",
-                    "incount INTEGER,", "data TEXT NOT NULL" },
-                  ");");
+        { "id INTEGER PRIMARY KEY,", "name TEXT,", "userid TEXT,", "assetid INTEGER,", "type INTEGER,",
+            "starttime INTEGER,", "updatetime INTEGER,", "createtime INTEGER,", "totalcount INTEGER,",
+            "count INTEGER,", "totalmoney NUMBER NOT NULL,", "totalfee NUMBER NOT NULL,",
+            "money NUMBER NOT NULL,", "fee NUMBER NOT NULL,", "status INTEGER,", "packid INTEGER,",
+            "incount INTEGER,", "data TEXT NOT NULL" },
+        ");");
 }
 
 QString DbSchema::_createRepeatTaskSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS user_repeattask (",
-                  { "id INTEGER PRIMARY KEY,", "userid TEXT,", "updatetime INTEGER,", "createtime INTEGER,",
-                    "type INTEGER,", "count INTEGER,", "status INTEGER,", "packid INTEGER,", "data TEXT NOT NULL" },
-                  ");");
+        { "id INTEGER PRIMARY KEY,", "userid TEXT,", "updatetime INTEGER,", "createtime INTEGER,",
+            "type INTEGER,", "count INTEGER,", "status INTEGER,", "packid INTEGER,", "data TEXT NOT NULL" },
+        ");");
 }
 
 QString DbSchema::_createFaqTableSql()
 {
     return joined("CREATE TABLE IF NOT EXISTS fabletrove_faq (",
-                  { "title TEXT NOT NULL,", "answer TEXT,", "steps TEXT,", "keywords TEXT,", "url TEXT,",
-                    "platforms TEXT" },
-                  ");");
+        { "title TEXT NOT NULL,", "answer TEXT,", "steps TEXT,", "keywords TEXT,", "url TEXT,",
+            "platforms TEXT" },
+        ");");
 }
 
 QString DbSchema::createStatement(const QString &table)
@@ -396,20 +422,34 @@ QString DbSchema::createStatement(const QString &table)
 const QStringList &DbSchema::creationOrder()
 {
     static const QStringList order = {
-        QStringLiteral("user_bill"),        QStringLiteral("category"),
-        QStringLiteral("category_icon"),    QStringLiteral("asset_type"),
-        QStringLiteral("user_asset"),       QStringLiteral("bank"),
-        QStringLiteral("user_card"),        QStringLiteral("user_book2"),
-        QStringLiteral("book_type"),        QStringLiteral("key_value"),
-        QStringLiteral("user_budget"),      QStringLiteral("user_installment"),
-        QStringLiteral("user_repeattask"),  QStringLiteral("book_member"),
-        QStringLiteral("currency3"),        QStringLiteral("user_log"),
-        QStringLiteral("fabletrove_faq"),   QStringLiteral("asset_snapshot"),
-        QStringLiteral("grace_period_disable"), QStringLiteral("bill_tag_groups"),
-        QStringLiteral("bill_tags8"),       QStringLiteral("saving_plan"),
-        QStringLiteral("saving_transaction"), QStringLiteral("asset_group"),
-        QStringLiteral("asset_ai_config3"), QStringLiteral("auto_bill_save_log4"),
-        QStringLiteral("ocr_auto_bill_log4"), QStringLiteral("image_upload_trace"),
+        QStringLiteral("user_bill"),
+        QStringLiteral("category"),
+        QStringLiteral("category_icon"),
+        QStringLiteral("asset_type"),
+        QStringLiteral("user_asset"),
+        QStringLiteral("bank"),
+        QStringLiteral("user_card"),
+        QStringLiteral("user_book2"),
+        QStringLiteral("book_type"),
+        QStringLiteral("key_value"),
+        QStringLiteral("user_budget"),
+        QStringLiteral("user_installment"),
+        QStringLiteral("user_repeattask"),
+        QStringLiteral("book_member"),
+        QStringLiteral("currency3"),
+        QStringLiteral("user_log"),
+        QStringLiteral("fabletrove_faq"),
+        QStringLiteral("asset_snapshot"),
+        QStringLiteral("grace_period_disable"),
+        QStringLiteral("bill_tag_groups"),
+        QStringLiteral("bill_tags8"),
+        QStringLiteral("saving_plan"),
+        QStringLiteral("saving_transaction"),
+        QStringLiteral("asset_group"),
+        QStringLiteral("asset_ai_config3"),
+        QStringLiteral("auto_bill_save_log4"),
+        QStringLiteral("ocr_auto_bill_log4"),
+        QStringLiteral("image_upload_trace"),
     };
     return order;
 }
@@ -424,12 +464,12 @@ void DbSchema::_execute_sql(SqlConnection &c, const QString &sql)
     }
 }
 
-QString DbSchema::_buildAppendColumn(const QString &table, const QString &column, const QString &type,
-                                     std::optional<qint64> defaultValue)
+QString DbSchema::_buildAppendColumn(
+    const QString &table, const QString &column, const QString &type, std::optional<qint64> defaultValue)
 {
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') + type
-        + QStringLiteral(" DEFAULT ") + (defaultValue ? QString::number(*defaultValue) : QStringLiteral("NULL"))
-        + QLatin1Char(';');
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ')
+        + type + QStringLiteral(" DEFAULT ")
+        + (defaultValue ? QString::number(*defaultValue) : QStringLiteral("NULL")) + QLatin1Char(';');
 }
 
 void DbSchema::onCreate(SqlConnection &c, int newVersion)
@@ -452,24 +492,27 @@ void DbSchema::configureConnection(SqlConnection &c)
 void DbSchema::ensureIndexes(SqlConnection &c)
 {
     for (const BillIndex &index : billIndexes()) {
-        const auto rows = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
-                                     { QLatin1String(index.name) });
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
+                { QLatin1String(index.name) });
         if (!rows.empty() && rows.front()["sql"].is_string()
             && fromStd(rows.front()["sql"].get<std::string>()) == storedIndexSql(index))
             continue;
         // An older definition under the same name is replaced.
         if (!rows.empty())
             _execute_sql(c, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index.name));
-        _execute_sql(c, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON user_bill (%2)")
-                            .arg(QLatin1String(index.name), QLatin1String(index.columns)));
+        _execute_sql(c,
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON user_bill (%2)")
+                .arg(QLatin1String(index.name), QLatin1String(index.columns)));
     }
 }
 
 bool DbSchema::billIndexesCurrent(SqlConnection &c)
 {
     for (const BillIndex &index : billIndexes()) {
-        const auto rows = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
-                                     { QLatin1String(index.name) });
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
+                { QLatin1String(index.name) });
         if (rows.empty() || !rows.front()["sql"].is_string()
             || fromStd(rows.front()["sql"].get<std::string>()) != storedIndexSql(index))
             return false;
@@ -509,8 +552,9 @@ void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const
 
 int DbSchema::deleteWrongDeletedImportBills(SqlConnection &c, const QString &loginUserId)
 {
-    const int count = c.rawUpdate(QStringLiteral("DELETE from user_bill WHERE userid=? AND status>? and packid>0"),
-                                  { loginUserId, 10086 });
+    const int count
+        = c.rawUpdate(QStringLiteral("DELETE from user_bill WHERE userid=? AND status>? and packid>0"),
+            { loginUserId, 10086 });
     qCDebug(lcSchema).noquote() << "deleteWrongDeletedImportBills count=" + QString::number(count);
     return count;
 }

@@ -35,8 +35,8 @@ public:
     static bool billIndexesCurrent(SqlConnection &c);
 
     static void _execute_sql(SqlConnection &c, const QString &sql);
-    static QString _buildAppendColumn(const QString &table, const QString &column, const QString &type,
-                                      std::optional<qint64> defaultValue);
+    static QString _buildAppendColumn(
+        const QString &table, const QString &column, const QString &type, std::optional<qint64> defaultValue);
     static bool _migrateTags(SqlConnection &c);
     // Removes the import bills an old version marked wrongly; its error fails the open.
     static int deleteWrongDeletedImportBills(SqlConnection &c, const QString &loginUserId);

@@ -110,7 +110,7 @@ std::vector<Json> SqlConnection::rawQuery(const QString &sql, const QVariantList
 }
 
 std::vector<Json> SqlConnection::query(const QString &table, const QString &where, const QVariantList &args,
-                                       const QString &orderBy, std::optional<int> limit)
+    const QString &orderBy, std::optional<int> limit)
 {
     checkIdentifier(table);
     QString sql = QStringLiteral("SELECT * FROM ") + table + whereClause(where);
@@ -146,8 +146,8 @@ qint64 SqlConnection::insert(const QString &table, const Json &row, bool orRepla
     return id.isValid() ? id.toLongLong() : -1;
 }
 
-int SqlConnection::update(const QString &table, const Json &values, const QString &where, const QVariantList &args,
-                          bool orReplace)
+int SqlConnection::update(
+    const QString &table, const Json &values, const QString &where, const QVariantList &args, bool orReplace)
 {
     checkIdentifier(table);
     QStringList sets;
@@ -161,8 +161,8 @@ int SqlConnection::update(const QString &table, const Json &values, const QStrin
     if (sets.isEmpty())
         return 0;
     all << args;
-    const QString sql = QStringLiteral("UPDATE ") + (orReplace ? QStringLiteral("OR REPLACE ") : QString()) + table
-        + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(where);
+    const QString sql = QStringLiteral("UPDATE ") + (orReplace ? QStringLiteral("OR REPLACE ") : QString())
+        + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(where);
     return prepared(_db, sql, all).numRowsAffected();
 }
 
@@ -182,11 +182,12 @@ int SqlConnection::userVersion()
     const auto rows = rawQuery(QStringLiteral("PRAGMA user_version"));
     if (rows.empty())
         throw DbError(QStringLiteral("no user_version"), QStringLiteral("PRAGMA user_version"), -1,
-                      DbError::Kind::Other);
+            DbError::Kind::Other);
     return int(rows.front().begin().value().get<std::int64_t>());
 }
 
-SqlConnection::Guard::Guard(SqlConnection &c, const char *begin) : _c(c)
+SqlConnection::Guard::Guard(SqlConnection &c, const char *begin)
+    : _c(c)
 {
     _c.execute(QString::fromLatin1(begin));
     ++_c._depth;

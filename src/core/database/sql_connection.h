@@ -16,7 +16,10 @@
 // DbError naming the statement.
 class SqlConnection {
 public:
-    explicit SqlConnection(QSqlDatabase db) : _db(std::move(db)) {}
+    explicit SqlConnection(QSqlDatabase db)
+        : _db(std::move(db))
+    {
+    }
 
     // A statement without result.
     void execute(const QString &sql, const QVariantList &args = {});
@@ -25,13 +28,14 @@ public:
     // A statement's rows, each a map from column name to value.
     std::vector<Json> rawQuery(const QString &sql, const QVariantList &args = {});
     // select * from table [where] [order by] [limit].
-    std::vector<Json> query(const QString &table, const QString &where = QString(), const QVariantList &args = {},
-                            const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+    std::vector<Json> query(const QString &table, const QString &where = QString(),
+        const QVariantList &args = {}, const QString &orderBy = QString(),
+        std::optional<int> limit = std::nullopt);
     // insert [or replace] of one row map; gives the row id.
     qint64 insert(const QString &table, const Json &row, bool orReplace = true);
     // update of the given columns; gives the number of changed rows.
     int update(const QString &table, const Json &values, const QString &where, const QVariantList &args,
-               bool orReplace = false);
+        bool orReplace = false);
     // delete; gives the number of deleted rows.
     int remove(const QString &table, const QString &where, const QVariantList &args);
     // A raw update or delete; gives the number of changed rows.
@@ -42,8 +46,7 @@ public:
 
     // Runs `work` in one transaction: committed when it returns, rolled back
     // when it throws. Inside a running transaction it simply joins it.
-    template<typename F>
-    auto transaction(F &&work, const char *begin = "BEGIN IMMEDIATE") -> decltype(work())
+    template<typename F> auto transaction(F &&work, const char *begin = "BEGIN IMMEDIATE") -> decltype(work())
     {
         if (_depth > 0)
             return work();

@@ -28,7 +28,8 @@ QString closeAndMoveAside(DBProvider &provider)
     const QString path = DBProvider::resolveDatabaseFile();
     if (!QFile::exists(path))
         return QString();
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp
+        = QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString aside = path + QStringLiteral(".damaged-") + stamp;
     if (!QFile::rename(path, aside))
         throw std::runtime_error("cannot move the damaged database aside: " + path.toStdString());
@@ -43,7 +44,10 @@ QString closeAndMoveAside(DBProvider &provider)
 }
 } // namespace
 
-void SqliteMalformedChecker::setSyncHooks(SyncHooks h) { hooks() = std::move(h); }
+void SqliteMalformedChecker::setSyncHooks(SyncHooks h)
+{
+    hooks() = std::move(h);
+}
 
 bool SqliteMalformedChecker::quickCheckFinds(SqlConnection &c)
 {
@@ -59,7 +63,8 @@ bool SqliteMalformedChecker::quickCheckFinds(SqlConnection &c)
 
 bool SqliteMalformedChecker::quickCheckFile(const QString &path)
 {
-    const QString name = QStringLiteral("dovane_quick_check_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("dovane_quick_check_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool damaged = false;
     std::optional<DbError> failure;
     {

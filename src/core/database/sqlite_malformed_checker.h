@@ -16,7 +16,7 @@ class SqlConnection;
 class SqliteMalformedChecker {
 public:
     struct SyncHooks {
-        std::function<void()> reset;     // stop and forget sync positions
+        std::function<void()> reset; // stop and forget sync positions
         std::function<void()> startSync; // start a sync without waiting
     };
     static void setSyncHooks(SyncHooks hooks);

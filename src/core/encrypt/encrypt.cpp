@@ -11,8 +11,8 @@ constexpr int kBlock = 16;
 
 QByteArray decodeSetting(const char *key, int expectedLength)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(DeploySettings::value(QString::fromLatin1(key)).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        DeploySettings::value(QString::fromLatin1(key)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != expectedLength)
         throw EncryptError(std::string("cipher setting has the wrong form: ") + key);
     return decoded.decoded;
@@ -23,17 +23,19 @@ QByteArray runCtr(const QByteArray &input, const QByteArray &key, const QByteArr
 {
     if (key.size() != 32 || iv.size() != kBlock)
         throw EncryptError("AES-256-CTR needs a 32-byte key and a 16-byte IV");
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
-                                   reinterpret_cast<const unsigned char *>(key.constData()),
-                                   reinterpret_cast<const unsigned char *>(iv.constData()))
-                    != 1)
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(
+        EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx
+        || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
+               reinterpret_cast<const unsigned char *>(key.constData()),
+               reinterpret_cast<const unsigned char *>(iv.constData()))
+            != 1)
         throw EncryptError("cipher set-up failed");
     QByteArray out(input.size() + kBlock, Qt::Uninitialized);
     int len = 0;
     int total = 0;
     if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                          reinterpret_cast<const unsigned char *>(input.constData()), int(input.size()))
+            reinterpret_cast<const unsigned char *>(input.constData()), int(input.size()))
         != 1)
         throw EncryptError("cipher update failed");
     total = len;
@@ -80,7 +82,8 @@ QString Encrypt::aesDecrypt(const QString &cipherBase64)
 {
     const QByteArray key = decodeSetting("aes_key_b64", 32);
     const QByteArray iv = decodeSetting("aes_iv_b64", kBlock);
-    const auto decoded = QByteArray::fromBase64Encoding(cipherBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(cipherBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw EncryptError("cipher text is not Base64");
     // QString::fromUtf8 replaces malformed sequences instead of failing.

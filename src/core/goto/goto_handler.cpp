@@ -38,17 +38,23 @@ QString encodeQueryComponent(const QString &text)
 }
 
 const std::pair<const char *, const char *> plainPages[] = {
-    {"open_budget", "BudgetManagePage"},
-    {"auto_record", "AutoRecordSettingsPage"},
+    { "open_budget", "BudgetManagePage" },
+    { "auto_record", "AutoRecordSettingsPage" },
 };
 const std::pair<const char *, const char *> morePages[] = {
-    {"open_import", "ImportPage"},         {"open_export", "ExportPage"},
-    {"open_lab", "LabsPage"},              {"open_clear", "ClearBookPage"},
-    {"open_setting", "SettingsPage"},      {"open_currency", "CurrencyManagePage"},
-    {"open_book", "BookListPage"},
+    { "open_import", "ImportPage" },
+    { "open_export", "ExportPage" },
+    { "open_lab", "LabsPage" },
+    { "open_clear", "ClearBookPage" },
+    { "open_setting", "SettingsPage" },
+    { "open_currency", "CurrencyManagePage" },
+    { "open_book", "BookListPage" },
 };
 
-QString webSite() { return DeploySettings::value(QStringLiteral("maker_web_site")); }
+QString webSite()
+{
+    return DeploySettings::value(QStringLiteral("maker_web_site"));
+}
 } // namespace
 
 QMap<QString, QString> GotoHandler::queryParameters(const QUrl &url)
@@ -84,8 +90,8 @@ void GotoHandler::_onGotoError(GotoActions &context, const QString &link)
     context.toast(S::not_support() + QStringLiteral(", goto=") + link);
 }
 
-QCoro::Task<bool> GotoHandler::openGoto(std::shared_ptr<GotoActions> context, std::optional<QString> link,
-                                        std::optional<QString> title)
+QCoro::Task<bool> GotoHandler::openGoto(
+    std::shared_ptr<GotoActions> context, std::optional<QString> link, std::optional<QString> title)
 {
     if (!link) {
         _onGotoError(*context, QStringLiteral("null"));
@@ -94,13 +100,14 @@ QCoro::Task<bool> GotoHandler::openGoto(std::shared_ptr<GotoActions> context, st
     const QUrl url(*link, QUrl::StrictMode);
     if (!url.isValid())
         throw GotoParseError(url.errorString().toStdString());
-    const bool innerWebView = queryParameters(url).value(QStringLiteral("innerwebview")) == QLatin1String("1");
+    const bool innerWebView
+        = queryParameters(url).value(QStringLiteral("innerwebview")) == QLatin1String("1");
     const QString scheme = url.scheme().toLower();
 
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (innerWebView) {
             // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
-            GotoTarget target{QStringLiteral("WebViewPage"), {}};
+            GotoTarget target { QStringLiteral("WebViewPage"), {} };
             target.params.insert(QStringLiteral("baseUrl"), webSite());
             target.params.insert(QStringLiteral("title"), title ? QVariant(*title) : QVariant());
             target.params.insert(QStringLiteral("url"), *link);
@@ -126,12 +133,13 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         path.remove(0, 1);
     const QMap<QString, QString> q = queryParameters(link);
     auto open = [&context](const char *page, QVariantMap params = {}) {
-        return context->openPage({QString::fromLatin1(page), std::move(params)});
+        return context->openPage({ QString::fromLatin1(page), std::move(params) });
     };
 
     if (path == QLatin1String("open_appstore")) {
-        co_return co_await context->openUrl(
-            DeploySettings::value(QStringLiteral("help_site_url")) + QStringLiteral("/change-log/change_log_pc.html"), false);
+        co_return co_await context->openUrl(DeploySettings::value(QStringLiteral("help_site_url"))
+                + QStringLiteral("/change-log/change_log_pc.html"),
+            false);
     }
     for (const auto &[key, page] : plainPages) {
         if (path == QLatin1String(key)) {
@@ -142,13 +150,13 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
     if (path == QLatin1String("open_stat")) {
         const int year = wholeNumberOrZero(q.value(QStringLiteral("year")));
         const int month = wholeNumberOrZero(q.value(QStringLiteral("month")));
-        QVariantMap params{{QStringLiteral("filter"), QStringLiteral("none")}};
+        QVariantMap params { { QStringLiteral("filter"), QStringLiteral("none") } };
         if (year >= 1 && month < 1)
-            params = {{QStringLiteral("filter"), QStringLiteral("year")}, {QStringLiteral("year"), year}};
+            params
+                = { { QStringLiteral("filter"), QStringLiteral("year") }, { QStringLiteral("year"), year } };
         else if (year >= 1)
-            params = {{QStringLiteral("filter"), QStringLiteral("month")},
-                      {QStringLiteral("year"), year},
-                      {QStringLiteral("month"), month}};
+            params = { { QStringLiteral("filter"), QStringLiteral("month") },
+                { QStringLiteral("year"), year }, { QStringLiteral("month"), month } };
         co_await open("BillStatPage", params);
         co_return true;
     }
@@ -179,7 +187,7 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         QVariantMap params;
         params.insert(QStringLiteral("baseUrl"), webSite());
         params.insert(QStringLiteral("title"),
-                      q.contains(QStringLiteral("title")) ? QVariant(q.value(QStringLiteral("title"))) : QVariant());
+            q.contains(QStringLiteral("title")) ? QVariant(q.value(QStringLiteral("title"))) : QVariant());
         params.insert(QStringLiteral("url"), url);
         params.insert(QStringLiteral("innerWebView"), true);
         co_await open("WebViewPage", params);

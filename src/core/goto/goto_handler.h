@@ -23,7 +23,7 @@ public:
     // True when the link was handled by opening a page or a browser.
     // Throws GotoParseError when the text is not a URI.
     static QCoro::Task<bool> openGoto(std::shared_ptr<GotoActions> context, std::optional<QString> link,
-                                      std::optional<QString> title = std::nullopt);
+        std::optional<QString> title = std::nullopt);
 
     // Values: a list repeats the key, none leaves the key without "=",
     // anything else is its text.

@@ -12,7 +12,9 @@ QString ImageLoadProgress::toString() const
 }
 
 ImageLoadLog::ImageLoadLog(QString url_)
-    : url(std::move(url_)), host(DeploySettings::value(QStringLiteral("bill_image_host"))), startTime(nowMs())
+    : url(std::move(url_))
+    , host(DeploySettings::value(QStringLiteral("bill_image_host")))
+    , startTime(nowMs())
 {
 }
 
@@ -27,5 +29,5 @@ void ImageLoadLog::addProgress(std::optional<qint64> total, qint64 downloaded)
     }
     if (!progress)
         progress.emplace();
-    progress->append({total, downloaded, fraction});
+    progress->append({ total, downloaded, fraction });
 }

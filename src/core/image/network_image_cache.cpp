@@ -23,7 +23,9 @@ NetworkImageCache &NetworkImageCache::instance()
 }
 
 NetworkImageCache::NetworkImageCache(QString directory, qsizetype memoryLimitBytes, QObject *parent)
-    : QObject(parent), _dir(std::move(directory)), _limit(memoryLimitBytes)
+    : QObject(parent)
+    , _dir(std::move(directory))
+    , _limit(memoryLimitBytes)
 {
 }
 
@@ -38,7 +40,7 @@ bool NetworkImageCache::isFetchable(const QString &url)
 {
     const QUrl u(url);
     return u.isValid() && (u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("http"))
-           && !u.host().isEmpty();
+        && !u.host().isEmpty();
 }
 
 QString NetworkImageCache::fileFor(const QString &url) const
@@ -75,7 +77,7 @@ void NetworkImageCache::remember(const QString &url, const QByteArray &bytes)
     if (bytes.size() > _limit)
         return;
     _order.push_front(url);
-    _memory.insert(url, {bytes, _order.begin()});
+    _memory.insert(url, { bytes, _order.begin() });
     _used += bytes.size();
     while (_used > _limit && !_order.empty()) {
         const QString oldest = _order.back();
@@ -96,7 +98,7 @@ void NetworkImageCache::request(const QString &url)
         _nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     _inFlight.insert(url);
-    QNetworkRequest req{QUrl(url)};
+    QNetworkRequest req { QUrl(url) };
     req.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = _nam->get(req);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {

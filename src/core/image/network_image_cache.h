@@ -19,8 +19,8 @@ class NetworkImageCache : public QObject {
     Q_OBJECT
 public:
     static NetworkImageCache &instance();
-    explicit NetworkImageCache(QString directory, qsizetype memoryLimitBytes = 32 * 1024 * 1024,
-                               QObject *parent = nullptr);
+    explicit NetworkImageCache(
+        QString directory, qsizetype memoryLimitBytes = 32 * 1024 * 1024, QObject *parent = nullptr);
     ~NetworkImageCache() override;
 
     static QString defaultDirectory();

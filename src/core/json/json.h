@@ -14,8 +14,14 @@ using Json = nlohmann::ordered_json;
 // ("1e+21", "1.5e-7"), "NaN", "Infinity", "-Infinity".
 QString doubleToText(double value);
 
-inline std::string toStd(const QString &s) { return s.toStdString(); }
-inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
+inline std::string toStd(const QString &s)
+{
+    return s.toStdString();
+}
+inline QString fromStd(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 // Deepest nesting of arrays and objects the parsers accept: copies and
 // writers of a value recurse once per level, so deeper text is refused

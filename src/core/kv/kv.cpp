@@ -110,7 +110,10 @@ struct Store {
             else if (v.is_object() && v.contains(kDoubleTag) && v[kDoubleTag].is_string()) {
                 const std::string t = v[kDoubleTag].get<std::string>();
                 const double inf = std::numeric_limits<double>::infinity();
-                values.insert(key, t == "inf" ? inf : t == "-inf" ? -inf : std::numeric_limits<double>::quiet_NaN());
+                values.insert(key,
+                    t == "inf"        ? inf
+                        : t == "-inf" ? -inf
+                                      : std::numeric_limits<double>::quiet_NaN());
             }
         }
     }
@@ -259,11 +262,23 @@ QString KV::_getUserKey(const QString &key)
     return id.isEmpty() ? key : id + QLatin1Char('_') + key;
 }
 
-bool KV::containsKey(const QString &key) { return lookup(key) != nullptr; }
-bool KV::containsUserKey(const QString &key) { return containsKey(_getUserKey(key)); }
+bool KV::containsKey(const QString &key)
+{
+    return lookup(key) != nullptr;
+}
+bool KV::containsUserKey(const QString &key)
+{
+    return containsKey(_getUserKey(key));
+}
 
-bool KV::getSysBool(const QString &key, std::optional<bool> defV) { return _getBool(key, defV.value_or(false)); }
-bool KV::getUserBool(const QString &key, bool def) { return _getBool(_getUserKey(key), def); }
+bool KV::getSysBool(const QString &key, std::optional<bool> defV)
+{
+    return _getBool(key, defV.value_or(false));
+}
+bool KV::getUserBool(const QString &key, bool def)
+{
+    return _getBool(_getUserKey(key), def);
+}
 
 std::optional<qint64> KV::getSysInt(const QString &key, std::optional<qint64> def)
 {
@@ -276,7 +291,10 @@ std::optional<qint64> KV::getUserInt(const QString &key, std::optional<qint64> d
     return getSysInt(_getUserKey(key), def);
 }
 
-std::optional<double> KV::getSysDouble(const QString &key) { return _getDouble(key); }
+std::optional<double> KV::getSysDouble(const QString &key)
+{
+    return _getDouble(key);
+}
 
 std::optional<QString> KV::getSysString(const QString &key, std::optional<QString> def, bool decrypt)
 {
@@ -289,21 +307,42 @@ std::optional<QString> KV::getUserString(const QString &key, std::optional<QStri
     return getSysString(_getUserKey(key), def, false);
 }
 
-KVWrite KV::saveSysInt(const QString &key, qint64 value) { return _set(key, value); }
-KVWrite KV::saveSysBool(const QString &key, bool value) { return _set(key, qint64(value ? 1 : 0)); }
-KVWrite KV::saveSysDouble(const QString &key, double value) { return _set(key, value); }
+KVWrite KV::saveSysInt(const QString &key, qint64 value)
+{
+    return _set(key, value);
+}
+KVWrite KV::saveSysBool(const QString &key, bool value)
+{
+    return _set(key, qint64(value ? 1 : 0));
+}
+KVWrite KV::saveSysDouble(const QString &key, double value)
+{
+    return _set(key, value);
+}
 KVWrite KV::saveSysString(const QString &key, std::optional<QString> value, bool encrypt)
 {
     return _setString(key, value, encrypt);
 }
-KVWrite KV::removeSys(const QString &key) { return _remove(key); }
-KVWrite KV::saveUserInt(const QString &key, qint64 value) { return saveSysInt(_getUserKey(key), value); }
-KVWrite KV::saveUserBool(const QString &key, bool value) { return saveSysBool(_getUserKey(key), value); }
+KVWrite KV::removeSys(const QString &key)
+{
+    return _remove(key);
+}
+KVWrite KV::saveUserInt(const QString &key, qint64 value)
+{
+    return saveSysInt(_getUserKey(key), value);
+}
+KVWrite KV::saveUserBool(const QString &key, bool value)
+{
+    return saveSysBool(_getUserKey(key), value);
+}
 KVWrite KV::saveUserString(const QString &key, std::optional<QString> value)
 {
     return _setString(_getUserKey(key), value, false);
 }
-KVWrite KV::removeUser(const QString &key) { return _remove(_getUserKey(key)); }
+KVWrite KV::removeUser(const QString &key)
+{
+    return _remove(_getUserKey(key));
+}
 
 bool KV::flush()
 {
@@ -313,7 +352,10 @@ bool KV::flush()
     return !s.dirty || s.write();
 }
 
-QString KV::filePath() { return store().file(); }
+QString KV::filePath()
+{
+    return store().file();
+}
 
 void KV::resetForTest(const QString &path)
 {

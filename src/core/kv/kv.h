@@ -18,10 +18,13 @@ public:
 // updated when the call returns, the file follows shortly after.
 class KVWrite {
 public:
-    explicit KVWrite(bool ok) : _ok(ok) {}
+    explicit KVWrite(bool ok)
+        : _ok(ok)
+    {
+    }
     operator bool() const { return _ok; }
     bool await_ready() const noexcept { return true; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_suspend(std::coroutine_handle<>) const noexcept { }
     bool await_resume() const noexcept { return _ok; }
 
 private:
@@ -51,9 +54,10 @@ public:
     static std::optional<qint64> getSysInt(const QString &key, std::optional<qint64> def = std::nullopt);
     static std::optional<qint64> getUserInt(const QString &key, std::optional<qint64> def = std::nullopt);
     static std::optional<double> getSysDouble(const QString &key);
-    static std::optional<QString> getSysString(const QString &key, std::optional<QString> def = std::nullopt,
-                                               bool decrypt = false);
-    static std::optional<QString> getUserString(const QString &key, std::optional<QString> def = std::nullopt);
+    static std::optional<QString> getSysString(
+        const QString &key, std::optional<QString> def = std::nullopt, bool decrypt = false);
+    static std::optional<QString> getUserString(
+        const QString &key, std::optional<QString> def = std::nullopt);
 
     static KVWrite saveSysInt(const QString &key, qint64 value);
     static KVWrite saveSysBool(const QString &key, bool value);

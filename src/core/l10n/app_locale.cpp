@@ -9,7 +9,11 @@ namespace {
 QString replacedLanguage(const QString &code)
 {
     static const QHash<QString, QString> swaps = {
-        {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"},
+        { "in", "id" },
+        { "iw", "he" },
+        { "ji", "yi" },
+        { "jw", "jv" },
+        { "mo", "ro" },
     };
     return swaps.value(code, code);
 }
@@ -17,17 +21,22 @@ QString replacedLanguage(const QString &code)
 QString replacedCountry(const QString &code)
 {
     static const QHash<QString, QString> swaps = {
-        {"BU", "MM"}, {"DD", "DE"}, {"FX", "FR"}, {"TP", "TL"}, {"YD", "YE"}, {"ZR", "CD"},
+        { "BU", "MM" },
+        { "DD", "DE" },
+        { "FX", "FR" },
+        { "TP", "TL" },
+        { "YD", "YE" },
+        { "ZR", "CD" },
     };
     return swaps.value(code, code);
 }
 
 } // namespace
 
-AppLocale AppLocale::of(const QString &language, const std::optional<QString> &country,
-                        const std::optional<QString> &script)
+AppLocale AppLocale::of(
+    const QString &language, const std::optional<QString> &country, const std::optional<QString> &script)
 {
-    return AppLocale{language, script, country};
+    return AppLocale { language, script, country };
 }
 
 AppLocale AppLocale::fromTag(const QString &tag)

@@ -11,7 +11,7 @@ struct AppLocale {
     std::optional<QString> countryCode;
 
     static AppLocale of(const QString &language, const std::optional<QString> &country = std::nullopt,
-                        const std::optional<QString> &script = std::nullopt);
+        const std::optional<QString> &script = std::nullopt);
     // Parses "zh_Hant_TW", "zh-TW", "en": language, then an optional 4-letter
     // script, then an optional region.
     static AppLocale fromTag(const QString &tag);

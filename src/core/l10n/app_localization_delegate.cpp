@@ -4,8 +4,8 @@
 
 QList<AppLocale> AppLocalizationDelegate::supportedLocales()
 {
-    return {AppLocale::of("en"), AppLocale::of("zh", QStringLiteral("CN")), AppLocale::of("zh", QStringLiteral("HK")),
-            AppLocale::of("zh", QStringLiteral("TW"))};
+    return { AppLocale::of("en"), AppLocale::of("zh", QStringLiteral("CN")),
+        AppLocale::of("zh", QStringLiteral("HK")), AppLocale::of("zh", QStringLiteral("TW")) };
 }
 
 bool AppLocalizationDelegate::isSupported(const AppLocale &locale)

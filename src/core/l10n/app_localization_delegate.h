@@ -8,8 +8,7 @@ class S;
 // What the interface asks of the text accessor for a locale: which locales it
 // serves, whether one is supported, and the best-matching served locale for a
 // requested one (the catalogue that a request ends in).
-class AppLocalizationDelegate
-{
+class AppLocalizationDelegate {
 public:
     // "en", "zh_CN", "zh_HK", "zh_TW", in this order.
     static QList<AppLocale> supportedLocales();

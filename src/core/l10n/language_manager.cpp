@@ -98,8 +98,8 @@ std::optional<QString> LanguageManager::chooseLanguage(const AppLocale &locale)
 
 QList<AppLocale> LanguageManager::offeredLocales()
 {
-    return {AppLocale::of("en"), AppLocale::of("zh", QStringLiteral("CN")), AppLocale::of("zh", QStringLiteral("TW")),
-            AppLocale::of("zh", QStringLiteral("HK"))};
+    return { AppLocale::of("en"), AppLocale::of("zh", QStringLiteral("CN")),
+        AppLocale::of("zh", QStringLiteral("TW")), AppLocale::of("zh", QStringLiteral("HK")) };
 }
 
 void LanguageManager::setSettingsStore(LanguageSettingsStore store)
@@ -119,5 +119,5 @@ void LanguageManager::setWindowTitleSink(std::function<void(const QString &)> si
 
 void LanguageManager::resetForTest()
 {
-    state() = State{};
+    state() = State {};
 }

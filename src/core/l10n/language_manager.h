@@ -15,8 +15,7 @@ struct LanguageSettingsStore {
 
 // The app locale: the stored choice when it is supported, else the platform
 // locale when it is supported, else simplified Chinese.
-class LanguageManager
-{
+class LanguageManager {
 public:
     static inline const QString kLanguageKey = QStringLiteral("app_language");
     static inline const QString kScriptKey = QStringLiteral("app_intl_script_code");

@@ -7,8 +7,7 @@
 // The locale the interface asks for. Setting it loads the best-matching
 // catalogue and then tells every page through `changed`, so pages rebuild
 // their texts in the new language.
-class LanguageProvider : public QObject
-{
+class LanguageProvider : public QObject {
     Q_OBJECT
 public:
     static LanguageProvider &instance();

@@ -55,14 +55,20 @@ QString MessageRegistry::shortLocale(const QString &name)
 QString MessageRegistry::deprecatedLocale(const QString &name)
 {
     static const QHash<QString, QString> swaps = {
-        {"iw", "he"}, {"he", "iw"}, {"fil", "tl"}, {"tl", "fil"},
-        {"id", "in"}, {"in", "id"}, {"no", "nb"}, {"nb", "no"},
+        { "iw", "he" },
+        { "he", "iw" },
+        { "fil", "tl" },
+        { "tl", "fil" },
+        { "id", "in" },
+        { "in", "id" },
+        { "no", "nb" },
+        { "nb", "no" },
     };
     return swaps.value(name, name);
 }
 
-std::optional<QString> MessageRegistry::verifiedLocale(const QString &name,
-                                                       const std::function<bool(const QString &)> &isAvailable)
+std::optional<QString> MessageRegistry::verifiedLocale(
+    const QString &name, const std::function<bool(const QString &)> &isAvailable)
 {
     if (isAvailable(name))
         return name;

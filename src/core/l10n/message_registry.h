@@ -13,8 +13,7 @@
 // form; a lookup resolves the current name against the registered names
 // (with the usual fall-back forms) and keeps the last answer in a one-entry
 // cache, so a text request is one comparison and one table access.
-class MessageRegistry
-{
+class MessageRegistry {
 public:
     static MessageRegistry &instance();
 
@@ -27,8 +26,8 @@ public:
     // The first of: the name, its canonical form, its short form, the swapped
     // name, swapped short form, swapped canonical form and "fallback" that is
     // available; none when no candidate is.
-    static std::optional<QString> verifiedLocale(const QString &name,
-                                                 const std::function<bool(const QString &)> &isAvailable);
+    static std::optional<QString> verifiedLocale(
+        const QString &name, const std::function<bool(const QString &)> &isAvailable);
     // The compiled-in catalogue named exactly "en", "zh_CN", "zh_HK" or "zh_TW".
     static std::optional<CatalogueId> findExact(const QString &name);
 

@@ -7,12 +7,12 @@
 struct MessageSegment {
     const char16_t *text; // literal piece, or nullptr when the segment is an argument
     qsizetype length;
-    int arg;              // argument index, -1 for a literal piece
+    int arg; // argument index, -1 for a literal piece
 };
 
 struct Message {
-    bool present;                   // false: the catalogue has no entry for the key
-    const char16_t *text;           // fixed text (argument-free keys)
+    bool present; // false: the catalogue has no entry for the key
+    const char16_t *text; // fixed text (argument-free keys)
     qsizetype length;
     const MessageSegment *segments; // template of a parameterised key
     int segmentCount;
@@ -24,9 +24,9 @@ inline constexpr int kCatalogueCount = 4;
 
 struct MessageTables {
     int keyCount;
-    const char *const *keyNames;   // by key id
-    const int *argCounts;          // by key id
-    const Message *defaults;       // English defaults, by key id (always present)
+    const char *const *keyNames; // by key id
+    const int *argCounts; // by key id
+    const Message *defaults; // English defaults, by key id (always present)
     const Message *const *catalogues; // kCatalogueCount arrays, by key id
 };
 

@@ -5,12 +5,13 @@
 #include <stdexcept>
 
 namespace {
-const S kInstance{};
+const S kInstance {};
 }
 
 const S &S::load(const AppLocale &locale)
 {
-    QString name = locale.countryCode && locale.countryCode->isEmpty() ? locale.languageCode : locale.toString();
+    QString name
+        = locale.countryCode && locale.countryCode->isEmpty() ? locale.languageCode : locale.toString();
     name = MessageRegistry::canonicalizedLocale(name);
     MessageRegistry &registry = MessageRegistry::instance();
     registry.initializeMessages(name);

@@ -27,13 +27,15 @@ QByteArray line(const Json &message)
 
 Json errorReply(const Json &id, const QString &code, const QString &message)
 {
-    return Json{{"id", id}, {"error", Json{{"code", toStd(code)}, {"message", toStd(message)}}}};
+    return Json { { "id", id },
+        { "error", Json { { "code", toStd(code) }, { "message", toStd(message) } } } };
 }
 } // namespace
 
 DesktopNativeRunner::DesktopNativeRunner(QString serverName, QObject *parent)
-    : QObject(parent), _serverName(std::move(serverName)),
-      _urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    : QObject(parent)
+    , _serverName(std::move(serverName))
+    , _urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
 }
 
@@ -41,8 +43,10 @@ DesktopNativeRunner::~DesktopNativeRunner() = default;
 
 QString DesktopNativeRunner::defaultServerName()
 {
-    const QByteArray tag =
-        QCryptographicHash::hash(QDir::cleanPath(AppPaths::dataDir()).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray tag
+        = QCryptographicHash::hash(QDir::cleanPath(AppPaths::dataDir()).toUtf8(), QCryptographicHash::Sha256)
+              .toHex()
+              .left(16);
 #ifdef Q_OS_UNIX
     // The runtime directory is the user's own (mode 0700).
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -50,10 +54,12 @@ QString DesktopNativeRunner::defaultServerName()
         dir = QDir::tempPath();
     return QDir(dir).filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
 #else
-    const QByteArray user = QCryptographicHash::hash(qEnvironmentVariable("USERNAME").toUtf8(), QCryptographicHash::Sha256)
-                                .toHex()
-                                .left(12);
-    return QStringLiteral("dovane-") + QString::fromLatin1(user) + QLatin1Char('-') + QString::fromLatin1(tag);
+    const QByteArray user
+        = QCryptographicHash::hash(qEnvironmentVariable("USERNAME").toUtf8(), QCryptographicHash::Sha256)
+              .toHex()
+              .left(12);
+    return QStringLiteral("dovane-") + QString::fromLatin1(user) + QLatin1Char('-')
+        + QString::fromLatin1(tag);
 #endif
 }
 
@@ -111,13 +117,15 @@ QCoro::Task<QVariant> DesktopNativeRunner::invokeMethod(QString method, QVariant
         const QUrl url(arguments.toMap().value(QStringLiteral("url")).toString());
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            throw PlatformException(QStringLiteral("bad_url"), QStringLiteral("only web addresses can be played"));
+            throw PlatformException(
+                QStringLiteral("bad_url"), QStringLiteral("only web addresses can be played"));
         if (!_urlOpener(url))
-            throw PlatformException(QStringLiteral("open_failed"), QStringLiteral("the browser did not start"));
+            throw PlatformException(
+                QStringLiteral("open_failed"), QStringLiteral("the browser did not start"));
         co_return QVariant();
     }
-    throw MissingPluginException(QStringLiteral("No implementation found for method ") + method + QStringLiteral(" on channel ")
-                                 + QLatin1String(NativeMethodChannel::kName));
+    throw MissingPluginException(QStringLiteral("No implementation found for method ") + method
+        + QStringLiteral(" on channel ") + QLatin1String(NativeMethodChannel::kName));
 }
 
 void DesktopNativeRunner::onNewConnection()
@@ -138,7 +146,7 @@ void DesktopNativeRunner::onNewConnection()
 bool DesktopNativeRunner::peerIsSameUser(QLocalSocket *socket)
 {
 #ifdef Q_OS_LINUX
-    struct ucred cred {};
+    struct ucred cred { };
     socklen_t len = sizeof(cred);
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
@@ -156,12 +164,13 @@ void DesktopNativeRunner::onReadyRead(QLocalSocket *socket)
         const QByteArray raw = socket->readLine(kMaxLine + 1);
         const Json message = parseJsonOrDiscarded(raw.trimmed());
         if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
-            socket->write(line(errorReply(message.is_object() && message.contains("id") ? message["id"] : Json(nullptr),
-                                          QStringLiteral("bad_request"), QStringLiteral("not a method call"))));
+            socket->write(
+                line(errorReply(message.is_object() && message.contains("id") ? message["id"] : Json(nullptr),
+                    QStringLiteral("bad_request"), QStringLiteral("not a method call"))));
             continue;
         }
-        MethodCall call{fromStd(message["method"].get<std::string>()),
-                        codecFromJson(message.value("arguments", Json(nullptr)))};
+        MethodCall call { fromStd(message["method"].get<std::string>()),
+            codecFromJson(message.value("arguments", Json(nullptr))) };
         fireAndForget(serveCall(socket, message.value("id", Json(nullptr)), std::move(call)), "native call");
     }
     if (socket->bytesAvailable() > kMaxLine)
@@ -175,12 +184,12 @@ QCoro::Task<> DesktopNativeRunner::serveCall(QPointer<QLocalSocket> socket, Json
     if (!_handler) {
         // Start-up has not installed the handler yet: keep the call for it.
         _pending.append(call);
-        reply = Json{{"id", id}, {"result", nullptr}};
+        reply = Json { { "id", id }, { "result", nullptr } };
     } else {
         const MethodCallHandler handler = _handler;
         try {
             const QVariant result = co_await handler(call);
-            reply = Json{{"id", id}, {"result", codecToJson(result)}};
+            reply = Json { { "id", id }, { "result", codecToJson(result) } };
         } catch (const MissingPluginException &e) {
             reply = errorReply(id, QStringLiteral("notImplemented"), e.message);
         } catch (const PlatformException &e) {
@@ -200,30 +209,32 @@ QList<MethodCall> DesktopNativeRunner::callsFromArguments(const QStringList &arg
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         if (arg.startsWith(QLatin1String("--shortcut="))) {
-            calls.append({QStringLiteral("clickShortcut"), arg.mid(11)});
+            calls.append({ QStringLiteral("clickShortcut"), arg.mid(11) });
         } else if (arg == QLatin1String("--shortcut") && i + 1 < arguments.size()) {
-            calls.append({QStringLiteral("clickShortcut"), arguments[++i]});
+            calls.append({ QStringLiteral("clickShortcut"), arguments[++i] });
         } else {
             const QUrl url(arg);
             const QString scheme = url.scheme().toLower();
             if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-                calls.append({QStringLiteral("handleDovaneURL"),
-                              QVariantMap{{QStringLiteral("url"), arg}, {QStringLiteral("fromApp"), QVariant()}}});
+                calls.append({ QStringLiteral("handleDovaneURL"),
+                    QVariantMap {
+                        { QStringLiteral("url"), arg }, { QStringLiteral("fromApp"), QVariant() } } });
         }
     }
     return calls;
 }
 
-QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>>
-DesktopNativeRunner::sendCalls(QString serverName, QList<MethodCall> calls, int timeoutMs)
+QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunner::sendCalls(
+    QString serverName, QList<MethodCall> calls, int timeoutMs)
 {
     QLocalSocket socket;
-    const bool connected = co_await qCoro(socket).connectToServer(serverName, QIODevice::ReadWrite,
-                                                                  std::chrono::milliseconds(timeoutMs));
+    const bool connected = co_await qCoro(socket).connectToServer(
+        serverName, QIODevice::ReadWrite, std::chrono::milliseconds(timeoutMs));
     if (!connected)
         co_return std::nullopt;
     for (int i = 0; i < calls.size(); ++i)
-        socket.write(line(Json{{"id", i}, {"method", toStd(calls[i].method)}, {"arguments", codecToJson(calls[i].arguments)}}));
+        socket.write(line(Json { { "id", i }, { "method", toStd(calls[i].method) },
+            { "arguments", codecToJson(calls[i].arguments) } }));
 
     QList<Reply> replies(calls.size());
     QList<bool> seen(calls.size(), false);

@@ -61,8 +61,8 @@ public:
 
     // Sends calls to the running instance and collects its replies; none
     // when no instance answers in time.
-    static QCoro::Task<std::optional<QList<Reply>>> sendCalls(QString serverName, QList<MethodCall> calls,
-                                                              int timeoutMs = 5000);
+    static QCoro::Task<std::optional<QList<Reply>>> sendCalls(
+        QString serverName, QList<MethodCall> calls, int timeoutMs = 5000);
     static QCoro::Task<bool> handOff(QString serverName, QList<MethodCall> calls, int timeoutMs = 5000);
 
 private:

@@ -21,7 +21,9 @@ struct MethodCall {
 class PlatformException : public std::runtime_error {
 public:
     PlatformException(QString code, QString message)
-        : std::runtime_error(message.toStdString()), code(std::move(code)), message(std::move(message))
+        : std::runtime_error(message.toStdString())
+        , code(std::move(code))
+        , message(std::move(message))
     {
     }
     QString code;
@@ -32,7 +34,8 @@ public:
 class MissingPluginException : public std::runtime_error {
 public:
     explicit MissingPluginException(QString message = QStringLiteral("Not implemented"))
-        : std::runtime_error(message.toStdString()), message(std::move(message))
+        : std::runtime_error(message.toStdString())
+        , message(std::move(message))
     {
     }
     QString message;

@@ -7,10 +7,10 @@
 std::optional<ShortcutTarget> shortcutTargetForId(const QString &id)
 {
     static const std::pair<const char *, ShortcutTarget> table[] = {
-        {"com.corveltech.dovane.fltand.add_spend", ShortcutTarget::AddSpend},
-        {"com.corveltech.dovane.fltand.add_income", ShortcutTarget::AddIncome},
-        {"com.corveltech.dovane.fltand.statics", ShortcutTarget::Statistics},
-        {"com.corveltech.dovane.fltand.search", ShortcutTarget::Search},
+        { "com.corveltech.dovane.fltand.add_spend", ShortcutTarget::AddSpend },
+        { "com.corveltech.dovane.fltand.add_income", ShortcutTarget::AddIncome },
+        { "com.corveltech.dovane.fltand.statics", ShortcutTarget::Statistics },
+        { "com.corveltech.dovane.fltand.search", ShortcutTarget::Search },
     };
     for (const auto &[key, target] : table) {
         if (id == QLatin1String(key))
@@ -19,7 +19,11 @@ std::optional<ShortcutTarget> shortcutTargetForId(const QString &id)
     return std::nullopt;
 }
 
-NativeCallHandler::NativeCallHandler(Hooks hooks, QObject *parent) : QObject(parent), _hooks(std::move(hooks)) {}
+NativeCallHandler::NativeCallHandler(Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , _hooks(std::move(hooks))
+{
+}
 
 namespace {
 QCoro::Task<> runXCallback(std::function<QCoro::Task<bool>(QVariantMap)> process, QVariantMap args)
@@ -45,11 +49,11 @@ QCoro::Task<QVariant> NativeCallHandler::handle(MethodCall call)
         co_return QVariant();
     }
     if (call.method == QLatin1String("receiveDovaneAutoToShortcuts")) {
-        AutoResult r{false, QStringLiteral("参数错误")};
+        AutoResult r { false, QStringLiteral("参数错误") };
         if (call.arguments.typeId() == QMetaType::QString && _hooks.receiveAutoShortcuts)
             r = co_await _hooks.receiveAutoShortcuts(call.arguments.toString());
-        co_return QVariantMap{{QStringLiteral("result"), r.result},
-                              {QStringLiteral("message"), r.message ? QVariant(*r.message) : QVariant()}};
+        co_return QVariantMap { { QStringLiteral("result"), r.result },
+            { QStringLiteral("message"), r.message ? QVariant(*r.message) : QVariant() } };
     }
     if (call.method == QLatin1String("handleDovaneURL")) {
         if (_hooks.markOpenedExternally)

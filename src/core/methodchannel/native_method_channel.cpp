@@ -18,8 +18,8 @@ QCoro::Task<QVariant> NativeMethodChannel::invokeMethod(QString method, QVariant
     try {
         co_return co_await NativeRunner::instance().invokeMethod(method, std::move(arguments));
     } catch (const PlatformException &e) {
-        qWarning().noquote() << QStringLiteral("Failed to invoke method: '") + method + QStringLiteral("'. Error: ")
-                + e.message;
+        qWarning().noquote() << QStringLiteral("Failed to invoke method: '") + method
+                + QStringLiteral("'. Error: ") + e.message;
         co_return QVariant();
     }
 }

@@ -3,9 +3,9 @@
 #include "core/network/request_scope.h"
 
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
-#include "core/json/json_field.h"
 #include "core/network/parser/record_readers.h"
 #include "core/network/security.h"
 
@@ -57,10 +57,14 @@ QByteArray WireEncoding::uriComponent(const QString &text)
 QString WireEncoding::canonicalLanguage(const QString &code)
 {
     static const QHash<QString, QString> replaced = {
-        {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("in"), QStringLiteral("id")},
-        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
-        {QStringLiteral("mo"), QStringLiteral("ro")}, {QStringLiteral("tl"), QStringLiteral("fil")},
-        {QStringLiteral("no"), QStringLiteral("nb")}, {QStringLiteral("sh"), QStringLiteral("sr")},
+        { QStringLiteral("iw"), QStringLiteral("he") },
+        { QStringLiteral("in"), QStringLiteral("id") },
+        { QStringLiteral("ji"), QStringLiteral("yi") },
+        { QStringLiteral("jw"), QStringLiteral("jv") },
+        { QStringLiteral("mo"), QStringLiteral("ro") },
+        { QStringLiteral("tl"), QStringLiteral("fil") },
+        { QStringLiteral("no"), QStringLiteral("nb") },
+        { QStringLiteral("sh"), QStringLiteral("sr") },
     };
     return replaced.value(code, code);
 }
@@ -68,9 +72,12 @@ QString WireEncoding::canonicalLanguage(const QString &code)
 QString WireEncoding::canonicalRegion(const QString &code)
 {
     static const QHash<QString, QString> replaced = {
-        {QStringLiteral("BU"), QStringLiteral("MM")}, {QStringLiteral("DD"), QStringLiteral("DE")},
-        {QStringLiteral("FX"), QStringLiteral("FR")}, {QStringLiteral("TP"), QStringLiteral("TL")},
-        {QStringLiteral("YD"), QStringLiteral("YE")}, {QStringLiteral("ZR"), QStringLiteral("CD")},
+        { QStringLiteral("BU"), QStringLiteral("MM") },
+        { QStringLiteral("DD"), QStringLiteral("DE") },
+        { QStringLiteral("FX"), QStringLiteral("FR") },
+        { QStringLiteral("TP"), QStringLiteral("TL") },
+        { QStringLiteral("YD"), QStringLiteral("YE") },
+        { QStringLiteral("ZR"), QStringLiteral("CD") },
     };
     return replaced.value(code, code);
 }
@@ -92,7 +99,7 @@ void AbsRequest::addField(const QString &name, const std::optional<QString> &val
     for (const auto &p : params)
         if (p.first == name)
             return; // the first value wins
-    params.append({name, *value});
+    params.append({ name, *value });
 }
 
 AbsRequest &AbsRequest::header(qint64 timeZoneOffsetSec)
@@ -101,7 +108,7 @@ AbsRequest &AbsRequest::header(qint64 timeZoneOffsetSec)
     for (const auto &h : headers)
         if (h.first == name)
             return *this;
-    headers.append({name, QString::number(timeZoneOffsetSec)});
+    headers.append({ name, QString::number(timeZoneOffsetSec) });
     return *this;
 }
 
@@ -113,7 +120,7 @@ QByteArray AbsRequest::buildBody(const ApiEnvironment &env) const
         for (const auto &p : fields)
             hasFr = hasFr || p.first == QLatin1String("fr");
         if (!hasFr)
-            fields.append({QStringLiteral("fr"), env.loginUserId()});
+            fields.append({ QStringLiteral("fr"), env.loginUserId() });
     }
     QByteArray body;
     for (const auto &p : fields) {
@@ -128,7 +135,8 @@ QList<QPair<QByteArray, QByteArray>> AbsRequest::buildHeaders(const ApiEnvironme
 {
     const ApiDeviceFacts d = env.device();
     const SigningConstants k = SigningConstants::fromDeploySettings();
-    const QString requestId = Security::buildRequestId(k, d.packageName, nowMs, d.buildNumber, module, action);
+    const QString requestId
+        = Security::buildRequestId(k, d.packageName, nowMs, d.buildNumber, module, action);
     QList<QPair<QByteArray, QByteArray>> h;
     auto add = [&h](const QByteArray &name, const QByteArray &value) { h.append(qMakePair(name, value)); };
     add("Accept", "application/json");
@@ -173,8 +181,8 @@ QList<QPair<QByteArray, QByteArray>> AbsRequest::buildHeaders(const ApiEnvironme
 namespace {
 QString detailOf(const AbsRequest &r, std::optional<int> status)
 {
-    return QStringLiteral("url=") + r._path + QStringLiteral(",statusCode=") +
-           (status ? QString::number(*status) : QStringLiteral("null"));
+    return QStringLiteral("url=") + r._path + QStringLiteral(",statusCode=")
+        + (status ? QString::number(*status) : QStringLiteral("null"));
 }
 
 void warn(const AbsRequest &r, const QString &what)
@@ -200,22 +208,24 @@ void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &r
 
 // ---- exchange ------------------------------------------------------------
 
-QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
+QCoro::Task<ApiReply> AbsRequest::exchange(
+    AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
 {
     const ApiEnvironment env = ApiEnvironment::current();
     // Taken before the first suspension: the owner's scope is current only
     // while the request is being posted.
     const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
     const qint64 startMs = nowMs();
-    const std::shared_ptr<ApiHttpClient> client =
-        timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
+    const std::shared_ptr<ApiHttpClient> client
+        = timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
     const QString tokenSent = env.signedIn() ? env.heldToken() : QString();
 
     QString url = client->baseUrl();
     if (!url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
-    QNetworkRequest qreq{QUrl(url + request._path)};
-    qreq.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkRequest qreq { QUrl(url + request._path) };
+    qreq.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     for (const auto &h : request.buildHeaders(env, startMs))
         qreq.setRawHeader(h.first, h.second);
     qreq.setTransferTimeout(client->timeoutMs());
@@ -246,10 +256,10 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     });
     // Body bytes going out also mean the connection and the headers are done.
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
-                     [headersOut, sent, bodySize](qint64 done, qint64) {
-                         *headersOut = *headersOut || done > 0;
-                         *sent = *sent || (bodySize > 0 && done >= bodySize);
-                     });
+        [headersOut, sent, bodySize](qint64 done, qint64) {
+            *headersOut = *headersOut || done > 0;
+            *sent = *sent || (bodySize > 0 && done >= bodySize);
+        });
     co_await reply.get();
 
     if (RequestScope::abortedByScope(reply.get())) {
@@ -267,7 +277,8 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
+    const std::optional<int> status
+        = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
     const QNetworkReply::NetworkError error = reply->error();
 
     // Transport failures.
@@ -277,27 +288,27 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
         // while connecting, while sending the body, or while waiting for the answer.
         const bool timedOut = error == QNetworkReply::OperationCanceledError;
         const QString kind = timedOut && *sent ? QStringLiteral("receiveTimeout")
-            : timedOut && *headersOut         ? QStringLiteral("sendTimeout")
-                                              : QStringLiteral("connectionTimeout");
+            : timedOut && *headersOut          ? QStringLiteral("sendTimeout")
+                                               : QStringLiteral("connectionTimeout");
         warn(request, QStringLiteral("timeout ") + kind);
         if (!(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
-            env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind +
-                      QStringLiteral(") ") + detailOf(request, status));
-        co_return ApiReply{};
+            env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind
+                + QStringLiteral(") ") + detailOf(request, status));
+        co_return ApiReply {};
     }
     if (status && (*status < 200 || *status >= 300)) {
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("bad response ") + QString::number(*status));
-        env.toast(env.text(QStringLiteral("network_error_common")) + QStringLiteral(": (type=null) ") +
-                  detailOf(request, status));
-        co_return ApiReply{};
+        env.toast(env.text(QStringLiteral("network_error_common")) + QStringLiteral(": (type=null) ")
+            + detailOf(request, status));
+        co_return ApiReply {};
     }
     if (error != QNetworkReply::NoError) {
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("connection: ") + reply->errorString());
         if (!request.silent)
             env.toast(env.text(QStringLiteral("network_error_connection")));
-        co_return ApiReply{};
+        co_return ApiReply {};
     }
     client->interceptor().onResponse(reply.get());
 
@@ -306,7 +317,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     const Json envelope = parseJsonOrDiscarded(replyBody);
     if (envelope.is_discarded()) {
         reportFormatFailure(request, QStringLiteral("reply is not JSON or nests too deep"));
-        co_return ApiReply{};
+        co_return ApiReply {};
     }
     // A code that does not fit an int is refused, not cut into another code.
     std::optional<int> ec;
@@ -316,7 +327,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     }
     if (!ec) {
         reportFormatFailure(request, QStringLiteral("reply has no integer \"ec\" in range"));
-        co_return ApiReply{};
+        co_return ApiReply {};
     }
     ApiReply out;
     out.usable = true;
@@ -324,7 +335,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
     if (const auto em = envelope.find("em"); em != envelope.end() && !em->is_null()) {
         if (!em->is_string()) {
             reportFormatFailure(request, QStringLiteral("\"em\" is not text"));
-            co_return ApiReply{};
+            co_return ApiReply {};
         }
         out.em = QString::fromStdString(em->get<std::string>());
     }
@@ -350,10 +361,10 @@ QCoro::Task<ApiReply> AbsRequest::exchange(AbsRequest request, std::optional<QSt
         const Json inner = out.em ? parseJsonOrDiscarded(*out.em) : Json(Json::value_t::discarded);
         if (!inner.is_object()) {
             reportFormatFailure(request, QStringLiteral("the message of 8888 is not a JSON object"));
-            co_return ApiReply{};
+            co_return ApiReply {};
         }
-        if (optInt(inner, "code", "reply", Leniency::Tolerant).value_or(0) == 40005 && !tokenSent.isEmpty() &&
-            tokenSent == env.heldToken() && tokenSent != lastSignedOutToken()) {
+        if (optInt(inner, "code", "reply", Leniency::Tolerant).value_or(0) == 40005 && !tokenSent.isEmpty()
+            && tokenSent == env.heldToken() && tokenSent != lastSignedOutToken()) {
             lastSignedOutToken() = tokenSent;
             qWarning("登录已失效，退出登录");
             env.signOut();

@@ -17,28 +17,37 @@ struct ApiEnvironment;
 
 namespace request_detail {
 // The text form of a form-field value; none is not sent.
-inline std::optional<QString> fieldText(const QString &v) { return v; }
+inline std::optional<QString> fieldText(const QString &v)
+{
+    return v;
+}
 inline std::optional<QString> fieldText(const char *v)
 {
     return v ? std::optional<QString>(QString::fromUtf8(v)) : std::nullopt;
 }
-inline std::optional<QString> fieldText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+inline std::optional<QString> fieldText(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
 template<std::integral I>
-    requires(!std::same_as<I, bool>)
-std::optional<QString> fieldText(I v)
+requires(!std::same_as<I, bool>) std::optional<QString> fieldText(I v)
 {
     return QString::number(qint64(v));
 }
-template<std::floating_point F>
-std::optional<QString> fieldText(F v)
+template<std::floating_point F> std::optional<QString> fieldText(F v)
 {
     return doubleToText(double(v));
 }
 // JSON-valued fields travel as compact JSON text (JSON null as "null").
-inline std::optional<QString> fieldText(const Json &v) { return dumpJsonText(v); }
-inline std::optional<QString> fieldText(std::nullopt_t) { return std::nullopt; }
-template<typename V>
-std::optional<QString> fieldText(const std::optional<V> &v)
+inline std::optional<QString> fieldText(const Json &v)
+{
+    return dumpJsonText(v);
+}
+inline std::optional<QString> fieldText(std::nullopt_t)
+{
+    return std::nullopt;
+}
+template<typename V> std::optional<QString> fieldText(const std::optional<V> &v)
 {
     if (!v)
         return std::nullopt;
@@ -48,11 +57,11 @@ std::optional<QString> fieldText(const std::optional<V> &v)
 
 // What the exchange with the server gave before the parser ran.
 struct ApiReply {
-    bool usable = false;          // false: local failure (already reported)
-    bool aborted = false;         // its request scope aborted it: nothing reported
+    bool usable = false; // false: local failure (already reported)
+    bool aborted = false; // its request scope aborted it: nothing reported
     int ec = -1;
     std::optional<QString> em;
-    std::optional<Json> data;     // the reply's "data" as received
+    std::optional<Json> data; // the reply's "data" as received
     std::optional<Json> parseTarget; // what the parser reads
 };
 
@@ -65,7 +74,7 @@ public:
     using ErrorCallback = std::function<bool(std::optional<int> code, std::optional<QString> message)>;
 
     QString _path;
-    QList<QPair<QString, QString>> params;  // wire order; first value wins
+    QList<QPair<QString, QString>> params; // wire order; first value wins
     QList<QPair<QString, QString>> headers; // request-specific, added last
     QString module;
     QString action;
@@ -74,8 +83,7 @@ public:
 
     AbsRequest &path(const QString &module, const QString &action);
 
-    template<typename V>
-    AbsRequest &param(const QString &name, const V &value)
+    template<typename V> AbsRequest &param(const QString &name, const V &value)
     {
         addField(name, request_detail::fieldText(value));
         return *this;
@@ -96,8 +104,7 @@ public:
 
     // Posts the request; `timeOutInSec` of 1 or more uses a client of its
     // own with that time-out, else the shared 25-second client.
-    template<typename P>
-    QCoro::Task<APIResult<typename P::Result>> post(P parser, int timeOutInSec = 0) const
+    template<typename P> QCoro::Task<APIResult<typename P::Result>> post(P parser, int timeOutInSec = 0) const
     {
         return send(*this, std::move(parser), timeOutInSec);
     }
@@ -108,7 +115,8 @@ public:
     QList<QPair<QByteArray, QByteArray>> buildHeaders(const ApiEnvironment &env, qint64 nowMs) const;
 
     // The network round trip and the envelope; failures are reported here.
-    static QCoro::Task<ApiReply> exchange(AbsRequest request, std::optional<QString> dataKey, int timeOutInSec);
+    static QCoro::Task<ApiReply> exchange(
+        AbsRequest request, std::optional<QString> dataKey, int timeOutInSec);
     // A reply the parser could not read: reported like a reply that is not JSON.
     static void reportFormatFailure(const AbsRequest &request, const QString &reason);
 

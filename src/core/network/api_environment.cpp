@@ -11,11 +11,11 @@
 QString apiDefaultText(const QString &key)
 {
     static const QHash<QString, QString> texts = {
-        {QStringLiteral("network_error_retry"), QStringLiteral("Request failed, please try again later")},
-        {QStringLiteral("network_error_timeout"), QStringLiteral("Request failed: Connection timed out")},
-        {QStringLiteral("network_error_common"), QStringLiteral("Request failed")},
-        {QStringLiteral("network_error_connection"),
-         QStringLiteral("Request failed. Please check your internet connection.")},
+        { QStringLiteral("network_error_retry"), QStringLiteral("Request failed, please try again later") },
+        { QStringLiteral("network_error_timeout"), QStringLiteral("Request failed: Connection timed out") },
+        { QStringLiteral("network_error_common"), QStringLiteral("Request failed") },
+        { QStringLiteral("network_error_connection"),
+            QStringLiteral("Request failed. Please check your internet connection.") },
     };
     return texts.value(key, key);
 }

@@ -7,7 +7,6 @@
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "generated/l10n/s.h"
 
-
 QString ApiEnvironmentWiring::text(const QString &key)
 {
     if (key == QLatin1String("network_error_retry"))
@@ -24,7 +23,8 @@ QString ApiEnvironmentWiring::text(const QString &key)
 ApiEnvironment ApiEnvironmentWiring::build(ApiEnvironmentHooks hooks)
 {
     ApiEnvironment env = ApiEnvironment::defaults();
-    env.apiHost = hooks.apiHost ? hooks.apiHost : [] { return DeploySettings::value(QStringLiteral("api_host_china")); };
+    env.apiHost = hooks.apiHost ? hooks.apiHost
+                                : [] { return DeploySettings::value(QStringLiteral("api_host_china")); };
     if (hooks.serverProxy)
         env.serverProxy = hooks.serverProxy;
     env.signOut = hooks.signOut ? hooks.signOut : [] { AccountManager::instance().onLogout(); };
@@ -32,7 +32,8 @@ ApiEnvironment ApiEnvironmentWiring::build(ApiEnvironmentHooks hooks)
     env.text = &ApiEnvironmentWiring::text;
     env.device = hooks.device ? hooks.device : &ApiEnvironmentWiring::deviceFacts;
     env.languageCode = [] { return LanguageManager::getCurrentLocaleNoneNull().languageCode; };
-    env.countryCode = [] { return LanguageManager::getCurrentLocaleNoneNull().countryCode.value_or(QString()); };
+    env.countryCode
+        = [] { return LanguageManager::getCurrentLocaleNoneNull().countryCode.value_or(QString()); };
     return env;
 }
 

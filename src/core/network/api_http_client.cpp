@@ -19,7 +19,9 @@ int &msPerSecond()
 } // namespace
 
 ApiHttpClient::ApiHttpClient(QString baseUrl, int timeoutSec)
-    : _baseUrl(std::move(baseUrl)), _timeoutSec(timeoutSec), _manager(ProxyHttpOverrides::createHttpClient())
+    : _baseUrl(std::move(baseUrl))
+    , _timeoutSec(timeoutSec)
+    , _manager(ProxyHttpOverrides::createHttpClient())
 {
     // Redirects are not followed: only 2xx replies count.
     _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -39,7 +41,8 @@ int ApiHttpClient::timeoutMs() const
 std::shared_ptr<ApiHttpClient> ApiHttpClient::shared()
 {
     if (!sharedSlot())
-        sharedSlot() = std::make_shared<ApiHttpClient>(ApiEnvironment::current().apiHost(), kDefaultTimeoutSec);
+        sharedSlot()
+            = std::make_shared<ApiHttpClient>(ApiEnvironment::current().apiHost(), kDefaultTimeoutSec);
     return sharedSlot();
 }
 

@@ -30,7 +30,8 @@ AbsRequest::ErrorCallback buildOnRequestErrorMultiple(QList<ErrorCodeHandler> pa
     };
 }
 
-AbsRequest::ErrorCallback buildOnRequestErrorWithExtraMsg(int code, std::function<void(const QString &)> handler)
+AbsRequest::ErrorCallback buildOnRequestErrorWithExtraMsg(
+    int code, std::function<void(const QString &)> handler)
 {
-    return buildOnRequestErrorMultiple({ErrorCodeHandler{code, std::move(handler)}});
+    return buildOnRequestErrorMultiple({ ErrorCodeHandler { code, std::move(handler) } });
 }

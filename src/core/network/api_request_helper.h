@@ -16,4 +16,5 @@ struct ErrorCodeHandler {
 // reply (message display and forced sign-out alike); others keep the
 // default handling.
 AbsRequest::ErrorCallback buildOnRequestErrorMultiple(QList<ErrorCodeHandler> pairs);
-AbsRequest::ErrorCallback buildOnRequestErrorWithExtraMsg(int code, std::function<void(const QString &)> handler);
+AbsRequest::ErrorCallback buildOnRequestErrorWithExtraMsg(
+    int code, std::function<void(const QString &)> handler);

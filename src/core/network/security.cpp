@@ -20,7 +20,7 @@ QString Security::md5Hex(const QString &text)
 }
 
 QString Security::buildRequestId(const SigningConstants &k, const QString &packageName, qint64 nowMs,
-                                 const QString &buildNumber, const QString &module, const QString &action)
+    const QString &buildNumber, const QString &module, const QString &action)
 {
     const qint64 sum = nowMs + buildNumber.toLongLong() + k.timeAddend;
     return md5Hex(packageName + QString::number(sum) + module + action + k.requestIdSuffix);
@@ -31,8 +31,8 @@ QString Security::encreqid(const SigningConstants &k, const QString &requestId)
     return md5Hex(requestId + k.innerSuffix);
 }
 
-QString Security::buildRequestToken(const SigningConstants &k, const QString &requestId, const QString &module,
-                                    const QString &action)
+QString Security::buildRequestToken(
+    const SigningConstants &k, const QString &requestId, const QString &module, const QString &action)
 {
     return md5Hex(requestId + k.tokenDigits + module + encreqid(k, requestId) + action);
 }

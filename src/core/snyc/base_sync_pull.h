@@ -8,8 +8,8 @@ struct PullResult {
     int count = 0;
     bool failed = false;
 
-    static PullResult success(int count) { return {count, false}; }
-    static PullResult fail() { return {0, true}; }
+    static PullResult success(int count) { return { count, false }; }
+    static PullResult fail() { return { 0, true }; }
 };
 
 // Common part of the pullers: a running flag that keeps a second start out

@@ -26,7 +26,10 @@ QCoro::Task<> pushIgnoringResult(DataSyncerV2 *syncer)
 {
     co_await syncer->startPush();
 }
-QString syncSuccessEvent() { return QStringLiteral("bill.on_sync_success"); }
+QString syncSuccessEvent()
+{
+    return QStringLiteral("bill.on_sync_success");
+}
 } // namespace
 
 DataSyncerV2 &DataSyncerV2::instance()
@@ -35,11 +38,17 @@ DataSyncerV2 &DataSyncerV2::instance()
     return syncer;
 }
 
-DataSyncerV2 &dataSyncerV2() { return DataSyncerV2::instance(); }
+DataSyncerV2 &dataSyncerV2()
+{
+    return DataSyncerV2::instance();
+}
 
 DataSyncerV2::DataSyncerV2() = default;
 
-DataSyncerV2::~DataSyncerV2() { *_alive = false; }
+DataSyncerV2::~DataSyncerV2()
+{
+    *_alive = false;
+}
 
 void DataSyncerV2::setRefreshHooks(std::function<void()> changed, std::function<void()> always)
 {
@@ -60,7 +69,7 @@ qint64 DataSyncerV2::_getSyncInterval() const
 void DataSyncerV2::_onSyncStarted()
 {
     _running = true;
-    syncStateProvider().set(SyncState{true, 0});
+    syncStateProvider().set(SyncState { true, 0 });
 }
 
 void DataSyncerV2::_onSyncFinished(int count, quint64 generation)
@@ -68,9 +77,9 @@ void DataSyncerV2::_onSyncFinished(int count, quint64 generation)
     const bool current = generation == _generation && _running;
     if (current) {
         _running = false;
-        syncStateProvider().set(SyncState{false, 0});
+        syncStateProvider().set(SyncState { false, 0 });
     }
-    EventBus::instance().sendEvent(syncSuccessEvent(), QVariantList{count});
+    EventBus::instance().sendEvent(syncSuccessEvent(), QVariantList { count });
     if (count > 0 && changedHook())
         changedHook()();
     if (alwaysHook())
@@ -176,9 +185,15 @@ void DataSyncerV2::startPushDebounced()
     _debounce->start(kPushDebounceMs);
 }
 
-qint64 DataSyncerV2::getLastSyncTimeInSec() { return _dataPull.getLastSyncTimeInSec(); }
+qint64 DataSyncerV2::getLastSyncTimeInSec()
+{
+    return _dataPull.getLastSyncTimeInSec();
+}
 
-bool DataSyncerV2::needAutoRefreshByTime() { return nowSeconds() - getLastSyncTimeInSec() > kAutoRefreshSec; }
+bool DataSyncerV2::needAutoRefreshByTime()
+{
+    return nowSeconds() - getLastSyncTimeInSec() > kAutoRefreshSec;
+}
 
 void DataSyncerV2::_pullerStop()
 {
@@ -200,7 +215,7 @@ void DataSyncerV2::interrupt()
         _running = false;
         _pushAfterRun = false;
         ++_generation; // the interrupted run's end no longer touches the flag
-        syncStateProvider().set(SyncState{false, 0});
+        syncStateProvider().set(SyncState { false, 0 });
     }
 }
 
@@ -211,4 +226,7 @@ void DataSyncerV2::reset()
     _pullerReset();
 }
 
-void DataSyncerV2::deleteBook(qint64 bookId) { _dataPull.deleteBook(bookId); }
+void DataSyncerV2::deleteBook(qint64 bookId)
+{
+    _dataPull.deleteBook(bookId);
+}

@@ -10,7 +10,8 @@ std::vector<StartupStep> AppInit::steps(const AppInitHooks &h)
     out.push_back(StartupStep::awaited(QStringLiteral("KV.init"), h.openSettings));
     out.push_back(StartupStep::sync(QStringLiteral("AccountManager.init"), h.readAccount));
     out.push_back(StartupStep::sync(QStringLiteral("Configs.init"), h.recordStartTime));
-    out.push_back(StartupStep::awaited(QStringLiteral("DVMoneyFormatter.initFromNative"), h.initMoneyFormatter));
+    out.push_back(
+        StartupStep::awaited(QStringLiteral("DVMoneyFormatter.initFromNative"), h.initMoneyFormatter));
     out.push_back(StartupStep::awaited(QStringLiteral("DeviceInfoCompat.init"), h.readDeviceInfo));
     out.push_back(StartupStep::sync(QStringLiteral("SqliteAdapter.initDB"), h.selectDatabaseEngine));
     out.push_back(StartupStep::sync(QStringLiteral("ProxyHttpOverrides"), h.installProxyOverride));

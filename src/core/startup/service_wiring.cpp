@@ -144,7 +144,7 @@ void ServiceWiring::install()
     book.forgetSyncState = [](qint64 bookId) { DataSyncerV2::instance().deleteBook(bookId); };
     BookManager::setHooks(std::move(book));
 
-    SqliteMalformedChecker::setSyncHooks({[] { DataSyncerV2::instance().reset(); }, startSyncDetached});
+    SqliteMalformedChecker::setSyncHooks({ [] { DataSyncerV2::instance().reset(); }, startSyncDetached });
     DataSyncerV2::setRefreshHooks({}, refreshWidgets);
 
     // Read only where a widget host is installed (none on this desktop).

@@ -36,7 +36,7 @@ QCoro::Task<> detachedStep(QString name, QCoro::Task<> task)
 
 StartupStep StartupStep::sync(QString name, std::function<void()> body)
 {
-    StartupStep s{std::move(name), Mode::Awaited, {}};
+    StartupStep s { std::move(name), Mode::Awaited, {} };
     if (body)
         s.run = [body]() { return runSync(body); };
     return s;
@@ -44,12 +44,12 @@ StartupStep StartupStep::sync(QString name, std::function<void()> body)
 
 StartupStep StartupStep::awaited(QString name, std::function<QCoro::Task<>()> body)
 {
-    return {std::move(name), Mode::Awaited, std::move(body)};
+    return { std::move(name), Mode::Awaited, std::move(body) };
 }
 
 StartupStep StartupStep::detached(QString name, std::function<QCoro::Task<>()> body)
 {
-    return {std::move(name), Mode::Detached, std::move(body)};
+    return { std::move(name), Mode::Detached, std::move(body) };
 }
 
 QCoro::Task<StartupReport> StartupSequence::run(std::vector<StartupStep> steps)

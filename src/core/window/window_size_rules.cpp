@@ -13,7 +13,7 @@ QSizeF WindowSizeRules::smallestVisibleSize(const std::vector<DisplayArea> &disp
         w = std::min(w, s.width());
         h = std::min(h, s.height());
     }
-    return {w, h};
+    return { w, h };
 }
 
 namespace {
@@ -33,17 +33,18 @@ int clampedDimension(double stored, double monitor, int minimum)
 }
 } // namespace
 
-QSize WindowSizeRules::initialSize(std::optional<double> storedWidth, std::optional<double> storedHeight,
-                                   QSizeF monitor)
+QSize WindowSizeRules::initialSize(
+    std::optional<double> storedWidth, std::optional<double> storedHeight, QSizeF monitor)
 {
     const double w = usable(storedWidth, kDefaultWidth);
     const double h = usable(storedHeight, kDefaultHeight);
-    return {clampedDimension(w, monitor.width(), kMinWidth), clampedDimension(h, monitor.height(), kMinHeight)};
+    return { clampedDimension(w, monitor.width(), kMinWidth),
+        clampedDimension(h, monitor.height(), kMinHeight) };
 }
 
 QRect WindowSizeRules::centredIn(QSize size, QRect area)
 {
     const int x = area.x() + (area.width() - size.width()) / 2;
     const int y = area.y() + (area.height() - size.height()) / 2;
-    return {x, y, size.width(), size.height()};
+    return { x, y, size.width(), size.height() };
 }

@@ -28,8 +28,8 @@ struct WindowSizeRules {
     // to `monitor`, then raised to the minimum size. A stored value that is not
     // a finite positive number is treated as absent, so a damaged entry cannot
     // give a window of no size.
-    static QSize initialSize(std::optional<double> storedWidth, std::optional<double> storedHeight,
-                             QSizeF monitor);
+    static QSize initialSize(
+        std::optional<double> storedWidth, std::optional<double> storedHeight, QSizeF monitor);
 
     // Top-left corner that centres a window of `size` in `area`.
     static QRect centredIn(QSize size, QRect area);

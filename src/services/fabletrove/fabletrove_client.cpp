@@ -2,8 +2,8 @@
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
 
-#include "core/json/json_field.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -104,13 +104,14 @@ std::vector<Feedback> feedbackList(const Json &data)
 
 QList<QPair<QString, QString>> pageQuery(int page)
 {
-    return {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("size"), QStringLiteral("20")}};
+    return { { QStringLiteral("page"), QString::number(page) },
+        { QStringLiteral("size"), QStringLiteral("20") } };
 }
 
 bool isImagePath(const QString &path)
 {
     const QString lower = path.toLower();
-    for (const char *ext : {".jpg", ".jpeg", ".png", ".bmp", ".heic", ".heif", ".webp"})
+    for (const char *ext : { ".jpg", ".jpeg", ".png", ".bmp", ".heic", ".heif", ".webp" })
         if (lower.endsWith(QLatin1String(ext)))
             return true;
     return false;
@@ -135,7 +136,9 @@ QString compressImage(const QString &path)
 // ---- errors and settings ---------------------------------------------------
 
 FableTroveException::FableTroveException(QString m, std::optional<QString> c)
-    : std::runtime_error(m.toStdString()), message(std::move(m)), code(std::move(c))
+    : std::runtime_error(m.toStdString())
+    , message(std::move(m))
+    , code(std::move(c))
 {
 }
 
@@ -148,7 +151,8 @@ QString FableTroveException::toString() const
 }
 
 FableTroveApiException::FableTroveApiException(QString m, std::optional<QString> c, std::optional<int> status)
-    : FableTroveException(std::move(m), std::move(c)), statusCode(status)
+    : FableTroveException(std::move(m), std::move(c))
+    , statusCode(status)
 {
 }
 
@@ -239,7 +243,7 @@ QString FableTroveClient::signedJson(const Json &params)
         for (auto it = params.begin(); it != params.end(); ++it)
             entries.emplace_back(fromStd(it.key()), &it.value());
     std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
+        [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
     Json sorted = Json::object();
     for (const auto &[k, v] : entries)
         sorted[toStd(k)] = *v;
@@ -247,13 +251,14 @@ QString FableTroveClient::signedJson(const Json &params)
 }
 
 QString FableTroveClient::sign(const QString &method, const QString &path, const QString &timestamp,
-                               const Json &params, const QString &secret)
+    const Json &params, const QString &secret)
 {
     const QString p = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
     const QString text = method.toUpper() + QLatin1Char('\n') + p + QLatin1Char('\n') + timestamp
         + QLatin1Char('\n') + signedJson(params);
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(text.toUtf8(), secret.toUtf8(), QCryptographicHash::Sha256).toBase64());
+        QMessageAuthenticationCode::hash(text.toUtf8(), secret.toUtf8(), QCryptographicHash::Sha256)
+            .toBase64());
 }
 
 QString FableTroveClient::uploadFileName(const QString &path, qint64 now)
@@ -264,7 +269,8 @@ QString FableTroveClient::uploadFileName(const QString &path, qint64 now)
     QString name;
     for (QChar c : last) {
         const ushort u = c.unicode();
-        const bool ok = (u < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.')) || c.isSpace();
+        const bool ok
+            = (u < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.')) || c.isSpace();
         if (ok)
             name += c;
     }
@@ -280,29 +286,30 @@ QNetworkAccessManager *FableTroveClient::http()
     return _http;
 }
 
-QList<QPair<QByteArray, QByteArray>> FableTroveClient::headers(const QString &method, const QString &path,
-                                                               const Json &params, bool multipart) const
+QList<QPair<QByteArray, QByteArray>> FableTroveClient::headers(
+    const QString &method, const QString &path, const Json &params, bool multipart) const
 {
     if (!_config || !_user)
         throw FableTroveConfigException(QString::fromUtf8(kNotConfigured), QStringLiteral("CONFIG_NOT_SET"));
     const QString timestamp = QString::number(nowMs());
     QList<QPair<QByteArray, QByteArray>> h;
-    h.append({"X-API-Key", _config->apiKey.toUtf8()});
-    h.append({"X-User-Id", _user->userId.toUtf8()});
-    h.append({"X-User-Name", encodeComponent(_user->userName)});
+    h.append({ "X-API-Key", _config->apiKey.toUtf8() });
+    h.append({ "X-User-Id", _user->userId.toUtf8() });
+    h.append({ "X-User-Name", encodeComponent(_user->userName) });
     if (_user->userAvatar)
-        h.append({"X-User-Avatar", encodeComponent(*_user->userAvatar)});
+        h.append({ "X-User-Avatar", encodeComponent(*_user->userAvatar) });
     if (!multipart)
-        h.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    h.append({"X-Timestamp", timestamp.toLatin1()});
-    h.append({"X-Signature", sign(method, path, timestamp, params, _config->apiSecret).toLatin1()});
+        h.append({ QByteArray("Content-Type"), QByteArray("application/json") });
+    h.append({ "X-Timestamp", timestamp.toLatin1() });
+    h.append({ "X-Signature", sign(method, path, timestamp, params, _config->apiSecret).toLatin1() });
     return h;
 }
 
 namespace {
-QNetworkRequest makeRequest(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers, int timeoutS)
+QNetworkRequest makeRequest(
+    const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers, int timeoutS)
 {
-    QNetworkRequest req{QUrl(url)};
+    QNetworkRequest req { QUrl(url) };
     req.setTransferTimeout(timeoutS * 1000);
     for (const auto &h : headers)
         req.setRawHeader(h.first, h.second);
@@ -363,7 +370,8 @@ QCoro::Task<Json> FableTroveClient::get(QString path, QList<QPair<QString, QStri
 
 QCoro::Task<Json> FableTroveClient::postJson(QString path, Json body)
 {
-    const auto h = headers(QString::fromLatin1("POST"), path, body.is_object() ? body : Json::object(), false);
+    const auto h
+        = headers(QString::fromLatin1("POST"), path, body.is_object() ? body : Json::object(), false);
     QNetworkAccessManager *nam = http();
     const QString url = _config->baseUrl + withSlash(path);
     co_return co_await finish(nam->post(makeRequest(url, h, _config->timeout), dumpJson(body)));
@@ -385,14 +393,14 @@ QCoro::Task<std::vector<Feedback>> FableTroveClient::getFeedbacks(std::optional<
 {
     auto query = pageQuery(page);
     if (keyword && !keyword->isEmpty())
-        query.append({QString::fromLatin1("keyword"), *keyword});
+        query.append({ QString::fromLatin1("keyword"), *keyword });
     const Json data = co_await get(QString::fromLatin1("/api/v2/feedbacks"), query);
     co_return feedbackList(data);
 }
 
 namespace {
 Json feedbackBody(const QString &content, FeedbackType type, const Json &clientInfo, const Json &customInfo,
-                  const std::optional<std::vector<Attachment>> &attachments)
+    const std::optional<std::vector<Attachment>> &attachments)
 {
     Json body = Json::object();
     body["content"] = toStd(content);
@@ -409,7 +417,7 @@ Json feedbackBody(const QString &content, FeedbackType type, const Json &clientI
 }
 
 Json commentBody(const QString &content, const Json &clientInfo, const std::vector<Attachment> &attachments,
-                 const std::optional<QString> &parentId)
+    const std::optional<QString> &parentId)
 {
     Json body = Json::object();
     body["content"] = toStd(content);
@@ -433,33 +441,31 @@ QString urlOf(const Json &data)
 }
 } // namespace
 
-QCoro::Task<Feedback> FableTroveClient::createFeedback(QString content, FeedbackType type, Json customInfo,
-                                                       std::optional<std::vector<Attachment>> attachments)
+QCoro::Task<Feedback> FableTroveClient::createFeedback(
+    QString content, FeedbackType type, Json customInfo, std::optional<std::vector<Attachment>> attachments)
 {
     const Json body = feedbackBody(content, type, clientInfo().toJson(), customInfo, attachments);
     const Json data = co_await postJson(QString::fromLatin1("/api/v2/feedbacks"), body);
     co_return Feedback::fromJson(requireObject(data, "feedback"));
 }
 
-QCoro::Task<Page<MainCommentWithReplies>> FableTroveClient::getCommentsFloor(QString feedbackId, int page,
-                                                                            QString sort)
+QCoro::Task<Page<MainCommentWithReplies>> FableTroveClient::getCommentsFloor(
+    QString feedbackId, int page, QString sort)
 {
     auto query = pageQuery(page);
-    query.append({QString::fromLatin1("sort"), sort});
-    const Json data = co_await get(QString::fromLatin1("/api/v2/feedbacks/") + feedbackId
-                                       + QString::fromLatin1("/comments/floor"),
-                                   query);
+    query.append({ QString::fromLatin1("sort"), sort });
+    const Json data = co_await get(
+        QString::fromLatin1("/api/v2/feedbacks/") + feedbackId + QString::fromLatin1("/comments/floor"),
+        query);
     co_return Page<MainCommentWithReplies>::fromJson(requireObject(data, "page"));
 }
 
-QCoro::Task<Comment> FableTroveClient::createComment(QString feedbackId, QString content,
-                                                     std::vector<Attachment> attachments,
-                                                     std::optional<QString> parentId)
+QCoro::Task<Comment> FableTroveClient::createComment(
+    QString feedbackId, QString content, std::vector<Attachment> attachments, std::optional<QString> parentId)
 {
     const Json body = commentBody(content, clientInfo().toJson(), attachments, parentId);
-    const Json data = co_await postJson(QString::fromLatin1("/api/v2/feedbacks/") + feedbackId
-                                            + QString::fromLatin1("/comments"),
-                                        body);
+    const Json data = co_await postJson(
+        QString::fromLatin1("/api/v2/feedbacks/") + feedbackId + QString::fromLatin1("/comments"), body);
     co_return Comment::fromJson(requireObject(data, "comment"));
 }
 
@@ -472,7 +478,7 @@ QCoro::Task<ProjectConfig> FableTroveClient::getProjectConfig()
 QCoro::Task<FaqListResponse> FableTroveClient::getFaqList(QString version)
 {
     QList<QPair<QString, QString>> query;
-    query.append({QString::fromLatin1("version"), version});
+    query.append({ QString::fromLatin1("version"), version });
     const Json data = co_await get(QString::fromLatin1("/api/v1/faq"), query);
     co_return FaqListResponse::fromJson(requireObject(data, "faq list"));
 }
@@ -481,9 +487,11 @@ QCoro::Task<QString> FableTroveClient::uploadPublicFile(QString filePath)
 {
     const QFileInfo info(filePath);
     if (!info.exists() || !info.isFile())
-        throw FableTroveApiException(QString::fromUtf8("文件不存在"), QString::fromLatin1("FILE_NOT_FOUND"), 0);
+        throw FableTroveApiException(
+            QString::fromUtf8("文件不存在"), QString::fromLatin1("FILE_NOT_FOUND"), 0);
     if (info.size() > kMaxUploadBytes)
-        throw FableTroveApiException(QString::fromUtf8("文件大小超过限制"), QString::fromLatin1("FILE_TOO_LARGE"), 0);
+        throw FableTroveApiException(
+            QString::fromUtf8("文件大小超过限制"), QString::fromLatin1("FILE_TOO_LARGE"), 0);
 
     QString chosen = filePath;
     if (isImagePath(filePath)) {
@@ -499,27 +507,28 @@ QCoro::Task<QString> FableTroveClient::uploadPublicFile(QString filePath)
             if (!path.isEmpty())
                 QFile::remove(path);
         }
-    } cleanup{chosen != filePath ? chosen : QString()};
+    } cleanup { chosen != filePath ? chosen : QString() };
 
-    const auto h = headers(QString::fromLatin1("POST"), QString::fromLatin1("/api/v2/upload/public"), Json::object(),
-                           true);
+    const auto h = headers(
+        QString::fromLatin1("POST"), QString::fromLatin1("/api/v2/upload/public"), Json::object(), true);
     QNetworkAccessManager *nam = http();
     auto *file = new QFile(chosen);
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
-        throw FableTroveApiException(QString::fromUtf8("文件不存在"), QString::fromLatin1("FILE_NOT_FOUND"), 0);
+        throw FableTroveApiException(
+            QString::fromUtf8("文件不存在"), QString::fromLatin1("FILE_NOT_FOUND"), 0);
     }
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     const QString name = uploadFileName(filePath, nowMs());
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QString::fromLatin1("form-data; name=\"file\"; filename=\"") + name + QLatin1Char('"'));
+        QString::fromLatin1("form-data; name=\"file\"; filename=\"") + name + QLatin1Char('"'));
     part.setBodyDevice(file);
     file->setParent(multi);
     multi->append(part);
-    QNetworkReply *reply = nam->post(makeRequest(_config->baseUrl + QString::fromLatin1("/api/v2/upload/public"), h,
-                                                 _config->timeout),
-                                     multi);
+    QNetworkReply *reply = nam->post(
+        makeRequest(_config->baseUrl + QString::fromLatin1("/api/v2/upload/public"), h, _config->timeout),
+        multi);
     multi->setParent(reply);
     const Json data = co_await finish(reply);
     co_return urlOf(data);

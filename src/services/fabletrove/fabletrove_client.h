@@ -40,7 +40,7 @@ public:
 
 struct FableTroveConfig {
     QString baseUrl;
-    QString apiKey;    // sent with every request
+    QString apiKey; // sent with every request
     QString apiSecret; // signs requests, never sent
     QString appMarket;
     bool debug = false;
@@ -71,16 +71,17 @@ public:
     void setClientInfoSource(std::function<ClientInfo()> source) { _clientInfoSource = std::move(source); }
     ClientInfo clientInfo() const;
 
-    static QString getImageThumbnailUrl(const QString &url, const QString &style = QStringLiteral("-small480.webp"));
+    static QString getImageThumbnailUrl(
+        const QString &url, const QString &style = QStringLiteral("-small480.webp"));
 
     QCoro::Task<Feedback> getFeedback(QString id);
     QCoro::Task<std::vector<Feedback>> getMyFeedbacks(int page);
     QCoro::Task<std::vector<Feedback>> getFeedbacks(std::optional<QString> keyword, int page);
     QCoro::Task<Feedback> createFeedback(QString content, FeedbackType type, Json customInfo,
-                                         std::optional<std::vector<Attachment>> attachments);
+        std::optional<std::vector<Attachment>> attachments);
     QCoro::Task<Page<MainCommentWithReplies>> getCommentsFloor(QString feedbackId, int page, QString sort);
-    QCoro::Task<Comment> createComment(QString feedbackId, QString content, std::vector<Attachment> attachments,
-                                       std::optional<QString> parentId);
+    QCoro::Task<Comment> createComment(QString feedbackId, QString content,
+        std::vector<Attachment> attachments, std::optional<QString> parentId);
     QCoro::Task<ProjectConfig> getProjectConfig();
     QCoro::Task<FaqListResponse> getFaqList(QString version);
     QCoro::Task<QString> uploadPublicFile(QString filePath);
@@ -89,8 +90,8 @@ public:
 
     // Exposed for tests: the signature and the signed JSON text.
     static QString signedJson(const Json &params);
-    static QString sign(const QString &method, const QString &path, const QString &timestamp, const Json &params,
-                        const QString &secret);
+    static QString sign(const QString &method, const QString &path, const QString &timestamp,
+        const Json &params, const QString &secret);
     // Percent-encoding of a URI component.
     static QByteArray encodeComponent(const QString &text);
     // The name an uploaded file is sent under.
@@ -102,8 +103,8 @@ public:
 private:
     FableTroveClient() = default;
     QNetworkAccessManager *http();
-    QList<QPair<QByteArray, QByteArray>> headers(const QString &method, const QString &path, const Json &params,
-                                                 bool multipart) const;
+    QList<QPair<QByteArray, QByteArray>> headers(
+        const QString &method, const QString &path, const Json &params, bool multipart) const;
     QCoro::Task<Json> get(QString path, QList<QPair<QString, QString>> query);
     QCoro::Task<Json> postJson(QString path, Json body);
     QCoro::Task<Json> finish(class QNetworkReply *reply);

@@ -53,7 +53,7 @@ const Json &reqObject(const Json &j, const char *key)
 {
     const Json *v = field(j, key);
     if (!v)
-        throw MissingKeysError(QStringLiteral("feedback record"), {QString::fromLatin1(key)});
+        throw MissingKeysError(QStringLiteral("feedback record"), { QString::fromLatin1(key) });
     if (!v->is_object())
         wrongKind(key, "an object");
     return *v;
@@ -67,8 +67,7 @@ const Json *optObject(const Json &j, const char *key)
     return v;
 }
 
-template<typename T>
-std::vector<T> listOf(const Json &v, const char *key)
+template<typename T> std::vector<T> listOf(const Json &v, const char *key)
 {
     if (!v.is_array())
         wrongKind(key, "a list");
@@ -79,15 +78,13 @@ std::vector<T> listOf(const Json &v, const char *key)
     return out;
 }
 
-template<typename T>
-std::optional<std::vector<T>> optList(const Json &j, const char *key)
+template<typename T> std::optional<std::vector<T>> optList(const Json &j, const char *key)
 {
     const Json *v = field(j, key);
     return v ? std::optional<std::vector<T>>(listOf<T>(*v, key)) : std::nullopt;
 }
 
-template<typename T>
-Json listJson(const std::optional<std::vector<T>> &v)
+template<typename T> Json listJson(const std::optional<std::vector<T>> &v)
 {
     if (!v)
         return nullptr;
@@ -97,15 +94,13 @@ Json listJson(const std::optional<std::vector<T>> &v)
     return a;
 }
 
-template<typename T>
-std::optional<T> optRecord(const Json &j, const char *key)
+template<typename T> std::optional<T> optRecord(const Json &j, const char *key)
 {
     const Json *v = optObject(j, key);
     return v ? std::optional<T>(T::fromJson(*v)) : std::nullopt;
 }
 
-template<typename T>
-Json recordJson(const std::optional<T> &v)
+template<typename T> Json recordJson(const std::optional<T> &v)
 {
     return v ? v->toJson() : Json(nullptr);
 }
@@ -119,8 +114,7 @@ std::optional<E> byWireName(const QString &name, const std::pair<E, const char *
     return std::nullopt;
 }
 
-template<typename E, size_t N>
-QString wire(E v, const std::pair<E, const char *> (&table)[N])
+template<typename E, size_t N> QString wire(E v, const std::pair<E, const char *> (&table)[N])
 {
     for (const auto &[e, n] : table)
         if (e == v)
@@ -128,24 +122,32 @@ QString wire(E v, const std::pair<E, const char *> (&table)[N])
     return {};
 }
 
-const std::pair<FeedbackStatus, const char *> kStatus[] = {
-    {FeedbackStatus::pending, "PENDING"},   {FeedbackStatus::inProgress, "IN_PROGRESS"},
-    {FeedbackStatus::resolved, "RESOLVED"}, {FeedbackStatus::hidden, "HIDDEN"},
-    {FeedbackStatus::deleted, "DELETED"}};
-const std::pair<FeedbackType, const char *> kType[] = {
-    {FeedbackType::advice, "ADVICE"}, {FeedbackType::error, "ERROR"},   {FeedbackType::ask, "ASK"},
-    {FeedbackType::help, "HELP"},     {FeedbackType::notice, "NOTICE"}, {FeedbackType::other, "OTHER"}};
-const std::pair<FileType, const char *> kFile[] = {{FileType::IMG, "IMG"}, {FileType::VID, "VID"},
-                                                   {FileType::DOC, "DOC"}, {FileType::TXT, "TXT"},
-                                                   {FileType::FREF, "FREF"}, {FileType::CREF, "CREF"}};
-const char *kStatusNames[] = {"pending", "inProgress", "resolved", "hidden", "deleted"};
-const char *kTypeNames[] = {"advice", "error", "ask", "help", "notice", "other"};
+const std::pair<FeedbackStatus, const char *> kStatus[] = { { FeedbackStatus::pending, "PENDING" },
+    { FeedbackStatus::inProgress, "IN_PROGRESS" }, { FeedbackStatus::resolved, "RESOLVED" },
+    { FeedbackStatus::hidden, "HIDDEN" }, { FeedbackStatus::deleted, "DELETED" } };
+const std::pair<FeedbackType, const char *> kType[] = { { FeedbackType::advice, "ADVICE" },
+    { FeedbackType::error, "ERROR" }, { FeedbackType::ask, "ASK" }, { FeedbackType::help, "HELP" },
+    { FeedbackType::notice, "NOTICE" }, { FeedbackType::other, "OTHER" } };
+const std::pair<FileType, const char *> kFile[]
+    = { { FileType::IMG, "IMG" }, { FileType::VID, "VID" }, { FileType::DOC, "DOC" },
+          { FileType::TXT, "TXT" }, { FileType::FREF, "FREF" }, { FileType::CREF, "CREF" } };
+const char *kStatusNames[] = { "pending", "inProgress", "resolved", "hidden", "deleted" };
+const char *kTypeNames[] = { "advice", "error", "ask", "help", "notice", "other" };
 
 } // namespace
 
-QString wireName(FeedbackStatus v) { return wire(v, kStatus); }
-QString wireName(FeedbackType v) { return wire(v, kType); }
-QString wireName(FileType v) { return wire(v, kFile); }
+QString wireName(FeedbackStatus v)
+{
+    return wire(v, kStatus);
+}
+QString wireName(FeedbackType v)
+{
+    return wire(v, kType);
+}
+QString wireName(FileType v)
+{
+    return wire(v, kFile);
+}
 QString enumText(FeedbackStatus v)
 {
     return QStringLiteral("FeedbackStatus.") + QLatin1String(kStatusNames[int(v)]);
@@ -161,7 +163,7 @@ QString enumText(FileType v)
 
 Author Author::fromJson(const Json &j)
 {
-    return Author{reqText(j, "id", kRec), optText(j, "username", kRec), optText(j, "avatar", kRec)};
+    return Author { reqText(j, "id", kRec), optText(j, "username", kRec), optText(j, "avatar", kRec) };
 }
 
 Json Author::toJson() const
@@ -205,7 +207,8 @@ Json ClientInfo::toJson() const
 
 FeedbackMark FeedbackMark::fromJson(const Json &j)
 {
-    return FeedbackMark{optInt(j, "isAdmin", kRec, Leniency::FloatToInt), optInt(j, "isAdminReply", kRec, Leniency::FloatToInt)};
+    return FeedbackMark { optInt(j, "isAdmin", kRec, Leniency::FloatToInt),
+        optInt(j, "isAdminReply", kRec, Leniency::FloatToInt) };
 }
 
 Json FeedbackMark::toJson() const
@@ -345,7 +348,7 @@ PagedReplies PagedReplies::fromJson(const Json &j)
     PagedReplies p;
     const Json *content = field(j, "content");
     if (!content)
-        throw MissingKeysError(QStringLiteral("replies"), {QStringLiteral("content")});
+        throw MissingKeysError(QStringLiteral("replies"), { QStringLiteral("content") });
     p.content = listOf<Comment>(*content, "content");
     p.currentPage = reqInt(j, "currentPage", kRec, Leniency::FloatToInt);
     p.totalPages = reqInt(j, "totalPages", kRec, Leniency::FloatToInt);
@@ -399,14 +402,14 @@ Json MainCommentWithReplies::toJson() const
     return j;
 }
 
-template<typename T>
-Page<T> Page<T>::fromJson(const Json &j)
+template<typename T> Page<T> Page<T>::fromJson(const Json &j)
 {
-    requireKeys(j, "page", {"content", "totalElements", "totalPages", "size", "number", "first", "last", "empty",
-                            "numberOfElements"});
-    for (const char *k : {"totalElements", "totalPages", "size", "number", "numberOfElements"})
+    requireKeys(j, "page",
+        { "content", "totalElements", "totalPages", "size", "number", "first", "last", "empty",
+            "numberOfElements" });
+    for (const char *k : { "totalElements", "totalPages", "size", "number", "numberOfElements" })
         reqInt(j, k, kRec, Leniency::FloatToInt);
-    for (const char *k : {"first", "empty"})
+    for (const char *k : { "first", "empty" })
         reqBool(j, k, kRec);
     Page<T> p;
     p.content = listOf<T>(j["content"], "content");
@@ -436,8 +439,10 @@ ProjectConfig ProjectConfig::fromJson(const Json &j)
     c.commentAttachmentEnabled = optBool(j, "commentAttachmentEnabled", kRec).value_or(true);
     c.guestFeedbackEnabled = optBool(j, "guestFeedbackEnabled", kRec).value_or(false);
     c.guestCommentEnabled = optBool(j, "guestCommentEnabled", kRec).value_or(false);
-    c.feedbackMaxContentLength = optInt(j, "feedbackMaxContentLength", kRec, Leniency::FloatToInt).value_or(3000);
-    c.commentMaxContentLength = optInt(j, "commentMaxContentLength", kRec, Leniency::FloatToInt).value_or(3000);
+    c.feedbackMaxContentLength
+        = optInt(j, "feedbackMaxContentLength", kRec, Leniency::FloatToInt).value_or(3000);
+    c.commentMaxContentLength
+        = optInt(j, "commentMaxContentLength", kRec, Leniency::FloatToInt).value_or(3000);
     c.maxAttachments = optInt(j, "maxAttachments", kRec, Leniency::FloatToInt).value_or(10);
     c.maxUploadFileSize = optInt(j, "maxUploadFileSize", kRec, Leniency::FloatToInt).value_or(10485760);
     c.faqEnabled = optBool(j, "faqEnabled", kRec).value_or(true);
@@ -481,7 +486,8 @@ QString ProjectConfig::toString() const
             v = fromStd(it->dump());
         parts << (parts.isEmpty() ? QString() : QString::fromStdString(it.key()) + QStringLiteral(": ")) + v;
     }
-    return QStringLiteral("ProjectConfig(feedbackPrompt: ") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("ProjectConfig(feedbackPrompt: ") + parts.join(QStringLiteral(", "))
+        + QLatin1Char(')');
 }
 
 FaqItem FaqItem::fromJson(const Json &j)
@@ -533,7 +539,7 @@ FaqListResponse FaqListResponse::fromJson(const Json &j)
     r.version = reqText(j, "version", kRec);
     const Json *items = field(j, "items");
     if (!items)
-        throw MissingKeysError(QStringLiteral("faq list"), {QStringLiteral("items")});
+        throw MissingKeysError(QStringLiteral("faq list"), { QStringLiteral("items") });
     r.items = listOf<FaqItem>(*items, "items");
     return r;
 }

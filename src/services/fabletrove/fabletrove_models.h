@@ -155,8 +155,7 @@ struct MainCommentWithReplies {
     Json toJson() const;
 };
 
-template<typename T>
-struct Page {
+template<typename T> struct Page {
     std::vector<T> content;
     bool last = false;
     static Page fromJson(const Json &j);

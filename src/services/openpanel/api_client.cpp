@@ -1,6 +1,6 @@
 #include "services/openpanel/api_client.h"
-#include "core/network/reply_ptr.h"
 #include "core/network/proxy/proxy_http_overrides.h"
+#include "core/network/reply_ptr.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -16,9 +16,13 @@
 namespace openpanel {
 
 ApiClient::ApiClient(QString baseUrl, QString clientId, QString clientSecret,
-                     QList<QPair<QString, HeaderValue>> headers, bool verbose)
-    : _baseUrl(std::move(baseUrl)), _clientId(std::move(clientId)), _clientSecret(std::move(clientSecret)),
-      _headers(std::move(headers)), _verbose(verbose), _nam(ProxyHttpOverrides::createHttpClient())
+    QList<QPair<QString, HeaderValue>> headers, bool verbose)
+    : _baseUrl(std::move(baseUrl))
+    , _clientId(std::move(clientId))
+    , _clientSecret(std::move(clientSecret))
+    , _headers(std::move(headers))
+    , _verbose(verbose)
+    , _nam(ProxyHttpOverrides::createHttpClient())
 {
 }
 
@@ -35,11 +39,11 @@ void ApiClient::log(const QString &line) const
 
 QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
 {
-    QList<QPair<QString, QString>> resolved = {{QString::fromUtf8("openpanel-client-id"), _clientId},
-                                               {QString::fromUtf8("openpanel-client-secret"), _clientSecret}};
+    QList<QPair<QString, QString>> resolved = { { QString::fromUtf8("openpanel-client-id"), _clientId },
+        { QString::fromUtf8("openpanel-client-secret"), _clientSecret } };
     for (const auto &h : _headers)
         if (const auto v = h.second ? h.second() : std::nullopt)
-            resolved.append({h.first, *v});
+            resolved.append({ h.first, *v });
 
     QNetworkRequest request(QUrl(_baseUrl + QString::fromUtf8("/api/track")));
     request.setTransferTimeout(timeoutMs);
@@ -49,8 +53,10 @@ QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
         QStringList shown;
         for (const auto &h : resolved)
             shown << h.first + QString::fromUtf8(": ")
-                         + (h.first == QLatin1String("openpanel-client-secret") ? QString::fromUtf8("***") : h.second);
-        log(QString::fromUtf8("POST %1/api/track headers: %2").arg(_baseUrl, shown.join(QString::fromUtf8(", "))));
+                    + (h.first == QLatin1String("openpanel-client-secret") ? QString::fromUtf8("***")
+                                                                           : h.second);
+        log(QString::fromUtf8("POST %1/api/track headers: %2")
+                .arg(_baseUrl, shown.join(QString::fromUtf8(", "))));
     }
 
     QString failure;
@@ -66,7 +72,8 @@ QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
         }
         if (status == 401)
             co_return std::nullopt;
-        failure = status == 0 ? reply->errorString() : QString::fromUtf8("HTTP error! status: %1").arg(status);
+        failure
+            = status == 0 ? reply->errorString() : QString::fromUtf8("HTTP error! status: %1").arg(status);
     }
 
     if (retryCount >= kMaxRetries) {
@@ -74,7 +81,11 @@ QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
         co_return std::nullopt;
     }
     const int delay = baseDelayMs * (1 << retryCount);
-    log(QString::fromUtf8("retry %1/%2 in %3 ms: %4").arg(retryCount + 1).arg(kMaxRetries).arg(delay).arg(failure));
+    log(QString::fromUtf8("retry %1/%2 in %3 ms: %4")
+            .arg(retryCount + 1)
+            .arg(kMaxRetries)
+            .arg(delay)
+            .arg(failure));
     co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
     co_return co_await post(std::move(event), retryCount + 1);
 }

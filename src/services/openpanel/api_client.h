@@ -22,7 +22,7 @@ public:
     using HeaderValue = std::function<std::optional<QString>()>;
 
     ApiClient(QString baseUrl, QString clientId, QString clientSecret,
-              QList<QPair<QString, HeaderValue>> headers, bool verbose);
+        QList<QPair<QString, HeaderValue>> headers, bool verbose);
     ~ApiClient();
 
     // The decoded reply object (empty when the body is not one) on 200 or

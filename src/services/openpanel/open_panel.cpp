@@ -35,36 +35,51 @@ QString OpenPanel::buildUserAgent(const OpenPanelOptions &o)
     const QString tail = o.appName + QLatin1Char('/') + o.appVersion;
     if (p.contains(QLatin1String("ios")))
         return QString::fromUtf8("Mozilla/5.0 (iPhone; CPU iOS %1) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-                              "Version/17.0 Mobile/15E148 Safari/604.1 ").arg(v) + tail;
+                                 "Version/17.0 Mobile/15E148 Safari/604.1 ")
+                   .arg(v)
+            + tail;
     if (p.contains(QLatin1String("android")))
         return QString::fromUtf8("Mozilla/5.0 (Linux; Android %1) AppleWebKit/537.36 (KHTML, like Gecko) "
-                              "Chrome/127.0.0.0 Mobile Safari/537.36 ").arg(v) + tail;
+                                 "Chrome/127.0.0.0 Mobile Safari/537.36 ")
+                   .arg(v)
+            + tail;
     if (p.contains(QLatin1String("windows")))
-        return QString::fromUtf8("Mozilla/5.0 (Windows NT %1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                              "Chrome/127.0.0.0 Safari/537.36 ").arg(v) + tail;
+        return QString::fromUtf8(
+                   "Mozilla/5.0 (Windows NT %1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                   "Chrome/127.0.0.0 Safari/537.36 ")
+                   .arg(v)
+            + tail;
     if (p.contains(QLatin1String("mac")))
-        return QString::fromUtf8("Mozilla/5.0 (Macintosh; Mac OS X %1) AppleWebKit/537.36 (KHTML, like Gecko) "
-                              "Chrome/127.0.0.0 Safari/537.36 ").arg(v) + tail;
+        return QString::fromUtf8(
+                   "Mozilla/5.0 (Macintosh; Mac OS X %1) AppleWebKit/537.36 (KHTML, like Gecko) "
+                   "Chrome/127.0.0.0 Safari/537.36 ")
+                   .arg(v)
+            + tail;
     if (p.contains(QLatin1String("linux")))
         return QString::fromUtf8("Mozilla/5.0 (X11; Linux %1 x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                              "Chrome/127.0.0.0 Safari/537.36 ").arg(v) + tail;
-    return QString::fromUtf8("Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko) Chrome/127.0.0.0 Safari/537.36 ")
+                                 "Chrome/127.0.0.0 Safari/537.36 ")
+                   .arg(v)
+            + tail;
+    return QString::fromUtf8(
+               "Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko) Chrome/127.0.0.0 Safari/537.36 ")
         + tail;
 }
 
-OpenPanel::OpenPanel(OpenPanelOptions options) : _options(std::move(options))
+OpenPanel::OpenPanel(OpenPanelOptions options)
+    : _options(std::move(options))
 {
     QList<QPair<QString, ApiClient::HeaderValue>> headers;
     const QString sdkName = _options.sdkName.value_or(QString::fromLatin1(kDefaultSdkName));
     const QString sdkVersion = _options.sdkVersion.value_or(QString::fromLatin1(kDefaultSdkVersion));
     const QString userAgent = buildUserAgent(_options);
     const QString json = QString::fromLatin1("application/json");
-    headers.append({QString::fromLatin1("Content-Type"), [json] { return fixed(json); }});
-    headers.append({QString::fromLatin1("openpanel-sdk-name"), [sdkName] { return fixed(sdkName); }});
-    headers.append({QString::fromLatin1("openpanel-sdk-version"), [sdkVersion] { return fixed(sdkVersion); }});
-    headers.append({QString::fromLatin1("User-Agent"), [userAgent] { return fixed(userAgent); }});
-    _api = std::make_unique<ApiClient>(_options.apiUrl, _options.clientId, _options.clientSecret, headers,
-                                       _options.verbose);
+    headers.append({ QString::fromLatin1("Content-Type"), [json] { return fixed(json); } });
+    headers.append({ QString::fromLatin1("openpanel-sdk-name"), [sdkName] { return fixed(sdkName); } });
+    headers.append(
+        { QString::fromLatin1("openpanel-sdk-version"), [sdkVersion] { return fixed(sdkVersion); } });
+    headers.append({ QString::fromLatin1("User-Agent"), [userAgent] { return fixed(userAgent); } });
+    _api = std::make_unique<ApiClient>(
+        _options.apiUrl, _options.clientId, _options.clientSecret, headers, _options.verbose);
     _globalProperties = Json::object();
     _globalProperties["__app_name"] = toStd(_options.appName);
     _globalProperties["__app_version"] = toStd(_options.appVersion);
@@ -123,8 +138,8 @@ QCoro::Task<bool> OpenPanel::send(Json event)
     if (_options.filter && !_options.filter(event)) {
         const Json &payload = event["payload"];
         const QString what = payload.contains("name") && payload["name"].is_string()
-                                 ? fromStd(payload["name"].get<std::string>())
-                                 : fromStd(event.value("type", std::string()));
+            ? fromStd(payload["name"].get<std::string>())
+            : fromStd(event.value("type", std::string()));
         log(QString::fromUtf8("skipped event %1").arg(what));
         co_return false;
     }
@@ -155,9 +170,10 @@ void OpenPanel::flush()
         Json &payload = e["payload"];
         if (payload.is_object() && !payload.contains("profileId") && _profileId)
             payload["profileId"] = toStd(*_profileId);
-        fireAndForget([](OpenPanel *self, Json ev) -> QCoro::Task<> { co_await self->sendInternal(std::move(ev)); }(
-                          this, std::move(e)),
-                      "openpanel flush");
+        fireAndForget(
+            [](OpenPanel *self, Json ev) -> QCoro::Task<> { co_await self->sendInternal(std::move(ev)); }(
+                                             this, std::move(e)),
+            "openpanel flush");
     }
 }
 
@@ -166,11 +182,13 @@ void AppPanel::screenView(const QString &path)
     if (path == _lastPath)
         return;
     _lastPath = path;
-    fireAndForget([](AppPanel *self, QString p) -> QCoro::Task<> {
-        Json properties = Json::object();
-        properties["__path"] = toStd(p);
-        co_await self->track(QString::fromUtf8("screen_view"), std::move(properties));
-    }(this, path), "openpanel screen view");
+    fireAndForget(
+        [](AppPanel *self, QString p) -> QCoro::Task<> {
+            Json properties = Json::object();
+            properties["__path"] = toStd(p);
+            co_await self->track(QString::fromUtf8("screen_view"), std::move(properties));
+        }(this, path),
+        "openpanel screen view");
 }
 
 } // namespace openpanel

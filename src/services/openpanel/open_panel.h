@@ -45,7 +45,10 @@ protected:
 // The application's one analytics client: identification and screen views.
 class AppPanel : public OpenPanel {
 public:
-    explicit AppPanel(OpenPanelOptions options) : OpenPanel(std::move(options)) {}
+    explicit AppPanel(OpenPanelOptions options)
+        : OpenPanel(std::move(options))
+    {
+    }
 
     // The same path twice in a row is sent once.
     void screenView(const QString &path);

@@ -1,6 +1,6 @@
 #include "services/qiniu/qiniu_storage.h"
-#include "core/network/reply_ptr.h"
 #include "core/network/proxy/proxy_http_overrides.h"
+#include "core/network/reply_ptr.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -31,7 +31,7 @@ struct PartsState {
 
 QNetworkRequest makeRequest(const QString &url, int timeoutMs)
 {
-    QNetworkRequest req{QUrl(url)};
+    QNetworkRequest req { QUrl(url) };
     req.setTransferTimeout(timeoutMs);
     return req;
 }
@@ -53,8 +53,8 @@ Json readReply(QNetworkReply *reply, PutController *controller)
     const int code = status.toInt();
     const Json json = parseJsonOrDiscarded(body);
     const QString error = json.is_object() && json.contains("error") && json["error"].is_string()
-                              ? fromStd(json["error"].get<std::string>())
-                              : QString::fromUtf8(body.left(200));
+        ? fromStd(json["error"].get<std::string>())
+        : QString::fromUtf8(body.left(200));
     if (code == 401)
         throw StorageError(StorageError::Kind::BadToken, error, code);
     if (code < 200 || code > 299)
@@ -68,8 +68,10 @@ PutResponse responseOf(const Json &json)
 {
     PutResponse r;
     r.raw = json;
-    r.key = json.contains("key") && json["key"].is_string() ? fromStd(json["key"].get<std::string>()) : QString();
-    r.hash = json.contains("hash") && json["hash"].is_string() ? fromStd(json["hash"].get<std::string>()) : QString();
+    r.key = json.contains("key") && json["key"].is_string() ? fromStd(json["key"].get<std::string>())
+                                                            : QString();
+    r.hash = json.contains("hash") && json["hash"].is_string() ? fromStd(json["hash"].get<std::string>())
+                                                               : QString();
     return r;
 }
 
@@ -98,13 +100,18 @@ Json completeBody(const std::vector<QString> &etags, const QString &fileName)
 QString textField(const Json &json, const char *key)
 {
     if (!json.contains(key) || !json[key].is_string())
-        throw StorageError(StorageError::Kind::BadReply, QStringLiteral("上传回复缺少 %1").arg(QLatin1String(key)));
+        throw StorageError(
+            StorageError::Kind::BadReply, QStringLiteral("上传回复缺少 %1").arg(QLatin1String(key)));
     return fromStd(json[key].get<std::string>());
 }
 
 } // namespace
 
-Storage::Storage(StorageConfig config) : _config(std::move(config)), _nam(ProxyHttpOverrides::createHttpClient()) {}
+Storage::Storage(StorageConfig config)
+    : _config(std::move(config))
+    , _nam(ProxyHttpOverrides::createHttpClient())
+{
+}
 
 Storage::~Storage()
 {
@@ -116,8 +123,7 @@ QString Storage::bucketOfToken(const QString &token)
     const QStringList parts = token.split(QLatin1Char(':'));
     if (parts.size() < 3)
         return {};
-    const QByteArray policy =
-        QByteArray::fromBase64(parts.last().toLatin1(), QByteArray::Base64UrlEncoding);
+    const QByteArray policy = QByteArray::fromBase64(parts.last().toLatin1(), QByteArray::Base64UrlEncoding);
     const Json j = parseJsonOrDiscarded(policy);
     if (!j.is_object() || !j.contains("scope") || !j["scope"].is_string())
         return {};
@@ -153,7 +159,8 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     auto field = [multi](const QByteArray &name, const QByteArray &value) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + name + "\""));
+        part.setHeader(
+            QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + name + "\""));
         part.setBody(value);
         multi->append(part);
     };
@@ -163,8 +170,7 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
     QHttpPart filePart;
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=\"file\"; filename=\"") + QFileInfo(path).fileName().toUtf8()
-                           + '"');
+        QByteArray("form-data; name=\"file\"; filename=\"") + QFileInfo(path).fileName().toUtf8() + '"');
     filePart.setBodyDevice(file);
     file->setParent(multi);
     multi->append(filePart);
@@ -177,10 +183,11 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
     multi->setParent(reply.get());
     watch(reply.get(), options.controller);
     QPointer<PutController> controller = options.controller;
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [controller, size](qint64 sent, qint64) {
-        if (controller)
-            emit controller->progress(std::min(sent, size), size);
-    });
+    QObject::connect(
+        reply.get(), &QNetworkReply::uploadProgress, reply.get(), [controller, size](qint64 sent, qint64) {
+            if (controller)
+                emit controller->progress(std::min(sent, size), size);
+        });
     co_await reply.get();
     const PutResponse response = responseOf(readReply(reply.get(), options.controller));
     if (controller)
@@ -190,11 +197,12 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
 
 namespace {
 QCoro::Task<> uploadParts(QNetworkAccessManager *nam, QString base, QString token, int timeoutMs,
-                          std::shared_ptr<PartsState> state, QPointer<PutController> controller)
+    std::shared_ptr<PartsState> state, QPointer<PutController> controller)
 {
     QFile file(state->path);
     if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(StorageError::Kind::FileMissing, QString::fromUtf8("文件无法读取: ") + state->path);
+        throw StorageError(
+            StorageError::Kind::FileMissing, QString::fromUtf8("文件无法读取: ") + state->path);
     while (!state->failed && state->next < state->partCount) {
         const int index = state->next++;
         if (controller && controller->isCancelled())
@@ -268,8 +276,7 @@ QCoro::Task<PutResponse> Storage::putByParts(QString path, QString token, PutOpt
     QNetworkRequest req = makeRequest(partsBase, _config.timeoutMs);
     req.setRawHeader("Authorization", upTokenHeader(token));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    ReplyPtr reply(
-        _nam->post(req, dumpJson(completeBody(state->etags, QFileInfo(path).fileName()))));
+    ReplyPtr reply(_nam->post(req, dumpJson(completeBody(state->etags, QFileInfo(path).fileName()))));
     watch(reply.get(), controller);
     co_await reply.get();
     co_return responseOf(readReply(reply.get(), controller));

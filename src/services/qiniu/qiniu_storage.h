@@ -48,7 +48,10 @@ class StorageError : public std::runtime_error {
 public:
     enum class Kind { BadToken, FileMissing, Network, Server, Cancelled, BadReply };
     StorageError(Kind kind, QString message, int status = 0)
-        : std::runtime_error(message.toStdString()), kind(kind), status(status), message(std::move(message))
+        : std::runtime_error(message.toStdString())
+        , kind(kind)
+        , status(status)
+        , message(std::move(message))
     {
     }
     Kind kind;

@@ -23,7 +23,8 @@ void report(const QString &text)
     CrashKitHandler::uploadLog(text);
 }
 
-const char *const kPrefixes[] = {"tmp_crop_", "dvtmp_", "dvtmp_export_", "Dovane-ShareCard-", "dovane_tmp_"};
+const char *const kPrefixes[]
+    = { "tmp_crop_", "dvtmp_", "dvtmp_export_", "Dovane-ShareCard-", "dovane_tmp_" };
 const char *const kSuffix = "_dvtmp.jpg";
 
 // Removes a file that may already be gone; an existing file that cannot be
@@ -83,11 +84,11 @@ QString StorageService::createTempFile(const QString &extension)
     if (!simple.match(ext).hasMatch())
         throw InvalidExtensionError(extension);
     const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
+        std::chrono::system_clock::now().time_since_epoch())
                               .count();
     QDir().mkpath(AppPaths::tempDir());
-    const QString path =
-        QDir(AppPaths::tempDir()).filePath(QStringLiteral("dovane_tmp_%1.%2").arg(micros).arg(ext));
+    const QString path
+        = QDir(AppPaths::tempDir()).filePath(QStringLiteral("dovane_tmp_%1.%2").arg(micros).arg(ext));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw std::runtime_error(("cannot create " + path + ": " + f.errorString()).toStdString());

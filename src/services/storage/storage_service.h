@@ -9,7 +9,8 @@
 class InvalidExtensionError : public std::invalid_argument {
 public:
     InvalidExtensionError(QString value)
-        : std::invalid_argument("extension: 必须是简单文件扩展名: " + value.toStdString()), value(std::move(value))
+        : std::invalid_argument("extension: 必须是简单文件扩展名: " + value.toStdString())
+        , value(std::move(value))
     {
     }
     QString value;

@@ -44,7 +44,7 @@ QString joinNonEmpty(const QStringList &parts, const QString &sep)
 const QRegularExpression &moneyMinus()
 {
     static const QRegularExpression re(QStringLiteral("^([^0-9]*)([-\u2212\u2013\uFE63\uFF0D])\\s*(.+)$"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 
@@ -85,7 +85,7 @@ QString A11ySemantics::spokenMoneyText(const QString &displayText)
     QString s = displayText.trimmed();
     if (s.isEmpty())
         return s;
-    const QString negWord = t("a11y_negative_amount", {QString()}).trimmed();
+    const QString negWord = t("a11y_negative_amount", { QString() }).trimmed();
     if ((!negWord.isEmpty() && s.startsWith(negWord)) || s.startsWith(QStringLiteral("负"))
         || s.startsWith(QStringLiteral("minus"), Qt::CaseInsensitive))
         return s;
@@ -93,9 +93,9 @@ QString A11ySemantics::spokenMoneyText(const QString &displayText)
         s = trimStart(s.mid(1));
     const auto m = moneyMinus().match(s);
     if (m.hasMatch())
-        return t("a11y_negative_amount", {trimEnd(m.captured(1)) + trimStart(m.captured(3))});
+        return t("a11y_negative_amount", { trimEnd(m.captured(1)) + trimStart(m.captured(3)) });
     if (s.size() > 2 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')')))
-        return t("a11y_negative_amount", {s.mid(1, s.size() - 2)});
+        return t("a11y_negative_amount", { s.mid(1, s.size() - 2) });
     return s;
 }
 
@@ -110,7 +110,7 @@ QString A11ySemantics::spokenAmountYuan(double amount, std::optional<bool> withT
     const QString digits = formatMoney(v, -1, QString(), 2, true, withThousands);
     if (digits.isEmpty())
         return {};
-    return t("a11y_amount_yuan", {digits});
+    return t("a11y_amount_yuan", { digits });
 }
 
 QString A11ySemantics::billTypeName(int billType)
@@ -132,20 +132,21 @@ QString A11ySemantics::billTypeName(int billType)
 QString A11ySemantics::spokenMonthDay(qint64 seconds)
 {
     const QDate d = QDateTime::fromSecsSinceEpoch(seconds).date();
-    return t("a11y_stat_month_day", {QString::number(d.month()), QString::number(d.day())});
+    return t("a11y_stat_month_day", { QString::number(d.month()), QString::number(d.day()) });
 }
 
-QString A11ySemantics::billSummary(const QString &accountText, const QString &categoryName, const QString &remark,
-                                   int billType, double amount, std::optional<bool> withThousands)
+QString A11ySemantics::billSummary(const QString &accountText, const QString &categoryName,
+    const QString &remark, int billType, double amount, std::optional<bool> withThousands)
 {
-    const QString head =
-        joinNonEmpty({billTypeName(billType), categoryName, spokenAmountYuan(amount, withThousands)}, QStringLiteral(" "));
+    const QString head
+        = joinNonEmpty({ billTypeName(billType), categoryName, spokenAmountYuan(amount, withThousands) },
+            QStringLiteral(" "));
     QStringList tail;
     if (!accountText.isEmpty())
-        tail << t("a11y_bill_asset", {accountText});
+        tail << t("a11y_bill_asset", { accountText });
     const QString r = remark.trimmed();
     if (!r.isEmpty())
-        tail << t("a11y_bill_remark", {r});
+        tail << t("a11y_bill_remark", { r });
     if (tail.isEmpty())
         return head;
     if (head.isEmpty())
@@ -153,22 +154,23 @@ QString A11ySemantics::billSummary(const QString &accountText, const QString &ca
     return head + kComma + tail.join(kComma);
 }
 
-QString A11ySemantics::saveSuccess(const QString &accountText, const QString &categoryName, const QString &remark,
-                                   int billType, double amount)
+QString A11ySemantics::saveSuccess(const QString &accountText, const QString &categoryName,
+    const QString &remark, int billType, double amount)
 {
-    return t("a11y_save_success", {billSummary(accountText, categoryName, remark, billType, amount, false)});
+    return t(
+        "a11y_save_success", { billSummary(accountText, categoryName, remark, billType, amount, false) });
 }
 
-void A11ySemantics::announceSaveSuccess(const QString &accountText, const QString &categoryName, QWidget *context,
-                                        const QString &remark, int billType, double amount)
+void A11ySemantics::announceSaveSuccess(const QString &accountText, const QString &categoryName,
+    QWidget *context, const QString &remark, int billType, double amount)
 {
     announce(saveSuccess(accountText, categoryName, remark, billType, amount), context);
 }
 
-QString A11ySemantics::billPreviewMoneyLabel(std::optional<double> amount, const QString &a, const QString &b,
-                                             const QString &c, const QString &label)
+QString A11ySemantics::billPreviewMoneyLabel(
+    std::optional<double> amount, const QString &a, const QString &b, const QString &c, const QString &label)
 {
-    return joinNonEmpty({label, amount ? spokenAmountYuan(*amount) : QString(), a, b, c}, kComma);
+    return joinNonEmpty({ label, amount ? spokenAmountYuan(*amount) : QString(), a, b, c }, kComma);
 }
 
 QString A11ySemantics::billPreviewTagsLabel(const QStringList &tagNames)
@@ -179,10 +181,12 @@ QString A11ySemantics::billPreviewTagsLabel(const QStringList &tagNames)
     return t("tag") + kComma + names;
 }
 
-QString A11ySemantics::billImageCellLabel(qint64 time, int billType, const QString &categoryName, double amount)
+QString A11ySemantics::billImageCellLabel(
+    qint64 time, int billType, const QString &categoryName, double amount)
 {
-    return joinNonEmpty({categoryName, billTypeName(billType), spokenAmountYuan(amount), spokenMonthDay(time)},
-                        QStringLiteral(" "));
+    return joinNonEmpty(
+        { categoryName, billTypeName(billType), spokenAmountYuan(amount), spokenMonthDay(time) },
+        QStringLiteral(" "));
 }
 
 QString A11ySemantics::billImageSectionLabel(bool collapsed, const QString &title)
@@ -192,13 +196,13 @@ QString A11ySemantics::billImageSectionLabel(bool collapsed, const QString &titl
 
 QString A11ySemantics::billImageIndexLabel(int index, int count)
 {
-    return t("a11y_bill_image_index", {QString::number(index), QString::number(count)});
+    return t("a11y_bill_image_index", { QString::number(index), QString::number(count) });
 }
 
-QString A11ySemantics::billGroupLabel(const QString &currencySign, const QString &dateLabel, double reimbursed,
-                                      double income, double expense)
+QString A11ySemantics::billGroupLabel(
+    const QString &currencySign, const QString &dateLabel, double reimbursed, double income, double expense)
 {
-    QStringList parts{dateLabel};
+    QStringList parts { dateLabel };
     const QString blank = QStringLiteral(" ");
     if (income > 0)
         parts << t("income") + blank + spokenMoney(income, currencySign);
@@ -211,12 +215,12 @@ QString A11ySemantics::billGroupLabel(const QString &currencySign, const QString
 
 QString A11ySemantics::billCountLabel(int count)
 {
-    return t("a11y_bill_count", {QString::number(count)});
+    return t("a11y_bill_count", { QString::number(count) });
 }
 
 QString A11ySemantics::amountLabel(const QString &amountText)
 {
-    return t("a11y_amount_label", {amountText});
+    return t("a11y_amount_label", { amountText });
 }
 
 QString A11ySemantics::amountHint()
@@ -235,18 +239,18 @@ std::optional<QString> A11ySemantics::balanceLabel(const std::optional<QString> 
         return t("a11y_balance_hidden");
     if (!balanceText || balanceText->isEmpty())
         return std::nullopt;
-    return t("a11y_balance", {spokenMoneyText(*balanceText)});
+    return t("a11y_balance", { spokenMoneyText(*balanceText) });
 }
 
 QString A11ySemantics::assetSummary(const std::optional<QString> &balanceText, const QString &accountName,
-                                    bool amountHidden, const std::optional<QString> &available, bool hidden,
-                                    bool notInCount, const std::optional<QString> &payDateHint)
+    bool amountHidden, const std::optional<QString> &available, bool hidden, bool notInCount,
+    const std::optional<QString> &payDateHint)
 {
-    QStringList parts{accountName};
+    QStringList parts { accountName };
     if (balanceText)
         parts << balanceLabel(balanceText, amountHidden).value_or(QString());
     if (available && !available->isEmpty())
-        parts << t("a11y_available", {spokenMoneyText(*available)});
+        parts << t("a11y_available", { spokenMoneyText(*available) });
     parts << payDateHint.value_or(QString());
     if (hidden)
         parts << t("common_hidden");
@@ -255,14 +259,14 @@ QString A11ySemantics::assetSummary(const std::optional<QString> &balanceText, c
     return joinNonEmpty(parts, kComma);
 }
 
-QString A11ySemantics::assetGroupSummary(bool totalHidden, bool collapsed, const QString &groupName,
-                                         const QString &totalText)
+QString A11ySemantics::assetGroupSummary(
+    bool totalHidden, bool collapsed, const QString &groupName, const QString &totalText)
 {
-    QStringList parts{groupName};
+    QStringList parts { groupName };
     if (totalHidden)
         parts << t("a11y_asset_group_total_hidden");
     else if (!totalText.isEmpty())
-        parts << t("a11y_asset_group_total", {spokenMoneyText(totalText)});
+        parts << t("a11y_asset_group_total", { spokenMoneyText(totalText) });
     parts << t(collapsed ? "a11y_collapsed" : "a11y_expanded");
     return joinNonEmpty(parts, kComma);
 }
@@ -273,12 +277,12 @@ QString A11ySemantics::assetGroupHint(bool collapsed)
 }
 
 QString A11ySemantics::statTimeRowLabel(const QString &balanceText, const QString &periodLabel,
-                                        const QString &incomeText, const QString &expenseText)
+    const QString &incomeText, const QString &expenseText)
 {
     const QString blank = QStringLiteral(" ");
-    const QStringList parts{periodLabel, t("income") + blank + spokenMoneyText(incomeText),
-                            t("spend") + blank + spokenMoneyText(expenseText),
-                            t("balance") + blank + spokenMoneyText(balanceText)};
+    const QStringList parts { periodLabel, t("income") + blank + spokenMoneyText(incomeText),
+        t("spend") + blank + spokenMoneyText(expenseText),
+        t("balance") + blank + spokenMoneyText(balanceText) };
     QStringList kept;
     for (const auto &p : parts)
         if (!p.trimmed().isEmpty())
@@ -287,38 +291,38 @@ QString A11ySemantics::statTimeRowLabel(const QString &balanceText, const QStrin
 }
 
 QString A11ySemantics::statCategoryRowLabel(const QString &amountText, bool hasSubCategories,
-                                            const std::optional<QString> &comparisonHint,
-                                            const QString &categoryName, const QString &shareText)
+    const std::optional<QString> &comparisonHint, const QString &categoryName, const QString &shareText)
 {
-    return joinNonEmpty({categoryName, shareText.trimmed(), spokenMoneyText(amountText),
-                         comparisonHint.value_or(QString()),
-                         hasSubCategories ? t("a11y_expand_sub_category") : QString()},
-                        kComma);
+    return joinNonEmpty(
+        { categoryName, shareText.trimmed(), spokenMoneyText(amountText), comparisonHint.value_or(QString()),
+            hasSubCategories ? t("a11y_expand_sub_category") : QString() },
+        kComma);
 }
 
-std::optional<QString> A11ySemantics::statMomHint(const QString &differenceText, std::optional<double> previous,
-                                                  double current)
+std::optional<QString> A11ySemantics::statMomHint(
+    const QString &differenceText, std::optional<double> previous, double current)
 {
     if (!previous)
         return std::nullopt;
     const double d = current - *previous;
     if (std::fabs(d) < 0.01)
         return std::nullopt;
-    return t(d > 0 ? "a11y_stat_mom_up" : "a11y_stat_mom_down", {spokenMoneyText(differenceText)});
+    return t(d > 0 ? "a11y_stat_mom_up" : "a11y_stat_mom_down", { spokenMoneyText(differenceText) });
 }
 
-QString A11ySemantics::statMemberLabel(const QString &amountText, const QString &memberName,
-                                       const QString &shareText)
+QString A11ySemantics::statMemberLabel(
+    const QString &amountText, const QString &memberName, const QString &shareText)
 {
-    return joinNonEmpty({memberName, spokenMoneyText(amountText), shareText}, kComma);
+    return joinNonEmpty({ memberName, spokenMoneyText(amountText), shareText }, kComma);
 }
 
 QString A11ySemantics::statMetricLabel(const QString &title, const QString &amountText)
 {
-    return joinNonEmpty({title, amountText.isEmpty() ? QString() : spokenMoneyText(amountText)}, kComma);
+    return joinNonEmpty({ title, amountText.isEmpty() ? QString() : spokenMoneyText(amountText) }, kComma);
 }
 
-QString A11ySemantics::statMetricLabelFromValue(const QString &title, double amount, const QString &currencySign)
+QString A11ySemantics::statMetricLabelFromValue(
+    const QString &title, double amount, const QString &currencySign)
 {
     return statMetricLabel(title, spokenMoney(amount, currencySign));
 }
@@ -335,12 +339,12 @@ QString A11ySemantics::withSelected(const QString &text, bool selected)
 
 QString A11ySemantics::filterOptionLabel(const QString &title, const QString &value, bool selected)
 {
-    return withSelected(t("a11y_filter_option", {title, value}), selected);
+    return withSelected(t("a11y_filter_option", { title, value }), selected);
 }
 
 QString A11ySemantics::filterToggleOptionLabel(const QString &title, const QString &value, bool selected)
 {
-    return withSelectionState(t("a11y_filter_option", {title, value}), selected);
+    return withSelectionState(t("a11y_filter_option", { title, value }), selected);
 }
 
 QString A11ySemantics::filterEntryLabel(const QString &title, const QStringList &selectedNames)
@@ -358,21 +362,23 @@ QString A11ySemantics::filterEntryLabel(const QString &title, const QStringList 
         + QStringLiteral("项");
 }
 
-QString A11ySemantics::categoryFilterItemLabel(const QString &name, bool selected, std::optional<bool> expanded,
-                                               bool includeSelection, int selectedChildCount)
+QString A11ySemantics::categoryFilterItemLabel(const QString &name, bool selected,
+    std::optional<bool> expanded, bool includeSelection, int selectedChildCount)
 {
-    QStringList parts{includeSelection ? withSelectionState(name, selected) : name};
+    QStringList parts { includeSelection ? withSelectionState(name, selected) : name };
     if (expanded)
         parts << t(*expanded ? "a11y_expanded" : "a11y_collapsed");
     if (selectedChildCount > 0)
-        parts << t("a11y_selected_sub_count", {QString::number(selectedChildCount)});
+        parts << t("a11y_selected_sub_count", { QString::number(selectedChildCount) });
     return parts.join(kComma);
 }
 
-QString A11ySemantics::searchFilterLabel(bool applied, const QString &title, const std::optional<QString> &summary)
+QString A11ySemantics::searchFilterLabel(
+    bool applied, const QString &title, const std::optional<QString> &summary)
 {
-    return joinNonEmpty({title, summary.value_or(QString()), applied ? t("a11y_search_filter_applied") : QString()},
-                        kComma);
+    return joinNonEmpty(
+        { title, summary.value_or(QString()), applied ? t("a11y_search_filter_applied") : QString() },
+        kComma);
 }
 
 QString A11ySemantics::searchModeLabel(bool exact)

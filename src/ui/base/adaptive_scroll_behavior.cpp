@@ -39,8 +39,8 @@ void AdaptiveScrollBehavior::apply(QAbstractScrollArea *area)
     QScrollerProperties props = QScroller::scroller(area->viewport())->scrollerProperties();
     props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.5);
     props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                          QVariant::fromValue(QScrollerProperties::OvershootAlwaysOn));
+        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOn));
     props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                          QVariant::fromValue(QScrollerProperties::OvershootAlwaysOn));
+        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOn));
     QScroller::scroller(area->viewport())->setScrollerProperties(props);
 }

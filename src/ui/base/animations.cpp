@@ -15,7 +15,7 @@ bool Animations::instant()
 }
 
 QVariantAnimation *Animations::run(QObject *owner, double from, double to, int ms, QEasingCurve curve,
-                                   std::function<void(double)> step, std::function<void()> done)
+    std::function<void(double)> step, std::function<void()> done)
 {
     if (instantMode || ms <= 0) {
         if (step)
@@ -30,8 +30,8 @@ QVariantAnimation *Animations::run(QObject *owner, double from, double to, int m
     anim->setDuration(ms);
     anim->setEasingCurve(curve);
     if (step)
-        QObject::connect(anim, &QVariantAnimation::valueChanged, anim,
-                         [step](const QVariant &v) { step(v.toDouble()); });
+        QObject::connect(
+            anim, &QVariantAnimation::valueChanged, anim, [step](const QVariant &v) { step(v.toDouble()); });
     QObject::connect(anim, &QVariantAnimation::finished, anim, [done]() {
         if (done)
             done();

@@ -17,5 +17,5 @@ public:
     // The animation lives as a child of `owner` and dies with it (then
     // neither callback runs). Instant mode calls step(to) and done at once.
     static QVariantAnimation *run(QObject *owner, double from, double to, int ms, QEasingCurve curve,
-                                  std::function<void(double)> step, std::function<void()> done = {});
+        std::function<void(double)> step, std::function<void()> done = {});
 };

@@ -4,7 +4,9 @@
 
 #include <QPainter>
 
-CircleImageView::CircleImageView(CircleImage image, QWidget *parent) : QWidget(parent), _image(std::move(image))
+CircleImageView::CircleImageView(CircleImage image, QWidget *parent)
+    : QWidget(parent)
+    , _image(std::move(image))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Decorative: screen readers read the row's own label instead.
@@ -25,7 +27,7 @@ void CircleImageView::setImage(CircleImage image)
 QSize CircleImageView::sizeHint() const
 {
     const int s = qCeil(_image.size);
-    return {s, s};
+    return { s, s };
 }
 
 void CircleImageView::paintEvent(QPaintEvent *)

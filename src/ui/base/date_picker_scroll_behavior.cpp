@@ -21,5 +21,5 @@ void DatePickerScrollBehavior::apply(QWidget *wheelViewport)
 bool DatePickerScrollBehavior::isApplied(QWidget *wheelViewport)
 {
     return wheelViewport && wheelViewport->property("dv_mouse_drag").toBool()
-           && QScroller::hasScroller(wheelViewport);
+        && QScroller::hasScroller(wheelViewport);
 }

@@ -10,7 +10,7 @@ void paintFab(QPainter &p, const QRectF &box, const FabStyle &style, bool presse
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const double d = std::min({box.width(), box.height(), style.diameter});
+    const double d = std::min({ box.width(), box.height(), style.diameter });
     const QRectF circle(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
     QColor bg = style.background;
     if (pressed)
@@ -28,9 +28,10 @@ void paintFab(QPainter &p, const QRectF &box, const FabStyle &style, bool presse
     p.restore();
 }
 
-FabButton::FabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown, const QString &tooltip,
-                     QWidget *parent)
-    : DVTappable(parent), _onTooltipShown(std::move(onTooltipShown))
+FabButton::FabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown,
+    const QString &tooltip, QWidget *parent)
+    : DVTappable(parent)
+    , _onTooltipShown(std::move(onTooltipShown))
 {
     setSemantics(QStringLiteral("fab_button"), tooltip);
     setToolTip(tooltip);
@@ -45,13 +46,13 @@ FabButton::FabButton(std::function<void()> onPressed, std::function<void()> onTo
 
 FabStyle FabButton::style() const
 {
-    return {themeColor(ColorRole::Secondary), themeColor(ColorRole::OnSecondary)};
+    return { themeColor(ColorRole::Secondary), themeColor(ColorRole::OnSecondary) };
 }
 
 QSize FabButton::sizeHint() const
 {
     const int d = qRound(style().diameter);
-    return {d, d};
+    return { d, d };
 }
 
 bool FabButton::event(QEvent *e)

@@ -22,7 +22,7 @@ class FabButton : public DVTappable {
     Q_OBJECT
 public:
     FabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown, const QString &tooltip,
-              QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     FabStyle style() const;
     QSize sizeHint() const override;

@@ -31,10 +31,10 @@
 CornerRadii buildRoundCorner(bool onlyBottom, bool onlyTop, double size)
 {
     if (onlyTop)
-        return {size, size, 0, 0};
+        return { size, size, 0, 0 };
     if (onlyBottom)
-        return {0, 0, size, size};
-    return {size, size, size, size};
+        return { 0, 0, size, size };
+    return { size, size, size, size };
 }
 
 QPainterPath roundedPath(const QRectF &r, const CornerRadii &c)
@@ -47,11 +47,12 @@ QPainterPath roundedPath(const QRectF &r, const CornerRadii &c)
     path.lineTo(r.right(), r.bottom() - c.bottomRight);
     if (c.bottomRight > 0)
         path.arcTo(QRectF(r.right() - 2 * c.bottomRight, r.bottom() - 2 * c.bottomRight, 2 * c.bottomRight,
-                          2 * c.bottomRight),
-                   0, -90);
+                       2 * c.bottomRight),
+            0, -90);
     path.lineTo(r.left() + c.bottomLeft, r.bottom());
     if (c.bottomLeft > 0)
-        path.arcTo(QRectF(r.left(), r.bottom() - 2 * c.bottomLeft, 2 * c.bottomLeft, 2 * c.bottomLeft), 270, -90);
+        path.arcTo(
+            QRectF(r.left(), r.bottom() - 2 * c.bottomLeft, 2 * c.bottomLeft, 2 * c.bottomLeft), 270, -90);
     path.lineTo(r.left(), r.top() + c.topLeft);
     if (c.topLeft > 0)
         path.arcTo(QRectF(r.left(), r.top(), 2 * c.topLeft, 2 * c.topLeft), 180, -90);
@@ -62,7 +63,7 @@ QPainterPath roundedPath(const QRectF &r, const CornerRadii &c)
 CardBg buildCardBg(const AppTheme &theme, const CardBgOptions &o)
 {
     CardBg bg;
-    bg.radii = o.supportRound ? buildRoundCorner(o.onlyBottom, o.onlyTop, o.cornerSize) : CornerRadii{};
+    bg.radii = o.supportRound ? buildRoundCorner(o.onlyBottom, o.onlyTop, o.cornerSize) : CornerRadii {};
     bg.gradient = o.gradient;
     bg.color = o.bgColor.value_or(theme.color(ColorRole::Surface));
     return bg;
@@ -97,27 +98,27 @@ void paintCardBg(QPainter &p, const QRectF &rect, const CardBg &bg)
 
 OptionShape buildOptionBg(double corner)
 {
-    return {{corner, corner, corner, corner}, std::nullopt};
+    return { { corner, corner, corner, corner }, std::nullopt };
 }
 OptionShape buildOptionBgTop(std::optional<QPen> side)
 {
-    return {{8, 8, 0, 0}, side};
+    return { { 8, 8, 0, 0 }, side };
 }
 OptionShape buildOptionBgBottom()
 {
-    return {{0, 0, 8, 8}, std::nullopt};
+    return { { 0, 0, 8, 8 }, std::nullopt };
 }
 OptionShape buildOptionBgLeft()
 {
-    return {{8, 0, 8, 0}, std::nullopt};
+    return { { 8, 0, 8, 0 }, std::nullopt };
 }
 OptionShape buildOptionBgRight()
 {
-    return {{0, 8, 0, 8}, std::nullopt};
+    return { { 0, 8, 0, 8 }, std::nullopt };
 }
 
-void paintDivider(QPainter &p, const QRectF &rect, const AppTheme &theme, bool bottomOrTop,
-                  std::optional<double> width)
+void paintDivider(
+    QPainter &p, const QRectF &rect, const AppTheme &theme, bool bottomOrTop, std::optional<double> width)
 {
     const double w = width.value_or(theme.dividerThickness());
     const double y = bottomOrTop ? rect.bottom() - w : rect.top();
@@ -210,10 +211,11 @@ std::optional<QColor> hexToColor(std::optional<QString> text)
 
 TextStyle buildMoneyBoldText(double textSize)
 {
-    return TextStyle{textSize, 700, QColor()};
+    return TextStyle { textSize, 700, QColor() };
 }
 
-TextStyle buildHintTextStyle(const AppTheme &theme, std::optional<QColor> color, std::optional<double> fontSize)
+TextStyle buildHintTextStyle(
+    const AppTheme &theme, std::optional<QColor> color, std::optional<double> fontSize)
 {
     const TextStyle &small = theme.text(TextRole::BodySmall);
     if (!color && !fontSize)
@@ -231,7 +233,7 @@ QLabel *buildSheetTitle(const QString &title, QWidget *parent)
     label->setObjectName(QStringLiteral("sheet_title"));
     const TextStyle &style = currentTheme().text(TextRole::AppBarTitle);
     label->setFont(style.font());
-    bindThemePalette(label, {{QPalette::WindowText, roleColor(ColorRole::MainText)}});
+    bindThemePalette(label, { { QPalette::WindowText, roleColor(ColorRole::MainText) } });
     label->setContentsMargins(16, 16, 16, 16);
     label->setWordWrap(false);
     return label;
@@ -250,7 +252,7 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &c)
     if (c.iconData) {
         c.iconData->paint(&p, innerBox.toRect());
     } else if (c.imagePath.isEmpty()) {
-        TextStyle style{inner * 0.8, 800, c.foreground};
+        TextStyle style { inner * 0.8, 800, c.foreground };
         p.setFont(style.font());
         p.setPen(c.foreground);
         p.drawText(box, Qt::AlignCenter, c.placeHolder);
@@ -260,13 +262,13 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &c)
         const QImage img = IconPixmapCache::instance().icon(
             c.imagePath, (innerBox.size() * p.device()->devicePixelRatioF()).toSize(), c.foreground);
         if (!img.isNull())
-        p.drawImage(innerBox, img);
+            p.drawImage(innerBox, img);
     }
     p.restore();
 }
 
 QWidget *buildFabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown,
-                        const QString &tooltip, QWidget *parent)
+    const QString &tooltip, QWidget *parent)
 {
     return new FabButton(std::move(onPressed), std::move(onTooltipShown), tooltip, parent);
 }
@@ -276,7 +278,8 @@ QWidget *buildArrowIndicator(const QColor &color, QWidget *parent)
     return new ArrowIndicatorRightWidget(20.0, color, true, parent);
 }
 
-void paintLinearPercent(QPainter &p, const QRectF &rect, const QColor &color, double value, const AppTheme &theme)
+void paintLinearPercent(
+    QPainter &p, const QRectF &rect, const QColor &color, double value, const AppTheme &theme)
 {
     const double v = std::clamp(value, 0.0, 1.0);
     const double r = rect.height() / 2;
@@ -311,8 +314,8 @@ QColor accountInputBorderColor(const AppTheme &theme, bool isError, bool isFocus
 
 QString buildSemanticsSwitchText(const QString &text, bool on)
 {
-    return text + QStringLiteral(" ") + (on ? S::a11y_switch_on() : S::a11y_switch_off()) + QStringLiteral(" ")
-        + S::a11_double_click_to_toggle();
+    return text + QStringLiteral(" ") + (on ? S::a11y_switch_on() : S::a11y_switch_off())
+        + QStringLiteral(" ") + S::a11_double_click_to_toggle();
 }
 
 double getChartRatio(QSizeF window)

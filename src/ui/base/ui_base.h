@@ -60,7 +60,7 @@ OptionShape buildOptionBgRight();
 // A divider line along the bottom (or top) edge of `rect`, in the theme's
 // divider colour and the given width (the theme's thickness by default).
 void paintDivider(QPainter &p, const QRectF &rect, const AppTheme &theme, bool bottomOrTop = true,
-                  std::optional<double> width = std::nullopt);
+    std::optional<double> width = std::nullopt);
 
 // Colour of an amount by bill type. `moneyColorFlag` on: expenses red and
 // incomes green; off: the reverse.
@@ -78,7 +78,7 @@ std::optional<QColor> hexToColor(std::optional<QString> text);
 // Text styles; an invalid colour means "inherit from the surrounding text".
 TextStyle buildMoneyBoldText(double textSize = 16);
 TextStyle buildHintTextStyle(const AppTheme &theme, std::optional<QColor> color = std::nullopt,
-                             std::optional<double> fontSize = std::nullopt);
+    std::optional<double> fontSize = std::nullopt);
 QLabel *buildSheetTitle(const QString &title, QWidget *parent = nullptr);
 
 // The round category or account image.
@@ -95,11 +95,12 @@ void paintCircleImage(QPainter &p, const QPointF &topLeft, const CircleImage &im
 
 // Percentage bar: track in the hint colour at 15 %, bar of width w × value
 // (value clamped to 0..1), both with corners of height / 2.
-void paintLinearPercent(QPainter &p, const QRectF &rect, const QColor &color, double value, const AppTheme &theme);
+void paintLinearPercent(
+    QPainter &p, const QRectF &rect, const QColor &color, double value, const AppTheme &theme);
 
 // The floating add button; `onTooltipShown` runs whenever its tooltip shows.
 QWidget *buildFabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown,
-                        const QString &tooltip, QWidget *parent = nullptr);
+    const QString &tooltip, QWidget *parent = nullptr);
 // The right-pointing chevron of tappable rows at size 20.
 QWidget *buildArrowIndicator(const QColor &color, QWidget *parent = nullptr);
 

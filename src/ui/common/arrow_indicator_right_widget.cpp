@@ -32,9 +32,12 @@ void paintChevron(QPainter &p, const QRectF &box, const ChevronStyle &style)
     p.restore();
 }
 
-ArrowIndicatorRightWidget::ArrowIndicatorRightWidget(std::optional<double> size, std::optional<QColor> color,
-                                                     bool isRight, QWidget *parent)
-    : QWidget(parent), _size(size), _color(color), _isRight(isRight)
+ArrowIndicatorRightWidget::ArrowIndicatorRightWidget(
+    std::optional<double> size, std::optional<QColor> color, bool isRight, QWidget *parent)
+    : QWidget(parent)
+    , _size(size)
+    , _color(color)
+    , _isRight(isRight)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -43,13 +46,13 @@ ArrowIndicatorRightWidget::ArrowIndicatorRightWidget(std::optional<double> size,
 
 ChevronStyle ArrowIndicatorRightWidget::style() const
 {
-    return {_size.value_or(kDefaultSize), _color.value_or(themeColor(ColorRole::Hint)), _isRight};
+    return { _size.value_or(kDefaultSize), _color.value_or(themeColor(ColorRole::Hint)), _isRight };
 }
 
 QSize ArrowIndicatorRightWidget::sizeHint() const
 {
     const int s = qRound(style().size);
-    return {s, s};
+    return { s, s };
 }
 
 void ArrowIndicatorRightWidget::paintEvent(QPaintEvent *)

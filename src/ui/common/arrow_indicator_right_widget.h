@@ -21,8 +21,7 @@ class ArrowIndicatorRightWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ArrowIndicatorRightWidget(std::optional<double> size = std::nullopt,
-                                       std::optional<QColor> color = std::nullopt, bool isRight = true,
-                                       QWidget *parent = nullptr);
+        std::optional<QColor> color = std::nullopt, bool isRight = true, QWidget *parent = nullptr);
 
     ChevronStyle style() const;
     QSize sizeHint() const override;

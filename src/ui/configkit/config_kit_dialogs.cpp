@@ -30,7 +30,8 @@ namespace {
 class TextButton : public DVTappable {
 public:
     TextButton(const QString &text, bool bold, std::function<void()> action, QWidget *parent)
-        : DVTappable(parent), _bold(bold)
+        : DVTappable(parent)
+        , _bold(bold)
     {
         setText(text);
         setAccessibleName(text);
@@ -45,7 +46,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(labelFont());
-        return {fm.horizontalAdvance(text()) + 16, fm.height() + 16};
+        return { fm.horizontalAdvance(text()) + 16, fm.height() + 16 };
     }
 
 protected:
@@ -77,8 +78,9 @@ QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent, const Q
     const TextStyle s = currentTheme().text(role);
     l->setFont(s.font());
     // The app-bar title style is drawn on a bar; on the dialog keep the main text colour.
-    bindThemePalette(l, {{QPalette::WindowText,
-                          role == TextRole::AppBarTitle ? roleColor(ColorRole::MainText) : textRoleColor(role)}});
+    bindThemePalette(l,
+        { { QPalette::WindowText,
+            role == TextRole::AppBarTitle ? roleColor(ColorRole::MainText) : textRoleColor(role) } });
     return l;
 }
 
@@ -100,19 +102,23 @@ ConfigKitNoticeDialog::ConfigKitNoticeDialog(NoticeDialogData notice, LinkOpener
     column->setSpacing(0);
     column->addWidget(styledLabel(notice.title, TextRole::AppBarTitle, this, QStringLiteral("notice_title")));
     column->addSpacing(12);
-    column->addWidget(styledLabel(notice.content, TextRole::BodyMedium, this, QStringLiteral("notice_content")));
+    column->addWidget(
+        styledLabel(notice.content, TextRole::BodyMedium, this, QStringLiteral("notice_content")));
     auto *row = new QHBoxLayout();
     auto *close = new TextButton(S::common_close(), false, {}, this);
     close->setObjectName(QStringLiteral("notice_close_button"));
     row->addWidget(close, 1);
     if (!notice.gotoUrl.isEmpty()) {
         const QString url = notice.gotoUrl;
-        const QString label =
-            notice.gotoTitle && !notice.gotoTitle->isEmpty() ? *notice.gotoTitle : S::common_see_more();
-        auto *more = new TextButton(label, true, [openLink, url] {
-            if (openLink)
-                openLink(url);
-        }, this);
+        const QString label
+            = notice.gotoTitle && !notice.gotoTitle->isEmpty() ? *notice.gotoTitle : S::common_see_more();
+        auto *more = new TextButton(
+            label, true,
+            [openLink, url] {
+                if (openLink)
+                    openLink(url);
+            },
+            this);
         more->setObjectName(QStringLiteral("notice_goto_button"));
         row->addWidget(more, 1);
     }
@@ -128,25 +134,30 @@ UpgradeVersionDialog::UpgradeVersionDialog(UpgradeDialogData offer, LinkOpener o
     column->setSpacing(0);
     const QString title = offer.title && !offer.title->isEmpty() ? *offer.title : S::upgrade_title();
     column->addWidget(styledLabel(title, TextRole::AppBarTitle, this, QStringLiteral("upgrade_title")));
-    column->addWidget(styledLabel(offer.versionName + QStringLiteral("-") + QString::number(offer.versionCode),
-                                  TextRole::BodySmall, this, QStringLiteral("upgrade_version")));
+    column->addWidget(
+        styledLabel(offer.versionName + QStringLiteral("-") + QString::number(offer.versionCode),
+            TextRole::BodySmall, this, QStringLiteral("upgrade_version")));
     column->addSpacing(12);
     for (int i = 0; i < offer.changeLogs.size() && i < kMaxChangeLines; ++i) {
-        auto *line = styledLabel(offer.changeLogs[i], TextRole::BodyMedium, this, QStringLiteral("upgrade_change_line"));
+        auto *line = styledLabel(
+            offer.changeLogs[i], TextRole::BodyMedium, this, QStringLiteral("upgrade_change_line"));
         line->setContentsMargins(0, 4, 0, 4);
         column->addWidget(line);
     }
     auto *row = new QHBoxLayout();
     const qint64 code = offer.versionCode;
-    auto *ignore = new TextButton(S::upgrade_ignore(), false, [code] { KV::saveSysBool(upgradeIgnoreKey(code), true); },
-                                  this);
+    auto *ignore = new TextButton(
+        S::upgrade_ignore(), false, [code] { KV::saveSysBool(upgradeIgnoreKey(code), true); }, this);
     ignore->setObjectName(QStringLiteral("upgrade_ignore_button"));
     row->addWidget(ignore, 1);
     const std::optional<QString> url = offer.downloadUrl;
-    auto *download = new TextButton(S::upgrade_download(), true, [openLink, url] {
-        if (openLink && url)
-            openLink(*url);
-    }, this);
+    auto *download = new TextButton(
+        S::upgrade_download(), true,
+        [openLink, url] {
+            if (openLink && url)
+                openLink(*url);
+        },
+        this);
     download->setObjectName(QStringLiteral("upgrade_download_button"));
     row->addWidget(download, 1);
     column->addLayout(row);
@@ -155,13 +166,13 @@ UpgradeVersionDialog::UpgradeVersionDialog(UpgradeDialogData offer, LinkOpener o
 QCoro::Task<> showConfigKitNoticeDialog(QWidget *context, NoticeDialogData notice, LinkOpener openLink)
 {
     co_await showInFrame(context, new ConfigKitNoticeDialog(std::move(notice), std::move(openLink)),
-                         QString::fromLatin1("config_kit_notice"));
+        QString::fromLatin1("config_kit_notice"));
 }
 
 QCoro::Task<> showUpgradeVersionDialog(QWidget *context, UpgradeDialogData offer, LinkOpener openLink)
 {
     co_await showInFrame(context, new UpgradeVersionDialog(std::move(offer), std::move(openLink)),
-                         QString::fromLatin1("upgrade_version"));
+        QString::fromLatin1("upgrade_version"));
 }
 
 namespace {
@@ -171,8 +182,8 @@ QCoro::Task<> openLinkDetached(QString url)
 }
 } // namespace
 
-QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener openLink,
-                                bool changeLogShownThisStart)
+QCoro::Task<> showConfigKitData(
+    QWidget *context, ConfigKitData data, LinkOpener openLink, bool changeLogShownThisStart)
 {
     // Links of notices and offers are app links or web addresses.
     if (!openLink)
@@ -181,7 +192,7 @@ QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener
         const ConfigKitNotice &n = *data.notice;
         n.markShow();
         // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
-        NoticeDialogData shown{n.title, n.content, n.gotoUrl.value_or(QString()), n.gotoTitle};
+        NoticeDialogData shown { n.title, n.content, n.gotoUrl.value_or(QString()), n.gotoTitle };
         co_await showConfigKitNoticeDialog(context, std::move(shown), std::move(openLink));
         co_return;
     }

@@ -58,5 +58,5 @@ QCoro::Task<> showUpgradeVersionDialog(QWidget *context, UpgradeDialogData offer
 // counted as shown as its dialog opens), otherwise the upgrade offer unless
 // this version was put off or the change-log sheet was shown at this start.
 // Without an opener, links open through the app's link handler.
-QCoro::Task<> showConfigKitData(QWidget *context, ConfigKitData data, LinkOpener openLink,
-                                bool changeLogShownThisStart = false);
+QCoro::Task<> showConfigKitData(
+    QWidget *context, ConfigKitData data, LinkOpener openLink, bool changeLogShownThisStart = false);

@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-AppGotoActions::AppGotoActions(Navigator *navigator) : _navigator(navigator ? navigator : Navigator::main()) {}
+AppGotoActions::AppGotoActions(Navigator *navigator)
+    : _navigator(navigator ? navigator : Navigator::main())
+{
+}
 
 QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
 {
@@ -43,14 +46,16 @@ void AppGotoActions::toast(QString text)
 QCoro::Task<bool> AppGotoActions::open(QString link, std::optional<QString> title)
 {
     try {
-        co_return co_await GotoHandler::openGoto(std::make_shared<AppGotoActions>(), std::move(link), std::move(title));
+        co_return co_await GotoHandler::openGoto(
+            std::make_shared<AppGotoActions>(), std::move(link), std::move(title));
     } catch (const GotoParseError &e) {
         loge(QStringLiteral("GotoHandler: not a link"), QString::fromUtf8(e.what()));
         co_return false;
     }
 }
 
-PageNotAvailable::PageNotAvailable(const QString &page, QWidget *parent) : QWidget(parent)
+PageNotAvailable::PageNotAvailable(const QString &page, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("page_not_available"));
     setProperty("page", page);
@@ -62,10 +67,13 @@ PageNotAvailable::PageNotAvailable(const QString &page, QWidget *parent) : QWidg
     label->setFont(currentTheme().text(TextRole::TitleMedium).font());
     column->addWidget(label);
     column->addSpacing(16);
-    auto *close = DVButtonV2::label(S::common_close(), [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    }, DVButtonV2Size::h40);
+    auto *close = DVButtonV2::label(
+        S::common_close(),
+        [this] {
+            if (Navigator *nav = Navigator::of(this))
+                nav->pop();
+        },
+        DVButtonV2Size::h40);
     close->setObjectName(QStringLiteral("page_not_available_close"));
     column->addWidget(close, 0, Qt::AlignHCenter);
     column->addStretch(2);

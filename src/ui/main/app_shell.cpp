@@ -40,7 +40,7 @@ const QString kQuickOpenKey = QStringLiteral("isQuickOpen");
 QCoro::Task<bool> checkDatabaseDamaged()
 {
     const bool damaged = co_await SqliteMalformedChecker::checkDBMalformed();
-    co_return damaged && DbAlerts::claimRepairOffer();
+    co_return damaged &&DbAlerts::claimRepairOffer();
 }
 
 QCoro::Task<> repairDatabase()
@@ -98,9 +98,9 @@ QCoro::Task<> onDbAlert(DbAlerts::Alert alert)
     DVDialogV2::TextOptions o;
     o.confirmText = S::common_ok();
     co_await DVDialogV2::show(nav,
-                              DVDialogV2::text(S::sqlite_file_newer_version_message(), S::sqlite_file_newer_version(),
-                                               std::move(o)),
-                              QStringLiteral("sqlite_newer_version_dialog"));
+        DVDialogV2::text(
+            S::sqlite_file_newer_version_message(), S::sqlite_file_newer_version(), std::move(o)),
+        QStringLiteral("sqlite_newer_version_dialog"));
 }
 
 QCoro::Task<> pullConfiguration()
@@ -145,7 +145,7 @@ void wireUiServices()
     ServiceWiring::install();
     DbAlerts::setHandler([](DbAlerts::Alert a) { fireAndForget(onDbAlert(a), "database alert"); });
     ThemeHelper::setStore([] { return KV::getSysString(kThemeIdKey).value_or(QString()); },
-                          [](const QString &id) { KV::saveSysString(kThemeIdKey, id); });
+        [](const QString &id) { KV::saveSysString(kThemeIdKey, id); });
     A11ySemantics::setTextSource(
         [](const QString &key, const QStringList &args) { return ServiceWiring::messageText(key, args); });
     setMoneyColorFlagSource([] { return UserApiConfigs::getMoneyColorFlag(); });
@@ -191,7 +191,8 @@ QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSi
     });
     window->configure(MainWindow::currentDisplays(), MainWindow::primaryArea());
     // A new interface language renames the window.
-    QObject::connect(&LanguageProvider::instance(), &LanguageProvider::changed, window, &MainWindow::refreshTitle);
+    QObject::connect(
+        &LanguageProvider::instance(), &LanguageProvider::changed, window, &MainWindow::refreshTitle);
     window->setFpsOverlayVisible(hooks.fpsOverlayEnabled && hooks.fpsOverlayEnabled());
     if (hooks.initCatcher)
         hooks.initCatcher();

@@ -17,9 +17,9 @@ struct AppShellHooks {
     AppInitHooks init;
     RootPageHooks root;
     WindowSizeStore windowSize;
-    std::function<QString()> appName;         // the loaded catalogue's app name
-    std::function<bool()> fpsOverlayEnabled;   // system setting "enable_fps" equals 1
-    std::function<QString()> storedThemeId;    // "theme_id", "" when none
+    std::function<QString()> appName; // the loaded catalogue's app name
+    std::function<bool()> fpsOverlayEnabled; // system setting "enable_fps" equals 1
+    std::function<QString()> storedThemeId; // "theme_id", "" when none
     // The home page has been entered (once per start, after the first frame).
     std::function<void()> enteredHome;
     // Puts the running application under the crash catcher (`initCatcher`).
@@ -32,5 +32,6 @@ class AppShell {
 public:
     // The hooks wired to the services this build has.
     static AppShellHooks defaultHooks();
-    static QCoro::Task<MainWindow *> start(AppShellHooks hooks, std::optional<QSize> requestedSize = std::nullopt);
+    static QCoro::Task<MainWindow *> start(
+        AppShellHooks hooks, std::optional<QSize> requestedSize = std::nullopt);
 };

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QShortcut>
 
-DesktopAppShortcuts::DesktopAppShortcuts(MainWindow *window) : QObject(window), _window(window)
+DesktopAppShortcuts::DesktopAppShortcuts(MainWindow *window)
+    : QObject(window)
+    , _window(window)
 {
     _quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
     _quitShortcut->setObjectName(QStringLiteral("quit_shortcut"));

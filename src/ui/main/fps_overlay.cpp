@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
-FpsOverlay::FpsOverlay(QWidget *watchedWindow, QWidget *parent) : QWidget(parent)
+FpsOverlay::FpsOverlay(QWidget *watchedWindow, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("fps_overlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-HomePlaceholder::HomePlaceholder(QWidget *parent) : QWidget(parent)
+HomePlaceholder::HomePlaceholder(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("home_root"));
     setAccessibleName(QStringLiteral("home_root"));
@@ -15,9 +16,10 @@ void HomePlaceholder::resizeEvent(QResizeEvent *)
 {
     const QWidget *win = window();
     _layout = Responsive::layoutFor(QSizeF(win->size()));
-    setProperty("layout", _layout == Responsive::Layout::Desktop  ? "desktop"
-                          : _layout == Responsive::Layout::Tablet ? "tablet"
-                                                                  : "mobile");
+    setProperty("layout",
+        _layout == Responsive::Layout::Desktop      ? "desktop"
+            : _layout == Responsive::Layout::Tablet ? "tablet"
+                                                    : "mobile");
 }
 
 void HomePlaceholder::paintEvent(QPaintEvent *)
@@ -30,7 +32,8 @@ void HomePlaceholder::paintEvent(QPaintEvent *)
         // Side navigation on wide windows.
         const QRect side(0, 0, _layout == Responsive::Layout::Desktop ? 220 : 72, height());
         p.fillRect(side, t.color(ColorRole::Surface));
-        p.fillRect(QRectF(side.right() + 0.5, 0, t.dividerThickness(), height()), t.color(ColorRole::Divider));
+        p.fillRect(
+            QRectF(side.right() + 0.5, 0, t.dividerThickness(), height()), t.color(ColorRole::Divider));
         body.setLeft(side.right() + 1);
     } else {
         // Tab bar on narrow windows.

@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent) : QWidget(parent), _hooks(std::move(hooks))
+MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent)
+    : QWidget(parent)
+    , _hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("main_app"));
     _homePage = new HomePlaceholder(this);
@@ -33,12 +35,12 @@ MainAppWidget::~MainAppWidget()
 
 EventMap MainAppWidget::initEventBus()
 {
-    return {{QStringLiteral("account.change"), [this](const QVariant &) {
-                 _state.onAccountChange();
-                 if (_hooks.readLockSettings)
-                     _hooks.readLockSettings();
-                 rebuild();
-             }}};
+    return { { QStringLiteral("account.change"), [this](const QVariant &) {
+                  _state.onAccountChange();
+                  if (_hooks.readLockSettings)
+                      _hooks.readLockSettings();
+                  rebuild();
+              } } };
 }
 
 void MainAppWidget::onPause()
@@ -54,7 +56,8 @@ void MainAppWidget::onResume()
 
 void MainAppWidget::rebuild()
 {
-    const bool showLock = lockSet() && _state.showsLock(true, Clock::instance().nowMs()) && _hooks.buildLockScreen;
+    const bool showLock
+        = lockSet() && _state.showsLock(true, Clock::instance().nowMs()) && _hooks.buildLockScreen;
     if (showLock && !_lockScreen) {
         QPointer<MainAppWidget> self = this;
         _lockScreen = _hooks.buildLockScreen([self](bool ok) {

@@ -16,9 +16,9 @@ class MainAppWidget;
 struct RootPageHooks {
     // Installs the handler of incoming native calls; it lives with `page`.
     std::function<void(MainAppWidget *page)> initNativeMethodChannel;
-    std::function<void()> readLockSettings;      // re-read the user's app-lock settings
+    std::function<void()> readLockSettings; // re-read the user's app-lock settings
     std::function<bool()> lockIsSet;
-    std::function<bool()> quickOpenOn;           // the user's "isQuickOpen"
+    std::function<bool()> quickOpenOn; // the user's "isQuickOpen"
     std::function<QCoro::Task<bool>()> checkDatabaseDamaged;
     std::function<void()> interruptSync;
     // Shows the repair dialog and, on confirm, runs the repair.

@@ -28,12 +28,14 @@ public:
 };
 } // namespace
 
-MainWindow::MainWindow(QWidget *root, QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *root, QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main_window"));
     setMinimumSize(WindowSizeRules::kMinWidth, WindowSizeRules::kMinHeight);
     setWindowTitle(QStringLiteral("Dovane"));
-    resize(static_cast<int>(WindowSizeRules::kDefaultWidth), static_cast<int>(WindowSizeRules::kDefaultHeight));
+    resize(
+        static_cast<int>(WindowSizeRules::kDefaultWidth), static_cast<int>(WindowSizeRules::kDefaultHeight));
 
     auto *host = new ShellHost(this);
     host->setObjectName(QStringLiteral("shell_host"));
@@ -60,7 +62,7 @@ std::vector<DisplayArea> MainWindow::currentDisplays()
 {
     std::vector<DisplayArea> out;
     for (QScreen *s : QGuiApplication::screens())
-        out.push_back({QSizeF(s->size()), QSizeF(s->availableSize())});
+        out.push_back({ QSizeF(s->size()), QSizeF(s->availableSize()) });
     return out;
 }
 

@@ -23,7 +23,8 @@ int transitionMs(RouteKind kind)
 }
 } // namespace
 
-Navigator::Navigator(QWidget *parent) : QWidget(parent)
+Navigator::Navigator(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("navigator"));
     qApp->installEventFilter(this);
@@ -203,10 +204,13 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         auto *w = static_cast<QWidget *>(watched);
         Route *t = top();
         if (t && isAncestorOf(w) && w != t && !t->isAncestorOf(w)) {
-            QMetaObject::invokeMethod(this, [self = QPointer<Navigator>(this)]() {
-                if (self)
-                    self->focusTop();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [self = QPointer<Navigator>(this)]() {
+                    if (self)
+                        self->focusTop();
+                },
+                Qt::QueuedConnection);
         }
     }
     return QWidget::eventFilter(watched, event);

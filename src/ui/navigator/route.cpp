@@ -13,10 +13,14 @@
 #include <algorithm>
 
 Route::Route(RouteKind kind, QString name, QWidget *content)
-    : _kind(kind), _name(std::move(name)), _content(content),
-      _barrierDismissible(kind == RouteKind::Sheet || kind == RouteKind::Dialog),
-      _panelRadius(kind == RouteKind::Sheet ? 12 : kind == RouteKind::Page ? 0 : 8),
-      _result(std::make_shared<RouteResultState>())
+    : _kind(kind)
+    , _name(std::move(name))
+    , _content(content)
+    , _barrierDismissible(kind == RouteKind::Sheet || kind == RouteKind::Dialog)
+    , _panelRadius(kind == RouteKind::Sheet ? 12
+              : kind == RouteKind::Page     ? 0
+                                            : 8)
+    , _result(std::make_shared<RouteResultState>())
 {
     if (!_name.isEmpty())
         setObjectName(_name);
@@ -44,7 +48,8 @@ void Route::complete(const QVariant &value)
     if (auto h = _result->waiter) {
         _result->waiter = nullptr;
         // Resume on the next turn so the awaiting code never runs inside a pop.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
     }
 }
 
@@ -72,7 +77,7 @@ QRect Route::panelRect() const
     switch (_kind) {
     case RouteKind::Page: {
         const int dx = qRound((1 - _progress) * w * 0.25);
-        return {dx, 0, w, h};
+        return { dx, 0, w, h };
     }
     case RouteKind::Sheet: {
         int ph = hint.height();
@@ -80,14 +85,14 @@ QRect Route::panelRect() const
             ph = _content->heightForWidth(w);
         ph = std::clamp(ph, qRound(_sheetMin * h), std::max(qRound(_sheetMin * h), qRound(_sheetMax * h)));
         const int y = h - qRound(ph * _progress);
-        return {0, y, w, ph};
+        return { 0, y, w, ph };
     }
     case RouteKind::Dialog:
     case RouteKind::Loading: {
         const int pw = std::min(hint.width(), std::max(0, w - 80));
         const int ph = std::min(hint.height(), std::max(0, h - 48));
         const int dy = qRound((1 - _progress) * 24);
-        return {(w - pw) / 2, (h - ph) / 2 + dy, pw, ph};
+        return { (w - pw) / 2, (h - ph) / 2 + dy, pw, ph };
     }
     }
     return rect();
@@ -118,8 +123,8 @@ void Route::paintEvent(QPaintEvent *)
 
     QColor panel = _panelColor;
     if (!panel.isValid())
-        panel = theme.color(_panelRole.value_or(_kind == RouteKind::Sheet ? ColorRole::BottomSheet
-                                                                          : ColorRole::DialogBackground));
+        panel = theme.color(_panelRole.value_or(
+            _kind == RouteKind::Sheet ? ColorRole::BottomSheet : ColorRole::DialogBackground));
     if (panel.alpha() == 0)
         return;
     p.setRenderHint(QPainter::Antialiasing);

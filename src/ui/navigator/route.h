@@ -28,7 +28,10 @@ struct RouteResultState {
 // the event loop after the route closed, never inside the pop itself.
 class RouteResult {
 public:
-    explicit RouteResult(std::shared_ptr<RouteResultState> s) : _s(std::move(s)) {}
+    explicit RouteResult(std::shared_ptr<RouteResultState> s)
+        : _s(std::move(s))
+    {
+    }
     bool await_ready() const noexcept { return _s->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { _s->waiter = h; }
     QVariant await_resume() const { return _s->value; }
@@ -60,11 +63,27 @@ public:
     bool willPop() const { return !_willPop || _willPop(); }
 
     // Panel look of overlays; a transparent colour leaves painting to the content.
-    void setPanelColor(QColor c) { _panelColor = c; update(); }
+    void setPanelColor(QColor c)
+    {
+        _panelColor = c;
+        update();
+    }
     // A theme role read at paint time, used when no colour is set.
-    void setPanelRole(ColorRole role) { _panelRole = role; update(); }
-    void setPanelRadius(double r) { _panelRadius = r; update(); }
-    void setScrimColor(QColor c) { _scrimColor = c; update(); }
+    void setPanelRole(ColorRole role)
+    {
+        _panelRole = role;
+        update();
+    }
+    void setPanelRadius(double r)
+    {
+        _panelRadius = r;
+        update();
+    }
+    void setScrimColor(QColor c)
+    {
+        _scrimColor = c;
+        update();
+    }
     // Sheet heights as fractions of the navigator's height: the panel keeps
     // its content's preferred height within [min, max].
     void setSheetHeightRange(double minFraction, double maxFraction);

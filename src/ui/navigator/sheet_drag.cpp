@@ -23,8 +23,8 @@ constexpr quint64 kStoppedAfterMs = 40;
 bool ownsItsDrags(QWidget *w, QWidget *panel)
 {
     for (; w && w != panel; w = w->parentWidget()) {
-        if (qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w)
-            || qobject_cast<QAbstractSlider *>(w))
+        if (qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QTextEdit *>(w) || qobject_cast<QAbstractSlider *>(w))
             return true;
         // The viewport of a scroll area is its child, not the area itself.
         if (w->parentWidget() && qobject_cast<QAbstractScrollArea *>(w->parentWidget()))
@@ -41,7 +41,9 @@ bool SheetDrag::closesOnRelease(double progress, double velocity)
     return progress < kCloseProgressThreshold;
 }
 
-SheetDrag::SheetDrag(Route *route) : QObject(route), _route(route)
+SheetDrag::SheetDrag(Route *route)
+    : QObject(route)
+    , _route(route)
 {
     qApp->installEventFilter(this);
 }
@@ -137,8 +139,8 @@ void SheetDrag::beginDrag(QMouseEvent *e)
     // The control under the press lets go without a tap.
     if (_pressTarget) {
         _cancellingPress = true;
-        QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), QPointF(-1e6, -1e6), Qt::LeftButton,
-                           Qt::NoButton, e->modifiers());
+        QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), QPointF(-1e6, -1e6),
+            Qt::LeftButton, Qt::NoButton, e->modifiers());
         QCoreApplication::sendEvent(_pressTarget, &cancel);
         _cancellingPress = false;
     }
@@ -150,7 +152,7 @@ void SheetDrag::addSample(quint64 time, double y)
         _samples.last().y = y;
         return;
     }
-    _samples.append({time, y});
+    _samples.append({ time, y });
     while (_samples.size() > 2 && _samples.last().time - _samples.first().time > kVelocityWindowMs)
         _samples.removeFirst();
 }

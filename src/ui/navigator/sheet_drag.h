@@ -16,7 +16,7 @@ class QWidget;
 // that control.
 class SheetDrag : public QObject {
 public:
-    static constexpr double kMinFlingVelocity = 700;     // pixels per second, downwards
+    static constexpr double kMinFlingVelocity = 700; // pixels per second, downwards
     static constexpr double kCloseProgressThreshold = 0.5;
     static constexpr int kSpringBackMs = 200;
 

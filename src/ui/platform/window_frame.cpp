@@ -13,7 +13,8 @@ void setWindowFrameDark(QWidget *window, bool dark)
     // DWMWA_USE_IMMERSIVE_DARK_MODE, resolved at run time so older systems
     // without it simply keep their frame.
     using SetAttr = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
-    static auto fn = reinterpret_cast<SetAttr>(QLibrary::resolve(QStringLiteral("dwmapi"), "DwmSetWindowAttribute"));
+    static auto fn
+        = reinterpret_cast<SetAttr>(QLibrary::resolve(QStringLiteral("dwmapi"), "DwmSetWindowAttribute"));
     if (fn && window) {
         BOOL value = dark ? TRUE : FALSE;
         fn(reinterpret_cast<HWND>(window->winId()), 20, &value, sizeof(value));

@@ -5,7 +5,9 @@
 
 // A box layout leaves hidden children out of its size, so the view is as
 // large as the child it shows.
-WindowWidthChooser::WindowWidthChooser(QWidget *parent) : QWidget(parent), _box(new QVBoxLayout(this))
+WindowWidthChooser::WindowWidthChooser(QWidget *parent)
+    : QWidget(parent)
+    , _box(new QVBoxLayout(this))
 {
     _box->setContentsMargins(0, 0, 0, 0);
     _box->setSpacing(0);
@@ -63,7 +65,10 @@ bool WindowWidthChooser::eventFilter(QObject *watched, QEvent *e)
 }
 
 ResponsiveView::ResponsiveView(QWidget *mobile, QWidget *tablet, QWidget *desktop, QWidget *parent)
-    : WindowWidthChooser(parent), _mobile(mobile), _tablet(tablet), _desktop(desktop)
+    : WindowWidthChooser(parent)
+    , _mobile(mobile)
+    , _tablet(tablet)
+    , _desktop(desktop)
 {
     addChoice(mobile);
     addChoice(tablet);
@@ -85,7 +90,9 @@ QWidget *ResponsiveView::childFor(QSizeF window) const
 }
 
 ResponsiveSimple::ResponsiveSimple(QWidget *narrow, QWidget *wide, QWidget *parent)
-    : WindowWidthChooser(parent), _narrow(narrow), _wide(wide)
+    : WindowWidthChooser(parent)
+    , _narrow(narrow)
+    , _wide(wide)
 {
     addChoice(narrow);
     addChoice(wide);

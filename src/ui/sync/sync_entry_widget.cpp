@@ -20,7 +20,10 @@
 #include <QTimer>
 
 namespace {
-QCoro::Task<> startSyncIgnoringResult() { co_await dataSyncerV2().startSync(); }
+QCoro::Task<> startSyncIgnoringResult()
+{
+    co_await dataSyncerV2().startSync();
+}
 
 SyncEntryWidget::Source withDefaults(SyncEntryWidget::Source s)
 {
@@ -33,7 +36,9 @@ SyncEntryWidget::Source withDefaults(SyncEntryWidget::Source s)
 } // namespace
 
 SyncEntryWidget::SyncEntryWidget(bool newStyle, QWidget *parent, Source source)
-    : DVTappable(parent), _newStyle(newStyle), _source(withDefaults(std::move(source)))
+    : DVTappable(parent)
+    , _newStyle(newStyle)
+    , _source(withDefaults(std::move(source)))
 {
     setSemantics(QStringLiteral("sync_entry_widget"), QStringLiteral("sync_entry_widget"));
     // Looked at after the current event is done, as the card's tap is.

@@ -8,7 +8,8 @@
 
 #include <QHBoxLayout>
 
-SyncIngActionButton::SyncIngActionButton(QWidget *parent) : DVTappable(parent)
+SyncIngActionButton::SyncIngActionButton(QWidget *parent)
+    : DVTappable(parent)
 {
     setSemantics(QStringLiteral("sync_ing_action_button"), QStringLiteral("sync_ing_action_button"));
     setOnTap([] { toast(S::current().sync_ing()); });
@@ -20,4 +21,7 @@ SyncIngActionButton::SyncIngActionButton(QWidget *parent) : DVTappable(parent)
     rebuild();
 }
 
-void SyncIngActionButton::rebuild() { setVisible(SyncDisplay::actionVisible(syncStateProvider().value())); }
+void SyncIngActionButton::rebuild()
+{
+    setVisible(SyncDisplay::actionVisible(syncStateProvider().value()));
+}

@@ -24,8 +24,8 @@ QColor atOpacity(QRgb rgb, double opacity)
 
 QStringList appFontFamilies()
 {
-    return {QStringLiteral("MiSans"),          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-            QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC"),      QStringLiteral("sans-serif")};
+    return { QStringLiteral("MiSans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+        QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC"), QStringLiteral("sans-serif") };
 }
 
 QFont TextStyle::font() const
@@ -40,15 +40,15 @@ QFont TextStyle::font() const
 
 const ColorScheme &ColorScheme::light()
 {
-    static const ColorScheme s{false,      0xFFFFFFFF, 0xDD000000, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252,
-                               0xFFFFFFFF, 0xFFFFFFFF, 0xDD000000, 0xFFF5F5F5, 0xDD000000};
+    static const ColorScheme s { false, 0xFFFFFFFF, 0xDD000000, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252,
+        0xFFFFFFFF, 0xFFFFFFFF, 0xDD000000, 0xFFF5F5F5, 0xDD000000 };
     return s;
 }
 
 const ColorScheme &ColorScheme::darkScheme()
 {
-    static const ColorScheme s{true,       0xFF2E98FF, 0xFFFFFFFF, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252,
-                               0xFF000000, 0xFF1A1B1F, 0xFFFFFFFF, 0xFF101014, 0xFFFFFFFF};
+    static const ColorScheme s { true, 0xFF2E98FF, 0xFFFFFFFF, 0xFF2E98FF, 0xFFFFFFFF, 0xFFFF5252, 0xFF000000,
+        0xFF1A1B1F, 0xFFFFFFFF, 0xFF101014, 0xFFFFFFFF };
     return s;
 }
 
@@ -60,8 +60,8 @@ QColor blend(const QColor &a, const QColor &b, double t)
     // 16-bit channels, so both ends give back exactly the colours blended.
     const QRgba64 x = a.rgba64(), y = b.rgba64();
     auto mix = [t](quint16 p, quint16 q) { return static_cast<quint16>(qRound(p + (q - p) * t)); };
-    return QColor(QRgba64::fromRgba64(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()),
-                                      mix(x.alpha(), y.alpha())));
+    return QColor(QRgba64::fromRgba64(mix(x.red(), y.red()), mix(x.green(), y.green()),
+        mix(x.blue(), y.blue()), mix(x.alpha(), y.alpha())));
 }
 } // namespace
 
@@ -84,11 +84,10 @@ AppTheme AppTheme::build(bool darkMode)
 
 const std::array<QColor, 10> &AppTheme::blueSwatch()
 {
-    static const std::array<QColor, 10> swatch{
-        QColor::fromRgba(0xFFE6F2FF), QColor::fromRgba(0xFFCCE5FF), QColor::fromRgba(0xFF99CCFF),
-        QColor::fromRgba(0xFF66B5FF), QColor::fromRgba(0xFF3FA4FF), QColor::fromRgba(0xFF2E98FF),
-        QColor::fromRgba(0xFF2387E6), QColor::fromRgba(0xFF1F78CC), QColor::fromRgba(0xFF1A69B3),
-        QColor::fromRgba(0xFF124A80)};
+    static const std::array<QColor, 10> swatch { QColor::fromRgba(0xFFE6F2FF), QColor::fromRgba(0xFFCCE5FF),
+        QColor::fromRgba(0xFF99CCFF), QColor::fromRgba(0xFF66B5FF), QColor::fromRgba(0xFF3FA4FF),
+        QColor::fromRgba(0xFF2E98FF), QColor::fromRgba(0xFF2387E6), QColor::fromRgba(0xFF1F78CC),
+        QColor::fromRgba(0xFF1A69B3), QColor::fromRgba(0xFF124A80) };
     return swatch;
 }
 
@@ -108,7 +107,7 @@ QPalette AppTheme::palette() const
     p.setColor(QPalette::ToolTipBase, color(ColorRole::DialogBackground));
     p.setColor(QPalette::ToolTipText, color(ColorRole::MainText));
     p.setColor(QPalette::Link, color(ColorRole::Secondary));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, color(ColorRole::Disabled));
     return p;
 }
@@ -168,13 +167,15 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     set(ColorRole::RaisedButtonForeground, rgb(dark ? s.onPrimary : s.onSecondary));
     set(ColorRole::TextButtonForeground, rgb(dark ? s.primary : s.secondary));
     set(ColorRole::OutlinedButtonForeground, rgb(dark ? s.primary : s.onPrimary));
-    set(ColorRole::OutlinedButtonBorder, dark ? withOpacity(s.primary, 0.54) : withOpacity(s.onSurface, 0.12));
+    set(ColorRole::OutlinedButtonBorder,
+        dark ? withOpacity(s.primary, 0.54) : withOpacity(s.onSurface, 0.12));
     set(ColorRole::CupertinoPrimary, rgb(s.secondary));
     set(ColorRole::CupertinoAction, rgb(0xFFFF5252));
     set(ColorRole::Scrim, rgb(0x8A000000));
 
     // Second-generation colours, dark value first.
-    auto both = [&](ColorRole r, QRgb darkValue, QRgb lightValue) { set(r, rgb(dark ? darkValue : lightValue)); };
+    auto both
+        = [&](ColorRole r, QRgb darkValue, QRgb lightValue) { set(r, rgb(dark ? darkValue : lightValue)); };
     set(ColorRole::CardBgV2, rgb(dark ? s.surface : 0xFFFFFFFF));
     both(ColorRole::PageBgV2, 0xFF101014, 0xFFF5F5F5);
     both(ColorRole::SubtleBgV2, 0xFF101014, 0xFFF2F3F5);
@@ -209,16 +210,19 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ToastErrorBg, 0xFFF44336, 0xFFF44336);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
-        t._texts[static_cast<size_t>(r)] = TextStyle{size, weight, c};
+        t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };
     };
     // The display, headline, title and body slots come from the second-generation
     // typography; the theme gives each its colour, and keeps title small regular.
-    const TextThemeV2 v2 = TypographyV2(TypographyV2Config{QStringLiteral("MiSans"), 700, 400}).asTextTheme();
+    const TextThemeV2 v2
+        = TypographyV2(TypographyV2Config { QStringLiteral("MiSans"), 700, 400 }).asTextTheme();
     for (size_t i = 0; i < v2.size(); ++i) {
         if (!v2[i])
             continue;
         const auto role = static_cast<TextRole>(i);
-        const QColor c = role == TextRole::TitleSmall ? subtitle : role == TextRole::BodySmall ? caption : mainText;
+        const QColor c = role == TextRole::TitleSmall ? subtitle
+            : role == TextRole::BodySmall             ? caption
+                                                      : mainText;
         text(role, v2[i]->size, v2[i]->weight, c);
     }
     t._texts[static_cast<size_t>(TextRole::TitleSmall)].weight = 400;

@@ -71,14 +71,14 @@ enum class ColorRole {
     BillImageActionIconV2,
     PickerBtnBgV2,
     // Kit surfaces and accents.
-    RaisedCardV2,      // dialog cards, white secondary buttons, sheet body cards
-    SheetHeaderBgV2,   // behind a sheet's header and around its body card
-    SheetCloseBgV2,    // the round close button of sheets
-    DialogFrameBg,     // the first-generation dialog frame
-    AccentV2,          // the brand blue of tonal buttons
-    OnAccentV2,        // labels on filled accent, danger and gradient buttons
-    DangerTextV2,      // labels of destructive white buttons
-    DangerSoftBgV2,    // fill of destructive white buttons
+    RaisedCardV2, // dialog cards, white secondary buttons, sheet body cards
+    SheetHeaderBgV2, // behind a sheet's header and around its body card
+    SheetCloseBgV2, // the round close button of sheets
+    DialogFrameBg, // the first-generation dialog frame
+    AccentV2, // the brand blue of tonal buttons
+    OnAccentV2, // labels on filled accent, danger and gradient buttons
+    DangerTextV2, // labels of destructive white buttons
+    DangerSoftBgV2, // fill of destructive white buttons
     SwitchThumb,
     ToastBg,
     ToastText,
@@ -119,7 +119,8 @@ struct TextStyle {
 // The primitive colours of one theme (ARGB constants).
 struct ColorScheme {
     bool dark = false;
-    QRgb primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
+    QRgb primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background,
+        onBackground;
 
     static const ColorScheme &light();
     static const ColorScheme &darkScheme();
@@ -146,8 +147,8 @@ public:
 private:
     friend class ThemeBuilder;
     bool _dark = false;
-    std::array<QColor, static_cast<size_t>(ColorRole::Count)> _colors{};
-    std::array<TextStyle, static_cast<size_t>(TextRole::Count)> _texts{};
+    std::array<QColor, static_cast<size_t>(ColorRole::Count)> _colors {};
+    std::array<TextStyle, static_cast<size_t>(TextRole::Count)> _texts {};
 };
 
 class ThemeBuilder {

@@ -31,10 +31,10 @@ void ThemeHelper::setTheme(const QString &id)
 std::pair<AppTheme, AppTheme> ThemeHelper::getTheme(const QString &id, bool platformDark)
 {
     if (id == kThemeIdDark)
-        return {AppTheme::build(true), AppTheme::build(true)};
+        return { AppTheme::build(true), AppTheme::build(true) };
     if (id == kThemeIdLight)
-        return {AppTheme::build(false), AppTheme::build(false)};
-    return {AppTheme::build(platformDark), AppTheme::build(true)};
+        return { AppTheme::build(false), AppTheme::build(false) };
+    return { AppTheme::build(platformDark), AppTheme::build(true) };
 }
 
 bool ThemeHelper::frameIsDark(const QString &id, bool platformDark)

@@ -17,7 +17,9 @@ QPointer<ToastOverlay> mainOverlay;
 
 class ToastBubble : public QWidget {
 public:
-    ToastBubble(const OverlayToast &r, QWidget *parent) : QWidget(parent), text(r.text)
+    ToastBubble(const OverlayToast &r, QWidget *parent)
+        : QWidget(parent)
+        , text(r.text)
     {
         setObjectName(QStringLiteral("toast"));
         setAccessibleName(r.text);
@@ -26,7 +28,7 @@ public:
         textColor = r.textColor.value_or(themeColor(ColorRole::ToastText));
         radius = r.radius.value_or(10);
         padding = r.padding.value_or(QMargins(8, 4, 8, 4));
-        TextStyle style{static_cast<double>(r.fontSize.value_or(15)), 400, textColor};
+        TextStyle style { static_cast<double>(r.fontSize.value_or(15)), 400, textColor };
         font = style.font();
     }
 
@@ -35,7 +37,8 @@ public:
         QFontMetrics fm(font);
         const int inner = std::max(10, maxWidth - padding.left() - padding.right());
         QRect br = fm.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
-        return {br.width() + padding.left() + padding.right() + 1, br.height() + padding.top() + padding.bottom()};
+        return { br.width() + padding.left() + padding.right() + 1,
+            br.height() + padding.top() + padding.bottom() };
     }
 
     void paintEvent(QPaintEvent *) override
@@ -60,7 +63,8 @@ public:
 };
 } // namespace
 
-ToastOverlay::ToastOverlay(QWidget *parent) : QWidget(parent)
+ToastOverlay::ToastOverlay(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("toast_overlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -157,7 +161,8 @@ void ToastOverlay::setMain(ToastOverlay *overlay)
     mainOverlay = overlay;
 }
 
-OverlayToast ToastOverlay::fromCoreRequest(const ToastRequest &request, const QString &themeId, bool platformDark)
+OverlayToast ToastOverlay::fromCoreRequest(
+    const ToastRequest &request, const QString &themeId, bool platformDark)
 {
     OverlayToast t;
     t.text = request.text;

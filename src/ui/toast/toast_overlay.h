@@ -37,7 +37,8 @@ public:
     static ToastOverlay *main();
     // What the overlay shows for a toast asked for by the core: the theme's
     // toast colours, or red with corners of 16 for an error.
-    static OverlayToast fromCoreRequest(const ToastRequest &request, const QString &themeId, bool platformDark);
+    static OverlayToast fromCoreRequest(
+        const ToastRequest &request, const QString &themeId, bool platformDark);
     // Sends the core's toasts to the main overlay (and their spoken text to
     // screen readers).
     static void installCoreSink();

@@ -24,9 +24,8 @@ QWidget *defaultPicker(const QDateTime &initial, std::function<void(const QDateT
     cal->setSelectedDate(initial.date());
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     const QTime time = initial.time();
-    QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [cal, time, onChanged] {
-        onChanged(QDateTime(cal->selectedDate(), time));
-    });
+    QObject::connect(cal, &QCalendarWidget::selectionChanged, cal,
+        [cal, time, onChanged] { onChanged(QDateTime(cal->selectedDate(), time)); });
     return cal;
 }
 } // namespace
@@ -36,8 +35,8 @@ void setDatePickerFactory(DatePickerFactory f)
     factory() = std::move(f);
 }
 
-QCoro::Task<> showCupertinoDatePickerV2(QWidget *context, std::optional<QDateTime> initial,
-                                        std::function<void(const QDateTime &)> onSelected)
+QCoro::Task<> showCupertinoDatePickerV2(
+    QWidget *context, std::optional<QDateTime> initial, std::function<void(const QDateTime &)> onSelected)
 {
     auto selected = std::make_shared<QDateTime>(
         initial.value_or(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs())));
@@ -51,20 +50,26 @@ QCoro::Task<> showCupertinoDatePickerV2(QWidget *context, std::optional<QDateTim
         DVBtnV2::WhiteOptions confirmOptions;
         confirmOptions.isPrime = true;
         confirmOptions.semanticsIdentifier = QStringLiteral("date_picker_confirm");
-        auto *cancel = DVBtnV2::secondaryWhite(S::common_cancel(), [sheetRef] {
-            if (*sheetRef)
-                closeRouteOf(*sheetRef);
-        }, cancelOptions);
-        auto *confirm = DVBtnV2::secondaryWhite(S::common_confirm(), [sheetRef, selected, onSelected] {
-            const QDateTime chosen = *selected;
-            if (*sheetRef)
-                closeRouteOf(*sheetRef);
-            if (onSelected)
-                onSelected(chosen);
-        }, confirmOptions);
+        auto *cancel = DVBtnV2::secondaryWhite(
+            S::common_cancel(),
+            [sheetRef] {
+                if (*sheetRef)
+                    closeRouteOf(*sheetRef);
+            },
+            cancelOptions);
+        auto *confirm = DVBtnV2::secondaryWhite(
+            S::common_confirm(),
+            [sheetRef, selected, onSelected] {
+                const QDateTime chosen = *selected;
+                if (*sheetRef)
+                    closeRouteOf(*sheetRef);
+                if (onSelected)
+                    onSelected(chosen);
+            },
+            confirmOptions);
         DVBottomSheetV2::Options o;
         o.title = S::select_date();
-        o.headerActions = {cancel, confirm};
+        o.headerActions = { cancel, confirm };
         o.child = picker;
         o.heightFactor = 0.9;
         o.fixedHeight = false;

@@ -10,8 +10,8 @@ class QWidget;
 
 // Makes the wheel date picker shown in the sheet: started at `initial`, it
 // reports every change of its wheels.
-using DatePickerFactory =
-    std::function<QWidget *(const QDateTime &initial, std::function<void(const QDateTime &)> onChanged)>;
+using DatePickerFactory
+    = std::function<QWidget *(const QDateTime &initial, std::function<void(const QDateTime &)> onChanged)>;
 // The shared wheel picker registers itself here; until then a calendar
 // stands in.
 void setDatePickerFactory(DatePickerFactory factory);
@@ -19,5 +19,5 @@ void setDatePickerFactory(DatePickerFactory factory);
 // The date-picker sheet: "Cancel" closes it, "Confirm" closes it and then
 // passes the selected date (the initial one, or the moment the sheet opened,
 // when the wheels did not move). Completes when the sheet has closed.
-QCoro::Task<> showCupertinoDatePickerV2(QWidget *context, std::optional<QDateTime> initial,
-                                        std::function<void(const QDateTime &)> onSelected);
+QCoro::Task<> showCupertinoDatePickerV2(
+    QWidget *context, std::optional<QDateTime> initial, std::function<void(const QDateTime &)> onSelected);

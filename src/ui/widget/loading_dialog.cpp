@@ -10,7 +10,9 @@
 #include <QPainterPath>
 
 LoadingDialog::LoadingDialog(bool cancelOnTouchOutSide, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent), _cancelOnTouchOutSide(cancelOnTouchOutSide), _onDismiss(std::move(onDismiss))
+    : QWidget(parent)
+    , _cancelOnTouchOutSide(cancelOnTouchOutSide)
+    , _onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("loading_dialog"));
     auto *spinner = new ActivityIndicator(10, {}, this);

@@ -11,7 +11,7 @@ class Route;
 class LoadingDialog : public QWidget {
 public:
     LoadingDialog(bool cancelOnTouchOutSide, std::function<void()> onDismiss = {}, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {100, 100}; }
+    QSize sizeHint() const override { return { 100, 100 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -106,8 +106,9 @@ void CrashCatcher::report(const QString &error, std::optional<QString> stackTrac
     // An error raised while reporting is only logged, so a failing upload
     // cannot report itself in a loop.
     s.reporting = true;
-    fireAndForget(runHandler(s.handler, CrashReport{error, std::move(stackTrace)}, s.options.handlerTimeoutMs),
-                  "crash report");
+    fireAndForget(
+        runHandler(s.handler, CrashReport { error, std::move(stackTrace) }, s.options.handlerTimeoutMs),
+        "crash report");
     s.reporting = false;
 }
 
@@ -147,5 +148,5 @@ void CrashCatcher::resetForTest()
         qInstallMessageHandler(s.previousMessageHandler);
         std::set_terminate(s.previousTerminate);
     }
-    s = State{};
+    s = State {};
 }

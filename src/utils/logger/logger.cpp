@@ -18,9 +18,18 @@ Logger::Sink &sink()
 }
 } // namespace
 
-bool Logger::enabled() { return gEnabled; }
-void Logger::setEnabled(bool on) { gEnabled = on; }
-void Logger::setSink(Sink s) { sink() = std::move(s); }
+bool Logger::enabled()
+{
+    return gEnabled;
+}
+void Logger::setEnabled(bool on)
+{
+    gEnabled = on;
+}
+void Logger::setSink(Sink s)
+{
+    sink() = std::move(s);
+}
 
 void Logger::write(Level level, const QString &message)
 {
@@ -51,8 +60,14 @@ void loge(const QString &message, const QString &error)
     Logger::write(Logger::Level::Error, error.isEmpty() ? message : message + QLatin1Char('\n') + error);
 }
 
-void logw(const QString &message) { Logger::write(Logger::Level::Warning, message); }
-void logd(const QString &message) { Logger::write(Logger::Level::Debug, message); }
+void logw(const QString &message)
+{
+    Logger::write(Logger::Level::Warning, message);
+}
+void logd(const QString &message)
+{
+    Logger::write(Logger::Level::Debug, message);
+}
 
 bool showDebugInfo()
 {
@@ -62,8 +77,8 @@ bool showDebugInfo()
     const QString id = account.getLoginUserId();
     if (id.isEmpty())
         return false;
-    const QStringList developers =
-        DeploySettings::value(QStringLiteral("developer_user_ids")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList developers = DeploySettings::value(QStringLiteral("developer_user_ids"))
+                                       .split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &d : developers) {
         if (d.trimmed() == id)
             return true;

@@ -35,7 +35,8 @@ public:
     // The formatters of a money field, in order: at most `decimal` fraction
     // and 10 integer digits, then at most `length` characters. Defined in
     // the UI library with the formatters themselves.
-    static std::vector<std::shared_ptr<TextInputFormatter>> getInputFormatterForMoney(int decimal = 2, int length = 13);
+    static std::vector<std::shared_ptr<TextInputFormatter>> getInputFormatterForMoney(
+        int decimal = 2, int length = 13);
 
     // The platform locale's code ("en_US", or "en" when only the language has
     // number symbols), or none.

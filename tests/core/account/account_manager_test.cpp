@@ -8,7 +8,10 @@
 
 namespace {
 
-QString fakeEncrypt(const QString &plain) { return QStringLiteral("enc:") + QString(plain.toUtf8().toBase64()); }
+QString fakeEncrypt(const QString &plain)
+{
+    return QStringLiteral("enc:") + QString(plain.toUtf8().toBase64());
+}
 QString fakeDecrypt(const QString &cipher)
 {
     if (!cipher.startsWith(QStringLiteral("enc:")))
@@ -29,9 +32,10 @@ protected:
         AccountManager::resetForTest();
         for (const char *name : { "account.change", "account.refresh" }) {
             const QString event = QString::fromLatin1(name);
-            listeners.push_back({ event, EventBus::instance().addListener(event, [this, event](const QVariant &v) {
-                                     events.push_back({ event, v.toBool() });
-                                 }) });
+            listeners.push_back(
+                { event, EventBus::instance().addListener(event, [this, event](const QVariant &v) {
+                     events.push_back({ event, v.toBool() });
+                 }) });
         }
     }
     void TearDown() override
@@ -134,7 +138,8 @@ TEST_F(AccountManagerTest, PreLoginHoldsValuesAndPrefixesUserKeys)
     EXPECT_TRUE(AccountManager::instance().onPreLogin(user, QStringLiteral("t")));
     KV::saveUserInt(QStringLiteral("week"), 7);
     EXPECT_EQ(KV::getSysInt(QStringLiteral("10086_week")), 7);
-    EXPECT_FALSE(KV::containsKey(QStringLiteral("u_account_datav2"))) << "nothing is stored before sign-in ends";
+    EXPECT_FALSE(KV::containsKey(QStringLiteral("u_account_datav2")))
+        << "nothing is stored before sign-in ends";
 
     AccountManager::instance().notifyLogin();
     ASSERT_EQ(events.size(), 1u);
@@ -144,9 +149,8 @@ TEST_F(AccountManagerTest, PreLoginHoldsValuesAndPrefixesUserKeys)
 TEST_F(AccountManagerTest, NotifyLoginRefreshesAutomationAfterTheEvent)
 {
     std::vector<QString> order;
-    AccountManager::setLoginRefreshHook([&order, this] {
-        order.push_back(QStringLiteral("refresh after %1 event(s)").arg(events.size()));
-    });
+    AccountManager::setLoginRefreshHook(
+        [&order, this] { order.push_back(QStringLiteral("refresh after %1 event(s)").arg(events.size())); });
     AccountManager::instance().notifyLogin();
     EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("refresh after 1 event(s)") }));
 }

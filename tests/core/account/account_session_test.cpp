@@ -26,14 +26,17 @@ protected:
         KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
         KV::clearHooksForTest();
         KV::setCipher([](const QString &p) { return QString(p.toUtf8().toBase64()); },
-                      [](const QString &c) { return QString::fromUtf8(QByteArray::fromBase64(c.toUtf8())); });
+            [](const QString &c) { return QString::fromUtf8(QByteArray::fromBase64(c.toUtf8())); });
         KV::init();
         AccountManager::resetForTest();
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
-        listener = EventBus::instance().addListener(QStringLiteral("account.change"), [this](const QVariant &v) {
-            const bool held = AccountManager::instance().user().has_value();
-            steps << QStringLiteral("account.change %1 user %2").arg(v.toBool()).arg(held ? "held" : "gone");
-        });
+        listener
+            = EventBus::instance().addListener(QStringLiteral("account.change"), [this](const QVariant &v) {
+                  const bool held = AccountManager::instance().user().has_value();
+                  steps << QStringLiteral("account.change %1 user %2")
+                               .arg(v.toBool())
+                               .arg(held ? "held" : "gone");
+              });
         AccountManager::SessionHooks h;
         h.reloadCurrentBook = [this]() -> QCoro::Task<> {
             steps << QStringLiteral("book for '%1'").arg(AccountManager::instance().getLoginUserId());
@@ -43,7 +46,8 @@ protected:
         h.resetUserSwitches = [this] { steps << QStringLiteral("switches reset"); };
         h.refreshHomePanels = [this] { steps << QStringLiteral("panels"); };
         h.configureFeedback = [this](const std::optional<Json> &user) {
-            steps << QStringLiteral("feedback %1").arg(user ? fromStd((*user)["name"].get<std::string>()) : "none");
+            steps << QStringLiteral("feedback %1")
+                         .arg(user ? fromStd((*user)["name"].get<std::string>()) : "none");
         };
         h.identifyAnalytics = [this](const QString &id) { steps << "analytics " + id; };
         h.deviceId = [this] { return deviceId; };
@@ -61,7 +65,8 @@ protected:
 
     void signInFully()
     {
-        AccountManager::instance().onPreLogin(parseJsonOrDiscarded(QByteArray(kUserText)), QStringLiteral("tok"));
+        AccountManager::instance().onPreLogin(
+            parseJsonOrDiscarded(QByteArray(kUserText)), QStringLiteral("tok"));
         awaitTask(AccountManager::instance().afterLogin());
         steps.clear();
     }
@@ -80,7 +85,7 @@ TEST_F(AccountSessionTest, CheckLoginShowsAHintUnlessSignedIn)
     m.onPreLogin(parseJsonOrDiscarded(QByteArray(kUserText)), std::nullopt); // user without token
     EXPECT_FALSE(m.checkLogin());
     EXPECT_FALSE(m.checkLogin(QStringLiteral("Sign in to export")));
-    EXPECT_EQ(toasts, (QStringList{"Please log in first", "Sign in to export"}));
+    EXPECT_EQ(toasts, (QStringList { "Please log in first", "Sign in to export" }));
 
     toasts.clear();
     m.onPreLogin(parseJsonOrDiscarded(QByteArray(kUserText)), QStringLiteral("tok"));
@@ -92,8 +97,9 @@ TEST_F(AccountSessionTest, AfterLoginStoresThenTellsTheRestInOrder)
 {
     AccountManager::instance().onPreLogin(parseJsonOrDiscarded(QByteArray(kUserText)), QStringLiteral("tok"));
     awaitTask(AccountManager::instance().afterLogin());
-    EXPECT_EQ(steps, (QStringList{"book for '10086'", "account.change 1 user held", "feedback 小明",
-                                  "analytics 10086"}));
+    EXPECT_EQ(steps,
+        (QStringList {
+            "book for '10086'", "account.change 1 user held", "feedback 小明", "analytics 10086" }));
     EXPECT_EQ(KV::getSysString(QStringLiteral("u_actok2_10086"), std::nullopt, true), QStringLiteral("tok"));
     const auto stored = KV::getSysString(QStringLiteral("u_account_datav2"), std::nullopt, true);
     ASSERT_TRUE(stored);
@@ -110,13 +116,14 @@ TEST_F(AccountSessionTest, SignOutDropsTheTokenAtOnceAndTheUserAfter)
     EXPECT_TRUE(m.user().has_value());
     EXPECT_EQ(m.getLoginUserId(), QString());
     EXPECT_FALSE(KV::containsKey(QStringLiteral("u_actok2_10086")));
-    EXPECT_EQ(steps, (QStringList{"app lock off 10086", "switches reset"}));
+    EXPECT_EQ(steps, (QStringList { "app lock off 10086", "switches reset" }));
 
     pumpEvents(50);
     EXPECT_FALSE(m.user().has_value());
     EXPECT_FALSE(KV::containsKey(QStringLiteral("u_account_datav2")));
-    EXPECT_EQ(steps, (QStringList{"app lock off 10086", "switches reset", "book for ''", "panels",
-                                  "account.change 0 user gone", "feedback none", "analytics device_dev-1"}));
+    EXPECT_EQ(steps,
+        (QStringList { "app lock off 10086", "switches reset", "book for ''", "panels",
+            "account.change 0 user gone", "feedback none", "analytics device_dev-1" }));
 
     // A restart finds nobody signed in; the per-user settings stay.
     AccountManager::resetForTest();
@@ -130,7 +137,8 @@ TEST_F(AccountSessionTest, ADeviceWithoutIdIsIdentifiedBySixRandomDigits)
     AccountManager::instance().onLogout();
     pumpEvents(50);
     ASSERT_FALSE(steps.isEmpty());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^analytics device_[0-9]{6}$")).match(steps.last()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^analytics device_[0-9]{6}$")).match(steps.last()).hasMatch())
         << steps.last().toStdString();
     for (int i = 0; i < 200; ++i)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^device_[0-9]{6}$"))

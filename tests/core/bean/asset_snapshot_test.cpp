@@ -21,8 +21,9 @@ TEST(AssetSnapshot, WritesFiveKeysAndReadsThemBack)
     s.value = -250.0;
     s.asset = Asset(QStringLiteral("u1")); // never written
     const Json map = s.toJson();
-    EXPECT_EQ(map.dump(), R"({"dataid":"173456789012345678920240331","userid":"u1","assetid":1734567890123456789,)"
-                          R"("time":1711839600,"value":-250.0})");
+    EXPECT_EQ(map.dump(),
+        R"({"dataid":"173456789012345678920240331","userid":"u1","assetid":1734567890123456789,)"
+        R"("time":1711839600,"value":-250.0})");
     const auto back = AssetSnapshot::fromJson(Json::parse(map.dump()));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->toJson(), map);

@@ -27,10 +27,7 @@ QStringList keysOf(const Json &map)
 
 class BaseCurrencyGuard {
 public:
-    explicit BaseCurrencyGuard(QString code)
-    {
-        SessionContext::instance().setBaseCurrency(code);
-    }
+    explicit BaseCurrencyGuard(QString code) { SessionContext::instance().setBaseCurrency(code); }
     ~BaseCurrencyGuard() { SessionContext::instance().setBaseCurrency(QString()); }
 };
 

@@ -105,11 +105,12 @@ TEST(BookConfig, MonthBoundsAcrossDaylightSavingAndYearEnds)
         // Summer time ends on 27 October 2024.
         { "October from day 5", 2024, 10, day5, at(2024, 10, 5, 0, 0, 0, 2), at(2024, 11, 4, 23, 59, 59, 1) },
         { "December from day 5", 2024, 12, day5, at(2024, 12, 5, 0, 0, 0, 1), at(2025, 1, 4, 23, 59, 59, 1) },
-        { "calendar March", 2024, 3, std::nullopt, at(2024, 3, 1, 0, 0, 0, 1), at(2024, 3, 31, 23, 59, 59, 2) },
+        { "calendar March", 2024, 3, std::nullopt, at(2024, 3, 1, 0, 0, 0, 1),
+            at(2024, 3, 31, 23, 59, 59, 2) },
         { "calendar December", 2024, 12, std::nullopt, at(2024, 12, 1, 0, 0, 0, 1),
             at(2024, 12, 31, 23, 59, 59, 1) },
-        { "quarter is a calendar month", 2024, 10, BookConfig(QStringLiteral("q")), at(2024, 10, 1, 0, 0, 0, 2),
-            at(2024, 10, 31, 23, 59, 59, 1) },
+        { "quarter is a calendar month", 2024, 10, BookConfig(QStringLiteral("q")),
+            at(2024, 10, 1, 0, 0, 0, 2), at(2024, 10, 31, 23, 59, 59, 1) },
     };
     for (const Case &c : cases) {
         const auto r = BookConfig::getTimeRangeInSec(c.year, c.month, c.config);

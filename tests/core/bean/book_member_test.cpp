@@ -11,13 +11,14 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-class BookMemberTest : public RecordEnv {};
+class BookMemberTest : public RecordEnv { };
 
 TEST_F(BookMemberTest, KeyJoinsBookAndUserWithoutSeparator)
 {
     const BookMember m(12, QStringLiteral("Ann"), QStringLiteral("u7"), QStringLiteral("http://a/1.png"));
     EXPECT_EQ(m.pkey, "12u7");
-    EXPECT_EQ(m.toJson().dump(), R"({"pkey":"12u7","bookid":12,"id":"u7","name":"Ann","avatar":"http://a/1.png"})");
+    EXPECT_EQ(
+        m.toJson().dump(), R"({"pkey":"12u7","bookid":12,"id":"u7","name":"Ann","avatar":"http://a/1.png"})");
     const auto back = BookMember::fromJson(m.toJson());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, m);
@@ -32,8 +33,8 @@ TEST_F(BookMemberTest, Reader)
     EXPECT_FALSE(m->name);
     EXPECT_FALSE(m->avatar);
     EXPECT_FALSE(BookMember::fromJson(Json()));
-    for (const char *text : { R"({"id":"u8"})", R"({"bookid":3})", R"({"bookid":"3","id":"u8"})",
-             R"({"bookid":3,"id":8})" })
+    for (const char *text :
+        { R"({"id":"u8"})", R"({"bookid":3})", R"({"bookid":"3","id":"u8"})", R"({"bookid":3,"id":8})" })
         EXPECT_THROW(BookMember::fromJson(j(text)), JsonFormatError) << text;
 }
 
@@ -58,9 +59,9 @@ TEST_F(BookMemberTest, RemoveAndQuitRights)
         bool canRemove;
         bool canQuit;
     } cases[] = {
-        { "u1", "u2", true, false },  // owner removing someone else
+        { "u1", "u2", true, false }, // owner removing someone else
         { "u1", "u1", false, false }, // the owner's own row
-        { "u2", "u1", false, true },  // a member quitting
+        { "u2", "u1", false, true }, // a member quitting
         { "u2", "u3", false, false }, // someone else's book and row
     };
     for (const Case &c : cases) {

@@ -96,8 +96,9 @@ TEST_F(BookTest, ConfigFormsThatGiveNoConfiguration)
 
 TEST_F(BookTest, MembersAreReadOnlyWhenTheKeyIsPresent)
 {
-    const auto b = Book::fromJson(j(R"({"bookid":12,"userid":"u1","members":[)"
-                                    R"({"bookid":12,"id":"u7","name":"Ann"},null,{},{"bookid":12,"id":"u8"}]})"));
+    const auto b
+        = Book::fromJson(j(R"({"bookid":12,"userid":"u1","members":[)"
+                           R"({"bookid":12,"id":"u7","name":"Ann"},null,{},{"bookid":12,"id":"u8"}]})"));
     ASSERT_TRUE(b && b->members);
     ASSERT_EQ(b->members->size(), 2);
     EXPECT_EQ(b->members->at(0).pkey, "12u7");

@@ -8,7 +8,8 @@ namespace {
 
 TEST(BookType, RoundTripAndReaderRules)
 {
-    const Json map = Json::parse(R"({"type":3,"name":"旅行","desc":null,"icon":"book/trip.png","range":"5"})");
+    const Json map
+        = Json::parse(R"({"type":3,"name":"旅行","desc":null,"icon":"book/trip.png","range":"5"})");
     const auto t = BookType::fromJson(map);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->toJson().dump(), map.dump());

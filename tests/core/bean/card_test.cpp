@@ -1,7 +1,7 @@
 #include "bean/card.h"
 
-#include "core/json/json_field.h"
 #include "core/core/l10n/text_state_guard.h"
+#include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ Installment runningPlan()
     Tag shown;
     shown.id = QStringLiteral("t1");
     shown.name = QStringLiteral("work");
-    d.tagList = QList<Tag>{ shown }; // display only: the writers leave it out
+    d.tagList = QList<Tag> { shown }; // display only: the writers leave it out
     p.data = d;
     return p;
 }

@@ -13,12 +13,12 @@ Json j(const char *text)
 }
 
 struct Nested : IBean {
-    Json toJson() const override { return {{"a", 1}}; }
+    Json toJson() const override { return { { "a", 1 } }; }
 };
 
 TEST(StringToMap, NullShapesGiveNull)
 {
-    for (const Json &v : {Json(nullptr), Json("null"), Json::array(), Json("[]")})
+    for (const Json &v : { Json(nullptr), Json("null"), Json::array(), Json("[]") })
         EXPECT_TRUE(string_to_map(v).is_null()) << v.dump();
 }
 
@@ -32,7 +32,7 @@ TEST(StringToMap, TextAndMapGiveTheSameMap)
 
 TEST(StringToMap, OtherShapesThrow)
 {
-    for (const Json &v : {Json("not json"), Json("[1]"), j("[1]"), Json(3), Json("5")})
+    for (const Json &v : { Json("not json"), Json("[1]"), j("[1]"), Json(3), Json("5") })
         EXPECT_THROW(string_to_map(v), JsonFormatError) << v.dump();
 }
 
@@ -50,23 +50,23 @@ TEST(ConvertToJson, MissingRecordIsNullOrTheTextNull)
 TEST(ParseAsInt, Table)
 {
     const std::pair<Json, qint64> cases[] = {
-        {Json(12), 12},
-        {Json("12"), 12},
-        {Json(" -7 "), -7},
-        {Json("+5"), 5},
-        {Json("0x1F"), 31},
-        {Json("-0x10"), -16},
-        {Json(12.9), 12},
-        {Json(-12.9), -12},
-        {Json("1734567890123456789"), 1734567890123456789LL},
-        {j("1734567890123456789"), 1734567890123456789LL},
-        {Json("abc"), 99},
-        {Json("12.5"), 99},
-        {Json(""), 99},
-        {Json("99999999999999999999"), 99},
-        {Json(nullptr), 99},
-        {Json(true), 99},
-        {j("[1]"), 99},
+        { Json(12), 12 },
+        { Json("12"), 12 },
+        { Json(" -7 "), -7 },
+        { Json("+5"), 5 },
+        { Json("0x1F"), 31 },
+        { Json("-0x10"), -16 },
+        { Json(12.9), 12 },
+        { Json(-12.9), -12 },
+        { Json("1734567890123456789"), 1734567890123456789LL },
+        { j("1734567890123456789"), 1734567890123456789LL },
+        { Json("abc"), 99 },
+        { Json("12.5"), 99 },
+        { Json(""), 99 },
+        { Json("99999999999999999999"), 99 },
+        { Json(nullptr), 99 },
+        { Json(true), 99 },
+        { j("[1]"), 99 },
     };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(parseAsInt(value, 99), expected) << value.dump();
@@ -76,9 +76,17 @@ TEST(ParseAsInt, Table)
 TEST(ParseAsDouble, Table)
 {
     const std::pair<Json, double> cases[] = {
-        {Json(1.5), 1.5},   {Json("1.5"), 1.5}, {Json(3), 3.0},      {Json(" 2e3 "), 2000.0},
-        {Json(".5"), 0.5},  {Json("5."), 5.0},  {Json("-Infinity"), -INFINITY},
-        {Json("abc"), 7.0}, {Json("0x10"), 7.0}, {Json("inf"), 7.0}, {Json(nullptr), 7.0},
+        { Json(1.5), 1.5 },
+        { Json("1.5"), 1.5 },
+        { Json(3), 3.0 },
+        { Json(" 2e3 "), 2000.0 },
+        { Json(".5"), 0.5 },
+        { Json("5."), 5.0 },
+        { Json("-Infinity"), -INFINITY },
+        { Json("abc"), 7.0 },
+        { Json("0x10"), 7.0 },
+        { Json("inf"), 7.0 },
+        { Json(nullptr), 7.0 },
     };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(parseAsDouble(value, 7.0), expected) << value.dump();
@@ -93,8 +101,8 @@ TEST(ParseJsonImages, Shapes)
     EXPECT_EQ(parseJsonImages(j(R"({"images":null})")), QStringList());
     EXPECT_EQ(parseJsonImages(j(R"({"images":"null"})")), QStringList());
     EXPECT_EQ(parseJsonImages(j(R"({"images":5})")), QStringList());
-    EXPECT_EQ(parseJsonImages(j(R"({"images":"[\"k1\",null,\"k2\"]"})")), QStringList({"k1", "k2"}));
-    EXPECT_EQ(parseJsonImages(j(R"({"images":["k1"]})")), QStringList({"k1"}));
+    EXPECT_EQ(parseJsonImages(j(R"({"images":"[\"k1\",null,\"k2\"]"})")), QStringList({ "k1", "k2" }));
+    EXPECT_EQ(parseJsonImages(j(R"({"images":["k1"]})")), QStringList({ "k1" }));
     EXPECT_THROW(parseJsonImages(j(R"({"images":"{bad"})")), JsonFormatError);
     EXPECT_THROW(parseJsonImages(j(R"({"images":"{}"})")), JsonFormatError);
     EXPECT_THROW(parseJsonImages(j(R"({"images":[1]})")), JsonFormatError);
@@ -102,7 +110,7 @@ TEST(ParseJsonImages, Shapes)
 
 TEST(ParseJsonTags, KeepsTextsSkipsOthers)
 {
-    EXPECT_EQ(parseJsonTags(j(R"({"tags":["a",1,null,"b"]})")), QStringList({"a", "b"}));
+    EXPECT_EQ(parseJsonTags(j(R"({"tags":["a",1,null,"b"]})")), QStringList({ "a", "b" }));
     EXPECT_FALSE(parseJsonTags(j(R"({"tags":"a"})")).has_value());
     EXPECT_FALSE(parseJsonTags(j(R"({})")).has_value());
 }
@@ -110,13 +118,13 @@ TEST(ParseJsonTags, KeepsTextsSkipsOthers)
 TEST(RequireKeys, NamesEveryMissingKey)
 {
     try {
-        requireKeys(j(R"({"id":1})"), "Bill", {"id", "money", "time"});
+        requireKeys(j(R"({"id":1})"), "Bill", { "id", "money", "time" });
         FAIL() << "no error";
     } catch (const MissingKeysError &e) {
-        EXPECT_EQ(e.keys(), QStringList({"money", "time"}));
+        EXPECT_EQ(e.keys(), QStringList({ "money", "time" }));
         EXPECT_NE(std::string(e.what()).find("Bill"), std::string::npos);
     }
-    EXPECT_NO_THROW(requireKeys(j(R"({"id":1})"), "Bill", {"id"}));
+    EXPECT_NO_THROW(requireKeys(j(R"({"id":1})"), "Bill", { "id" }));
 }
 
 TEST(ParseLink, MissingOrNullIsMinusOne)

@@ -84,7 +84,8 @@ TEST(SavingPlanReader, ModeAndRuleDecideWhetherThereIsAPlan)
 
 TEST(SavingPlanReader, DefaultsTransactionsAndRequiredKeys)
 {
-    const auto p = SavingPlan::fromJson(j(R"({"name":"x","createtime":1,"mode":"random","rule":{"min":1,"max":9},
+    const auto p
+        = SavingPlan::fromJson(j(R"({"name":"x","createtime":1,"mode":"random","rule":{"min":1,"max":9},
         "transactions":[{"transid":"t1","planid":"p","userid":"u","amount":"12.5","time":5},null,
                         {"planid":"p","userid":"u","time":6}]})"));
     ASSERT_TRUE(p);
@@ -111,13 +112,16 @@ TEST(SavingTransaction, WriterAndReader)
     t.time = 1700000000;
     t.billid = 1734567890123456789LL;
     const Json map = t.toJson();
-    EXPECT_EQ(map.dump(), R"({"transid":"t1","planid":"p1","userid":"u1","amount":100.0,"time":1700000000,)"
-                          R"("remark":null,"billid":1734567890123456789})");
+    EXPECT_EQ(map.dump(),
+        R"({"transid":"t1","planid":"p1","userid":"u1","amount":100.0,"time":1700000000,)"
+        R"("remark":null,"billid":1734567890123456789})");
     const auto back = SavingTransaction::fromJson(Json::parse(map.dump()));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->toJson(), map);
     EXPECT_FALSE(SavingTransaction::fromJson(Json(nullptr)));
-    EXPECT_EQ(SavingTransaction::fromJson(j(R"({"planid":"p","userid":"u","time":1,"amount":"abc"})"))->amount, 0.0);
+    EXPECT_EQ(
+        SavingTransaction::fromJson(j(R"({"planid":"p","userid":"u","time":1,"amount":"abc"})"))->amount,
+        0.0);
 }
 
 TEST(SavingsMode, NamesRoundTrip)

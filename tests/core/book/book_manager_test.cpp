@@ -13,8 +13,8 @@ namespace {
 
 Json bookRow(qint64 id, const char *owner, Json member = nullptr)
 {
-    return Json { { "bookid", id }, { "userid", owner }, { "name", "b" + std::to_string(id) }, { "memberid", member },
-                  { "visible", 1 } };
+    return Json { { "bookid", id }, { "userid", owner }, { "name", "b" + std::to_string(id) },
+        { "memberid", member }, { "visible", 1 } };
 }
 
 class BookManagerTest : public DbTestEnv {
@@ -28,8 +28,8 @@ protected:
         BookManager::resetForTest();
         signIn();
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
-        for (const char *name : { "book.switch", "book.delete", "book_refresh_local", "bill.main_refresh_local",
-                                  "asset.refresh_local" }) {
+        for (const char *name : { "book.switch", "book.delete", "book_refresh_local",
+                 "bill.main_refresh_local", "asset.refresh_local" }) {
             const QString n = QString::fromLatin1(name);
             listeners.push_back({ n, eventBus().addListener(n, [this, n](const QVariant &v) {
                                      events << n;
@@ -126,7 +126,8 @@ TEST_F(BookManagerTest, SignedOutNothingSwitches)
 TEST_F(BookManagerTest, DeletingTheCurrentBookFallsBackToTheDefault)
 {
     putRows(QStringLiteral("user_bill"),
-            { Json { { "id", 1 }, { "money", 1.0 }, { "bookid", 5 } }, Json { { "id", 2 }, { "money", 1.0 }, { "bookid", 6 } } });
+        { Json { { "id", 1 }, { "money", 1.0 }, { "bookid", 5 } },
+            Json { { "id", 2 }, { "money", 1.0 }, { "bookid", 6 } } });
     qint64 forgotten = 0;
     BookManager::setHooks({ .forgetSyncState = [&](qint64 id) { forgotten = id; } });
     bookManager().switchBook(book(5), false);
@@ -134,13 +135,15 @@ TEST_F(BookManagerTest, DeletingTheCurrentBookFallsBackToTheDefault)
 
     EXPECT_TRUE(awaitTask(bookManager().deleteBook(5)));
     EXPECT_EQ(bookManager().getCurrentBookId(), -1);
-    EXPECT_EQ(events, (QStringList { "book.switch", "book.delete", "book_refresh_local", "bill.main_refresh_local",
-                                     "asset.refresh_local" }));
+    EXPECT_EQ(events,
+        (QStringList { "book.switch", "book.delete", "book_refresh_local", "bill.main_refresh_local",
+            "asset.refresh_local" }));
     EXPECT_TRUE(toasts.isEmpty());
     ASSERT_EQ(payloads.size(), 1);
     EXPECT_EQ(payloads[0].toList(), QVariantList { QVariant::fromValue<qint64>(5) });
     EXPECT_EQ(forgotten, 5);
-    const auto bills = onDb<std::vector<Json>>([](SqlConnection &c) { return c.rawQuery(QStringLiteral("SELECT id FROM user_bill")); });
+    const auto bills = onDb<std::vector<Json>>(
+        [](SqlConnection &c) { return c.rawQuery(QStringLiteral("SELECT id FROM user_bill")); });
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(bills[0]["id"], 2);
 

@@ -1,15 +1,15 @@
-#include "core/functions.h"
 #include "account/account_manager.h"
-#include "core/config/deploy_settings.h"
-#include "support/error_reports.h"
-#include "utils/logger/logger.h"
-#include "utils/package_util.h"
 #include "core/clock/clock.h"
-#include "support/session_reset.h"
-#include "core/configs.h"
+#include "core/config/deploy_settings.h"
 #include "core/config/local_configs.h"
+#include "core/configs.h"
+#include "core/functions.h"
 #include "core/kv/kv.h"
 #include "support/await.h"
+#include "support/error_reports.h"
+#include "support/session_reset.h"
+#include "utils/logger/logger.h"
+#include "utils/package_util.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -82,15 +82,17 @@ TEST_F(FunctionsTest, ToastsReachTheSinkWithAnnouncementAndDebugGate)
     EXPECT_EQ(toasts[2].announceText, QStringLiteral("网络错误"));
 
     // Only the build's developer accounts see debug toasts.
-    DeploySettings::overrideForTest(QStringLiteral("developer_user_ids"), QStringLiteral("u1234567890abc,dev2"));
+    DeploySettings::overrideForTest(
+        QStringLiteral("developer_user_ids"), QStringLiteral("u1234567890abc,dev2"));
     struct Case {
         const char *user;
         bool shown;
-    } cases[] = {{nullptr, false}, {"10086", false}, {"u1234567890abc", true}, {"dev2", true}, {"dev", false}};
+    } cases[] = { { nullptr, false }, { "10086", false }, { "u1234567890abc", true }, { "dev2", true },
+        { "dev", false } };
     for (const Case &c : cases) {
         AccountManager::resetForTest();
         if (c.user)
-            AccountManager::instance().onPreLogin(Json{{"id", c.user}}, QStringLiteral("token"));
+            AccountManager::instance().onPreLogin(Json { { "id", c.user } }, QStringLiteral("token"));
         toasts.clear();
         toast(QStringLiteral("debug only"), true, 2000, std::nullopt, true);
         EXPECT_EQ(showDebugInfo(), c.shown) << (c.user ? c.user : "signed out");
@@ -145,7 +147,8 @@ TEST_F(FunctionsTest, OpenUrlBeautifiesLaunchesAndTurnsErrorsIntoFalse)
     ASSERT_EQ(launched.size(), 3);
     EXPECT_EQ(launched[0].toString(), PackageUtils::beautyWebUrl(QStringLiteral("https://example.com/help")));
     EXPECT_EQ(launched[0].query(), QStringLiteral("&dvclient=dovane&dvvc=1577&os=7"));
-    EXPECT_EQ(launched[1].toString(), QStringLiteral("https://example.com/help?lang=en&dvclient=dovane&dvvc=1577&os=7"));
+    EXPECT_EQ(launched[1].toString(),
+        QStringLiteral("https://example.com/help?lang=en&dvclient=dovane&dvvc=1577&os=7"));
     EXPECT_EQ(launched[2].toString(), QStringLiteral("https://example.com/raw"));
 
     // Failures reach the crash reporter as analytics error events.
@@ -156,7 +159,8 @@ TEST_F(FunctionsTest, OpenUrlBeautifiesLaunchesAndTurnsErrorsIntoFalse)
     ASSERT_EQ(sent.size(), 2);
     sent.sort(); // the two uploads may land in either order
     EXPECT_EQ(sent[0], QStringLiteral("openUrl failed: url=https://example.com/x ex=no browser"));
-    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("openUrl failed: url=not a url ex="))) << sent[1].toStdString();
+    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("openUrl failed: url=not a url ex=")))
+        << sent[1].toStdString();
     EXPECT_EQ(launched.size(), 3);
 }
 

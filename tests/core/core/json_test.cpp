@@ -9,18 +9,18 @@ namespace {
 TEST(DoubleToText, PrintsAsTheRuntimeDoes)
 {
     const std::pair<double, const char *> cases[] = {
-        {100.0, "100.0"},
-        {2.8, "2.8"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {-12.5, "-12.5"},
-        {0.0, "0.0"},
-        {-0.0, "-0.0"},
-        {1e20, "100000000000000000000.0"},
-        {1e21, "1e+21"},
-        {1.5e-7, "1.5e-7"},
-        {0.000001, "0.000001"},
-        {123456.789, "123456.789"},
-        {std::numeric_limits<double>::infinity(), "Infinity"},
+        { 100.0, "100.0" },
+        { 2.8, "2.8" },
+        { 0.1 + 0.2, "0.30000000000000004" },
+        { -12.5, "-12.5" },
+        { 0.0, "0.0" },
+        { -0.0, "-0.0" },
+        { 1e20, "100000000000000000000.0" },
+        { 1e21, "1e+21" },
+        { 1.5e-7, "1.5e-7" },
+        { 0.000001, "0.000001" },
+        { 123456.789, "123456.789" },
+        { std::numeric_limits<double>::infinity(), "Infinity" },
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(doubleToText(value).toStdString(), text);

@@ -37,14 +37,19 @@ TEST_F(CurrencyHelperTest, SignsByCode)
         QString sign;
     };
     const Case cases[] = {
-        { std::nullopt, QStringLiteral("¥") },     { QString(), QStringLiteral("¥") },
-        { QStringLiteral("XYZ"), QStringLiteral("¤") }, { QStringLiteral("USD"), QStringLiteral("$") },
-        { QStringLiteral("PGK"), QStringLiteral("PGK") }, { QStringLiteral("AED"), QStringLiteral("د.إ") },
-        { QStringLiteral("UZS"), QStringLiteral("so'm") }, { QStringLiteral("BZD"), QStringLiteral("BZ$") },
+        { std::nullopt, QStringLiteral("¥") },
+        { QString(), QStringLiteral("¥") },
+        { QStringLiteral("XYZ"), QStringLiteral("¤") },
+        { QStringLiteral("USD"), QStringLiteral("$") },
+        { QStringLiteral("PGK"), QStringLiteral("PGK") },
+        { QStringLiteral("AED"), QStringLiteral("د.إ") },
+        { QStringLiteral("UZS"), QStringLiteral("so'm") },
+        { QStringLiteral("BZD"), QStringLiteral("BZ$") },
         { QStringLiteral("usd"), QStringLiteral("¤") },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CurrencyHelper::getCurrencySign(c.code), c.sign) << c.code.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(CurrencyHelper::getCurrencySign(c.code), c.sign)
+            << c.code.value_or(QStringLiteral("<none>")).toStdString();
     EXPECT_EQ(CurrencyHelper::getBaseCurrencySign(QStringLiteral("x")), QStringLiteral("¥"));
 }
 

@@ -1,25 +1,26 @@
+#include "dao_test_support.h"
 #include "database/asset_group_dao.h"
 #include "database/asset_snapshot_dao.h"
 #include "database/bank_dao.h"
 #include "database/card_dao.h"
-#include "dao_test_support.h"
 
 namespace {
 
-class AccountListTablesTest : public DbTestEnv {};
+class AccountListTablesTest : public DbTestEnv { };
 
 TEST_F(AccountListTablesTest, BankSearchLooksAtAllThreeNames)
 {
-    putRows(QStringLiteral("bank"), { Json { { "name", "招商银行" }, { "name2", "CMB" }, { "name3", "zhaoshang" } },
-                                      Json { { "name", "工商银行" }, { "name2", "ICBC" }, { "name3", "gongshang" } },
-                                      Json { { "name", "100% Bank" } } });
+    putRows(QStringLiteral("bank"),
+        { Json { { "name", "招商银行" }, { "name2", "CMB" }, { "name3", "zhaoshang" } },
+            Json { { "name", "工商银行" }, { "name2", "ICBC" }, { "name3", "gongshang" } },
+            Json { { "name", "100% Bank" } } });
     BankDao dao;
     struct Case {
         const char *keyword;
         int found;
     };
     for (const Case c : { Case { "招商", 1 }, Case { "c", 2 }, Case { "shang", 2 }, Case { "银行", 2 },
-                          Case { "%", 1 }, Case { "zz", 0 } })
+             Case { "%", 1 }, Case { "zz", 0 } })
         EXPECT_EQ(int(awaitTask(dao.search(QString::fromUtf8(c.keyword))).size()), c.found) << c.keyword;
 }
 
@@ -27,9 +28,11 @@ TEST_F(AccountListTablesTest, SnapshotsReplacedPerUserInOneTransaction)
 {
     AssetSnapshotDao dao;
     auto snap = [](const char *id, const char *user, qint64 asset, qint64 time) {
-        return Json { { "dataid", id }, { "userid", user }, { "assetid", asset }, { "time", time }, { "value", 1.0 } };
+        return Json { { "dataid", id }, { "userid", user }, { "assetid", asset }, { "time", time },
+            { "value", 1.0 } };
     };
-    awaitTask(dao.replaceAllForUser(QStringLiteral("u1"), { snap("a", "u1", 7, 10), snap("b", "u1", 7, 20) }));
+    awaitTask(
+        dao.replaceAllForUser(QStringLiteral("u1"), { snap("a", "u1", 7, 10), snap("b", "u1", 7, 20) }));
     awaitTask(dao.replaceAllForUser(QStringLiteral("u2"), { snap("c", "u2", 7, 10) }));
     // A duplicate key fails the plain insert: the old rows stay.
     EXPECT_ANY_THROW(awaitTask(
@@ -66,8 +69,9 @@ TEST_F(AccountListTablesTest, GroupsAndCards)
     EXPECT_EQ(awaitTask(groups.listAll()).size(), 2u);
 
     CardDao cards;
-    putRows(QStringLiteral("user_card"), { Json { { "id", 1 }, { "userid", "u1" }, { "type", 0 }, { "sort", 5 } },
-                                           Json { { "id", 2 }, { "userid", "u1" }, { "type", 0 }, { "sort", 6 } } });
+    putRows(QStringLiteral("user_card"),
+        { Json { { "id", 1 }, { "userid", "u1" }, { "type", 0 }, { "sort", 5 } },
+            Json { { "id", 2 }, { "userid", "u1" }, { "type", 0 }, { "sort", 6 } } });
     awaitTask(cards.reOrder({ *awaitTask(cards.findById(2)), *awaitTask(cards.findById(1)) }));
     EXPECT_EQ(awaitTask(cards.findById(2))->sort, 0);
     EXPECT_EQ(awaitTask(cards.findById(1))->sort, 1);

@@ -1,9 +1,9 @@
-#include "database/asset_ai_config_dao.h"
 #include "dao_test_support.h"
+#include "database/asset_ai_config_dao.h"
 
 namespace {
 
-class AssetAiConfigDaoTest : public DbTestEnv {};
+class AssetAiConfigDaoTest : public DbTestEnv { };
 
 TEST_F(AssetAiConfigDaoTest, BatchGivesStoredOrDefaultSettings)
 {

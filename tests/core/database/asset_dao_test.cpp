@@ -1,5 +1,5 @@
-#include "database/asset_dao.h"
 #include "dao_test_support.h"
+#include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/grace_period_disable_dao.h"
 
@@ -8,12 +8,11 @@
 namespace {
 
 Json assetRow(qint64 id, const char *user, int type, int status, int incount = 1, int stype = 12,
-              Json credit = nullptr, int sort = 0)
+    Json credit = nullptr, int sort = 0)
 {
-    Json row { { "id", id },       { "userid", user }, { "name", "a" + std::to_string(id) },
-               { "icon", "ic" },   { "money", 10.0 },  { "incount", incount },
-               { "type", type },   { "stype", stype }, { "status", status },
-               { "sort", sort },   { "createtime", id } };
+    Json row { { "id", id }, { "userid", user }, { "name", "a" + std::to_string(id) }, { "icon", "ic" },
+        { "money", 10.0 }, { "incount", incount }, { "type", type }, { "stype", stype }, { "status", status },
+        { "sort", sort }, { "createtime", id } };
     if (!credit.is_null())
         row["credit"] = dumpJson(credit);
     return row;
@@ -38,12 +37,13 @@ protected:
     {
         DbTestEnv::SetUp();
         putRows(AssetDao::kTable,
-                { assetRow(1, "u1", 1, 0), assetRow(2, "u1", 1, 2, 0), assetRow(3, "u1", 1, 1),
-                  assetRow(4, "u1", 5, 0, 1, 51), assetRow(5, "u1", 5, 0, 0, 52), assetRow(6, "u2", 1, 0),
-                  assetRow(7, "u1", 2, 0, 1, 12, Json { { "statedate", 5 }, { "paydate2", "20" } }) });
+            { assetRow(1, "u1", 1, 0), assetRow(2, "u1", 1, 2, 0), assetRow(3, "u1", 1, 1),
+                assetRow(4, "u1", 5, 0, 1, 51), assetRow(5, "u1", 5, 0, 0, 52), assetRow(6, "u2", 1, 0),
+                assetRow(7, "u1", 2, 0, 1, 12, Json { { "statedate", 5 }, { "paydate2", "20" } }) });
         putRows(QStringLiteral("user_installment"),
-                { Json { { "id", 70 }, { "userid", "u1" }, { "assetid", 7 }, { "status", 1 }, { "totalmoney", 100.0 },
-                         { "totalfee", 0.0 }, { "money", 30.0 }, { "fee", 0.0 }, { "data", "{}" } } });
+            { Json { { "id", 70 }, { "userid", "u1" }, { "assetid", 7 }, { "status", 1 },
+                { "totalmoney", 100.0 }, { "totalfee", 0.0 }, { "money", 30.0 }, { "fee", 0.0 },
+                { "data", "{}" } } });
     }
     AssetDao dao;
 };
@@ -67,7 +67,8 @@ TEST_F(AssetDaoTest, ListAllAssetsFilters)
         { "credit cards", 0, 2, false, -1, { 7 } },
     };
     for (const Case &c : cases) {
-        const auto got = awaitTask(dao.listAllAssets(QStringLiteral("u1"), c.status, c.type, c.withDebtLoan, c.incount));
+        const auto got
+            = awaitTask(dao.listAllAssets(QStringLiteral("u1"), c.status, c.type, c.withDebtLoan, c.incount));
         EXPECT_EQ(idsOf(got), c.expected) << c.what;
     }
 }
@@ -88,22 +89,27 @@ TEST_F(AssetDaoTest, CreditCardsComeWithTheirInstalments)
 
 TEST_F(AssetDaoTest, DebtLoanListsAndSubtypes)
 {
-    EXPECT_EQ(idsOf(awaitTask(dao.listDebtLoan(QStringLiteral("u1"), true, false))), (std::vector<qint64> { 4 }));
-    EXPECT_EQ(idsOf(awaitTask(dao.listDebtLoan(QStringLiteral("u1"), false, false))), (std::vector<qint64> { 5 }));
+    EXPECT_EQ(
+        idsOf(awaitTask(dao.listDebtLoan(QStringLiteral("u1"), true, false))), (std::vector<qint64> { 4 }));
+    EXPECT_EQ(
+        idsOf(awaitTask(dao.listDebtLoan(QStringLiteral("u1"), false, false))), (std::vector<qint64> { 5 }));
     EXPECT_TRUE(awaitTask(dao.listDebtLoan(QStringLiteral("u1"), true, true)).empty());
     EXPECT_EQ(idsOf(awaitTask(dao.listBySType(QStringLiteral("u1"), 52))), (std::vector<qint64> { 5 }));
 }
 
 TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsLastPayment)
 {
-    onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("UPDATE user_asset SET lastpaytime=99 WHERE id=7")); });
+    onDb<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_asset SET lastpaytime=99 WHERE id=7"));
+    });
     Asset fresh = asset(assetRow(8, "u1", 1, 2));
     Asset card = asset(assetRow(7, "u1", 2, 2, 1, 12, Json { { "statedate", 5 }, { "paydate2", "20" } }));
     card.lastPayTime = -1;
     EXPECT_TRUE(awaitTask(dao.savePreviewList(QStringLiteral("u1"), { fresh, card }, 2)));
 
     // Hidden account 2 is gone, shown ones stay, the card keeps its payment.
-    EXPECT_EQ(idsOf(awaitTask(dao.listAllAssets(QStringLiteral("u1"), -1))), (std::vector<qint64> { 1, 3, 8, 7 }));
+    EXPECT_EQ(
+        idsOf(awaitTask(dao.listAllAssets(QStringLiteral("u1"), -1))), (std::vector<qint64> { 1, 3, 8, 7 }));
     EXPECT_EQ(awaitTask(dao.findById(7))->lastPayTime, 99);
 }
 
@@ -133,8 +139,8 @@ TEST_F(AssetDaoTest, GracePeriodsOfTheSignedInUsersCards)
 {
     SignedIn user("u1");
     putRows(AssetDao::kTable,
-            { assetRow(11, "u1", 2, 0, 1, 12, Json { { "statedate", 9 }, { "paydate2", "3" } }),
-              assetRow(12, "u1", 2, 0, 1, 12, Json { { "statedate", 9 } }) }); // no pay date: skipped
+        { assetRow(11, "u1", 2, 0, 1, 12, Json { { "statedate", 9 }, { "paydate2", "3" } }),
+            assetRow(12, "u1", 2, 0, 1, 12, Json { { "statedate", 9 } }) }); // no pay date: skipped
     GracePeriodDisable off;
     off.id = 11;
     awaitTask(GracePeriodDisableDao().saveAll({ off }, true));
@@ -161,9 +167,9 @@ TEST_F(AssetDaoTest, SharedLimitGroups)
         return c;
     };
     putRows(AssetDao::kTable,
-            { assetRow(21, "u1", 2, 0, 1, 12, credit(std::nullopt), 1), assetRow(22, "u1", 2, 0, 1, 12, credit(21), 2),
-              assetRow(23, "u1", 2, 0, 1, 12, credit(21), 3), assetRow(24, "u1", 2, 0, 1, 12, credit(99), 4),
-              assetRow(25, "u1", 2, 0, 1, 12, credit(99), 5) });
+        { assetRow(21, "u1", 2, 0, 1, 12, credit(std::nullopt), 1),
+            assetRow(22, "u1", 2, 0, 1, 12, credit(21), 2), assetRow(23, "u1", 2, 0, 1, 12, credit(21), 3),
+            assetRow(24, "u1", 2, 0, 1, 12, credit(99), 4), assetRow(25, "u1", 2, 0, 1, 12, credit(99), 5) });
 
     // Primary, then members; the total is every balance net of open plans.
     for (qint64 asked : { 21, 22 }) {
@@ -207,8 +213,8 @@ TEST_F(AssetDaoTest, SubmittedEditCarriesANewNameIntoTheBills)
     for (const Case &c : cases) {
         putRows(AssetDao::kTable, { assetRow(1, "u1", 1, 0) });
         putRows(QStringLiteral("user_bill"),
-                { Json { { "id", 100 }, { "userid", "u1" }, { "type", 0 }, { "money", 1.0 }, { "status", 1 },
-                         { "time", 1 }, { "assetid", c.id }, { "fromact", "old" } } });
+            { Json { { "id", 100 }, { "userid", "u1" }, { "type", 0 }, { "money", 1.0 }, { "status", 1 },
+                { "time", 1 }, { "assetid", c.id }, { "fromact", "old" } } });
         Asset a = asset(assetRow(c.id, "u1", 1, 0));
         a.name = QString::fromUtf8(c.name);
         EXPECT_EQ(awaitTask(dao.saveSubmitted(a, c.isEdit)), c.expected) << c.what;

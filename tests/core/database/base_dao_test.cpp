@@ -1,5 +1,5 @@
-#include "database/base_dao.h"
 #include "../core/database/db_test_env.h"
+#include "database/base_dao.h"
 
 namespace {
 
@@ -13,11 +13,8 @@ struct Note {
 
     Json toDbJson() const
     {
-        return Json { { "id", toStd(id) },
-                      { "userid", toStd(userid) },
-                      { "bookid", bookid },
-                      { "body", body ? Json(toStd(*body)) : Json(nullptr) },
-                      { "sort", sort } };
+        return Json { { "id", toStd(id) }, { "userid", toStd(userid) }, { "bookid", bookid },
+            { "body", body ? Json(toStd(*body)) : Json(nullptr) }, { "sort", sort } };
     }
 };
 
@@ -31,7 +28,7 @@ public:
             return std::nullopt;
         const Json &r = *row;
         return Note { fromStd(r["id"].get<std::string>()), fromStd(r["userid"].get<std::string>()),
-                      r["bookid"].get<qint64>(), fromStd(r["body"].get<std::string>()), int(r["sort"].get<qint64>()) };
+            r["bookid"].get<qint64>(), fromStd(r["body"].get<std::string>()), int(r["sort"].get<qint64>()) };
     }
 };
 
@@ -49,7 +46,7 @@ protected:
     static Note note(const char *id, const char *user, qint64 book, int sort, const char *body = "text")
     {
         return Note { QString::fromUtf8(id), QString::fromUtf8(user), book,
-                      body ? std::optional<QString>(QString::fromUtf8(body)) : std::nullopt, sort };
+            body ? std::optional<QString>(QString::fromUtf8(body)) : std::nullopt, sort };
     }
     QStringList ids(const std::vector<Note> &notes)
     {
@@ -60,7 +57,8 @@ protected:
     }
     QStringList storedIds()
     {
-        return ids(awaitTask(dao.listAll(std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "id", true } } })));
+        return ids(awaitTask(
+            dao.listAll(std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "id", true } } })));
     }
 
     NoteDao dao;
@@ -80,38 +78,44 @@ TEST(BaseDaoSqlText, WhereAndOrderClauses)
         { QStringList { "userid", "bookid" }, true, QStringLiteral(" userid=? AND bookid=? ") },
         { QStringList { "time>=?", "time<?" }, false, QStringLiteral(" time>=? AND time<? ") },
         { QStringList { "name LIKE ? OR name2 LIKE ?", "type=1" }, false,
-          QStringLiteral(" name LIKE ? OR name2 LIKE ? AND type=1 ") },
+            QStringLiteral(" name LIKE ? OR name2 LIKE ? AND type=1 ") },
     };
     for (const Case &c : cases)
         EXPECT_EQ(dao_sql::generateWhereAndSQL(c.items, c.equals), c.expected);
 
     EXPECT_EQ(dao_sql::buildOrderSQL(std::nullopt), QString());
     EXPECT_EQ(dao_sql::buildOrderSQL(std::vector<OrderByCol> {}), QString());
-    EXPECT_EQ(dao_sql::buildOrderSQL(std::vector<OrderByCol> { { "time", false }, { "packid", false }, { "id", false } }),
-              QStringLiteral(" time DESC, packid DESC, id DESC"));
+    EXPECT_EQ(dao_sql::buildOrderSQL(
+                  std::vector<OrderByCol> { { "time", false }, { "packid", false }, { "id", false } }),
+        QStringLiteral(" time DESC, packid DESC, id DESC"));
     EXPECT_EQ((OrderByCol { "sort", true }.text()), QStringLiteral("sort ASC"));
 }
 
 TEST_F(BaseDaoTest, ListAllFiltersOrdersAndLimits)
 {
     // An unreadable row is left out of every list.
-    onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("INSERT INTO note (id, body) VALUES ('x', 'no owner')")); });
+    onDb<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("INSERT INTO note (id, body) VALUES ('x', 'no owner')"));
+    });
     EXPECT_EQ(awaitTask(dao.listAll()).size(), 3u);
-    EXPECT_EQ(awaitTask(dao.listAllRaw(std::nullopt, {}, std::nullopt)).size(), 4u) << "raw rows are all there";
+    EXPECT_EQ(awaitTask(dao.listAllRaw(std::nullopt, {}, std::nullopt)).size(), 4u)
+        << "raw rows are all there";
 
-    EXPECT_EQ(ids(awaitTask(dao.listAll(QStringList { "userid", "bookid" }, { "u1", 1 }))), QStringList { "a" });
+    EXPECT_EQ(
+        ids(awaitTask(dao.listAll(QStringList { "userid", "bookid" }, { "u1", 1 }))), QStringList { "a" });
     EXPECT_EQ(ids(awaitTask(dao.listAll(QStringList { "sort>=?", "sort<?" }, { 2, 4 },
-                                        { .orderCols = std::vector<OrderByCol> { { "sort", false } }, .whereEquals = false }))),
-              (QStringList { "a", "c" }));
+                  { .orderCols = std::vector<OrderByCol> { { "sort", false } }, .whereEquals = false }))),
+        (QStringList { "a", "c" }));
     EXPECT_EQ(awaitTask(dao.listAll(std::nullopt, {}, { .limit = 1 })).size(), 1u);
-    EXPECT_EQ(ids(awaitTask(dao.listAll(std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "sort", true } } }))),
-              (QStringList { "b", "c", "a" }));
+    EXPECT_EQ(ids(awaitTask(dao.listAll(
+                  std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "sort", true } } }))),
+        (QStringList { "b", "c", "a" }));
 
     QStringList seen;
     const auto none = awaitTask(dao.listAll(std::nullopt, {}, { .dbFilter = [&seen](const Note &n) {
-                                                                      seen << n.id;
-                                                                      return false;
-                                                                  } }));
+        seen << n.id;
+        return false;
+    } }));
     EXPECT_TRUE(none.empty());
     seen.sort();
     EXPECT_EQ(seen, (QStringList { "a", "b", "c" })) << "the filter sees every readable record";
@@ -140,12 +144,14 @@ TEST_F(BaseDaoTest, LookUpAndReplaceByKey)
 TEST_F(BaseDaoTest, SaveAllIsAllOrNothingIncludingTheClearing)
 {
     // The third record breaks a constraint: nothing of the batch is stored.
-    EXPECT_THROW(awaitTask(dao.saveAll({ note("n1", "u", 1, 0), note("n2", "u", 1, 0), note("n3", "u", 1, 0, nullptr) })),
-                 DbError);
+    EXPECT_THROW(awaitTask(dao.saveAll(
+                     { note("n1", "u", 1, 0), note("n2", "u", 1, 0), note("n3", "u", 1, 0, nullptr) })),
+        DbError);
     EXPECT_EQ(storedIds(), (QStringList { "a", "b", "c" }));
 
     // With clearing first, a failed save leaves the old rows.
-    EXPECT_THROW(awaitTask(dao.saveAll({ note("n1", "u", 1, 0), note("n3", "u", 1, 0, nullptr) }, true)), DbError);
+    EXPECT_THROW(
+        awaitTask(dao.saveAll({ note("n1", "u", 1, 0), note("n3", "u", 1, 0, nullptr) }, true)), DbError);
     EXPECT_EQ(storedIds(), (QStringList { "a", "b", "c" }));
 
     awaitTask(dao.saveAll({ note("n1", "u", 1, 0) }, true));
@@ -182,10 +188,12 @@ TEST_F(BaseDaoTest, FieldUpdates)
     EXPECT_TRUE(awaitTask(dao.updateFields(QStringLiteral("a"), Json { { "sort", 9 } })));
     EXPECT_FALSE(awaitTask(dao.updateFields(QStringLiteral("zz"), Json { { "sort", 9 } })));
     EXPECT_EQ(awaitTask(dao.findById(QStringLiteral("a")))->sort, 9);
-    EXPECT_EQ(awaitTask(dao.updateFieldsBy(QStringList { "userid" }, { "u1" }, Json { { "bookid", nullptr } })), 2);
+    EXPECT_EQ(
+        awaitTask(dao.updateFieldsBy(QStringList { "userid" }, { "u1" }, Json { { "bookid", nullptr } })), 2);
     const auto raw = awaitTask(dao.listAllRaw(QStringList { "bookid IS NULL" }, {}, std::nullopt, false));
     EXPECT_EQ(raw.size(), 2u);
-    EXPECT_EQ(awaitTask(dao.updateFieldsBy(std::nullopt, {}, Json { { "sort", 1 } })), 3) << "no where: every row";
+    EXPECT_EQ(awaitTask(dao.updateFieldsBy(std::nullopt, {}, Json { { "sort", 1 } })), 3)
+        << "no where: every row";
 }
 
 TEST_F(BaseDaoTest, KeyColumnComesFromTheSubclass)

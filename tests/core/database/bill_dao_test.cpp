@@ -1,10 +1,10 @@
-#include "database/bill_dao.h"
 #include "../core/database/db_test_env.h"
+#include "database/bill_dao.h"
 
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
-#include "core/kv/kv.h"
 #include "core/database/db_schema.h"
+#include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr qint64 kJan1 = 1704067200; // 2024-01-01 00:00 UTC, only a base for times
 
 Bill bill(qint64 id, const char *user, qint64 book, int type = Bill::Spend, int status = Bill::StatusChanged,
-          qint64 time = kJan1, double money = 10)
+    qint64 time = kJan1, double money = 10)
 {
     Bill b;
     b.id = id;
@@ -66,16 +66,17 @@ protected:
     static void category(qint64 id, const char *name, qint64 book, qint64 parent = -1, int level = 1)
     {
         onDb<void>([=](SqlConnection &c) {
-            c.execute(QStringLiteral("INSERT INTO category (id, name, bookid, parentid, level, userid) VALUES "
-                                     "(?, ?, ?, ?, ?, 'me')"),
-                      { id, QString::fromUtf8(name), book, parent, level });
+            c.execute(
+                QStringLiteral("INSERT INTO category (id, name, bookid, parentid, level, userid) VALUES "
+                               "(?, ?, ?, ?, ?, 'me')"),
+                { id, QString::fromUtf8(name), book, parent, level });
         });
     }
     static void tag(const char *id, const char *name)
     {
         onDb<void>([=](SqlConnection &c) {
             c.execute(QStringLiteral("INSERT INTO bill_tags8 (id, name, userid) VALUES (?, ?, 'me')"),
-                      { QString::fromUtf8(id), QString::fromUtf8(name) });
+                { QString::fromUtf8(id), QString::fromUtf8(name) });
         });
     }
 
@@ -114,8 +115,9 @@ TEST_F(BillDaoTest, SaveAllWritesTheFirstCarriedCategoryOfAnId)
     b.category = second;
     t.category = dropped; // a transfer keeps no category, so it is not carried either
     awaitTask(dao.saveAll(QList<std::optional<Bill>> { a, std::nullopt, b, t }));
-    const auto names = onDb<std::vector<Json>>(
-        [](SqlConnection &c) { return c.rawQuery(QStringLiteral("SELECT id, name FROM category ORDER BY id")); });
+    const auto names = onDb<std::vector<Json>>([](SqlConnection &c) {
+        return c.rawQuery(QStringLiteral("SELECT id, name FROM category ORDER BY id"));
+    });
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0]["name"], "Food");
     EXPECT_TRUE(stored(3).has_value());
@@ -135,9 +137,10 @@ TEST_F(BillDaoTest, PullPageSavesChangesDeletesAndCategoriesTogether)
     EXPECT_TRUE(stored(2));
     EXPECT_EQ(statusOf(3), 1);
     EXPECT_EQ(onDb<int>([](SqlConnection &c) {
-                  return int(c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM category")).front()["n"].get<qint64>());
-              }),
-              1);
+        return int(
+            c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM category")).front()["n"].get<qint64>());
+    }),
+        1);
 }
 
 // ---- sync state ---------------------------------------------------------------
@@ -151,8 +154,14 @@ TEST_F(BillDaoTest, PendingBillsAreStatusZeroAndTwoOfTheUserOrNobodyButNeverType
         int status;
         bool pending;
     } cases[] = {
-        { 1, "me", 0, 2, true },   { 2, "me", 0, 0, true },  { 3, "me", 0, 1, false }, { 4, "", 1, 2, true },
-        { 5, "", 0, 0, true },     { 6, "you", 0, 2, false }, { 7, "me", 22, 2, false }, { 8, "me", 22, 0, false },
+        { 1, "me", 0, 2, true },
+        { 2, "me", 0, 0, true },
+        { 3, "me", 0, 1, false },
+        { 4, "", 1, 2, true },
+        { 5, "", 0, 0, true },
+        { 6, "you", 0, 2, false },
+        { 7, "me", 22, 2, false },
+        { 8, "me", 22, 0, false },
         { 9, "me", 21, 2, true },
     };
     std::vector<Bill> bills;
@@ -186,7 +195,8 @@ TEST_F(BillDaoTest, PushResultMarksClaimsMovesAndDeletes)
     const auto pending = awaitTask(dao.listUnSync(QStringLiteral("me"), 200));
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending[0].status, 2) << "a moved bill goes again";
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{19}$")).match(QString::number(pending[0].id)).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{19}$")).match(QString::number(pending[0].id)).hasMatch());
     awaitTask(dao.saveSyncResultV1(std::nullopt));
 }
 
@@ -266,9 +276,11 @@ TEST_F(BillDaoTest, LinksToAConflictingBillFollowItsFreshId)
 
 TEST_F(BillDaoTest, MaintenanceWrites)
 {
-    save({ bill(1, "me", -1, 0, 1, kJan1), bill(2, "me", -1, 0, 2, kJan1 + 100), bill(3, "you", -1, 0, 1, kJan1),
-           bill(4, "me", 5, 0, 1, kJan1), bill(5, "me", 5, 0, 1, kJan1 + 100) });
-    EXPECT_EQ(awaitTask(dao.clearBook(QStringLiteral("me"), -1, kJan1, kJan1 + 100)), 1) << "end exclusive, own only";
+    save({ bill(1, "me", -1, 0, 1, kJan1), bill(2, "me", -1, 0, 2, kJan1 + 100),
+        bill(3, "you", -1, 0, 1, kJan1), bill(4, "me", 5, 0, 1, kJan1),
+        bill(5, "me", 5, 0, 1, kJan1 + 100) });
+    EXPECT_EQ(awaitTask(dao.clearBook(QStringLiteral("me"), -1, kJan1, kJan1 + 100)), 1)
+        << "end exclusive, own only";
     EXPECT_TRUE(stored(2));
     EXPECT_TRUE(stored(3));
     EXPECT_TRUE(awaitTask(dao.changeBookName(QStringLiteral("me"), 5, QStringLiteral("Trip"))));
@@ -308,7 +320,10 @@ TEST_F(BillDaoTest, ImportAndReimbursementDeletions)
     extraOf(r1).bxsid = 50;
     extraOf(r2).bxsid = 51;
     save({ a, b, c, r1, r2 });
-    EXPECT_EQ(onDb<int>([](SqlConnection &con) { return BillDao::deleteWrongDeletedImportBills(con, QStringLiteral("me")); }), 1);
+    EXPECT_EQ(onDb<int>([](SqlConnection &con) {
+        return BillDao::deleteWrongDeletedImportBills(con, QStringLiteral("me"));
+    }),
+        1);
     EXPECT_FALSE(stored(1));
     awaitTask(dao.deleteImportList(QStringLiteral("me"), 0));
     EXPECT_TRUE(stored(3));
@@ -348,8 +363,8 @@ TEST_F(BillDaoTest, AssemblyAttachesCategoriesTagsAndSubBills)
 
     ListByTimeOptions options;
     options.loadParentCategory = true;
-    const auto bills =
-        awaitTask(dao.listByTime(QStringLiteral("me"), { 1 }, { kJan1 - 100, kJan1 + 100 }, options));
+    const auto bills
+        = awaitTask(dao.listByTime(QStringLiteral("me"), { 1 }, { kJan1 - 100, kJan1 + 100 }, options));
     ASSERT_EQ(idsOf(bills), (QList<qint64> { 3, 2, 1 })) << "deleted refund is not listed itself";
     const Bill &b1 = bills[2];
     EXPECT_EQ(b1.category->name, QStringLiteral("Lunch"));
@@ -364,7 +379,8 @@ TEST_F(BillDaoTest, AssemblyAttachesCategoriesTagsAndSubBills)
     EXPECT_EQ(bills[0].baoxiaoBills->size(), 120);
     EXPECT_EQ(bills[0].baoxiaoBills->back().id, 1119);
 
-    EXPECT_TRUE(onDb<QList<Bill>>([](SqlConnection &c) { return BillDao::_listFromDB(c, {}, true); }).isEmpty());
+    EXPECT_TRUE(
+        onDb<QList<Bill>>([](SqlConnection &c) { return BillDao::_listFromDB(c, {}, true); }).isEmpty());
     const auto found = awaitTask(dao.findById(1, true, true));
     EXPECT_EQ(found->category->name, QStringLiteral("Lunch"));
     EXPECT_EQ(found->tagList->size(), 1);
@@ -377,20 +393,25 @@ TEST_F(BillDaoTest, RowsReadStraightAreTheBillsTheJsonReaderGives)
     // of another kind than the column's, unreadable JSON.
     const char *const rows[] = {
         "1, 'me', 0, 'lunch', 12.5, 1, 7, 100, 90, 95, 3, -1, -1, "
-        "'{\"tags\":[\"t1\"],\"curr\":{\"ss\":\"USD\",\"sv\":3.5}}', 'cash', NULL, 4, 1, '[\"a\",\"b\"]', 0, 'u', 'bk'",
-        "2, 'me', 1, NULL, 5, 1, NULL, 100, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "'{\"tags\":[\"t1\"],\"curr\":{\"ss\":\"USD\",\"sv\":3.5}}', 'cash', NULL, 4, 1, '[\"a\",\"b\"]', 0, "
+        "'u', 'bk'",
+        "2, 'me', 1, NULL, 5, 1, NULL, 100, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL, "
         "NULL, NULL",
-        "3, 'me', 0, X'6869', 1, 1, NULL, 100, 'abc', '12', 1, 1, 1, '[]', NULL, NULL, -1, 1, '[]', 0, NULL, NULL",
+        "3, 'me', 0, X'6869', 1, 1, NULL, 100, 'abc', '12', 1, 1, 1, '[]', NULL, NULL, -1, 1, '[]', 0, NULL, "
+        "NULL",
         "4, 'me', 0, 'x', 1, 1, NULL, 'later', 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, NULL, 0, NULL, NULL",
         "5, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, '{bad', NULL, NULL, -1, 1, NULL, 0, NULL, NULL",
         "6, NULL, 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, NULL, 0, NULL, NULL",
         "7, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, '7x', 'nope', 0, NULL, NULL",
-        "8, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, '[\"k\"]', 'ios', NULL, NULL",
+        "8, 'me', 0, 'x', 1, 1, NULL, 100, 1, 1, 1, 1, 1, NULL, NULL, NULL, -1, 1, '[\"k\"]', 'ios', NULL, "
+        "NULL",
     };
     for (const char *values : rows)
-        sql(QStringLiteral("INSERT INTO user_bill (id, userid, type, remark, money, status, cateid, time, createtime, "
-                           "updatetime, assetid, fromid, targetid, extra, fromact, targetact, packid, bookid, images, "
-                           "platform, username, bookname) VALUES (")
+        sql(QStringLiteral(
+                "INSERT INTO user_bill (id, userid, type, remark, money, status, cateid, time, createtime, "
+                "updatetime, assetid, fromid, targetid, extra, fromact, targetact, packid, bookid, images, "
+                "platform, username, bookname) VALUES (")
             + QString::fromUtf8(values) + QLatin1Char(')'));
     auto dumps = [](const QList<Bill> &bills) {
         QStringList out;
@@ -398,9 +419,11 @@ TEST_F(BillDaoTest, RowsReadStraightAreTheBillsTheJsonReaderGives)
             out << b.toString();
         return out;
     };
-    const auto direct = onDb<QList<Bill>>([](SqlConnection &c) { return BillDao::selectBills(c, {}, {}, QStringLiteral("id")); });
-    const auto viaJson = onDb<QList<Bill>>(
-        [](SqlConnection &c) { return BillDao::_listFromDB(c, BillDao::selectRows(c, {}, {}, QStringLiteral("id")), false); });
+    const auto direct = onDb<QList<Bill>>(
+        [](SqlConnection &c) { return BillDao::selectBills(c, {}, {}, QStringLiteral("id")); });
+    const auto viaJson = onDb<QList<Bill>>([](SqlConnection &c) {
+        return BillDao::_listFromDB(c, BillDao::selectRows(c, {}, {}, QStringLiteral("id")), false);
+    });
     EXPECT_EQ(idsOf(direct), (QList<qint64> { 1, 2, 3 })) << "unreadable rows are left out";
     EXPECT_EQ(dumps(direct), dumps(viaJson));
 }
@@ -420,18 +443,19 @@ TEST_F(BillDaoTest, SearchKeepsEveryMatchTheNarrowedScanCouldMiss)
     curr.srcValue = 7.25;
     foreign.setCurrencyExtra(curr);
     save({ withRemark(bill(1, "me", 1, 0, 1, kJan1 + 1), "Food court"),
-           withRemark(bill(2, "me", 1, 0, 1, kJan1 + 2), "ÄPFEL"), withRemark(bill(3, "me", 1, 0, 1, kJan1 + 3), "a_b"),
-           quoted, foreign, withRemark(bill(6, "me", 1, 0, 1, kJan1 + 6), "axb"),
-           withRemark(bill(7, "me", 1, 0, 1, kJan1 + 7, 7.25), "-") });
+        withRemark(bill(2, "me", 1, 0, 1, kJan1 + 2), "ÄPFEL"),
+        withRemark(bill(3, "me", 1, 0, 1, kJan1 + 3), "a_b"), quoted, foreign,
+        withRemark(bill(6, "me", 1, 0, 1, kJan1 + 6), "axb"),
+        withRemark(bill(7, "me", 1, 0, 1, kJan1 + 7, 7.25), "-") });
     const struct {
         const char *keyword;
         QList<qint64> expected;
     } cases[] = {
-        { "FOOD", { 1 } },      // ASCII letters in any case
-        { "äpfel", { 2 } },     // letters with case outside ASCII
-        { "a_b", { 3 } },       // _ is no wildcard
-        { "gift", { 4 } },      // a tag id that JSON writes escaped
-        { "7.25", { 7, 5 } },   // the amount, or the source value of another currency
+        { "FOOD", { 1 } }, // ASCII letters in any case
+        { "äpfel", { 2 } }, // letters with case outside ASCII
+        { "a_b", { 3 } }, // _ is no wildcard
+        { "gift", { 4 } }, // a tag id that JSON writes escaped
+        { "7.25", { 7, 5 } }, // the amount, or the source value of another currency
     };
     for (const auto &c : cases) {
         BillSearchQuery q;
@@ -450,9 +474,10 @@ TEST_F(BillDaoTest, ListByTimeFilterCombinations)
     CurrencyExtra curr;
     curr.srcSymbol = QStringLiteral("USD");
     usd.setCurrencyExtra(curr);
-    save({ bill(1, "me", 1, 0, 1, kJan1), bill(2, "you", 1, 0, 2, kJan1 + 2), bill(3, "me", 1, 0, 0, kJan1 + 3),
-           bill(4, "me", 1, 0, 1, kJan1 + 100), bill(5, "me", 2, 0, 1, kJan1 + 1), bill(6, "", -1, 0, 2, kJan1 + 6),
-           bill(8, "me", -1, 0, 1, kJan1 + 8), bill(9, "you", -1, 0, 1, kJan1 + 9), usd });
+    save({ bill(1, "me", 1, 0, 1, kJan1), bill(2, "you", 1, 0, 2, kJan1 + 2),
+        bill(3, "me", 1, 0, 0, kJan1 + 3), bill(4, "me", 1, 0, 1, kJan1 + 100),
+        bill(5, "me", 2, 0, 1, kJan1 + 1), bill(6, "", -1, 0, 2, kJan1 + 6),
+        bill(8, "me", -1, 0, 1, kJan1 + 8), bill(9, "you", -1, 0, 1, kJan1 + 9), usd });
     struct Case {
         const char *name;
         QList<qint64> books;
@@ -463,12 +488,12 @@ TEST_F(BillDaoTest, ListByTimeFilterCombinations)
         QList<qint64> expected;
     } cases[] = {
         { "one book, end second included, deleted left out", { 1 }, { kJan1, kJan1 + 100 }, {}, {}, true,
-          { 4, 7, 2, 1 } },
+            { 4, 7, 2, 1 } },
         { "one book oldest first", { 1 }, { kJan1, kJan1 + 99 }, {}, {}, false, { 1, 2, 7 } },
         { "member of a shared book", { 1 }, { kJan1, kJan1 + 100 }, QStringLiteral("you"), {}, true, { 2 } },
         { "two books merged newest first", { 2, 1 }, { kJan1, kJan1 + 99 }, {}, {}, true, { 7, 2, 5, 1 } },
-        { "outside books: own and unowned, member ignored", { -1 }, { kJan1, kJan1 + 99 }, QStringLiteral("you"), {},
-          true, { 8, 6 } },
+        { "outside books: own and unowned, member ignored", { -1 }, { kJan1, kJan1 + 99 },
+            QStringLiteral("you"), {}, true, { 8, 6 } },
         { "currency USD", { 1 }, { kJan1, kJan1 + 100 }, {}, QStringLiteral("USD"), true, { 7 } },
         { "base currency", { 1 }, { kJan1, kJan1 + 100 }, {}, QStringLiteral("CNY"), true, { 4, 2, 1 } },
         { "no book", {}, { kJan1, kJan1 + 100 }, {}, {}, true, {} },
@@ -478,18 +503,20 @@ TEST_F(BillDaoTest, ListByTimeFilterCombinations)
         options.memberId = c.member;
         options.currency = c.currency;
         options.sortByTimeDesc = c.desc;
-        EXPECT_EQ(idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), c.books, c.range, options))), c.expected)
+        EXPECT_EQ(
+            idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), c.books, c.range, options))), c.expected)
             << c.name;
     }
     ListByTimeOptions oldestFirst;
     oldestFirst.order = std::vector<OrderByCol> { { QStringLiteral("time"), true } };
-    EXPECT_EQ(idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), { 2, 1 }, { kJan1, kJan1 + 99 }, oldestFirst))),
-              (QList<qint64> { 7, 2, 5, 1 }))
+    EXPECT_EQ(
+        idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), { 2, 1 }, { kJan1, kJan1 + 99 }, oldestFirst))),
+        (QList<qint64> { 7, 2, 5, 1 }))
         << "several books are merged newest first whatever the order";
     ListByTimeOptions filtered;
     filtered.dbFilter = [](const Bill &b) { return b.id != 4; };
     EXPECT_EQ(idsOf(awaitTask(dao.listByTime(QStringLiteral("me"), { 1 }, { kJan1, kJan1 + 100 }, filtered))),
-              (QList<qint64> { 7, 2, 1 }));
+        (QList<qint64> { 7, 2, 1 }));
 }
 
 TEST_F(BillDaoTest, ListsByCategoryAssetTagPackAndLookups)
@@ -497,7 +524,8 @@ TEST_F(BillDaoTest, ListsByCategoryAssetTagPackAndLookups)
     category(1, "Food", 1);
     category(2, "Lunch", 1, 1, 2);
     category(3, "Dinner", 1, 1, 2);
-    Bill a = bill(1, "me", 1, 0, 1, kJan1 + 1), b = bill(2, "me", 1, 0, 1, kJan1 + 2), c = bill(3, "me", 1, 0, 1, kJan1 + 3);
+    Bill a = bill(1, "me", 1, 0, 1, kJan1 + 1), b = bill(2, "me", 1, 0, 1, kJan1 + 2),
+         c = bill(3, "me", 1, 0, 1, kJan1 + 3);
     a.cateid = 2;
     b.cateid = 1;
     c.cateid = 3;
@@ -513,12 +541,12 @@ TEST_F(BillDaoTest, ListsByCategoryAssetTagPackAndLookups)
     save({ a, b, c, transfer, future });
 
     EXPECT_EQ(idsOf(awaitTask(dao.listByCategory(QStringLiteral("me"), 1, 1, { kJan1, kJan1 + 99 }, true))),
-              (QList<qint64> { 3, 2, 1 }));
+        (QList<qint64> { 3, 2, 1 }));
     EXPECT_EQ(idsOf(awaitTask(dao.listByCategory(QStringLiteral("me"), 1, 1, { kJan1, kJan1 + 99 }, false))),
-              (QList<qint64> { 2 }));
+        (QList<qint64> { 2 }));
     EXPECT_EQ(idsOf(awaitTask(dao.listByAsset(QStringLiteral("me"), 7))), (QList<qint64> { 3, 1 }));
     EXPECT_EQ(idsOf(awaitTask(dao.listByTag(QStringLiteral("me"), { QStringLiteral("t1") }, 0, 0))),
-              (QList<qint64> { 1 }));
+        (QList<qint64> { 1 }));
     EXPECT_EQ(awaitTask(dao.listByTag(QStringLiteral("me"), {}, kJan1 + 3, kJan1 + 1)).size(), 3);
     EXPECT_EQ(idsOf(awaitTask(dao.listByPackId(QStringLiteral("me"), 9))), (QList<qint64> { 1 }));
     Category food;
@@ -534,7 +562,8 @@ TEST_F(BillDaoTest, ListsByCategoryAssetTagPackAndLookups)
 
 TEST_F(BillDaoTest, ReimbursementListByState)
 {
-    Bill open = bill(1, "me", 1, Bill::Baoxiao, 1, kJan1 + 1), done = bill(2, "me", 1, Bill::Baoxiao, 1, kJan1 + 2);
+    Bill open = bill(1, "me", 1, Bill::Baoxiao, 1, kJan1 + 1),
+         done = bill(2, "me", 1, Bill::Baoxiao, 1, kJan1 + 2);
     Bill pending = bill(3, "me", 1, Bill::Baoxiao, 2, kJan1 + 3);
     extraOf(done).bxs = IdAmounts();
     extraOf(done).bxs->set(21, 10);
@@ -552,8 +581,10 @@ TEST_F(BillDaoTest, ReimbursementListByState)
         { BXFilterType::All, QStringLiteral("TAXI"), { 1 } },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(idsOf(awaitTask(dao.loadBaoxiao(QStringLiteral("me"), 1, c.type, c.keyword, true))), c.expected);
-    const auto withRecord = awaitTask(dao.loadBaoxiao(QStringLiteral("me"), 1, BXFilterType::OnlyHas, {}, true));
+        EXPECT_EQ(
+            idsOf(awaitTask(dao.loadBaoxiao(QStringLiteral("me"), 1, c.type, c.keyword, true))), c.expected);
+    const auto withRecord
+        = awaitTask(dao.loadBaoxiao(QStringLiteral("me"), 1, BXFilterType::OnlyHas, {}, true));
     ASSERT_TRUE(withRecord.front().baoxiaoBills);
     EXPECT_EQ(withRecord.front().baoxiaoBills->front().id, 21);
 }
@@ -582,10 +613,10 @@ TEST_F(BillDaoTest, SearchMatchesRemarkCategoryAmountAndTags)
     Bill tagged = withRemark(bill(4, "me", 1, 0, 1, kJan1 + 4, 7), "no digits");
     extraOf(tagged).tagIDs = QStringList { QStringLiteral("t1") };
     save({ root, sub, foreign, tagged, withRemark(bill(5, "me", 1, 0, 1, kJan1 + 5, 4), "a.b"),
-           withRemark(bill(6, "me", 1, 0, 1, kJan1 + 6, 4), "axb 0"),
-           withRemark(bill(7, "me", 1, 0, 1, kJan1 + 7, 4), "xa.b"),
-           withRemark(bill(8, "me", 1, 0, 0, kJan1 + 8, 12.5), "deleted"),
-           withRemark(bill(9, "me", 2, 0, 1, kJan1 + 9, 12.5), "other book") });
+        withRemark(bill(6, "me", 1, 0, 1, kJan1 + 6, 4), "axb 0"),
+        withRemark(bill(7, "me", 1, 0, 1, kJan1 + 7, 4), "xa.b"),
+        withRemark(bill(8, "me", 1, 0, 0, kJan1 + 8, 12.5), "deleted"),
+        withRemark(bill(9, "me", 2, 0, 1, kJan1 + 9, 12.5), "other book") });
     struct Case {
         const char *keyword;
         bool subCategories;
@@ -689,32 +720,55 @@ TEST_F(BillDaoTest, SearchFilterCombinations)
     } cases[] = {
         { "all", [](BillSearchQuery &) {}, { 5, 6, 4, 3, 2, 1 } },
         { "oldest first", [](BillSearchQuery &q) { q.newestFirst = false; }, { 1, 2, 3, 4, 6, 5 } },
-        { "period, end second included", [](BillSearchQuery &q) { q.range = BillTimeRange { kJan1 + 2, kJan1 + 4 }; },
-          { 4, 3, 2 } },
-        { "types", [](BillSearchQuery &q) { q.types = { 1, 2 }; }, { 6, 2 } },
+        { "period, end second included",
+            [](BillSearchQuery &q) {
+                q.range = BillTimeRange { kJan1 + 2, kJan1 + 4 };
+            },
+            { 4, 3, 2 } },
+        { "types",
+            [](BillSearchQuery &q) {
+                q.types = { 1, 2 };
+            },
+            { 6, 2 } },
         { "source recurring", [](BillSearchQuery &q) { q.source = 120; }, { 4, 2 } },
         { "source import", [](BillSearchQuery &q) { q.source = 1; }, { 3 } },
         { "source by hand", [](BillSearchQuery &q) { q.source = 0; }, { 5, 6, 1 } },
         { "min only", [](BillSearchQuery &q) { q.money = std::pair(30.0, -1.0); }, { 5, 6, 4 } },
         { "max only", [](BillSearchQuery &q) { q.money = std::pair(-1.0, 10.0); }, { 2, 1 } },
         { "min and max", [](BillSearchQuery &q) { q.money = std::pair(10.0, 20.0); }, { 3, 2 } },
-        { "min above max: none", [](BillSearchQuery &q) { q.money = std::pair(20.0, 10.0); }, { 5, 6, 4, 3, 2, 1 } },
+        { "min above max: none", [](BillSearchQuery &q) { q.money = std::pair(20.0, 10.0); },
+            { 5, 6, 4, 3, 2, 1 } },
         { "max 0: none", [](BillSearchQuery &q) { q.money = std::pair(-1.0, 0.0); }, { 5, 6, 4, 3, 2, 1 } },
         { "with images", [](BillSearchQuery &q) { q.image = 1; }, { 2 } },
         { "without images", [](BillSearchQuery &q) { q.image = 0; }, { 5, 6, 4, 3, 1 } },
         { "no account", [](BillSearchQuery &q) { q.noAsset = true; }, { 5, 4, 3, 2 } },
         { "account", [](BillSearchQuery &q) { q.assetIds = { 3 }; }, { 6, 1 } },
         { "not counted left out", [](BillSearchQuery &q) { q.includeNotCount = false; }, { 5, 6, 4, 2, 1 } },
-        { "out of budget left out", [](BillSearchQuery &q) { q.includeNotBudget = false; }, { 5, 6, 3, 2, 1 } },
-        { "tags any", [](BillSearchQuery &q) { q.tagIds = { QStringLiteral("a"), QStringLiteral("b") }; }, { 5, 6 } },
+        { "out of budget left out", [](BillSearchQuery &q) { q.includeNotBudget = false; },
+            { 5, 6, 3, 2, 1 } },
+        { "tags any",
+            [](BillSearchQuery &q) {
+                q.tagIds = { QStringLiteral("a"), QStringLiteral("b") };
+            },
+            { 5, 6 } },
         { "tags all",
-          [](BillSearchQuery &q) {
-              q.tagIds = { QStringLiteral("a"), QStringLiteral("b") };
-              q.tagMode = TagMatchMode::all;
-          },
-          { 5 } },
-        { "keyword and type", [](BillSearchQuery &q) { q.keyword = QStringLiteral("50"); q.types = { 1 }; }, {} },
-        { "two books keep their own order", [](BillSearchQuery &q) { q.bookIds = { 2, 1 }; q.types = { 1 }; }, { 2 } },
+            [](BillSearchQuery &q) {
+                q.tagIds = { QStringLiteral("a"), QStringLiteral("b") };
+                q.tagMode = TagMatchMode::all;
+            },
+            { 5 } },
+        { "keyword and type",
+            [](BillSearchQuery &q) {
+                q.keyword = QStringLiteral("50");
+                q.types = { 1 };
+            },
+            {} },
+        { "two books keep their own order",
+            [](BillSearchQuery &q) {
+                q.bookIds = { 2, 1 };
+                q.types = { 1 };
+            },
+            { 2 } },
     };
     for (const Case &c : cases) {
         BillSearchQuery q = base();
@@ -735,7 +789,7 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         return names;
     };
     const QStringList expected { QStringLiteral("user_bill_book_time"), QStringLiteral("user_bill_status"),
-                                 QStringLiteral("user_bill_user_time") };
+        QStringLiteral("user_bill_user_time") };
     EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
     for (const char *version : { "963", "964" }) {
         awaitTask(DBProvider::db().close());
@@ -745,9 +799,10 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
     }
     const QString plan = onDb<QString>([](SqlConnection &c) {
         QString text;
-        for (const Json &row : c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE bookid=? "
-                                                         "AND time>=? AND time<=? AND status!=?"),
-                                          { 1, 0, 1, 0 }))
+        for (const Json &row :
+            c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE bookid=? "
+                                      "AND time>=? AND time<=? AND status!=?"),
+                { 1, 0, 1, 0 }))
             text += fromStd(row["detail"].get<std::string>());
         return text;
     });
@@ -758,18 +813,20 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
 {
     awaitTask(DBProvider::db().close());
     QFile::remove(dbPath());
-    sqlOn(dbPath(), { DbSchema::_createBillSql(),
-                      QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time)"),
-                      QStringLiteral("CREATE INDEX user_bill_user_time ON user_bill (userid, time)"),
-                      QStringLiteral("CREATE INDEX user_bill_status ON user_bill (status)"),
-                      QStringLiteral("PRAGMA user_version = 964") });
+    sqlOn(dbPath(),
+        { DbSchema::_createBillSql(),
+            QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time)"),
+            QStringLiteral("CREATE INDEX user_bill_user_time ON user_bill (userid, time)"),
+            QStringLiteral("CREATE INDEX user_bill_status ON user_bill (status)"),
+            QStringLiteral("PRAGMA user_version = 964") });
     const QString sql = onDb<QString>([](SqlConnection &c) {
-        const auto rows = c.rawQuery(
-            QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name='user_bill_book_time'"));
+        const auto rows = c.rawQuery(QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE type='index' AND name='user_bill_book_time'"));
         return rows.empty() ? QString() : fromStd(rows.front()["sql"].get<std::string>());
     });
-    EXPECT_EQ(sql, QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
-                                  "cateid, money, remark, extra)"));
+    EXPECT_EQ(sql,
+        QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
+                       "cateid, money, remark, extra)"));
 }
 
 } // namespace

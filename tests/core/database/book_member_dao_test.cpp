@@ -1,17 +1,17 @@
-#include "database/book_member_dao.h"
 #include "dao_test_support.h"
+#include "database/book_member_dao.h"
 
 namespace {
 
-class BookMemberDaoTest : public DbTestEnv {};
+class BookMemberDaoTest : public DbTestEnv { };
 
 TEST_F(BookMemberDaoTest, MembersAreReplacedPerBook)
 {
     BookMemberDao dao;
     awaitTask(dao.saveMembers({ BookMember(9, QStringLiteral("a"), QStringLiteral("u1")),
-                                BookMember(9, QStringLiteral("b"), QStringLiteral("u2")),
-                                BookMember(8, QStringLiteral("c"), QStringLiteral("u3")) },
-                              std::nullopt));
+                                  BookMember(9, QStringLiteral("b"), QStringLiteral("u2")),
+                                  BookMember(8, QStringLiteral("c"), QStringLiteral("u3")) },
+        std::nullopt));
     awaitTask(dao.saveMembers({ BookMember(9, QStringLiteral("a2"), QStringLiteral("u1")) }, 9));
     EXPECT_EQ(awaitTask(dao.listByBook(9)).size(), 1u);
     EXPECT_EQ(awaitTask(dao.listByBook(8)).size(), 1u);
@@ -20,7 +20,7 @@ TEST_F(BookMemberDaoTest, MembersAreReplacedPerBook)
     EXPECT_EQ(awaitTask(dao.listMembersForBook(stored)).front().name, QStringLiteral("a2"));
     Book carried(8, QStringLiteral("u1"));
     carried.members = QList<BookMember> { BookMember(8, QStringLiteral("x"), QStringLiteral("u7")),
-                                          BookMember(8, QStringLiteral("y"), QStringLiteral("u8")) };
+        BookMember(8, QStringLiteral("y"), QStringLiteral("u8")) };
     EXPECT_EQ(awaitTask(dao.listMembersForBook(carried)).size(), 2u);
 }
 

@@ -1,14 +1,15 @@
+#include "dao_test_support.h"
 #include "database/category_dao.h"
 #include "database/category_icon_dao.h"
-#include "dao_test_support.h"
 
 namespace {
 
-Json cat(qint64 id, const char *user, qint64 book, int type, int level, qint64 parent, int sort, int editable = 1)
+Json cat(
+    qint64 id, const char *user, qint64 book, int type, int level, qint64 parent, int sort, int editable = 1)
 {
-    return Json { { "id", id },         { "name", "c" + std::to_string(id) }, { "type", type }, { "sort", sort },
-                  { "userid", user },   { "parentid", parent },                { "level", level },
-                  { "editable", editable }, { "bookid", book } };
+    return Json { { "id", id }, { "name", "c" + std::to_string(id) }, { "type", type }, { "sort", sort },
+        { "userid", user }, { "parentid", parent }, { "level", level }, { "editable", editable },
+        { "bookid", book } };
 }
 
 QStringList shape(const std::vector<Category> &roots)
@@ -31,33 +32,36 @@ protected:
 
 TEST_F(CategoryDaoTest, RowsBecomeTreesInOrder)
 {
-    putRows(CategoryDao::kTable, {
-                                     cat(1, "u1", 7, 0, 1, -1, 2),  // root A
-                                     cat(2, "u2", 7, 0, 1, -1, 1),  // root B, another member's
-                                     cat(3, "u1", 7, 0, 2, 1, 0),   // child of A
-                                     cat(4, "u1", 7, 0, 2, -1, 0),  // child without parent: wrong
-                                     cat(5, "u1", 7, 0, 2, 42, 0),  // child of a missing root
-                                     cat(6, "u1", 7, 1, 1, -1, 0),  // income root
-                                 });
+    putRows(CategoryDao::kTable,
+        {
+            cat(1, "u1", 7, 0, 1, -1, 2), // root A
+            cat(2, "u2", 7, 0, 1, -1, 1), // root B, another member's
+            cat(3, "u1", 7, 0, 2, 1, 0), // child of A
+            cat(4, "u1", 7, 0, 2, -1, 0), // child without parent: wrong
+            cat(5, "u1", 7, 0, 2, 42, 0), // child of a missing root
+            cat(6, "u1", 7, 1, 1, -1, 0), // income root
+        });
     EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u1"), 7, 0))), (QStringList { "2", "1/3" }));
     EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u9"), 7, std::nullopt))),
-              (QStringList { "6", "2", "1/3" }));
+        (QStringList { "6", "2", "1/3" }));
 }
 
 TEST_F(CategoryDaoTest, DefaultBookCategoriesBelongToEachUser)
 {
-    putRows(CategoryDao::kTable, { cat(1, "u1", -1, 0, 1, -1, 0), cat(2, "u2", -1, 0, 1, -1, 0),
-                                   cat(3, "u1", -1, 0, 1, -1, 1, 0), cat(4, "u2", -1, 0, 1, -1, 1, 0) });
+    putRows(CategoryDao::kTable,
+        { cat(1, "u1", -1, 0, 1, -1, 0), cat(2, "u2", -1, 0, 1, -1, 0), cat(3, "u1", -1, 0, 1, -1, 1, 0),
+            cat(4, "u2", -1, 0, 1, -1, 1, 0) });
     EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u1"), -1, 0))), (QStringList { "1", "3" }));
-    EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u1"), -1, std::nullopt))), (QStringList { "1", "3" }));
+    EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u1"), -1, std::nullopt))),
+        (QStringList { "1", "3" }));
     EXPECT_EQ(awaitTask(dao.findDefaultCategory(QStringLiteral("u2"), -1, 0))->id, 4);
     EXPECT_FALSE(awaitTask(dao.findDefaultCategory(QStringLiteral("u2"), -1, 1)));
 }
 
 TEST_F(CategoryDaoTest, SaveNewListReplacesOneBookAndType)
 {
-    putRows(CategoryDao::kTable, { cat(1, "u1", 7, 0, 1, -1, 0), cat(2, "u1", 7, 1, 1, -1, 0),
-                                   cat(3, "u1", 8, 0, 1, -1, 0) });
+    putRows(CategoryDao::kTable,
+        { cat(1, "u1", 7, 0, 1, -1, 0), cat(2, "u1", 7, 1, 1, -1, 0), cat(3, "u1", 8, 0, 1, -1, 0) });
     Category root = *CategoryDao::read(cat(10, "u1", 7, 0, 1, -1, 0));
     root.subList = QList<Category> { *CategoryDao::read(cat(11, "u1", 7, 0, 2, 10, 0)) };
     awaitTask(dao.saveNewList(QStringLiteral("u1"), { root }, 0, true));
@@ -77,8 +81,8 @@ TEST_F(CategoryDaoTest, SaveNewListReplacesOneBookAndType)
 TEST_F(CategoryDaoTest, IconSearchTakesTheKeywordLiterally)
 {
     putRows(QStringLiteral("category_icon"),
-            { Json { { "name", "food_rice" }, { "icon", "a" } }, Json { { "name", "foodie" }, { "icon", "b" } },
-              Json { { "name", "100%" }, { "icon", "c" } } });
+        { Json { { "name", "food_rice" }, { "icon", "a" } }, Json { { "name", "foodie" }, { "icon", "b" } },
+            Json { { "name", "100%" }, { "icon", "c" } } });
     CategoryIconDao icons;
     auto names = [&](std::optional<QString> k) {
         QStringList out;

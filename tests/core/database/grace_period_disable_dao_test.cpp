@@ -1,9 +1,9 @@
-#include "database/grace_period_disable_dao.h"
 #include "../core/database/db_test_env.h"
+#include "database/grace_period_disable_dao.h"
 
 namespace {
 
-class GracePeriodDisableDaoTest : public DbTestEnv {};
+class GracePeriodDisableDaoTest : public DbTestEnv { };
 
 TEST_F(GracePeriodDisableDaoTest, ListIsReplacedAsAWhole)
 {
@@ -16,7 +16,8 @@ TEST_F(GracePeriodDisableDaoTest, ListIsReplacedAsAWhole)
     awaitTask(dao.saveAll({ card(11), card(12) }, true));
     awaitTask(dao.saveAll({ card(12), card(13) }, true));
     std::vector<qint64> ids;
-    for (const auto &g : awaitTask(dao.listAll(std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "id", true } } })))
+    for (const auto &g :
+        awaitTask(dao.listAll(std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "id", true } } })))
         ids.push_back(g.id);
     EXPECT_EQ(ids, (std::vector<qint64> { 12, 13 }));
     EXPECT_TRUE(awaitTask(dao.findById(13)));

@@ -1,6 +1,6 @@
-#include "database/image_upload_trace_dao.h"
 #include "core/clock/clock.h"
 #include "dao_test_support.h"
+#include "database/image_upload_trace_dao.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ protected:
     }
     static int count()
     {
-        return int(onDb<std::vector<Json>>(
-                       [](SqlConnection &c) { return c.query(ImageUploadTraceDao::kTable); })
-                       .size());
+        return int(onDb<std::vector<Json>>([](SqlConnection &c) {
+            return c.query(ImageUploadTraceDao::kTable);
+        }).size());
     }
     std::shared_ptr<ManualClock> clock;
     ImageUploadTraceDao dao;
@@ -66,7 +66,7 @@ TEST_F(ImageUploadTraceDaoTest, PruneKeepsTheNewest500AndThirtyDays)
 TEST_F(ImageUploadTraceDaoTest, CutoffBoundary)
 {
     putTraces({ trace(QStringLiteral("edge"), kNow - ImageUploadTraceDao::kRetentionMs),
-                trace(QStringLiteral("old"), kNow - ImageUploadTraceDao::kRetentionMs - 1) });
+        trace(QStringLiteral("old"), kNow - ImageUploadTraceDao::kRetentionMs - 1) });
     onDb<void>([](SqlConnection &c) { ImageUploadTraceDao::prune(c, kNow); });
     EXPECT_TRUE(awaitTask(dao.findById(QStringLiteral("edge"))));
     EXPECT_FALSE(awaitTask(dao.findById(QStringLiteral("old"))));
@@ -90,7 +90,7 @@ TEST_F(ImageUploadTraceDaoTest, SavesPruneOncePerDayListAlways)
 TEST_F(ImageUploadTraceDaoTest, ListByStatusNewestFirstAndClear)
 {
     putTraces({ trace(QStringLiteral("f1"), kNow - 30, "failed"), trace(QStringLiteral("ok"), kNow - 20),
-                trace(QStringLiteral("f2"), kNow - 10, "failed") });
+        trace(QStringLiteral("f2"), kNow - 10, "failed") });
     QStringList ids;
     for (const auto &t : awaitTask(dao.list(QStringLiteral("failed"))))
         ids << t.id;

@@ -1,5 +1,5 @@
-#include "database/kv_dao.h"
 #include "dao_test_support.h"
+#include "database/kv_dao.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST_F(KVDaoTest, LookupGivesTheValueSavedLast)
     EXPECT_TRUE(awaitTask(dao.insertOrReplace(kv("k", "mine"))));
     EXPECT_EQ(awaitTask(dao.findById(QStringLiteral("k")))->value, QStringLiteral("mine"));
     // The save left one row for its key.
-    EXPECT_EQ(awaitTask(dao.listAll(QStringList { QStringLiteral("key") }, { QStringLiteral("k") })).size(), 1u);
+    EXPECT_EQ(
+        awaitTask(dao.listAll(QStringList { QStringLiteral("key") }, { QStringLiteral("k") })).size(), 1u);
     EXPECT_FALSE(awaitTask(dao.findById(QStringLiteral("other"))));
     EXPECT_FALSE(awaitTask(dao.insertOrReplace(std::nullopt)));
 }

@@ -1,19 +1,19 @@
+#include "dao_test_support.h"
 #include "database/tag_dao.h"
 #include "database/tag_group_dao.h"
-#include "dao_test_support.h"
 
 namespace {
 
 Json tag(const char *id, Json group, const char *user, int sort, int status = 1)
 {
     return Json { { "id", id }, { "groupid", group }, { "name", std::string("t") + id }, { "sort", sort },
-                  { "userid", user }, { "status", status }, { "createtime", 0 } };
+        { "userid", user }, { "status", status }, { "createtime", 0 } };
 }
 
 Json group(const char *id, const char *user, int sort)
 {
     return Json { { "id", id }, { "name", std::string("g") + id }, { "userid", user }, { "sort", sort },
-                  { "createtime", 0 } };
+        { "createtime", 0 } };
 }
 
 // "group:tag,tag" per group, in result order.
@@ -36,8 +36,9 @@ protected:
     {
         DbTestEnv::SetUp();
         putRows(TagGroupDao::kTable, { group("g1", "u1", 1), group("g2", "u1", 0), group("gx", "u2", 0) });
-        putRows(TagDao::kTable, { tag("a", "g1", "u1", 1), tag("b", "g1", "u1", 0, 0), tag("c", "gone", "u1", 0),
-                                  tag("d", nullptr, "u1", 3), tag("e", "", "u1", 2), tag("f", "g1", "u2", 0) });
+        putRows(TagDao::kTable,
+            { tag("a", "g1", "u1", 1), tag("b", "g1", "u1", 0, 0), tag("c", "gone", "u1", 0),
+                tag("d", nullptr, "u1", 3), tag("e", "", "u1", 2), tag("f", "g1", "u2", 0) });
     }
     SignedIn user { "u1" };
     TagDao dao;
@@ -104,8 +105,8 @@ TEST_F(TagDaoTest, OrderUpdatesNumberFromZero)
     ASSERT_EQ(filtered.size(), 1u);
     EXPECT_EQ(filtered[0].id, QStringLiteral("g1"));
 
-    awaitTask(dao.updateTagOrder({ *awaitTask(dao.findById(QStringLiteral("d"))),
-                                   *awaitTask(dao.findById(QStringLiteral("e"))) }));
+    awaitTask(dao.updateTagOrder(
+        { *awaitTask(dao.findById(QStringLiteral("d"))), *awaitTask(dao.findById(QStringLiteral("e"))) }));
     EXPECT_EQ(awaitTask(dao.findById(QStringLiteral("d")))->sort, 0);
     EXPECT_EQ(awaitTask(dao.findById(QStringLiteral("e")))->sort, 1);
 }

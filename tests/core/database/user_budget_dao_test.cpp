@@ -1,11 +1,11 @@
-#include "database/user_budget_dao.h"
 #include "dao_test_support.h"
 #include "database/category_dao.h"
+#include "database/user_budget_dao.h"
 
 namespace {
 
-UserBudget budget(qint64 id, int flag, std::optional<qint64> cate, double money, std::optional<qint64> created = 0,
-                  qint64 book = 5, const char *typeinfo = "2024,3", int type = 1)
+UserBudget budget(qint64 id, int flag, std::optional<qint64> cate, double money,
+    std::optional<qint64> created = 0, qint64 book = 5, const char *typeinfo = "2024,3", int type = 1)
 {
     UserBudget b(book, flag, type, QString::fromLatin1(typeinfo), QStringLiteral("u1"), money);
     b.budgetId = id;
@@ -41,7 +41,8 @@ TEST(UserBudgetUsage, SpendingPerCategoryAndBook)
     std::vector<Bill> bills = { bill(0, child), bill(0, root), bill(2, std::nullopt), bill(1, root) };
     bills[3].money = 500; // an income uses nothing
     // Per bill: spend or fee, as the statistics item gives them.
-    const std::vector<BudgetBillStat> stats = { { 30, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 2, 0, 0 }, { 0, 0, 0, 0 } };
+    const std::vector<BudgetBillStat> stats
+        = { { 30, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 2, 0, 0 }, { 0, 0, 0, 0 } };
     auto statOf = [&](const Bill &b) {
         for (size_t i = 0; i < bills.size(); ++i)
             if (&bills[i] == &b)
@@ -56,13 +57,14 @@ TEST(UserBudgetUsage, SpendingPerCategoryAndBook)
     UserBudget ofChild = budget(3, 2, 11, 50);
     ofChild.category = child;
     UserBudget orphan = budget(4, 2, 99, 10); // its category is gone
-    const auto result = UserBudgetDao::applyUsage({ whole, ofRoot, ofChild, orphan }, bills, statOf, noCategory);
+    const auto result
+        = UserBudgetDao::applyUsage({ whole, ofRoot, ofChild, orphan }, bills, statOf, noCategory);
 
     ASSERT_EQ(result.size(), 3u);
     EXPECT_DOUBLE_EQ(result[0].used, 32); // 30 spent, 2 of fee
-    EXPECT_EQ(result[0].count, 2);        // a zero expense raises no book count
+    EXPECT_EQ(result[0].count, 2); // a zero expense raises no book count
     EXPECT_DOUBLE_EQ(result[1].used, 30);
-    EXPECT_EQ(result[1].count, 2);        // the child's bill and the zero expense
+    EXPECT_EQ(result[1].count, 2); // the child's bill and the zero expense
     EXPECT_DOUBLE_EQ(result[2].used, 30);
     EXPECT_EQ(result[2].count, 1);
     EXPECT_DOUBLE_EQ(result[0].totalCateLimit, 100); // the child's root has its own budget
@@ -75,7 +77,10 @@ TEST(UserBudgetUsage, NotInBudgetAmountsGoApart)
     flagged.extra->flag = 2;
     const auto result = UserBudgetDao::applyUsage(
         { budget(1, 1, std::nullopt, 1000) }, { flagged },
-        [](const Bill &) { return BudgetBillStat { 0, 0, -12.5, 0.25 }; }, [](qint64) { return std::nullopt; });
+        [](const Bill &) {
+            return BudgetBillStat { 0, 0, -12.5, 0.25 };
+        },
+        [](qint64) { return std::nullopt; });
     ASSERT_EQ(result.size(), 1u);
     EXPECT_DOUBLE_EQ(result[0].notBudgetMoney, 12.75);
     EXPECT_DOUBLE_EQ(result[0].used, 0);
@@ -87,7 +92,8 @@ protected:
     std::vector<qint64> storedIds()
     {
         std::vector<qint64> ids;
-        for (const UserBudget &b : awaitTask(dao.listAll(std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "budgetid", true } } })))
+        for (const UserBudget &b : awaitTask(dao.listAll(
+                 std::nullopt, {}, { .orderCols = std::vector<OrderByCol> { { "budgetid", true } } })))
             ids.push_back(*b.budgetId);
         return ids;
     }
@@ -96,13 +102,13 @@ protected:
 TEST_F(UserBudgetDaoTest, SaveKeepsTheLatestPerKeyAndReplacesThePeriod)
 {
     awaitTask(dao.saveAll({ budget(1, 1, std::nullopt, 10), budget(2, 1, std::nullopt, 10, 0, 5, "2024,4"),
-                            budget(3, 1, std::nullopt, 10, 0, 6) }));
+        budget(3, 1, std::nullopt, 10, 0, 6) }));
     UserBudget later = budget(12, 2, 10, 20, 200);
     later.category = category(10);
     const auto march = DateFilter::create(2024, 3);
-    EXPECT_TRUE(awaitTask(dao.saveBudgetList(5, march, { budget(11, 2, 10, 10, 100), later, budget(13, 2, 10, 30, 200),
-                                                          budget(14, 1, std::nullopt, 99, std::nullopt),
-                                                          budget(15, 7, 10, 1) })));
+    EXPECT_TRUE(awaitTask(dao.saveBudgetList(5, march,
+        { budget(11, 2, 10, 10, 100), later, budget(13, 2, 10, 30, 200),
+            budget(14, 1, std::nullopt, 99, std::nullopt), budget(15, 7, 10, 1) })));
     // March of book 5 replaced; April and book 6 untouched.
     EXPECT_EQ(storedIds(), (std::vector<qint64> { 2, 3, 12, 14 }));
     EXPECT_TRUE(awaitTask(CategoryDao().findById(10)));
@@ -113,7 +119,8 @@ TEST_F(UserBudgetDaoTest, FailedSaveIsReportedAndChangesNothing)
     awaitTask(dao.saveAll({ budget(1, 1, std::nullopt, 10) }));
     UserBudget broken = budget(21, 2, 10, 10);
     broken.userid.reset(); // the column is NOT NULL
-    EXPECT_FALSE(awaitTask(dao.saveBudgetList(5, DateFilter::create(2024, 3), { budget(20, 1, std::nullopt, 5), broken })));
+    EXPECT_FALSE(awaitTask(
+        dao.saveBudgetList(5, DateFilter::create(2024, 3), { budget(20, 1, std::nullopt, 5), broken })));
     EXPECT_EQ(storedIds(), (std::vector<qint64> { 1 }));
 }
 
@@ -121,7 +128,7 @@ TEST_F(UserBudgetDaoTest, ListByPeriodFindsOnlyThatPeriodsBudgets)
 {
     UserBudget withCategory = budget(2, 2, 10, 100);
     awaitTask(dao.saveAll({ budget(1, 1, std::nullopt, 10), withCategory, budget(3, 2, 99, 10),
-                            budget(4, 2, std::nullopt, 10, 0, 5, "2024", 2) }));
+        budget(4, 2, std::nullopt, 10, 0, 5, "2024", 2) }));
     awaitTask(CategoryDao().saveAll({ category(10) }));
     UserBudgetDao::setSources({});
     Book book(5, QStringLiteral("u1"));
@@ -132,9 +139,9 @@ TEST_F(UserBudgetDaoTest, ListByPeriodFindsOnlyThatPeriodsBudgets)
         return out;
     };
     EXPECT_EQ(ids(awaitTask(dao.listByDateFilter(QStringLiteral("u1"), book, DateFilter::create(2024, 3)))),
-              (std::vector<qint64> { 1, 2 }));
+        (std::vector<qint64> { 1, 2 }));
     EXPECT_EQ(ids(awaitTask(dao.listByDateFilter(QStringLiteral("u1"), book, DateFilter::create(2024)))),
-              (std::vector<qint64> {}));
+        (std::vector<qint64> {}));
 }
 
 } // namespace

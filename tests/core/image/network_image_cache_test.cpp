@@ -76,7 +76,8 @@ TEST_F(CacheFixture, FailuresAreNotCached)
 
 TEST(NetworkImageCache, OnlyWebAddressesAreFetched)
 {
-    for (const char *u : {"file:///etc/passwd", "assets/a.png", "/tmp/x.png", "ftp://h/x.png", "http:///x.png"})
+    for (const char *u :
+        { "file:///etc/passwd", "assets/a.png", "/tmp/x.png", "ftp://h/x.png", "http:///x.png" })
         EXPECT_FALSE(NetworkImageCache::isFetchable(QString::fromLatin1(u))) << u;
     EXPECT_TRUE(NetworkImageCache::isFetchable(QStringLiteral("https://h.example/x.svg")));
 }

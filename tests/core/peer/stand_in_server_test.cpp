@@ -1,10 +1,10 @@
 #include "peer/stand_in_server.h"
 #include "support/await.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoro/QCoroNetworkReply>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,15 +17,15 @@ struct Reply {
 
 QCoro::Task<Reply> post(QNetworkAccessManager *nam, QString url, QByteArray body, int timeoutMs = 5000)
 {
-    QNetworkRequest req{QUrl(url)};
+    QNetworkRequest req { QUrl(url) };
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     req.setRawHeader("Zeta", "1");
     req.setRawHeader("Alpha", "2");
     req.setTransferTimeout(timeoutMs);
     std::unique_ptr<QNetworkReply> reply(nam->post(req, body));
     co_await reply.get();
-    co_return Reply{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->error(),
-                    reply->readAll()};
+    co_return Reply { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->error(),
+        reply->readAll() };
 }
 
 class StandInServerTest : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         server.route("/echo", [](const PeerRequest &r) {
-            return PeerResponse::json({{"ec", 200}, {"data", r.formField("name").toStdString()}});
+            return PeerResponse::json({ { "ec", 200 }, { "data", r.formField("name").toStdString() } });
         });
     }
     StandInServer server;
@@ -66,19 +66,21 @@ TEST_F(StandInServerTest, InjectedFaults)
     EXPECT_EQ(awaitTask(post(&nam, server.baseUrl() + "/echo", "")).status, 200); // used up
 
     server.setFault("*", PeerFault::NotJson, 1);
-    EXPECT_TRUE(parseJsonOrDiscarded(awaitTask(post(&nam, server.baseUrl() + "/echo", "")).body).is_discarded());
+    EXPECT_TRUE(
+        parseJsonOrDiscarded(awaitTask(post(&nam, server.baseUrl() + "/echo", "")).body).is_discarded());
 
     server.setFault("/echo", PeerFault::ResetMidReply, 1);
     EXPECT_NE(awaitTask(post(&nam, server.baseUrl() + "/echo", "")).error, QNetworkReply::NoError);
 
     server.setFault("/echo", PeerFault::Delay, 1, 2000);
     EXPECT_EQ(awaitTask(post(&nam, server.baseUrl() + "/echo", "", 200)).error,
-              QNetworkReply::OperationCanceledError); // the client's time-out
+        QNetworkReply::OperationCanceledError); // the client's time-out
 }
 
 TEST_F(StandInServerTest, ControlEndpointSetsFaultsAndResets)
 {
-    awaitTask(post(&nam, server.baseUrl() + "/__control/fault", R"({"path":"/echo","fault":"http500","times":1})"));
+    awaitTask(
+        post(&nam, server.baseUrl() + "/__control/fault", R"({"path":"/echo","fault":"http500","times":1})"));
     EXPECT_EQ(awaitTask(post(&nam, server.baseUrl() + "/echo", "")).status, 500);
     awaitTask(post(&nam, server.baseUrl() + "/__control/reset", ""));
     EXPECT_TRUE(server.requests().isEmpty());

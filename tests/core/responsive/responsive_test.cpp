@@ -20,19 +20,19 @@ TEST(Responsive, WidthClassesGridAndChartRatiosAtTheBreakpoints)
 {
     using L = Responsive::Layout;
     const WidthCase cases[] = {
-        {370, true, false, false, false, L::Mobile, 2, 2.4, 2.0},
-        {375, true, false, false, false, L::Mobile, 2, 2.4, 2.0},
-        {375.5, true, false, false, false, L::Mobile, 2, 3.3, 2.0},
-        {450, true, false, false, false, L::Mobile, 2, 3.3, 2.0},
-        {499, true, false, false, false, L::Mobile, 2, 3.3, 2.0},
-        {500, false, true, false, true, L::Tablet, 3, 2.8, 3.6},
-        {600, false, true, false, true, L::Tablet, 3, 2.8, 3.6},
-        {767.9, false, true, false, true, L::Tablet, 3, 2.8, 3.6},
-        {768, false, true, false, false, L::Tablet, 4, 3.0, 3.6},
-        {900, false, true, false, false, L::Tablet, 4, 3.0, 3.6},
-        {1099.9, false, true, false, false, L::Tablet, 4, 3.0, 3.6},
-        {1100, false, false, true, false, L::Desktop, 6, 2.4, 4.8},
-        {1200, false, false, true, false, L::Desktop, 6, 2.4, 4.8},
+        { 370, true, false, false, false, L::Mobile, 2, 2.4, 2.0 },
+        { 375, true, false, false, false, L::Mobile, 2, 2.4, 2.0 },
+        { 375.5, true, false, false, false, L::Mobile, 2, 3.3, 2.0 },
+        { 450, true, false, false, false, L::Mobile, 2, 3.3, 2.0 },
+        { 499, true, false, false, false, L::Mobile, 2, 3.3, 2.0 },
+        { 500, false, true, false, true, L::Tablet, 3, 2.8, 3.6 },
+        { 600, false, true, false, true, L::Tablet, 3, 2.8, 3.6 },
+        { 767.9, false, true, false, true, L::Tablet, 3, 2.8, 3.6 },
+        { 768, false, true, false, false, L::Tablet, 4, 3.0, 3.6 },
+        { 900, false, true, false, false, L::Tablet, 4, 3.0, 3.6 },
+        { 1099.9, false, true, false, false, L::Tablet, 4, 3.0, 3.6 },
+        { 1100, false, false, true, false, L::Desktop, 6, 2.4, 4.8 },
+        { 1200, false, false, true, false, L::Desktop, 6, 2.4, 4.8 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
@@ -82,11 +82,16 @@ TEST(Responsive, SquareBroadAndLandscapeShapes)
         bool tinySquare, broad, landscape;
     };
     const Case cases[] = {
-        {{360, 414}, true, false, false},   {{360, 415}, false, false, false},
-        {{414, 360}, true, false, true},    {{460, 672}, false, true, false},
-        {{460, 672.5}, false, false, false}, {{440, 707.9}, false, true, false},
-        {{707, 440}, false, true, true},    {{665, 940}, false, true, false},
-        {{441, 707}, false, false, false},  {{0, 0}, false, false, false},
+        { { 360, 414 }, true, false, false },
+        { { 360, 415 }, false, false, false },
+        { { 414, 360 }, true, false, true },
+        { { 460, 672 }, false, true, false },
+        { { 460, 672.5 }, false, false, false },
+        { { 440, 707.9 }, false, true, false },
+        { { 707, 440 }, false, true, true },
+        { { 665, 940 }, false, true, false },
+        { { 441, 707 }, false, false, false },
+        { { 0, 0 }, false, false, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());

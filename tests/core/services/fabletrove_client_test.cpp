@@ -1,7 +1,7 @@
 #include "services/fabletrove/fabletrove_client.h"
 
-#include "core/json/json_field.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "peer/feedback_peer.h"
 #include "support/await.h"
 
@@ -21,7 +21,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         client().resetForTest();
-        configure(FableTroveUser{"42", "Ann Lee 李", std::nullopt});
+        configure(FableTroveUser { "42", "Ann Lee 李", std::nullopt });
     }
     void TearDown() override { client().resetForTest(); }
 
@@ -36,8 +36,7 @@ protected:
         c.timeout = 5;
         client().init(c, std::move(user));
     }
-    template<typename T>
-    std::optional<FableTroveException> failureOf(QCoro::Task<T> task)
+    template<typename T> std::optional<FableTroveException> failureOf(QCoro::Task<T> task)
     {
         try {
             awaitTask(std::move(task));
@@ -50,15 +49,16 @@ protected:
     }
 
     StandInServer server;
-    FeedbackPeer peer{server, kKey, kSecret};
+    FeedbackPeer peer { server, kKey, kSecret };
 };
 
 TEST(FableTroveSigning, KnownAnswer)
 {
-    const Json params = {{"size", "20"}, {"page", "0"}};
+    const Json params = { { "size", "20" }, { "page", "0" } };
     EXPECT_EQ(FableTroveClient::signedJson(params), R"({"page":"0","size":"20"})");
-    EXPECT_EQ(FableTroveClient::sign("get", "api/v2/feedbacks", "1700000000000", params, QString::fromLatin1(kSecret)),
-              "xbQaRYBL+Nyvfuvap0QQN5X5yv9yPgz8xxObFMUa3cE=");
+    EXPECT_EQ(FableTroveClient::sign(
+                  "get", "api/v2/feedbacks", "1700000000000", params, QString::fromLatin1(kSecret)),
+        "xbQaRYBL+Nyvfuvap0QQN5X5yv9yPgz8xxObFMUa3cE=");
 }
 
 TEST(FableTroveSigning, OnlyTopLevelKeysAreSorted)
@@ -66,17 +66,18 @@ TEST(FableTroveSigning, OnlyTopLevelKeysAreSorted)
     Json body = Json::object();
     body["type"] = "ADVICE";
     body["content"] = "a\"b\n中";
-    body["customInfo"] = Json{{"z", 1}, {"a", 2.5}};
-    body["clientInfo"] = Json{{"appVersionCode", 1577}, {"appType", "WINDOWS"}};
+    body["customInfo"] = Json { { "z", 1 }, { "a", 2.5 } };
+    body["clientInfo"] = Json { { "appVersionCode", 1577 }, { "appType", "WINDOWS" } };
     EXPECT_EQ(FableTroveClient::signedJson(body),
-              "{\"clientInfo\":{\"appVersionCode\":1577,\"appType\":\"WINDOWS\"},\"content\":\"a\\\"b\\n中\","
-              "\"customInfo\":{\"z\":1,\"a\":2.5},\"type\":\"ADVICE\"}");
+        "{\"clientInfo\":{\"appVersionCode\":1577,\"appType\":\"WINDOWS\"},\"content\":\"a\\\"b\\n中\","
+        "\"customInfo\":{\"z\":1,\"a\":2.5},\"type\":\"ADVICE\"}");
     EXPECT_EQ(FableTroveClient::signedJson(Json()), "{}");
 }
 
 TEST(FableTroveHelpers, ThumbnailUrlAndUploadNames)
 {
-    EXPECT_EQ(FableTroveClient::getImageThumbnailUrl("https://x/a.png?t=1&v=2"), "https://x/a.png-small480.webp?t=1&v=2");
+    EXPECT_EQ(FableTroveClient::getImageThumbnailUrl("https://x/a.png?t=1&v=2"),
+        "https://x/a.png-small480.webp?t=1&v=2");
     EXPECT_EQ(FableTroveClient::getImageThumbnailUrl("https://x/a.png"), "https://x/a.png-small480.webp");
     EXPECT_EQ(FableTroveClient::uploadFileName("C:\\Users\\me\\my photo(1).png", 5), "my photo1.png");
     EXPECT_EQ(FableTroveClient::uploadFileName("/tmp/截图.jpg", 5), ".jpg");
@@ -96,8 +97,9 @@ TEST_F(FableTroveClientTest, GetSendsSignedHeadersAndOnlyThePageWithoutKeyword)
     for (const QByteArray &n : r.headerNames())
         if (n.startsWith("X-") || n == "Content-Type")
             names << n;
-    EXPECT_EQ(names, (QList<QByteArray>{"X-API-Key", "X-User-Id", "X-User-Name", "Content-Type", "X-Timestamp",
-                                         "X-Signature"}));
+    EXPECT_EQ(names,
+        (QList<QByteArray> {
+            "X-API-Key", "X-User-Id", "X-User-Name", "Content-Type", "X-Timestamp", "X-Signature" }));
 
     awaitTask(client().getFeedbacks(QString("早餐 & tea"), 1));
     EXPECT_EQ(server.requests().value(1).query, "page=1&size=20&keyword=%E6%97%A9%E9%A4%90%20%26%20tea");
@@ -113,8 +115,9 @@ TEST_F(FableTroveClientTest, CreateFeedbackSendsItsOwnOrderAndParsesTheReply)
         c.appType = "WINDOWS";
         return c;
     });
-    configure(FableTroveUser{"42", "Ann", QString("https://a/b c.png")});
-    const Feedback f = awaitTask(client().createFeedback("text", FeedbackType::error, Json{{"z", 1}}, std::nullopt));
+    configure(FableTroveUser { "42", "Ann", QString("https://a/b c.png") });
+    const Feedback f
+        = awaitTask(client().createFeedback("text", FeedbackType::error, Json { { "z", 1 } }, std::nullopt));
     EXPECT_EQ(f.content, "text");
     EXPECT_EQ(f.type, FeedbackType::error);
     ASSERT_TRUE(f.clientInfo);
@@ -125,7 +128,7 @@ TEST_F(FableTroveClientTest, CreateFeedbackSendsItsOwnOrderAndParsesTheReply)
     std::vector<std::string> keys;
     for (auto it = sent.begin(); it != sent.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"content", "type", "clientInfo", "customInfo"}));
+    EXPECT_EQ(keys, (std::vector<std::string> { "content", "type", "clientInfo", "customInfo" }));
     EXPECT_TRUE(sent["clientInfo"]["deviceBrand"].is_null());
 }
 
@@ -151,17 +154,20 @@ TEST_F(FableTroveClientTest, FailureTable)
         std::optional<QString> code;
         std::optional<int> statusCode;
     } cases[] = {
-        {"json error body", 400, R"({"message":"坏请求","code":"BAD"})", "application/json", false, "坏请求", "BAD", 400},
-        {"numeric code", 409, R"({"message":"冲突","code":7})", "application/json", false, "冲突", std::nullopt, 409},
-        {"500 text", 500, "boom", "text/plain", false, "服务器内部错误", std::nullopt, 500},
-        {"502 text", 502, "bad gateway", "text/plain", false, "请求失败", std::nullopt, 502},
-        {"empty body", 404, "", "text/plain", false, "请求失败", std::nullopt, 404},
-        {"401", 401, R"({"message":"未登录","code":"AUTH"})", "application/json", true, "未登录", "AUTH", {}},
-        {"403", 403, "", "text/plain", true, "请求失败", std::nullopt, {}},
-        {"envelope code", 200, R"({"code":403,"message":"无权限","data":null})", "application/json", false, "无权限",
-         "403", 403},
-        {"envelope without message", 200, R"({"code":500,"data":null})", "application/json", false, "未知错误", "500",
-         500},
+        { "json error body", 400, R"({"message":"坏请求","code":"BAD"})", "application/json", false, "坏请求",
+            "BAD", 400 },
+        { "numeric code", 409, R"({"message":"冲突","code":7})", "application/json", false, "冲突",
+            std::nullopt, 409 },
+        { "500 text", 500, "boom", "text/plain", false, "服务器内部错误", std::nullopt, 500 },
+        { "502 text", 502, "bad gateway", "text/plain", false, "请求失败", std::nullopt, 502 },
+        { "empty body", 404, "", "text/plain", false, "请求失败", std::nullopt, 404 },
+        { "401", 401, R"({"message":"未登录","code":"AUTH"})", "application/json", true, "未登录", "AUTH",
+            {} },
+        { "403", 403, "", "text/plain", true, "请求失败", std::nullopt, {} },
+        { "envelope code", 200, R"({"code":403,"message":"无权限","data":null})", "application/json", false,
+            "无权限", "403", 403 },
+        { "envelope without message", 200, R"({"code":500,"data":null})", "application/json", false,
+            "未知错误", "500", 500 },
     };
     for (const auto &c : cases) {
         peer.queueRaw(c.status, c.body, c.type);
@@ -291,12 +297,14 @@ TEST(FableTroveRecords, AttachmentWithUnknownFileTypeIsUnreadable)
 {
     EXPECT_THROW(Attachment::fromJson(Json::parse(R"({"fileName":"a","fileType":"ZIP"})")), JsonFormatError);
     EXPECT_THROW(Attachment::fromJson(Json::parse(R"({"fileName":"a"})")), JsonFormatError);
-    EXPECT_EQ(Attachment::fromJson(Json::parse(R"({"fileName":"a","fileType":"FREF"})")).fileType, FileType::FREF);
+    EXPECT_EQ(
+        Attachment::fromJson(Json::parse(R"({"fileName":"a","fileType":"FREF"})")).fileType, FileType::FREF);
 }
 
 TEST(FableTroveRecords, FloorsAndPages)
 {
-    const Json floor = Json::parse(R"({"id":"m","content":"c","author":{"id":"u"},"createdAt":"2024-01-01T00:00:00Z",
+    const Json floor
+        = Json::parse(R"({"id":"m","content":"c","author":{"id":"u"},"createdAt":"2024-01-01T00:00:00Z",
         "replies":{"content":[],"currentPage":0,"totalPages":0,"totalElements":0,"hasNext":false,"hasPrevious":false}})");
     EXPECT_TRUE(MainCommentWithReplies::fromJson(floor).replies.content.empty());
     Json noReplies = floor;
@@ -316,7 +324,8 @@ TEST(FableTroveRecords, FloorsAndPages)
 TEST(FableTroveRecords, ProjectConfigTextAndRoundTrip)
 {
     const ProjectConfig d = ProjectConfig::defaults();
-    EXPECT_TRUE(d.toString().startsWith("ProjectConfig(feedbackPrompt: 请描述您的问题或建议..., commentPrompt: 请输入评论..., feedbackEnabled: true"));
+    EXPECT_TRUE(d.toString().startsWith("ProjectConfig(feedbackPrompt: 请描述您的问题或建议..., "
+                                        "commentPrompt: 请输入评论..., feedbackEnabled: true"));
     const ProjectConfig back = ProjectConfig::fromJson(d.toJson());
     EXPECT_EQ(back.toJson(), d.toJson());
 }

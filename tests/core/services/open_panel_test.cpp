@@ -42,29 +42,30 @@ protected:
     }
 
     StandInServer server;
-    AnalyticsPeer peer{server, "0b6d3a5e-1111-2222-3333-444455556666", "sec_0123456789abcdef0123"};
+    AnalyticsPeer peer { server, "0b6d3a5e-1111-2222-3333-444455556666", "sec_0123456789abcdef0123" };
     std::shared_ptr<ManualClock> clock;
 };
 
 TEST_F(OpenPanelTest, TrackSendsGlobalThenOwnPropertiesWithHeadersInOrder)
 {
     auto p = panel(options());
-    EXPECT_TRUE(awaitTask(p->track("add_bill", Json{{"__platform", "mine"}, {"n", 1}})));
+    EXPECT_TRUE(awaitTask(p->track("add_bill", Json { { "__platform", "mine" }, { "n", 1 } })));
 
     const auto events = peer.events();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(dumpJsonText(events[0]),
-              R"({"type":"track","payload":{"name":"add_bill","properties":{"__app_name":"Dovane",)"
-              R"("__app_version":"4.5.7","__platform":"mine","__platform_version":"10.0",)"
-              R"("__app_build_number":"1577","n":1},"timestamp":"2024-03-05T09:05:07.042"}})");
+        R"({"type":"track","payload":{"name":"add_bill","properties":{"__app_name":"Dovane",)"
+        R"("__app_version":"4.5.7","__platform":"mine","__platform_version":"10.0",)"
+        R"("__app_build_number":"1577","n":1},"timestamp":"2024-03-05T09:05:07.042"}})");
 
     const PeerRequest req = server.requestsTo("/api/track").value(0);
     QList<QByteArray> names;
     for (const QByteArray &n : req.headerNames())
         if (n.startsWith("openpanel-") || n == "Content-Type" || n == "User-Agent")
             names << n;
-    EXPECT_EQ(names, (QList<QByteArray>{"openpanel-client-id", "openpanel-client-secret", "Content-Type",
-                                         "openpanel-sdk-name", "openpanel-sdk-version", "User-Agent"}));
+    EXPECT_EQ(names,
+        (QList<QByteArray> { "openpanel-client-id", "openpanel-client-secret", "Content-Type",
+            "openpanel-sdk-name", "openpanel-sdk-version", "User-Agent" }));
     EXPECT_EQ(req.header("openpanel-sdk-version"), "0.2.0");
     EXPECT_TRUE(req.header("User-Agent").startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
     EXPECT_TRUE(req.header("User-Agent").endsWith(" Dovane/4.5.7"));
@@ -73,9 +74,9 @@ TEST_F(OpenPanelTest, TrackSendsGlobalThenOwnPropertiesWithHeadersInOrder)
 TEST_F(OpenPanelTest, IdentifyKeepsTheProfileIdUnlessANewOneIsGiven)
 {
     auto p = panel(options());
-    EXPECT_TRUE(awaitTask(p->identify(Json{{"profileId", "u1"}, {"email", "a@b.c"}})));
-    EXPECT_TRUE(awaitTask(p->identify(Json{{"profileId", nullptr}})));
-    EXPECT_TRUE(awaitTask(p->identify(Json{{"email", "x"}})));
+    EXPECT_TRUE(awaitTask(p->identify(Json { { "profileId", "u1" }, { "email", "a@b.c" } })));
+    EXPECT_TRUE(awaitTask(p->identify(Json { { "profileId", nullptr } })));
+    EXPECT_TRUE(awaitTask(p->identify(Json { { "email", "x" } })));
     EXPECT_EQ(p->profileId(), QString("u1"));
     EXPECT_TRUE(awaitTask(p->track("t")));
 
@@ -89,7 +90,7 @@ TEST_F(OpenPanelTest, IdentifyKeepsTheProfileIdUnlessANewOneIsGiven)
 TEST_F(OpenPanelTest, ScreenViewSkipsTheSamePathTwiceInARow)
 {
     auto p = panel(options());
-    for (const char *path : {"/home", "/home", "/stats", "/home"})
+    for (const char *path : { "/home", "/home", "/stats", "/home" })
         p->screenView(path);
     for (int i = 0; i < 100 && peer.events().size() < 3; ++i)
         pumpEvents(20);
@@ -107,14 +108,14 @@ TEST_F(OpenPanelTest, StatusRules)
         bool sent;
         int attempts;
     } cases[] = {
-        {"401 is not retried", {{401, "{}"}}, false, 1},
-        {"500 four times", {{500, ""}, {500, ""}, {500, ""}, {500, ""}}, false, 4},
-        {"500 then 200", {{500, ""}, {200, "{}"}}, true, 2},
-        {"200 empty body", {{200, ""}}, true, 1},
-        {"200 array", {{200, "[1,2]"}}, true, 1},
-        {"200 not json", {{200, "<html>"}}, true, 1},
-        {"202", {{202, ""}}, true, 1},
-        {"204 counts as failure", {{204, ""}, {204, ""}, {204, ""}, {204, ""}}, false, 4},
+        { "401 is not retried", { { 401, "{}" } }, false, 1 },
+        { "500 four times", { { 500, "" }, { 500, "" }, { 500, "" }, { 500, "" } }, false, 4 },
+        { "500 then 200", { { 500, "" }, { 200, "{}" } }, true, 2 },
+        { "200 empty body", { { 200, "" } }, true, 1 },
+        { "200 array", { { 200, "[1,2]" } }, true, 1 },
+        { "200 not json", { { 200, "<html>" } }, true, 1 },
+        { "202", { { 202, "" } }, true, 1 },
+        { "204 counts as failure", { { 204, "" }, { 204, "" }, { 204, "" }, { 204, "" } }, false, 4 },
     };
     for (const auto &c : cases) {
         server.clearLog();
@@ -155,13 +156,14 @@ TEST_F(OpenPanelTest, NetworkFailureIsRetriedThenGivesFalse)
 TEST(OpenPanelUserAgent, ChosenByTheFirstMatchingPlatformWord)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"ios", "Mozilla/5.0 (iPhone; CPU iOS 1.2) AppleWebKit/605.1.15"},
-        {"android", "Mozilla/5.0 (Linux; Android 1.2) AppleWebKit/537.36"},
-        {"windows", "Mozilla/5.0 (Windows NT 1.2; Win64; x64)"},
-        {"macos", "Mozilla/5.0 (Macintosh; Mac OS X 1.2)"},
-        {"linux", "Mozilla/5.0 (X11; Linux 1.2 x86_64)"},
-        {"iosandroid", "Mozilla/5.0 (iPhone;"},
-        {"Windows", "Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko) Chrome/127.0.0.0 Safari/537.36 A/R"},
+        { "ios", "Mozilla/5.0 (iPhone; CPU iOS 1.2) AppleWebKit/605.1.15" },
+        { "android", "Mozilla/5.0 (Linux; Android 1.2) AppleWebKit/537.36" },
+        { "windows", "Mozilla/5.0 (Windows NT 1.2; Win64; x64)" },
+        { "macos", "Mozilla/5.0 (Macintosh; Mac OS X 1.2)" },
+        { "linux", "Mozilla/5.0 (X11; Linux 1.2 x86_64)" },
+        { "iosandroid", "Mozilla/5.0 (iPhone;" },
+        { "Windows",
+            "Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko) Chrome/127.0.0.0 Safari/537.36 A/R" },
     };
     for (const auto &[platform, prefix] : cases) {
         OpenPanelOptions o;

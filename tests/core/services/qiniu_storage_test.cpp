@@ -46,7 +46,7 @@ protected:
     QTemporaryDir dir;
     StandInServer server;
     const QString token = tokenFor("bills:img/1");
-    StoragePeer peer{server, token};
+    StoragePeer peer { server, token };
     PutController controller;
     std::unique_ptr<Storage> storage;
 };
@@ -115,7 +115,8 @@ TEST_F(StorageTest, ErrorsAreTyped)
     EXPECT_EQ(kindOf(dir.filePath("none.jpg"), token, options("k")), StorageError::Kind::FileMissing);
 
     const QString big = makeFile("big.bin", 2 * 1024 * 1024 + 1);
-    EXPECT_EQ(kindOf(big, "ak:sig:wrong", options("k", 1)), StorageError::Kind::BadToken); // unreadable token, in parts
+    EXPECT_EQ(kindOf(big, "ak:sig:wrong", options("k", 1)),
+        StorageError::Kind::BadToken); // unreadable token, in parts
     peer.failPartOnce(2);
     EXPECT_EQ(kindOf(big, token, options("k", 1)), StorageError::Kind::Server);
 

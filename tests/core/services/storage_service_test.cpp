@@ -25,12 +25,10 @@ protected:
         clock = std::make_shared<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         Clock::setInstance(clock);
     }
-    void TearDown() override
-    {
-        Clock::setInstance(nullptr);
-    }
+    void TearDown() override { Clock::setInstance(nullptr); }
 
-    static QString touch(const QString &dir, const QString &name, std::optional<QDateTime> modified = std::nullopt)
+    static QString touch(
+        const QString &dir, const QString &name, std::optional<QDateTime> modified = std::nullopt)
     {
         QDir().mkpath(dir);
         const QString path = QDir(dir).filePath(name);
@@ -55,7 +53,7 @@ TEST_F(StorageServiceTest, CreateTempFileNamesAndRefusals)
     EXPECT_TRUE(png.endsWith(".png"));
     EXPECT_TRUE(QFile::exists(png));
     EXPECT_TRUE(StorageService::createTempFile().endsWith(".jpg"));
-    for (const char *bad : {"tar.gz", "", "../x", "j pg"})
+    for (const char *bad : { "tar.gz", "", "../x", "j pg" })
         EXPECT_THROW(StorageService::createTempFile(bad), InvalidExtensionError) << bad;
 }
 
@@ -63,12 +61,12 @@ TEST_F(StorageServiceTest, FullCleanupRemovesOnlyScratchFiles)
 {
     const QString temp = AppPaths::tempDir();
     const QString docs = AppPaths::documentsDir();
-    const QStringList gone = {touch(temp, "dvtmp_export_17.jpg"), touch(temp, "photo_dvtmp.jpg"),
-                              touch(temp, "tmp_crop_1.png"), touch(temp, "Dovane-ShareCard-2024.jpg"),
-                              touch(temp, "dovane_tmp_1.jpg"), touch(docs, "dovane_screenshot_1.jpg"),
-                              touch(temp + "/export_images", "dvtmp_export_ab.cache")};
-    const QStringList kept = {touch(temp, "keep.jpg"), touch(temp + "/dvtmp_1", "dvtmp_inner.jpg"),
-                              touch(docs, "dovane_screenshot_1.png"), touch(temp + "/libCachedImageData", "a")};
+    const QStringList gone = { touch(temp, "dvtmp_export_17.jpg"), touch(temp, "photo_dvtmp.jpg"),
+        touch(temp, "tmp_crop_1.png"), touch(temp, "Dovane-ShareCard-2024.jpg"),
+        touch(temp, "dovane_tmp_1.jpg"), touch(docs, "dovane_screenshot_1.jpg"),
+        touch(temp + "/export_images", "dvtmp_export_ab.cache") };
+    const QStringList kept = { touch(temp, "keep.jpg"), touch(temp + "/dvtmp_1", "dvtmp_inner.jpg"),
+        touch(docs, "dovane_screenshot_1.png"), touch(temp + "/libCachedImageData", "a") };
     EXPECT_TRUE(awaitTask(StorageService::cleanAllCachedFiles(false)));
     for (const QString &p : gone)
         EXPECT_FALSE(QFile::exists(p)) << p.toStdString();
@@ -115,15 +113,16 @@ namespace {
 // Makes files undeletable, even for root, while it lives; `ok` is false
 // where the file system or the sandbox does not allow it.
 struct Undeletable {
-    explicit Undeletable(QStringList files) : files(std::move(files))
+    explicit Undeletable(QStringList files)
+        : files(std::move(files))
     {
         for (const QString &f : this->files)
-            ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), f}) == 0 && ok;
+            ok = QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), f }) == 0 && ok;
     }
     ~Undeletable()
     {
         for (const QString &f : files)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), f});
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), f });
     }
     QStringList files;
     bool ok = true;
@@ -135,10 +134,10 @@ TEST_F(StorageServiceTest, CleanUpErrorsReachTheCrashReporter)
     ErrorReports reports;
     const QString temp = touch(AppPaths::tempDir(), "dvtmp_locked.jpg");
     const QString cached = touch(StorageService::exportImageCacheDir(), "dvtmp_export_1.cache",
-                                 QDateTime::currentDateTime().addDays(-20));
+        QDateTime::currentDateTime().addDays(-20));
     QStringList sent;
     {
-        Undeletable locked({temp, cached});
+        Undeletable locked({ temp, cached });
         if (!locked.ok)
             GTEST_SKIP() << "no way to make a file undeletable here";
         EXPECT_FALSE(awaitTask(StorageService::cleanAllCachedFiles(false)));

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(ChangelogServiceTest, PackagedLogReadsForEveryInterfaceLanguage)
 {
-    for (const char *tag : {"zh_CN", "zh_TW", "en", "fr"}) {
+    for (const char *tag : { "zh_CN", "zh_TW", "en", "fr" }) {
         const auto log = awaitTask(ChangelogService::getVersionLog(QString::fromLatin1(tag)));
         ASSERT_TRUE(log.has_value()) << tag;
         EXPECT_TRUE(log->description.has_value()) << tag;
@@ -37,7 +37,7 @@ TEST_F(ChangelogServiceTest, LocaleFallsBackToEnglishThenToTheFirstKey)
 {
     const auto log = load(R"({"description": {"zh_CN": ["中"], "en": ["E"]},
                               "newFeatures": {"zh_CN": ["新"], "en": ["New"]}})",
-                          "zh_TW");
+        "zh_TW");
     ASSERT_TRUE(log);
     EXPECT_EQ(log->description, QStringLiteral("E"));
     ASSERT_EQ(log->newFeatures.size(), 1);
@@ -59,12 +59,13 @@ TEST_F(ChangelogServiceTest, PlatformSpecificEntriesAreChosenForWindows)
     QStringList fixes;
     for (const auto &i : win->bugFixes)
         fixes << i.content;
-    EXPECT_EQ(fixes, (QStringList{"plain", "w", "all", "none"}));
+    EXPECT_EQ(fixes, (QStringList { "plain", "w", "all", "none" }));
     ASSERT_EQ(win->articles.size(), 1);
     EXPECT_EQ(win->articles[0].url, QStringLiteral("u"));
     EXPECT_TRUE(win->improvements.isEmpty());
 
-    const auto other = load(R"({"description": {"zh_CN": ["A", {"content": "B", "platforms": ["android"]}]}})");
+    const auto other
+        = load(R"({"description": {"zh_CN": ["A", {"content": "B", "platforms": ["android"]}]}})");
     EXPECT_EQ(other->description, QStringLiteral("A"));
 }
 

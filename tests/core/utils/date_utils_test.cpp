@@ -19,11 +19,11 @@ qint64 msOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 }
 
 class InBerlin : public ::testing::Test {
-    ScopedTimeZone _tz{kBerlinTz};
+    ScopedTimeZone _tz { kBerlinTz };
 };
 
 class InAuckland : public ::testing::Test {
-    ScopedTimeZone _tz{kAucklandTz};
+    ScopedTimeZone _tz { kAucklandTz };
 };
 
 TEST(DigitPadding, PadsOnTheLeft)
@@ -75,16 +75,16 @@ TEST_F(InBerlin, DayBoundsFollowTheLengthOfTheLocalDay)
     struct Case {
         int y, m, d, hours;
     } cases[] = {
-        {2024, 3, 5, 24},
-        {2024, 3, 31, 23},  // clocks go forward
-        {2024, 10, 27, 25}, // clocks go back
-        {2024, 12, 31, 24},
+        { 2024, 3, 5, 24 },
+        { 2024, 3, 31, 23 }, // clocks go forward
+        { 2024, 10, 27, 25 }, // clocks go back
+        { 2024, 12, 31, 24 },
     };
     for (const auto &c : cases) {
         const qint64 start = localSeconds(c.y, c.m, c.d);
         const qint64 end = localSeconds(c.y, c.m, c.d, 23, 59, 59);
         ASSERT_EQ(end - start, qint64(c.hours) * 3600 - 1) << c.m << "/" << c.d;
-        for (const qint64 s : {start, start + 1, end - 1, end, localSeconds(c.y, c.m, c.d, 12, 0, 0)}) {
+        for (const qint64 s : { start, start + 1, end - 1, end, localSeconds(c.y, c.m, c.d, 12, 0, 0) }) {
             EXPECT_EQ(getStartOfDay(s), start) << c.m << "/" << c.d << " at " << s - start;
             EXPECT_EQ(getEndOfDay(s), end) << c.m << "/" << c.d << " at " << s - start;
         }
@@ -97,8 +97,16 @@ TEST(LastDateOfMonth, ShortAndLongMonths)
     struct Case {
         int y, m, days;
     } cases[] = {
-        {2024, 2, 29}, {2023, 2, 28}, {2000, 2, 29}, {1900, 2, 28}, {2024, 12, 31},
-        {2024, 4, 30}, {2024, 1, 31}, {2024, 11, 30}, {2024, 6, 30}, {2024, 7, 31},
+        { 2024, 2, 29 },
+        { 2023, 2, 28 },
+        { 2000, 2, 29 },
+        { 1900, 2, 28 },
+        { 2024, 12, 31 },
+        { 2024, 4, 30 },
+        { 2024, 1, 31 },
+        { 2024, 11, 30 },
+        { 2024, 6, 30 },
+        { 2024, 7, 31 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(getLastDateOfMonth(c.y, c.m), c.days) << c.y << "-" << c.m;
@@ -111,19 +119,20 @@ TEST_F(InBerlin, IsInMonthAtTheEdges)
         qint64 seconds;
         int expected;
     } cases[] = {
-        {2024, 2, localSeconds(2024, 2, 29, 23, 59, 59), 0},
-        {2024, 2, localSeconds(2024, 2, 29, 23, 59, 59) + 1, 1},
-        {2024, 2, localSeconds(2024, 2, 1) - 1, -1},
-        {2024, 2, localSeconds(2024, 2, 1), 0},
-        {2023, 2, localSeconds(2023, 2, 28, 23, 59, 59) + 1, 1},
-        {2024, 3, localSeconds(2024, 3, 31, 23, 59, 59), 0}, // month with the spring change
-        {2024, 3, localSeconds(2024, 3, 31, 23, 59, 59) + 1, 1},
-        {2024, 12, localSeconds(2024, 12, 31, 23, 59, 59), 0},
-        {2024, 12, localSeconds(2025, 1, 1), 1},
-        {2025, 1, localSeconds(2024, 12, 31, 23, 59, 59), -1},
+        { 2024, 2, localSeconds(2024, 2, 29, 23, 59, 59), 0 },
+        { 2024, 2, localSeconds(2024, 2, 29, 23, 59, 59) + 1, 1 },
+        { 2024, 2, localSeconds(2024, 2, 1) - 1, -1 },
+        { 2024, 2, localSeconds(2024, 2, 1), 0 },
+        { 2023, 2, localSeconds(2023, 2, 28, 23, 59, 59) + 1, 1 },
+        { 2024, 3, localSeconds(2024, 3, 31, 23, 59, 59), 0 }, // month with the spring change
+        { 2024, 3, localSeconds(2024, 3, 31, 23, 59, 59) + 1, 1 },
+        { 2024, 12, localSeconds(2024, 12, 31, 23, 59, 59), 0 },
+        { 2024, 12, localSeconds(2025, 1, 1), 1 },
+        { 2025, 1, localSeconds(2024, 12, 31, 23, 59, 59), -1 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(isInMonth(c.y, c.m, c.seconds), c.expected) << c.y << "-" << c.m << " " << time2DateTime(c.seconds).toStdString();
+        EXPECT_EQ(isInMonth(c.y, c.m, c.seconds), c.expected)
+            << c.y << "-" << c.m << " " << time2DateTime(c.seconds).toStdString();
 }
 
 TEST_F(InAuckland, SameYearMonthDayAcrossTheYearEnd)
@@ -167,19 +176,19 @@ TEST_F(InBerlin, TodayYesterdayAndTheDayBefore)
         qint64 seconds;
         bool today, yesterday, dayBefore;
     } cases[] = {
-        {msOf(2024, 3, 5, 9), localSeconds(2024, 3, 5), true, false, false},
-        {msOf(2024, 3, 5, 9), localSeconds(2024, 3, 5, 23, 59, 59), true, false, false},
-        {msOf(2024, 3, 5, 9), localSeconds(2024, 3, 4), false, true, false},
-        {msOf(2024, 3, 5, 9), localSeconds(2024, 3, 3, 23, 59, 59), false, false, true},
-        {msOf(2024, 3, 5, 9), localSeconds(2024, 3, 2, 23, 59, 59), false, false, false},
-        {msOf(2024, 3, 5, 9), localSeconds(2024, 3, 6), false, false, false},
-        {msOf(2025, 1, 1, 8), localSeconds(2024, 12, 31, 20), false, true, false},
-        {msOf(2025, 1, 1, 8), localSeconds(2024, 12, 30, 20), false, false, true},
+        { msOf(2024, 3, 5, 9), localSeconds(2024, 3, 5), true, false, false },
+        { msOf(2024, 3, 5, 9), localSeconds(2024, 3, 5, 23, 59, 59), true, false, false },
+        { msOf(2024, 3, 5, 9), localSeconds(2024, 3, 4), false, true, false },
+        { msOf(2024, 3, 5, 9), localSeconds(2024, 3, 3, 23, 59, 59), false, false, true },
+        { msOf(2024, 3, 5, 9), localSeconds(2024, 3, 2, 23, 59, 59), false, false, false },
+        { msOf(2024, 3, 5, 9), localSeconds(2024, 3, 6), false, false, false },
+        { msOf(2025, 1, 1, 8), localSeconds(2024, 12, 31, 20), false, true, false },
+        { msOf(2025, 1, 1, 8), localSeconds(2024, 12, 30, 20), false, false, true },
         // In the first hour after the spring-forward night, 24 hours ago is
         // already Saturday; Sunday is still yesterday.
-        {msOf(2024, 4, 1, 0, 30), localSeconds(2024, 3, 31, 12), false, true, false},
-        {msOf(2024, 4, 1, 0, 30), localSeconds(2024, 3, 30, 23, 45), false, false, true},
-        {msOf(2024, 4, 1, 0, 30), localSeconds(2024, 4, 1), true, false, false},
+        { msOf(2024, 4, 1, 0, 30), localSeconds(2024, 3, 31, 12), false, true, false },
+        { msOf(2024, 4, 1, 0, 30), localSeconds(2024, 3, 30, 23, 45), false, false, true },
+        { msOf(2024, 4, 1, 0, 30), localSeconds(2024, 4, 1), true, false, false },
     };
     for (const auto &c : cases) {
         ScopedManualClock clock(c.nowMs);
@@ -198,19 +207,19 @@ TEST_F(InBerlin, StartOfWeek)
         int weekday;
         QDateTime expected;
     } cases[] = {
-        {"Monday itself", msOf(2024, 3, 4, 15, 20, 5), 1, local(2024, 3, 4, 15, 20, 5)},
-        {"Sunday back to Monday", msOf(2024, 3, 10, 15, 20), 1, local(2024, 3, 4, 15, 20)},
-        {"Friday back to Saturday", msOf(2024, 3, 8, 8), 6, local(2024, 3, 2, 8)},
-        {"Sunday start on a Sunday", msOf(2024, 3, 10, 8), 7, local(2024, 3, 10, 8)},
-        {"turn of the year", msOf(2025, 1, 2, 10), 1, local(2024, 12, 30, 10)},
+        { "Monday itself", msOf(2024, 3, 4, 15, 20, 5), 1, local(2024, 3, 4, 15, 20, 5) },
+        { "Sunday back to Monday", msOf(2024, 3, 10, 15, 20), 1, local(2024, 3, 4, 15, 20) },
+        { "Friday back to Saturday", msOf(2024, 3, 8, 8), 6, local(2024, 3, 2, 8) },
+        { "Sunday start on a Sunday", msOf(2024, 3, 10, 8), 7, local(2024, 3, 10, 8) },
+        { "turn of the year", msOf(2025, 1, 2, 10), 1, local(2024, 12, 30, 10) },
         // Calendar days keep the clock time across daylight-saving changes.
-        {"over the spring change", msOf(2024, 4, 2, 10), 6, local(2024, 3, 30, 10)},
-        {"short day not skipped", msOf(2024, 4, 1, 0, 30), 7, local(2024, 3, 31, 0, 30)},
+        { "over the spring change", msOf(2024, 4, 2, 10), 6, local(2024, 3, 30, 10) },
+        { "short day not skipped", msOf(2024, 4, 1, 0, 30), 7, local(2024, 3, 31, 0, 30) },
         // 24-hour steps from here would stop on Saturday 23:30.
-        {"after the short day", msOf(2024, 4, 1, 0, 30), 6, local(2024, 3, 30, 0, 30)},
-        {"long day", msOf(2024, 10, 27, 23, 30), 6, local(2024, 10, 26, 23, 30)},
-        {"after the long day", msOf(2024, 10, 28, 0, 30), 1, local(2024, 10, 28, 0, 30)},
-        {"a week over the long day", msOf(2024, 11, 2, 0, 30), 7, local(2024, 10, 27, 0, 30)},
+        { "after the short day", msOf(2024, 4, 1, 0, 30), 6, local(2024, 3, 30, 0, 30) },
+        { "long day", msOf(2024, 10, 27, 23, 30), 6, local(2024, 10, 26, 23, 30) },
+        { "after the long day", msOf(2024, 10, 28, 0, 30), 1, local(2024, 10, 28, 0, 30) },
+        { "a week over the long day", msOf(2024, 11, 2, 0, 30), 7, local(2024, 10, 27, 0, 30) },
     };
     for (const auto &c : cases) {
         ScopedManualClock clock(c.nowMs);
@@ -223,7 +232,7 @@ TEST_F(InBerlin, StartOfWeek)
 TEST_F(InBerlin, StartOfWeekWithAWeekdayOutOfRangeAnswersNow)
 {
     ScopedManualClock clock(msOf(2024, 3, 6, 12));
-    for (const int weekday : {0, 8, -1})
+    for (const int weekday : { 0, 8, -1 })
         EXPECT_EQ(getStartOfWeek(weekday).toMSecsSinceEpoch(), msOf(2024, 3, 6, 12)) << weekday;
 }
 
@@ -232,12 +241,12 @@ TEST_F(InBerlin, EndOfWeekIsSixCalendarDaysLater)
     struct Case {
         QDateTime start, end;
     } cases[] = {
-        {local(2024, 3, 4), local(2024, 3, 10)},
-        {local(2024, 3, 25), local(2024, 3, 31)},
-        {local(2024, 3, 31), local(2024, 4, 6)},
+        { local(2024, 3, 4), local(2024, 3, 10) },
+        { local(2024, 3, 25), local(2024, 3, 31) },
+        { local(2024, 3, 31), local(2024, 4, 6) },
         // This week holds a 25-hour day: six spans of 86,400 seconds would end on Friday 23:00.
-        {local(2024, 10, 27), local(2024, 11, 2)},
-        {local(2024, 12, 28, 7, 15), local(2025, 1, 3, 7, 15)},
+        { local(2024, 10, 27), local(2024, 11, 2) },
+        { local(2024, 12, 28, 7, 15), local(2025, 1, 3, 7, 15) },
     };
     for (const auto &c : cases)
         EXPECT_EQ(getEndOfWeek(c.start), c.end) << c.start.toString(Qt::ISODate).toStdString();
@@ -261,20 +270,20 @@ TEST_F(InBerlin, MonthAndQuarterSteps)
         int y, m, d;
         QDate expected;
     } cases[] = {
-        {false, 2024, 1, 31, QDate(2024, 2, 29)},
-        {false, 2023, 1, 31, QDate(2023, 2, 28)},
-        {false, 2024, 12, 15, QDate(2025, 1, 15)},
-        {false, 2024, 12, 31, QDate(2025, 1, 31)},
-        {false, 2024, 3, 31, QDate(2024, 4, 30)},
-        {false, 2024, 2, 29, QDate(2024, 3, 29)},
-        {false, 2024, 3, 15, QDate(2024, 4, 15)}, // over the spring change
-        {true, 2023, 11, 30, QDate(2024, 2, 29)},
-        {true, 2024, 11, 30, QDate(2025, 2, 28)},
-        {true, 2024, 10, 31, QDate(2025, 1, 31)},
-        {true, 2024, 12, 31, QDate(2025, 3, 31)},
-        {true, 2024, 1, 31, QDate(2024, 4, 30)},
-        {true, 2024, 9, 30, QDate(2024, 12, 30)},
-        {true, 2024, 8, 31, QDate(2024, 11, 30)},
+        { false, 2024, 1, 31, QDate(2024, 2, 29) },
+        { false, 2023, 1, 31, QDate(2023, 2, 28) },
+        { false, 2024, 12, 15, QDate(2025, 1, 15) },
+        { false, 2024, 12, 31, QDate(2025, 1, 31) },
+        { false, 2024, 3, 31, QDate(2024, 4, 30) },
+        { false, 2024, 2, 29, QDate(2024, 3, 29) },
+        { false, 2024, 3, 15, QDate(2024, 4, 15) }, // over the spring change
+        { true, 2023, 11, 30, QDate(2024, 2, 29) },
+        { true, 2024, 11, 30, QDate(2025, 2, 28) },
+        { true, 2024, 10, 31, QDate(2025, 1, 31) },
+        { true, 2024, 12, 31, QDate(2025, 3, 31) },
+        { true, 2024, 1, 31, QDate(2024, 4, 30) },
+        { true, 2024, 9, 30, QDate(2024, 12, 30) },
+        { true, 2024, 8, 31, QDate(2024, 11, 30) },
     };
     for (const auto &c : cases) {
         const QDateTime got = c.quarter ? addOneQuarter(c.y, c.m, c.d) : addOneMonth(c.y, c.m, c.d);

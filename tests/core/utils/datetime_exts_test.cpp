@@ -14,15 +14,16 @@ TEST(DateTimeExtension, SkeletonsInSeveralLocales)
         QLocale locale;
         const char *year, *month, *monthShort, *date, *monthDate;
     } cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2024", "3/2024", "Mar", "3/5/2024", "3/5"},
-        {QLocale(QLocale::Chinese, QLocale::China), "2024年", "2024年3月", "3月", "2024/3/5", "3/5"},
-        {QLocale(QLocale::German, QLocale::Germany), "2024", "03/2024", "Mär", "5.3.2024", "5.3."},
+        { QLocale(QLocale::English, QLocale::UnitedStates), "2024", "3/2024", "Mar", "3/5/2024", "3/5" },
+        { QLocale(QLocale::Chinese, QLocale::China), "2024年", "2024年3月", "3月", "2024/3/5", "3/5" },
+        { QLocale(QLocale::German, QLocale::Germany), "2024", "03/2024", "Mär", "5.3.2024", "5.3." },
     };
     for (const auto &c : cases) {
         const auto name = c.locale.name().toStdString();
         EXPECT_EQ(DateTimeExtension::formattedYear(march5, c.locale).toStdString(), c.year) << name;
         EXPECT_EQ(DateTimeExtension::formattedMonth(march5, c.locale).toStdString(), c.month) << name;
-        EXPECT_EQ(DateTimeExtension::formattedMonthShort(march5, c.locale).toStdString(), c.monthShort) << name;
+        EXPECT_EQ(DateTimeExtension::formattedMonthShort(march5, c.locale).toStdString(), c.monthShort)
+            << name;
         EXPECT_EQ(DateTimeExtension::formattedDate(march5, c.locale).toStdString(), c.date) << name;
         EXPECT_EQ(DateTimeExtension::formattedMonthDate(march5, c.locale).toStdString(), c.monthDate) << name;
     }

@@ -19,7 +19,7 @@ void PrintTo(const FixedCase &c, std::ostream *os)
     *os << c.value << " to " << c.digits;
 }
 
-class ToFixedText : public ::testing::TestWithParam<FixedCase> {};
+class ToFixedText : public ::testing::TestWithParam<FixedCase> { };
 
 TEST_P(ToFixedText, MatchesTheEcmaScriptRule)
 {
@@ -28,20 +28,15 @@ TEST_P(ToFixedText, MatchesTheEcmaScriptRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToFixedText,
-    ::testing::Values(
-        FixedCase{2.675, 2, "2.67"},     // exact value lies below the tie
-        FixedCase{0.125, 2, "0.13"},     // exact tie goes away from zero (printf gives 0.12)
-        FixedCase{-0.125, 2, "-0.13"},
-        FixedCase{0.375, 2, "0.38"},
-        FixedCase{2.5, 0, "3"},          // printf gives 2
-        FixedCase{-2.5, 0, "-3"},
-        FixedCase{1.005, 2, "1.00"},
-        FixedCase{1.45, 1, "1.4"},       // 1.45 is below the tie in binary
-        FixedCase{-0.001, 2, "-0.00"},
-        FixedCase{0.0, 2, "0.00"},
-        FixedCase{1.0 / 3.0, 8, "0.33333333"},
-        FixedCase{123456789.125, 2, "123456789.13"},
-        FixedCase{1e21, 2, "1e+21"}));
+    ::testing::Values(FixedCase { 2.675, 2, "2.67" }, // exact value lies below the tie
+        FixedCase { 0.125, 2, "0.13" }, // exact tie goes away from zero (printf gives 0.12)
+        FixedCase { -0.125, 2, "-0.13" }, FixedCase { 0.375, 2, "0.38" },
+        FixedCase { 2.5, 0, "3" }, // printf gives 2
+        FixedCase { -2.5, 0, "-3" }, FixedCase { 1.005, 2, "1.00" },
+        FixedCase { 1.45, 1, "1.4" }, // 1.45 is below the tie in binary
+        FixedCase { -0.001, 2, "-0.00" }, FixedCase { 0.0, 2, "0.00" },
+        FixedCase { 1.0 / 3.0, 8, "0.33333333" }, FixedCase { 123456789.125, 2, "123456789.13" },
+        FixedCase { 1e21, 2, "1e+21" }));
 
 TEST(FixedN, NegativeZeroSurvives)
 {
@@ -79,11 +74,11 @@ TEST(Decimal, SubOfNearlyEqualGivesNegativeZero)
 
 TEST(Decimal, AddMCutsAfterEveryAddition)
 {
-    EXPECT_EQ(Decimal::addM({0.004, 0.004}), 0.0);
+    EXPECT_EQ(Decimal::addM({ 0.004, 0.004 }), 0.0);
     EXPECT_EQ(Decimal::addM({}), 0.0);
-    EXPECT_EQ(Decimal::addM({0.1, 0.2, 0.3}), 0.6);
+    EXPECT_EQ(Decimal::addM({ 0.1, 0.2, 0.3 }), 0.6);
     // 0.005 rounds up to 0.01, but 0.01 + 0.005 lies just below 0.015.
-    EXPECT_EQ(Decimal::addM(std::vector<double>{0.005, 0.005}), 0.01);
+    EXPECT_EQ(Decimal::addM(std::vector<double> { 0.005, 0.005 }), 0.01);
 }
 
 } // namespace
@@ -96,7 +91,7 @@ TEST(FixedN, IndependentOfTheCNumericLocale)
 {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     bool switched = false;
-    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+    for (const char *name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8" }) {
         if (std::setlocale(LC_NUMERIC, name)) {
             switched = true;
             break;

@@ -27,14 +27,27 @@ TEST_F(FormUtilsTest, MoneyAmounts)
         std::optional<QString> message;
     };
     const Case cases[] = {
-        {"", false, noMoney},          {"   ", true, noMoney},         {"0", false, noMoney},
-        {"0", true, std::nullopt},     {"0.004", false, noMoney},      {"-1", true, noMoney},
-        {"abc", false, noMoney},       {"12.5", false, std::nullopt},  {" 8 ", false, std::nullopt},
-        {"9999999999", false, std::nullopt}, {"10000000000", false, tooLarge}, {"9999999999.01", false, tooLarge},
-        {"1,234.5", false, std::nullopt}, {"NaN", true, noMoney},     {"Infinity", false, tooLarge},
+        { "", false, noMoney },
+        { "   ", true, noMoney },
+        { "0", false, noMoney },
+        { "0", true, std::nullopt },
+        { "0.004", false, noMoney },
+        { "-1", true, noMoney },
+        { "abc", false, noMoney },
+        { "12.5", false, std::nullopt },
+        { " 8 ", false, std::nullopt },
+        { "9999999999", false, std::nullopt },
+        { "10000000000", false, tooLarge },
+        { "9999999999.01", false, tooLarge },
+        { "1,234.5", false, std::nullopt },
+        { "NaN", true, noMoney },
+        { "Infinity", false, tooLarge },
         // Only a real zero passes where zero is allowed; text that is no number does not.
-        {"abc", true, noMoney},        {"1.2.3", true, noMoney},       {"0.00", true, std::nullopt},
-        {"-0", true, std::nullopt},    {"0.004", true, std::nullopt},
+        { "abc", true, noMoney },
+        { "1.2.3", true, noMoney },
+        { "0.00", true, std::nullopt },
+        { "-0", true, std::nullopt },
+        { "0.004", true, std::nullopt },
     };
     for (const Case &c : cases)
         EXPECT_EQ(validateMoneyAmount(QString::fromLatin1(c.text), c.allowZero), c.message)
@@ -50,15 +63,11 @@ TEST_F(FormUtilsTest, TextInputs)
         std::optional<QString> message;
     };
     const Case cases[] = {
-        {QString(), empty, empty},
-        {QStringLiteral("   "), empty, empty},
-        {QStringLiteral("   "), std::nullopt, std::nullopt},
-        {QString(), std::nullopt, std::nullopt},
-        {QStringLiteral("abcd"), empty, std::nullopt},
-        {QStringLiteral(" abcd "), empty, std::nullopt},
-        {QStringLiteral("abcde"), empty, tooLong},
-        {QStringLiteral("银行卡名"), empty, std::nullopt},
-        {QStringLiteral("😀😀😀"), empty, tooLong}, // six UTF-16 units
+        { QString(), empty, empty }, { QStringLiteral("   "), empty, empty },
+        { QStringLiteral("   "), std::nullopt, std::nullopt }, { QString(), std::nullopt, std::nullopt },
+        { QStringLiteral("abcd"), empty, std::nullopt }, { QStringLiteral(" abcd "), empty, std::nullopt },
+        { QStringLiteral("abcde"), empty, tooLong }, { QStringLiteral("银行卡名"), empty, std::nullopt },
+        { QStringLiteral("😀😀😀"), empty, tooLong }, // six UTF-16 units
     };
     for (const Case &c : cases)
         EXPECT_EQ(validateInput(c.value, c.emptyMessage, tooLong, 4), c.message) << c.value.toStdString();

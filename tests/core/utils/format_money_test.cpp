@@ -1,6 +1,6 @@
 #include "core/functions.h"
-#include "utils/date_utils.h"
 #include "core/session/session_context.h"
+#include "utils/date_utils.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -42,32 +42,32 @@ TEST_F(AmountText, SignPrefixFromBillTypeAndAmount)
         std::optional<bool> withThousands;
         const char *text;
     } cases[] = {
-        {12.3, -1, "", 2, false, {}, "12.30"},
-        {12.3, 0, "", 2, false, {}, "-12.30"},
-        {12.3, 10, "", 2, false, {}, "-12.30"},
-        {12.3, 1, "", 2, false, {}, "+12.30"},
-        {12.3, 11, "", 2, false, {}, "+12.30"},
-        {12.3, 2, "", 2, false, {}, "12.30"},
-        {-12.3, 1, "", 2, false, {}, "-12.30"}, // a negative amount shows "-" whatever the type
-        {-12.3, -1, "", 2, false, {}, "-12.30"},
-        {0.0, 1, "", 2, false, {}, "0.00"},
-        {0.004, 0, "", 2, false, {}, "0.00"}, // shows as zero: no sign
-        {-0.004, 1, "", 2, false, {}, "0.00"},
-        {-0.0, -1, "", 2, false, {}, "0.00"},
-        {Decimal::sub(1, 1.001), 0, "", 2, false, {}, "0.00"}, // negative zero from arithmetic
-        {std::nullopt, -1, "", 2, false, {}, "0.00"},
-        {std::nullopt, 0, "", 2, false, {}, "0.00"},
-        {-12.3, -1, "¥", 2, false, {}, "-¥12.30"}, // sign before the currency sign
-        {12.3, 1, "$", 2, false, {}, "+$12.30"},
-        {0.001, -1, "¥", 2, false, {}, "¥0.00"},
-        {7.0, -1, "", 2, true, {}, "7"},
-        {7.25, -1, "", 2, true, {}, "7.25"},
-        {2.675, -1, "", 2, false, {}, "2.67"},
-        {0.125, -1, "", 2, false, {}, "0.13"},
-        {12.3456, -1, "", 3, false, {}, "12.346"},
-        {12.3456, -1, "", 0, false, {}, "12"},
-        {1234567.891, -1, "", 2, false, true, "1,234,567.89"},
-        {-1234567.891, 1, "", 2, false, true, "-1,234,567.89"},
+        { 12.3, -1, "", 2, false, {}, "12.30" },
+        { 12.3, 0, "", 2, false, {}, "-12.30" },
+        { 12.3, 10, "", 2, false, {}, "-12.30" },
+        { 12.3, 1, "", 2, false, {}, "+12.30" },
+        { 12.3, 11, "", 2, false, {}, "+12.30" },
+        { 12.3, 2, "", 2, false, {}, "12.30" },
+        { -12.3, 1, "", 2, false, {}, "-12.30" }, // a negative amount shows "-" whatever the type
+        { -12.3, -1, "", 2, false, {}, "-12.30" },
+        { 0.0, 1, "", 2, false, {}, "0.00" },
+        { 0.004, 0, "", 2, false, {}, "0.00" }, // shows as zero: no sign
+        { -0.004, 1, "", 2, false, {}, "0.00" },
+        { -0.0, -1, "", 2, false, {}, "0.00" },
+        { Decimal::sub(1, 1.001), 0, "", 2, false, {}, "0.00" }, // negative zero from arithmetic
+        { std::nullopt, -1, "", 2, false, {}, "0.00" },
+        { std::nullopt, 0, "", 2, false, {}, "0.00" },
+        { -12.3, -1, "¥", 2, false, {}, "-¥12.30" }, // sign before the currency sign
+        { 12.3, 1, "$", 2, false, {}, "+$12.30" },
+        { 0.001, -1, "¥", 2, false, {}, "¥0.00" },
+        { 7.0, -1, "", 2, true, {}, "7" },
+        { 7.25, -1, "", 2, true, {}, "7.25" },
+        { 2.675, -1, "", 2, false, {}, "2.67" },
+        { 0.125, -1, "", 2, false, {}, "0.13" },
+        { 12.3456, -1, "", 3, false, {}, "12.346" },
+        { 12.3456, -1, "", 0, false, {}, "12" },
+        { 1234567.891, -1, "", 2, false, true, "1,234,567.89" },
+        { -1234567.891, 1, "", 2, false, true, "-1,234,567.89" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatMoney(c.amount, c.billType, QString::fromUtf8(c.currencySign), c.decimals, c.keepInt,
@@ -81,7 +81,7 @@ TEST_F(AmountText, SignPrefixFromBillTypeAndAmount)
 // the shown digits must be those values, so the rows add up to the total.
 TEST_F(AmountText, ShownDigitsAreTheStoredAndSummedValue)
 {
-    const double amounts[] = {2.335, -2.335, 0.125, 1.005, 1.115, 0.045, 1234567.895, 9999999999.995};
+    const double amounts[] = { 2.335, -2.335, 0.125, 1.005, 1.115, 0.045, 1234567.895, 9999999999.995 };
     for (const double amount : amounts) {
         const double stored = Decimal::forceDigital(amount);
         const QString shown = formatMoney(amount);
@@ -89,7 +89,7 @@ TEST_F(AmountText, ShownDigitsAreTheStoredAndSummedValue)
         EXPECT_EQ(string2Double(shown), stored) << amount;
     }
     const double stored = Decimal::forceDigital(2.335);
-    const double total = Decimal::addM({stored, stored, stored});
+    const double total = Decimal::addM({ stored, stored, stored });
     EXPECT_EQ(formatMoney(2.335), "2.33");
     EXPECT_EQ(formatMoney(total), "6.99");
 }
@@ -119,19 +119,19 @@ TEST_F(AmountText, ChartValues)
         bool withSign;
         const char *text;
     } cases[] = {
-        {1500, 1, false, "1.5K"},
-        {1500, 1, true, "¥1.5K"},
-        {-2500000, 1, true, "-¥2.5M"},
-        {-2500000, 1, false, "-2.5M"},
+        { 1500, 1, false, "1.5K" },
+        { 1500, 1, true, "¥1.5K" },
+        { -2500000, 1, true, "-¥2.5M" },
+        { -2500000, 1, false, "-2.5M" },
         // The threshold is tested before the value is cut to one decimal.
-        {999.96, 1, false, "1000.0"},
-        {999999.96, 1, false, "1000.0K"},
-        {1000, 1, false, "1.0K"},
-        {1000000, 2, false, "1.00M"},
-        {-999.4, 1, true, "-¥999.4"},
-        {12.345, 2, false, "12.35"},
-        {-0.04, 1, true, "¥0.0"}, // shows as zero: no sign
-        {0, 1, false, "0.0"},
+        { 999.96, 1, false, "1000.0" },
+        { 999999.96, 1, false, "1000.0K" },
+        { 1000, 1, false, "1.0K" },
+        { 1000000, 2, false, "1.00M" },
+        { -999.4, 1, true, "-¥999.4" },
+        { 12.345, 2, false, "12.35" },
+        { -0.04, 1, true, "¥0.0" }, // shows as zero: no sign
+        { 0, 1, false, "0.0" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatChartValue(c.value, c.decimals, c.withSign).toStdString(), c.text) << c.value;
@@ -149,12 +149,12 @@ TEST(FormatDouble, TwoDecimalsHalvesAwayFromZero)
     struct Case {
         double value, expected;
     } cases[] = {
-        {0.125, 0.13},
-        {-0.125, -0.13},
-        {2.675, 2.68}, // 2.675 * 100 is exactly 267.5 in doubles (the fixed-decimals rule gives 2.67)
-        {33.3333, 33.33},
-        {12.0, 12.0},
-        {99.995, 100.0},
+        { 0.125, 0.13 },
+        { -0.125, -0.13 },
+        { 2.675, 2.68 }, // 2.675 * 100 is exactly 267.5 in doubles (the fixed-decimals rule gives 2.67)
+        { 33.3333, 33.33 },
+        { 12.0, 12.0 },
+        { 99.995, 100.0 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatDouble(c.value), c.expected) << c.value;

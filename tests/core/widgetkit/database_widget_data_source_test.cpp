@@ -51,7 +51,7 @@ protected:
         book.bookId = 1;
         book.name = QStringLiteral("Daily");
         BookManager::instance().switchBook(book, false);
-        awaitTask(BillDao().saveAll(std::vector<Bill>{
+        awaitTask(BillDao().saveAll(std::vector<Bill> {
             bill(1, 1, Bill::Spend, 100, localSeconds(2024, 4, 10, 9)),
             bill(2, 1, Bill::Spend, 100, localSeconds(2024, 5, 2, 9)),
             bill(3, 1, Bill::Spend, 30, localSeconds(2024, 5, 14, 13)),
@@ -77,9 +77,9 @@ protected:
         return awaitTask(WidgetKitHelper::buildDocument(std::make_shared<DatabaseWidgetDataSource>(hooks)));
     }
 
-    ScopedTimeZone zone{"CST-8"};
-    ScopedManualClock clock{localSeconds(2024, 5, 20, 12) * 1000};
-    SignedIn user{"me"};
+    ScopedTimeZone zone { "CST-8" };
+    ScopedManualClock clock { localSeconds(2024, 5, 20, 12) * 1000 };
+    SignedIn user { "me" };
 };
 } // namespace
 
@@ -108,10 +108,10 @@ TEST_F(DatabaseWidgetDataSourceTest, DaysOfTheMonthAndOfTheLastSevenDays)
     std::map<std::string, std::pair<double, double>> withBills;
     for (const Json &day : month) {
         if (day.at("outcome").get<double>() != 0 || day.at("income").get<double>() != 0)
-            withBills[day.at("date").get<std::string>()] = {day.at("outcome"), day.at("income")};
+            withBills[day.at("date").get<std::string>()] = { day.at("outcome"), day.at("income") };
     }
-    const std::map<std::string, std::pair<double, double>> expected{
-        {"20240502", {100, 0}}, {"20240514", {30, 0}}, {"20240520", {20, 20}}};
+    const std::map<std::string, std::pair<double, double>> expected { { "20240502", { 100, 0 } },
+        { "20240514", { 30, 0 } }, { "20240520", { 20, 20 } } };
     EXPECT_EQ(withBills, expected);
     EXPECT_EQ(month.front().at("date"), "20240501");
     EXPECT_EQ(month.back().at("date"), "20240531");
@@ -121,7 +121,7 @@ TEST_F(DatabaseWidgetDataSourceTest, DaysOfTheMonthAndOfTheLastSevenDays)
     std::vector<std::string> keys;
     for (const auto &[key, value] : xdays.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"20240514", "20240520"}));
+    EXPECT_EQ(keys, (std::vector<std::string> { "20240514", "20240520" }));
     EXPECT_DOUBLE_EQ(xdays.at("20240520").at("outcome").get<double>(), 20);
 }
 

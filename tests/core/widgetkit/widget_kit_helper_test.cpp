@@ -33,30 +33,35 @@ public:
         asked << QStringLiteral("days %1").arg(toSec - fromSec);
         co_return lastDays;
     }
-    QCoro::Task<WidgetDay> loadToday() override { co_return WidgetDay{QDate(2024, 5, 20), 3.5, 0.0}; }
+    QCoro::Task<WidgetDay> loadToday() override { co_return WidgetDay { QDate(2024, 5, 20), 3.5, 0.0 }; }
     QCoro::Task<WidgetBudgetFigures> loadBudget() override { co_return budget; }
     QCoro::Task<QList<WidgetGraceCard>> loadGracePeriods() override
     {
         asked << QStringLiteral("grace");
-        co_return {WidgetGraceCard{7, QStringLiteral("Card"), QStringLiteral("i.png"), 1, 5, QStringLiteral("25")}};
+        co_return { WidgetGraceCard {
+            7, QStringLiteral("Card"), QStringLiteral("i.png"), 1, 5, QStringLiteral("25") } };
     }
     std::optional<Json> account() override { return user; }
     int dayCount() override { return 42; }
 
-    std::pair<int, int> shownMonth{2024, 5};
+    std::pair<int, int> shownMonth { 2024, 5 };
     bool hasPrevious = true;
-    WidgetPeriodFigures may{150, 20, -130, 3, {{QDate(2024, 5, 2), 100, 0}, {QDate(2024, 5, 20), 50, 20}},
-                            QDate(2024, 5, 1), QDate(2024, 5, 31)};
-    WidgetPeriodFigures april{100, 0, -100, 1, {}, QDate(2024, 4, 1), QDate(2024, 4, 30)};
-    QList<WidgetDay> lastDays{{QDate(2024, 5, 20), 50, 20}};
-    WidgetBudgetFigures budget{2024, 5, false, 0, 0, 0};
+    WidgetPeriodFigures may { 150, 20, -130, 3,
+        { { QDate(2024, 5, 2), 100, 0 }, { QDate(2024, 5, 20), 50, 20 } }, QDate(2024, 5, 1),
+        QDate(2024, 5, 31) };
+    WidgetPeriodFigures april { 100, 0, -100, 1, {}, QDate(2024, 4, 1), QDate(2024, 4, 30) };
+    QList<WidgetDay> lastDays { { QDate(2024, 5, 20), 50, 20 } };
+    WidgetBudgetFigures budget { 2024, 5, false, 0, 0, 0 };
     std::optional<Json> user;
     QStringList asked;
 };
 
 class RecordingHost : public HomeWidgetHost {
 public:
-    explicit RecordingHost(QStringList *sent) : _sent(sent) {}
+    explicit RecordingHost(QStringList *sent)
+        : _sent(sent)
+    {
+    }
     QCoro::Task<> send(QString widgetData) override
     {
         _sent->append(widgetData);
@@ -86,8 +91,8 @@ protected:
     Json build() { return awaitTask(WidgetKitHelper::buildDocument(source)); }
 
     QTemporaryDir dir;
-    ScopedTimeZone zone{"CST-8"};
-    ScopedManualClock clock{localSeconds(2024, 5, 20, 12) * 1000};
+    ScopedTimeZone zone { "CST-8" };
+    ScopedManualClock clock { localSeconds(2024, 5, 20, 12) * 1000 };
     std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
 };
 } // namespace
@@ -110,13 +115,15 @@ TEST_F(WidgetKitTest, TheDocumentHasItsMembersInOrder)
     std::vector<std::string> keys;
     for (auto it = doc.begin(); it != doc.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"bookrange", "summary202405", "todaysummary20240520", "xdays",
-                                              "month_stat202405", "budget202405", "gracePeriod", "account"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> { "bookrange", "summary202405", "todaysummary20240520", "xdays",
+            "month_stat202405", "budget202405", "gracePeriod", "account" }));
     EXPECT_EQ(doc["summary202405"], Json::parse(R"({"outcome":150.0,"income":20.0,"balance":-130.0,
         "outcomeIncrease":50.0,"incomeIncrease":100,"billCount":3,"dayCount":1})"));
-    EXPECT_EQ(doc["todaysummary20240520"], (Json{{"outcome", 3.5}, {"income", 0.0}}));
+    EXPECT_EQ(doc["todaysummary20240520"], (Json { { "outcome", 3.5 }, { "income", 0.0 } }));
     EXPECT_TRUE(doc["account"].is_null()) << "nobody signed in";
-    EXPECT_EQ(doc["gracePeriod"], Json::parse(R"([{"id":7,"name":"Card","statein":1,"stateDate":5,"payDate":"25","icon":"i.png"}])"));
+    EXPECT_EQ(doc["gracePeriod"],
+        Json::parse(R"([{"id":7,"name":"Card","statein":1,"stateDate":5,"payDate":"25","icon":"i.png"}])"));
     EXPECT_TRUE(source->asked.contains(QStringLiteral("days 604800")));
 }
 
@@ -128,7 +135,7 @@ TEST_F(WidgetKitTest, DayListCoversEveryDayOfTheRange)
     for (const Json &day : month)
         zeros += day["outcome"] == 0.0 && day["income"] == 0.0;
     EXPECT_EQ(zeros, 29);
-    EXPECT_EQ(month[1], (Json{{"date", "20240502"}, {"outcome", 100.0}, {"income", 0.0}}));
+    EXPECT_EQ(month[1], (Json { { "date", "20240502" }, { "outcome", 100.0 }, { "income", 0.0 } }));
     EXPECT_EQ(month[30]["date"], "20240531");
 }
 
@@ -146,21 +153,22 @@ TEST_F(WidgetKitTest, IncreasesAgainstThePreviousPeriod)
 TEST_F(WidgetKitTest, BudgetAndSignedInUser)
 {
     EXPECT_EQ(build()["budget202405"],
-              Json::parse(R"({"summary":{"year":2024,"month":5,"total":0.0,"used":0.0,"leftAveDay":0.0},"cateList":[]})"));
+        Json::parse(
+            R"({"summary":{"year":2024,"month":5,"total":0.0,"used":0.0,"leftAveDay":0.0},"cateList":[]})"));
 
-    source->budget = {2024, 5, true, 1000, 400, localSeconds(2024, 5, 31, 23, 59, 59)};
-    source->user = Json{{"id", "9"}};
+    source->budget = { 2024, 5, true, 1000, 400, localSeconds(2024, 5, 31, 23, 59, 59) };
+    source->user = Json { { "id", "9" } };
     const Json doc = build();
     // 11.5 days from noon on the 20th to the end of the 31st: 11 whole days + 1.
     EXPECT_EQ(doc["budget202405"]["summary"]["leftAveDay"], 50.0);
-    EXPECT_EQ(doc["account"], (Json{{"id", "9"}}));
+    EXPECT_EQ(doc["account"], (Json { { "id", "9" } }));
     EXPECT_EQ(doc["summary202405"]["dayCount"], 42);
 }
 
 TEST_F(WidgetKitTest, GracePeriodsFollowTheUserSwitchAndAnUnsetMonthIsThisMonth)
 {
     KV::saveSysInt(QStringLiteral("confu_graceperiod"), 0);
-    source->shownMonth = {0, 0};
+    source->shownMonth = { 0, 0 };
     const Json doc = build();
     EXPECT_EQ(doc["gracePeriod"], Json::array());
     EXPECT_FALSE(source->asked.contains(QStringLiteral("grace")));
@@ -170,7 +178,12 @@ TEST_F(WidgetKitTest, GracePeriodsFollowTheUserSwitchAndAnUnsetMonthIsThisMonth)
 TEST(WidgetBeautyValue, ShortAmounts)
 {
     const std::pair<double, const char *> cases[] = {
-        {0, "0.00"}, {1500, "1.50K"}, {2000000, "2M"}, {12, "12"}, {-1500, "-1.50K"}, {12.5, "12.50"},
+        { 0, "0.00" },
+        { 1500, "1.50K" },
+        { 2000000, "2M" },
+        { 12, "12" },
+        { -1500, "-1.50K" },
+        { 12.5, "12.50" },
     };
     for (const auto &[v, text] : cases)
         EXPECT_EQ(beautyValue(v), QString::fromLatin1(text)) << v;

@@ -7,47 +7,47 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QMap<QString, QString> kEnglish{
-    {"a11y_negative_amount", "minus {0}"},
-    {"a11y_amount_yuan", "{0} yuan"},
-    {"a11y_amount_label", "Amount {0}"},
-    {"a11y_save_success", "Saved: {0}"},
-    {"a11y_bill_asset", "Asset {0}"},
-    {"a11y_bill_remark", "Note {0}"},
-    {"a11y_bill_count", "{0} bills"},
-    {"a11y_bill_image_index", "Image {0} of {1}"},
-    {"a11y_stat_month_day", "Month {0}, day {1}"},
-    {"a11y_balance", "Balance {0}"},
-    {"a11y_balance_hidden", "Balance hidden"},
-    {"a11y_available", "Available {0}"},
-    {"a11y_asset_group_total", "Total {0}"},
-    {"a11y_asset_group_total_hidden", "Total hidden"},
-    {"a11y_stat_mom_up", "Up {0} vs last period"},
-    {"a11y_stat_mom_down", "Down {0} vs last period"},
-    {"a11y_expand_sub_category", "Has subcategories, double tap to expand"},
-    {"a11y_selected_sub_count", "{0} subcategories selected"},
-    {"a11y_filter_option", "{0}, {1}"},
-    {"a11y_search_filter_applied", "Applied"},
-    {"a11y_search_mode_exact", "Exact search"},
-    {"a11y_selected", "Selected"},
-    {"a11y_unselected", "Not selected"},
-    {"a11y_expanded", "Expanded"},
-    {"a11y_collapsed", "Collapsed"},
-    {"a11y_double_tap_expand", "Double tap to expand"},
-    {"a11y_double_tap_collapse", "Double tap to collapse"},
-    {"spend", "Expense"},
-    {"income", "Income"},
-    {"transfer", "Transfer"},
-    {"balance", "Balance"},
-    {"baoxiao", "Reimb."},
-    {"tag", "Tags"},
-    {"common_hidden", "Hidden"},
-    {"asset_not_count", "Not Included"},
+const QMap<QString, QString> kEnglish {
+    { "a11y_negative_amount", "minus {0}" },
+    { "a11y_amount_yuan", "{0} yuan" },
+    { "a11y_amount_label", "Amount {0}" },
+    { "a11y_save_success", "Saved: {0}" },
+    { "a11y_bill_asset", "Asset {0}" },
+    { "a11y_bill_remark", "Note {0}" },
+    { "a11y_bill_count", "{0} bills" },
+    { "a11y_bill_image_index", "Image {0} of {1}" },
+    { "a11y_stat_month_day", "Month {0}, day {1}" },
+    { "a11y_balance", "Balance {0}" },
+    { "a11y_balance_hidden", "Balance hidden" },
+    { "a11y_available", "Available {0}" },
+    { "a11y_asset_group_total", "Total {0}" },
+    { "a11y_asset_group_total_hidden", "Total hidden" },
+    { "a11y_stat_mom_up", "Up {0} vs last period" },
+    { "a11y_stat_mom_down", "Down {0} vs last period" },
+    { "a11y_expand_sub_category", "Has subcategories, double tap to expand" },
+    { "a11y_selected_sub_count", "{0} subcategories selected" },
+    { "a11y_filter_option", "{0}, {1}" },
+    { "a11y_search_filter_applied", "Applied" },
+    { "a11y_search_mode_exact", "Exact search" },
+    { "a11y_selected", "Selected" },
+    { "a11y_unselected", "Not selected" },
+    { "a11y_expanded", "Expanded" },
+    { "a11y_collapsed", "Collapsed" },
+    { "a11y_double_tap_expand", "Double tap to expand" },
+    { "a11y_double_tap_collapse", "Double tap to collapse" },
+    { "spend", "Expense" },
+    { "income", "Income" },
+    { "transfer", "Transfer" },
+    { "balance", "Balance" },
+    { "baoxiao", "Reimb." },
+    { "tag", "Tags" },
+    { "common_hidden", "Hidden" },
+    { "asset_not_count", "Not Included" },
 };
-const QMap<QString, QString> kChinese{
-    {"a11y_negative_amount", "负的 {0}"},
-    {"a11y_amount_yuan", "{0}元"},
-    {"spend", "支出"},
+const QMap<QString, QString> kChinese {
+    { "a11y_negative_amount", "负的 {0}" },
+    { "a11y_amount_yuan", "{0}元" },
+    { "spend", "支出" },
 };
 
 A11ySemantics::TextSource sourceOf(const QMap<QString, QString> &table)
@@ -62,10 +62,7 @@ A11ySemantics::TextSource sourceOf(const QMap<QString, QString> &table)
 
 class A11ySemanticsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        A11ySemantics::setTextSource(sourceOf(kEnglish));
-    }
+    void SetUp() override { A11ySemantics::setTextSource(sourceOf(kEnglish)); }
     void TearDown() override
     {
         A11ySemantics::setTextSource({});
@@ -77,22 +74,22 @@ protected:
 TEST_F(A11ySemanticsTest, SpokenMoneyTextTurnsSignsIntoWords)
 {
     const std::pair<QString, QString> cases[] = {
-        {"", ""},
-        {"   ", ""},
-        {"-¥12.50", "minus ¥12.50"},
-        {"¥-12.50", "minus ¥12.50"},
-        {"¥ − 12.50", "minus ¥12.50"},
-        {"－3", "minus 3"},
-        {"+¥8.00", "¥8.00"},
-        {"+  8", "8"},
-        {"(3.20)", "minus 3.20"},
-        {"(5)", "minus 5"},
-        {"()", "()"},
-        {"12-3", "12-3"},
-        {"minus 3", "minus 3"},
-        {"Minus 3", "Minus 3"},
-        {"负的 3", "负的 3"},
-        {"  ¥12.50 ", "¥12.50"},
+        { "", "" },
+        { "   ", "" },
+        { "-¥12.50", "minus ¥12.50" },
+        { "¥-12.50", "minus ¥12.50" },
+        { "¥ − 12.50", "minus ¥12.50" },
+        { "－3", "minus 3" },
+        { "+¥8.00", "¥8.00" },
+        { "+  8", "8" },
+        { "(3.20)", "minus 3.20" },
+        { "(5)", "minus 5" },
+        { "()", "()" },
+        { "12-3", "12-3" },
+        { "minus 3", "minus 3" },
+        { "Minus 3", "Minus 3" },
+        { "负的 3", "负的 3" },
+        { "  ¥12.50 ", "¥12.50" },
     };
     for (const auto &[in, out] : cases) {
         SCOPED_TRACE(in.toStdString());
@@ -105,7 +102,11 @@ TEST_F(A11ySemanticsTest, SpokenMoneyTextTurnsSignsIntoWords)
 TEST_F(A11ySemanticsTest, AmountsInYuanDropTheSignAndWholeDecimals)
 {
     const std::pair<double, QString> cases[] = {
-        {-12, "12 yuan"}, {12.5, "12.50 yuan"}, {0, "0 yuan"}, {-0.0, "0 yuan"}, {1234567.891, "1234567.89 yuan"},
+        { -12, "12 yuan" },
+        { 12.5, "12.50 yuan" },
+        { 0, "0 yuan" },
+        { -0.0, "0 yuan" },
+        { 1234567.891, "1234567.89 yuan" },
     };
     for (const auto &[amount, spoken] : cases) {
         SCOPED_TRACE(amount);
@@ -119,31 +120,34 @@ TEST_F(A11ySemanticsTest, AmountsInYuanDropTheSignAndWholeDecimals)
 
 TEST_F(A11ySemanticsTest, BillTypeWordsAndSummaries)
 {
-    const std::pair<int, QString> types[] = {{0, "Expense"}, {5, "Expense"}, {1, "Income"}, {2, "Transfer"},
-                                             {3, "Transfer"}, {4, ""},        {20, ""}};
+    const std::pair<int, QString> types[] = { { 0, "Expense" }, { 5, "Expense" }, { 1, "Income" },
+        { 2, "Transfer" }, { 3, "Transfer" }, { 4, "" }, { 20, "" } };
     for (const auto &[type, word] : types)
         EXPECT_EQ(A11ySemantics::billTypeName(type), word) << type;
 
     EXPECT_EQ(A11ySemantics::billSummary("Cash", "Food", "lunch", 0, 12.5),
-              "Expense Food 12.50 yuan，Asset Cash，Note lunch");
+        "Expense Food 12.50 yuan，Asset Cash，Note lunch");
     EXPECT_EQ(A11ySemantics::saveSuccess("Cash", "Food", "lunch", 0, 12.5),
-              "Saved: Expense Food 12.50 yuan，Asset Cash，Note lunch");
+        "Saved: Expense Food 12.50 yuan，Asset Cash，Note lunch");
     EXPECT_EQ(A11ySemantics::billSummary("", "Food", "  ", 0, 12.5), "Expense Food 12.50 yuan");
     EXPECT_EQ(A11ySemantics::billSummary("Cash", "", " x ", 4, 3), "3 yuan，Asset Cash，Note x");
-    EXPECT_EQ(A11ySemantics::billSummary("Cash", "Food", "", 0, 1234, true), "Expense Food 1,234 yuan，Asset Cash");
+    EXPECT_EQ(
+        A11ySemantics::billSummary("Cash", "Food", "", 0, 1234, true), "Expense Food 1,234 yuan，Asset Cash");
 }
 
 TEST_F(A11ySemanticsTest, GroupPreviewAndImageLabels)
 {
     EXPECT_EQ(A11ySemantics::billGroupLabel("¥", "May 3", 0, 0, 0), "May 3");
     EXPECT_EQ(A11ySemantics::billGroupLabel("¥", "May 3", 5, 100, 20.5),
-              "May 3，Income ¥100.00，Expense ¥20.50，Reimb. ¥5.00");
-    EXPECT_EQ(A11ySemantics::billPreviewMoneyLabel(12, "", "Food", "Cash", "Amount"), "Amount，12 yuan，Food，Cash");
+        "May 3，Income ¥100.00，Expense ¥20.50，Reimb. ¥5.00");
+    EXPECT_EQ(A11ySemantics::billPreviewMoneyLabel(12, "", "Food", "Cash", "Amount"),
+        "Amount，12 yuan，Food，Cash");
     EXPECT_EQ(A11ySemantics::billPreviewMoneyLabel(std::nullopt, "a", "", "", ""), "a");
-    EXPECT_EQ(A11ySemantics::billPreviewTagsLabel({"", ""}), "Tags");
-    EXPECT_EQ(A11ySemantics::billPreviewTagsLabel({"Trip", "", "Work"}), "Tags，Trip，Work");
+    EXPECT_EQ(A11ySemantics::billPreviewTagsLabel({ "", "" }), "Tags");
+    EXPECT_EQ(A11ySemantics::billPreviewTagsLabel({ "Trip", "", "Work" }), "Tags，Trip，Work");
     const qint64 may3 = localSeconds(2024, 5, 3, 12, 0, 0);
-    EXPECT_EQ(A11ySemantics::billImageCellLabel(may3, 1, "Salary", 8000), "Salary Income 8000 yuan Month 5, day 3");
+    EXPECT_EQ(
+        A11ySemantics::billImageCellLabel(may3, 1, "Salary", 8000), "Salary Income 8000 yuan Month 5, day 3");
     EXPECT_EQ(A11ySemantics::billImageSectionLabel(true, "May"), "May，Collapsed");
     EXPECT_EQ(A11ySemantics::billImageIndexLabel(2, 5), "Image 2 of 5");
     EXPECT_EQ(A11ySemantics::billCountLabel(7), "7 bills");
@@ -155,13 +159,14 @@ TEST_F(A11ySemanticsTest, AccountLabels)
     EXPECT_EQ(A11ySemantics::balanceLabel(std::nullopt, true), "Balance hidden");
     EXPECT_EQ(A11ySemantics::balanceLabel(QString(), false), std::nullopt);
     EXPECT_EQ(A11ySemantics::balanceLabel(QString("-¥3.00"), false), "Balance minus ¥3.00");
-    EXPECT_EQ(A11ySemantics::assetSummary(QString("¥10.00"), "Card", false, QString("¥90.00"), true, true,
-                                          QString("Due in 3 days")),
-              "Card，Balance ¥10.00，Available ¥90.00，Due in 3 days，Hidden，Not Included");
+    EXPECT_EQ(A11ySemantics::assetSummary(
+                  QString("¥10.00"), "Card", false, QString("¥90.00"), true, true, QString("Due in 3 days")),
+        "Card，Balance ¥10.00，Available ¥90.00，Due in 3 days，Hidden，Not Included");
     EXPECT_EQ(A11ySemantics::assetSummary(QString(""), "Cash"), "Cash");
     EXPECT_EQ(A11ySemantics::assetGroupSummary(true, true, "Cards", "¥5"), "Cards，Total hidden，Collapsed");
     EXPECT_EQ(A11ySemantics::assetGroupSummary(false, false, "Cards", ""), "Cards，Expanded");
-    EXPECT_EQ(A11ySemantics::assetGroupSummary(false, false, "Cards", "-5"), "Cards，Total minus 5，Expanded");
+    EXPECT_EQ(
+        A11ySemantics::assetGroupSummary(false, false, "Cards", "-5"), "Cards，Total minus 5，Expanded");
     EXPECT_EQ(A11ySemantics::assetGroupHint(true), "Double tap to expand");
 }
 
@@ -172,10 +177,11 @@ TEST_F(A11ySemanticsTest, StatisticsLabels)
     EXPECT_EQ(A11ySemantics::statMomHint("1.00", 9, 10), "Up 1.00 vs last period");
     EXPECT_EQ(A11ySemantics::statMomHint("1.00", std::nullopt, 10), std::nullopt);
     EXPECT_EQ(A11ySemantics::statTimeRowLabel("-5", "March", "10", "15"),
-              "March，Income 10，Expense 15，Balance minus 5");
+        "March，Income 10，Expense 15，Balance minus 5");
     EXPECT_EQ(A11ySemantics::statTimeRowLabel("", "", "", ""), "Income ，Expense ，Balance ");
-    EXPECT_EQ(A11ySemantics::statCategoryRowLabel("¥20", true, QString("Up 2 vs last period"), "Food", " 40% "),
-              "Food，40%，¥20，Up 2 vs last period，Has subcategories, double tap to expand");
+    EXPECT_EQ(
+        A11ySemantics::statCategoryRowLabel("¥20", true, QString("Up 2 vs last period"), "Food", " 40% "),
+        "Food，40%，¥20，Up 2 vs last period，Has subcategories, double tap to expand");
     EXPECT_EQ(A11ySemantics::statMemberLabel("¥20", "Ann", ""), "Ann，¥20");
     EXPECT_EQ(A11ySemantics::statMetricLabel("Total", ""), "Total");
     EXPECT_EQ(A11ySemantics::statMetricLabelFromValue("Total", -3, "$"), "Total，minus $3.00");
@@ -183,15 +189,16 @@ TEST_F(A11ySemanticsTest, StatisticsLabels)
 
 TEST_F(A11ySemanticsTest, FilterAndSelectionLabels)
 {
-    EXPECT_EQ(A11ySemantics::filterEntryLabel("Tags", {"", "Food", "Trip"}), "Tags，Food 等2项");
-    EXPECT_EQ(A11ySemantics::filterEntryLabel("Tags", {"Food"}), "Tags，Food");
-    EXPECT_EQ(A11ySemantics::filterEntryLabel("Tags", {""}), "Tags");
+    EXPECT_EQ(A11ySemantics::filterEntryLabel("Tags", { "", "Food", "Trip" }), "Tags，Food 等2项");
+    EXPECT_EQ(A11ySemantics::filterEntryLabel("Tags", { "Food" }), "Tags，Food");
+    EXPECT_EQ(A11ySemantics::filterEntryLabel("Tags", { "" }), "Tags");
     EXPECT_EQ(A11ySemantics::categoryFilterItemLabel("Food", true, std::nullopt, false, 0), "Food");
     EXPECT_EQ(A11ySemantics::categoryFilterItemLabel("Food", false, true, true, 2),
-              "Food，Not selected，Expanded，2 subcategories selected");
+        "Food，Not selected，Expanded，2 subcategories selected");
     EXPECT_EQ(A11ySemantics::filterOptionLabel("Type", "Expense", false), "Type, Expense");
     EXPECT_EQ(A11ySemantics::filterOptionLabel("Type", "Expense", true), "Type, Expense，Selected");
-    EXPECT_EQ(A11ySemantics::filterToggleOptionLabel("Type", "Expense", false), "Type, Expense，Not selected");
+    EXPECT_EQ(
+        A11ySemantics::filterToggleOptionLabel("Type", "Expense", false), "Type, Expense，Not selected");
     EXPECT_EQ(A11ySemantics::searchFilterLabel(true, "Date", QString("May")), "Date，May，Applied");
     EXPECT_EQ(A11ySemantics::searchFilterLabel(false, "Date"), "Date");
     EXPECT_EQ(A11ySemantics::searchModeLabel(true), "Exact search，Selected");
@@ -210,7 +217,7 @@ TEST_F(A11ySemanticsTest, AnnouncementsGoToTheContextWindowAndNeverEmpty)
     A11ySemantics::announce("", child);
     EXPECT_TRUE(spoken.isEmpty());
     A11ySemantics::announceSaveSuccess("Cash", "Food", child, "", 0, 2);
-    EXPECT_EQ(spoken, QStringList({"Saved: Expense Food 2 yuan，Asset Cash"}));
+    EXPECT_EQ(spoken, QStringList({ "Saved: Expense Food 2 yuan，Asset Cash" }));
     EXPECT_EQ(target, &window);
 }
 

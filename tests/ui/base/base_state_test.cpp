@@ -9,15 +9,20 @@ namespace {
 // A page that listens to two events and logs what reaches it.
 class ListeningPage : public BaseState {
 public:
-    ListeningPage(EventBus &bus, QStringList &log, QString name) : BaseState(bus), _log(log), _name(std::move(name)) {}
+    ListeningPage(EventBus &bus, QStringList &log, QString name)
+        : BaseState(bus)
+        , _log(log)
+        , _name(std::move(name))
+    {
+    }
     ~ListeningPage() override { dispose(); }
 
 protected:
     EventMap initEventBus() override
     {
         return {
-            {"bill.add", [this](const QVariant &) { _log << _name + ":bill.add"; }},
-            {"book.switch", [this](const QVariant &) { _log << _name + ":book.switch"; }},
+            { "bill.add", [this](const QVariant &) { _log << _name + ":bill.add"; } },
+            { "book.switch", [this](const QVariant &) { _log << _name + ":book.switch"; } },
         };
     }
 
@@ -41,7 +46,7 @@ TEST(BaseState, RegistersOnStartAndLeavesNothingBehind)
         page.initState();
         EXPECT_TRUE(bus.sendEvent("bill.add"));
         EXPECT_TRUE(bus.sendEvent("book.switch"));
-        EXPECT_EQ(log, QStringList({"home:bill.add", "home:book.switch"}));
+        EXPECT_EQ(log, QStringList({ "home:bill.add", "home:book.switch" }));
     }
     log.clear();
     bus.sendEvent("bill.add");
@@ -60,11 +65,11 @@ TEST(BaseState, RemovesOnlyItsOwnHandlers)
         ListeningPage detail(bus, log, "detail");
         detail.initState();
         bus.sendEvent("bill.add");
-        EXPECT_EQ(log, QStringList({"service:bill.add", "list:bill.add", "detail:bill.add"}));
+        EXPECT_EQ(log, QStringList({ "service:bill.add", "list:bill.add", "detail:bill.add" }));
     }
     log.clear();
     bus.sendEvent("bill.add");
-    EXPECT_EQ(log, QStringList({"service:bill.add", "list:bill.add"}));
+    EXPECT_EQ(log, QStringList({ "service:bill.add", "list:bill.add" }));
 }
 
 TEST(BaseState, StartingTwiceRegistersOnce)
@@ -75,7 +80,7 @@ TEST(BaseState, StartingTwiceRegistersOnce)
     page.initState();
     page.initState();
     bus.sendEvent("bill.add");
-    EXPECT_EQ(log, QStringList({"home:bill.add"}));
+    EXPECT_EQ(log, QStringList({ "home:bill.add" }));
 }
 
 TEST(BaseState, PageWithoutEventsRegistersNothing)
@@ -94,13 +99,16 @@ TEST(BaseState, UsesTheProcessWideBusByDefault)
     {
         class Page : public BaseState {
         public:
-            explicit Page(QStringList &log) : _log(log) {}
+            explicit Page(QStringList &log)
+                : _log(log)
+            {
+            }
             ~Page() override { dispose(); }
 
         protected:
             EventMap initEventBus() override
             {
-                return {{"base_state_test.ping", [this](const QVariant &p) { _log << p.toString(); }}};
+                return { { "base_state_test.ping", [this](const QVariant &p) { _log << p.toString(); } } };
             }
 
         private:
@@ -110,7 +118,7 @@ TEST(BaseState, UsesTheProcessWideBusByDefault)
         eventBus().sendEvent("base_state_test.ping", "hi");
     }
     eventBus().sendEvent("base_state_test.ping", "gone");
-    EXPECT_EQ(log, QStringList({"hi"}));
+    EXPECT_EQ(log, QStringList({ "hi" }));
     eventBus().removeListener("base_state_test.ping");
 }
 

@@ -18,13 +18,19 @@ TEST(UiBase, BillColourByTypeSwitchAndShade)
     };
     const QRgb body = light.text(TextRole::BodyLarge).color.rgba();
     const Case cases[] = {
-        {0, 0xFFEB595E, 0xFF99393D, 0xFF25B87A, 0xFF1A8256},  {7, 0xFFEB595E, 0xFF99393D, 0xFF25B87A, 0xFF1A8256},
-        {10, 0xFFEB595E, 0xFF99393D, 0xFF25B87A, 0xFF1A8256}, {1, 0xFF25B87A, 0xFF1A8256, 0xFFEB595E, 0xFF99393D},
-        {6, 0xFF25B87A, 0xFF1A8256, 0xFFEB595E, 0xFF99393D},  {11, 0xFF25B87A, 0xFF1A8256, 0xFFEB595E, 0xFF99393D},
-        {4, 0xFF757575, 0xFF757575, 0xFF757575, 0xFF757575},  {9, 0xFF757575, 0xFF757575, 0xFF757575, 0xFF757575},
-        {5, 0xFF2E98FF, 0xFF1F78CC, 0xFF2E98FF, 0xFF1F78CC},  {22, 0xFF2E98FF, 0xFF1F78CC, 0xFF2E98FF, 0xFF1F78CC},
-        {20, 0xFF9E9E9E, 0xFF757575, 0xFF9E9E9E, 0xFF757575}, {2, body, body, body, body},
-        {3, body, body, body, body},
+        { 0, 0xFFEB595E, 0xFF99393D, 0xFF25B87A, 0xFF1A8256 },
+        { 7, 0xFFEB595E, 0xFF99393D, 0xFF25B87A, 0xFF1A8256 },
+        { 10, 0xFFEB595E, 0xFF99393D, 0xFF25B87A, 0xFF1A8256 },
+        { 1, 0xFF25B87A, 0xFF1A8256, 0xFFEB595E, 0xFF99393D },
+        { 6, 0xFF25B87A, 0xFF1A8256, 0xFFEB595E, 0xFF99393D },
+        { 11, 0xFF25B87A, 0xFF1A8256, 0xFFEB595E, 0xFF99393D },
+        { 4, 0xFF757575, 0xFF757575, 0xFF757575, 0xFF757575 },
+        { 9, 0xFF757575, 0xFF757575, 0xFF757575, 0xFF757575 },
+        { 5, 0xFF2E98FF, 0xFF1F78CC, 0xFF2E98FF, 0xFF1F78CC },
+        { 22, 0xFF2E98FF, 0xFF1F78CC, 0xFF2E98FF, 0xFF1F78CC },
+        { 20, 0xFF9E9E9E, 0xFF757575, 0xFF9E9E9E, 0xFF757575 },
+        { 2, body, body, body, body },
+        { 3, body, body, body, body },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
@@ -44,7 +50,8 @@ TEST(UiBase, HexColourTexts)
 {
     EXPECT_EQ(colorToHex(QColor::fromRgba(0xFF2E98FF)), "2e98ff");
     EXPECT_EQ(colorToHex(QColor::fromRgba(0x0A2E98FF)), "a2e98ff");
-    EXPECT_EQ(colorToHex(QColor::fromRgba(0x002E98FF)), "2e98ff") << "no leading zeros: six digits, kept whole";
+    EXPECT_EQ(colorToHex(QColor::fromRgba(0x002E98FF)), "2e98ff")
+        << "no leading zeros: six digits, kept whole";
     EXPECT_EQ(colorToHex(std::nullopt), std::nullopt);
 
     struct Case {
@@ -52,9 +59,14 @@ TEST(UiBase, HexColourTexts)
         std::optional<QRgb> expected;
     };
     const Case cases[] = {
-        {QString("#2E98FF"), 0xFF2E98FF}, {QString("802E98FF"), 0x802E98FF}, {QString("2e98ff"), 0xFF2E98FF},
-        {QString("#FFF"), std::nullopt},  {QString(""), std::nullopt},       {std::nullopt, std::nullopt},
-        {QString("#zz98ff"), std::nullopt}, {QString("##2E98FF"), 0xFF2E98FF},
+        { QString("#2E98FF"), 0xFF2E98FF },
+        { QString("802E98FF"), 0x802E98FF },
+        { QString("2e98ff"), 0xFF2E98FF },
+        { QString("#FFF"), std::nullopt },
+        { QString(""), std::nullopt },
+        { std::nullopt, std::nullopt },
+        { QString("#zz98ff"), std::nullopt },
+        { QString("##2E98FF"), 0xFF2E98FF },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.value_or("(none)").toStdString());
@@ -68,20 +80,20 @@ TEST(UiBase, HexColourTexts)
 
 TEST(UiBase, CornersAndCardBackgrounds)
 {
-    EXPECT_EQ(buildRoundCorner(), (CornerRadii{8, 8, 8, 8}));
-    EXPECT_EQ(buildRoundCorner(true, false, 4), (CornerRadii{0, 0, 4, 4}));
-    EXPECT_EQ(buildRoundCorner(false, true), (CornerRadii{8, 8, 0, 0}));
-    EXPECT_EQ(buildRoundCorner(true, true), (CornerRadii{8, 8, 0, 0})) << "only-top wins";
+    EXPECT_EQ(buildRoundCorner(), (CornerRadii { 8, 8, 8, 8 }));
+    EXPECT_EQ(buildRoundCorner(true, false, 4), (CornerRadii { 0, 0, 4, 4 }));
+    EXPECT_EQ(buildRoundCorner(false, true), (CornerRadii { 8, 8, 0, 0 }));
+    EXPECT_EQ(buildRoundCorner(true, true), (CornerRadii { 8, 8, 0, 0 })) << "only-top wins";
 
     const AppTheme dark = AppTheme::build(true);
     EXPECT_EQ(buildCardBg(dark).color, dark.color(ColorRole::Surface));
     CardBgOptions square;
     square.supportRound = false;
     square.bgColor = Qt::red;
-    EXPECT_EQ(buildCardBg(dark, square).radii, CornerRadii{});
+    EXPECT_EQ(buildCardBg(dark, square).radii, CornerRadii {});
     EXPECT_EQ(buildCardBg(dark, square).color, QColor(Qt::red));
-    EXPECT_EQ(buildCardBgRoundTop(dark).radii, (CornerRadii{8, 8, 0, 0}));
-    EXPECT_EQ(buildCardBgRoundBottom(dark).radii, (CornerRadii{0, 0, 8, 8}));
+    EXPECT_EQ(buildCardBgRoundTop(dark).radii, (CornerRadii { 8, 8, 0, 0 }));
+    EXPECT_EQ(buildCardBgRoundBottom(dark).radii, (CornerRadii { 0, 0, 8, 8 }));
 
     // Painted: a rounded corner stays clear, the middle is filled.
     QImage img(40, 40, QImage::Format_ARGB32);
@@ -102,7 +114,8 @@ TEST(UiBase, PercentBarClampsItsValue)
         double value;
         bool barAtStart, barAtEnd;
     };
-    const Case cases[] = {{1.7, true, true}, {0.5, true, false}, {0, false, false}, {-0.3, false, false}};
+    const Case cases[]
+        = { { 1.7, true, true }, { 0.5, true, false }, { 0, false, false }, { -0.3, false, false } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
         QImage img(100, 10, QImage::Format_ARGB32);
@@ -188,9 +201,9 @@ TEST(UiBase, ShowSheetIsADialogOnDesktopWidthsAndASheetOtherwise)
         RouteKind expected;
     };
     const Case cases[] = {
-        {{1200, 700}, false, RouteKind::Dialog},
-        {{800, 700}, false, RouteKind::Sheet},
-        {{800, 700}, true, RouteKind::Dialog},
+        { { 1200, 700 }, false, RouteKind::Dialog },
+        { { 800, 700 }, false, RouteKind::Sheet },
+        { { 800, 700 }, true, RouteKind::Dialog },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window.width());

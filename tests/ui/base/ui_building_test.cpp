@@ -34,14 +34,14 @@ QImage render(const QSize &size, const std::function<void(QPainter &)> &paint)
 
 TEST(UiBuilding, ChevronPointsRightOrDown)
 {
-    const ChevronStyle right{20, Qt::black, true};
-    const QImage r = render({20, 20}, [&](QPainter &p) { paintChevron(p, QRectF(0, 0, 20, 20), right); });
+    const ChevronStyle right { 20, Qt::black, true };
+    const QImage r = render({ 20, 20 }, [&](QPainter &p) { paintChevron(p, QRectF(0, 0, 20, 20), right); });
     // The tip of a right chevron is at the right middle; the top middle is empty.
     EXPECT_LT(qGray(r.pixel(13, 10)), 128);
     EXPECT_EQ(qGray(r.pixel(10, 3)), 255);
     ChevronStyle down = right;
     down.isRight = false;
-    const QImage d = render({20, 20}, [&](QPainter &p) { paintChevron(p, QRectF(0, 0, 20, 20), down); });
+    const QImage d = render({ 20, 20 }, [&](QPainter &p) { paintChevron(p, QRectF(0, 0, 20, 20), down); });
     EXPECT_LT(qGray(d.pixel(10, 13)), 128);
     EXPECT_EQ(qGray(d.pixel(17, 10)), 255);
 }
@@ -59,7 +59,8 @@ TEST(UiBuilding, ArrowIndicatorDefaultsAndRowSize)
 TEST(UiBuilding, FabPressAndTooltip)
 {
     int pressed = 0, tooltips = 0;
-    std::unique_ptr<QWidget> fab(buildFabButton([&] { ++pressed; }, [&] { ++tooltips; }, QStringLiteral("记一笔")));
+    std::unique_ptr<QWidget> fab(
+        buildFabButton([&] { ++pressed; }, [&] { ++tooltips; }, QStringLiteral("记一笔")));
     fab->resize(fab->sizeHint());
     fab->show();
     EXPECT_EQ(fab->toolTip(), QStringLiteral("记一笔"));
@@ -74,20 +75,21 @@ TEST(UiBuilding, FabPressAndTooltip)
 
 TEST(UiBuilding, FabPaintsPlusOnTheSecondaryColour)
 {
-    const FabStyle style{QColor(0xFF2E98FF), Qt::white};
-    const QImage img = render({56, 56}, [&](QPainter &p) { paintFab(p, QRectF(0, 0, 56, 56), style, false); });
+    const FabStyle style { QColor(0xFF2E98FF), Qt::white };
+    const QImage img
+        = render({ 56, 56 }, [&](QPainter &p) { paintFab(p, QRectF(0, 0, 56, 56), style, false); });
     EXPECT_EQ(img.pixelColor(28, 28), QColor(Qt::white)); // centre of the plus
     EXPECT_EQ(img.pixelColor(12, 12), QColor(0xFF2E98FF)); // inside the circle, off the plus
-    EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white));     // outside the circle
+    EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white)); // outside the circle
 }
 
 TEST(UiBuilding, ScrollPhysicsByPlatform)
 {
     using P = AdaptiveScrollBehavior::Platform;
     using Ph = AdaptiveScrollBehavior::Physics;
-    const std::pair<P, Ph> cases[] = {{P::HarmonyOS, Ph::Bouncing}, {P::Android, Ph::Bouncing},
-                                      {P::IOS, Ph::Bouncing},       {P::Windows, Ph::Clamping},
-                                      {P::MacOS, Ph::Clamping},     {P::Linux, Ph::Clamping}};
+    const std::pair<P, Ph> cases[]
+        = { { P::HarmonyOS, Ph::Bouncing }, { P::Android, Ph::Bouncing }, { P::IOS, Ph::Bouncing },
+              { P::Windows, Ph::Clamping }, { P::MacOS, Ph::Clamping }, { P::Linux, Ph::Clamping } };
     for (auto [platform, physics] : cases)
         EXPECT_EQ(AdaptiveScrollBehavior::getScrollPhysics(platform), physics);
 }
@@ -96,7 +98,7 @@ TEST(UiBuilding, WheelPickersDragWithTheMouse)
 {
     using D = DatePickerScrollBehavior::DragDevice;
     const auto devices = DatePickerScrollBehavior::dragDevices();
-    for (D d : {D::Touch, D::Mouse, D::Trackpad, D::Stylus})
+    for (D d : { D::Touch, D::Mouse, D::Trackpad, D::Stylus })
         EXPECT_TRUE(devices.testFlag(d));
     QListView wheel;
     EXPECT_FALSE(DatePickerScrollBehavior::isApplied(wheel.viewport()));
@@ -124,7 +126,9 @@ TEST(UiBuilding, DownloadedIconAppearsOnceItArrives)
     c.imagePath = server.baseUrl() + QStringLiteral("/cat.png");
     c.foreground = Qt::green; // tints the picture
     c.size = 40;
-    auto paint = [&] { return render({40, 40}, [&](QPainter &p) { paintCircleImage(p, QPointF(0, 0), c); }); };
+    auto paint = [&] {
+        return render({ 40, 40 }, [&](QPainter &p) { paintCircleImage(p, QPointF(0, 0), c); });
+    };
 
     NetworkImageCache::instance().clear();
     CircleImageView view(c);

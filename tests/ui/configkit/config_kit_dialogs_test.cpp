@@ -29,20 +29,21 @@ TEST_F(ConfigKitDialogsTest, NoticeShowsTheLinkButtonOnlyWithALink)
 {
     QStringList opened;
     auto opener = [&opened](const QString &u) { opened << u; };
-    auto plain = showConfigKitNoticeDialog(home, {"T", "C", "", std::nullopt}, opener);
+    auto plain = showConfigKitNoticeDialog(home, { "T", "C", "", std::nullopt }, opener);
     EXPECT_EQ(find("notice_goto_button"), nullptr);
     tapScrim();
     EXPECT_EQ(nav->depth(), 2);
     tap(find("notice_close_button"));
     awaitTask(std::move(plain));
 
-    auto linked = showConfigKitNoticeDialog(home, {"T", "C", "https://example.org/n", std::nullopt}, opener);
+    auto linked
+        = showConfigKitNoticeDialog(home, { "T", "C", "https://example.org/n", std::nullopt }, opener);
     auto *more = find<QAbstractButton>("notice_goto_button");
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->text(), "View details");
     tap(more);
     awaitTask(std::move(linked));
-    EXPECT_EQ(opened, QStringList({"https://example.org/n"}));
+    EXPECT_EQ(opened, QStringList({ "https://example.org/n" }));
     EXPECT_EQ(nav->depth(), 1);
 }
 
@@ -67,7 +68,7 @@ TEST_F(ConfigKitDialogsTest, UpgradeShowsSixChangeLinesAndNotNowRemembersTheVers
     auto again = showUpgradeVersionDialog(home, offer, [&opened](const QString &u) { opened << u; });
     tap(find("upgrade_download_button"));
     awaitTask(std::move(again));
-    EXPECT_EQ(opened, QStringList({"https://example.org/get"}));
+    EXPECT_EQ(opened, QStringList({ "https://example.org/get" }));
 }
 
 // The home screen's use of a pull: the notice wins over an upgrade offer and
@@ -81,7 +82,7 @@ TEST_F(ConfigKitDialogsTest, PulledDataShowsTheNoticeFirstAndCountsItWhenShown)
     UpgradeVersionInfo version;
     version.versionName = "4.6.0";
     version.versionCode = 1600;
-    version.changeLogs = QStringList{"faster"};
+    version.changeLogs = QStringList { "faster" };
     version.downloadUrl = "https://example.org/get";
 
     ConfigKitData both;

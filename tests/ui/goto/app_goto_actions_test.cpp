@@ -43,9 +43,9 @@ TEST_F(AppGotoActionsTest, AppLinksPushTheirPageOnTheMainNavigator)
         const char *link;
         const char *route;
     } cases[] = {
-        {"dvgoto://links.test/open_budget", "BudgetManagePage"},
-        {"dvgoto://links.test/open_stat?year=2024", "BillStatPage"},
-        {"dvgoto://links.test/feedback/detail?id=9", "FeedbackDetailPage"},
+        { "dvgoto://links.test/open_budget", "BudgetManagePage" },
+        { "dvgoto://links.test/open_stat?year=2024", "BillStatPage" },
+        { "dvgoto://links.test/feedback/detail?id=9", "FeedbackDetailPage" },
     };
     for (const Case &c : cases) {
         EXPECT_TRUE(open(QString::fromLatin1(c.link))) << c.link;
@@ -67,13 +67,15 @@ TEST_F(AppGotoActionsTest, WebLinksUnknownPathsAndMissingLinks)
     EXPECT_TRUE(open(QStringLiteral("https://help.test/faq")));
     // The in-app web page is the system browser here, with the client's web parameters.
     EXPECT_TRUE(open(QStringLiteral("https://help.test/faq?innerwebview=1")));
-    EXPECT_EQ(launched, (QStringList{QStringLiteral("https://help.test/faq"),
-                                     PackageUtils::beautyWebUrl(QStringLiteral("https://help.test/faq?innerwebview=1"))}));
+    EXPECT_EQ(launched,
+        (QStringList { QStringLiteral("https://help.test/faq"),
+            PackageUtils::beautyWebUrl(QStringLiteral("https://help.test/faq?innerwebview=1")) }));
     EXPECT_EQ(nav->depth(), 1);
 
     EXPECT_FALSE(open(QStringLiteral("dvgoto://links.test/nowhere")));
     EXPECT_FALSE(awaitTask(GotoHandler::openGoto(std::make_shared<AppGotoActions>(), std::nullopt)));
     EXPECT_FALSE(open(QStringLiteral("http://[::1"))) << "not a link: logged, nothing opened";
-    EXPECT_EQ(toasts, (QStringList{S::goto_not_supported() + QStringLiteral(":dvgoto://links.test/nowhere"),
-                                   S::not_support() + QStringLiteral(", goto=null")}));
+    EXPECT_EQ(toasts,
+        (QStringList { S::goto_not_supported() + QStringLiteral(":dvgoto://links.test/nowhere"),
+            S::not_support() + QStringLiteral(", goto=null") }));
 }

@@ -2,8 +2,8 @@
 #include "core/image/network_image_cache.h"
 #include "core/l10n/app_locale.h"
 #include "core/network/api_environment.h"
-#include "peer/stand_in_server.h"
 #include "generated/l10n/s.h"
+#include "peer/stand_in_server.h"
 #include "support/await.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/fps_overlay.h"
@@ -71,10 +71,10 @@ TEST(AppShell, WiresFirstThenRunsTheStepsThenShowsTheWindowPastAFailingStep)
     EXPECT_EQ(ThemeState::instance().themeId(), kThemeIdDark);
     EXPECT_TRUE(window->fpsOverlayVisible());
     pumpEvents(20);
-    EXPECT_EQ(log, QStringList({"wire", "settings", "account", "start time", "money formatter", "device info",
-                                "database engine", "proxy", "feedback", "analytics", "catalogue", "book",
-                                "cleanup scheduled", "platform version", "theme", "native channel",
-                                "start default", "home"}));
+    EXPECT_EQ(log,
+        QStringList({ "wire", "settings", "account", "start time", "money formatter", "device info",
+            "database engine", "proxy", "feedback", "analytics", "catalogue", "book", "cleanup scheduled",
+            "platform version", "theme", "native channel", "start default", "home" }));
     ThemeState::instance().setThemeId(QString());
 }
 
@@ -86,19 +86,15 @@ TEST(AppShell, DefaultHooksWireEveryStepAndRunCleanly)
     for (const StartupStep &step : AppInit::steps(h.init))
         EXPECT_TRUE(bool(step.run)) << step.name.toStdString();
     for (const auto &[name, wired] :
-         {std::pair<const char *, bool>{"native channel", bool(h.root.initNativeMethodChannel)},
-          {"lock settings", bool(h.root.readLockSettings)},
-          {"lock set", bool(h.root.lockIsSet)},
-          {"quick open", bool(h.root.quickOpenOn)},
-          {"database check", bool(h.root.checkDatabaseDamaged)},
-          {"interrupt sync", bool(h.root.interruptSync)},
-          {"repair", bool(h.root.offerRepair)},
-          {"start event", bool(h.root.trackAppStart)},
-          {"window size", bool(h.windowSize.read && h.windowSize.write)},
-          {"fps", bool(h.fpsOverlayEnabled)},
-          {"theme", bool(h.storedThemeId)},
-          {"home", bool(h.enteredHome)},
-          {"crash catcher", bool(h.initCatcher)}})
+        { std::pair<const char *, bool> { "native channel", bool(h.root.initNativeMethodChannel) },
+            { "lock settings", bool(h.root.readLockSettings) }, { "lock set", bool(h.root.lockIsSet) },
+            { "quick open", bool(h.root.quickOpenOn) },
+            { "database check", bool(h.root.checkDatabaseDamaged) },
+            { "interrupt sync", bool(h.root.interruptSync) }, { "repair", bool(h.root.offerRepair) },
+            { "start event", bool(h.root.trackAppStart) },
+            { "window size", bool(h.windowSize.read && h.windowSize.write) },
+            { "fps", bool(h.fpsOverlayEnabled) }, { "theme", bool(h.storedThemeId) },
+            { "home", bool(h.enteredHome) }, { "crash catcher", bool(h.initCatcher) } })
         EXPECT_TRUE(wired) << name;
 
     QList<int> delays;
@@ -107,7 +103,7 @@ TEST(AppShell, DefaultHooksWireEveryStepAndRunCleanly)
     const StartupReport report = awaitTask(AppInit::run(h.init), 20000);
     EXPECT_TRUE(report.skipped.isEmpty()) << report.skipped.join(", ").toStdString();
     EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join(", ").toStdString();
-    EXPECT_EQ(delays, QList<int>({10000}));
+    EXPECT_EQ(delays, QList<int>({ 10000 }));
     // The catalogue step loads zh_CN; later tests of this process read English.
     S::load(AppLocale::of(QStringLiteral("en")));
 }
@@ -120,7 +116,8 @@ TEST(AppShell, TheProxyStepRoutesTheOtherClientsThroughTheUsersProxy)
     StandInServer proxy;
     ASSERT_TRUE(target.start());
     ASSERT_TRUE(proxy.start());
-    proxy.routePrefix(target.baseUrl().toUtf8(), [](const PeerRequest &) { return PeerResponse::text("img"); });
+    proxy.routePrefix(
+        target.baseUrl().toUtf8(), [](const PeerRequest &) { return PeerResponse::text("img"); });
     AppShell::defaultHooks().init.installProxyOverride();
     ServerHostConfig::setServerProxy(QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
 

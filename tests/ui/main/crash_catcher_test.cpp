@@ -56,9 +56,9 @@ TEST_F(CrashCatcherTest, FatalMessagesEventHandlersAndBackgroundTasksAreReported
     const QtMessageHandler installed = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(installed);
     installed(QtFatalMsg, QMessageLogContext("bill_page.cpp", 12, "void BillPage::save()", "default"),
-              QStringLiteral("fatal boom"));
+        QStringLiteral("fatal boom"));
     // The upload has left before the handler returns: Qt aborts right after.
-    EXPECT_EQ(reports.messages(), QStringList{"fatal boom"});
+    EXPECT_EQ(reports.messages(), QStringList { "fatal boom" });
 
     ThrowingObject receiver;
     QEvent event(QEvent::User);
@@ -69,14 +69,14 @@ TEST_F(CrashCatcherTest, FatalMessagesEventHandlersAndBackgroundTasksAreReported
     QStringList sent = reports.waitFor(3);
     ASSERT_EQ(sent.size(), 3);
     sent.sort();
-    EXPECT_EQ(sent, (QStringList{"event handler: handler broke", "fatal boom", "sync: task broke"}));
+    EXPECT_EQ(sent, (QStringList { "event handler: handler broke", "fatal boom", "sync: task broke" }));
     const Json fatal = reports.errorProperties().first();
     EXPECT_EQ(fatal.value("stack_trace", std::string()), "void BillPage::save() (bill_page.cpp:12)\r\n");
 }
 
 TEST_F(CrashCatcherTest, TheSameErrorWithinThreeSecondsIsReportedOnce)
 {
-    for (const qint64 stepMs : {0, 2999, 2, 2999}) {
+    for (const qint64 stepMs : { 0, 2999, 2, 2999 }) {
         clock->advanceMs(stepMs);
         fireAndForget(failingTask("same"), "sync");
     }
@@ -87,13 +87,13 @@ TEST_F(CrashCatcherTest, TheSameErrorWithinThreeSecondsIsReportedOnce)
     pumpEvents(200);
     sent = reports.messages();
     sent.sort();
-    EXPECT_EQ(sent, (QStringList{"sync: other", "sync: same", "sync: same"}));
+    EXPECT_EQ(sent, (QStringList { "sync: other", "sync: same", "sync: same" }));
 }
 
 TEST_F(CrashCatcherTest, AHandlerThatNeverEndsDoesNotHoldUpTheExit)
 {
     // A handler stuck waiting: the exit waits at most the handler time-out.
-    CrashCatcher::install({200, 3000}, [](CrashReport) -> QCoro::Task<bool> {
+    CrashCatcher::install({ 200, 3000 }, [](CrashReport) -> QCoro::Task<bool> {
         co_await QCoro::sleepFor(std::chrono::seconds(30));
         co_return true;
     });

@@ -62,7 +62,7 @@ TEST(MainAppWidget, WithoutALockTheFirstFrameTracksTheStartAndQuickOpens)
     page.show();
     pumpEvents(5);
     EXPECT_EQ(page.lockScreen(), nullptr);
-    EXPECT_EQ(f.log, QStringList({"channel", "lock settings", "app_start quick_open"}));
+    EXPECT_EQ(f.log, QStringList({ "channel", "lock settings", "app_start quick_open" }));
     pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
     EXPECT_EQ(f.log.last(), "new bill");
 }
@@ -123,18 +123,19 @@ TEST(MainAppWidget, ResumingRelocksOnlyAfterMoreThanAMinuteAndAnAccountChangeRel
     f.log.clear();
     eventBus().sendEvent("account.change", true);
     EXPECT_NE(page.lockScreen(), nullptr);
-    EXPECT_EQ(f.log, QStringList({"lock settings"}));
+    EXPECT_EQ(f.log, QStringList({ "lock settings" }));
 }
 
 TEST(MainAppWidget, ADamagedDatabaseStopsSyncThenOffersTheRepair)
 {
-    for (bool damaged : {false, true}) {
+    for (bool damaged : { false, true }) {
         RootFixture f;
         f.damaged = damaged;
         MainAppWidget page(f.hooks());
         page.show();
         pumpEvents(MainAppWidget::kCheckDbDelayMs + 200);
-        const QStringList expected = damaged ? QStringList({"interrupt sync", "repair dialog"}) : QStringList();
+        const QStringList expected
+            = damaged ? QStringList({ "interrupt sync", "repair dialog" }) : QStringList();
         QStringList tail = f.log.filter(QRegularExpression("sync|repair"));
         EXPECT_EQ(tail, expected) << damaged;
     }

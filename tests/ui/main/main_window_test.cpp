@@ -14,15 +14,15 @@ struct FakeStore {
     QStringList writes;
     WindowSizeStore store()
     {
-        return {[this](const QString &k) -> std::optional<double> {
+        return { [this](const QString &k) -> std::optional<double> {
                     if (!values.contains(k))
                         return std::nullopt;
                     return values.value(k);
                 },
-                [this](const QString &k, double v) {
-                    values[k] = v;
-                    writes << k;
-                }};
+            [this](const QString &k, double v) {
+                values[k] = v;
+                writes << k;
+            } };
     }
 };
 } // namespace
@@ -35,8 +35,8 @@ TEST(MainWindow, OpensAtTheStoredSizeClampedToTheDisplaysAndCentred)
     MainWindow window;
     window.setSizeStore(store.store());
     window.setTitleSource([] { return QStringLiteral("Dovane Books"); });
-    const std::vector<DisplayArea> displays{{QSizeF(1920, 1080), QSizeF(1920, 1040)},
-                                            {QSizeF(1280, 1024), QSizeF(1280, 984)}};
+    const std::vector<DisplayArea> displays { { QSizeF(1920, 1080), QSizeF(1920, 1040) },
+        { QSizeF(1280, 1024), QSizeF(1280, 984) } };
     window.configure(displays, QRect(0, 0, 1920, 1040));
     EXPECT_EQ(window.size(), QSize(1280, 984));
     EXPECT_EQ(window.geometry().topLeft(), QPoint(320, 28));
@@ -62,7 +62,7 @@ TEST(MainWindow, ResizesAreStoredOnceTheyPause)
     window.resize(860, 630);
     EXPECT_TRUE(store.writes.isEmpty());
     pumpEvents(MainWindow::kSaveSizeDebounceMs + 100);
-    EXPECT_EQ(store.writes, QStringList({"window_last_w", "window_last_h"}));
+    EXPECT_EQ(store.writes, QStringList({ "window_last_w", "window_last_h" }));
     EXPECT_EQ(store.values["window_last_w"], 860);
     EXPECT_EQ(store.values["window_last_h"], 630);
 }

@@ -67,14 +67,15 @@ TEST_F(NavigatorTest, PushAndPopKeepOneStackAndNeverPopTheRoot)
 {
     nav->pushPage(panel("a"), "a");
     overlay(RouteKind::Sheet, "sheet");
-    EXPECT_EQ(names(), QStringList({"/", "a", "sheet"}));
+    EXPECT_EQ(names(), QStringList({ "/", "a", "sheet" }));
     EXPECT_EQ(nav->top()->name(), "sheet");
     EXPECT_TRUE(nav->pop());
     EXPECT_TRUE(nav->pop());
     EXPECT_FALSE(nav->pop());
     EXPECT_FALSE(nav->canPop());
-    EXPECT_EQ(names(), QStringList({"/"}));
-    EXPECT_EQ(rec.events, QStringList({"push a over /", "push sheet over a", "pop sheet to a", "pop a to /"}));
+    EXPECT_EQ(names(), QStringList({ "/" }));
+    EXPECT_EQ(
+        rec.events, QStringList({ "push a over /", "push sheet over a", "pop sheet to a", "pop a to /" }));
 }
 
 TEST_F(NavigatorTest, AwaitedResultIsTheValuePoppedWithOrNone)
@@ -87,7 +88,7 @@ TEST_F(NavigatorTest, AwaitedResultIsTheValuePoppedWithOrNone)
     auto *second = new Route(RouteKind::Dialog, "ask2", panel("ask2_panel"));
     QTimer::singleShot(0, nav, [this] { QTest::mouseClick(nav->top(), Qt::LeftButton, {}, QPoint(5, 5)); });
     EXPECT_FALSE(awaitTask(nav->pushForResult(second)).isValid());
-    EXPECT_EQ(names(), QStringList({"/"}));
+    EXPECT_EQ(names(), QStringList({ "/" }));
 }
 
 TEST_F(NavigatorTest, ResultResumesAfterThePopReturnsNotInsideIt)
@@ -111,11 +112,11 @@ TEST_F(NavigatorTest, PopUntilNamedPopsEverythingAboveAndTellsObserversInOrder)
     overlay(RouteKind::Sheet, "s");
     rec.events.clear();
     nav->popUntilNamed("a");
-    EXPECT_EQ(names(), QStringList({"/", "a"}));
-    EXPECT_EQ(rec.events, QStringList({"pop s to b", "pop b to a"}));
+    EXPECT_EQ(names(), QStringList({ "/", "a" }));
+    EXPECT_EQ(rec.events, QStringList({ "pop s to b", "pop b to a" }));
     // A name that is not on the stack stops at the root.
     nav->popUntilNamed("nowhere");
-    EXPECT_EQ(names(), QStringList({"/"}));
+    EXPECT_EQ(names(), QStringList({ "/" }));
 }
 
 TEST_F(NavigatorTest, RemovingARouteBelowTheTopLeavesTheRestInPlace)
@@ -124,10 +125,10 @@ TEST_F(NavigatorTest, RemovingARouteBelowTheTopLeavesTheRestInPlace)
     nav->pushPage(panel("b"), "b");
     rec.events.clear();
     nav->removeRoute(a);
-    EXPECT_EQ(names(), QStringList({"/", "b"}));
-    EXPECT_EQ(rec.events, QStringList({"remove a above /"}));
+    EXPECT_EQ(names(), QStringList({ "/", "b" }));
+    EXPECT_EQ(rec.events, QStringList({ "remove a above /" }));
     nav->removeRoute(nav->routes().first());
-    EXPECT_EQ(names(), QStringList({"/", "b"}));
+    EXPECT_EQ(names(), QStringList({ "/", "b" }));
 }
 
 TEST_F(NavigatorTest, OverlaysKeepThePageBelowVisibleWhilePagesCoverIt)
@@ -183,11 +184,11 @@ TEST_F(NavigatorTest, EscapeClosesDismissibleOverlaysOnly)
         bool closes;
     };
     const Case cases[] = {
-        {RouteKind::Sheet, true, true},
-        {RouteKind::Dialog, true, true},
-        {RouteKind::Dialog, false, false},
-        {RouteKind::Loading, false, false},
-        {RouteKind::Page, true, false},
+        { RouteKind::Sheet, true, true },
+        { RouteKind::Dialog, true, true },
+        { RouteKind::Dialog, false, false },
+        { RouteKind::Loading, false, false },
+        { RouteKind::Page, true, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));

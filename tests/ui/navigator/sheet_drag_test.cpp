@@ -56,11 +56,16 @@ TEST(SheetDragRule, AFlingDownOrMoreThanHalfTheHeightCloses)
         bool closes;
     };
     const Case cases[] = {
-        {0.9, 701, true},  {0.9, 700, false}, {0.49, 0, true},
-        {0.5, 0, false},   {0.3, -2000, true}, {0.95, -2000, false},
+        { 0.9, 701, true },
+        { 0.9, 700, false },
+        { 0.49, 0, true },
+        { 0.5, 0, false },
+        { 0.3, -2000, true },
+        { 0.95, -2000, false },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SheetDrag::closesOnRelease(c.progress, c.velocity), c.closes) << c.progress << " " << c.velocity;
+        EXPECT_EQ(SheetDrag::closesOnRelease(c.progress, c.velocity), c.closes)
+            << c.progress << " " << c.velocity;
 }
 
 TEST_F(SheetDragTest, ReleaseDecidesBetweenDismissingAndSpringingBack)
@@ -75,12 +80,12 @@ TEST_F(SheetDragTest, ReleaseDecidesBetweenDismissingAndSpringingBack)
         bool closes;
     };
     const Case cases[] = {
-        {"quick short fling", true, 0.2, 3, 10, 1, true},
-        {"slow short drag", true, 0.2, 3, 100, 60, false},
-        {"slow drag past half", true, 0.7, 10, 100, 60, true},
-        {"fling that stopped before release", true, 0.3, 3, 10, 80, false},
-        {"fling on a sheet that may not be dismissed", false, 0.2, 3, 10, 1, false},
-        {"drag past half on a sheet that may not be dismissed", false, 0.7, 10, 100, 60, false},
+        { "quick short fling", true, 0.2, 3, 10, 1, true },
+        { "slow short drag", true, 0.2, 3, 100, 60, false },
+        { "slow drag past half", true, 0.7, 10, 100, 60, true },
+        { "fling that stopped before release", true, 0.3, 3, 10, 80, false },
+        { "fling on a sheet that may not be dismissed", false, 0.2, 3, 10, 1, false },
+        { "drag past half on a sheet that may not be dismissed", false, 0.7, 10, 100, 60, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

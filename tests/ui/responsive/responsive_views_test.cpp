@@ -50,9 +50,13 @@ TEST(ResponsiveViews, ChildrenFollowTheWindowWidth)
         const char *three;
         const char *two;
     } cases[] = {
-        {1200, "desktop", "wide"}, {1100, "desktop", "wide"}, {1099, "tablet", "wide"},
-        {500, "tablet", "wide"},   {499, "mobile", "narrow"}, {400, "mobile", "narrow"},
-        {900, "tablet", "wide"},
+        { 1200, "desktop", "wide" },
+        { 1100, "desktop", "wide" },
+        { 1099, "tablet", "wide" },
+        { 500, "tablet", "wide" },
+        { 499, "mobile", "narrow" },
+        { 400, "mobile", "narrow" },
+        { 900, "tablet", "wide" },
     };
     for (const Case &c : cases) {
         w.resize(c.width);
@@ -79,7 +83,7 @@ TEST(ResponsiveViews, ListFooterHeights)
         int width;
         int footer;
         int large;
-    } cases[] = {{1200, 64, 150}, {450, 12, 12}, {500, 64, 150}};
+    } cases[] = { { 1200, 64, 150 }, { 450, 12, 12 }, { 500, 64, 150 } };
     for (const Case &c : cases) {
         w.resize(c.width);
         EXPECT_EQ(footer->sizeHint().height(), c.footer) << c.width;

@@ -21,19 +21,22 @@ protected:
     {
         S::load(AppLocale::of("en", QStringLiteral("US")));
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
-        syncStateProvider().set({false, 0});
+        syncStateProvider().set({ false, 0 });
     }
     void TearDown() override
     {
-        syncStateProvider().set({false, 0});
+        syncStateProvider().set({ false, 0 });
         setToastSink({});
     }
     SyncEntryWidget::Source source()
     {
-        return {[this] { return lastSync; }, [this] { ++starts; }};
+        return { [this] { return lastSync; }, [this] { ++starts; } };
     }
     QString status(SyncEntryWidget &w) { return w.findChild<QLabel *>("sync_entry_status")->text(); }
-    bool indicatorShown(SyncEntryWidget &w) { return !w.findChild<QWidget *>("sync_entry_indicator")->isHidden(); }
+    bool indicatorShown(SyncEntryWidget &w)
+    {
+        return !w.findChild<QWidget *>("sync_entry_indicator")->isHidden();
+    }
 
     TextStateGuard texts;
     QStringList toasts;
@@ -48,14 +51,14 @@ TEST_F(SyncWidgetsTest, EntryFollowsTheStateAndVanishesOnceAPullTimeIsStored)
     EXPECT_EQ(status(w), QStringLiteral("点击开始同步"));
     EXPECT_FALSE(indicatorShown(w));
 
-    syncStateProvider().set({true, 0});
+    syncStateProvider().set({ true, 0 });
     EXPECT_EQ(status(w), QStringLiteral("Syncing......"));
     EXPECT_TRUE(indicatorShown(w));
-    syncStateProvider().set({true, 12});
+    syncStateProvider().set({ true, 12 });
     EXPECT_EQ(status(w), QStringLiteral("Syncing...(12)..."));
 
     lastSync = 1700000000;
-    syncStateProvider().set({false, 0});
+    syncStateProvider().set({ false, 0 });
     EXPECT_TRUE(w.isHidden());
     lastSync = 0; // after a sync reset
     w.rebuild();
@@ -70,7 +73,7 @@ TEST_F(SyncWidgetsTest, TapStartsOnlyThreeSecondsAfterTheLastPull)
         int starts;
         bool tooQuick;
     };
-    const Case cases[] = {{2000, 0, true}, {3000, 1, false}};
+    const Case cases[] = { { 2000, 0, true }, { 3000, 1, false } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nowMs);
         ScopedManualClock clock(c.nowMs);
@@ -82,7 +85,7 @@ TEST_F(SyncWidgetsTest, TapStartsOnlyThreeSecondsAfterTheLastPull)
         EXPECT_EQ(starts, 0) << "not within the event";
         pumpEvents(20);
         EXPECT_EQ(starts, c.starts);
-        EXPECT_EQ(toasts, c.tooQuick ? QStringList{"Do not operate frequently"} : QStringList{});
+        EXPECT_EQ(toasts, c.tooQuick ? QStringList { "Do not operate frequently" } : QStringList {});
     }
     starts = 0;
     SyncEntryWidget w(false, nullptr, source());
@@ -95,12 +98,12 @@ TEST_F(SyncWidgetsTest, ActionTakesNoSpaceUntilARunAndOnlyToastsWhenPressed)
 {
     SyncIngActionButton b;
     EXPECT_TRUE(b.isHidden());
-    syncStateProvider().set({true, 3});
+    syncStateProvider().set({ true, 3 });
     EXPECT_FALSE(b.isHidden());
     b.resize(40, 40);
     QTest::mouseClick(&b, Qt::LeftButton);
-    EXPECT_EQ(toasts, QStringList{"Syncing..."});
-    syncStateProvider().set({false, 0});
+    EXPECT_EQ(toasts, QStringList { "Syncing..." });
+    syncStateProvider().set({ false, 0 });
     EXPECT_TRUE(b.isHidden());
 }
 

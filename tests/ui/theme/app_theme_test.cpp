@@ -12,7 +12,8 @@ namespace {
 // Same RGB, alpha within one step (opacities like 50 % fall between two).
 void expectColor(const QColor &actual, QRgb expected)
 {
-    EXPECT_EQ(actual.rgb() & 0xFFFFFF, expected & 0xFFFFFF) << std::hex << actual.rgba() << " vs " << expected;
+    EXPECT_EQ(actual.rgb() & 0xFFFFFF, expected & 0xFFFFFF)
+        << std::hex << actual.rgba() << " vs " << expected;
     EXPECT_NEAR(actual.alpha(), qAlpha(expected), 1) << std::hex << actual.rgba() << " vs " << expected;
 }
 
@@ -26,31 +27,31 @@ struct RoleCase {
 TEST(AppTheme, SemanticRolesMapToTheSchemeOfEachBrightness)
 {
     const RoleCase cases[] = {
-        {ColorRole::Primary, 0xFFFFFFFF, 0xFF2E98FF},
-        {ColorRole::OnPrimary, 0xDD000000, 0xFFFFFFFF},
-        {ColorRole::Secondary, 0xFF2E98FF, 0xFF2E98FF},
-        {ColorRole::OnError, 0xFFFFFFFF, 0xFF000000},
-        {ColorRole::Surface, 0xFFFFFFFF, 0xFF1A1B1F},
-        {ColorRole::Background, 0xFFF5F5F5, 0xFF101014},
-        {ColorRole::MainText, 0xFF282C35, 0xFFCAD3DB},
-        {ColorRole::SubtitleText, 0xFF494F57, 0xFF9E9E9E},
-        {ColorRole::CaptionText, 0xFF879099, 0xFF616161},
-        {ColorRole::Hint, 0xFF879099, 0xFF616161},
-        {ColorRole::Divider, 0xFFEDF2F5, 0xFF222222},
-        {ColorRole::Card, 0xFFFFFFFF, 0xFF1A1B1F},
-        {ColorRole::Canvas, 0xFFF5F5F5, 0xFF101014},
-        {ColorRole::DialogBackground, 0xFFFFFFFF, 0xFF212121},
-        {ColorRole::BottomSheet, 0xFFFFFFFF, 0xFF1A1B1F},
-        {ColorRole::AppBarBackground, 0xFFFFFFFF, 0xFF2E98FF},
-        {ColorRole::AppBarForeground, 0xDD000000, 0xFFFFFFFF},
-        {ColorRole::Cursor, 0xFF2E98FF, 0xFF2E98FF},
-        {ColorRole::Selection, 0x802E98FF, 0x802E98FF},
-        {ColorRole::Disabled, 0x99879099, 0x99616161},
-        {ColorRole::RaisedButtonBackground, 0xFF2E98FF, 0xFF2E98FF},
-        {ColorRole::TextButtonForeground, 0xFF2E98FF, 0xFF2E98FF},
-        {ColorRole::OutlinedButtonForeground, 0xDD000000, 0xFF2E98FF},
-        {ColorRole::OutlinedButtonBorder, 0, 0x8A2E98FF}, // light: the toolkit's default
-        {ColorRole::CupertinoAction, 0xFFFF5252, 0xFFFF5252},
+        { ColorRole::Primary, 0xFFFFFFFF, 0xFF2E98FF },
+        { ColorRole::OnPrimary, 0xDD000000, 0xFFFFFFFF },
+        { ColorRole::Secondary, 0xFF2E98FF, 0xFF2E98FF },
+        { ColorRole::OnError, 0xFFFFFFFF, 0xFF000000 },
+        { ColorRole::Surface, 0xFFFFFFFF, 0xFF1A1B1F },
+        { ColorRole::Background, 0xFFF5F5F5, 0xFF101014 },
+        { ColorRole::MainText, 0xFF282C35, 0xFFCAD3DB },
+        { ColorRole::SubtitleText, 0xFF494F57, 0xFF9E9E9E },
+        { ColorRole::CaptionText, 0xFF879099, 0xFF616161 },
+        { ColorRole::Hint, 0xFF879099, 0xFF616161 },
+        { ColorRole::Divider, 0xFFEDF2F5, 0xFF222222 },
+        { ColorRole::Card, 0xFFFFFFFF, 0xFF1A1B1F },
+        { ColorRole::Canvas, 0xFFF5F5F5, 0xFF101014 },
+        { ColorRole::DialogBackground, 0xFFFFFFFF, 0xFF212121 },
+        { ColorRole::BottomSheet, 0xFFFFFFFF, 0xFF1A1B1F },
+        { ColorRole::AppBarBackground, 0xFFFFFFFF, 0xFF2E98FF },
+        { ColorRole::AppBarForeground, 0xDD000000, 0xFFFFFFFF },
+        { ColorRole::Cursor, 0xFF2E98FF, 0xFF2E98FF },
+        { ColorRole::Selection, 0x802E98FF, 0x802E98FF },
+        { ColorRole::Disabled, 0x99879099, 0x99616161 },
+        { ColorRole::RaisedButtonBackground, 0xFF2E98FF, 0xFF2E98FF },
+        { ColorRole::TextButtonForeground, 0xFF2E98FF, 0xFF2E98FF },
+        { ColorRole::OutlinedButtonForeground, 0xDD000000, 0xFF2E98FF },
+        { ColorRole::OutlinedButtonBorder, 0, 0x8A2E98FF }, // light: the toolkit's default
+        { ColorRole::CupertinoAction, 0xFFFF5252, 0xFFFF5252 },
     };
     const AppTheme light = AppTheme::build(false);
     const AppTheme dark = AppTheme::build(true);
@@ -73,12 +74,18 @@ TEST(AppTheme, TextStylesCarryTheirSizesWeightsAndColours)
         QRgb lightColor;
     };
     const Case cases[] = {
-        {TextRole::DisplayLarge, 22, 700, 0xFF282C35},  {TextRole::DisplayMedium, 17, 700, 0xFF282C35},
-        {TextRole::DisplaySmall, 15, 700, 0xFF282C35},  {TextRole::HeadlineMedium, 14, 700, 0xFF282C35},
-        {TextRole::HeadlineSmall, 13, 700, 0xFF282C35}, {TextRole::TitleLarge, 17, 700, 0xFF282C35},
-        {TextRole::TitleMedium, 15, 700, 0xFF282C35},   {TextRole::TitleSmall, 14, 400, 0xFF494F57},
-        {TextRole::BodyLarge, 16, 400, 0xFF282C35},     {TextRole::BodyMedium, 15, 400, 0xFF282C35},
-        {TextRole::BodySmall, 13, 400, 0xFF879099},     {TextRole::AppBarTitle, 17, 700, 0xDD000000},
+        { TextRole::DisplayLarge, 22, 700, 0xFF282C35 },
+        { TextRole::DisplayMedium, 17, 700, 0xFF282C35 },
+        { TextRole::DisplaySmall, 15, 700, 0xFF282C35 },
+        { TextRole::HeadlineMedium, 14, 700, 0xFF282C35 },
+        { TextRole::HeadlineSmall, 13, 700, 0xFF282C35 },
+        { TextRole::TitleLarge, 17, 700, 0xFF282C35 },
+        { TextRole::TitleMedium, 15, 700, 0xFF282C35 },
+        { TextRole::TitleSmall, 14, 400, 0xFF494F57 },
+        { TextRole::BodyLarge, 16, 400, 0xFF282C35 },
+        { TextRole::BodyMedium, 15, 400, 0xFF282C35 },
+        { TextRole::BodySmall, 13, 400, 0xFF879099 },
+        { TextRole::AppBarTitle, 17, 700, 0xDD000000 },
     };
     const AppTheme light = AppTheme::build(false);
     for (const auto &c : cases) {
@@ -115,10 +122,14 @@ TEST(ThemeHelper, PairsOfThemesForEachId)
         bool firstDark, secondDark, frameDark;
     };
     const Case cases[] = {
-        {"white", false, false, false, false}, {"white", true, false, false, false},
-        {"dblack", false, true, true, true},   {"dblack", true, true, true, true},
-        {"", false, false, true, false},       {"", true, true, true, true},
-        {"purple", false, false, true, false}, {"purple", true, true, true, true},
+        { "white", false, false, false, false },
+        { "white", true, false, false, false },
+        { "dblack", false, true, true, true },
+        { "dblack", true, true, true, true },
+        { "", false, false, true, false },
+        { "", true, true, true, true },
+        { "purple", false, false, true, false },
+        { "purple", true, true, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.id + (c.platformDark ? " on dark" : " on light")).toStdString());
@@ -204,8 +215,8 @@ TEST(ThemeState, AChangeAnimatesToTheTargetAndARetargetEndsOnTheNewOne)
     state.setThemeId("white");
     Animations::setInstant(false);
     QColor last;
-    auto conn = QObject::connect(&state, &ThemeState::themeChanged,
-                                 [&] { last = state.theme().color(ColorRole::Canvas); });
+    auto conn = QObject::connect(
+        &state, &ThemeState::themeChanged, [&] { last = state.theme().color(ColorRole::Canvas); });
     state.setThemeId("dblack");
     EXPECT_TRUE(state.target().isDark());
     // Changing again before the first change ends heads for the newest choice.

@@ -26,7 +26,7 @@ TEST(ToastOverlay, NewToastsJoinTheShownOnesAndEachLeavesAfterItsTime)
     overlay->showToast(request("first", 40));
     overlay->showToast(request("second", 2000));
     overlay->showToast(request(""));
-    EXPECT_EQ(overlay->visibleTexts(), QStringList({"first", "second"}));
+    EXPECT_EQ(overlay->visibleTexts(), QStringList({ "first", "second" }));
 
     // Stacked and centred: neither covers the other.
     QList<QWidget *> bubbles = overlay->findChildren<QWidget *>("toast");
@@ -38,7 +38,7 @@ TEST(ToastOverlay, NewToastsJoinTheShownOnesAndEachLeavesAfterItsTime)
     // deciding the order.
     for (int i = 0; i < 60 && overlay->visibleTexts().size() > 1; ++i)
         pumpEvents(25);
-    EXPECT_EQ(overlay->visibleTexts(), QStringList({"second"}));
+    EXPECT_EQ(overlay->visibleTexts(), QStringList({ "second" }));
     for (int i = 0; i < 200 && !overlay->visibleTexts().isEmpty(); ++i)
         pumpEvents(25);
     EXPECT_TRUE(overlay->visibleTexts().isEmpty());
@@ -75,7 +75,7 @@ TEST(ToastOverlay, CoreToastsReachTheMainOverlayWithTheirColours)
     toast(QStringLiteral("已复制"));
     toastError(QStringLiteral("网络错误"));
     pumpEvents(20);
-    EXPECT_EQ(overlay->visibleTexts(), QStringList({"已复制", "网络错误"}));
+    EXPECT_EQ(overlay->visibleTexts(), QStringList({ "已复制", "网络错误" }));
     ToastOverlay::setMain(previous);
     setToastSink({});
 
@@ -84,7 +84,7 @@ TEST(ToastOverlay, CoreToastsReachTheMainOverlayWithTheirColours)
     const OverlayToast red = ToastOverlay::fromCoreRequest(error, QStringLiteral("white"), false);
     EXPECT_EQ(red.background, QColor(0xFFF44336));
     EXPECT_EQ(red.radius, 16);
-    const OverlayToast dark = ToastOverlay::fromCoreRequest(ToastRequest{}, QStringLiteral("dblack"), false);
+    const OverlayToast dark = ToastOverlay::fromCoreRequest(ToastRequest {}, QStringLiteral("dblack"), false);
     EXPECT_EQ(dark.background, QColor(0xFFCAD3DB));
     EXPECT_EQ(dark.textColor, QColor(Qt::black));
 }

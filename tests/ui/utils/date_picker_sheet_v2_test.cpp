@@ -29,7 +29,7 @@ TEST_F(DatePickerSheetV2Test, ConfirmPassesTheWheelsDateAndCancelPassesNothing)
     EXPECT_EQ(find("date_picker_cancel")->accessibleName(), "Cancel");
     tap(find("date_picker_confirm"));
     awaitTask(std::move(untouched));
-    EXPECT_EQ(got, QList<QDateTime>({initial}));
+    EXPECT_EQ(got, QList<QDateTime>({ initial }));
 
     auto moved = showCupertinoDatePickerV2(home, initial, [&got](const QDateTime &d) { got << d; });
     move(initial.addDays(3));

@@ -34,11 +34,7 @@ protected:
         host->resize(s);
         nav->setGeometry(QRect(QPoint(0, 0), s));
     }
-    template <typename T = QWidget>
-    T *find(const QString &name) const
-    {
-        return nav->findChild<T *>(name);
-    }
+    template<typename T = QWidget> T *find(const QString &name) const { return nav->findChild<T *>(name); }
     void tap(QWidget *w, QPoint at = {})
     {
         ASSERT_NE(w, nullptr);
@@ -47,7 +43,7 @@ protected:
     // A tap on the scrim, away from any panel.
     void tapScrim() { QTest::mouseClick(nav->top(), Qt::LeftButton, {}, QPoint(5, 5)); }
 
-    QSize size{800, 600};
+    QSize size { 800, 600 };
     std::unique_ptr<QWidget> host;
     QPointer<Navigator> nav;
     QWidget *home = nullptr;

@@ -44,13 +44,11 @@ void setUpPainters(RefreshListView &view)
 {
     auto *d = view.listDelegate();
     d->item.height = [](int, int) { return 40; };
-    d->item.paint = [](QPainter &p, const QRect &r, int, const QStyleOptionViewItem &) {
-        p.fillRect(r, Qt::red);
-    };
+    d->item.paint
+        = [](QPainter &p, const QRect &r, int, const QStyleOptionViewItem &) { p.fillRect(r, Qt::red); };
     d->header.height = [](int, int) { return 30; };
-    d->header.paint = [](QPainter &p, const QRect &r, int, const QStyleOptionViewItem &) {
-        p.fillRect(r, Qt::green);
-    };
+    d->header.paint
+        = [](QPainter &p, const QRect &r, int, const QStyleOptionViewItem &) { p.fillRect(r, Qt::green); };
     d->empty.height = [](int, int) { return 100; };
     d->separator.height = 1;
     d->separator.paint = [](QPainter &p, const QRect &r) { p.fillRect(r, Qt::blue); };
@@ -66,12 +64,12 @@ TEST(RefreshListModel, RowsForEachCombinationOfCounts)
         std::vector<Kind> expected;
     };
     const Case cases[] = {
-        {2, 0, true, false, {Kind::Header, Kind::Header, Kind::Empty}},
-        {2, 0, false, true, {Kind::Header, Kind::Header, Kind::Empty}},
-        {0, 2, true, false, {Kind::Item, Kind::Item, Kind::Spacer}},
-        {0, 2, false, false, {Kind::Item, Kind::Item, Kind::NoMore}},
-        {1, 2, true, true, {Kind::Header, Kind::Item, Kind::Item, Kind::Loading}},
-        {0, 0, false, false, {Kind::Empty}},
+        { 2, 0, true, false, { Kind::Header, Kind::Header, Kind::Empty } },
+        { 2, 0, false, true, { Kind::Header, Kind::Header, Kind::Empty } },
+        { 0, 2, true, false, { Kind::Item, Kind::Item, Kind::Spacer } },
+        { 0, 2, false, false, { Kind::Item, Kind::Item, Kind::NoMore } },
+        { 1, 2, true, true, { Kind::Header, Kind::Item, Kind::Item, Kind::Loading } },
+        { 0, 0, false, false, { Kind::Empty } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.headers << "h " << c.items << "i");
@@ -94,9 +92,8 @@ TEST(RefreshListModel, AppendedPagesInsertRowsInsteadOfResetting)
     m.setCounts(1, 20, true);
     int resets = 0, inserted = 0;
     QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    QObject::connect(&m, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int a, int b) {
-        inserted += b - a + 1;
-    });
+    QObject::connect(&m, &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex &, int a, int b) { inserted += b - a + 1; });
     m.setCounts(1, 40, false);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(inserted, 20);

@@ -14,8 +14,8 @@ UserParser userUnderKey()
 }
 } // namespace
 
-QCoro::Task<APIResult<LoginData>> AccountAPI::login(QString account, QString password,
-                                                    ErrorCallback onRequestError) const
+QCoro::Task<APIResult<LoginData>> AccountAPI::login(
+    QString account, QString password, ErrorCallback onRequestError) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("login"));
     r.value(account).param(QStringLiteral("pwd"), Security::md5Hex(password));
@@ -23,7 +23,8 @@ QCoro::Task<APIResult<LoginData>> AccountAPI::login(QString account, QString pas
     return r.post(LoginDataParser());
 }
 
-QCoro::Task<APIResult<LoginData>> AccountAPI::loginByWX(QString code, bool webAuth, ErrorCallback onRequestError) const
+QCoro::Task<APIResult<LoginData>> AccountAPI::loginByWX(
+    QString code, bool webAuth, ErrorCallback onRequestError) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("loginwx"));
     r.param(QStringLiteral("wxcode"), code).param(QStringLiteral("webauth"), flag(webAuth));
@@ -45,8 +46,8 @@ QCoro::Task<APIResult<QString>> AccountAPI::getVerifyCode(QString account, int t
     return r.post(StringValueParser());
 }
 
-QCoro::Task<APIResult<User>> AccountAPI::bindAccount(QString uid, QString account, QString code,
-                                                     std::optional<QString> password) const
+QCoro::Task<APIResult<User>> AccountAPI::bindAccount(
+    QString uid, QString account, QString code, std::optional<QString> password) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("bindaccount"));
     r.userId(uid)
@@ -59,12 +60,14 @@ QCoro::Task<APIResult<User>> AccountAPI::bindAccount(QString uid, QString accoun
 QCoro::Task<APIResult<EmptyValue>> AccountAPI::resetPassword(QString account, QString pwd, QString code) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("setpwd"));
-    r.param(QStringLiteral("account"), account).param(QStringLiteral("code"), code).param(QStringLiteral("pwd"), pwd);
+    r.param(QStringLiteral("account"), account)
+        .param(QStringLiteral("code"), code)
+        .param(QStringLiteral("pwd"), pwd);
     return r.post(EmptyParser());
 }
 
-QCoro::Task<APIResult<User>> AccountAPI::bindWX(QString uid, QString code, bool webAuth,
-                                                ErrorCallback onRequestError) const
+QCoro::Task<APIResult<User>> AccountAPI::bindWX(
+    QString uid, QString code, bool webAuth, ErrorCallback onRequestError) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("bindwx"));
     r.userId(uid).param(QStringLiteral("wxcode"), code).param(QStringLiteral("webauth"), flag(webAuth));
@@ -72,7 +75,8 @@ QCoro::Task<APIResult<User>> AccountAPI::bindWX(QString uid, QString code, bool 
     return r.post(userUnderKey());
 }
 
-QCoro::Task<APIResult<User>> AccountAPI::bindApple(QString uid, Json credential, ErrorCallback onRequestError) const
+QCoro::Task<APIResult<User>> AccountAPI::bindApple(
+    QString uid, Json credential, ErrorCallback onRequestError) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("bindapple"));
     r.userId(uid).value(credential);
@@ -101,8 +105,8 @@ QCoro::Task<APIResult<EmptyValue>> AccountAPI::deleteAccount(QString uid, QStrin
     return r.post(EmptyParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> AccountAPI::deleteThirdAccount(int pt, QString ptuid, QString accessToken,
-                                                                  bool webAuth) const
+QCoro::Task<APIResult<EmptyValue>> AccountAPI::deleteThirdAccount(
+    int pt, QString ptuid, QString accessToken, bool webAuth) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("cancelthirdaccount"));
     r.param(QStringLiteral("pt"), pt)
@@ -119,15 +123,16 @@ QCoro::Task<APIResult<QList<LoginRecord>>> AccountAPI::getLoginRecords(QString u
     return r.post(_LoginRecordListParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> AccountAPI::removeLoginRecord(QString uid, qint64 id, QString deviceId) const
+QCoro::Task<APIResult<EmptyValue>> AccountAPI::removeLoginRecord(
+    QString uid, qint64 id, QString deviceId) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("removelogin"));
     r.userId(uid).dataId(id).value(deviceId);
     return r.post(EmptyParser());
 }
 
-Json AccountAPI::registrationJson(const QString &name, int gender, const QString &password, const QString &code,
-                                  const QString &account, const std::optional<QString> &avatar)
+Json AccountAPI::registrationJson(const QString &name, int gender, const QString &password,
+    const QString &code, const QString &account, const std::optional<QString> &avatar)
 {
     Json v = Json::object();
     v["name"] = toStd(name.trimmed());

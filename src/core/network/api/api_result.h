@@ -12,21 +12,24 @@ std::optional<bool> hasMoreOf(const std::optional<Json> &data);
 
 // The outcome of one server call. Calls never throw: callers test `ec`
 // (200 success, -1 no usable reply, else the server's code).
-template<typename T>
-struct APIResult {
+template<typename T> struct APIResult {
     std::optional<int> ec;
     std::optional<QString> em;
     std::optional<bool> hasMore;
     std::optional<Json> json; // the reply's "data" exactly as received
-    std::optional<T> data;    // what the parser built; none unless ec is 200
+    std::optional<T> data; // what the parser built; none unless ec is 200
     // The owner's request scope aborted the call: nothing was reported, and
     // nobody is left to read the outcome (ec is -1).
     bool cancelled = false;
 
     APIResult() = default;
     APIResult(std::optional<T> value, std::optional<int> code, std::optional<QString> message = std::nullopt,
-              std::optional<Json> raw = std::nullopt)
-        : ec(code), em(std::move(message)), hasMore(hasMoreOf(raw)), json(std::move(raw)), data(std::move(value))
+        std::optional<Json> raw = std::nullopt)
+        : ec(code)
+        , em(std::move(message))
+        , hasMore(hasMoreOf(raw))
+        , json(std::move(raw))
+        , data(std::move(value))
     {
     }
 

@@ -1,7 +1,7 @@
 #include "core/network/api/asset_api.h"
 
-#include "core/network/api/request_fields.h"
 #include "core/json/json_field.h"
+#include "core/network/api/request_fields.h"
 
 QCoro::Task<APIResult<AssetLists>> AssetAPI::list(QString uid, int status) const
 {
@@ -36,8 +36,8 @@ Json AssetAPI::submitJson(const Json &asset)
     return v;
 }
 
-QCoro::Task<APIResult<SubmitAssetWrapper>> AssetAPI::submit(QString uid, Asset asset, std::optional<Json> extra,
-                                                            std::optional<Json> diffParams) const
+QCoro::Task<APIResult<SubmitAssetWrapper>> AssetAPI::submit(
+    QString uid, Asset asset, std::optional<Json> extra, std::optional<Json> diffParams) const
 {
     CommonRequest r = userRequest("asset", "submit", uid);
     r.value(submitJson(asset.toJson()));
@@ -54,7 +54,9 @@ QCoro::Task<APIResult<EmptyValue>> AssetAPI::deleteAsset(QString uid, qint64 ass
 
 QCoro::Task<APIResult<AssetDeleteCheck>> AssetAPI::deleteCheck(QString uid, qint64 assetId) const
 {
-    return userRequest("asset", "deletecheck", uid).dataId(QString::number(assetId)).post(AssetDeleteCheckParser());
+    return userRequest("asset", "deletecheck", uid)
+        .dataId(QString::number(assetId))
+        .post(AssetDeleteCheckParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> AssetAPI::visible(QString uid, qint64 assetId) const
@@ -67,7 +69,8 @@ QCoro::Task<APIResult<EmptyValue>> AssetAPI::reorder(QString uid, QList<qint64> 
     return userRequest("asset", "reorder", uid).value(idArray(assetIds)).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> AssetAPI::finish(QString uid, qint64 assetId, std::optional<QDate> date) const
+QCoro::Task<APIResult<EmptyValue>> AssetAPI::finish(
+    QString uid, qint64 assetId, std::optional<QDate> date) const
 {
     CommonRequest r = userRequest("asset", "finish", uid);
     r.dataId(QString::number(assetId));
@@ -78,7 +81,8 @@ QCoro::Task<APIResult<EmptyValue>> AssetAPI::finish(QString uid, qint64 assetId,
 
 QCoro::Task<APIResult<QList<AssetTypeWrapper>>> AssetAPI::typeList() const
 {
-    return CommonRequest(QStringLiteral("asset"), QStringLiteral("typelist")).post(AssetTypeWrapperListParser());
+    return CommonRequest(QStringLiteral("asset"), QStringLiteral("typelist"))
+        .post(AssetTypeWrapperListParser());
 }
 
 QCoro::Task<APIResult<QList<Bank>>> AssetAPI::bankList() const

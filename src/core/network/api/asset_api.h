@@ -15,8 +15,8 @@ public:
     QCoro::Task<APIResult<AssetLists>> listLoan(QString uid, int subtype, int status) const;
     QCoro::Task<APIResult<Asset>> info(QString uid, qint64 assetId) const;
     // "groupid" handled as the server expects (see submitJson).
-    QCoro::Task<APIResult<SubmitAssetWrapper>> submit(QString uid, Asset asset, std::optional<Json> extra,
-                                                      std::optional<Json> diffParams) const;
+    QCoro::Task<APIResult<SubmitAssetWrapper>> submit(
+        QString uid, Asset asset, std::optional<Json> extra, std::optional<Json> diffParams) const;
     // `delete` of the server.
     QCoro::Task<APIResult<EmptyValue>> deleteAsset(QString uid, qint64 assetId) const;
     QCoro::Task<APIResult<AssetDeleteCheck>> deleteCheck(QString uid, qint64 assetId) const;

@@ -14,7 +14,8 @@ QCoro::Task<APIResult<QList<AssetGroup>>> AssetGroupAPI::list(QString uid) const
     return userRequest("asset_group", "list", uid).post(_AssetGroupListParser());
 }
 
-QCoro::Task<APIResult<AssetGroup>> AssetGroupAPI::submit(QString uid, QString name, std::optional<QString> groupId) const
+QCoro::Task<APIResult<AssetGroup>> AssetGroupAPI::submit(
+    QString uid, QString name, std::optional<QString> groupId) const
 {
     return userRequest("asset_group", "submit", uid)
         .param(QStringLiteral("name"), name)
@@ -24,11 +25,13 @@ QCoro::Task<APIResult<AssetGroup>> AssetGroupAPI::submit(QString uid, QString na
 
 QCoro::Task<APIResult<EmptyValue>> AssetGroupAPI::deleteGroup(QString uid, QString groupId) const
 {
-    return userRequest("asset_group", "delete", uid).param(QStringLiteral("groupid"), groupId).post(EmptyParser());
+    return userRequest("asset_group", "delete", uid)
+        .param(QStringLiteral("groupid"), groupId)
+        .post(EmptyParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> AssetGroupAPI::add2Group(QString uid, QString groupId,
-                                                             QList<qint64> assetIds) const
+QCoro::Task<APIResult<EmptyValue>> AssetGroupAPI::add2Group(
+    QString uid, QString groupId, QList<qint64> assetIds) const
 {
     return userRequest("asset_group", "addasset", uid)
         .param(QStringLiteral("groupid"), groupId)
@@ -38,7 +41,9 @@ QCoro::Task<APIResult<EmptyValue>> AssetGroupAPI::add2Group(QString uid, QString
 
 QCoro::Task<APIResult<EmptyValue>> AssetGroupAPI::removeFromGroup(QString uid, qint64 assetId) const
 {
-    return userRequest("asset_group", "removeasset", uid).param(QStringLiteral("assetid"), assetId).post(EmptyParser());
+    return userRequest("asset_group", "removeasset", uid)
+        .param(QStringLiteral("assetid"), assetId)
+        .post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> AssetGroupAPI::reorder(QString uid, QStringList groupIds) const

@@ -12,7 +12,8 @@ QCoro::Task<APIResult<qint64>> AssetLineAPI::init(QString uid) const
     return userRequest("assetline", "init", uid).post(IntValueParser());
 }
 
-QCoro::Task<APIResult<QList<AssetSnapshot>>> AssetLineAPI::submit(QString uid, QList<AssetSnapshot> snapshots) const
+QCoro::Task<APIResult<QList<AssetSnapshot>>> AssetLineAPI::submit(
+    QString uid, QList<AssetSnapshot> snapshots) const
 {
     Json list = Json::array();
     for (const AssetSnapshot &s : snapshots)

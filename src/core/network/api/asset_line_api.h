@@ -9,7 +9,7 @@
 #include "core/network/parser/result_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
-class _AssetLineListParser : public RecordListParser<AssetSnapshot> {};
+class _AssetLineListParser : public RecordListParser<AssetSnapshot> { };
 
 // Monthly value records of the accounts.
 class AssetLineAPI {

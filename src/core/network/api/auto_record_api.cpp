@@ -1,7 +1,7 @@
 #include "core/network/api/auto_record_api.h"
 
-#include "core/network/api/request_fields.h"
 #include "core/json/json_field.h"
+#include "core/network/api/request_fields.h"
 
 std::optional<QString> ShortcutsInitResultParser::parseFromJson(const std::optional<Json> &data) const
 {

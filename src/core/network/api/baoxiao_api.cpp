@@ -3,8 +3,7 @@
 #include "core/network/api/request_fields.h"
 
 QCoro::Task<APIResult<BaoxiaoResult>> BaoxiaoAPI::baoxiao(QString uid, qint64 accountId, qint64 time,
-                                                          QStringList images, Json amounts, QString remark,
-                                                          std::optional<QStringList> tags) const
+    QStringList images, Json amounts, QString remark, std::optional<QStringList> tags) const
 {
     CommonRequest r = userRequest("baoxiao", "baoxiao", uid);
     r.value(amounts);

@@ -31,12 +31,12 @@ Json BillAPI::syncAllValue(const QList<Bill> &changed, const QList<Bill> &delete
             ids.push_back(b.id);
         bills["dellist"] = ids;
     }
-    return Json{{"bills", bills}};
+    return Json { { "bills", bills } };
 }
 
-Json BillAPI::refundValues(double money, qint64 time, const QString &remark, std::optional<qint64> refundBillId,
-                           std::optional<qint64> assetId, const QStringList &images,
-                           const std::optional<Json> &currency, const std::optional<QStringList> &tags)
+Json BillAPI::refundValues(double money, qint64 time, const QString &remark,
+    std::optional<qint64> refundBillId, std::optional<qint64> assetId, const QStringList &images,
+    const std::optional<Json> &currency, const std::optional<QStringList> &tags)
 {
     Json v = Json::object();
     v["money"] = money;

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "core/network/common_request.h"
 #include "bean/bill.h"
+#include "core/network/common_request.h"
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/result_parsers.h"
 #include "core/network/parser/value_parsers.h"
@@ -22,7 +22,7 @@ public:
     // "dellist" the deleted ids; a member only for a non-empty list.
     static Json syncAllValue(const QList<Bill> &changed, const QList<Bill> &deleted);
 
-    static Json refundValues(double money, qint64 time, const QString &remark, std::optional<qint64> refundBillId,
-                             std::optional<qint64> assetId, const QStringList &images,
-                             const std::optional<Json> &currency, const std::optional<QStringList> &tags);
+    static Json refundValues(double money, qint64 time, const QString &remark,
+        std::optional<qint64> refundBillId, std::optional<qint64> assetId, const QStringList &images,
+        const std::optional<Json> &currency, const std::optional<QStringList> &tags);
 };

@@ -17,8 +17,8 @@ QCoro::Task<APIResult<EmptyValue>> BillBatchAPI::modify(QString uid, QList<qint6
 }
 
 Json BillBatchAPI::modifyValues(std::optional<qint64> category, std::optional<qint64> book,
-                                std::optional<QString> remark, std::optional<qint64> time,
-                                std::optional<QStringList> tags, std::optional<int> flag)
+    std::optional<QString> remark, std::optional<qint64> time, std::optional<QStringList> tags,
+    std::optional<int> flag)
 {
     Json v = Json::object();
     if (category)

@@ -16,6 +16,6 @@ public:
 
     // Only what the user set; a category wins over a book.
     static Json modifyValues(std::optional<qint64> category, std::optional<qint64> book,
-                             std::optional<QString> remark, std::optional<qint64> time,
-                             std::optional<QStringList> tags, std::optional<int> flag);
+        std::optional<QString> remark, std::optional<qint64> time, std::optional<QStringList> tags,
+        std::optional<int> flag);
 };

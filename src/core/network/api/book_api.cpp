@@ -1,7 +1,7 @@
 #include "core/network/api/book_api.h"
 
-#include "core/network/api/request_fields.h"
 #include "core/json/json_field.h"
+#include "core/network/api/request_fields.h"
 
 std::optional<Book> _BookParser::parseFromJson(const std::optional<Json> &data) const
 {
@@ -12,11 +12,13 @@ std::optional<Book> _BookParser::parseFromJson(const std::optional<Json> &data) 
     return RecordReaders::record<Book>(*it);
 }
 
-std::optional<BookDeleteCheckResult> _BookDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<BookDeleteCheckResult> _BookDeleteCheckParser::parseFromJson(
+    const std::optional<Json> &data) const
 {
     const Json d = data.value_or(Json());
-    return BookDeleteCheckResult{optInt(d, "owner_has_unresolved", "reply", Leniency::Tolerant).value_or(0) == 1,
-                                 optInt(d, "member_has_unresolved", "reply", Leniency::Tolerant).value_or(0) == 1};
+    return BookDeleteCheckResult { optInt(d, "owner_has_unresolved", "reply", Leniency::Tolerant).value_or(0)
+            == 1,
+        optInt(d, "member_has_unresolved", "reply", Leniency::Tolerant).value_or(0) == 1 };
 }
 
 std::optional<MergeBookResult> _MergeBookResultParser::parseFromJson(const std::optional<Json> &data) const
@@ -64,9 +66,13 @@ QCoro::Task<APIResult<EmptyValue>> BookAPI::changeVisible(QString uid, qint64 bo
     return userRequest("book", "visible", uid).bookId(bookId).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> BookAPI::saveConfig(QString uid, qint64 bookId, std::optional<QString> range) const
+QCoro::Task<APIResult<EmptyValue>> BookAPI::saveConfig(
+    QString uid, qint64 bookId, std::optional<QString> range) const
 {
-    return userRequest("book", "config", uid).dataId(bookId).value(Json{{"range", optionalText(range)}}).post(EmptyParser());
+    return userRequest("book", "config", uid)
+        .dataId(bookId)
+        .value(Json { { "range", optionalText(range) } })
+        .post(EmptyParser());
 }
 
 QCoro::Task<APIResult<BookDeleteCheckResult>> BookAPI::deleteCheck(QString uid, qint64 bookId) const
@@ -79,7 +85,8 @@ QCoro::Task<APIResult<EmptyValue>> BookAPI::deleteBook(QString uid, qint64 bookI
     return userRequest("book", "delete", uid).bookId(bookId).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> BookAPI::clearBook(QString uid, qint64 bookId, qint64 start, qint64 end) const
+QCoro::Task<APIResult<EmptyValue>> BookAPI::clearBook(
+    QString uid, qint64 bookId, qint64 start, qint64 end) const
 {
     CommonRequest r(QStringLiteral("data"), QStringLiteral("clearbook"));
     r.userId(uid).bookId(bookId).param(QStringLiteral("start"), start).param(QStringLiteral("end"), end);
@@ -106,20 +113,22 @@ QCoro::Task<APIResult<QList<BookMember>>> BookAPI::members(QString uid, qint64 b
     return userRequest("book", "members", uid).bookId(bookId).post(BookMemberListParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> BookAPI::removeMember(QString uid, qint64 bookId, QString memberUserId) const
+QCoro::Task<APIResult<EmptyValue>> BookAPI::removeMember(
+    QString uid, qint64 bookId, QString memberUserId) const
 {
     return userRequest("book", "quit", uid).bookId(bookId).value(memberUserId).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<MergeBookResult>> BookAPI::migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const
+QCoro::Task<APIResult<MergeBookResult>> BookAPI::migrateBook(
+    QString uid, qint64 sourceBookId, qint64 targetBookId) const
 {
     CommonRequest r(QStringLiteral("data"), QStringLiteral("mergebookv2"));
     r.userId(uid).bookId(sourceBookId).dataId(targetBookId).setSilent(true);
     return r.post(_MergeBookResultParser());
 }
 
-Json BookAPI::bookValues(const QString &name, const std::optional<QString> &cover, const std::optional<int> &type,
-                         const std::optional<qint64> &bookId, const std::optional<QString> &range)
+Json BookAPI::bookValues(const QString &name, const std::optional<QString> &cover,
+    const std::optional<int> &type, const std::optional<qint64> &bookId, const std::optional<QString> &range)
 {
     Json v = Json::object();
     v["name"] = toStd(name.trimmed());

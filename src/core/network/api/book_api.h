@@ -8,8 +8,8 @@
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
-class _BookListParser : public RecordListParser<Book> {};
-class _BookTypeListParser : public RecordListParser<BookType> {};
+class _BookListParser : public RecordListParser<Book> { };
+class _BookTypeListParser : public RecordListParser<BookType> { };
 
 // The book under data "v"; no book without it. Data is required.
 class _BookParser : public AbsParser<Book> {
@@ -44,7 +44,8 @@ public:
     QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QList<qint64> bookIds) const;
     QCoro::Task<APIResult<EmptyValue>> sort(QString uid, Json list) const;
     QCoro::Task<APIResult<EmptyValue>> changeVisible(QString uid, qint64 bookId) const;
-    QCoro::Task<APIResult<EmptyValue>> saveConfig(QString uid, qint64 bookId, std::optional<QString> range) const;
+    QCoro::Task<APIResult<EmptyValue>> saveConfig(
+        QString uid, qint64 bookId, std::optional<QString> range) const;
     QCoro::Task<APIResult<BookDeleteCheckResult>> deleteCheck(QString uid, qint64 bookId) const;
     // `delete` of the server.
     QCoro::Task<APIResult<EmptyValue>> deleteBook(QString uid, qint64 bookId) const;
@@ -56,9 +57,11 @@ public:
     QCoro::Task<APIResult<QList<BookMember>>> members(QString uid, qint64 bookId) const;
     QCoro::Task<APIResult<EmptyValue>> removeMember(QString uid, qint64 bookId, QString memberUserId) const;
     // Silent; merges `sourceBookId` into `targetBookId`.
-    QCoro::Task<APIResult<MergeBookResult>> migrateBook(QString uid, qint64 sourceBookId, qint64 targetBookId) const;
+    QCoro::Task<APIResult<MergeBookResult>> migrateBook(
+        QString uid, qint64 sourceBookId, qint64 targetBookId) const;
 
     // The book values of `submit`, members in wire order.
-    static Json bookValues(const QString &name, const std::optional<QString> &cover, const std::optional<int> &type,
-                           const std::optional<qint64> &bookId, const std::optional<QString> &range);
+    static Json bookValues(const QString &name, const std::optional<QString> &cover,
+        const std::optional<int> &type, const std::optional<qint64> &bookId,
+        const std::optional<QString> &range);
 };

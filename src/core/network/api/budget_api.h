@@ -11,11 +11,11 @@
 class BudgetAPI {
 public:
     // range: sent whenever not none, also when empty.
-    QCoro::Task<APIResult<QList<UserBudget>>> list(QString uid, qint64 bookId, DateFilter filter,
-                                                   std::optional<QString> range) const;
+    QCoro::Task<APIResult<QList<UserBudget>>> list(
+        QString uid, qint64 bookId, DateFilter filter, std::optional<QString> range) const;
     // Gives the budgets of the period after the change; range only when not empty.
     QCoro::Task<APIResult<QList<UserBudget>>> submit(QString uid, qint64 bookId, DateFilter filter,
-                                                     std::optional<QString> range, QList<UserBudget> changed) const;
+        std::optional<QString> range, QList<UserBudget> changed) const;
 
     // The local offset from UTC at the start of the filter's month or year,
     // now for a range or all time.

@@ -10,9 +10,12 @@
 // None when there is no data.
 class _CardParser : public RecordParser<Card> {
 public:
-    _CardParser() : RecordParser<Card>(false, "_CardParser") {}
+    _CardParser()
+        : RecordParser<Card>(false, "_CardParser")
+    {
+    }
 };
-class _CardListParser : public RecordListParser<Card> {};
+class _CardListParser : public RecordListParser<Card> { };
 
 // The user's bank cards.
 class CardAPI {

@@ -1,12 +1,14 @@
 #include "core/network/api/category_api.h"
 
-#include "core/network/api/request_fields.h"
 #include "core/json/json_field.h"
+#include "core/network/api/request_fields.h"
 
-std::optional<CategoryDeleteCheck> CategoryDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<CategoryDeleteCheck> CategoryDeleteCheckParser::parseFromJson(
+    const std::optional<Json> &data) const
 {
     const Json d = data.value_or(Json());
-    return CategoryDeleteCheck{optInt(d, "count", "reply", Leniency::Tolerant).value_or(0), optInt(d, "other", "reply", Leniency::Tolerant).value_or(0)};
+    return CategoryDeleteCheck { optInt(d, "count", "reply", Leniency::Tolerant).value_or(0),
+        optInt(d, "other", "reply", Leniency::Tolerant).value_or(0) };
 }
 
 QCoro::Task<APIResult<QList<Category>>> CategoryAPI::list(QString uid, qint64 bookId, int type) const
@@ -23,8 +25,8 @@ QCoro::Task<APIResult<QList<CategoryIcon>>> CategoryAPI::iconList() const
     return CommonRequest(QStringLiteral("category"), QStringLiteral("iconlist")).post(CateIconListParser());
 }
 
-QCoro::Task<APIResult<Category>> CategoryAPI::submit(QString uid, std::optional<qint64> bookId, qint64 parentId,
-                                                 qint64 id, QString name, QString icon, int type) const
+QCoro::Task<APIResult<Category>> CategoryAPI::submit(QString uid, std::optional<qint64> bookId,
+    qint64 parentId, qint64 id, QString name, QString icon, int type) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("submitv2"));
     r.userId(uid).value(name).type(type).param(QStringLiteral("icon"), icon).bookId(bookId);
@@ -35,8 +37,8 @@ QCoro::Task<APIResult<Category>> CategoryAPI::submit(QString uid, std::optional<
     return r.post(CategoryParser());
 }
 
-QCoro::Task<APIResult<QList<Category>>> CategoryAPI::submitMultiple(QString uid, std::optional<qint64> bookId,
-                                                                qint64 parentId, Json categories, int type) const
+QCoro::Task<APIResult<QList<Category>>> CategoryAPI::submitMultiple(
+    QString uid, std::optional<qint64> bookId, qint64 parentId, Json categories, int type) const
 {
     CommonRequest r(QStringLiteral("category"), QStringLiteral("submitmultiple"));
     r.userId(uid).value(categories).type(type).bookId(bookId);

@@ -24,11 +24,11 @@ public:
     QCoro::Task<APIResult<QList<Category>>> list(QString uid, qint64 bookId, int type) const;
     QCoro::Task<APIResult<QList<CategoryIcon>>> iconList() const;
     // id > 0 edits; parentId > 0 makes a sub-category.
-    QCoro::Task<APIResult<Category>> submit(QString uid, std::optional<qint64> bookId, qint64 parentId, qint64 id,
-                                            QString name, QString icon, int type) const;
+    QCoro::Task<APIResult<Category>> submit(QString uid, std::optional<qint64> bookId, qint64 parentId,
+        qint64 id, QString name, QString icon, int type) const;
     // categories: a list of {"icon", "name"}; the caller reads "repeats" from `json`.
-    QCoro::Task<APIResult<QList<Category>>> submitMultiple(QString uid, std::optional<qint64> bookId,
-                                                           qint64 parentId, Json categories, int type) const;
+    QCoro::Task<APIResult<QList<Category>>> submitMultiple(
+        QString uid, std::optional<qint64> bookId, qint64 parentId, Json categories, int type) const;
     QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QList<qint64> order) const;
     QCoro::Task<APIResult<Category>> moveSubCategory(QString uid, qint64 id, qint64 parentId) const;
     // parentId > 0 makes it a sub-category of it, else a root.

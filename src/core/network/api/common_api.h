@@ -6,7 +6,6 @@
 #include "core/network/parser/result_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
-
 // The upload token every file upload needs.
 class CommonAPI {
 public:

@@ -7,9 +7,8 @@ QCoro::Task<APIResult<QList<ImportPlatform>>> ImportAPI::platforms(QString uid) 
     return userRequest("import", "platforms", uid).post(ImportPlatformListParser());
 }
 
-QCoro::Task<APIResult<ImportPack>> ImportAPI::submit(QString uid, qint64 bookId, QString fileKey, QString fileName,
-                                               qint64 platformId, qint64 accountId,
-                                               AbsRequest::ErrorCallback onRequestError) const
+QCoro::Task<APIResult<ImportPack>> ImportAPI::submit(QString uid, qint64 bookId, QString fileKey,
+    QString fileName, qint64 platformId, qint64 accountId, AbsRequest::ErrorCallback onRequestError) const
 {
     CommonRequest r = userRequest("import", "submitfile", uid);
     r.bookId(bookId)

@@ -6,11 +6,12 @@
 namespace {
 Json sortFilter(const QString &sortValue)
 {
-    return Json{{"sort", toStd(sortValue)}};
+    return Json { { "sort", toStd(sortValue) } };
 }
 } // namespace
 
-std::optional<InstallmentSubmitBean> _InstallmentSubmitParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<InstallmentSubmitBean> _InstallmentSubmitParser::parseFromJson(
+    const std::optional<Json> &data) const
 {
     return readSubmitBean<InstallmentSubmitBean, Installment>(data, "install", "_InstallmentSubmitParser");
 }
@@ -27,9 +28,13 @@ QCoro::Task<APIResult<InstallmentSubmitBean>> InstallmentAPI::submit(QString uid
     return userRequest("installment", "submit", uid).value(plan).post(_InstallmentSubmitParser());
 }
 
-QCoro::Task<APIResult<InstallmentSubmitBean>> InstallmentAPI::config(QString uid, qint64 planId, Json settings) const
+QCoro::Task<APIResult<InstallmentSubmitBean>> InstallmentAPI::config(
+    QString uid, qint64 planId, Json settings) const
 {
-    return userRequest("installment", "config", uid).dataId(planId).value(settings).post(_InstallmentSubmitParser());
+    return userRequest("installment", "config", uid)
+        .dataId(planId)
+        .value(settings)
+        .post(_InstallmentSubmitParser());
 }
 
 QCoro::Task<APIResult<InstallmentSubmitBean>> InstallmentAPI::prepayment(QString uid, Json prepayment) const

@@ -13,7 +13,7 @@ struct InstallmentSubmitBean {
     std::optional<QList<Bill>> bills; // none when the reply has none
 };
 
-class _InstallmentListParser : public RecordListParser<Installment> {};
+class _InstallmentListParser : public RecordListParser<Installment> { };
 
 class _InstallmentSubmitParser : public AbsParser<InstallmentSubmitBean> {
 public:

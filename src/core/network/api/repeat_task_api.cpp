@@ -6,11 +6,12 @@
 namespace {
 Json sortFilter(const QString &sortValue)
 {
-    return Json{{"sort", toStd(sortValue)}};
+    return Json { { "sort", toStd(sortValue) } };
 }
 } // namespace
 
-std::optional<RepeatTaskSubmitBean> _RepeatTaskSubmitParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<RepeatTaskSubmitBean> _RepeatTaskSubmitParser::parseFromJson(
+    const std::optional<Json> &data) const
 {
     return readSubmitBean<RepeatTaskSubmitBean, RepeatTask>(data, "task", "_RepeatTaskSubmitParser");
 }

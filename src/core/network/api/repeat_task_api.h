@@ -13,7 +13,7 @@ struct RepeatTaskSubmitBean {
     std::optional<QList<Bill>> bills; // none when the reply has none
 };
 
-class _RepeatTaskListParser : public RecordListParser<RepeatTask> {};
+class _RepeatTaskListParser : public RecordListParser<RepeatTask> { };
 
 class _RepeatTaskSubmitParser : public AbsParser<RepeatTaskSubmitBean> {
 public:

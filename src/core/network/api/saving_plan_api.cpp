@@ -22,8 +22,7 @@ QCoro::Task<APIResult<SavingPlan>> SavingPlanAPI::submit(QString uid, SavingPlan
 }
 
 QCoro::Task<APIResult<SavingPlanDepositResult>> SavingPlanAPI::deposit(QString uid, QString planId,
-                                                                       std::optional<QString> remark, qint64 time,
-                                                                       Json billInfo, double amount) const
+    std::optional<QString> remark, qint64 time, Json billInfo, double amount) const
 {
     return userRequest("saving", "deposit", uid)
         .dataId(planId)
@@ -39,7 +38,8 @@ QCoro::Task<APIResult<EmptyValue>> SavingPlanAPI::cancelDeposit(QString uid, QSt
     return userRequest("saving", "canceldeposit", uid).dataId(transactionId).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<qint64>> SavingPlanAPI::deleteSavingPlan(QString uid, QString planId, bool alsoDeleteBills) const
+QCoro::Task<APIResult<qint64>> SavingPlanAPI::deleteSavingPlan(
+    QString uid, QString planId, bool alsoDeleteBills) const
 {
     return userRequest("saving", "delete", uid)
         .dataId(planId)

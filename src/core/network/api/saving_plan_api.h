@@ -13,8 +13,8 @@ public:
     QCoro::Task<APIResult<QList<SavingPlan>>> list(QString uid) const;
     // A plan without an id is new; members that are none are not sent.
     QCoro::Task<APIResult<SavingPlan>> submit(QString uid, SavingPlan plan) const;
-    QCoro::Task<APIResult<SavingPlanDepositResult>> deposit(QString uid, QString planId, std::optional<QString> remark,
-                                                            qint64 time, Json billInfo, double amount) const;
+    QCoro::Task<APIResult<SavingPlanDepositResult>> deposit(QString uid, QString planId,
+        std::optional<QString> remark, qint64 time, Json billInfo, double amount) const;
     QCoro::Task<APIResult<EmptyValue>> cancelDeposit(QString uid, QString transactionId) const;
     QCoro::Task<APIResult<qint64>> deleteSavingPlan(QString uid, QString planId, bool alsoDeleteBills) const;
     QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QStringList planIds) const;

@@ -16,7 +16,7 @@ std::optional<Bean> readSubmitBean(const std::optional<Json> &data, const char *
     std::optional<Record> record = map ? RecordReaders::record<Record>(*map) : std::nullopt;
     if (!record)
         throw ParserError(std::string(name) + ": no \"" + key + "\"");
-    Bean bean{std::move(*record), std::nullopt};
+    Bean bean { std::move(*record), std::nullopt };
     if (const auto b = data->find("bills"); b != data->end() && !b->is_null())
         bean.bills = AbsParser<Bill>::parseList<Bill>(*b, RecordReaders::record<Bill>);
     return bean;

@@ -1,7 +1,7 @@
 #include "core/network/api/sync_api.h"
 
-QCoro::Task<APIResult<Json>> SyncApi::pull(QString uid, qint64 bookId, Json lastTimes, qint64 pageOffset,
-                                           std::optional<QString> pageSign) const
+QCoro::Task<APIResult<Json>> SyncApi::pull(
+    QString uid, qint64 bookId, Json lastTimes, qint64 pageOffset, std::optional<QString> pageSign) const
 {
     CommonRequest r(QStringLiteral("syncv2"), QStringLiteral("pull"));
     r.userId(uid)

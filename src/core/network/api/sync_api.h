@@ -8,6 +8,6 @@ class SyncApi {
 public:
     // lastTimes: the stored map as loaded at the start of the run; the data
     // is the page object unread (see SyncResultPull::fromJson).
-    QCoro::Task<APIResult<Json>> pull(QString uid, qint64 bookId, Json lastTimes, qint64 pageOffset,
-                                      std::optional<QString> pageSign) const;
+    QCoro::Task<APIResult<Json>> pull(
+        QString uid, qint64 bookId, Json lastTimes, qint64 pageOffset, std::optional<QString> pageSign) const;
 };

@@ -1,11 +1,11 @@
 #include "core/network/api/tag_api.h"
 
-#include "core/network/api/request_fields.h"
 #include "core/json/json_field.h"
+#include "core/network/api/request_fields.h"
 
 std::optional<Json> TagSyncResultParser::parseFromJson(const std::optional<Json> &data) const
 {
-    Json out{{"update", Json::array()}, {"delete", Json::array()}};
+    Json out { { "update", Json::array() }, { "delete", Json::array() } };
     if (!data || !data->is_object())
         return out;
     if (const auto u = data->find("update"); u != data->end() && u->is_array())
@@ -27,7 +27,8 @@ QCoro::Task<APIResult<Json>> TagAPI::syncAll(QString uid, int page, qint64 lastT
     return r.post(TagSyncResultParser());
 }
 
-QCoro::Task<APIResult<QList<TagGroup>>> TagAPI::listAll(QString uid, qint64 lastRefreshTime, bool silent) const
+QCoro::Task<APIResult<QList<TagGroup>>> TagAPI::listAll(
+    QString uid, qint64 lastRefreshTime, bool silent) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("list"));
     r.userId(uid).param(QStringLiteral("status"), -1).param(QStringLiteral("lasttime"), lastRefreshTime);
@@ -35,8 +36,8 @@ QCoro::Task<APIResult<QList<TagGroup>>> TagAPI::listAll(QString uid, qint64 last
     return r.post(TagGroupListParser());
 }
 
-QCoro::Task<APIResult<Tag>> TagAPI::submitTag(QString uid, std::optional<QString> groupId, std::optional<QString> id,
-                                               std::optional<QString> name, std::optional<QString> color) const
+QCoro::Task<APIResult<Tag>> TagAPI::submitTag(QString uid, std::optional<QString> groupId,
+    std::optional<QString> id, std::optional<QString> name, std::optional<QString> color) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("submittag"));
     Json v = Json::object();
@@ -47,7 +48,8 @@ QCoro::Task<APIResult<Tag>> TagAPI::submitTag(QString uid, std::optional<QString
     return r.post(TagParser());
 }
 
-QCoro::Task<APIResult<TagGroup>> TagAPI::submitGroup(QString uid, std::optional<QString> id, QString name) const
+QCoro::Task<APIResult<TagGroup>> TagAPI::submitGroup(
+    QString uid, std::optional<QString> id, QString name) const
 {
     CommonRequest r(QStringLiteral("tag"), QStringLiteral("submitgroup"));
     r.userId(uid).dataId(id).value(name);

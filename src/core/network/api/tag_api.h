@@ -18,10 +18,11 @@ class TagAPI {
 public:
     // Silent: the pull never shows a reply message.
     QCoro::Task<APIResult<Json>> syncAll(QString uid, int page, qint64 lastTime) const;
-    QCoro::Task<APIResult<QList<TagGroup>>> listAll(QString uid, qint64 lastRefreshTime = 0, bool silent = false) const;
+    QCoro::Task<APIResult<QList<TagGroup>>> listAll(
+        QString uid, qint64 lastRefreshTime = 0, bool silent = false) const;
     // id none for a new tag; groupId and color may be none (sent as null).
-    QCoro::Task<APIResult<Tag>> submitTag(QString uid, std::optional<QString> groupId, std::optional<QString> id,
-                                           std::optional<QString> name, std::optional<QString> color) const;
+    QCoro::Task<APIResult<Tag>> submitTag(QString uid, std::optional<QString> groupId,
+        std::optional<QString> id, std::optional<QString> name, std::optional<QString> color) const;
     QCoro::Task<APIResult<TagGroup>> submitGroup(QString uid, std::optional<QString> id, QString name) const;
     QCoro::Task<APIResult<EmptyValue>> deleteTag(QString uid, QString id) const;
     QCoro::Task<APIResult<EmptyValue>> deleteGroup(QString uid, QString id) const;

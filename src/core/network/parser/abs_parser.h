@@ -18,8 +18,7 @@ public:
 };
 
 // Turns the "data" of a successful reply into the operation's value.
-template<typename T>
-class AbsParser {
+template<typename T> class AbsParser {
 public:
     using Result = T;
     virtual ~AbsParser() = default;
@@ -32,8 +31,8 @@ public:
 
     // Each element read as an object by `reader`; rejected ones are skipped.
     template<typename Item>
-    static std::optional<QList<Item>> parseList(const std::optional<Json> &list,
-                                                const std::function<std::optional<Item>(const Json &)> &reader)
+    static std::optional<QList<Item>> parseList(
+        const std::optional<Json> &list, const std::function<std::optional<Item>(const Json &)> &reader)
     {
         if (!list || list->is_null())
             return std::nullopt;
@@ -56,8 +55,7 @@ protected:
 };
 
 // A parser of the array under the data member "list".
-template<typename Item>
-class AbsListParser : public AbsParser<QList<Item>> {
+template<typename Item> class AbsListParser : public AbsParser<QList<Item>> {
 public:
     virtual std::optional<Item> parseItem(const Json &element) const = 0;
 
@@ -78,11 +76,13 @@ public:
 };
 
 // A list parser whose items come from one reader function.
-template<typename Item>
-class ReaderListParser : public AbsListParser<Item> {
+template<typename Item> class ReaderListParser : public AbsListParser<Item> {
 public:
     using Reader = std::function<std::optional<Item>(const Json &)>;
-    explicit ReaderListParser(Reader reader) : _reader(std::move(reader)) {}
+    explicit ReaderListParser(Reader reader)
+        : _reader(std::move(reader))
+    {
+    }
     std::optional<Item> parseItem(const Json &element) const override { return _reader(element); }
 
 private:
@@ -90,18 +90,23 @@ private:
 };
 
 // A list parser whose items are domain records read by their own reader.
-template<typename T>
-class RecordListParser : public AbsListParser<T> {
+template<typename T> class RecordListParser : public AbsListParser<T> {
 public:
-    std::optional<T> parseItem(const Json &element) const override { return RecordReaders::record<T>(element); }
+    std::optional<T> parseItem(const Json &element) const override
+    {
+        return RecordReaders::record<T>(element);
+    }
 };
 
 // A parser that hands a record's reader the whole data object. `required`:
 // a reply without data, or one the reader rejects, is an error.
-template<typename T>
-class RecordParser : public AbsParser<T> {
+template<typename T> class RecordParser : public AbsParser<T> {
 public:
-    RecordParser(bool required, const char *name) : _required(required), _name(name) {}
+    RecordParser(bool required, const char *name)
+        : _required(required)
+        , _name(name)
+    {
+    }
 
     std::optional<T> parseFromJson(const std::optional<Json> &data) const override
     {

@@ -14,25 +14,31 @@
 #include "core/network/parser/record_readers.h"
 
 // List parsers over data "list".
-class BillListParser : public RecordListParser<Bill> {};
+class BillListParser : public RecordListParser<Bill> { };
 
 class IntListParser : public ReaderListParser<qint64> {
 public:
-    IntListParser() : ReaderListParser<qint64>(tolerantInt) {}
+    IntListParser()
+        : ReaderListParser<qint64>(tolerantInt)
+    {
+    }
 };
 
 class StringListParser : public ReaderListParser<QString> {
 public:
-    StringListParser() : ReaderListParser<QString>(tolerantText) {}
+    StringListParser()
+        : ReaderListParser<QString>(tolerantText)
+    {
+    }
 };
 
-class CateListParser : public RecordListParser<Category> {};
-class CateIconListParser : public RecordListParser<CategoryIcon> {};
-class TagGroupListParser : public RecordListParser<TagGroup> {};
-class CurrencyListParser : public RecordListParser<Currency> {};
-class AssetTypeWrapperListParser : public RecordListParser<AssetTypeWrapper> {};
-class BankListParser : public RecordListParser<Bank> {};
-class ImportPackListParser : public RecordListParser<ImportPack> {};
-class SavingPlanListParser : public RecordListParser<SavingPlan> {};
-class BudgetListParser : public RecordListParser<UserBudget> {};
-class BookMemberListParser : public RecordListParser<BookMember> {};
+class CateListParser : public RecordListParser<Category> { };
+class CateIconListParser : public RecordListParser<CategoryIcon> { };
+class TagGroupListParser : public RecordListParser<TagGroup> { };
+class CurrencyListParser : public RecordListParser<Currency> { };
+class AssetTypeWrapperListParser : public RecordListParser<AssetTypeWrapper> { };
+class BankListParser : public RecordListParser<Bank> { };
+class ImportPackListParser : public RecordListParser<ImportPack> { };
+class SavingPlanListParser : public RecordListParser<SavingPlan> { };
+class BudgetListParser : public RecordListParser<UserBudget> { };
+class BookMemberListParser : public RecordListParser<BookMember> { };

@@ -7,16 +7,14 @@ bool hasMember(const Json &d, const char *key)
 }
 
 // Every element of member `key` that reads as a record; none read when absent.
-template<typename T>
-QList<T> readAll(const Json &d, const char *key)
+template<typename T> QList<T> readAll(const Json &d, const char *key)
 {
     if (!hasMember(d, key))
         return {};
     return AbsParser<T>::template parseList<T>(d[key], RecordReaders::record<T>).value_or(QList<T>());
 }
 
-template<typename T>
-std::optional<T> readMember(const Json &d, const char *key)
+template<typename T> std::optional<T> readMember(const Json &d, const char *key)
 {
     return hasMember(d, key) ? RecordReaders::record<T>(d[key]) : std::nullopt;
 }
@@ -38,19 +36,21 @@ std::optional<SubmitAssetWrapper> SubmitAssetParser::parseFromJson(const std::op
     std::optional<Asset> asset = readMember<Asset>(d, "asset");
     if (!asset)
         throw ParserError("SubmitAssetParser: no \"asset\"");
-    SubmitAssetWrapper out{std::move(*asset), std::nullopt};
+    SubmitAssetWrapper out { std::move(*asset), std::nullopt };
     out.bill = readMember<Bill>(d, "bill");
     return out;
 }
 
-std::optional<SavingPlanDepositResult> SavingPlanDepositParser::parseFromJson(const std::optional<Json> &data) const
+std::optional<SavingPlanDepositResult> SavingPlanDepositParser::parseFromJson(
+    const std::optional<Json> &data) const
 {
     if (!data || !hasMember(*data, "transaction"))
         return std::nullopt;
-    std::optional<SavingTransaction> transaction = RecordReaders::record<SavingTransaction>((*data)["transaction"]);
+    std::optional<SavingTransaction> transaction
+        = RecordReaders::record<SavingTransaction>((*data)["transaction"]);
     if (!transaction)
         throw ParserError("SavingPlanDepositParser: \"transaction\" is not a record");
-    SavingPlanDepositResult out{std::move(*transaction), std::nullopt};
+    SavingPlanDepositResult out { std::move(*transaction), std::nullopt };
     out.bill = readMember<Bill>(*data, "bill");
     return out;
 }
@@ -59,7 +59,7 @@ std::optional<AssetLists> AssetListParser::parseFromJson(const std::optional<Jso
 {
     if (!data || !data->is_object())
         return std::nullopt;
-    return AssetLists{readAll<Asset>(*data, "list"), readAll<AssetGroup>(*data, "groups")};
+    return AssetLists { readAll<Asset>(*data, "list"), readAll<AssetGroup>(*data, "groups") };
 }
 
 std::optional<AssetDeleteCheck> AssetDeleteCheckParser::parseFromJson(const std::optional<Json> &data) const
@@ -81,7 +81,7 @@ std::optional<ImportPack> ImportPackParser::parseFromJson(const std::optional<Js
 std::optional<ImportResult> ImportResultParser::parseFromJson(const std::optional<Json> &data) const
 {
     const Json &d = requireData(data, "ImportResultParser");
-    return ImportResult{readAll<Category>(d, "cates")};
+    return ImportResult { readAll<Category>(d, "cates") };
 }
 
 std::optional<ImportPlatform> ImportPlatformListParser::parseItem(const Json &element) const

@@ -56,17 +56,26 @@ public:
 // The saving-plan reader on the data; none without data.
 class SavingPlanParser : public RecordParser<SavingPlan> {
 public:
-    SavingPlanParser() : RecordParser<SavingPlan>(false, "SavingPlanParser") {}
+    SavingPlanParser()
+        : RecordParser<SavingPlan>(false, "SavingPlanParser")
+    {
+    }
 };
 
 class TagParser : public RecordParser<Tag> {
 public:
-    TagParser() : RecordParser<Tag>(true, "TagParser") {}
+    TagParser()
+        : RecordParser<Tag>(true, "TagParser")
+    {
+    }
 };
 
 class TagGroupParser : public RecordParser<TagGroup> {
 public:
-    TagGroupParser() : RecordParser<TagGroup>(true, "TagGroupParser") {}
+    TagGroupParser()
+        : RecordParser<TagGroup>(true, "TagGroupParser")
+    {
+    }
 };
 
 class AssetListParser : public AbsParser<AssetLists> {

@@ -9,7 +9,8 @@ const Json &arrayOrNull(const Json &map, const char *key)
 {
     const Json &v = fieldOf(map, key);
     if (!v.is_null() && !v.is_array())
-        throw JsonFormatError(QStringLiteral("%1.%2 is not a list").arg(QLatin1String(kPage), QLatin1String(key)));
+        throw JsonFormatError(
+            QStringLiteral("%1.%2 is not a list").arg(QLatin1String(kPage), QLatin1String(key)));
     return v;
 }
 } // namespace
@@ -52,7 +53,7 @@ std::optional<SyncResultPull> SyncResultPull::fromJson(const std::optional<Json>
         page.changes = std::move(bills);
     }
     if (!hasKey(d, "deletes"))
-        throw MissingKeysError(QStringLiteral("SyncResultPull"), {QStringLiteral("deletes")});
+        throw MissingKeysError(QStringLiteral("SyncResultPull"), { QStringLiteral("deletes") });
     const Json &deletes = arrayOrNull(d, "deletes");
     if (deletes.is_null())
         throw JsonFormatError(QStringLiteral("SyncResultPull.deletes is null"));

@@ -11,7 +11,10 @@
 // Reads nothing; callers use only the code (or the raw `json`).
 class EmptyParser : public AbsParser<EmptyValue> {
 public:
-    std::optional<EmptyValue> parseFromJson(const std::optional<Json> &) const override { return EmptyValue{}; }
+    std::optional<EmptyValue> parseFromJson(const std::optional<Json> &) const override
+    {
+        return EmptyValue {};
+    }
 };
 
 // The text under "v"; none when absent.
@@ -29,7 +32,8 @@ public:
 // The user record; with data key "user" for the binding operations.
 class UserParser : public RecordParser<User> {
 public:
-    explicit UserParser(std::optional<QString> key = std::nullopt) : RecordParser<User>(true, "UserParser")
+    explicit UserParser(std::optional<QString> key = std::nullopt)
+        : RecordParser<User>(true, "UserParser")
     {
         dataKey = std::move(key);
     }
@@ -37,18 +41,27 @@ public:
 
 class CategoryParser : public RecordParser<Category> {
 public:
-    CategoryParser() : RecordParser<Category>(true, "CategoryParser") {}
+    CategoryParser()
+        : RecordParser<Category>(true, "CategoryParser")
+    {
+    }
 };
 
 // None when there is no data object.
 class AssetParser : public RecordParser<Asset> {
 public:
-    AssetParser() : RecordParser<Asset>(false, "AssetParser") {}
+    AssetParser()
+        : RecordParser<Asset>(false, "AssetParser")
+    {
+    }
 };
 
 class HomeActivityParser : public RecordParser<HomeActivity> {
 public:
-    HomeActivityParser() : RecordParser<HomeActivity>(false, "HomeActivityParser") {}
+    HomeActivityParser()
+        : RecordParser<HomeActivity>(false, "HomeActivityParser")
+    {
+    }
 };
 
 // The push reply: the object under "sync_result", or the data itself.

@@ -84,7 +84,7 @@ QCoro::Task<> DeviceInfoCompat::init()
     } catch (const std::exception &e) {
         loge(QStringLiteral("DeviceInfoCompat.init failed"), QString::fromUtf8(e.what()));
         if (!packageDone)
-            d.packageInfo = PackageInfo{};
+            d.packageInfo = PackageInfo {};
     }
     co_return;
 }
@@ -98,8 +98,8 @@ std::optional<QString> DeviceInfoCompat::getDeviceIdOrNull() const
 
 QString DeviceInfoCompat::toString() const
 {
-    return QStringLiteral("Brand=") + deviceBrand + QStringLiteral(";Model=") + deviceModel + QStringLiteral(";deviceId=")
-        + deviceId + QStringLiteral(";OSName=") + osName + QStringLiteral(";OSVersion=") + osVersion
-        + QStringLiteral(";OSApiVersionInt=") + QString::number(osApiVersionInt) + QStringLiteral(";PackageInfo=")
-        + packageInfo.toString();
+    return QStringLiteral("Brand=") + deviceBrand + QStringLiteral(";Model=") + deviceModel
+        + QStringLiteral(";deviceId=") + deviceId + QStringLiteral(";OSName=") + osName
+        + QStringLiteral(";OSVersion=") + osVersion + QStringLiteral(";OSApiVersionInt=")
+        + QString::number(osApiVersionInt) + QStringLiteral(";PackageInfo=") + packageInfo.toString();
 }

@@ -28,9 +28,18 @@ int &pauseSpreadMs()
     return v;
 }
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString failureToast(const QString &reason) { return QStringLiteral("同步错误:") + reason; }
-QString capToast() { return QStringLiteral("同步错误，请求异常 101"); }
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+QString failureToast(const QString &reason)
+{
+    return QStringLiteral("同步错误:") + reason;
+}
+QString capToast()
+{
+    return QStringLiteral("同步错误，请求异常 101");
+}
 } // namespace
 
 void DataSyncPullImpl::setFirstPullPauseForTest(int baseMs, int spreadMs)
@@ -43,7 +52,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::start()
 {
     qInfo().noquote() << "开始同步[" + className() + "]";
     if (_running || !SyncAccount::signedIn())
-        co_return PullResult{};
+        co_return PullResult {};
     const quint64 run = onStart();
     PullResult result;
     try {
@@ -74,7 +83,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     const Json stored = _getBookLastSyncTimes();
     Json fresh = Json::object();
     const auto overall = stored.find("-1");
-    const bool pause = overall == stored.end() || !overall->is_number_integer() || overall->get<qint64>() <= 0;
+    const bool pause
+        = overall == stored.end() || !overall->is_number_integer() || overall->get<qint64>() <= 0;
 
     qint64 bookId = -1;
     qint64 pageOffset = 0;
@@ -91,7 +101,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     try {
         while (isActive(run)) {
             ++requests;
-            qInfo().noquote() << "==========拉取翻页参数，curBookId=" << bookId << " pageOffset=" << pageOffset;
+            qInfo().noquote() << "==========拉取翻页参数，curBookId=" << bookId
+                              << " pageOffset=" << pageOffset;
             const APIResult<Json> reply = co_await SyncApi().pull(uid, bookId, stored, pageOffset, pageSign);
             std::optional<SyncResultPull> page;
             if (reply.isSuccess())
@@ -102,7 +113,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
                 break;
             }
             // Written while the next page is asked for.
-            writes.push_back(BillDao().savePullResult(BillPullPage{page->changes, page->deletes, page->categories}));
+            writes.push_back(
+                BillDao().savePullResult(BillPullPage { page->changes, page->deletes, page->categories }));
             const SyncParams &p = page->params;
             // A last page that arrives as the 200th request ends the pull as
             // any last page does; only a server that still has more is cut off.
@@ -116,14 +128,15 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
             bookId = p.bookid;
             pageOffset = p.pageoffset;
             pageSign = p.pagesign;
-            syncStateProvider().set(SyncState{true, count});
+            syncStateProvider().set(SyncState { true, count });
             if (p.lasttimes && !p.lasttimes->empty())
                 for (auto it = p.lasttimes->begin(); it != p.lasttimes->end(); ++it)
                     fresh[it.key()] = it.value();
             if (!isActive(run) || !p.hasmore)
                 break;
             if (pause) {
-                const int ms = pauseBaseMs() + (pauseSpreadMs() > 0 ? int(random.bounded(pauseSpreadMs())) : 0);
+                const int ms
+                    = pauseBaseMs() + (pauseSpreadMs() > 0 ? int(random.bounded(pauseSpreadMs())) : 0);
                 if (ms > 0) {
                     QTimer timer;
                     timer.setSingleShot(true);
@@ -158,7 +171,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     if (capped)
         SyncAccount::toast(capToast());
     _saveLastPullTimes(stored, fresh);
-    co_return PullResult{count, failed};
+    co_return PullResult { count, failed };
 }
 
 void DataSyncPullImpl::_saveLastPullTimes(Json stored, const Json &fresh)

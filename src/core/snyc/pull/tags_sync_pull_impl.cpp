@@ -12,9 +12,18 @@
 const QString TagsSyncPullImpl::kTimeKey = QStringLiteral("tags_sync_time");
 
 namespace {
-QString tagTable() { return QStringLiteral("bill_tags8"); }
-QString failureToast(const QString &reason) { return QStringLiteral("同步错误:") + reason; }
-QString pageCapReason() { return QStringLiteral("tag syncall exceeded max pages: 40"); }
+QString tagTable()
+{
+    return QStringLiteral("bill_tags8");
+}
+QString failureToast(const QString &reason)
+{
+    return QStringLiteral("同步错误:") + reason;
+}
+QString pageCapReason()
+{
+    return QStringLiteral("tag syncall exceeded max pages: 40");
+}
 
 std::vector<Json> tagRows(const Json &page)
 {
@@ -40,7 +49,7 @@ QVariantList deletedIds(const Json &page)
 QCoro::Task<PullResult> TagsSyncPullImpl::start(bool force)
 {
     if (_running || !SyncAccount::signedIn())
-        co_return PullResult{};
+        co_return PullResult {};
     qInfo().noquote() << "开始同步[" + className() + "] force=" << force;
     const quint64 run = onStart();
     PullResult result;

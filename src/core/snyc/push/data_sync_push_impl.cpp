@@ -18,7 +18,7 @@ QCoro::Task<SyncSet> DataSyncPushImpl::loadUnSyncData(QString userId)
 QCoro::Task<PushResult> DataSyncPushImpl::start()
 {
     if (_running || !SyncAccount::signedIn())
-        co_return PushResult{};
+        co_return PushResult {};
     _running = true;
     const quint64 run = ++_run;
     const QString uid = SyncAccount::loginUserId();
@@ -26,7 +26,8 @@ QCoro::Task<PushResult> DataSyncPushImpl::start()
     try {
         for (int pass = 0; pass < kMaxPasses && _running && run == _run; ++pass) {
             SyncSet set = co_await loadUnSyncData(uid);
-            qInfo().noquote() << "同步中，未同步数据 change=" << set.changed.size() << " delete=" << set.deleted.size();
+            qInfo().noquote() << "同步中，未同步数据 change=" << set.changed.size()
+                              << " delete=" << set.deleted.size();
             if (set.isEmpty())
                 break; // nothing pending: the run is done
             const int n = int(set.changed.size() + set.deleted.size());

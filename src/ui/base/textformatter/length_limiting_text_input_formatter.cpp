@@ -12,12 +12,13 @@ qsizetype characterCount(const QString &text)
 QString firstCharacters(const QString &text, int count)
 {
     const QList<uint> ucs4 = QStringView(text).toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData()), qMin<qsizetype>(count, ucs4.size()));
+    return QString::fromUcs4(
+        reinterpret_cast<const char32_t *>(ucs4.constData()), qMin<qsizetype>(count, ucs4.size()));
 }
 } // namespace
 
-TextEditValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEditValue &oldValue,
-                                                               const TextEditValue &newValue) const
+TextEditValue LengthLimitingTextInputFormatter::formatEditUpdate(
+    const TextEditValue &oldValue, const TextEditValue &newValue) const
 {
     if (_maxLength < 0 || characterCount(newValue.text) <= _maxLength)
         return newValue;
@@ -25,5 +26,5 @@ TextEditValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEditV
         return oldValue;
     const QString cut = firstCharacters(newValue.text, _maxLength);
     const int end = int(cut.size());
-    return {cut, qMin(newValue.selectionBase, end), qMin(newValue.selectionExtent, end)};
+    return { cut, qMin(newValue.selectionBase, end), qMin(newValue.selectionExtent, end) };
 }

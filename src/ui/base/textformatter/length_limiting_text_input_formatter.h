@@ -6,9 +6,13 @@
 // cut to that length, or refused when the field was already full.
 class LengthLimitingTextInputFormatter : public TextInputFormatter {
 public:
-    explicit LengthLimitingTextInputFormatter(int maxLength) : _maxLength(maxLength) {}
+    explicit LengthLimitingTextInputFormatter(int maxLength)
+        : _maxLength(maxLength)
+    {
+    }
 
-    TextEditValue formatEditUpdate(const TextEditValue &oldValue, const TextEditValue &newValue) const override;
+    TextEditValue formatEditUpdate(
+        const TextEditValue &oldValue, const TextEditValue &newValue) const override;
     int maxLength() const { return _maxLength; }
 
 private:

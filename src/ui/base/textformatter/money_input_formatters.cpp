@@ -4,9 +4,10 @@
 #include "ui/base/textformatter/precision_limit_formatter.h"
 #include "utils/money/dv_money_formatter.h"
 
-std::vector<std::shared_ptr<TextInputFormatter>> DVMoneyFormatter::getInputFormatterForMoney(int decimal, int length)
+std::vector<std::shared_ptr<TextInputFormatter>> DVMoneyFormatter::getInputFormatterForMoney(
+    int decimal, int length)
 {
     const QString separator = decimalSeparator().value_or(QStringLiteral("."));
-    return {std::make_shared<PrecisionLimitFormatter>(decimal, separator, 10),
-            std::make_shared<LengthLimitingTextInputFormatter>(length)};
+    return { std::make_shared<PrecisionLimitFormatter>(decimal, separator, 10),
+        std::make_shared<LengthLimitingTextInputFormatter>(length) };
 }

@@ -1,7 +1,9 @@
 #include "ui/base/textformatter/precision_limit_formatter.h"
 
 PrecisionLimitFormatter::PrecisionLimitFormatter(int decimal, QString separator, int maxIntegerDigits)
-    : _decimal(decimal), _separator(std::move(separator)), _maxIntegerDigits(maxIntegerDigits)
+    : _decimal(decimal)
+    , _separator(std::move(separator))
+    , _maxIntegerDigits(maxIntegerDigits)
 {
 }
 
@@ -15,7 +17,8 @@ bool PrecisionLimitFormatter::ensureSeparator(const QString &text, const QString
     return text.size() - (first + separator.size()) <= _decimal;
 }
 
-TextEditValue PrecisionLimitFormatter::formatEditUpdate(const TextEditValue &oldValue, const TextEditValue &newValue) const
+TextEditValue PrecisionLimitFormatter::formatEditUpdate(
+    const TextEditValue &oldValue, const TextEditValue &newValue) const
 {
     const QString &t = newValue.text;
     if (t == QLatin1String("-"))

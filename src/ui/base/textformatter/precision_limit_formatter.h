@@ -7,9 +7,11 @@
 // characters are typed; parsing deals with anything else.
 class PrecisionLimitFormatter : public TextInputFormatter {
 public:
-    explicit PrecisionLimitFormatter(int decimal, QString separator = QStringLiteral("."), int maxIntegerDigits = 10);
+    explicit PrecisionLimitFormatter(
+        int decimal, QString separator = QStringLiteral("."), int maxIntegerDigits = 10);
 
-    TextEditValue formatEditUpdate(const TextEditValue &oldValue, const TextEditValue &newValue) const override;
+    TextEditValue formatEditUpdate(
+        const TextEditValue &oldValue, const TextEditValue &newValue) const override;
     bool ensureSeparator(const QString &text, const QString &separator) const;
 
     int decimal() const { return _decimal; }

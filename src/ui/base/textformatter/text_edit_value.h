@@ -12,7 +12,7 @@ struct TextEditValue {
 
     static TextEditValue withCaretAtEnd(const QString &text)
     {
-        return {text, int(text.size()), int(text.size())};
+        return { text, int(text.size()), int(text.size()) };
     }
     bool operator==(const TextEditValue &) const = default;
 };

@@ -6,5 +6,6 @@
 class TextInputFormatter {
 public:
     virtual ~TextInputFormatter() = default;
-    virtual TextEditValue formatEditUpdate(const TextEditValue &oldValue, const TextEditValue &newValue) const = 0;
+    virtual TextEditValue formatEditUpdate(
+        const TextEditValue &oldValue, const TextEditValue &newValue) const = 0;
 };

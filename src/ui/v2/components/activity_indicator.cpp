@@ -28,7 +28,9 @@ void paintActivityIndicator(QPainter &p, QPointF center, double radius, int phas
 }
 
 ActivityIndicator::ActivityIndicator(double radius, QColor color, QWidget *parent)
-    : QWidget(parent), _radius(radius), _color(color)
+    : QWidget(parent)
+    , _radius(radius)
+    , _color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer.setInterval(83);
@@ -47,7 +49,7 @@ void ActivityIndicator::setColor(QColor color)
 QSize ActivityIndicator::sizeHint() const
 {
     const int d = qCeil(_radius * 2);
-    return {d, d};
+    return { d, d };
 }
 
 void ActivityIndicator::paintEvent(QPaintEvent *)

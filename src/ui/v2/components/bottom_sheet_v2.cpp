@@ -63,7 +63,11 @@ namespace {
 // exception while building).
 struct SheetCountGuard {
     VisibleSheetV2CountNotifier *notifier;
-    explicit SheetCountGuard(VisibleSheetV2CountNotifier *n) : notifier(n) { notifier->show(); }
+    explicit SheetCountGuard(VisibleSheetV2CountNotifier *n)
+        : notifier(n)
+    {
+        notifier->show();
+    }
     ~SheetCountGuard() { notifier->hide(); }
     SheetCountGuard(const SheetCountGuard &) = delete;
     SheetCountGuard &operator=(const SheetCountGuard &) = delete;
@@ -81,7 +85,8 @@ OverlayOptions sheetOverlayOptions(const SheetV2Options &options, QWidget *conte
 }
 } // namespace
 
-QCoro::Task<QVariant> showSheetV2(QWidget *context, std::function<QWidget *()> builder, SheetV2Options options)
+QCoro::Task<QVariant> showSheetV2(
+    QWidget *context, std::function<QWidget *()> builder, SheetV2Options options)
 {
     Navigator *nav = Navigator::of(context);
     if (!nav || !builder)
@@ -90,8 +95,8 @@ QCoro::Task<QVariant> showSheetV2(QWidget *context, std::function<QWidget *()> b
     QWidget *content = builder();
     if (!content)
         co_return QVariant();
-    const QVariant result = co_await showOverlay(context, OverlayKind::Sheet, content,
-                                                 sheetOverlayOptions(options, content));
+    const QVariant result
+        = co_await showOverlay(context, OverlayKind::Sheet, content, sheetOverlayOptions(options, content));
     co_return result;
 }
 
@@ -123,9 +128,10 @@ SheetCloseButtonStyle sheetCloseButtonStyle(bool plain, double iconSize, QMargin
 QSize sheetCloseButtonSize(const SheetCloseButtonStyle &style)
 {
     if (!style.plain)
-        return {26, 26};
+        return { 26, 26 };
     const int s = int(std::ceil(style.iconSize));
-    return {s + style.padding.left() + style.padding.right(), s + style.padding.top() + style.padding.bottom()};
+    return { s + style.padding.left() + style.padding.right(),
+        s + style.padding.top() + style.padding.bottom() };
 }
 
 void paintSheetCloseButton(QPainter &p, const SheetCloseButtonStyle &style, const QRectF &rect)
@@ -142,14 +148,15 @@ void paintSheetCloseButton(QPainter &p, const SheetCloseButtonStyle &style, cons
         path.addRoundedRect(square, 6, 6);
         p.fillPath(path, style.fill);
         iconBox = QRectF(square.center().x() - style.iconSize / 2, square.center().y() - style.iconSize / 2,
-                         style.iconSize, style.iconSize);
+            style.iconSize, style.iconSize);
     }
     paintClearIcon(p, iconBox, style.icon);
     p.restore();
 }
 
 DVSheetCloseButton::DVSheetCloseButton(SheetCloseButtonStyle style, QWidget *parent)
-    : DVTappable(parent), _style(std::move(style))
+    : DVTappable(parent)
+    , _style(std::move(style))
 {
     setSemantics(QStringLiteral("dv_bottom_sheet_close_button"), S::common_close());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -159,11 +166,16 @@ DVSheetCloseButton::DVSheetCloseButton(SheetCloseButtonStyle style, QWidget *par
 void DVSheetCloseButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintSheetCloseButton(p, sheetCloseButtonStyle(_style.plain, _style.iconSize, _style.padding), QRectF(rect()));
+    paintSheetCloseButton(
+        p, sheetCloseButtonStyle(_style.plain, _style.iconSize, _style.padding), QRectF(rect()));
 }
 
 FitTextLabel::FitTextLabel(QString text, double fontSize, int weight, ThemeColor color, QWidget *parent)
-    : QWidget(parent), _text(std::move(text)), _size(fontSize), _weight(weight), _color(color)
+    : QWidget(parent)
+    , _text(std::move(text))
+    , _size(fontSize)
+    , _weight(weight)
+    , _color(color)
 {
     setAccessibleName(_text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -171,7 +183,7 @@ FitTextLabel::FitTextLabel(QString text, double fontSize, int weight, ThemeColor
 
 double FitTextLabel::fittedFontSize() const
 {
-    const QFontMetricsF fm(TextStyle{_size, _weight, {}}.font());
+    const QFontMetricsF fm(TextStyle { _size, _weight, {} }.font());
     const double natural = fm.horizontalAdvance(_text);
     if (natural <= width() || natural <= 0)
         return _size;
@@ -180,13 +192,13 @@ double FitTextLabel::fittedFontSize() const
 
 QSize FitTextLabel::sizeHint() const
 {
-    const QFontMetricsF fm(TextStyle{_size, _weight, {}}.font());
-    return {int(std::ceil(fm.horizontalAdvance(_text))), int(std::ceil(fm.height()))};
+    const QFontMetricsF fm(TextStyle { _size, _weight, {} }.font());
+    return { int(std::ceil(fm.horizontalAdvance(_text))), int(std::ceil(fm.height())) };
 }
 
 QSize FitTextLabel::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    return { 0, sizeHint().height() };
 }
 
 void FitTextLabel::paintEvent(QPaintEvent *)
@@ -194,7 +206,7 @@ void FitTextLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const double fitted = fittedFontSize();
-    QFont f = TextStyle{_size, _weight, {}}.font();
+    QFont f = TextStyle { _size, _weight, {} }.font();
     const double scale = fitted / _size;
     p.setPen(_color ? _color(currentTheme()) : palette().color(QPalette::WindowText));
     p.setFont(f);
@@ -205,7 +217,8 @@ void FitTextLabel::paintEvent(QPaintEvent *)
     p.drawText(QRectF(0, 0, width() / scale, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
 }
 
-DVBottomSheetHeaderLoadingAction::DVBottomSheetHeaderLoadingAction(QWidget *parent) : DVHeaderActionV2(parent)
+DVBottomSheetHeaderLoadingAction::DVBottomSheetHeaderLoadingAction(QWidget *parent)
+    : DVHeaderActionV2(parent)
 {
     setObjectName(QStringLiteral("dv_bottom_sheet_header_loading"));
     // It stands where the actions were while their work runs: nothing to tap.
@@ -219,15 +232,17 @@ DVBottomSheetHeaderLoadingAction::DVBottomSheetHeaderLoadingAction(QWidget *pare
 namespace {
 class SheetBodyCard : public QWidget {
 public:
-    SheetBodyCard(std::optional<QColor> color, QWidget *child) : _color(color)
+    SheetBodyCard(std::optional<QColor> color, QWidget *child)
+        : _color(color)
     {
         setObjectName(QStringLiteral("dv_bottom_sheet_body"));
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         const TextStyle body = currentTheme().text(TextRole::BodyMedium);
         setFont(body.font());
-        bindThemePalette(this, {{QPalette::WindowText, textRoleColor(TextRole::BodyMedium)},
-                                {QPalette::Text, textRoleColor(TextRole::BodyMedium)}});
+        bindThemePalette(this,
+            { { QPalette::WindowText, textRoleColor(TextRole::BodyMedium) },
+                { QPalette::Text, textRoleColor(TextRole::BodyMedium) } });
         if (child)
             l->addWidget(child);
     }
@@ -247,7 +262,9 @@ private:
 };
 } // namespace
 
-DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent)
+    : QWidget(parent)
+    , _o(std::move(options))
 {
     setObjectName(QStringLiteral("dv_bottom_sheet_v2"));
     const AppTheme &theme = currentTheme();
@@ -269,7 +286,8 @@ DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent) : QWidget(par
     titles->addWidget(_title);
     if (_o.subtitle) {
         const TextStyle small = theme.text(TextRole::BodySmall);
-        _subtitle = new FitTextLabel(*_o.subtitle, small.size, small.weight, roleColor(ColorRole::Hint), titleBlock);
+        _subtitle = new FitTextLabel(
+            *_o.subtitle, small.size, small.weight, roleColor(ColorRole::Hint), titleBlock);
         _subtitle->setObjectName(QStringLiteral("dv_bottom_sheet_subtitle"));
         titles->addWidget(_subtitle);
     }
@@ -277,11 +295,10 @@ DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent) : QWidget(par
     row->addSpacing(20);
     if (_o.headerActions.isEmpty()) {
         row->addSpacing(4);
-        row->addWidget(new DVSheetCloseButton(
-                           sheetCloseButtonStyle(_o.plainClose, _o.closeIconSize,
-                                                 _o.plainClose ? _o.closePadding : QMargins()),
+        row->addWidget(new DVSheetCloseButton(sheetCloseButtonStyle(_o.plainClose, _o.closeIconSize,
+                                                  _o.plainClose ? _o.closePadding : QMargins()),
                            _header),
-                       0, Qt::AlignVCenter);
+            0, Qt::AlignVCenter);
     } else {
         for (DVHeaderActionV2 *action : std::as_const(_o.headerActions)) {
             row->addSpacing(8);
@@ -326,13 +343,14 @@ QSize DVBottomSheetV2::sizeHint() const
 
 int DVBottomSheetV2::heightForWidth(int width) const
 {
-    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->sizeHint().height();
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                : layout()->sizeHint().height();
     return clampHeight(h);
 }
 
 QSize DVBottomSheetV2::minimumSizeHint() const
 {
-    return {0, 0};
+    return { 0, 0 };
 }
 
 void DVBottomSheetV2::paintEvent(QPaintEvent *)
@@ -345,5 +363,6 @@ void DVBottomSheetV2::paintEvent(QPaintEvent *)
     path.addRoundedRect(r.adjusted(0, 0, 0, 12), 12, 12);
     QPainterPath clip;
     clip.addRect(r);
-    p.fillPath(path.intersected(clip), _o.headerColor.value_or(SheetV2Colors::sheetHeaderV2Bg(currentTheme())));
+    p.fillPath(
+        path.intersected(clip), _o.headerColor.value_or(SheetV2Colors::sheetHeaderV2Bg(currentTheme())));
 }

@@ -3,8 +3,8 @@
 #include "ui/theme/theme_palette.h"
 #include "ui/v2/components/dv_header_action_v2.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMargins>
 #include <QObject>
@@ -55,11 +55,12 @@ struct SheetV2Options {
 // Opens the builder's view as a bottom sheet of the main window and waits
 // for it to close: the value it was closed with, or none. The count of open
 // sheets rises before it shows and falls however it closes.
-QCoro::Task<QVariant> showSheetV2(QWidget *context, std::function<QWidget *()> builder, SheetV2Options options = {});
+QCoro::Task<QVariant> showSheetV2(
+    QWidget *context, std::function<QWidget *()> builder, SheetV2Options options = {});
 
-template <typename T>
-QCoro::Task<std::optional<T>> showSheetV2As(QWidget *context, std::function<QWidget *()> builder,
-                                            SheetV2Options options = {})
+template<typename T>
+QCoro::Task<std::optional<T>> showSheetV2As(
+    QWidget *context, std::function<QWidget *()> builder, SheetV2Options options = {})
 {
     const QVariant v = co_await showSheetV2(context, std::move(builder), std::move(options));
     if (!v.isValid() || !v.canConvert<T>())
@@ -74,7 +75,7 @@ struct SheetCloseButtonStyle {
     bool plain = false;
     double iconSize = 17;
     QMargins padding; // around the bare icon only
-    QColor fill;      // of the 26 × 26 square
+    QColor fill; // of the 26 × 26 square
     QColor icon;
 };
 SheetCloseButtonStyle sheetCloseButtonStyle(bool plain, double iconSize, QMargins padding);
@@ -121,7 +122,7 @@ private:
 class DVBottomSheetHeaderLoadingAction : public DVHeaderActionV2 {
 public:
     explicit DVBottomSheetHeaderLoadingAction(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {26, 26}; }
+    QSize sizeHint() const override { return { 26, 26 }; }
 };
 
 // The frame of a second-generation sheet: a header (title, optional

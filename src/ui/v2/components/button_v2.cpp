@@ -36,7 +36,8 @@ ButtonV2Look resolveButtonV2Look(const DVButtonV2Options &o, const AppTheme &the
 {
     ButtonV2Look l;
     const QColor secondary = theme.color(ColorRole::Secondary);
-    const QColor secondaryFg = colorWithOpacity(theme.color(ColorRole::OnSurface), theme.isDark() ? 0.95 : 0.85);
+    const QColor secondaryFg
+        = colorWithOpacity(theme.color(ColorRole::OnSurface), theme.isDark() ? 0.95 : 0.85);
     switch (o.type) {
     case DVButtonV2Type::primary:
         l.fill = o.bgColor.value_or(secondary);
@@ -100,13 +101,14 @@ QSizeF buttonV2ContentSize(const ButtonV2Look &look, const QString &text)
     const QFontMetricsF fm(look.label.font());
     const double textW = text.isEmpty() ? 0 : std::ceil(fm.horizontalAdvance(text));
     const double w = look.padding.left() + look.padding.right() + look.leadingSize + look.leadingGap + textW;
-    const double h = std::max<double>(look.minHeight, look.padding.top() + look.padding.bottom()
-                                                          + std::max(fm.height(), look.leadingSize > 0 ? 16.0 : 0.0));
-    return {w, h};
+    const double h = std::max<double>(look.minHeight,
+        look.padding.top() + look.padding.bottom()
+            + std::max(fm.height(), look.leadingSize > 0 ? 16.0 : 0.0));
+    return { w, h };
 }
 
 QRectF paintButtonV2(QPainter &p, const ButtonV2Look &look, const QRectF &rect, const QString &text,
-                     const QIcon &leadingIcon, int spinnerPhase)
+    const QIcon &leadingIcon, int spinnerPhase)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -154,7 +156,8 @@ QRectF paintButtonV2(QPainter &p, const ButtonV2Look &look, const QRectF &rect, 
         p.setFont(font);
         p.setPen(look.label.color);
         const QRectF textRect(x, content.top(), content.right() - x, content.height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text, Qt::ElideRight, textRect.width()));
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+            fm.elidedText(text, Qt::ElideRight, textRect.width()));
     } else {
         p.setOpacity(1.0);
         paintActivityIndicator(p, rect.center(), 9, spinnerPhase, look.spinnerColor);
@@ -164,12 +167,15 @@ QRectF paintButtonV2(QPainter &p, const ButtonV2Look &look, const QRectF &rect, 
 }
 
 DVButtonV2::DVButtonV2(DVButtonV2Options options, QWidget *parent)
-    : DVHeaderActionV2(parent), _builder([options](const AppTheme &) { return options; })
+    : DVHeaderActionV2(parent)
+    , _builder([options](const AppTheme &) { return options; })
 {
     init();
 }
 
-DVButtonV2::DVButtonV2(Builder builder, QWidget *parent) : DVHeaderActionV2(parent), _builder(std::move(builder))
+DVButtonV2::DVButtonV2(Builder builder, QWidget *parent)
+    : DVHeaderActionV2(parent)
+    , _builder(std::move(builder))
 {
     init();
 }
@@ -223,7 +229,7 @@ void DVButtonV2::applySemantics()
 }
 
 DVButtonV2 *DVButtonV2::label(const QString &text, std::function<void()> onPressed, DVButtonV2Size size,
-                              bool loading, std::optional<double> radius, std::optional<QString> semanticsLabel)
+    bool loading, std::optional<double> radius, std::optional<QString> semanticsLabel)
 {
     DVButtonV2Options o;
     o.type = DVButtonV2Type::primary;
@@ -261,7 +267,7 @@ QSize DVButtonV2::sizeHint() const
 
 QSize DVButtonV2::minimumSizeHint() const
 {
-    return {0, buttonV2MinHeight(options().size)};
+    return { 0, buttonV2MinHeight(options().size) };
 }
 
 void DVButtonV2::paintEvent(QPaintEvent *)
@@ -269,7 +275,8 @@ void DVButtonV2::paintEvent(QPaintEvent *)
     QPainter p(this);
     const DVButtonV2Options o = options();
     const ButtonV2Look l = resolveButtonV2Look(o, currentTheme());
-    const QRectF leading = paintButtonV2(p, l, QRectF(rect()), o.text, o.leadingWidget ? QIcon() : o.leadingIcon, _phase);
+    const QRectF leading
+        = paintButtonV2(p, l, QRectF(rect()), o.text, o.leadingWidget ? QIcon() : o.leadingIcon, _phase);
     if (o.leadingWidget) {
         o.leadingWidget->setGeometry(leading.toRect());
         o.leadingWidget->setVisible(!l.loading);
@@ -284,7 +291,8 @@ void DVButtonV2::press()
     o.onPressed();
 }
 
-DVButtonV2Options applyButtonPreset(DVButtonV2Options b, const ButtonPresetStyle &preset, const AppTheme &theme)
+DVButtonV2Options applyButtonPreset(
+    DVButtonV2Options b, const ButtonPresetStyle &preset, const AppTheme &theme)
 {
     b.type = preset.type;
     b.size = preset.size;
@@ -301,7 +309,8 @@ DVButtonV2Options applyButtonPreset(DVButtonV2Options b, const ButtonPresetStyle
         b.labelStyle = label;
     }
     if (preset.fill)
-        b.bgColor = colorWithOpacity(theme.color(*preset.fill), theme.color(*preset.fill).alphaF() * preset.fillOpacity);
+        b.bgColor = colorWithOpacity(
+            theme.color(*preset.fill), theme.color(*preset.fill).alphaF() * preset.fillOpacity);
     if (preset.foreground)
         b.fgColor = theme.color(*preset.foreground);
     if (preset.border)
@@ -327,7 +336,8 @@ DVButtonV2Options base(const QString &text, std::function<void()> onPressed)
 DVButtonV2 *DVBtnV2::primary(const QString &text, std::function<void()> onPressed, PrimaryOptions o)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primary), theme);
+        DVButtonV2Options b
+            = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primary), theme);
         b.bgColor = o.bgColor;
         b.loading = o.loading;
         b.semanticsIdentifier = o.semanticsIdentifier;
@@ -339,8 +349,8 @@ DVButtonV2 *DVBtnV2::primary(const QString &text, std::function<void()> onPresse
 DVButtonV2 *DVBtnV2::primaryOutline(const QString &text, std::function<void()> onPressed, OutlineOptions o)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b =
-            applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primaryOutline), theme);
+        DVButtonV2Options b = applyButtonPreset(
+            base(text, onPressed), buttonPresetStyle(ButtonPreset::primaryOutline), theme);
         b.loading = o.loading;
         b.semanticsIdentifier = o.semanticsIdentifier;
         b.semanticsLabel = o.semanticsLabel;
@@ -351,8 +361,8 @@ DVButtonV2 *DVBtnV2::primaryOutline(const QString &text, std::function<void()> o
 DVButtonV2 *DVBtnV2::primaryGreat(const QString &text, std::function<void()> onPressed, GreatOptions o)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b =
-            applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primaryGreat), theme);
+        DVButtonV2Options b
+            = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::primaryGreat), theme);
         b.radius = o.borderRadius;
         b.bgColor = o.bgColor;
         b.bgGradient = o.bgGradient;
@@ -366,7 +376,8 @@ DVButtonV2 *DVBtnV2::primaryGreat(const QString &text, std::function<void()> onP
 DVButtonV2 *DVBtnV2::secondaryTonal(const QString &text, std::function<void()> onPressed)
 {
     return make([=](const AppTheme &theme) {
-        return applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::secondaryTonal), theme);
+        return applyButtonPreset(
+            base(text, onPressed), buttonPresetStyle(ButtonPreset::secondaryTonal), theme);
     });
 }
 
@@ -378,9 +389,9 @@ DVButtonV2Size DVBtnV2::whiteSize(int size)
 DVButtonV2 *DVBtnV2::secondaryWhite(const QString &text, std::function<void()> onPressed, WhiteOptions o)
 {
     QPointer<QWidget> leadingWidget = o.leadingWidget;
-    const ButtonPreset preset = o.isDanger  ? ButtonPreset::secondaryWhiteDanger
-                                : o.isPrime ? ButtonPreset::secondaryWhitePrime
-                                            : ButtonPreset::secondaryWhite;
+    const ButtonPreset preset = o.isDanger ? ButtonPreset::secondaryWhiteDanger
+        : o.isPrime                        ? ButtonPreset::secondaryWhitePrime
+                                           : ButtonPreset::secondaryWhite;
     return make([=](const AppTheme &theme) {
         DVButtonV2Options b = applyButtonPreset(base(text, onPressed), buttonPresetStyle(preset), theme);
         b.size = whiteSize(o.size);
@@ -405,7 +416,8 @@ DVButtonV2 *DVBtnV2::secondaryWhite(const QString &text, std::function<void()> o
 DVButtonV2 *DVBtnV2::danger(const QString &text, std::function<void()> onPressed, bool loading)
 {
     return make([=](const AppTheme &theme) {
-        DVButtonV2Options b = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::danger), theme);
+        DVButtonV2Options b
+            = applyButtonPreset(base(text, onPressed), buttonPresetStyle(ButtonPreset::danger), theme);
         b.loading = loading;
         return b;
     });

@@ -15,7 +15,6 @@
 
 class QPainter;
 
-
 int buttonV2MinHeight(DVButtonV2Size size);
 double buttonV2DefaultRadius(DVButtonV2Size size);
 
@@ -45,14 +44,14 @@ struct DVButtonV2Options {
 
 // Everything the painter needs, resolved against one theme.
 struct ButtonV2Look {
-    QColor fill;   // invalid: no fill
+    QColor fill; // invalid: no fill
     QColor border; // invalid: no outline
     QColor foreground;
     std::optional<QLinearGradient> gradient;
-    double radius = 8;        // of the shape and of the gradient box
-    bool pill = false;        // the shape only; the gradient box keeps `radius`
+    double radius = 8; // of the shape and of the gradient box
+    bool pill = false; // the shape only; the gradient box keeps `radius`
     int minHeight = 42;
-    QMargins padding{12, 0, 12, 0};
+    QMargins padding { 12, 0, 12, 0 };
     TextStyle label;
     bool loading = false;
     QColor spinnerColor;
@@ -62,8 +61,8 @@ struct ButtonV2Look {
 };
 
 // The options with a preset's shape, label and colours read from `theme`.
-DVButtonV2Options applyButtonPreset(DVButtonV2Options options, const ButtonPresetStyle &preset,
-                                    const AppTheme &theme);
+DVButtonV2Options applyButtonPreset(
+    DVButtonV2Options options, const ButtonPresetStyle &preset, const AppTheme &theme);
 
 ButtonV2Look resolveButtonV2Look(const DVButtonV2Options &o, const AppTheme &theme);
 // Preferred size of a button with that look and label.
@@ -71,7 +70,7 @@ QSizeF buttonV2ContentSize(const ButtonV2Look &look, const QString &text);
 // Background, outline, icon, label and (while loading) the veil and spinner.
 // Returns where the leading view belongs, so the widget can place it.
 QRectF paintButtonV2(QPainter &p, const ButtonV2Look &look, const QRectF &rect, const QString &text,
-                     const QIcon &leadingIcon = {}, int spinnerPhase = 0);
+    const QIcon &leadingIcon = {}, int spinnerPhase = 0);
 
 // The one button of the second-generation design. Its options are built
 // from the theme at every paint, so presets follow a theme switch.
@@ -85,8 +84,8 @@ public:
 
     // Filled primary button with a text label of the given size.
     static DVButtonV2 *label(const QString &text, std::function<void()> onPressed, DVButtonV2Size size,
-                             bool loading = false, std::optional<double> radius = std::nullopt,
-                             std::optional<QString> semanticsLabel = std::nullopt);
+        bool loading = false, std::optional<double> radius = std::nullopt,
+        std::optional<QString> semanticsLabel = std::nullopt);
 
     DVButtonV2Options options() const;
     ButtonV2Look look() const;
@@ -152,10 +151,13 @@ public:
     using WhiteOptions = DVBtnV2WhiteOptions;
 
     static DVButtonV2 *primary(const QString &text, std::function<void()> onPressed, PrimaryOptions o = {});
-    static DVButtonV2 *primaryOutline(const QString &text, std::function<void()> onPressed, OutlineOptions o = {});
-    static DVButtonV2 *primaryGreat(const QString &text, std::function<void()> onPressed, GreatOptions o = {});
+    static DVButtonV2 *primaryOutline(
+        const QString &text, std::function<void()> onPressed, OutlineOptions o = {});
+    static DVButtonV2 *primaryGreat(
+        const QString &text, std::function<void()> onPressed, GreatOptions o = {});
     static DVButtonV2 *secondaryTonal(const QString &text, std::function<void()> onPressed);
-    static DVButtonV2 *secondaryWhite(const QString &text, std::function<void()> onPressed, WhiteOptions o = {});
+    static DVButtonV2 *secondaryWhite(
+        const QString &text, std::function<void()> onPressed, WhiteOptions o = {});
     static DVButtonV2 *danger(const QString &text, std::function<void()> onPressed, bool loading = false);
     static DVButtonV2 *dialog(const QString &text, std::function<void()> onPressed);
 

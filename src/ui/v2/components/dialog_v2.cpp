@@ -43,9 +43,12 @@ void paintDialogV2ButtonBar(QPainter &p, const QRectF &bar, bool split, const QC
     p.restore();
 }
 
-DialogV2TextButton::DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent,
-                                       ThemeColor color)
-    : DVTappable(parent), _text(std::move(text)), _style(std::move(style)), _color(std::move(color))
+DialogV2TextButton::DialogV2TextButton(
+    QString text, TextStyle style, std::function<void()> onTap, QWidget *parent, ThemeColor color)
+    : DVTappable(parent)
+    , _text(std::move(text))
+    , _style(std::move(style))
+    , _color(std::move(color))
 {
     setAccessibleName(_text);
     setMinimumHeight(52);
@@ -75,7 +78,8 @@ void DialogV2TextButton::paintEvent(QPaintEvent *)
 namespace {
 class DialogV2ButtonBar : public QWidget {
 public:
-    explicit DialogV2ButtonBar(bool split) : _split(split)
+    explicit DialogV2ButtonBar(bool split)
+        : _split(split)
     {
         setObjectName(QStringLiteral("dialog_v2_button_bar"));
         auto *row = new QHBoxLayout(this);
@@ -104,15 +108,18 @@ private:
 };
 } // namespace
 
-DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
+    : QWidget(parent)
+    , _o(std::move(options))
 {
     setObjectName(QStringLiteral("dv_dialog_v2"));
     _card = this;
     const AppTheme &theme = currentTheme();
     const TextStyle body = theme.text(TextRole::BodyMedium);
     setFont(body.font());
-    bindThemePalette(this, {{QPalette::WindowText, textRoleColor(TextRole::BodyMedium)},
-                            {QPalette::Text, textRoleColor(TextRole::BodyMedium)}});
+    bindThemePalette(this,
+        { { QPalette::WindowText, textRoleColor(TextRole::BodyMedium) },
+            { QPalette::Text, textRoleColor(TextRole::BodyMedium) } });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +134,7 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(par
         title->setObjectName(QStringLiteral("dialog_v2_title"));
         const TextStyle ts = theme.text(TextRole::TitleLarge);
         title->setFont(ts.font());
-        bindThemePalette(title, {{QPalette::WindowText, textRoleColor(TextRole::TitleLarge)}});
+        bindThemePalette(title, { { QPalette::WindowText, textRoleColor(TextRole::TitleLarge) } });
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         block->addWidget(title);
@@ -144,8 +151,9 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(par
     auto *bar = new DialogV2ButtonBar(split);
     const TextStyle large = theme.text(TextRole::BodyLarge);
     if (split) {
-        _cancel = new DialogV2TextButton(_o.cancelText.value_or(S::common_cancel()), large, [this] { cancel(); }, bar,
-                                         textRoleColor(TextRole::BodyLarge));
+        _cancel = new DialogV2TextButton(
+            _o.cancelText.value_or(S::common_cancel()), large, [this] { cancel(); }, bar,
+            textRoleColor(TextRole::BodyLarge));
         _cancel->setObjectName(QStringLiteral("dialog_v2_cancel_button"));
         bar->addButton(_cancel, false);
     }
@@ -153,8 +161,10 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent) : QWidget(par
     ThemeColor confirmColor = _o.isDanger ? roleColor(ColorRole::Error) : textRoleColor(TextRole::BodyLarge);
     if (!_o.isDanger && split)
         confirmStyle.weight = 700;
-    const QString confirmLabel = _o.confirmText.value_or(_o.withCancel ? S::common_confirm() : S::common_close());
-    _confirm = new DialogV2TextButton(confirmLabel, confirmStyle, [this] { confirm(); }, bar, confirmColor);
+    const QString confirmLabel
+        = _o.confirmText.value_or(_o.withCancel ? S::common_confirm() : S::common_close());
+    _confirm = new DialogV2TextButton(
+        confirmLabel, confirmStyle, [this] { confirm(); }, bar, confirmColor);
     _confirm->setObjectName(QStringLiteral("confirm_delete_button"));
     bar->addButton(_confirm, split);
     column->addWidget(bar);
@@ -202,7 +212,7 @@ QSize DVDialogV2::sizeHint() const
     if (Navigator *nav = Navigator::of(this); nav && nav->isAncestorOf(this))
         available = nav->width();
     const int w = int(std::floor(cardWidth(available)));
-    return {w, heightForWidth(w)};
+    return { w, heightForWidth(w) };
 }
 
 int DVDialogV2::heightForWidth(int width) const

@@ -50,11 +50,11 @@ class DialogV2TextButton : public DVTappable {
 public:
     // `color` is asked at paint time; without one the style's colour stays.
     DialogV2TextButton(QString text, TextStyle style, std::function<void()> onTap, QWidget *parent = nullptr,
-                       ThemeColor color = {});
+        ThemeColor color = {});
     QString text() const { return _text; }
     // The label's style in the active theme.
     TextStyle style() const;
-    QSize sizeHint() const override { return {80, 52}; }
+    QSize sizeHint() const override { return { 80, 52 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -14,7 +14,9 @@ QString checkBoxV2ImagePath(bool value, bool dark)
                 : QStringLiteral(":/icons/checkbox_v2_unchecked.svg");
 }
 
-DVCheckBoxV2::DVCheckBoxV2(Options options, QWidget *parent) : DVTappable(parent), _o(std::move(options))
+DVCheckBoxV2::DVCheckBoxV2(Options options, QWidget *parent)
+    : DVTappable(parent)
+    , _o(std::move(options))
 {
     setCheckable(true);
     setChecked(_o.value);
@@ -42,19 +44,21 @@ QRect DVCheckBoxV2::tapRect() const
 {
     const QMargins tap = _o.tapPadding.value_or(QMargins());
     const int s = qCeil(_o.size);
-    return {_o.padding.left(), _o.padding.top(), s + tap.left() + tap.right(), s + tap.top() + tap.bottom()};
+    return { _o.padding.left(), _o.padding.top(), s + tap.left() + tap.right(),
+        s + tap.top() + tap.bottom() };
 }
 
 QRect DVCheckBoxV2::imageRect() const
 {
     const QMargins tap = _o.tapPadding.value_or(QMargins());
     const int s = qCeil(_o.size);
-    return {_o.padding.left() + tap.left(), _o.padding.top() + tap.top(), s, s};
+    return { _o.padding.left() + tap.left(), _o.padding.top() + tap.top(), s, s };
 }
 
 QSize DVCheckBoxV2::sizeHint() const
 {
-    return tapRect().size() + QSize(_o.padding.left() + _o.padding.right(), _o.padding.top() + _o.padding.bottom());
+    return tapRect().size()
+        + QSize(_o.padding.left() + _o.padding.right(), _o.padding.top() + _o.padding.bottom());
 }
 
 void DVCheckBoxV2::paintEvent(QPaintEvent *)

@@ -22,8 +22,8 @@ InputFormatter lengthLimitingFormatter(int maxLength)
     };
 }
 
-TextEditValue applyFormatters(const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue,
-                              TextEditValue newValue)
+TextEditValue applyFormatters(
+    const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue, TextEditValue newValue)
 {
     for (const auto &f : formatters)
         newValue = f(oldValue, newValue);
@@ -35,7 +35,9 @@ QString lengthCounterText(const QString &text, int maxLength)
     return QStringLiteral("%1/%2").arg(text.trimmed().size()).arg(maxLength);
 }
 
-DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent)
+    : QWidget(parent)
+    , _o(std::move(options))
 {
     if (!_o.controller)
         _o.controller = new TextEditingController(QString(), this);
@@ -56,11 +58,11 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent
     _edit->setObjectName(QStringLiteral("dv_input_v2_field"));
     _edit->setFrame(false);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QFont f = TextStyle{16, 400, {}}.font();
+    QFont f = TextStyle { 16, 400, {} }.font();
     _edit->setFont(f);
-    bindThemePalette(_edit, {{QPalette::Base, fixedColor(Qt::transparent)},
-                             {QPalette::Text, roleColor(ColorRole::MainText)},
-                             {QPalette::PlaceholderText, roleColor(ColorRole::Hint)}});
+    bindThemePalette(_edit,
+        { { QPalette::Base, fixedColor(Qt::transparent) }, { QPalette::Text, roleColor(ColorRole::MainText) },
+            { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
     _edit->setAlignment(_o.textAlign);
     if (_o.placeholder)
         _edit->setPlaceholderText(*_o.placeholder);
@@ -70,9 +72,9 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent
     if (_o.maxLength && _o.showCounter) {
         _counter = new QLabel(this);
         _counter->setObjectName(QStringLiteral("dv_input_v2_counter"));
-        TextStyle cs{13, 400, theme.color(ColorRole::Hint)};
+        TextStyle cs { 13, 400, theme.color(ColorRole::Hint) };
         _counter->setFont(cs.font());
-        bindThemePalette(_counter, {{QPalette::WindowText, roleColor(ColorRole::Hint)}});
+        bindThemePalette(_counter, { { QPalette::WindowText, roleColor(ColorRole::Hint) } });
         _counter->setContentsMargins(0, 0, 6, 0);
         row->addWidget(_counter);
     }
@@ -92,7 +94,7 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent) : QWidget(parent
 void DVInputV2::onUserEdit(const QString &proposed)
 {
     const int caret = _edit->cursorPosition();
-    TextEditValue next{proposed, caret, caret};
+    TextEditValue next { proposed, caret, caret };
     TextEditValue result = applyFormatters(_formatters, _last, next);
     if (result.text != proposed) {
         const QSignalBlocker block(_edit);

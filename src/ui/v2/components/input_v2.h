@@ -18,7 +18,8 @@ class TextEditingController : public QObject {
     Q_OBJECT
 public:
     explicit TextEditingController(QString text = {}, QObject *parent = nullptr)
-        : QObject(parent), _text(std::move(text))
+        : QObject(parent)
+        , _text(std::move(text))
     {
     }
     QString text() const { return _text; }
@@ -40,14 +41,15 @@ private:
 
 // One edit rule: gets the value before and the proposed value after an edit
 // and returns the value the field takes.
-using InputFormatter = std::function<TextEditValue(const TextEditValue &oldValue, const TextEditValue &newValue)>;
+using InputFormatter
+    = std::function<TextEditValue(const TextEditValue &oldValue, const TextEditValue &newValue)>;
 
 // Keeps at most `maxLength` user-perceived characters: an edit that would
 // pass the limit is cut to it, or refused when the text already is full.
 InputFormatter lengthLimitingFormatter(int maxLength);
 // Runs the formatters in order, each on the previous one's result.
-TextEditValue applyFormatters(const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue,
-                              TextEditValue newValue);
+TextEditValue applyFormatters(
+    const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue, TextEditValue newValue);
 
 // What the counter of a limited field shows: the trimmed text's length in
 // UTF-16 units over the maximum ("3/12").

@@ -23,7 +23,8 @@ SwitchV2Style switchV2Style(bool enabled)
 QRectF switchV2DrawnRect(const QRectF &rect, const SwitchV2Style &style)
 {
     const QSizeF size = style.naturalSize * style.scale;
-    return {rect.right() - size.width(), rect.center().y() - size.height() / 2, size.width(), size.height()};
+    return { rect.right() - size.width(), rect.center().y() - size.height() / 2, size.width(),
+        size.height() };
 }
 
 void paintSwitchV2(QPainter &p, bool value, const SwitchV2Style &style, const QRectF &rect)
@@ -42,8 +43,8 @@ void paintSwitchV2(QPainter &p, bool value, const SwitchV2Style &style, const QR
     p.restore();
 }
 
-DVSwitchV2::DVSwitchV2(bool value, std::function<void(bool)> onChanged, QWidget *parent,
-                       const QString &semanticsIdentifier)
+DVSwitchV2::DVSwitchV2(
+    bool value, std::function<void(bool)> onChanged, QWidget *parent, const QString &semanticsIdentifier)
     : DVHeaderActionV2(parent)
 {
     setCheckable(true);

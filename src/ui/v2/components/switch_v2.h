@@ -13,7 +13,7 @@ struct SwitchV2Style {
     QColor trackOn;
     QColor trackOff;
     QColor thumb;
-    QSizeF naturalSize{51, 31};
+    QSizeF naturalSize { 51, 31 };
     // Drawn at this fraction of its natural size, anchored at the right centre.
     double scale = 0.8;
 };
@@ -27,12 +27,12 @@ void paintSwitchV2(QPainter &p, bool value, const SwitchV2Style &style, const QR
 class DVSwitchV2 : public DVHeaderActionV2 {
 public:
     explicit DVSwitchV2(bool value, std::function<void(bool)> onChanged = {}, QWidget *parent = nullptr,
-                        const QString &semanticsIdentifier = {});
+        const QString &semanticsIdentifier = {});
 
     bool value() const { return isChecked(); }
     void setValue(bool value);
     void setOnChanged(std::function<void(bool)> onChanged);
-    QSize sizeHint() const override { return {51, 31}; }
+    QSize sizeHint() const override { return { 51, 31 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

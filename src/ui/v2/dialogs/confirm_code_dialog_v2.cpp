@@ -42,7 +42,8 @@ QCoro::Task<> showAndForget(QWidget *context, DVDialogV2 *dialog)
 // The prompt, the code field and the error line under it.
 class ConfirmCodeContent : public QWidget {
 public:
-    ConfirmCodeContent(const QString &prompt, TextEditingController *controller, std::function<void()> onSubmit)
+    ConfirmCodeContent(
+        const QString &prompt, TextEditingController *controller, std::function<void()> onSubmit)
     {
         const AppTheme &theme = currentTheme();
         auto *column = new QVBoxLayout(this);
@@ -73,8 +74,8 @@ public:
         _error = new QLabel(this);
         _error->setObjectName(QStringLiteral("confirm_code_error"));
         _error->setWordWrap(true);
-        _error->setFont(TextStyle{13, 400, {}}.font());
-        bindThemePalette(_error, {{QPalette::WindowText, roleColor(ColorRole::Error)}});
+        _error->setFont(TextStyle { 13, 400, {} }.font());
+        bindThemePalette(_error, { { QPalette::WindowText, roleColor(ColorRole::Error) } });
         _error->hide();
         column->addWidget(_error);
     }
@@ -95,8 +96,8 @@ private:
 };
 } // namespace
 
-DVDialogV2 *showConfirmCodeDialogV2(QWidget *context, std::function<void()> onConfirmed,
-                                    ConfirmCodeDialogV2Options options)
+DVDialogV2 *showConfirmCodeDialogV2(
+    QWidget *context, std::function<void()> onConfirmed, ConfirmCodeDialogV2Options options)
 {
     const QString code = QString::number(options.codeSource ? options.codeSource() : drawConfirmCode());
     // Owned by the dialog; the content and both actions share it.

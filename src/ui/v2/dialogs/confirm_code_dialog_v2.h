@@ -24,5 +24,5 @@ QString confirmCodePrompt(const std::optional<QString> &msgPrefix, const QString
 // Guards a destructive step: `onConfirmed` runs only once the user has typed
 // the code the dialog shows. Returns at once; the dialog stays up until it
 // is cancelled or the right code is entered. Returns the dialog (tests).
-DVDialogV2 *showConfirmCodeDialogV2(QWidget *context, std::function<void()> onConfirmed,
-                                    ConfirmCodeDialogV2Options options = {});
+DVDialogV2 *showConfirmCodeDialogV2(
+    QWidget *context, std::function<void()> onConfirmed, ConfirmCodeDialogV2Options options = {});

@@ -15,9 +15,9 @@ void clearFocus()
 }
 } // namespace
 
-QCoro::Task<> showTextFieldDialogV2(QWidget *context, std::optional<QString> title, std::optional<QString> text,
-                                    QString placeholder, std::function<void(const QString &)> onText,
-                                    TextFieldDialogV2Options options)
+QCoro::Task<> showTextFieldDialogV2(QWidget *context, std::optional<QString> title,
+    std::optional<QString> text, QString placeholder, std::function<void(const QString &)> onText,
+    TextFieldDialogV2Options options)
 {
     // The controller lives for this one call.
     auto controller = std::make_unique<TextEditingController>(text.value_or(QString()));

@@ -17,6 +17,6 @@ struct TextFieldDialogV2Options {
 
 // Asks for one line of text; `onText` gets the entered text on confirm (and
 // on Enter). Completes when the dialog has closed.
-QCoro::Task<> showTextFieldDialogV2(QWidget *context, std::optional<QString> title, std::optional<QString> text,
-                                    QString placeholder, std::function<void(const QString &)> onText,
-                                    TextFieldDialogV2Options options = {});
+QCoro::Task<> showTextFieldDialogV2(QWidget *context, std::optional<QString> title,
+    std::optional<QString> text, QString placeholder, std::function<void(const QString &)> onText,
+    TextFieldDialogV2Options options = {});

@@ -27,7 +27,10 @@ using TextThemeV2 = std::array<std::optional<TextStyleV2>, static_cast<size_t>(T
 
 class TypographyV2 {
 public:
-    explicit TypographyV2(TypographyV2Config config = {}) : _config(std::move(config)) {}
+    explicit TypographyV2(TypographyV2Config config = {})
+        : _config(std::move(config))
+    {
+    }
 
     const TypographyV2Config &config() const { return _config; }
 
@@ -45,8 +48,8 @@ public:
     TextThemeV2 asTextTheme() const;
 
 private:
-    TextStyleV2 heading(double size) const { return {size, _config.headingWeight, _config.fontFamily}; }
-    TextStyleV2 body(double size) const { return {size, _config.bodyWeight, _config.fontFamily}; }
+    TextStyleV2 heading(double size) const { return { size, _config.headingWeight, _config.fontFamily }; }
+    TextStyleV2 body(double size) const { return { size, _config.bodyWeight, _config.fontFamily }; }
 
     TypographyV2Config _config;
 };

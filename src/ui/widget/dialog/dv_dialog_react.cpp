@@ -45,7 +45,9 @@ namespace {
 class ReactButton : public DVTappable {
 public:
     ReactButton(QString text, ThemeColor bg, ThemeColor fg, std::function<void()> onTap)
-        : _text(std::move(text)), _bg(std::move(bg)), _fg(std::move(fg))
+        : _text(std::move(text))
+        , _bg(std::move(bg))
+        , _fg(std::move(fg))
     {
         setAccessibleName(_text);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -60,7 +62,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(_text) + 32, fm.height() + 12};
+        return { fm.horizontalAdvance(_text) + 32, fm.height() + 12 };
     }
 
 protected:
@@ -83,12 +85,13 @@ private:
 
 ThemeColor hintAt(double opacity)
 {
-    return [opacity](const AppTheme &theme) { return colorWithOpacity(theme.color(ColorRole::Hint), opacity); };
+    return
+        [opacity](const AppTheme &theme) { return colorWithOpacity(theme.color(ColorRole::Hint), opacity); };
 }
 } // namespace
 
-QWidget *DVDialogReact::buildActionButton(const QString &text, QColor background, QColor textColor,
-                                          std::function<void()> onTap)
+QWidget *DVDialogReact::buildActionButton(
+    const QString &text, QColor background, QColor textColor, std::function<void()> onTap)
 {
     auto *b = new ReactButton(text, fixedColor(background), fixedColor(textColor), std::move(onTap));
     b->setObjectName(QStringLiteral("dv_dialog_action_button"));
@@ -97,13 +100,15 @@ QWidget *DVDialogReact::buildActionButton(const QString &text, QColor background
 
 QWidget *DVDialogReact::buildCancelButton(std::function<void()> onCancel, std::optional<QString> cancelText)
 {
-    auto *b = new ReactButton(cancelText.value_or(S::common_cancel()), hintAt(0.1), roleColor(ColorRole::Hint),
-                              std::move(onCancel));
+    auto *b = new ReactButton(cancelText.value_or(S::common_cancel()), hintAt(0.1),
+        roleColor(ColorRole::Hint), std::move(onCancel));
     b->setObjectName(QStringLiteral("dv_dialog_cancel_button"));
     return b;
 }
 
-DVDialogReact::DVDialogReact(Options options, QWidget *parent) : QWidget(parent), _o(std::move(options))
+DVDialogReact::DVDialogReact(Options options, QWidget *parent)
+    : QWidget(parent)
+    , _o(std::move(options))
 {
     setObjectName(QStringLiteral("dv_dialog_react"));
     const AppTheme &theme = currentTheme();
@@ -151,8 +156,8 @@ DVDialogReact::DVDialogReact(Options options, QWidget *parent) : QWidget(parent)
         row->addSpacing(12);
     if (_o.withAction) {
         auto *action = new ReactButton(_o.actionText.value_or(S::common_confirm()),
-                                       _o.actionColor ? fixedColor(*_o.actionColor) : roleColor(ColorRole::Secondary),
-                                       roleColor(ColorRole::OnAccentV2), _o.onAction);
+            _o.actionColor ? fixedColor(*_o.actionColor) : roleColor(ColorRole::Secondary),
+            roleColor(ColorRole::OnAccentV2), _o.onAction);
         action->setObjectName(QStringLiteral("dv_dialog_action_button"));
         row->addWidget(action, 1);
     }
@@ -176,11 +181,12 @@ QSize DVDialogReact::sizeHint() const
     bodyW = lim.maxHeight ? std::min(bodyW, lim.maxWidth) : lim.maxWidth;
     double w = bodyW + pad.left() + pad.right();
     w = std::min(w, window.width() - inset.left() - inset.right());
-    double h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(int(w)) : layout()->sizeHint().height();
+    double h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(int(w))
+                                             : layout()->sizeHint().height();
     if (lim.maxHeight)
         h = std::min(h, *lim.maxHeight + pad.top() + pad.bottom());
     h = std::min(h, window.height() - inset.top() - inset.bottom());
-    return {int(std::floor(std::max(0.0, w))), int(std::floor(std::max(0.0, h)))};
+    return { int(std::floor(std::max(0.0, w))), int(std::floor(std::max(0.0, h))) };
 }
 
 void DVDialogReact::paintEvent(QPaintEvent *)
@@ -192,7 +198,8 @@ void DVDialogReact::paintEvent(QPaintEvent *)
     p.fillPath(path, dialogReactBackground());
 }
 
-QCoro::Task<> showDialogReact(QWidget *context, DVDialogReact *dialog, bool barrierDismissible, QString routeName)
+QCoro::Task<> showDialogReact(
+    QWidget *context, DVDialogReact *dialog, bool barrierDismissible, QString routeName)
 {
     OverlayOptions o;
     o.routeName = routeName;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QMargins>
 #include <QSizeF>
 #include <QWidget>
@@ -35,7 +35,7 @@ public:
         std::optional<QColor> actionColor;
         std::function<void()> onAction;
         std::function<void()> onCancel;
-        QMargins padding{24, 20, 24, 20};
+        QMargins padding { 24, 20, 24, 20 };
         bool withCancel = true;
         bool withAction = true;
         std::optional<QMargins> insetPadding;
@@ -44,8 +44,8 @@ public:
 
     // The two button builders. Both close the dialog's route before their
     // callback runs.
-    static QWidget *buildActionButton(const QString &text, QColor background, QColor textColor,
-                                      std::function<void()> onTap);
+    static QWidget *buildActionButton(
+        const QString &text, QColor background, QColor textColor, std::function<void()> onTap);
     static QWidget *buildCancelButton(std::function<void()> onCancel, std::optional<QString> cancelText);
 
     QSize sizeHint() const override;
@@ -65,4 +65,4 @@ QColor dialogReactBackground();
 // Shows a DVDialogReact in a dialog route; the barrier closes it when
 // `barrierDismissible`. Completes when it closes (always with no value).
 QCoro::Task<> showDialogReact(QWidget *context, DVDialogReact *dialog, bool barrierDismissible = false,
-                              QString routeName = QStringLiteral("dv_dialog_react"));
+    QString routeName = QStringLiteral("dv_dialog_react"));

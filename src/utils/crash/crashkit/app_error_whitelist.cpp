@@ -5,7 +5,7 @@
 // and friends), and its layout assertions name the box-layout source file.
 const QStringList &AppErrorWhiteList::ignoreList()
 {
-    static const QStringList list{
+    static const QStringList list {
         QStringLiteral("A QBoxLayout overflowed by"),
         QStringLiteral("'qtbase/src/widgets/kernel/qboxlayout.cpp'"),
     };
@@ -14,7 +14,7 @@ const QStringList &AppErrorWhiteList::ignoreList()
 
 const QStringList &AppErrorWhiteList::truncationList()
 {
-    static const QStringList list{ignoreList().first()};
+    static const QStringList list { ignoreList().first() };
     return list;
 }
 

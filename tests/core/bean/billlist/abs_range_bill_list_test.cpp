@@ -71,8 +71,9 @@ TEST_F(AbsRangeBillListTest, EmptyOrNullBillsGiveNothing)
 TEST_F(AbsRangeBillListTest, DayListGroupsSortsAndMarksLastRows)
 {
     RangeBillListDay list(false);
-    const QList<Bill> bills = { makeBill(1, Bill::Spend, 5, at(2024, 3, 4, 9)), makeBill(2, Bill::Spend, 6, at(2024, 3, 5, 9)),
-        makeBill(3, Bill::Income, 7, at(2024, 3, 5, 18)), makeBill(4, Bill::Spend, 8, at(2024, 3, 4, 20)) };
+    const QList<Bill> bills = { makeBill(1, Bill::Spend, 5, at(2024, 3, 4, 9)),
+        makeBill(2, Bill::Spend, 6, at(2024, 3, 5, 9)), makeBill(3, Bill::Income, 7, at(2024, 3, 5, 18)),
+        makeBill(4, Bill::Spend, 8, at(2024, 3, 4, 20)) };
     list.refresh(bills);
     EXPECT_EQ(rowsOf(list), "G B3 B2* G B4 B1*");
     EXPECT_EQ(list.getGroupIndex(at(2024, 3, 5, 0)), 0);
@@ -99,7 +100,8 @@ TEST_F(AbsRangeBillListTest, ScrollPositionsOfDaysThatShareDigitsStayApart)
 {
     // Run together, 2024-1-12 and 2024-11-2 both read 2024112.
     RangeBillListDay list(true);
-    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5, at(2024, 11, 2)), makeBill(2, Bill::Spend, 6, at(2024, 1, 12)) });
+    list.refresh(QList<Bill> {
+        makeBill(1, Bill::Spend, 5, at(2024, 11, 2)), makeBill(2, Bill::Spend, 6, at(2024, 1, 12)) });
     EXPECT_EQ(list.getGroupIndex(at(2024, 11, 2)), 0);
     EXPECT_EQ(list.getGroupIndex(at(2024, 1, 12)), 2);
 }
@@ -108,8 +110,9 @@ TEST_F(AbsRangeBillListTest, FoldedMonthsKeepTheirStateAcrossRebuilds)
 {
     RangeBillListMonth list(std::nullopt);
     list.setCollapseParam();
-    QList<Bill> bills = { makeBill(1, Bill::Spend, 10, at(2024, 1, 12)), makeBill(2, Bill::Spend, 20, at(2024, 2, 3)),
-        makeBill(3, Bill::Spend, 30, at(2024, 3, 4)), makeBill(4, Bill::Spend, 40, at(2024, 3, 2)) };
+    QList<Bill> bills
+        = { makeBill(1, Bill::Spend, 10, at(2024, 1, 12)), makeBill(2, Bill::Spend, 20, at(2024, 2, 3)),
+              makeBill(3, Bill::Spend, 30, at(2024, 3, 4)), makeBill(4, Bill::Spend, 40, at(2024, 3, 2)) };
     list.refresh(bills);
     EXPECT_EQ(rowsOf(list), "G B3 B4* G G");
     EXPECT_FALSE(list.isGroupCollapsed(*list.groupAt(0)));
@@ -148,9 +151,9 @@ TEST_F(AbsRangeBillListTest, ReimbursementRecordsFoldIntoPacks)
 {
     RangeBillListDay list(false);
     const qint64 day1 = at(2024, 3, 5, 10), day2 = at(2024, 3, 4, 10);
-    list.refresh(QList<Bill> { record(1, 70, 5, 10, day1), record(2, 70, 5, 20.5, day1), record(3, 70, 5, 30, day1),
-        record(4, 71, 5, 40, day1), makeBill(5, Bill::Spend, 1, day1 + 60), record(6, 71, 6, 1, day1),
-        makeBill(7, Bill::Spend, 2, day2) });
+    list.refresh(QList<Bill> { record(1, 70, 5, 10, day1), record(2, 70, 5, 20.5, day1),
+        record(3, 70, 5, 30, day1), record(4, 71, 5, 40, day1), makeBill(5, Bill::Spend, 1, day1 + 60),
+        record(6, 71, 6, 1, day1), makeBill(7, Bill::Spend, 2, day2) });
     // Sorted newest first by time, then pack id, then id.
     EXPECT_EQ(rowsOf(list), "G B5 P71 P71 P70* G B7*");
     const Bill *pack = list.items().at(4).bill;
@@ -169,7 +172,8 @@ TEST_F(AbsRangeBillListTest, APackEndsWithItsGroup)
 {
     // Records of one pack on two days: each day shows its own pack.
     RangeBillListDay list(false);
-    list.refresh(QList<Bill> { record(1, 70, 5, 10, at(2024, 3, 5, 10)), record(2, 70, 5, 20, at(2024, 3, 4, 10)) });
+    list.refresh(
+        QList<Bill> { record(1, 70, 5, 10, at(2024, 3, 5, 10)), record(2, 70, 5, 20, at(2024, 3, 4, 10)) });
     EXPECT_EQ(rowsOf(list), "G P70* G P70*");
     EXPECT_EQ(list.items().at(1).bill->money, 10.0);
     EXPECT_EQ(list.items().at(3).bill->money, 20.0);
@@ -178,7 +182,8 @@ TEST_F(AbsRangeBillListTest, APackEndsWithItsGroup)
 TEST_F(AbsRangeBillListTest, UpdateAndRemoveByIdRebuild)
 {
     RangeBillListDay list(false);
-    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5, at(2024, 3, 5)), makeBill(2, Bill::Spend, 6, at(2024, 3, 4)) });
+    list.refresh(QList<Bill> {
+        makeBill(1, Bill::Spend, 5, at(2024, 3, 5)), makeBill(2, Bill::Spend, 6, at(2024, 3, 4)) });
 
     EXPECT_FALSE(list.update(std::nullopt));
     EXPECT_FALSE(list.update(makeBill(9, Bill::Spend, 100, at(2024, 3, 5))));
@@ -309,7 +314,8 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
         { "debt payment received, in the base currency",
             [&] { return inUsd(on(makeBill(1, Bill::DebtReceive, 700, t), 9), 100); },
             [](StatSet &s) { s.zhaiwuShouKuanIn = 700; } },
-        { "borrowing, in the base currency", [&] { return inUsd(on(makeBill(1, Bill::DebtBorrow, 700, t), 9), 100); },
+        { "borrowing, in the base currency",
+            [&] { return inUsd(on(makeBill(1, Bill::DebtBorrow, 700, t), 9), 100); },
             [](StatSet &s) { s.zhaiwuDebtIn = 700; } },
         { "lending", [&] { return on(makeBill(1, Bill::DebtLend, 40, t), 9); },
             [](StatSet &s) { s.zhaiwuLoanOut = 40; } },
@@ -332,7 +338,8 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.zhaiwuLixiOutflow = 35;
                 s.totalFlagNotCount = 5; // the flagged total still comes from the item
             } },
-        { "interest income of another account", [&] { return on(makeBill(1, Bill::InterestIncome, 3, t), 8); },
+        { "interest income of another account",
+            [&] { return on(makeBill(1, Bill::InterestIncome, 3, t), 8); },
             [](StatSet &s) {
                 s.zhaiwuLixiIncome = 3;
                 s.incomeCount = 1;
@@ -352,8 +359,7 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.hasBaoXiao = 80;
                 s.baoxiaoWithRefund = 100;
             } },
-        { "reimbursable spending waiting",
-            [&] { return on(makeBill(1, Bill::Baoxiao, 100, t), 8); },
+        { "reimbursable spending waiting", [&] { return on(makeBill(1, Bill::Baoxiao, 100, t), 8); },
             [](StatSet &s) {
                 s.totalBaoXiao = 100;
                 s.totalBaoXiaoCount = 1;
@@ -383,7 +389,8 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.refundCount = 1;
                 s.refundIn = 12;
             } },
-        { "reimbursement record into the account", [&] { return on(makeBill(1, Bill::BaoxiaoRecord, 13, t), 7); },
+        { "reimbursement record into the account",
+            [&] { return on(makeBill(1, Bill::BaoxiaoRecord, 13, t), 7); },
             [](StatSet &s) {
                 s.edBaoxiao = 13;
                 s.baoxiaoIn = 13;
@@ -520,8 +527,8 @@ TEST_F(AbsRangeBillListTest, EveryWayInSortsByTimeThenPackThenIdKeepingTies)
     };
     const qint64 early = at(2024, 3, 4, 9), mid = at(2024, 3, 5, 10), late = at(2024, 3, 5, 12);
     // Bills 7/2 and 7/3 share every key: they keep their input order.
-    const QList<Bill> input = { bill(3, -1, 1, mid), bill(7, 2, 2, mid), bill(7, 2, 3, mid), bill(1, 2, 4, mid),
-        bill(9, -1, 5, late), bill(2, 5, 6, mid), bill(4, -1, 7, early) };
+    const QList<Bill> input = { bill(3, -1, 1, mid), bill(7, 2, 2, mid), bill(7, 2, 3, mid),
+        bill(1, 2, 4, mid), bill(9, -1, 5, late), bill(2, 5, 6, mid), bill(4, -1, 7, early) };
     const std::string newest = "9/5.0 2/6.0 7/2.0 7/3.0 1/4.0 3/1.0 4/7.0";
     const std::string oldest = "4/7.0 3/1.0 1/4.0 7/2.0 7/3.0 2/6.0 9/5.0";
 
@@ -534,7 +541,8 @@ TEST_F(AbsRangeBillListTest, EveryWayInSortsByTimeThenPackThenIdKeepingTies)
         { "copy", [&](RangeBillListDay &l) { l.refresh(input); }, newest },
         { "copy, oldest first", [&](RangeBillListDay &l) { l.refresh(input, false); }, oldest },
         { "taken over", [&](RangeBillListDay &l) { l.refresh(QList<Bill>(input)); }, newest },
-        { "taken over, oldest first", [&](RangeBillListDay &l) { l.refresh(QList<Bill>(input), false); }, oldest },
+        { "taken over, oldest first", [&](RangeBillListDay &l) { l.refresh(QList<Bill>(input), false); },
+            oldest },
         { "appended", [&](RangeBillListDay &l) { l.append(input); }, newest },
         { "appended in two parts",
             [&](RangeBillListDay &l) {

@@ -7,10 +7,7 @@ namespace {
 
 class BillGroupsTest : public BillListEnv {
 protected:
-    void TearDown() override
-    {
-        BillListEnv::TearDown();
-    }
+    void TearDown() override { BillListEnv::TearDown(); }
 };
 
 TEST_F(BillGroupsTest, DayTitleNamesRecentDaysAndWeekdaysInChinese)
@@ -73,9 +70,9 @@ TEST_F(BillGroupsTest, StatementCycleShowsInflowAndOutflowOfTheCard)
              &StatSet::creditHuanKuanIn, &StatSet::zhaiwuDebtIn, &StatSet::zhaiwuShouKuanIn,
              &StatSet::zhaiwuLixiInflow })
         s.*part = 1;
-    for (auto part : { &StatSet::spendOut, &StatSet::baoxiaoOut, &StatSet::transferOut, &StatSet::transferFeeOut,
-             &StatSet::creditHuanKuanOut, &StatSet::zhaiwuLoanOut, &StatSet::zhaiwuHuanKuanOut,
-             &StatSet::zhaiwuLixiOutflow })
+    for (auto part : { &StatSet::spendOut, &StatSet::baoxiaoOut, &StatSet::transferOut,
+             &StatSet::transferFeeOut, &StatSet::creditHuanKuanOut, &StatSet::zhaiwuLoanOut,
+             &StatSet::zhaiwuHuanKuanOut, &StatSet::zhaiwuLixiOutflow })
         s.*part = 2;
     s.pureSpend = 1000; // bookkeeping totals are not movements of the card
     SessionContext::instance().setMultiCurrency(true);

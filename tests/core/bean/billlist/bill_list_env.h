@@ -2,8 +2,8 @@
 
 #include "bean/bill.h"
 #include "bean/record_services.h"
-#include "core/session/session_context.h"
 #include "core/core/l10n/text_state_guard.h"
+#include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
@@ -73,8 +73,8 @@ inline Category makeCategory(qint64 id, const QString &name, int type = 0)
 }
 
 // A bill entered in one currency and booked in another (and the base).
-inline CurrencyExtra currencies(const QString &src, double srcValue, const QString &target, double targetValue,
-    const QString &base, double baseValue)
+inline CurrencyExtra currencies(const QString &src, double srcValue, const QString &target,
+    double targetValue, const QString &base, double baseValue)
 {
     CurrencyExtra c;
     c.srcSymbol = src;

@@ -35,17 +35,18 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.pureSpend = 50;
                 s.spendCount = 1;
             } },
-        { "expense not counted", [&] { return flagged(spend(50), BillExtra::FlagNotCount); }, false, std::nullopt,
-            [](StatSet &s) { s.totalFlagNotCount = 50; } },
-        { "expense out of budgets, budget mode off", [&] { return flagged(spend(50), BillExtra::FlagNotBudget); },
-            false, std::nullopt,
+        { "expense not counted", [&] { return flagged(spend(50), BillExtra::FlagNotCount); }, false,
+            std::nullopt, [](StatSet &s) { s.totalFlagNotCount = 50; } },
+        { "expense out of budgets, budget mode off",
+            [&] { return flagged(spend(50), BillExtra::FlagNotBudget); }, false, std::nullopt,
             [](StatSet &s) {
                 s.pureSpend = 50;
                 s.spendCount = 1;
                 s.totalFlagNotBudget = 50;
             } },
-        { "expense out of budgets, budget mode on", [&] { return flagged(spend(50), BillExtra::FlagNotBudget); },
-            true, std::nullopt, [](StatSet &s) { s.totalFlagNotBudget = 50; } },
+        { "expense out of budgets, budget mode on",
+            [&] { return flagged(spend(50), BillExtra::FlagNotBudget); }, true, std::nullopt,
+            [](StatSet &s) { s.totalFlagNotBudget = 50; } },
         { "expense with both flags", [&] { return flagged(spend(50), 3); }, false, std::nullopt,
             [](StatSet &s) { s.totalFlagBoth = 50; } },
         { "expense with refunds of 30",
@@ -70,7 +71,8 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.refundIncome = 30;
                 s.incomeCount = 1;
             } },
-        { "expense refunded in full", [&] {
+        { "expense refunded in full",
+            [&] {
                 Bill b = spend(100);
                 attachRefunds(b, { 100 });
                 return b;
@@ -206,10 +208,10 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.refund = 12;
                 s.refundCount = 1;
             } },
-        { "reimbursement record", [t] { return makeBill(7, Bill::BaoxiaoRecord, 13, t); }, false, std::nullopt,
-            [](StatSet &s) { s.edBaoxiao = 13; } },
-        { "borrowing flagged not counted", [t] { return flagged(makeBill(8, Bill::DebtBorrow, 500, t), 1); }, false,
-            std::nullopt, [](StatSet &) {} },
+        { "reimbursement record", [t] { return makeBill(7, Bill::BaoxiaoRecord, 13, t); }, false,
+            std::nullopt, [](StatSet &s) { s.edBaoxiao = 13; } },
+        { "borrowing flagged not counted", [t] { return flagged(makeBill(8, Bill::DebtBorrow, 500, t), 1); },
+            false, std::nullopt, [](StatSet &) {} },
         { "images",
             [&] {
                 Bill b = spend(1);

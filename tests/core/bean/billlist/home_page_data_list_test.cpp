@@ -35,7 +35,8 @@ TEST_F(HomePageDataListTest, TotalsAndEdits)
     EXPECT_TRUE(home.isEmpty());
     EXPECT_EQ(home.size(), 0);
 
-    home.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5.25, at(2024, 3, 5)), makeBill(2, Bill::Income, 100, at(2024, 3, 4)) },
+    home.refresh(QList<Bill> { makeBill(1, Bill::Spend, 5.25, at(2024, 3, 5)),
+                     makeBill(2, Bill::Income, 100, at(2024, 3, 4)) },
         Period { 2024, 3 });
     EXPECT_EQ(home.size(), 4);
     EXPECT_EQ(home.totalSpend(), 5.25);

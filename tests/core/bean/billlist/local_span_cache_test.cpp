@@ -52,7 +52,8 @@ TEST(LocalSpanCacheTest, AgreesWithTheCalendarAcrossClockChanges)
             for (bool backwards : { false, true }) {
                 LocalSpanCache cache(c.unit);
                 qint64 previous = backwards ? to : from;
-                for (qint64 t = previous; backwards ? t >= from : t <= to; t += backwards ? -stride : stride) {
+                for (qint64 t = previous; backwards ? t >= from : t <= to;
+                     t += backwards ? -stride : stride) {
                     ASSERT_EQ(cache.same(t, previous), sameOnCalendar(c.unit, t, previous))
                         << c.name << " stride " << stride << (backwards ? " backwards" : "") << " at "
                         << fromSeconds(t).toString(Qt::ISODate).toStdString() << " after "

@@ -64,12 +64,12 @@ TEST_F(RangeBillListCreditTest, CycleOfADay)
         EXPECT_EQ(Credit::getEnd(t, c.stateDate, c.statein), c.end) << label;
         // The cycle's own days agree on its statement month.
         const auto month = Credit::getStartCreditMonth(t, c.stateDate, c.statein);
-        EXPECT_EQ(Credit::getStartCreditMonth(at(c.start.year(), c.start.month(), c.start.day(), 0), c.stateDate,
-                      c.statein),
+        EXPECT_EQ(Credit::getStartCreditMonth(
+                      at(c.start.year(), c.start.month(), c.start.day(), 0), c.stateDate, c.statein),
             month)
             << label;
-        EXPECT_EQ(Credit::getStartCreditMonth(at(c.end.year(), c.end.month(), c.end.day(), 23), c.stateDate,
-                      c.statein),
+        EXPECT_EQ(Credit::getStartCreditMonth(
+                      at(c.end.year(), c.end.month(), c.end.day(), 23), c.stateDate, c.statein),
             month)
             << label;
         // Without statein the statement falls on the day after the cycle.
@@ -118,7 +118,8 @@ TEST_F(RangeBillListCreditTest, CardListGroupsByCycle)
     list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 1, at(2023, 1, 31, 22)),
         makeBill(2, Bill::Spend, 2, at(2023, 2, 1, 8)), makeBill(3, Bill::Spend, 4, at(2023, 2, 28, 23)) });
     EXPECT_EQ(cyclesOf(list),
-        (std::vector<std::pair<QDate, QDate>> { { { 2023, 2, 1 }, { 2023, 2, 28 } }, { { 2023, 1, 1 }, { 2023, 1, 31 } } }));
+        (std::vector<std::pair<QDate, QDate>> {
+            { { 2023, 2, 1 }, { 2023, 2, 28 } }, { { 2023, 1, 1 }, { 2023, 1, 31 } } }));
     EXPECT_EQ(list.groupAt(0)->statSet.totalSpend(), 6.0);
     EXPECT_EQ(list.groupAt(0)->currency, QStringLiteral("CNY"));
     EXPECT_EQ(list.currency, QStringLiteral("CNY"));
@@ -138,17 +139,19 @@ TEST_F(RangeBillListCreditTest, CardWithoutCreditInformationUsesCalendarMonths)
     Asset a;
     a.assetId = 7;
     RangeBillListCredit list(a);
-    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 1, at(2024, 3, 31, 23)), makeBill(2, Bill::Spend, 2, at(2024, 3, 1, 0)),
+    list.refresh(QList<Bill> { makeBill(1, Bill::Spend, 1, at(2024, 3, 31, 23)),
+        makeBill(2, Bill::Spend, 2, at(2024, 3, 1, 0)),
         makeBill(3, Bill::Spend, 3, at(2024, 2, 29, 23, 59, 59)) });
     EXPECT_EQ(cyclesOf(list),
-        (std::vector<std::pair<QDate, QDate>> { { { 2024, 3, 1 }, { 2024, 3, 31 } }, { { 2024, 2, 1 }, { 2024, 2, 29 } } }));
+        (std::vector<std::pair<QDate, QDate>> {
+            { { 2024, 3, 1 }, { 2024, 3, 31 } }, { { 2024, 2, 1 }, { 2024, 2, 29 } } }));
 }
 
 TEST_F(RangeBillListCreditTest, ANewStatementDayRegroupsTheNextRebuild)
 {
     RangeBillListCredit list(card(10, 0));
-    const QList<Bill> bills = { makeBill(1, Bill::Spend, 1, at(2024, 3, 11)), makeBill(2, Bill::Spend, 2, at(2024, 3, 9, 10)),
-        makeBill(3, Bill::Spend, 4, at(2024, 3, 9, 20)) };
+    const QList<Bill> bills = { makeBill(1, Bill::Spend, 1, at(2024, 3, 11)),
+        makeBill(2, Bill::Spend, 2, at(2024, 3, 9, 10)), makeBill(3, Bill::Spend, 4, at(2024, 3, 9, 20)) };
     list.refresh(bills);
     EXPECT_EQ(cyclesOf(list).size(), 2u);
 

@@ -36,7 +36,8 @@ TEST_F(RangeBillListVariantsTest, DaysAcrossSummerTimeChangesAndYearEnds)
     // Berlin: 31 March 2024 has 23 hours, 27 October 25.
     RangeBillListDay list(true);
     list.refresh(billsAt({ at(2024, 3, 31, 0, 30), at(2024, 3, 31, 23, 59, 59), at(2024, 4, 1, 0, 0, 0),
-        at(2024, 10, 27, 0, 0, 0), at(2024, 10, 27, 23, 30), at(2023, 12, 31, 23, 59, 59), at(2024, 1, 1, 0, 0, 0) }));
+        at(2024, 10, 27, 0, 0, 0), at(2024, 10, 27, 23, 30), at(2023, 12, 31, 23, 59, 59),
+        at(2024, 1, 1, 0, 0, 0) }));
     EXPECT_EQ(groupSizes(list), (std::vector<int> { 2, 1, 2, 1, 1 }));
     EXPECT_EQ(list.getGroupIndex(at(2024, 3, 31, 12)), 5);
     EXPECT_EQ(list.groupAt(5)->getTitle(), QStringLiteral("2024.03.31 周日"));
@@ -122,7 +123,8 @@ TEST_F(RangeBillListVariantsTest, AZoneChangeBetweenRebuildsRegroupsTheDays)
 {
     // 23:30 and 22:30 in Berlin on 5 March; 11:30 and 10:30 on 6 March in
     // Auckland. 00:30 Berlin on 6 March is 12:30 there.
-    const QList<Bill> bills = billsAt({ at(2024, 3, 6, 0, 30), at(2024, 3, 5, 23, 30), at(2024, 3, 5, 22, 30) });
+    const QList<Bill> bills
+        = billsAt({ at(2024, 3, 6, 0, 30), at(2024, 3, 5, 23, 30), at(2024, 3, 5, 22, 30) });
     RangeBillListDay days(false);
     days.refresh(bills);
     EXPECT_EQ(groupSizes(days), (std::vector<int> { 1, 2 }));

@@ -59,8 +59,7 @@ TEST_F(TimeRangeStatisticsTest, RowLayoutFollowsTheSelectedCategories)
         int type;
         int cateStart, cateEnd, header, timeStart, timeEnd, entry, footer, count;
     } const cases[] = {
-        { 0, 5, 7, 8, 9, 21, 22, 23, 24 },
-        { 1, 5, 6, 7, 8, 20, 21, 22, 23 },
+        { 0, 5, 7, 8, 9, 21, 22, 23, 24 }, { 1, 5, 6, 7, 8, 20, 21, 22, 23 },
         { 2, 5, 7, 8, 9, 21, 22, 23, 24 }, // any other type selects spending
     };
     for (const Case &c : cases) {

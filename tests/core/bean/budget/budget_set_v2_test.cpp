@@ -52,8 +52,8 @@ TEST_F(BudgetSetV2Test, ChildAloneGetsAWholeBookBudgetRaisedToItsLimit)
 
 TEST_F(BudgetSetV2Test, RootLimitCoversItsChildrenWhichAreNotCountedTwice)
 {
-    set.refresh(QList<UserBudget> { full(0), cat(root(1), 500, 40), cat(child(11, 1), 300, 10),
-        cat(child(12, 1), 400, 20) });
+    set.refresh(QList<UserBudget> {
+        full(0), cat(root(1), 500, 40), cat(child(11, 1), 300, 10), cat(child(12, 1), 400, 20) });
     EXPECT_DOUBLE_EQ(at(1).money, 700);
     EXPECT_DOUBLE_EQ(set.getFullBudget()->money, 700);
     EXPECT_DOUBLE_EQ(set.getTotalCateLimit(), 700);
@@ -72,7 +72,8 @@ TEST_F(BudgetSetV2Test, DroppedBudgets)
     Category odd = child(6, -1); // level 2 without a parent: neither root nor child
     UserBudget otherFlag = cat(root(7), 10);
     otherFlag.flag = 3;
-    set.refresh(QList<UserBudget> { full(100), full(900), noCategory, cat(odd, 10), otherFlag, cat(root(1), 20) });
+    set.refresh(
+        QList<UserBudget> { full(100), full(900), noCategory, cat(odd, 10), otherFlag, cat(root(1), 20) });
     EXPECT_EQ(shape(), (QStringList { "F", "R1" }));
     EXPECT_DOUBLE_EQ(set.getFullBudget()->money, 100);
 
@@ -91,9 +92,9 @@ TEST_F(BudgetSetV2Test, LaterRootBudgetOfTheSameCategoryKeepsTheFirstPlace)
 
 TEST_F(BudgetSetV2Test, CategorySumsRoundAfterEveryAddition)
 {
-    const auto pair = BudgetSetV2::getLimitAndUsedOfCategory(QList<UserBudget> { full(1), cat(root(1), 0.1, 0.125),
-        cat(root(2), 0.2, 0.125), cat(child(31, 3), 0.004, 0.004), cat(child(32, 3), 0.004, 0.004),
-        cat(child(11, 1), 99, 99) });
+    const auto pair = BudgetSetV2::getLimitAndUsedOfCategory(
+        QList<UserBudget> { full(1), cat(root(1), 0.1, 0.125), cat(root(2), 0.2, 0.125),
+            cat(child(31, 3), 0.004, 0.004), cat(child(32, 3), 0.004, 0.004), cat(child(11, 1), 99, 99) });
     // 0.1 + 0.2 gives exactly 0.3; 0.125 rounds to 0.13 before the next
     // 0.125 comes in (0.26, not 0.25); each child's 0.004 is cut away on its own.
     EXPECT_EQ(pair.first, 0.3);

@@ -13,7 +13,7 @@ Json j(const char *text)
     return Json::parse(text);
 }
 
-class UserBudgetTest : public BudgetEnv {};
+class UserBudgetTest : public BudgetEnv { };
 
 TEST_F(UserBudgetTest, ReaderNeedsBudgetId)
 {
@@ -26,10 +26,11 @@ TEST_F(UserBudgetTest, ReaderNeedsBudgetId)
 
 TEST_F(UserBudgetTest, ReaderOfServerMapWithUsedAmounts)
 {
-    const auto b = UserBudget::fromJson(j(R"({"budgetid":1734567890123456789,"userid":"u1","bookid":5,"type":1,)"
-                                          R"("typeinfo":"2024,3","flag":2,"cateid":272,"money":"800.5",)"
-                                          R"("createtime":1700000000,"used":"12.3","totalCateUsed":4,"count":"7",)"
-                                          R"("category":{"id":272,"type":0,"name":"Food"}})"));
+    const auto b
+        = UserBudget::fromJson(j(R"({"budgetid":1734567890123456789,"userid":"u1","bookid":5,"type":1,)"
+                                 R"("typeinfo":"2024,3","flag":2,"cateid":272,"money":"800.5",)"
+                                 R"("createtime":1700000000,"used":"12.3","totalCateUsed":4,"count":"7",)"
+                                 R"("category":{"id":272,"type":0,"name":"Food"}})"));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->budgetId, 1734567890123456789LL);
     EXPECT_EQ(b->typeinfo, "2024,3");
@@ -57,14 +58,16 @@ TEST_F(UserBudgetTest, WriterLeavesOutReadOnlyAndRuntimeFields)
     b.totalCateLimit = 5;
     b.hasSub = true;
     const Json out = b.toJson();
-    EXPECT_EQ(out.dump(), R"({"budgetid":9,"userid":"u1","bookid":88,"type":1,"typeinfo":"2024,3","flag":2,)"
-                          R"("cateid":272,"money":100.0,"createtime":1700000000})");
+    EXPECT_EQ(out.dump(),
+        R"({"budgetid":9,"userid":"u1","bookid":88,"type":1,"typeinfo":"2024,3","flag":2,)"
+        R"("cateid":272,"money":100.0,"createtime":1700000000})");
     const auto back = UserBudget::fromJson(out);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->toJson(), out);
-    EXPECT_EQ(UserBudget().toJson().dump(), R"({"budgetid":null,"userid":null,"bookid":null,"type":null,)"
-                                            R"("typeinfo":null,"flag":null,"cateid":null,"money":0.0,)"
-                                            R"("createtime":null})");
+    EXPECT_EQ(UserBudget().toJson().dump(),
+        R"({"budgetid":null,"userid":null,"bookid":null,"type":null,)"
+        R"("typeinfo":null,"flag":null,"cateid":null,"money":0.0,)"
+        R"("createtime":null})");
 }
 
 TEST_F(UserBudgetTest, PeriodKindAndText)
@@ -79,7 +82,8 @@ TEST_F(UserBudgetTest, PeriodKindAndText)
         { "december", DateFilter::create(2024, 12), 1, QStringLiteral("2024,12") },
         { "year", DateFilter::newYearFilter(2024), 2, QStringLiteral("2024") },
         { "all", DateFilter(), -1, std::nullopt },
-        { "range", DateFilter().setTimeRangeFilter(QDateTime::currentDateTime(), QDateTime::currentDateTime()), -1,
+        { "range",
+            DateFilter().setTimeRangeFilter(QDateTime::currentDateTime(), QDateTime::currentDateTime()), -1,
             std::nullopt },
     };
     for (const Case &c : cases) {
@@ -100,7 +104,8 @@ TEST_F(UserBudgetTest, Constructors)
     EXPECT_DOUBLE_EQ(UserBudget::newFullBudget(DateFilter::newYearFilter(2024)).money, 0);
 
     for (double limit : { 0.0, -5.0 })
-        EXPECT_DOUBLE_EQ(UserBudget::newCategoryBudget("u1", 5, 1, "2024,3", root(1), 2, limit, 3).money, 100);
+        EXPECT_DOUBLE_EQ(
+            UserBudget::newCategoryBudget("u1", 5, 1, "2024,3", root(1), 2, limit, 3).money, 100);
     const UserBudget c = UserBudget::newCategoryBudget("u2", 5, 2, "2024", child(7, 1), 2, 40, 3);
     EXPECT_EQ(c.flag, 2);
     EXPECT_EQ(c.cateid, 7);

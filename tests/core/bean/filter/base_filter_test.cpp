@@ -126,8 +126,13 @@ TEST(BaseFilter, ChoiceTitles)
         int value;
         const char *title;
     } sources[] = {
-        { 0, "Manual" }, { 1, "Import" }, { 120, "Recurring" }, { 121, "Installment" }, { 122, "Auto Record" },
-        { -1, "All" }, { 7, "All" },
+        { 0, "Manual" },
+        { 1, "Import" },
+        { 120, "Recurring" },
+        { 121, "Installment" },
+        { 122, "Auto Record" },
+        { -1, "All" },
+        { 7, "All" },
     };
     for (const Case &c : sources)
         EXPECT_EQ(SourceFilter::getTitle(c.value), c.title) << c.value;

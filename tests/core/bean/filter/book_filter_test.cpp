@@ -6,7 +6,10 @@ namespace {
 
 // Counts the filter's change notifications.
 struct Changes {
-    explicit Changes(BookFilter &f) { QObject::connect(&f, &BookFilter::changed, [this] { ++n; }); }
+    explicit Changes(BookFilter &f)
+    {
+        QObject::connect(&f, &BookFilter::changed, [this] { ++n; });
+    }
     int count() const { return n; }
     int n = 0;
 };

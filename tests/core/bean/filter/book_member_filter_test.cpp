@@ -6,7 +6,10 @@ namespace {
 
 // Counts the filter's change notifications.
 struct Changes {
-    explicit Changes(BookMemberFilter &f) { QObject::connect(&f, &BookMemberFilter::changed, [this] { ++n; }); }
+    explicit Changes(BookMemberFilter &f)
+    {
+        QObject::connect(&f, &BookMemberFilter::changed, [this] { ++n; });
+    }
     int count() const { return n; }
     int n = 0;
 };

@@ -64,7 +64,8 @@ TEST_F(DateFilterTest, KindsKeysValuesAndBounds)
         { "year without month", DateFilter::create(2023), "year", "2023", at(2023, 1, 1, 0, 0, 0, 1),
             at(2023, 12, 31, 23, 59, 59, 1) },
         { "range of days", range, "date",
-            QString::number(at(2024, 3, 5, 0, 0, 0, 1)) + "," + QString::number(at(2024, 3, 9, 23, 59, 59, 1)),
+            QString::number(at(2024, 3, 5, 0, 0, 0, 1)) + ","
+                + QString::number(at(2024, 3, 9, 23, 59, 59, 1)),
             at(2024, 3, 5, 0, 0, 0, 1), at(2024, 3, 9, 23, 59, 59, 1) },
     };
     for (const Case &c : cases) {
@@ -135,8 +136,9 @@ TEST_F(DateFilterTest, PreviousPeriod)
 TEST_F(DateFilterTest, CreationFallsBackToTheCurrentMonth)
 {
     tz.setNow(2025, 1, 15);
-    for (const DateFilter &f : { DateFilter::newMonthFilter(0, 5), DateFilter::newMonthFilter(2024, std::nullopt),
-             DateFilter::newMonthFilter(), DateFilter::newMonthFilter(2024, 0) }) {
+    for (const DateFilter &f :
+        { DateFilter::newMonthFilter(0, 5), DateFilter::newMonthFilter(2024, std::nullopt),
+            DateFilter::newMonthFilter(), DateFilter::newMonthFilter(2024, 0) }) {
         EXPECT_EQ(f.year, 2025);
         EXPECT_EQ(f.month, 1);
     }

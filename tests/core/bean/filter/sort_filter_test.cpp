@@ -6,7 +6,8 @@ namespace {
 
 TEST(SortFilter, ParseReadsWhatGetValueWrote)
 {
-    for (const SortFilter &f : { SortFilter(4, true), SortFilter(4, false), SortFilter(0, false), SortFilter(12, true) }) {
+    for (const SortFilter &f :
+        { SortFilter(4, true), SortFilter(4, false), SortFilter(0, false), SortFilter(12, true) }) {
         const auto back = SortFilter::parse(f.getValue());
         ASSERT_TRUE(back) << f.getValue().toStdString();
         EXPECT_EQ(back->field, f.field);

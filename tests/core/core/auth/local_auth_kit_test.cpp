@@ -22,7 +22,7 @@ protected:
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
         KV::setCipher([](const QString &t) { return Encrypt::aesEncrypt(t); },
-                      [](const QString &t) { return Encrypt::aesDecrypt(t); });
+            [](const QString &t) { return Encrypt::aesDecrypt(t); });
         AccountManager::resetForTest();
         AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok"));
         LocalAuthKit::resetForTest();
@@ -37,7 +37,10 @@ protected:
         Clock::setInstance(nullptr);
         KV::resetForTest();
     }
-    static QString storedCode() { return KV::getUserString(LocalAuthKit::kSecurityPinCode, QString()).value_or(QString()); }
+    static QString storedCode()
+    {
+        return KV::getUserString(LocalAuthKit::kSecurityPinCode, QString()).value_or(QString());
+    }
 
     QTemporaryDir dir;
     QStringList toasts;
@@ -63,8 +66,8 @@ TEST_F(LocalAuthKitTest, NeedAuthAfterMoreThanTheInterval)
         qint64 last;
         bool due;
     };
-    for (const Case c : { Case { 1'000'000 - 60000, false }, Case { 1'000'000 - 60001, true }, Case { 0, false },
-                          Case { -1, true }, Case { 1'000'000, false } })
+    for (const Case c : { Case { 1'000'000 - 60000, false }, Case { 1'000'000 - 60001, true },
+             Case { 0, false }, Case { -1, true }, Case { 1'000'000, false } })
         EXPECT_EQ(LocalAuthKit::needAuth(c.last), c.due) << c.last;
 }
 
@@ -146,7 +149,8 @@ TEST_F(LocalAuthKitTest, BiometricFailuresEndAsMinusOne)
             return [](bool v) -> QCoro::Task<bool> { co_return v; }(verified);
         });
         EXPECT_EQ(awaitTask(LocalAuthKit::showBioAuth()), c.result) << (c.code ? c.code : "answer");
-        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList {} : QStringList { c.toast }) << (c.code ? c.code : "answer");
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList {} : QStringList { c.toast })
+            << (c.code ? c.code : "answer");
     }
 }
 

@@ -11,9 +11,12 @@ protected:
         SettingsStoreFixture::SetUp();
         ApiConfigs::resetForTest();
         DeploySettings::overrideForTest(QStringLiteral("pub_image_host"), QStringLiteral("http://img.test/"));
-        DeploySettings::overrideForTest(QStringLiteral("guide_sharebook_url"), QStringLiteral("http://docs.test/share"));
-        DeploySettings::overrideForTest(QStringLiteral("guide_repeattask_url"), QStringLiteral("http://docs.test/repeat"));
-        DeploySettings::overrideForTest(QStringLiteral("guide_instalment_url"), QStringLiteral("http://docs.test/inst"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("guide_sharebook_url"), QStringLiteral("http://docs.test/share"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("guide_repeattask_url"), QStringLiteral("http://docs.test/repeat"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("guide_instalment_url"), QStringLiteral("http://docs.test/inst"));
         DeploySettings::overrideForTest(QStringLiteral("help_docs_host"), QStringLiteral("docs.test"));
     }
     void TearDown() override
@@ -34,18 +37,15 @@ TEST_F(ApiConfigsTest, GettersAnswerDefaultsBeforeAnyPush)
     EXPECT_EQ(ApiConfigs::getRepeatTaskGuideUrl(), QStringLiteral("http://docs.test/repeat"));
     EXPECT_EQ(ApiConfigs::getInstallmentGuideUrl(), QStringLiteral("http://docs.test/inst"));
     EXPECT_EQ(ApiConfigs::getMaxImportFileSize(), 5242880);
-    EXPECT_EQ(ApiConfigs::getPrivacyUrl(), QStringLiteral("https://docs.test/privacy_policy_android_hd.html"));
+    EXPECT_EQ(
+        ApiConfigs::getPrivacyUrl(), QStringLiteral("https://docs.test/privacy_policy_android_hd.html"));
 }
 
 TEST_F(ApiConfigsTest, PushedValuesKeepTheirKind)
 {
-    ApiConfigs::saveConfigs(Json{{"app_beian", "B-1"},
-                                 {"max_import_file_size", 1024},
-                                 {"sharebook_url", "http://s.test/"},
-                                 {"crashkit_enable", false},
-                                 {"version", {{"v", 3}}},
-                                 {"ratio", 1.5},
-                                 {"list", {1, 2}}});
+    ApiConfigs::saveConfigs(Json { { "app_beian", "B-1" }, { "max_import_file_size", 1024 },
+        { "sharebook_url", "http://s.test/" }, { "crashkit_enable", false }, { "version", { { "v", 3 } } },
+        { "ratio", 1.5 }, { "list", { 1, 2 } } });
     EXPECT_EQ(ApiConfigs::getAppBeiAn(), QStringLiteral("B-1"));
     EXPECT_EQ(ApiConfigs::getMaxImportFileSize(), 1024);
     EXPECT_EQ(ApiConfigs::getShareBookGuideUrl(), QStringLiteral("http://s.test/"));
@@ -55,7 +55,7 @@ TEST_F(ApiConfigsTest, PushedValuesKeepTheirKind)
     EXPECT_FALSE(KV::containsKey(QStringLiteral("apiconfa_list")));
     EXPECT_FALSE(ApiConfigs::save(QStringLiteral("ratio"), Json(1.5)));
 
-    ApiConfigs::saveConfigs(Json{{"sharebook_url", nullptr}});
+    ApiConfigs::saveConfigs(Json { { "sharebook_url", nullptr } });
     EXPECT_FALSE(KV::containsKey(QStringLiteral("apiconfa_sharebook_url")));
     EXPECT_EQ(ApiConfigs::getShareBookGuideUrl(), QStringLiteral("http://docs.test/share"));
 }
@@ -63,7 +63,7 @@ TEST_F(ApiConfigsTest, PushedValuesKeepTheirKind)
 TEST_F(ApiConfigsTest, CrashSwitchIsReadOncePerProcess)
 {
     EXPECT_TRUE(ApiConfigs::enableCrashKit());
-    ApiConfigs::saveConfigs(Json{{"crashkit_enable", false}});
+    ApiConfigs::saveConfigs(Json { { "crashkit_enable", false } });
     EXPECT_FALSE(ApiConfigs::getBool());
     EXPECT_TRUE(ApiConfigs::enableCrashKit()) << "takes effect in the next process";
     ApiConfigs::resetForTest();
@@ -72,7 +72,8 @@ TEST_F(ApiConfigsTest, CrashSwitchIsReadOncePerProcess)
 
 TEST_F(ApiConfigsTest, ValuesOfAnotherKindFallBackToTheDefault)
 {
-    ApiConfigs::saveConfigs(Json{{"sharebook_url", 7}, {"max_import_file_size", "big"}, {"crashkit_enable", "no"}});
+    ApiConfigs::saveConfigs(
+        Json { { "sharebook_url", 7 }, { "max_import_file_size", "big" }, { "crashkit_enable", "no" } });
     EXPECT_EQ(ApiConfigs::getShareBookGuideUrl(), QStringLiteral("http://docs.test/share"));
     EXPECT_EQ(ApiConfigs::getMaxImportFileSize(), 5242880);
     EXPECT_TRUE(ApiConfigs::getBool());

@@ -13,9 +13,12 @@ protected:
     void SetUp() override
     {
         SettingsStoreFixture::SetUp();
-        DeploySettings::overrideForTest(QStringLiteral("api_host_china"), QStringLiteral("https://api.cn.test/"));
-        DeploySettings::overrideForTest(QStringLiteral("api_host_china_2"), QStringLiteral("https://backup.cn.test/"));
-        DeploySettings::overrideForTest(QStringLiteral("api_host_overseas"), QStringLiteral("https://api.xp.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_host_china"), QStringLiteral("https://api.cn.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_host_china_2"), QStringLiteral("https://backup.cn.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_host_overseas"), QStringLiteral("https://api.xp.test/"));
         DeploySettings::overrideForTest(QStringLiteral("res_host"), QStringLiteral("http://res.test/"));
         ServerHostConfig::resetForTest();
         RecordServices::reset();
@@ -56,7 +59,8 @@ TEST_F(ServerHostConfigTest, HostChoiceWithinTheChinaSet)
 
     restart();
     EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("https://backup.cn.test/"));
-    EXPECT_EQ(ServerHostConfig::_getChinaConfig().getConfigHost(), QStringLiteral("https://api.announced.test/"));
+    EXPECT_EQ(
+        ServerHostConfig::_getChinaConfig().getConfigHost(), QStringLiteral("https://api.announced.test/"));
 }
 
 TEST_F(ServerHostConfigTest, StoredHostsGainTheirSlashAndTheStoredDefaultWins)
@@ -65,13 +69,15 @@ TEST_F(ServerHostConfigTest, StoredHostsGainTheirSlashAndTheStoredDefaultWins)
     KV::saveSysString(QStringLiteral("select_api_host2"), QStringLiteral("https://picked.test"));
     KV::saveSysString(QStringLiteral("configkit_overseas_api_host"), QStringLiteral("https://cfg.xp.test"));
     EXPECT_EQ(ServerHostConfig::getSelectHost(), QStringLiteral("https://picked.test/"));
-    EXPECT_EQ(ServerHostConfig::_getChinaConfig().getConfigHost(), QStringLiteral("https://api.stored.test/"));
+    EXPECT_EQ(
+        ServerHostConfig::_getChinaConfig().getConfigHost(), QStringLiteral("https://api.stored.test/"));
     EXPECT_EQ(ServerHostConfig::_getOverseasConfig().getConfigHost(), QStringLiteral("https://cfg.xp.test/"));
     EXPECT_EQ(ServerHostConfig::_getChinaConfig().configHostKey(), QStringLiteral("configkit__api_host"));
-    EXPECT_EQ(ServerHostConfig::_getOverseasConfig().selectHostKey(), QStringLiteral("overseasselect_api_host2"));
+    EXPECT_EQ(
+        ServerHostConfig::_getOverseasConfig().selectHostKey(), QStringLiteral("overseasselect_api_host2"));
 
-    const QList<Host> expected{{QStringLiteral("client-api"), QStringLiteral("https://api.stored.test/")},
-                               {QStringLiteral("client-backup"), QStringLiteral("https://backup.cn.test/")}};
+    const QList<Host> expected { { QStringLiteral("client-api"), QStringLiteral("https://api.stored.test/") },
+        { QStringLiteral("client-backup"), QStringLiteral("https://backup.cn.test/") } };
     EXPECT_EQ(ServerHostConfig::getSelectHostList(), expected);
 }
 
@@ -82,7 +88,7 @@ TEST_F(ServerHostConfigTest, EachRegionKeepsItsOwnHosts)
     EXPECT_TRUE(ImageHostConfig::isOverseas());
     EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("https://api.xp.test/"));
     EXPECT_EQ(ServerHostConfig::getSelectHostList(),
-              (QList<Host>{{QStringLiteral("client-api"), QStringLiteral("https://api.xp.test/")}}));
+        (QList<Host> { { QStringLiteral("client-api"), QStringLiteral("https://api.xp.test/") } }));
     ServerHostConfig::updateOverSeasConfigHost(QStringLiteral("https://cfg.xp.test/"));
     EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("https://cfg.xp.test/"));
 
@@ -101,10 +107,12 @@ TEST_F(ServerHostConfigTest, EachRegionKeepsItsOwnHosts)
 
 TEST_F(ServerHostConfigTest, ResourceHostAndProxy)
 {
-    EXPECT_EQ(ServerHostConfig::getResUrl(QStringLiteral("icon/a.png")), QStringLiteral("http://res.test/icon/a.png"));
+    EXPECT_EQ(ServerHostConfig::getResUrl(QStringLiteral("icon/a.png")),
+        QStringLiteral("http://res.test/icon/a.png"));
     ServerHostConfig::updateResHost(QStringLiteral("http://res2.test/"));
     restart();
-    EXPECT_EQ(ServerHostConfig::getResUrl(QStringLiteral("icon/a.png")), QStringLiteral("http://res2.test/icon/a.png"));
+    EXPECT_EQ(ServerHostConfig::getResUrl(QStringLiteral("icon/a.png")),
+        QStringLiteral("http://res2.test/icon/a.png"));
 
     EXPECT_EQ(ServerHostConfig::getServerProxy(), QString());
     ApiHttpClient::shared();

@@ -33,23 +33,23 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitches[] = {
-    {"tagon", &UserApiConfigs::isTagEnabled, false},
-    {"billtimeon", &UserApiConfigs::isBillTimeOpen, false},
-    {"billflag", &UserApiConfigs::isBillFlagOpen, true},
-    {"billimageon", &UserApiConfigs::isBillImageOpen, true},
-    {"baoxiaoon", &UserApiConfigs::isBaoXiaoOpen, false},
-    {"mcurrency", &UserApiConfigs::isMultiCurrencyOpen, false},
-    {"assetrecord", &UserApiConfigs::isAssetRecordOpened, false},
-    {"graceperiod", &UserApiConfigs::isGracePeriodEnabled, true},
-    {"asseton2", &UserApiConfigs::isAssetOpen, true},
-    {"expandsublist", &UserApiConfigs::isExpandSubList, true},
-    {"thousands", &UserApiConfigs::isThousandsEnabled, false},
-    {"moneycolor", &UserApiConfigs::getMoneyColorFlag, true},
-    {"stat_show_mom", &UserApiConfigs::isStatShowMoM, true},
-    {"open_debt_loan", &UserApiConfigs::isOpenDebtLoan, true},
-    {"billremarkfirst", &UserApiConfigs::isBillRemarkFirstOpen, false},
-    {"billfullcategory", &UserApiConfigs::isBillFullCategoryOpen, false},
-    {"billshowicon", &UserApiConfigs::isBillShowIconOpen, false},
+    { "tagon", &UserApiConfigs::isTagEnabled, false },
+    { "billtimeon", &UserApiConfigs::isBillTimeOpen, false },
+    { "billflag", &UserApiConfigs::isBillFlagOpen, true },
+    { "billimageon", &UserApiConfigs::isBillImageOpen, true },
+    { "baoxiaoon", &UserApiConfigs::isBaoXiaoOpen, false },
+    { "mcurrency", &UserApiConfigs::isMultiCurrencyOpen, false },
+    { "assetrecord", &UserApiConfigs::isAssetRecordOpened, false },
+    { "graceperiod", &UserApiConfigs::isGracePeriodEnabled, true },
+    { "asseton2", &UserApiConfigs::isAssetOpen, true },
+    { "expandsublist", &UserApiConfigs::isExpandSubList, true },
+    { "thousands", &UserApiConfigs::isThousandsEnabled, false },
+    { "moneycolor", &UserApiConfigs::getMoneyColorFlag, true },
+    { "stat_show_mom", &UserApiConfigs::isStatShowMoM, true },
+    { "open_debt_loan", &UserApiConfigs::isOpenDebtLoan, true },
+    { "billremarkfirst", &UserApiConfigs::isBillRemarkFirstOpen, false },
+    { "billfullcategory", &UserApiConfigs::isBillFullCategoryOpen, false },
+    { "billshowicon", &UserApiConfigs::isBillShowIconOpen, false },
 };
 } // namespace
 
@@ -68,7 +68,8 @@ TEST_F(UserApiConfigsTest, EverySwitchHasItsDefaultAndFollowsTheServer)
     save(flipped);
     for (const SwitchCase &s : kSwitches) {
         EXPECT_EQ(s.getter(), !s.def) << s.key;
-        EXPECT_EQ(KV::getSysInt(QStringLiteral("confu_") + QString::fromLatin1(s.key)), s.def ? 0 : 1) << s.key;
+        EXPECT_EQ(KV::getSysInt(QStringLiteral("confu_") + QString::fromLatin1(s.key)), s.def ? 0 : 1)
+            << s.key;
     }
 }
 
@@ -86,7 +87,7 @@ TEST_F(UserApiConfigsTest, LegacySystemEntryMovesToTheUserOnFirstRead)
     EXPECT_EQ(KV::getSysInt(QStringLiteral("7_confu_billflag")), 0);
 
     KV::saveSysInt(QStringLiteral("billtimeon"), 1);
-    save(Json{{"billtimeon", false}});
+    save(Json { { "billtimeon", false } });
     EXPECT_FALSE(KV::containsKey(QStringLiteral("billtimeon"))) << "a boolean write drops the legacy entry";
     EXPECT_FALSE(UserApiConfigs::isBillTimeOpen());
 }
@@ -94,42 +95,42 @@ TEST_F(UserApiConfigsTest, LegacySystemEntryMovesToTheUserOnFirstRead)
 TEST_F(UserApiConfigsTest, WeekStart)
 {
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 1);
-    save(Json{{"week", 6}});
+    save(Json { { "week", 6 } });
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 6);
-    save(Json{{"weekstart", "sun"}});
+    save(Json { { "weekstart", "sun" } });
     EXPECT_FALSE(KV::containsKey(QStringLiteral("confu_week")));
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 7);
-    save(Json{{"weekstart", "sat"}});
+    save(Json { { "weekstart", "sat" } });
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 6);
-    save(Json{{"weekstart", "tue"}});
+    save(Json { { "weekstart", "tue" } });
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 1);
-    save(Json{{"week", 3}});
+    save(Json { { "week", 3 } });
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 1);
-    save(Json{{"week", nullptr}, {"weekstart", 5}});
+    save(Json { { "week", nullptr }, { "weekstart", 5 } });
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 1) << "an unreadable text counts as Monday";
 }
 
 TEST_F(UserApiConfigsTest, WritesByKindAndCachedValuesFollowAtOnce)
 {
     EXPECT_TRUE(UserApiConfigs::getMoneyColorFlag());
-    save(Json{{"moneycolor", 0}});
+    save(Json { { "moneycolor", 0 } });
     EXPECT_FALSE(UserApiConfigs::getMoneyColorFlag());
     KV::saveSysInt(QStringLiteral("confu_moneycolor"), 1);
     EXPECT_FALSE(UserApiConfigs::getMoneyColorFlag()) << "served from the cache";
 
-    save(Json{{"weeklyentry", -1}, {"obj", {{"a", 1}}}, {"ratio", 1.5}, {"list", {1}}});
+    save(Json { { "weeklyentry", -1 }, { "obj", { { "a", 1 } } }, { "ratio", 1.5 }, { "list", { 1 } } });
     EXPECT_EQ(UserApiConfigs::getInt(QStringLiteral("weeklyentry")), -1);
     EXPECT_EQ(UserApiConfigs::getString(QStringLiteral("obj"), std::nullopt), QStringLiteral(R"({"a":1})"));
     EXPECT_FALSE(KV::containsKey(QStringLiteral("confu_ratio")));
     EXPECT_FALSE(KV::containsKey(QStringLiteral("confu_list")));
 
-    save(Json{{"weeklyentry", nullptr}});
+    save(Json { { "weeklyentry", nullptr } });
     EXPECT_FALSE(UserApiConfigs::getInt(QStringLiteral("weeklyentry")).has_value());
 }
 
 TEST_F(UserApiConfigsTest, AWrongKindForACachedKeyEndsTheSave)
 {
-    save(Json{{"tagon", 1}, {"thousands", true}, {"billflag", 0}});
+    save(Json { { "tagon", 1 }, { "thousands", true }, { "billflag", 0 } });
     EXPECT_TRUE(UserApiConfigs::isTagEnabled()) << "saved before the error";
     EXPECT_FALSE(KV::containsKey(QStringLiteral("confu_thousands")));
     EXPECT_TRUE(UserApiConfigs::isBillFlagOpen()) << "not reached";
@@ -145,18 +146,18 @@ TEST_F(UserApiConfigsTest, BaseCurrency)
     UserApiConfigs::updateBaseCurrency(QStringLiteral("USD"));
     EXPECT_EQ(currencyResets, 1) << "an equal code does nothing";
 
-    save(Json{{"mcurrency", 1}});
+    save(Json { { "mcurrency", 1 } });
     EXPECT_TRUE(UserApiConfigs::isMultiCurrencyOpen());
     EXPECT_EQ(currencyResets, 2);
 
-    save(Json{{"basecur", nullptr}});
+    save(Json { { "basecur", nullptr } });
     EXPECT_EQ(UserApiConfigs::getBaseCurrency(), QStringLiteral("CNY")) << "removed, so the default again";
 }
 
 TEST_F(UserApiConfigsTest, SignOutAndASecondUserDropTheCachedFlags)
 {
     useSessionUser(QStringLiteral("1"));
-    save(Json{{"thousands", 1}, {"basecur", "HKD"}, {"mcurrency", 1}, {"moneycolor", 0}});
+    save(Json { { "thousands", 1 }, { "basecur", "HKD" }, { "mcurrency", 1 }, { "moneycolor", 0 } });
     ASSERT_TRUE(UserApiConfigs::isThousandsEnabled());
 
     // Another user signs in without a sign-out in between.
@@ -172,7 +173,8 @@ TEST_F(UserApiConfigsTest, SignOutAndASecondUserDropTheCachedFlags)
 
     UserApiConfigs::resetUserCaches();
     KV::saveUserInt(QStringLiteral("confu_thousands"), 0);
-    EXPECT_FALSE(UserApiConfigs::isThousandsEnabled()) << "the sign-out reset makes the next read go to the store";
+    EXPECT_FALSE(UserApiConfigs::isThousandsEnabled())
+        << "the sign-out reset makes the next read go to the store";
 }
 
 TEST_F(UserApiConfigsTest, SignedOutSwitchesShareOneUnprefixedSet)
@@ -193,15 +195,15 @@ TEST_F(UserApiConfigsTest, CouponDefaultDependsOnTheRegistrationTime)
         bool on;
     };
     const Case cases[] = {
-        {"registered one second before", Json{{"id", "9"}, {"time", 1655135999}}, true},
-        {"registered at the boundary", Json{{"id", "9"}, {"time", 1655136000}}, false},
-        {"without a registration time", Json{{"id", "9"}}, false},
+        { "registered one second before", Json { { "id", "9" }, { "time", 1655135999 } }, true },
+        { "registered at the boundary", Json { { "id", "9" }, { "time", 1655136000 } }, false },
+        { "without a registration time", Json { { "id", "9" } }, false },
     };
     for (const Case &c : cases) {
         AccountManager::instance().onPreLogin(c.user, QStringLiteral("tok"));
         EXPECT_EQ(UserApiConfigs::isCouponOpen(), c.on) << c.what;
     }
-    save(Json{{"couponon", 1}});
+    save(Json { { "couponon", 1 } });
     EXPECT_TRUE(UserApiConfigs::isCouponOpen());
 }
 

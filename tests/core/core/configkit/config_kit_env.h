@@ -23,9 +23,12 @@ protected:
         KV::init();
         ASSERT_TRUE(server.start());
         DeploySettings::overrideForTest(QStringLiteral("config_host"), server.baseUrl());
-        DeploySettings::overrideForTest(QStringLiteral("api_host_china"), QStringLiteral("https://api.cn.test/"));
-        DeploySettings::overrideForTest(QStringLiteral("api_host_china_2"), QStringLiteral("https://api2.cn.test/"));
-        DeploySettings::overrideForTest(QStringLiteral("api_host_overseas"), QStringLiteral("https://api.xp.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_host_china"), QStringLiteral("https://api.cn.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_host_china_2"), QStringLiteral("https://api2.cn.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("api_host_overseas"), QStringLiteral("https://api.xp.test/"));
         DeploySettings::overrideForTest(QStringLiteral("res_host"), QStringLiteral("http://res.test/"));
         ServerHostConfig::resetForTest();
         OpenPanel::resetForTest();
@@ -46,5 +49,5 @@ protected:
 
     QTemporaryDir dir;
     StandInServer server;
-    ConfigPeer peer{server};
+    ConfigPeer peer { server };
 };

@@ -9,7 +9,8 @@ constexpr qint64 kNow = 1'700'000'000'000;
 
 Json appList(const char *name)
 {
-    return Json{{"enable", true}, {"title", " Apps "}, {"items", {{{"name", name}, {"url", "https://a.test/"}}}}};
+    return Json { { "enable", true }, { "title", " Apps " },
+        { "items", { { { "name", name }, { "url", "https://a.test/" } } } } };
 }
 
 class VoraZuraTest : public ConfigHostFixture {
@@ -21,7 +22,7 @@ protected:
     }
     std::optional<VoraZuraData> pull() { return awaitTask(VoraZuraAPI::pull()); }
 
-    ScopedManualClock clock{kNow};
+    ScopedManualClock clock { kNow };
 };
 } // namespace
 
@@ -56,8 +57,9 @@ TEST_F(VoraZuraTest, ReadingIsTolerantOfKeysAndKinds)
     EXPECT_EQ(d.items[1].resolveLaunchUrl(), QStringLiteral("https://w.test/"));
     EXPECT_EQ(d.items[1].icon, QString());
 
-    EXPECT_FALSE(VoraZuraData::fromJson(Json{{"enable", "true"}, {"items", appList("A")["items"]}}).enable);
-    EXPECT_FALSE(VoraZuraData::fromJson(Json{{"enable", true}}).shouldShow()) << "no items";
+    EXPECT_FALSE(
+        VoraZuraData::fromJson(Json { { "enable", "true" }, { "items", appList("A")["items"] } }).enable);
+    EXPECT_FALSE(VoraZuraData::fromJson(Json { { "enable", true } }).shouldShow()) << "no items";
 
     const VoraZuraData back = VoraZuraData::fromJson(d.toJson());
     EXPECT_EQ(back.items, d.items);
@@ -71,7 +73,8 @@ TEST_F(VoraZuraTest, OnHarmonyTheListIsCachedForAnHour)
     auto d = pull();
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->items[0].name, QStringLiteral("First"));
-    EXPECT_EQ(server.requestsTo("/vorazura.json")[0].header("user-agent"), "Mozilla/5.0;Dovane/4.5.7(1577);Platform/windows;");
+    EXPECT_EQ(server.requestsTo("/vorazura.json")[0].header("user-agent"),
+        "Mozilla/5.0;Dovane/4.5.7(1577);Platform/windows;");
 
     peer.setFile("/vorazura.json", appList("Second"));
     clock.clock->advanceMs(3600000);
@@ -81,7 +84,7 @@ TEST_F(VoraZuraTest, OnHarmonyTheListIsCachedForAnHour)
     clock.clock->advanceMs(1);
     EXPECT_EQ(pull()->items[0].name, QStringLiteral("Second"));
 
-    for (PeerFault fault : {PeerFault::Http500, PeerFault::NotJson}) {
+    for (PeerFault fault : { PeerFault::Http500, PeerFault::NotJson }) {
         clock.clock->advanceMs(3600001);
         server.setFault("/vorazura.json", fault, 1);
         EXPECT_EQ(pull()->items[0].name, QStringLiteral("Second")) << "a failed fetch answers the older list";
@@ -89,7 +92,8 @@ TEST_F(VoraZuraTest, OnHarmonyTheListIsCachedForAnHour)
 
     peer.setFile("/vorazura.json", Json(dumpJson(appList("Wrapped")).toStdString()));
     clock.clock->advanceMs(3600001);
-    EXPECT_EQ(pull()->items[0].name, QStringLiteral("Wrapped")) << "a JSON text holding the object is decoded";
+    EXPECT_EQ(pull()->items[0].name, QStringLiteral("Wrapped"))
+        << "a JSON text holding the object is decoded";
 
     awaitTask(VoraZuraAPI::setDisabled());
     EXPECT_TRUE(VoraZuraAPI::isDisabled());

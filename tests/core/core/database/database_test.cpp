@@ -7,22 +7,24 @@
 
 namespace {
 
-class DatabaseTest : public DbTestEnv {};
+class DatabaseTest : public DbTestEnv { };
 
 // The layout of the file as SQLite reports it, one line per fact, in the
 // order the objects were created.
 QStringList describeSchema(SqlConnection &c)
 {
     QStringList out;
-    const auto objects = c.rawQuery(
-        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
+    const auto objects
+        = c.rawQuery(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
     for (const Json &o : objects) {
         const QString type = fromStd(o["type"].get<std::string>());
         const QString name = fromStd(o["name"].get<std::string>());
-        out << QStringLiteral("object %1 %2 on %3").arg(type, name, fromStd(o["tbl_name"].get<std::string>()));
+        out << QStringLiteral("object %1 %2 on %3")
+                   .arg(type, name, fromStd(o["tbl_name"].get<std::string>()));
         if (!o["sql"].is_null()) {
             QString sql = fromStd(o["sql"].get<std::string>());
-            sql.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+            sql.replace(QLatin1String("\\"), QLatin1String("\\\\"))
+                .replace(QLatin1String("\n"), QLatin1String("\\n"));
             out << QStringLiteral("sql ") + sql;
         }
         if (type != QLatin1String("table"))
@@ -56,21 +58,23 @@ TEST_F(DatabaseTest, NewFileHasExactlyTheCurrentSchema)
     ASSERT_FALSE(golden.isEmpty());
     for (int i = 0; i < std::max(actual.size(), golden.size()); ++i) {
         ASSERT_EQ(i < actual.size() ? actual[i] : QStringLiteral("<missing>"),
-                  i < golden.size() ? golden[i] : QStringLiteral("<extra>"))
+            i < golden.size() ? golden[i] : QStringLiteral("<extra>"))
             << "first difference at line " << i + 1;
     }
     EXPECT_TRUE(QFile::exists(dbPath()));
     EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
     EXPECT_EQ(onDb<QString>([](SqlConnection &c) {
-                  return fromStd(c.rawQuery(QStringLiteral("PRAGMA journal_mode")).front()["journal_mode"].get<std::string>());
-              }),
-              QStringLiteral("wal"));
+        return fromStd(
+            c.rawQuery(QStringLiteral("PRAGMA journal_mode")).front()["journal_mode"].get<std::string>());
+    }),
+        QStringLiteral("wal"));
 }
 
 TEST_F(DatabaseTest, StoredCurrentVersionRunsNoStep)
 {
-    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
-                      QStringLiteral("PRAGMA user_version = 964") });
+    sqlOn(dbPath(),
+        { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
+            QStringLiteral("PRAGMA user_version = 964") });
     const QStringList tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
     EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
 }
@@ -79,8 +83,9 @@ TEST_F(DatabaseTest, StoredCurrentVersionRunsNoStep)
 // even its journal mode), whatever is asked of it, and every use says why.
 TEST_F(DatabaseTest, NewerStoredVersionIsRefusedAndLeftUntouched)
 {
-    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
-                      QStringLiteral("INSERT INTO category VALUES (7)"), QStringLiteral("PRAGMA user_version = 970") });
+    sqlOn(dbPath(),
+        { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY)"),
+            QStringLiteral("INSERT INTO category VALUES (7)"), QStringLiteral("PRAGMA user_version = 970") });
     auto bytes = [this] {
         QFile f(dbPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -88,7 +93,8 @@ TEST_F(DatabaseTest, NewerStoredVersionIsRefusedAndLeftUntouched)
     const QByteArray before = bytes();
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("INSERT INTO category VALUES (8)")); });
+            onDb<void>(
+                [](SqlConnection &c) { c.execute(QStringLiteral("INSERT INTO category VALUES (8)")); });
             ADD_FAILURE() << "a newer file was opened";
         } catch (const DbError &e) {
             EXPECT_EQ(e.kind(), DbError::Kind::NewerVersion) << e.what();
@@ -103,11 +109,14 @@ TEST_F(DatabaseTest, NewerStoredVersionIsRefusedAndLeftUntouched)
 
 TEST_F(DatabaseTest, FileInOldLocationIsMovedThenUpgraded)
 {
-    const QString old = QDir(dir.path() + QStringLiteral("/documents")).filePath(QStringLiteral("dovaneapp.db"));
+    const QString old
+        = QDir(dir.path() + QStringLiteral("/documents")).filePath(QStringLiteral("dovaneapp.db"));
     QDir().mkpath(QFileInfo(old).path());
-    sqlOn(old, { QStringLiteral("CREATE TABLE user_bill (id INTEGER PRIMARY KEY, money NUMBER NOT NULL)"),
-                 QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY, name TEXT)"),
-                 QStringLiteral("INSERT INTO user_bill VALUES (7, 12.5)"), QStringLiteral("PRAGMA user_version = 963") });
+    sqlOn(old,
+        { QStringLiteral("CREATE TABLE user_bill (id INTEGER PRIMARY KEY, money NUMBER NOT NULL)"),
+            QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY, name TEXT)"),
+            QStringLiteral("INSERT INTO user_bill VALUES (7, 12.5)"),
+            QStringLiteral("PRAGMA user_version = 963") });
 
     const auto tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
     EXPECT_TRUE(tables.contains(QStringLiteral("image_upload_trace")));
@@ -121,10 +130,13 @@ TEST_F(DatabaseTest, FileInOldLocationIsMovedThenUpgraded)
 
 TEST_F(DatabaseTest, FileInBothLocationsUsesTheNewOneAndLeavesTheOld)
 {
-    const QString old = QDir(dir.path() + QStringLiteral("/documents")).filePath(QStringLiteral("dovaneapp.db"));
+    const QString old
+        = QDir(dir.path() + QStringLiteral("/documents")).filePath(QStringLiteral("dovaneapp.db"));
     QDir().mkpath(QFileInfo(old).path());
-    sqlOn(old, { QStringLiteral("CREATE TABLE old_marker (x)"), QStringLiteral("PRAGMA user_version = 964") });
-    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id)"), QStringLiteral("PRAGMA user_version = 964") });
+    sqlOn(
+        old, { QStringLiteral("CREATE TABLE old_marker (x)"), QStringLiteral("PRAGMA user_version = 964") });
+    sqlOn(dbPath(),
+        { QStringLiteral("CREATE TABLE category (id)"), QStringLiteral("PRAGMA user_version = 964") });
     const auto tables = onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); });
     EXPECT_EQ(tables, QStringList { QStringLiteral("category") });
     EXPECT_TRUE(QFile::exists(old));
@@ -154,7 +166,8 @@ TEST_F(DatabaseTest, CloseThenUseOpensAgainAndRecreatesADeletedFile)
     const int after = awaitTask(DBProvider::db().database());
     EXPECT_NE(before, after);
     EXPECT_TRUE(QFile::exists(dbPath()));
-    EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 29); // with sqlite_sequence
+    EXPECT_EQ(
+        onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 29); // with sqlite_sequence
 }
 
 TEST_F(DatabaseTest, BodiesRunOffTheCallerThreadInIssueOrder)
@@ -171,9 +184,8 @@ TEST_F(DatabaseTest, BodiesRunOffTheCallerThreadInIssueOrder)
     for (int i = 0; i < 20; ++i) {
         writes.push_back(DBProvider::db().run<void>(
             [i](SqlConnection &c) { c.execute(QStringLiteral("INSERT INTO seq VALUES (?)"), { i }); }));
-        reads.push_back(DBProvider::db().run<int>([](SqlConnection &c) {
-            return int(c.rawQuery(QStringLiteral("SELECT n FROM seq")).size());
-        }));
+        reads.push_back(DBProvider::db().run<int>(
+            [](SqlConnection &c) { return int(c.rawQuery(QStringLiteral("SELECT n FROM seq")).size()); }));
     }
     for (int i = 0; i < 20; ++i) {
         awaitTask(std::move(writes[size_t(i)]));
@@ -211,24 +223,28 @@ TEST_F(DatabaseTest, TransactionGuardRollsBackAThrowingBody)
 {
     onDb<void>([](SqlConnection &c) { c.execute(QStringLiteral("CREATE TABLE t (n INTEGER)")); });
     EXPECT_THROW(onDb<void>([](SqlConnection &c) {
-                     c.transaction([&] {
-                         c.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
-                         throw std::runtime_error("stop");
-                     });
-                 }),
-                 std::runtime_error);
-    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return int(c.rawQuery(QStringLiteral("SELECT * FROM t")).size()); }), 0);
+        c.transaction([&] {
+            c.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+            throw std::runtime_error("stop");
+        });
+    }),
+        std::runtime_error);
+    EXPECT_EQ(
+        onDb<int>([](SqlConnection &c) { return int(c.rawQuery(QStringLiteral("SELECT * FROM t")).size()); }),
+        0);
     EXPECT_FALSE(onDb<bool>([](SqlConnection &c) { return c.inTransaction(); }));
 }
 
 TEST_F(DatabaseTest, NamesThatAreNotPlainIdentifiersAreRefused)
 {
-    EXPECT_THROW(onDb<int>([](SqlConnection &c) { return int(c.query(QStringLiteral("category; DROP TABLE x")).size()); }),
-                 std::invalid_argument);
+    EXPECT_THROW(onDb<int>([](SqlConnection &c) {
+        return int(c.query(QStringLiteral("category; DROP TABLE x")).size());
+    }),
+        std::invalid_argument);
     EXPECT_THROW(onDb<qint64>([](SqlConnection &c) {
-                     return c.insert(QStringLiteral("category"), Json { { "name) VALUES (1); --", 1 } });
-                 }),
-                 std::invalid_argument);
+        return c.insert(QStringLiteral("category"), Json { { "name) VALUES (1); --", 1 } });
+    }),
+        std::invalid_argument);
 }
 
 TEST_F(DatabaseTest, AJobIssuedAfterTheThreadStoppedFailsInsteadOfHanging)

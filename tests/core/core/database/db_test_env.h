@@ -61,8 +61,7 @@ protected:
     }
 
     // Runs a body on the database thread through the provider.
-    template<typename R>
-    static R onDb(std::function<R(SqlConnection &)> body)
+    template<typename R> static R onDb(std::function<R(SqlConnection &)> body)
     {
         return awaitTask(DBProvider::db().run<R>(std::move(body)));
     }
@@ -79,7 +78,7 @@ protected:
     {
         QStringList names;
         for (const Json &row :
-             c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")))
+            c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")))
             names << fromStd(row["name"].get<std::string>());
         return names;
     }
@@ -93,11 +92,12 @@ protected:
             c.execute(QStringLiteral("INSERT INTO category (id, name) VALUES (1, '工资')"));
             for (int i = 0; i < 400; ++i)
                 c.execute(QStringLiteral("INSERT INTO user_bill (id, money, remark) VALUES (?, 1, ?)"),
-                          { i + 1, QStringLiteral("备注%1").arg(i).repeated(30) });
+                    { i + 1, QStringLiteral("备注%1").arg(i).repeated(30) });
         });
         awaitTask(DBProvider::db().close());
-        const auto facts = sqlOn(dbPath(), { QStringLiteral("PRAGMA page_size"),
-                                             QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='user_bill'") });
+        const auto facts = sqlOn(dbPath(),
+            { QStringLiteral("PRAGMA page_size"),
+                QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='user_bill'") });
         ASSERT_EQ(facts.size(), 2u);
         const qint64 pageSize = facts[0].front().toLongLong();
         const qint64 root = facts[1].front().toLongLong();

@@ -8,8 +8,8 @@ protected:
     void SetUp() override
     {
         DbTestEnv::SetUp();
-        SqliteMalformedChecker::setSyncHooks({ [this] { calls << QStringLiteral("reset"); },
-                                               [this] { calls << QStringLiteral("sync"); } });
+        SqliteMalformedChecker::setSyncHooks(
+            { [this] { calls << QStringLiteral("reset"); }, [this] { calls << QStringLiteral("sync"); } });
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
         onDb<void>([](SqlConnection &c) {
             for (int i = 0; i < 200; ++i)
                 c.execute(QStringLiteral("INSERT INTO category (id, name) VALUES (?, ?)"),
-                          { i, QStringLiteral("分类%1").arg(i).repeated(20) });
+                    { i, QStringLiteral("分类%1").arg(i).repeated(20) });
         });
         awaitTask(DBProvider::db().close());
     }
@@ -60,19 +60,22 @@ TEST_F(MalformedCheckerTest, DamagedFilesAreReported)
         std::function<void()> make;
     };
     const Case cases[] = {
-        { "not an SQLite file", [this] { writeFile(QByteArray("this is a text file, not a database\n").repeated(200)); } },
+        { "not an SQLite file",
+            [this] { writeFile(QByteArray("this is a text file, not a database\n").repeated(200)); } },
         { "truncated file",
-          [this] {
-              makeFilledDatabase();
-              QFile f(dbPath());
-              ASSERT_TRUE(f.resize(3 * 4096));
-          } },
-        { "a broken page that only a check of the whole file meets", [this] { makeFileWithBrokenBillPage(); } },
+            [this] {
+                makeFilledDatabase();
+                QFile f(dbPath());
+                ASSERT_TRUE(f.resize(3 * 4096));
+            } },
+        { "a broken page that only a check of the whole file meets",
+            [this] { makeFileWithBrokenBillPage(); } },
         { "no category table",
-          [this] {
-              sqlOn(dbPath(), { QStringLiteral("CREATE TABLE user_bill (id INTEGER PRIMARY KEY)"),
-                                QStringLiteral("PRAGMA user_version = 964") });
-          } },
+            [this] {
+                sqlOn(dbPath(),
+                    { QStringLiteral("CREATE TABLE user_bill (id INTEGER PRIMARY KEY)"),
+                        QStringLiteral("PRAGMA user_version = 964") });
+            } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,9 +112,10 @@ TEST_F(MalformedCheckerTest, RepairWithoutAFileStillResetsAndSyncs)
 
 TEST_F(MalformedCheckerTest, LockedFileIsNotDamageAndIsLeftAlone)
 {
-    sqlOn(dbPath(), { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY, name TEXT)"),
-                      QStringLiteral("INSERT INTO category VALUES (1, '工资')"),
-                      QStringLiteral("PRAGMA user_version = 964") });
+    sqlOn(dbPath(),
+        { QStringLiteral("CREATE TABLE category (id INTEGER PRIMARY KEY, name TEXT)"),
+            QStringLiteral("INSERT INTO category VALUES (1, '工资')"),
+            QStringLiteral("PRAGMA user_version = 964") });
     const QByteArray before = bytesOf(dbPath());
     {
         // Another program holds the file exclusively.

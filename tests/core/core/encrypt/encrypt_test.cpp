@@ -6,7 +6,10 @@
 #include <openssl/evp.h>
 
 namespace {
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 
 // NIST SP 800-38A, F.5.5 CTR-AES256.Encrypt.
 const QByteArray kNistKey = hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
@@ -19,12 +22,13 @@ const QByteArray kNistCipher = hex("601ec313775789a5b7a7f504bbf3d228"
 QByteArray aesEcbBlock(const QByteArray &key, const QByteArray &block)
 {
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char *>(key.constData()), nullptr);
+    EVP_EncryptInit_ex(
+        ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char *>(key.constData()), nullptr);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
     QByteArray out(32, 0);
     int len = 0;
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                      reinterpret_cast<const unsigned char *>(block.constData()), int(block.size()));
+        reinterpret_cast<const unsigned char *>(block.constData()), int(block.size()));
     EVP_CIPHER_CTX_free(ctx);
     return out.left(16);
 }
@@ -65,10 +69,10 @@ TEST_F(EncryptTest, RoundTripsTextsAndKeepsTheBlockLengths)
         int base64Length;
     };
     const Case cases[] = {
-        {QString(), 24},                                   // one block of padding
-        {QStringLiteral("0123456789abcdef"), 44},          // 16 bytes give 32
-        {QStringLiteral("记账 1234 ✓"), 24},                 // 15 UTF-8 bytes
-        {QStringLiteral("u_actok2_token-value-with-more-than-one-block"), 64},
+        { QString(), 24 }, // one block of padding
+        { QStringLiteral("0123456789abcdef"), 44 }, // 16 bytes give 32
+        { QStringLiteral("记账 1234 ✓"), 24 }, // 15 UTF-8 bytes
+        { QStringLiteral("u_actok2_token-value-with-more-than-one-block"), 64 },
     };
     for (const Case &c : cases) {
         const QString cipher = Encrypt::aesEncrypt(c.plain);
@@ -82,7 +86,8 @@ TEST_F(EncryptTest, UsesTheDeploymentKeyAndIv)
 {
     const QString before = Encrypt::aesEncrypt(QStringLiteral("1234"));
     DeploySettings::overrideForTest(QStringLiteral("aes_key_b64"), QString::fromLatin1(kNistKey.toBase64()));
-    DeploySettings::overrideForTest(QStringLiteral("aes_iv_b64"), QString::fromLatin1(kNistCounter.toBase64()));
+    DeploySettings::overrideForTest(
+        QStringLiteral("aes_iv_b64"), QString::fromLatin1(kNistCounter.toBase64()));
     const QString after = Encrypt::aesEncrypt(QStringLiteral("1234"));
     EXPECT_NE(before, after);
     EXPECT_EQ(after.toLatin1(), Encrypt::encryptBytes("1234", kNistKey, kNistCounter).toBase64());
@@ -96,8 +101,7 @@ TEST_F(EncryptTest, RejectsCipherTextsThatAreNotOurs)
     QByteArray tampered = QByteArray::fromBase64(good.toLatin1());
     tampered[tampered.size() - 1] = char(tampered.back() ^ 0x7f);
     const QString cases[] = {
-        QStringLiteral("not base64 !!"),
-        QString(),
+        QStringLiteral("not base64 !!"), QString(),
         QString::fromLatin1(QByteArray("short").toBase64()), // not a whole block
         QString::fromLatin1(tampered.toBase64()),
         QStringLiteral("1234"), // a code stored in plain form by older versions
@@ -108,8 +112,11 @@ TEST_F(EncryptTest, RejectsCipherTextsThatAreNotOurs)
 
 TEST_F(EncryptTest, MalformedUtf8IsReplacedNotRejected)
 {
-    const QByteArray key = QByteArray::fromBase64(DeploySettings::value(QStringLiteral("aes_key_b64")).toLatin1());
-    const QByteArray iv = QByteArray::fromBase64(DeploySettings::value(QStringLiteral("aes_iv_b64")).toLatin1());
+    const QByteArray key
+        = QByteArray::fromBase64(DeploySettings::value(QStringLiteral("aes_key_b64")).toLatin1());
+    const QByteArray iv
+        = QByteArray::fromBase64(DeploySettings::value(QStringLiteral("aes_iv_b64")).toLatin1());
     const QByteArray cipher = Encrypt::encryptBytes(QByteArray("ok\xff"), key, iv);
-    EXPECT_EQ(Encrypt::aesDecrypt(QString::fromLatin1(cipher.toBase64())), QStringLiteral("ok") + QChar(0xfffd));
+    EXPECT_EQ(
+        Encrypt::aesDecrypt(QString::fromLatin1(cipher.toBase64())), QStringLiteral("ok") + QChar(0xfffd));
 }

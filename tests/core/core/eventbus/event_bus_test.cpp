@@ -48,11 +48,11 @@ TEST_F(EventBusTest, DeliversInRegistrationOrderWithThePayload)
     bus.addListener("bill.add", [this](const QVariant &p) { log << "fn=" + p.toString(); });
 
     EXPECT_TRUE(bus.sendEvent("bill.add", 42));
-    EXPECT_EQ(log, QStringList({"a=42", "b=42", "fn=42"}));
+    EXPECT_EQ(log, QStringList({ "a=42", "b=42", "fn=42" }));
 
     log.clear();
     EXPECT_TRUE(bus.sendEventWithData("book.switch", QVariant()));
-    EXPECT_EQ(log, QStringList({"other"}));
+    EXPECT_EQ(log, QStringList({ "other" }));
 }
 
 TEST_F(EventBusTest, PayloadsOfAnyShapePassThrough)
@@ -66,12 +66,12 @@ TEST_F(EventBusTest, PayloadsOfAnyShapePassThrough)
     bus.addListener("bill.add", [&](const QVariant &p) { got = p.value<Record>(); });
     bus.addListener("category.delete", [&](const QVariant &p) { list = p.toList(); });
 
-    bus.sendEvent("bill.add", QVariant::fromValue(Record{1234567890123456789LL, "lunch"}));
-    bus.sendEvent("category.delete", QVariantList{15, 0});
+    bus.sendEvent("bill.add", QVariant::fromValue(Record { 1234567890123456789LL, "lunch" }));
+    bus.sendEvent("category.delete", QVariantList { 15, 0 });
     ASSERT_TRUE(got);
     EXPECT_EQ(got->id, 1234567890123456789LL);
     EXPECT_EQ(got->remark, "lunch");
-    EXPECT_EQ(list, QVariantList({15, 0}));
+    EXPECT_EQ(list, QVariantList({ 15, 0 }));
 }
 
 TEST_F(EventBusTest, SameHandlerTwiceRunsTwiceAndIsRemovedOnceAtATime)
@@ -81,12 +81,12 @@ TEST_F(EventBusTest, SameHandlerTwiceRunsTwiceAndIsRemovedOnceAtATime)
     bus.addListener("bill.edit", recorder("b"));
     bus.addListener("bill.edit", a);
     bus.sendEvent("bill.edit");
-    EXPECT_EQ(log, QStringList({"a", "b", "a"}));
+    EXPECT_EQ(log, QStringList({ "a", "b", "a" }));
 
     log.clear();
     bus.removeListener("bill.edit", a);
     bus.sendEvent("bill.edit");
-    EXPECT_EQ(log, QStringList({"b", "a"}));
+    EXPECT_EQ(log, QStringList({ "b", "a" }));
 }
 
 TEST_F(EventBusTest, RemovalIsByIdentityNotByBehaviour)
@@ -94,7 +94,7 @@ TEST_F(EventBusTest, RemovalIsByIdentityNotByBehaviour)
     bus.addListener("bill.edit", recorder("a"));
     bus.removeListener("bill.edit", recorder("a")); // an equal-looking but other object
     bus.sendEvent("bill.edit");
-    EXPECT_EQ(log, QStringList({"a"}));
+    EXPECT_EQ(log, QStringList({ "a" }));
 }
 
 TEST_F(EventBusTest, ListSurvivesItsLastRemovalUntilClearedByName)
@@ -113,7 +113,7 @@ TEST_F(EventBusTest, ListSurvivesItsLastRemovalUntilClearedByName)
 
     bus.addListener("book.submit", recorder("c"));
     EXPECT_TRUE(bus.sendEvent("book.submit"));
-    EXPECT_EQ(log, QStringList({"c"})) << "a new list, without the old handlers";
+    EXPECT_EQ(log, QStringList({ "c" })) << "a new list, without the old handlers";
 }
 
 TEST_F(EventBusTest, MissingHandlerIsIgnored)
@@ -134,7 +134,7 @@ TEST_F(EventBusTest, NestedSendIsDeliveredBeforeTheOuterOneGoesOn)
     bus.addListener("bill.add", recorder("outer-2"));
     bus.addListener("asset.refresh_local", recorder("inner"));
     bus.sendEvent("bill.add");
-    EXPECT_EQ(log, QStringList({"outer-1 start", "inner", "outer-1 end", "outer-2"}));
+    EXPECT_EQ(log, QStringList({ "outer-1 start", "inner", "outer-1 end", "outer-2" }));
 }
 
 TEST_F(EventBusTest, ChangesDuringADeliveryTakeEffectWithTheNextOne)
@@ -154,11 +154,11 @@ TEST_F(EventBusTest, ChangesDuringADeliveryTakeEffectWithTheNextOne)
     bus.addListener("bill.delete", recorder("third"));
 
     bus.sendEvent("bill.delete");
-    EXPECT_EQ(log, QStringList({"first", "second", "third"}));
+    EXPECT_EQ(log, QStringList({ "first", "second", "third" }));
 
     log.clear();
     bus.sendEvent("bill.delete");
-    EXPECT_EQ(log, QStringList({"third", "late"}));
+    EXPECT_EQ(log, QStringList({ "third", "late" }));
 }
 
 TEST_F(EventBusTest, ClearingTheNameDuringADeliveryIsSafe)
@@ -166,7 +166,7 @@ TEST_F(EventBusTest, ClearingTheNameDuringADeliveryIsSafe)
     bus.addListener("account.change", [this](const QVariant &) { bus.removeListener("account.change"); });
     bus.addListener("account.change", recorder("b"));
     EXPECT_TRUE(bus.sendEvent("account.change", true));
-    EXPECT_EQ(log, QStringList({"b=true"}));
+    EXPECT_EQ(log, QStringList({ "b=true" }));
     EXPECT_FALSE(bus.sendEvent("account.change", true));
 }
 
@@ -179,12 +179,12 @@ TEST_F(EventBusTest, DebouncedBurstIsDeliveredOnceWithTheLastPayload)
     EXPECT_TRUE(log.isEmpty()) << "nothing is delivered at once";
 
     pumpUntil(1);
-    EXPECT_EQ(log, QStringList({"asset=3"}));
+    EXPECT_EQ(log, QStringList({ "asset=3" }));
 
     // The name can be debounced again afterwards.
     bus.sendEventDebounced("asset.detail_change_single");
     pumpUntil(2);
-    EXPECT_EQ(log, QStringList({"asset=3", "asset"}));
+    EXPECT_EQ(log, QStringList({ "asset=3", "asset" }));
 }
 
 TEST_F(EventBusTest, EachNameHasItsOwnDebounce)
@@ -195,7 +195,7 @@ TEST_F(EventBusTest, EachNameHasItsOwnDebounce)
     bus.sendEventDebounced("asset.detail_change_single", 5);
     pumpUntil(2);
     log.sort();
-    EXPECT_EQ(log, QStringList({"local", "single=5"}));
+    EXPECT_EQ(log, QStringList({ "local", "single=5" }));
 }
 
 TEST_F(EventBusTest, DebouncedSendReachesHandlersRegisteredMeanwhile)
@@ -203,7 +203,7 @@ TEST_F(EventBusTest, DebouncedSendReachesHandlersRegisteredMeanwhile)
     bus.sendEventDebounced("asset.refresh_local", 9);
     bus.addListener("asset.refresh_local", recorder("late"));
     pumpUntil(1);
-    EXPECT_EQ(log, QStringList({"late=9"}));
+    EXPECT_EQ(log, QStringList({ "late=9" }));
 }
 
 TEST(EventBusInstance, OneProcessWideBus)

@@ -17,7 +17,7 @@ public:
     }
     QCoro::Task<bool> openUrl(QString url, bool beautyUrl) override
     {
-        urls.append({url, beautyUrl});
+        urls.append({ url, beautyUrl });
         co_return browserResult;
     }
     void toast(QString text) override { toasts.append(text); }
@@ -60,36 +60,39 @@ TEST_F(GotoHandlerTest, OwnLinksOpenTheirPages)
         bool result;
         std::optional<GotoTarget> page;
     };
-    const QVariantMap noFilter = m({{"filter", "none"}});
+    const QVariantMap noFilter = m({ { "filter", "none" } });
     const Case cases[] = {
-        {"dvgoto://any.host/open_budget", true, GotoTarget{"BudgetManagePage", {}}},
-        {"dvgoto://x/auto_record", true, GotoTarget{"AutoRecordSettingsPage", {}}},
-        {"dvgoto://x/open_stat", true, GotoTarget{"BillStatPage", noFilter}},
-        {"dvgoto://x/open_stat?year=2024", true, GotoTarget{"BillStatPage", m({{"filter", "year"}, {"year", 2024}})}},
-        {"dvgoto://x/open_stat?year=2024&month=2", true,
-         GotoTarget{"BillStatPage", m({{"filter", "month"}, {"year", 2024}, {"month", 2}})}},
-        {"dvgoto://x/open_stat?year=abc&month=2", true, GotoTarget{"BillStatPage", noFilter}},
-        {"dvgoto://x/open_stat?year=2024.5", true, GotoTarget{"BillStatPage", noFilter}},
-        {"dvgoto://x/open_stat?year=0&month=3", true, GotoTarget{"BillStatPage", noFilter}},
-        {"dvgoto://x/open_import", true, GotoTarget{"ImportPage", {}}},
-        {"dvgoto://x/open_export", true, GotoTarget{"ExportPage", {}}},
-        {"dvgoto://x/open_lab", true, GotoTarget{"LabsPage", {}}},
-        {"dvgoto://x/open_clear", true, GotoTarget{"ClearBookPage", {}}},
-        {"dvgoto://x/open_setting", true, GotoTarget{"SettingsPage", {}}},
-        {"dvgoto://x/open_currency", true, GotoTarget{"CurrencyManagePage", {}}},
-        {"dvgoto://x/open_book", true, GotoTarget{"BookListPage", {}}},
-        {"dvgoto://x/open_repeat", true, GotoTarget{"RepeatTaskTabPage", m({{"tab", 0}})}},
-        {"dvgoto://x/open_calendar", true, GotoTarget{"CalendarHubPage", {}}},
-        {"dvgoto://x/webview?url=https%3A%2F%2Fh.test%2Fa&title=Help", true,
-         GotoTarget{"WebViewPage",
-                    m({{"baseUrl", "https://web.test"}, {"title", "Help"}, {"url", "https://h.test/a"}, {"innerWebView", true}})}},
-        {"dvgoto://x/webview?title=Help", true, std::nullopt},
-        {"dvgoto://x/feedback/detail?id=17", true, GotoTarget{"FeedbackDetailPage", m({{"id", "17"}})}},
-        {"dvgoto://x/feedback?id=18", true, GotoTarget{"FeedbackDetailPage", m({{"id", "18"}})}},
-        {"dvgoto://x/feedback?id=", false, std::nullopt},
-        {"dvgoto://x/feedback/new", true, GotoTarget{"FeedbackSubmitPage", {}}},
-        {"dvgoto://x/feedback/home", true, GotoTarget{"FeedbackListPage", m({{"tab", "all"}})}},
-        {"dvgoto://x/appstore_score", false, std::nullopt},
+        { "dvgoto://any.host/open_budget", true, GotoTarget { "BudgetManagePage", {} } },
+        { "dvgoto://x/auto_record", true, GotoTarget { "AutoRecordSettingsPage", {} } },
+        { "dvgoto://x/open_stat", true, GotoTarget { "BillStatPage", noFilter } },
+        { "dvgoto://x/open_stat?year=2024", true,
+            GotoTarget { "BillStatPage", m({ { "filter", "year" }, { "year", 2024 } }) } },
+        { "dvgoto://x/open_stat?year=2024&month=2", true,
+            GotoTarget { "BillStatPage", m({ { "filter", "month" }, { "year", 2024 }, { "month", 2 } }) } },
+        { "dvgoto://x/open_stat?year=abc&month=2", true, GotoTarget { "BillStatPage", noFilter } },
+        { "dvgoto://x/open_stat?year=2024.5", true, GotoTarget { "BillStatPage", noFilter } },
+        { "dvgoto://x/open_stat?year=0&month=3", true, GotoTarget { "BillStatPage", noFilter } },
+        { "dvgoto://x/open_import", true, GotoTarget { "ImportPage", {} } },
+        { "dvgoto://x/open_export", true, GotoTarget { "ExportPage", {} } },
+        { "dvgoto://x/open_lab", true, GotoTarget { "LabsPage", {} } },
+        { "dvgoto://x/open_clear", true, GotoTarget { "ClearBookPage", {} } },
+        { "dvgoto://x/open_setting", true, GotoTarget { "SettingsPage", {} } },
+        { "dvgoto://x/open_currency", true, GotoTarget { "CurrencyManagePage", {} } },
+        { "dvgoto://x/open_book", true, GotoTarget { "BookListPage", {} } },
+        { "dvgoto://x/open_repeat", true, GotoTarget { "RepeatTaskTabPage", m({ { "tab", 0 } }) } },
+        { "dvgoto://x/open_calendar", true, GotoTarget { "CalendarHubPage", {} } },
+        { "dvgoto://x/webview?url=https%3A%2F%2Fh.test%2Fa&title=Help", true,
+            GotoTarget { "WebViewPage",
+                m({ { "baseUrl", "https://web.test" }, { "title", "Help" }, { "url", "https://h.test/a" },
+                    { "innerWebView", true } }) } },
+        { "dvgoto://x/webview?title=Help", true, std::nullopt },
+        { "dvgoto://x/feedback/detail?id=17", true,
+            GotoTarget { "FeedbackDetailPage", m({ { "id", "17" } }) } },
+        { "dvgoto://x/feedback?id=18", true, GotoTarget { "FeedbackDetailPage", m({ { "id", "18" } }) } },
+        { "dvgoto://x/feedback?id=", false, std::nullopt },
+        { "dvgoto://x/feedback/new", true, GotoTarget { "FeedbackSubmitPage", {} } },
+        { "dvgoto://x/feedback/home", true, GotoTarget { "FeedbackListPage", m({ { "tab", "all" } }) } },
+        { "dvgoto://x/appstore_score", false, std::nullopt },
     };
     for (const Case &c : cases) {
         actions = std::make_shared<RecordingActions>();
@@ -109,10 +112,12 @@ TEST_F(GotoHandlerTest, OwnLinksOpenTheirPages)
 
 TEST_F(GotoHandlerTest, UnknownPathsAskForAnUpgrade)
 {
-    for (const char *link : {"dvgoto://x/Open_Budget", "dvgoto://x/open_budget/", "dvgoto://x/"}) {
+    for (const char *link : { "dvgoto://x/Open_Budget", "dvgoto://x/open_budget/", "dvgoto://x/" }) {
         actions = std::make_shared<RecordingActions>();
         EXPECT_FALSE(open(QString::fromLatin1(link))) << link;
-        EXPECT_EQ(actions->toasts, QStringList{QStringLiteral("Please upgrade to the latest version:") + QString::fromLatin1(link)});
+        EXPECT_EQ(actions->toasts,
+            QStringList {
+                QStringLiteral("Please upgrade to the latest version:") + QString::fromLatin1(link) });
     }
 }
 
@@ -123,24 +128,25 @@ TEST_F(GotoHandlerTest, BrowserLinksAndTheirResults)
     EXPECT_FALSE(open(QStringLiteral("dvgoto://x/open_appstore")));
     EXPECT_FALSE(open(QStringLiteral("dvgoto://x/syswebview?url=http%3A%2F%2Fh.test%2Fb")));
     EXPECT_TRUE(open(QStringLiteral("dvgoto://x/syswebview"))) << "nothing to open counts as handled";
-    const QList<QPair<QString, bool>> expected{
-        {QStringLiteral("https://h.test/page"), false},
-        {QStringLiteral("https://help.test/change-log/change_log_pc.html"), false},
-        {QStringLiteral("http://h.test/b"), false},
+    const QList<QPair<QString, bool>> expected {
+        { QStringLiteral("https://h.test/page"), false },
+        { QStringLiteral("https://help.test/change-log/change_log_pc.html"), false },
+        { QStringLiteral("http://h.test/b"), false },
     };
     EXPECT_EQ(actions->urls, expected);
 
     EXPECT_TRUE(open(QStringLiteral("https://h.test/page?innerwebview=1"), QStringLiteral("T")));
     ASSERT_EQ(actions->pages.size(), 1);
     EXPECT_EQ(actions->pages[0].params,
-              m({{"baseUrl", "https://web.test"}, {"title", "T"}, {"url", "https://h.test/page?innerwebview=1"}, {"innerWebView", true}}));
+        m({ { "baseUrl", "https://web.test" }, { "title", "T" },
+            { "url", "https://h.test/page?innerwebview=1" }, { "innerWebView", true } }));
 }
 
 TEST_F(GotoHandlerTest, OnlyWebAndOwnSchemesAreEverOpened)
 {
-    const char *refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ms-settings:privacy", "mailto:a@b.test",
-                             "dvgoto://x/syswebview?url=file%3A%2F%2F%2Fetc%2Fpasswd",
-                             "dvgoto://x/webview?url=javascript%3Aalert(1)"};
+    const char *refused[] = { "file:///etc/passwd", "javascript:alert(1)", "ms-settings:privacy",
+        "mailto:a@b.test", "dvgoto://x/syswebview?url=file%3A%2F%2F%2Fetc%2Fpasswd",
+        "dvgoto://x/webview?url=javascript%3Aalert(1)" };
     for (const char *link : refused) {
         EXPECT_FALSE(open(QString::fromLatin1(link))) << link;
     }
@@ -151,7 +157,7 @@ TEST_F(GotoHandlerTest, OnlyWebAndOwnSchemesAreEverOpened)
 TEST_F(GotoHandlerTest, MissingAndMalformedLinks)
 {
     EXPECT_FALSE(awaitTask(GotoHandler::openGoto(actions, std::nullopt)));
-    EXPECT_EQ(actions->toasts, QStringList{QStringLiteral("Not Supported, goto=null")});
+    EXPECT_EQ(actions->toasts, QStringList { QStringLiteral("Not Supported, goto=null") });
 
     // The texts are the catalogue's, in the interface language.
     S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
@@ -159,22 +165,26 @@ TEST_F(GotoHandlerTest, MissingAndMalformedLinks)
     EXPECT_FALSE(awaitTask(GotoHandler::openGoto(actions, std::nullopt)));
     EXPECT_FALSE(open(QStringLiteral("dvgoto://x/nowhere")));
     S::load(AppLocale::of(QStringLiteral("en")));
-    EXPECT_EQ(actions->toasts, (QStringList{QStringLiteral("暂不支持, goto=null"),
-                                            QStringLiteral("请升级到最新版本:dvgoto://x/nowhere")}));
+    EXPECT_EQ(actions->toasts,
+        (QStringList {
+            QStringLiteral("暂不支持, goto=null"), QStringLiteral("请升级到最新版本:dvgoto://x/nowhere") }));
     EXPECT_THROW(open(QStringLiteral("http://[::1")), GotoParseError);
 }
 
 TEST_F(GotoHandlerTest, BuildGotoWritesTheQuery)
 {
-    EXPECT_EQ(GotoHandler::buildGoto(QStringLiteral("open_stat"), m({{"year", 2024}})),
-              QStringLiteral("dvgoto://links.test/open_stat?year=2024"));
-    EXPECT_EQ(GotoHandler::buildGoto(QStringLiteral("feedback/home")), QStringLiteral("dvgoto://links.test/feedback/home"));
+    EXPECT_EQ(GotoHandler::buildGoto(QStringLiteral("open_stat"), m({ { "year", 2024 } })),
+        QStringLiteral("dvgoto://links.test/open_stat?year=2024"));
+    EXPECT_EQ(GotoHandler::buildGoto(QStringLiteral("feedback/home")),
+        QStringLiteral("dvgoto://links.test/feedback/home"));
     EXPECT_EQ(GotoHandler::buildGoto(QStringLiteral("webview"),
-                                     m({{"flag", QVariant()}, {"tags", QVariantList{1, "a b"}}, {"url", "https://h.test/?q=1&r"}})),
-              QStringLiteral("dvgoto://links.test/webview?flag&tags=1&tags=a+b&url=https%3A%2F%2Fh.test%2F%3Fq%3D1%26r"));
+                  m({ { "flag", QVariant() }, { "tags", QVariantList { 1, "a b" } },
+                      { "url", "https://h.test/?q=1&r" } })),
+        QStringLiteral(
+            "dvgoto://links.test/webview?flag&tags=1&tags=a+b&url=https%3A%2F%2Fh.test%2F%3Fq%3D1%26r"));
 
     // What buildGoto writes, openGoto reads back.
-    const QString link = GotoHandler::buildGoto(QStringLiteral("feedback/detail"), m({{"id", "a&b c"}}));
+    const QString link = GotoHandler::buildGoto(QStringLiteral("feedback/detail"), m({ { "id", "a&b c" } }));
     EXPECT_TRUE(open(link));
-    EXPECT_EQ(actions->pages.last().params, m({{"id", "a&b c"}}));
+    EXPECT_EQ(actions->pages.last().params, m({ { "id", "a&b c" } }));
 }

@@ -11,7 +11,8 @@ protected:
     {
         clock = std::make_shared<ManualClock>(1'700'000'000'000);
         Clock::setInstance(clock);
-        DeploySettings::overrideForTest(QStringLiteral("bill_image_host"), QStringLiteral("https://img.test/"));
+        DeploySettings::overrideForTest(
+            QStringLiteral("bill_image_host"), QStringLiteral("https://img.test/"));
     }
     void TearDown() override
     {

@@ -1,6 +1,6 @@
+#include "core/json/json.h"
 #include "core/kv/kv.h"
 #include "core/kv/kv_keys.h"
-#include "core/json/json.h"
 #include "support/await.h"
 #include "support/session_reset.h"
 
@@ -13,7 +13,10 @@ namespace {
 
 // A reversible stand-in cipher: tests only need a value that differs from
 // the plain text and a decryption that refuses what it did not produce.
-QString fakeEncrypt(const QString &plain) { return QStringLiteral("enc:") + QString(plain.toUtf8().toBase64()); }
+QString fakeEncrypt(const QString &plain)
+{
+    return QStringLiteral("enc:") + QString(plain.toUtf8().toBase64());
+}
 QString fakeDecrypt(const QString &cipher)
 {
     if (!cipher.startsWith(QStringLiteral("enc:")))
@@ -119,7 +122,8 @@ TEST_F(KVTest, StringAbsentValueRemovesAndDefaultsApply)
     EXPECT_EQ(KV::getSysString(QStringLiteral("name"), QStringLiteral("x")), QStringLiteral("x"));
     EXPECT_EQ(KV::getSysString(QStringLiteral("name")), std::nullopt);
     KV::saveSysString(QStringLiteral("empty"), QString());
-    EXPECT_EQ(KV::getSysString(QStringLiteral("empty"), QStringLiteral("x")), QString()) << "empty is a value";
+    EXPECT_EQ(KV::getSysString(QStringLiteral("empty"), QStringLiteral("x")), QString())
+        << "empty is a value";
 }
 
 TEST_F(KVTest, EncryptedStringsAreStoredAsCipherTextOnly)

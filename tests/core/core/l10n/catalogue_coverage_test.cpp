@@ -43,10 +43,10 @@ struct LocaleInfo {
 };
 
 const LocaleInfo kLocales[] = {
-    {"en", CatalogueId::En},
-    {"zh_CN", CatalogueId::ZhCN},
-    {"zh_TW", CatalogueId::ZhTW},
-    {"zh_HK", CatalogueId::ZhHK},
+    { "en", CatalogueId::En },
+    { "zh_CN", CatalogueId::ZhCN },
+    { "zh_TW", CatalogueId::ZhTW },
+    { "zh_HK", CatalogueId::ZhHK },
 };
 
 const Message *catalogueEntry(CatalogueId catalogue, const std::string &key)
@@ -87,8 +87,7 @@ bool deliberatelyMissing(const std::string &locale, const std::string &key)
     return false;
 }
 
-class CatalogueCoverageTest : public ::testing::TestWithParam<LocaleInfo>
-{
+class CatalogueCoverageTest : public ::testing::TestWithParam<LocaleInfo> {
 protected:
     void SetUp() override
     {
@@ -103,7 +102,8 @@ TEST_P(CatalogueCoverageTest, EveryRequestedKeyHasItsText)
 {
     const LocaleInfo &locale = GetParam();
     if (!checked(locale.name))
-        GTEST_SKIP() << locale.name << ": texts still being written (set DOVANE_L10N_COVERAGE_ALL=1 to check)";
+        GTEST_SKIP() << locale.name
+                     << ": texts still being written (set DOVANE_L10N_COVERAGE_ALL=1 to check)";
     QStringList missing;
     QStringList presentButDeliberatelyMissing;
     for (auto it = keys.begin(); it != keys.end(); ++it) {
@@ -120,8 +120,8 @@ TEST_P(CatalogueCoverageTest, EveryRequestedKeyHasItsText)
     EXPECT_TRUE(missing.isEmpty()) << locale.name << " lacks " << missing.size()
                                    << " requested key(s): " << missing.mid(0, 40).join(", ").toStdString();
     EXPECT_TRUE(presentButDeliberatelyMissing.isEmpty())
-        << locale.name << " must show the English default for: "
-        << presentButDeliberatelyMissing.join(", ").toStdString();
+        << locale.name
+        << " must show the English default for: " << presentButDeliberatelyMissing.join(", ").toStdString();
 }
 
 TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
@@ -130,14 +130,55 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
     if (locale.name == "en")
         GTEST_SKIP() << "English catalogue";
     if (!checked(locale.name))
-        GTEST_SKIP() << locale.name << ": texts still being written (set DOVANE_L10N_COVERAGE_ALL=1 to check)";
+        GTEST_SKIP() << locale.name
+                     << ": texts still being written (set DOVANE_L10N_COVERAGE_ALL=1 to check)";
     // Product, platform, file-format and feature names, units, and the letters
     // that some labels show unchanged (X年Y月, 每N天).
     static const QSet<QString> allowed = {
-        "Dovane", "DovaneHD", "VoraZura", "Auto", "V1", "App", "AppStore", "Apple", "AppleID", "iOS", "iPad",
-        "iPhone", "Mac", "Android", "Windows", "WebView2", "Action", "Button", "Shortcut", "QQ", "Excel", "CSV",
-        "XLSX", "ZIP", "GT", "AI", "ID", "IP", "HTTP", "HTTPS", "API", "Token", "CNY", "MB", "KB", "GB", "X", "Y", "N",
-        "Store", "ICP", "Face", "USD", "FPS",
+        "Dovane",
+        "DovaneHD",
+        "VoraZura",
+        "Auto",
+        "V1",
+        "App",
+        "AppStore",
+        "Apple",
+        "AppleID",
+        "iOS",
+        "iPad",
+        "iPhone",
+        "Mac",
+        "Android",
+        "Windows",
+        "WebView2",
+        "Action",
+        "Button",
+        "Shortcut",
+        "QQ",
+        "Excel",
+        "CSV",
+        "XLSX",
+        "ZIP",
+        "GT",
+        "AI",
+        "ID",
+        "IP",
+        "HTTP",
+        "HTTPS",
+        "API",
+        "Token",
+        "CNY",
+        "MB",
+        "KB",
+        "GB",
+        "X",
+        "Y",
+        "N",
+        "Store",
+        "ICP",
+        "Face",
+        "USD",
+        "FPS",
     };
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
     static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));
@@ -157,7 +198,7 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, CatalogueCoverageTest, ::testing::ValuesIn(kLocales),
-                         [](const ::testing::TestParamInfo<LocaleInfo> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LocaleInfo> &info) { return info.param.name; });
 
 // Each glossary term is the whole text of its key, and no other wording of it
 // appears anywhere in the catalogue.
@@ -188,7 +229,7 @@ TEST(CatalogueGlossaryTest, TermsAreWrittenOneWay)
         const struct {
             CatalogueId catalogue;
             const char *field;
-        } avoid[] = {{CatalogueId::ZhCN, "zh_CN_avoid"}, {CatalogueId::En, "en_avoid"}};
+        } avoid[] = { { CatalogueId::ZhCN, "zh_CN_avoid" }, { CatalogueId::En, "en_avoid" } };
         for (const auto &a : avoid) {
             for (const Json &variant : term.at(a.field)) {
                 const QString v = QString::fromStdString(variant.get<std::string>());

@@ -62,15 +62,15 @@ TEST(GeneratedTextsTest, ArgumentsAreFilledInOnePassUnchanged)
         QString expected;
     };
     const Case cases[] = {
-        {FixtureTexts::repeat("x"), "x and x again"},
-        {FixtureTexts::repeat("%1"), "%1 and %1 again"},   // no second substitution
-        {FixtureTexts::repeat("{0}"), "{0} and {0} again"}, // an argument is never re-read
-        {FixtureTexts::repeat(""), " and  again"},
-        {FixtureTexts::pair(1234567, "{1}%2"), "1234567 of {1}%2"}, // no grouping
-        {FixtureTexts::pair(-3, "y"), "-3 of y"},
-        {FixtureTexts::odd_braces("a"), "{x} {} {a} a"}, // no escape syntax: only "{n}" is special
-        {FixtureTexts::unused_second("a", "b"), "only a"},
-        {FixtureTexts::six("a", "b", "c", "d", "e", "f"), "fedcba"},
+        { FixtureTexts::repeat("x"), "x and x again" },
+        { FixtureTexts::repeat("%1"), "%1 and %1 again" }, // no second substitution
+        { FixtureTexts::repeat("{0}"), "{0} and {0} again" }, // an argument is never re-read
+        { FixtureTexts::repeat(""), " and  again" },
+        { FixtureTexts::pair(1234567, "{1}%2"), "1234567 of {1}%2" }, // no grouping
+        { FixtureTexts::pair(-3, "y"), "-3 of y" },
+        { FixtureTexts::odd_braces("a"), "{x} {} {a} a" }, // no escape syntax: only "{n}" is special
+        { FixtureTexts::unused_second("a", "b"), "only a" },
+        { FixtureTexts::six("a", "b", "c", "d", "e", "f"), "fedcba" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.actual, c.expected);
@@ -91,7 +91,7 @@ TEST(GeneratedTextsTest, MissingArgumentStaysVisible)
 {
     const MessageTables &t = FixtureTexts::tables();
     const Message &pair = t.defaults[messageKeyId(t, QStringLiteral("pair"))];
-    const QString one[] = {"7"};
+    const QString one[] = { "7" };
     EXPECT_EQ(fillMessage(pair, one, 1), "7 of {1}");
     EXPECT_EQ(fillMessage(pair, nullptr, 0), "{0} of {1}");
 }
@@ -105,14 +105,14 @@ TEST(GeneratedTextsTest, FallbackOrderPerLocale)
     };
     const Case cases[] = {
         // The English catalogue may differ from the built-in default.
-        {"en", "Plain", "  padded  ", "Say \"hi\" and 'bye'", "English catalogue text"},
+        { "en", "Plain", "  padded  ", "Say \"hi\" and 'bye'", "English catalogue text" },
         // Missing in zh_CN: the built-in English default, not the English catalogue.
-        {"zh_CN", QStringLiteral("简体"), "  padded  ", "Say \"hi\" and 'bye'", "Only English"},
-        {"zh_TW", QStringLiteral("繁體"), QStringLiteral(" 台灣 "), "Say \"hi\" and 'bye'", "Only English"},
+        { "zh_CN", QStringLiteral("简体"), "  padded  ", "Say \"hi\" and 'bye'", "Only English" },
+        { "zh_TW", QStringLiteral("繁體"), QStringLiteral(" 台灣 "), "Say \"hi\" and 'bye'", "Only English" },
         // Hong Kong: its own override, then the Taiwan text, then the English default.
-        {"zh_HK", QStringLiteral("繁體"), QStringLiteral(" 香港 "), "Say \"hi\" and 'bye'", "Only English"},
+        { "zh_HK", QStringLiteral("繁體"), QStringLiteral(" 香港 "), "Say \"hi\" and 'bye'", "Only English" },
         // No catalogue at all.
-        {"fr", "Plain", "  padded  ", "Say \"hi\" and 'bye'", "Only English"},
+        { "fr", "Plain", "  padded  ", "Say \"hi\" and 'bye'", "Only English" },
     };
     for (const Case &c : cases) {
         useLocale(c.locale);
@@ -134,12 +134,12 @@ TEST(GeneratedTextsTest, WrittenTextsFillOnlyTheGapsOfTheGivenOnes)
     };
     const Case cases[] = {
         // A written English text is also the default of a key that had none.
-        {"en", "Gap", "Written English", "HK", "x and x again"},
-        {"zh_CN", QStringLiteral("空缺"), "Written English", "HK", QStringLiteral("x，再一次")},
-        {"zh_TW", QStringLiteral("空缺（台）"), "Written English", QStringLiteral("台"), "x and x again"},
+        { "en", "Gap", "Written English", "HK", "x and x again" },
+        { "zh_CN", QStringLiteral("空缺"), "Written English", "HK", QStringLiteral("x，再一次") },
+        { "zh_TW", QStringLiteral("空缺（台）"), "Written English", QStringLiteral("台"), "x and x again" },
         // Hong Kong: its written text beats the Taiwan one; else the Taiwan written text.
-        {"zh_HK", QStringLiteral("空缺（台）"), "Written English", QStringLiteral("港"), "x and x again"},
-        {"fr", "Gap", "Written English", "HK", "x and x again"},
+        { "zh_HK", QStringLiteral("空缺（台）"), "Written English", QStringLiteral("港"), "x and x again" },
+        { "fr", "Gap", "Written English", "HK", "x and x again" },
     };
     for (const Case &c : cases) {
         useLocale(c.locale);

@@ -34,8 +34,7 @@ struct FakeSettings {
     }
 };
 
-class LanguageManagerTest : public ::testing::Test
-{
+class LanguageManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,16 +56,20 @@ TEST_F(LanguageManagerTest, AppLocaleFromSettingsPlatformOrSimplifiedChinese)
         const char *expected;
     };
     const Case cases[] = {
-        {"fresh install, English system", {}, "en_US", "en_US"},
-        {"fresh install, Japanese system", {}, "ja_JP", "zh_CN"},
-        {"platform used whole", {}, "zh_Hant_TW", "zh_Hant_TW"},
-        {"stored choice wins", {{"app_language", "zh"}, {"app_intl_country_code", "TW"}}, "en_US", "zh_TW"},
-        {"stored script kept", {{"app_language", "zh"}, {"app_intl_script_code", "Hant"}, {"app_intl_country_code", "HK"}},
-         "ja_JP", "zh_Hant_HK"},
-        {"stored English", {{"app_language", "en"}}, "zh_CN", "en"},
-        {"unsupported stored language ignored", {{"app_language", "fr"}}, "en_GB", "en_GB"},
-        {"unsupported everywhere", {{"app_language", "fr"}}, "de_DE", "zh_CN"},
-        {"empty stored language is no choice", {{"app_language", ""}, {"app_intl_country_code", "TW"}}, "zh_HK", "zh_HK"},
+        { "fresh install, English system", {}, "en_US", "en_US" },
+        { "fresh install, Japanese system", {}, "ja_JP", "zh_CN" },
+        { "platform used whole", {}, "zh_Hant_TW", "zh_Hant_TW" },
+        { "stored choice wins", { { "app_language", "zh" }, { "app_intl_country_code", "TW" } }, "en_US",
+            "zh_TW" },
+        { "stored script kept",
+            { { "app_language", "zh" }, { "app_intl_script_code", "Hant" },
+                { "app_intl_country_code", "HK" } },
+            "ja_JP", "zh_Hant_HK" },
+        { "stored English", { { "app_language", "en" } }, "zh_CN", "en" },
+        { "unsupported stored language ignored", { { "app_language", "fr" } }, "en_GB", "en_GB" },
+        { "unsupported everywhere", { { "app_language", "fr" } }, "de_DE", "zh_CN" },
+        { "empty stored language is no choice", { { "app_language", "" }, { "app_intl_country_code", "TW" } },
+            "zh_HK", "zh_HK" },
     };
     for (const Case &c : cases) {
         settings.values = c.stored;
@@ -77,7 +80,7 @@ TEST_F(LanguageManagerTest, AppLocaleFromSettingsPlatformOrSimplifiedChinese)
 
 TEST_F(LanguageManagerTest, CurrentLocaleIsCachedUntilAssigned)
 {
-    settings.values = {{"app_language", "zh"}, {"app_intl_country_code", "HK"}};
+    settings.values = { { "app_language", "zh" }, { "app_intl_country_code", "HK" } };
     EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().toString(), "zh_HK");
     settings.values.clear(); // the cache is not recomputed
     EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().toString(), "zh_HK");
@@ -97,10 +100,10 @@ TEST_F(LanguageManagerTest, ChoosingEnglishAfterHongKong)
     settings.writes.clear();
     LanguageManager::setCurrentLocale(AppLocale::of("en"));
     EXPECT_EQ(settings.writes,
-              QStringList({"app_language=en", "app_intl_country_code removed", "app_intl_script_code removed"}));
+        QStringList({ "app_language=en", "app_intl_country_code removed", "app_intl_script_code removed" }));
     EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().toString(), "en");
     EXPECT_EQ(MessageRegistry::instance().currentLocaleName(), "en");
-    EXPECT_EQ(titles, QStringList({"Dovane", "Dovane"}));
+    EXPECT_EQ(titles, QStringList({ "Dovane", "Dovane" }));
     EXPECT_EQ(LanguageManager::loadAppLocale().toString(), "en");
 }
 
@@ -118,7 +121,8 @@ TEST_F(LanguageManagerTest, ChooseLanguagePublishesOrRefuses)
     QObject scope; // disconnects when the test ends
     QObject::connect(&provider, &LanguageProvider::changed, &scope, [&] { ++changed; });
 
-    const std::optional<QString> refusal = LanguageManager::chooseLanguage(AppLocale::of("ja", QString("JP")));
+    const std::optional<QString> refusal
+        = LanguageManager::chooseLanguage(AppLocale::of("ja", QString("JP")));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(*refusal, "Not Supported:ja_JP");
     EXPECT_EQ(changed, 0);

@@ -15,18 +15,18 @@ struct NameCase {
 TEST(MessageRegistryNames, CanonicalAndShortForms)
 {
     const NameCase cases[] = {
-        {"C", "en_ISO", "C"},
-        {"en", "en", "en"},
-        {"EN", "EN", "en"},
-        {"en_US", "en_US", "en"},
-        {"zh-tw", "zh_TW", "zh"},
-        {"zh_Hant_TW", "zh_Hant_TW", "zh"},
-        {"zh_Hans_CN", "zh_Hans_CN", "zh"},
-        {"fil_ph", "fil_PH", "fil"},
-        {"Eng", "Eng", "eng"},
-        {"abcdef", "abcdef", "abcdef"},
-        {"invalid", "invalid", "in"},
-        {"x", "x", "x"},
+        { "C", "en_ISO", "C" },
+        { "en", "en", "en" },
+        { "EN", "EN", "en" },
+        { "en_US", "en_US", "en" },
+        { "zh-tw", "zh_TW", "zh" },
+        { "zh_Hant_TW", "zh_Hant_TW", "zh" },
+        { "zh_Hans_CN", "zh_Hans_CN", "zh" },
+        { "fil_ph", "fil_PH", "fil" },
+        { "Eng", "Eng", "eng" },
+        { "abcdef", "abcdef", "abcdef" },
+        { "invalid", "invalid", "in" },
+        { "x", "x", "x" },
     };
     for (const NameCase &c : cases) {
         EXPECT_EQ(MessageRegistry::canonicalizedLocale(c.name), c.canonical) << c.name;
@@ -37,8 +37,16 @@ TEST(MessageRegistryNames, CanonicalAndShortForms)
 TEST(MessageRegistryNames, DeprecatedSwapGoesBothWays)
 {
     const std::pair<const char *, const char *> swaps[] = {
-        {"iw", "he"}, {"he", "iw"}, {"fil", "tl"}, {"tl", "fil"}, {"id", "in"},
-        {"in", "id"}, {"no", "nb"}, {"nb", "no"}, {"zh", "zh"}, {"zh_TW", "zh_TW"},
+        { "iw", "he" },
+        { "he", "iw" },
+        { "fil", "tl" },
+        { "tl", "fil" },
+        { "id", "in" },
+        { "in", "id" },
+        { "no", "nb" },
+        { "nb", "no" },
+        { "zh", "zh" },
+        { "zh_TW", "zh_TW" },
     };
     for (const auto &[from, to] : swaps)
         EXPECT_EQ(MessageRegistry::deprecatedLocale(from), to) << from;
@@ -48,10 +56,17 @@ TEST(MessageRegistryNames, VerificationAgainstTheFourCatalogues)
 {
     const auto exists = [](const QString &n) { return MessageRegistry::findExact(n).has_value(); };
     const std::pair<const char *, std::optional<QString>> cases[] = {
-        {"en", QString("en")},       {"en_US", QString("en")},      {"en-GB", QString("en")},
-        {"zh-cn", QString("zh_CN")}, {"zh_TW", QString("zh_TW")},   {"zh-hk", QString("zh_HK")},
-        {"zh", std::nullopt},        {"zh_SG", std::nullopt},       {"zh_Hans_CN", std::nullopt},
-        {"fr", std::nullopt},        {"zh_Hant_TW", std::nullopt},
+        { "en", QString("en") },
+        { "en_US", QString("en") },
+        { "en-GB", QString("en") },
+        { "zh-cn", QString("zh_CN") },
+        { "zh_TW", QString("zh_TW") },
+        { "zh-hk", QString("zh_HK") },
+        { "zh", std::nullopt },
+        { "zh_SG", std::nullopt },
+        { "zh_Hans_CN", std::nullopt },
+        { "fr", std::nullopt },
+        { "zh_Hant_TW", std::nullopt },
     };
     for (const auto &[name, expected] : cases)
         EXPECT_EQ(MessageRegistry::verifiedLocale(name, exists), expected) << name;
@@ -75,9 +90,9 @@ TEST(MessageRegistryTest, InitializeRegistersVerifiedAndCanonicalNames)
     TextStateGuard guard;
     MessageRegistry &r = MessageRegistry::instance();
     EXPECT_TRUE(r.initializeMessages("zh-cn"));
-    EXPECT_EQ(r.registeredNames(), QStringList({"zh_CN"}));
+    EXPECT_EQ(r.registeredNames(), QStringList({ "zh_CN" }));
     EXPECT_TRUE(r.initializeMessages("en_US"));
-    EXPECT_EQ(r.registeredNames(), QStringList({"en", "zh_CN"}));
+    EXPECT_EQ(r.registeredNames(), QStringList({ "en", "zh_CN" }));
     EXPECT_EQ(r.registrationCount(), 2);
     // Registering again changes nothing.
     EXPECT_TRUE(r.initializeMessages("en"));
@@ -89,7 +104,7 @@ TEST(MessageRegistryTest, NamesWithoutCatalogueRegisterNothing)
 {
     TextStateGuard guard;
     MessageRegistry &r = MessageRegistry::instance();
-    for (const char *name : {"zh", "zh_SG", "zh_Hans_CN", "fr", "ja_JP"})
+    for (const char *name : { "zh", "zh_SG", "zh_Hans_CN", "fr", "ja_JP" })
         EXPECT_FALSE(r.initializeMessages(name)) << name;
     EXPECT_TRUE(r.registeredNames().isEmpty());
     r.setCurrentLocaleName("zh");

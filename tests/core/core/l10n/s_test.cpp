@@ -44,13 +44,13 @@ TEST(STest, KeySetAndArgumentCounts)
         parameterised += t.argCounts[i] > 0;
     EXPECT_EQ(parameterised, 60);
     const std::pair<const char *, int> counts[] = {
-        {"app_name", 0},
-        {"a11y_bill_image_index", 2},
-        {"repeattask_month_hint_29plus_30plus", 2},
-        {"saving_plan_fixed_amount_hint", 3},
-        {"saving_plan_increment_amount_hint", 6},
-        {"tiao_only_show_in_Chinese", 0},
-        {"bill_image_gallery_subtitle", 2},
+        { "app_name", 0 },
+        { "a11y_bill_image_index", 2 },
+        { "repeattask_month_hint_29plus_30plus", 2 },
+        { "saving_plan_fixed_amount_hint", 3 },
+        { "saving_plan_increment_amount_hint", 6 },
+        { "tiao_only_show_in_Chinese", 0 },
+        { "bill_image_gallery_subtitle", 2 },
     };
     for (const auto &[key, count] : counts) {
         const int id = messageKeyId(t, QString::fromLatin1(key));
@@ -69,7 +69,8 @@ TEST(STest, TraditionalCataloguesShareOneKeySetWithoutTheGalleryKeys)
         EXPECT_NE(key, "repeattask_repeat_error");
     }
     // Only English knows these keys.
-    for (const char *key : {"repeattask_repeat_error", "repeattask_transefer_fee_hint", "search_page_count_prefix"}) {
+    for (const char *key :
+        { "repeattask_repeat_error", "repeattask_transefer_fee_hint", "search_page_count_prefix" }) {
         const int id = messageKeyId(t, QString::fromLatin1(key));
         EXPECT_FALSE(t.catalogues[static_cast<int>(CatalogueId::ZhCN)][id].present) << key;
     }
@@ -79,7 +80,7 @@ TEST(STest, EnglishCatalogueEqualsTheDefaults)
 {
     const MessageTables &t = S::tables();
     const Message *en = t.catalogues[static_cast<int>(CatalogueId::En)];
-    const QString args[] = {"a", "b", "c", "d", "e", "f"};
+    const QString args[] = { "a", "b", "c", "d", "e", "f" };
     for (int i = 0; i < t.keyCount; ++i) {
         if (!en[i].present)
             continue;
@@ -96,10 +97,10 @@ TEST(STest, ParameterisedEnglishTexts)
     EXPECT_EQ(S::budget_left_average("12.50"), "Daily Remaining:12.50");
     EXPECT_EQ(S::a11y_filter_option("Book", "Daily"), "Book, Daily");
     EXPECT_EQ(S::repeattask_month_hint_29plus_30plus("29+", "29"),
-              "29+ selected: when the month has no matching date, it will run on the last day of the month.");
+        "29+ selected: when the month has no matching date, it will run on the last day of the month.");
     EXPECT_EQ(S::saving_plan_increment_amount_hint("Increase", "10.00", "10.00", "20.00", "30.00", "60.00"),
-              "Increase 10.00 each time, starting with 10.00 for the first period, 20.00 for the second period, "
-              "30.00 for the third period, totaling 60.00 in total");
+        "Increase 10.00 each time, starting with 10.00 for the first period, 20.00 for the second period, "
+        "30.00 for the third period, totaling 60.00 in total");
     EXPECT_EQ(S::fabletrove_file_size_exceeded(10), "File size cannot exceed 10MB");
     EXPECT_EQ(S::a11y_stat_year(2024), "Year 2024");
     EXPECT_EQ(S::batch_modify_count("100%"), "Total 100% bills");
@@ -109,21 +110,26 @@ TEST(STest, ParameterisedChineseTexts)
 {
     TextStateGuard guard;
     load("zh", "CN");
-    EXPECT_EQ(S::saving_plan_increment_amount_hint(QStringLiteral("增加"), "10.00", "10.00", "20.00", "30.00", "60.00"),
-              QStringLiteral("每次在上一期基础上增加 10.00 元，第一期 10.00 元，第二期 20.00 元，第三期 30.00 元，总共 60.00 元"));
+    EXPECT_EQ(S::saving_plan_increment_amount_hint(
+                  QStringLiteral("增加"), "10.00", "10.00", "20.00", "30.00", "60.00"),
+        QStringLiteral("每次在上一期基础上增加 10.00 元，第一期 10.00 元，第二期 20.00 元，第三期 30.00 "
+                       "元，总共 60.00 元"));
     EXPECT_EQ(S::a11y_stat_year_month(2024, 5), QStringLiteral("2024年5月"));
     EXPECT_EQ(S::a11y_amount_yuan("12.50"), QStringLiteral("12.50元"));
-    EXPECT_EQ(S::repeattask_month_hint_plus_single("29+", "29"), S::repeattask_month_hint_29plus_30plus("29+", "29"));
+    EXPECT_EQ(S::repeattask_month_hint_plus_single("29+", "29"),
+        S::repeattask_month_hint_29plus_30plus("29+", "29"));
     load("zh", "TW");
     EXPECT_EQ(S::a11y_bill_image_index(2, 5), QStringLiteral("第 2 張，共 5 張"));
     EXPECT_EQ(S::a11y_negative_amount(""), QStringLiteral("負的 "));
-    EXPECT_EQ(S::export_many_images_message(25), QStringLiteral("本次匯出包含 25 張圖片，請選擇圖片匯出方式"));
-    EXPECT_EQ(S::repeattask_month_hint_plus_single("29+", "29"), S::repeattask_month_hint_29plus_30plus("29+", "29"));
+    EXPECT_EQ(
+        S::export_many_images_message(25), QStringLiteral("本次匯出包含 25 張圖片，請選擇圖片匯出方式"));
+    EXPECT_EQ(S::repeattask_month_hint_plus_single("29+", "29"),
+        S::repeattask_month_hint_29plus_30plus("29+", "29"));
     // The Taiwan catalogue lacks this key: the English text with the same argument.
     EXPECT_EQ(S::bill_image_gallery_found_count(4), "Found 4 images");
     load("zh", "HK");
     EXPECT_EQ(S::asset_group_delete_confirm_msg("A"),
-              QStringLiteral("確定要刪除分組 A 嗎？該分組下的資產將回到默認分組中。"));
+        QStringLiteral("確定要刪除分組 A 嗎？該分組下的資產將回到默認分組中。"));
 }
 
 struct Sample {
@@ -137,57 +143,60 @@ TEST(STest, TextsAreKeptByteForByte)
 {
     TextStateGuard guard;
     const Sample samples[] = {
-        {"en", {}, &S::app_name, "Dovane"},
-        {"en", {}, &S::common_money_space, " "},
-        {"en", {}, &S::common_bi, " txns"},
-        {"en", {}, &S::common_colon, ": "},
-        {"en", {}, &S::common_gong2, ""},
-        {"en", {}, &S::common_month, ""},
-        {"en", {}, &S::date_prefix, ""},
-        {"en", {}, &S::baoxiao_has_done, ""},
-        {"en", {}, &S::date_yesterday, "-1Day"},
-        {"en", {}, &S::a11y_sort_tip,
-         "Accessibility sorting mode: Use the 'Move Up' and 'Move Down' buttons to adjust the order."},
-        {"en", {}, &S::tag_option_delete_group_message,
-         "If you delete the group, the tags will be reassigned to \"Ungrouped\". Are you sure you want to delete the "
-         "group?"},
-        {"en", {}, &S::bill_image_gallery_title, "Bill Images"},
-        {"en", {}, &S::account_pay_date_xdays_prefix, "After "},
-        {"en", {}, &S::asset_pay_day_x_prefix, "Repay within "},
-        {"en", {}, &S::x_year_y_month, "X-Year Y-Month"},
-        {"zh", QString("CN"), &S::app_slogan, QStringLiteral("发现记账的乐趣")},
-        {"zh", QString("CN"), &S::common_money_space, ""},
-        {"zh", QString("CN"), &S::common_gong2, QStringLiteral("共")},
-        {"zh", QString("CN"), &S::asset_pay_day_x_prefix, ""},
-        {"zh", QString("CN"), &S::asset_detail_has_installment_suffix, QStringLiteral(" 分期)")},
-        {"zh", QString("CN"), &S::windows_webview_disabled_download_link, QStringLiteral(" 点击此处 ")},
-        {"zh", QString("CN"), &S::x_year_y_month, QStringLiteral("X年Y月")},
-        {"zh", QString("CN"), &S::saving_plan_level_1_a, QStringLiteral("加油！;;好的开始是成功的一半，继续保持～")},
-        {"zh", QString("CN"), &S::installment_pre_pay_hint,
-         QStringLiteral("提示：\n目前只支持全额提前还款，所以提前还款后，此分期将不再执行，也无法再次提前还款")},
-        {"zh", QString("CN"), &S::repeattask_repeat_error, "Please select a recurring cycle"},
-        {"zh", QString("TW"), &S::a11y_stat_summary_collapse, QStringLiteral("收起彙總")},
-        {"zh", QString("TW"), &S::app_widget_guide_2_highlight, " Dovane "},
-        {"zh", QString("TW"), &S::alert_name_to_large_x_suffix, QStringLiteral("個字元")},
-        {"zh", QString("TW"), &S::bill_image_gallery_title, "Bill Images"},
-        {"zh", QString("TW"), &S::repeattask_repeat_error, "Please select a recurring cycle"},
-        {"zh", QString("HK"), &S::a11y_stat_summary_collapse, QStringLiteral("收起匯總")},
-        {"zh", QString("HK"), &S::alert_name_to_large_x_suffix, QStringLiteral("個字元")},
-        {"zh", QString("HK"), &S::bill_manage_title, QStringLiteral("賬單管理")},
-        {"zh", QString("HK"), &S::app_name, "Dovane"},
-        {"en", {}, &S::bill_list_sheet_title_suffix, "'s bills"},
-        {"en", {}, &S::account_pay_date_xdays_suffix, " days from billing date"},
-        {"en", {}, &S::budget_left_average_prefix, "Daily Remaining"},
-        {"en", {}, &S::book_type_richang, "Daily Book"},
-        {"en", {}, &S::theme_id_white, "Light"},
-        {"en", {}, &S::only_ios_support_auth_prefix, "Currently only iOS / Mac devices support"},
-        {"en", {}, &S::import_preview_bill_count_more_prefix, "Only"},
-        {"zh", QString("TW"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字元")},
-        {"zh", QString("HK"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字符")},
-        {"zh", QString("TW"), &S::dovane_auto_ai_matching_data_content2,
-         QStringLiteral("資料安全：資料僅用於本次匹配，不會被儲存")},
-        {"zh", QString("HK"), &S::dovane_auto_ai_matching_data_content2,
-         QStringLiteral("資料安全：資料僅用於本次匹配，不會被存儲")},
+        { "en", {}, &S::app_name, "Dovane" },
+        { "en", {}, &S::common_money_space, " " },
+        { "en", {}, &S::common_bi, " txns" },
+        { "en", {}, &S::common_colon, ": " },
+        { "en", {}, &S::common_gong2, "" },
+        { "en", {}, &S::common_month, "" },
+        { "en", {}, &S::date_prefix, "" },
+        { "en", {}, &S::baoxiao_has_done, "" },
+        { "en", {}, &S::date_yesterday, "-1Day" },
+        { "en", {}, &S::a11y_sort_tip,
+            "Accessibility sorting mode: Use the 'Move Up' and 'Move Down' buttons to adjust the order." },
+        { "en", {}, &S::tag_option_delete_group_message,
+            "If you delete the group, the tags will be reassigned to \"Ungrouped\". Are you sure you want to "
+            "delete the "
+            "group?" },
+        { "en", {}, &S::bill_image_gallery_title, "Bill Images" },
+        { "en", {}, &S::account_pay_date_xdays_prefix, "After " },
+        { "en", {}, &S::asset_pay_day_x_prefix, "Repay within " },
+        { "en", {}, &S::x_year_y_month, "X-Year Y-Month" },
+        { "zh", QString("CN"), &S::app_slogan, QStringLiteral("发现记账的乐趣") },
+        { "zh", QString("CN"), &S::common_money_space, "" },
+        { "zh", QString("CN"), &S::common_gong2, QStringLiteral("共") },
+        { "zh", QString("CN"), &S::asset_pay_day_x_prefix, "" },
+        { "zh", QString("CN"), &S::asset_detail_has_installment_suffix, QStringLiteral(" 分期)") },
+        { "zh", QString("CN"), &S::windows_webview_disabled_download_link, QStringLiteral(" 点击此处 ") },
+        { "zh", QString("CN"), &S::x_year_y_month, QStringLiteral("X年Y月") },
+        { "zh", QString("CN"), &S::saving_plan_level_1_a,
+            QStringLiteral("加油！;;好的开始是成功的一半，继续保持～") },
+        { "zh", QString("CN"), &S::installment_pre_pay_hint,
+            QStringLiteral(
+                "提示：\n目前只支持全额提前还款，所以提前还款后，此分期将不再执行，也无法再次提前还款") },
+        { "zh", QString("CN"), &S::repeattask_repeat_error, "Please select a recurring cycle" },
+        { "zh", QString("TW"), &S::a11y_stat_summary_collapse, QStringLiteral("收起彙總") },
+        { "zh", QString("TW"), &S::app_widget_guide_2_highlight, " Dovane " },
+        { "zh", QString("TW"), &S::alert_name_to_large_x_suffix, QStringLiteral("個字元") },
+        { "zh", QString("TW"), &S::bill_image_gallery_title, "Bill Images" },
+        { "zh", QString("TW"), &S::repeattask_repeat_error, "Please select a recurring cycle" },
+        { "zh", QString("HK"), &S::a11y_stat_summary_collapse, QStringLiteral("收起匯總") },
+        { "zh", QString("HK"), &S::alert_name_to_large_x_suffix, QStringLiteral("個字元") },
+        { "zh", QString("HK"), &S::bill_manage_title, QStringLiteral("賬單管理") },
+        { "zh", QString("HK"), &S::app_name, "Dovane" },
+        { "en", {}, &S::bill_list_sheet_title_suffix, "'s bills" },
+        { "en", {}, &S::account_pay_date_xdays_suffix, " days from billing date" },
+        { "en", {}, &S::budget_left_average_prefix, "Daily Remaining" },
+        { "en", {}, &S::book_type_richang, "Daily Book" },
+        { "en", {}, &S::theme_id_white, "Light" },
+        { "en", {}, &S::only_ios_support_auth_prefix, "Currently only iOS / Mac devices support" },
+        { "en", {}, &S::import_preview_bill_count_more_prefix, "Only" },
+        { "zh", QString("TW"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字元") },
+        { "zh", QString("HK"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字符") },
+        { "zh", QString("TW"), &S::dovane_auto_ai_matching_data_content2,
+            QStringLiteral("資料安全：資料僅用於本次匹配，不會被儲存") },
+        { "zh", QString("HK"), &S::dovane_auto_ai_matching_data_content2,
+            QStringLiteral("資料安全：資料僅用於本次匹配，不會被存儲") },
     };
     for (const Sample &s : samples) {
         load(s.language, s.country);
@@ -256,16 +265,29 @@ TEST(AppLocalizationDelegateTest, SupportAndResolution)
     EXPECT_TRUE(AppLocalizationDelegate::isSupported(AppLocale::of("en", QString("AU"))));
     EXPECT_TRUE(AppLocalizationDelegate::isSupported(AppLocale::of("zh", QString("SG"))));
     EXPECT_FALSE(AppLocalizationDelegate::isSupported(AppLocale::of("ja")));
-    EXPECT_FALSE(AppLocalizationDelegate::shouldReload(AppLocalizationDelegate{}));
+    EXPECT_FALSE(AppLocalizationDelegate::shouldReload(AppLocalizationDelegate {}));
 
     const std::pair<const char *, const char *> cases[] = {
-        {"zh_TW", "zh_TW"},      {"zh_Hant_TW", "zh_TW"}, {"zh_HK", "zh_HK"}, {"zh_Hant_HK", "zh_HK"},
-        {"zh_Hans_HK", "zh_HK"}, {"zh_MO", "zh_CN"},      {"zh_Hant_MO", "zh_CN"}, {"zh_Hant", "zh_CN"},
-        {"zh", "zh_CN"},         {"zh_CN", "zh_CN"},      {"zh_SG", "zh_CN"}, {"en", "en"},
-        {"en_US", "en"},         {"en_GB", "en"},         {"ja_TW", "zh_TW"}, {"ja_JP", "en"},
+        { "zh_TW", "zh_TW" },
+        { "zh_Hant_TW", "zh_TW" },
+        { "zh_HK", "zh_HK" },
+        { "zh_Hant_HK", "zh_HK" },
+        { "zh_Hans_HK", "zh_HK" },
+        { "zh_MO", "zh_CN" },
+        { "zh_Hant_MO", "zh_CN" },
+        { "zh_Hant", "zh_CN" },
+        { "zh", "zh_CN" },
+        { "zh_CN", "zh_CN" },
+        { "zh_SG", "zh_CN" },
+        { "en", "en" },
+        { "en_US", "en" },
+        { "en_GB", "en" },
+        { "ja_TW", "zh_TW" },
+        { "ja_JP", "en" },
     };
     for (const auto &[requested, expected] : cases)
-        EXPECT_EQ(AppLocalizationDelegate::resolve(AppLocale::fromTag(requested)).toString(), expected) << requested;
+        EXPECT_EQ(AppLocalizationDelegate::resolve(AppLocale::fromTag(requested)).toString(), expected)
+            << requested;
 }
 
 } // namespace

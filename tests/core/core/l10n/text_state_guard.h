@@ -8,10 +8,13 @@
 // Gives a test a fresh text accessor state (no catalogue registered, locale
 // name "en_US", no cached app locale) and puts the process back as it found
 // it afterwards, default QLocale included, so other suites are not affected.
-class TextStateGuard
-{
+class TextStateGuard {
 public:
-    TextStateGuard() : _locale(QLocale()) { resetAll(); }
+    TextStateGuard()
+        : _locale(QLocale())
+    {
+        resetAll();
+    }
     ~TextStateGuard()
     {
         resetAll();

@@ -15,7 +15,15 @@
 namespace {
 
 const QString kPairs = QString::fromUtf8(
-    "账帳帐帳单單资資产產报報销銷预預设設钱錢类類时時间間发發删刪选選择擇确確认認户戶获獲额額页頁导導条條们們这這个個为為会會来來对對说說请請输輸错錯误誤网網络絡图圖开開关關显顯记記录錄统統计計数數务務债債还還转轉币幣汇匯总總结結项項现現价價进進过過动動无無从從样樣实實点點击擊换換贷貸历歷级級签簽标標订訂阅閱购購买買卖賣应應电電话話邮郵号號码碼语語简簡体體种種汉漢闭閉启啟边邊视視频頻库庫备備复復载載传傳线線检檢问問题題帮幫馈饋试試验驗证證权權隐隱协協议議详詳细細编編辑輯别別气氣读讀写寫颜顏头頭缩縮态態执執亿億负負贝貝员員团團队隊组組织織场場观觀众眾乐樂亲親爱愛区區县縣东東门門纪紀钟鐘达達处處宽寬长長齐齊补補齿齒龄齡优優积積满滿减減励勵奖獎扫掃识識绑綁宝寶银銀让讓谢謝与與尽盡将將离離坏壞损損习習惯慣经經济濟两兩钥鑰锁鎖轻輕车車饭飯饮飲药藥医醫疗療险險礼禮红紅绿綠蓝藍黄黃双雙缘緣链鏈华華丽麗测測压壓弹彈键鍵盘盤义義则則规規创創储儲当當吗嗎没沒张張给給见見觉覺节節属屬档檔归歸该該审審专專业業续續继繼块塊热熱");
+    "账帳帐帳单單资資产產报報销銷预預设設钱錢类類时時间間发發删刪选選择擇确確认認户戶获獲额額页頁导導条條们們"
+    "这這个個为為会會来來对對说說请請输輸错錯误誤网網络絡图圖开開关關显顯记記录錄统統计計数數务務债債还還转轉"
+    "币幣汇匯总總结結项項现現价價进進过過动動无無从從样樣实實点點击擊换換贷貸历歷级級签簽标標订訂阅閱购購买買"
+    "卖賣应應电電话話邮郵号號码碼语語简簡体體种種汉漢闭閉启啟边邊视視频頻库庫备備复復载載传傳线線检檢问問题題"
+    "帮幫馈饋试試验驗证證权權隐隱协協议議详詳细細编編辑輯别別气氣读讀写寫颜顏头頭缩縮态態执執亿億负負贝貝员員"
+    "团團队隊组組织織场場观觀众眾乐樂亲親爱愛区區县縣东東门門纪紀钟鐘达達处處宽寬长長齐齊补補齿齒龄齡优優积積"
+    "满滿减減励勵奖獎扫掃识識绑綁宝寶银銀让讓谢謝与與尽盡将將离離坏壞损損习習惯慣经經济濟两兩钥鑰锁鎖轻輕车車"
+    "饭飯饮飲药藥医醫疗療险險礼禮红紅绿綠蓝藍黄黃双雙缘緣链鏈华華丽麗测測压壓弹彈键鍵盘盤义義则則规規创創储儲"
+    "当當吗嗎没沒张張给給见見觉覺节節属屬档檔归歸该該审審专專业業续續继繼块塊热熱");
 
 QString catalogueDir()
 {
@@ -59,7 +67,8 @@ QStringList offenders(const QJsonObject &catalogue, const QHash<QChar, QChar> &t
                 hits += QString(c) + QStringLiteral("->") + table.value(c) + QLatin1Char(' ');
         }
         if (!hits.isEmpty())
-            found << it.key() + QStringLiteral(": ") + text + QStringLiteral(" [") + hits.trimmed() + QLatin1Char(']');
+            found << it.key() + QStringLiteral(": ") + text + QStringLiteral(" [") + hits.trimmed()
+                    + QLatin1Char(']');
     }
     return found;
 }
@@ -84,19 +93,19 @@ TEST(TraditionalCharactersTest, CheckerFlagsSimplifiedAndPassesTraditional)
         bool flagged;
     };
     const Case cases[] = {
-        {"帳單管理", false},
-        {"账单管理", true},
-        {"資產負債表", false},
-        {"资产负债表", true},
-        {"報銷、退款、分期", false},
-        {"预算设置", true},
-        {"存錢計劃", false},
-        {"刪除這個分類？", false},
-        {"删除", true},
-        {"然後在這裡", false}, // 後 and 裡 are traditional; shared 后 and 里 are not in the table
-        {"皇后 里長 只有", false},
-        {"Dovane App 1.0", false},
-        {"半繁半简", true},
+        { "帳單管理", false },
+        { "账单管理", true },
+        { "資產負債表", false },
+        { "资产负债表", true },
+        { "報銷、退款、分期", false },
+        { "预算设置", true },
+        { "存錢計劃", false },
+        { "刪除這個分類？", false },
+        { "删除", true },
+        { "然後在這裡", false }, // 後 and 裡 are traditional; shared 后 and 里 are not in the table
+        { "皇后 里長 只有", false },
+        { "Dovane App 1.0", false },
+        { "半繁半简", true },
     };
     for (const Case &c : cases) {
         QJsonObject one;
@@ -112,10 +121,10 @@ TEST(TraditionalCharactersTest, CataloguesHoldNoSimplifiedCharacters)
         const char *file;
         bool required;
     } files[] = {
-        {"zh_TW.json", true},
-        {"zh_HK.json", true},
-        {"written/zh_TW.json", false},
-        {"written/zh_HK.json", false},
+        { "zh_TW.json", true },
+        { "zh_HK.json", true },
+        { "written/zh_TW.json", false },
+        { "written/zh_HK.json", false },
     };
     for (const auto &f : files) {
         const QStringList bad = offenders(readCatalogue(QString::fromLatin1(f.file), f.required), table);

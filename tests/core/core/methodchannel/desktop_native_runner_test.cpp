@@ -35,13 +35,16 @@ TEST_F(DesktopNativeRunnerTest, SecondLaunchHandsItsCallsToTheRunningInstance)
     DesktopNativeRunner second(socketName());
     EXPECT_FALSE(second.listen()) << "only one instance owns the channel";
 
-    const QVariantMap map{{QStringLiteral("url"), QStringLiteral("https://a.b/c")}, {QStringLiteral("n"), 3}};
-    const auto replies = awaitTask(DesktopNativeRunner::sendCalls(
-        socketName(), {{QStringLiteral("echo"), map}, {QStringLiteral("fail"), QVariant()}, {QStringLiteral("nope"), 1}}));
+    const QVariantMap map { { QStringLiteral("url"), QStringLiteral("https://a.b/c") },
+        { QStringLiteral("n"), 3 } };
+    const auto replies = awaitTask(DesktopNativeRunner::sendCalls(socketName(),
+        { { QStringLiteral("echo"), map }, { QStringLiteral("fail"), QVariant() },
+            { QStringLiteral("nope"), 1 } }));
     ASSERT_TRUE(replies.has_value());
     ASSERT_EQ(replies->size(), 3);
     EXPECT_FALSE(replies->at(0).isError());
-    EXPECT_EQ(replies->at(0).result.toMap().value(QStringLiteral("url")).toString(), QStringLiteral("https://a.b/c"));
+    EXPECT_EQ(replies->at(0).result.toMap().value(QStringLiteral("url")).toString(),
+        QStringLiteral("https://a.b/c"));
     EXPECT_EQ(replies->at(0).result.toMap().value(QStringLiteral("n")).toLongLong(), 3);
     EXPECT_EQ(replies->at(1).errorCode, QStringLiteral("E_FAIL"));
     EXPECT_EQ(replies->at(2).errorCode, QStringLiteral("notImplemented"));
@@ -52,8 +55,9 @@ TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForIt)
 {
     DesktopNativeRunner runner(socketName());
     ASSERT_TRUE(runner.listen());
-    runner.queueIncoming({QStringLiteral("clickShortcut"), QStringLiteral("own-launch")});
-    ASSERT_TRUE(awaitTask(DesktopNativeRunner::handOff(socketName(), {{QStringLiteral("clickShortcut"), QStringLiteral("handed")}})));
+    runner.queueIncoming({ QStringLiteral("clickShortcut"), QStringLiteral("own-launch") });
+    ASSERT_TRUE(awaitTask(DesktopNativeRunner::handOff(
+        socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("handed") } })));
 
     QStringList seen;
     runner.setMethodCallHandler([&seen](MethodCall call) -> QCoro::Task<QVariant> {
@@ -61,12 +65,13 @@ TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForIt)
         co_return QVariant();
     });
     pumpEvents(20);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("own-launch"), QStringLiteral("handed")}));
+    EXPECT_EQ(seen, (QStringList { QStringLiteral("own-launch"), QStringLiteral("handed") }));
 }
 
 TEST_F(DesktopNativeRunnerTest, NoInstanceMeansNoHandOffAndAStaleSocketIsReclaimed)
 {
-    EXPECT_FALSE(awaitTask(DesktopNativeRunner::handOff(socketName(), {{QStringLiteral("clickShortcut"), QString()}}, 500)));
+    EXPECT_FALSE(awaitTask(
+        DesktopNativeRunner::handOff(socketName(), { { QStringLiteral("clickShortcut"), QString() } }, 500)));
 
     // A socket file left by a crashed instance does not block the next start.
     QFile stale(socketName());
@@ -116,16 +121,18 @@ TEST_F(DesktopNativeRunnerTest, OutgoingCallsThisDesktopCannotHonourAreNotImplem
         opened.append(u);
         return true;
     });
-    for (const char *method : {"requestNotificationAuthorization", "sendSystemNotification", "addDovaneAutoToShortcuts",
-                               "updateShortcutData", "updateVeskAutoBillLogFinalSnapshot", "refreshWidgetKit"}) {
-        EXPECT_THROW(awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), MissingPluginException)
+    for (const char *method :
+        { "requestNotificationAuthorization", "sendSystemNotification", "addDovaneAutoToShortcuts",
+            "updateShortcutData", "updateVeskAutoBillLogFinalSnapshot", "refreshWidgetKit" }) {
+        EXPECT_THROW(
+            awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), MissingPluginException)
             << method;
     }
     awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
-                                  QVariantMap{{QStringLiteral("url"), QStringLiteral("https://v.test/a.mp4")}}));
+        QVariantMap { { QStringLiteral("url"), QStringLiteral("https://v.test/a.mp4") } }));
     EXPECT_THROW(awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
-                                               QVariantMap{{QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}})),
-                 PlatformException);
+                     QVariantMap { { QStringLiteral("url"), QStringLiteral("file:///etc/passwd") } })),
+        PlatformException);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://v.test/a.mp4")));
 }
@@ -133,14 +140,15 @@ TEST_F(DesktopNativeRunnerTest, OutgoingCallsThisDesktopCannotHonourAreNotImplem
 TEST(DesktopNativeRunnerArguments, LaunchArgumentsBecomeIncomingCalls)
 {
     const auto calls = DesktopNativeRunner::callsFromArguments(
-        {QStringLiteral("--shortcut=com.corveltech.dovane.fltand.search"), QStringLiteral("--shortcut"),
-         QStringLiteral("com.corveltech.dovane.fltand.add_income"), QStringLiteral("https://www.dovane.com/wechat-auth?code=1"),
-         QStringLiteral("file:///tmp/x"), QStringLiteral("--verbose")});
+        { QStringLiteral("--shortcut=com.corveltech.dovane.fltand.search"), QStringLiteral("--shortcut"),
+            QStringLiteral("com.corveltech.dovane.fltand.add_income"),
+            QStringLiteral("https://www.dovane.com/wechat-auth?code=1"), QStringLiteral("file:///tmp/x"),
+            QStringLiteral("--verbose") });
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].method, QStringLiteral("clickShortcut"));
     EXPECT_EQ(calls[0].arguments.toString(), QStringLiteral("com.corveltech.dovane.fltand.search"));
     EXPECT_EQ(calls[1].arguments.toString(), QStringLiteral("com.corveltech.dovane.fltand.add_income"));
     EXPECT_EQ(calls[2].method, QStringLiteral("handleDovaneURL"));
     EXPECT_EQ(calls[2].arguments.toMap().value(QStringLiteral("url")).toString(),
-              QStringLiteral("https://www.dovane.com/wechat-auth?code=1"));
+        QStringLiteral("https://www.dovane.com/wechat-auth?code=1"));
 }

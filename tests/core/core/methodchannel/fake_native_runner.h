@@ -17,7 +17,7 @@ public:
     }
     QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
     {
-        calls.append({method, arguments});
+        calls.append({ method, arguments });
         if (answer == Answer::PlatformError)
             throw PlatformException(QStringLiteral("E1"), QStringLiteral("runner failed"));
         if (answer == Answer::NotImplemented)

@@ -23,19 +23,22 @@ TEST_F(NativeMethodChannelTest, PlatformErrorsBecomeNoneOtherFailuresReachTheCal
     EXPECT_EQ(awaitTask(NativeMethodChannel::invokeMethod(QStringLiteral("autoIsReady"))), QVariant(true));
 
     runner->answer = FakeNativeRunner::Answer::PlatformError;
-    const QVariantMap args{{QStringLiteral("logId"), QStringLiteral("7")}};
-    EXPECT_FALSE(awaitTask(NativeMethodChannel::invokeMethod(QStringLiteral("updateVeskAutoBillLogFinalSnapshot"), args))
+    const QVariantMap args { { QStringLiteral("logId"), QStringLiteral("7") } };
+    EXPECT_FALSE(awaitTask(
+        NativeMethodChannel::invokeMethod(QStringLiteral("updateVeskAutoBillLogFinalSnapshot"), args))
                      .isValid());
     EXPECT_EQ(runner->calls.last().arguments, QVariant(args));
 
     runner->answer = FakeNativeRunner::Answer::NotImplemented;
-    EXPECT_THROW(awaitTask(NativeMethodChannel::invokeMethod(QStringLiteral("playVideo"))), MissingPluginException);
+    EXPECT_THROW(
+        awaitTask(NativeMethodChannel::invokeMethod(QStringLiteral("playVideo"))), MissingPluginException);
 }
 
 TEST_F(NativeMethodChannelTest, AFailedHandlerInstallIsIgnored)
 {
     runner->refuseHandler = true;
-    EXPECT_NO_THROW(NativeMethodChannel::init([](MethodCall) -> QCoro::Task<QVariant> { co_return QVariant(); }));
+    EXPECT_NO_THROW(
+        NativeMethodChannel::init([](MethodCall) -> QCoro::Task<QVariant> { co_return QVariant(); }));
     EXPECT_FALSE(runner->handler);
 }
 

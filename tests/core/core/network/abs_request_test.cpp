@@ -35,9 +35,8 @@ TEST_F(RequestProtocolTest, HeadersGoInTheSpecifiedOrderAndTheServerAcceptsTheSi
     ASSERT_EQ(result.ec, 200) << "the stand-in refused the signature";
 
     const PeerRequest r = last("client/checkfeedback2");
-    const QList<QByteArray> expected = {"Accept", "VS",  "VSN",     "devid", "os",    "osvs",    "Pkg",
-                                        "Devbrand", "Devname", "Mk", "Ctrl", "Act", "Reqidv2", "Tok",
-                                        "Clang",  "CRegion", "utoken", "timezoneoffset"};
+    const QList<QByteArray> expected = { "Accept", "VS", "VSN", "devid", "os", "osvs", "Pkg", "Devbrand",
+        "Devname", "Mk", "Ctrl", "Act", "Reqidv2", "Tok", "Clang", "CRegion", "utoken", "timezoneoffset" };
     QList<QByteArray> ours;
     for (const QByteArray &name : r.headerNames())
         if (expected.contains(name))
@@ -63,11 +62,11 @@ TEST_F(RequestProtocolTest, HeadersGoInTheSpecifiedOrderAndTheServerAcceptsTheSi
 TEST_F(RequestProtocolTest, SignedValuesMatchAKnownVector)
 {
     const SigningConstants k = SigningConstants::fromDeploySettings();
-    const QString id = Security::buildRequestId(k, QStringLiteral("com.test.pkg"), 1700000000000, QStringLiteral("42"),
-                                                QStringLiteral("account"), QStringLiteral("login"));
+    const QString id = Security::buildRequestId(k, QStringLiteral("com.test.pkg"), 1700000000000,
+        QStringLiteral("42"), QStringLiteral("account"), QStringLiteral("login"));
     EXPECT_EQ(id, QStringLiteral("60bda5902d79e623b40dee4478a5e519"));
     EXPECT_EQ(Security::buildRequestToken(k, id, QStringLiteral("account"), QStringLiteral("login")),
-              QStringLiteral("4dffea585ebd1b7946740b9530b4d556"));
+        QStringLiteral("4dffea585ebd1b7946740b9530b4d556"));
 }
 
 TEST_F(RequestProtocolTest, RequestIdFollowsTheMillisecond)
@@ -103,9 +102,9 @@ TEST_F(RequestProtocolTest, LocaleSubtagsAreCanonicalAndRegionIsLeftOutWithoutCo
         QByteArray clang, cregion; // empty: header absent
     };
     const Case cases[] = {
-        {QStringLiteral("iw"), QStringLiteral("IL"), "he", "IL"},
-        {QStringLiteral("my"), QStringLiteral("BU"), "my", "MM"},
-        {QStringLiteral("en"), QString(), "en", ""},
+        { QStringLiteral("iw"), QStringLiteral("IL"), "he", "IL" },
+        { QStringLiteral("my"), QStringLiteral("BU"), "my", "MM" },
+        { QStringLiteral("en"), QString(), "en", "" },
     };
     for (const Case &c : cases) {
         language = c.language;
@@ -137,8 +136,8 @@ TEST_F(RequestProtocolTest, RequestSpecificTimeZoneTakesThePlaceOfTheCommonOne)
 TEST_F(RequestProtocolTest, FieldValuesArePercentEncodedByUsAndArriveIntact)
 {
     signIn();
-    const QString values[] = {QStringLiteral("a+b"), QStringLiteral("x&y=z"), QStringLiteral("中文 备注"),
-                              QStringLiteral("😀 ok"), QStringLiteral("100%"), QStringLiteral("a*b-c._~!'()")};
+    const QString values[] = { QStringLiteral("a+b"), QStringLiteral("x&y=z"), QStringLiteral("中文 备注"),
+        QStringLiteral("😀 ok"), QStringLiteral("100%"), QStringLiteral("a*b-c._~!'()") };
     CommonRequest req(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
     int i = 0;
     for (const QString &v : values)
@@ -149,7 +148,8 @@ TEST_F(RequestProtocolTest, FieldValuesArePercentEncodedByUsAndArriveIntact)
     i = 0;
     for (const QString &v : values)
         EXPECT_EQ(r.formField(QStringLiteral("f%1").arg(i++)), v);
-    EXPECT_TRUE(r.body.startsWith("f0=a%2Bb&f1=x%26y%3Dz&f2=%E4%B8%AD%E6%96%87+%E5%A4%87%E6%B3%A8&f3=%F0%9F%98%80+ok&"))
+    EXPECT_TRUE(r.body.startsWith(
+        "f0=a%2Bb&f1=x%26y%3Dz&f2=%E4%B8%AD%E6%96%87+%E5%A4%87%E6%B3%A8&f3=%F0%9F%98%80+ok&"))
         << r.body.constData();
 }
 
@@ -168,13 +168,14 @@ TEST_F(RequestProtocolTest, FieldRulesOrderFirstValueWinsAndValueTexts)
         .param(QStringLiteral("whole"), 100.0)
         .param(QStringLiteral("frac"), 2.8)
         .param(QStringLiteral("nulljson"), Json(nullptr))
-        .param(QStringLiteral("list"), Json::array({1, "a"}))
+        .param(QStringLiteral("list"), Json::array({ 1, "a" }))
         .param(QStringLiteral("empty"), QString());
     ASSERT_EQ(awaitTask(req.post(EmptyParser())).ec, 200);
 
     const PeerRequest r = last("client/checkfeedback2");
-    EXPECT_EQ(fieldNames(r), (QStringList{"uid", "dup", "yes", "no", "big", "whole", "frac", "nulljson", "list",
-                                          "empty", "fr"}));
+    EXPECT_EQ(fieldNames(r),
+        (QStringList {
+            "uid", "dup", "yes", "no", "big", "whole", "frac", "nulljson", "list", "empty", "fr" }));
     EXPECT_EQ(r.formField("dup"), "first");
     EXPECT_EQ(r.formField("yes"), "true");
     EXPECT_EQ(r.formField("no"), "false");
@@ -193,20 +194,21 @@ TEST_F(RequestProtocolTest, AnFrSetByTheOperationIsNotRepeated)
     CommonRequest req(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
     req.param(QStringLiteral("fr"), heldUser()).userId(heldUser());
     awaitTask(req.post(EmptyParser()));
-    EXPECT_EQ(fieldNames(last("client/checkfeedback2")), (QStringList{"fr", "uid"}));
+    EXPECT_EQ(fieldNames(last("client/checkfeedback2")), (QStringList { "fr", "uid" }));
 }
 
 TEST_F(RequestProtocolTest, SuccessEnvelopeMessageDataKeyAndPaging)
 {
-    const Json data{{"user", {{"id", "u1"}, {"name", "Amy"}}}, {"other", 1}, {"hasmore", 1}};
-    answer("x/user", Json{{"ec", 200}, {"em", "保存成功"}, {"data", data}});
-    const auto result = awaitTask(CommonRequest(QStringLiteral("x"), QStringLiteral("user")).post(UserParser(QStringLiteral("user"))));
+    const Json data { { "user", { { "id", "u1" }, { "name", "Amy" } } }, { "other", 1 }, { "hasmore", 1 } };
+    answer("x/user", Json { { "ec", 200 }, { "em", "保存成功" }, { "data", data } });
+    const auto result = awaitTask(
+        CommonRequest(QStringLiteral("x"), QStringLiteral("user")).post(UserParser(QStringLiteral("user"))));
     EXPECT_TRUE(result.isSuccess());
     ASSERT_TRUE(result.data.has_value());
     EXPECT_EQ(result.data->name, QStringLiteral("Amy"));
     EXPECT_EQ(result.json, data); // the whole data object, not the part parsed
     EXPECT_EQ(result.hasMore, true);
-    EXPECT_EQ(toasts, QStringList{"保存成功"});
+    EXPECT_EQ(toasts, QStringList { "保存成功" });
 
     toasts.clear();
     CommonRequest silent(QStringLiteral("x"), QStringLiteral("user"));
@@ -218,12 +220,13 @@ TEST_F(RequestProtocolTest, SuccessEnvelopeMessageDataKeyAndPaging)
         Json data;
         std::optional<bool> hasMore;
     };
-    const Paging paging[] = {{Json{{"hasmore", 0}}, false}, {Json{{"list", Json::array()}}, std::nullopt},
-                             {Json{{"hasmore", 1}}, true}};
+    const Paging paging[] = { { Json { { "hasmore", 0 } }, false },
+        { Json { { "list", Json::array() } }, std::nullopt }, { Json { { "hasmore", 1 } }, true } };
     for (const Paging &p : paging) {
-        answer("x/page", Json{{"ec", 200}, {"data", p.data}});
-        EXPECT_EQ(awaitTask(CommonRequest(QStringLiteral("x"), QStringLiteral("page")).post(EmptyParser())).hasMore,
-                  p.hasMore);
+        answer("x/page", Json { { "ec", 200 }, { "data", p.data } });
+        EXPECT_EQ(
+            awaitTask(CommonRequest(QStringLiteral("x"), QStringLiteral("page")).post(EmptyParser())).hasMore,
+            p.hasMore);
     }
 }
 
@@ -240,14 +243,15 @@ TEST_F(RequestProtocolTest, ServerCodesGiveTheirResultsAndToasts)
         QStringList toasts;
     };
     const Case cases[] = {
-        {"empty message", Json{{"ec", 500}, {"em", ""}}, false, 500, retry, {retry}},
-        {"empty message, silent", Json{{"ec", 500}}, true, 500, retry, {}},
-        {"server message", Json{{"ec", 403}, {"em", "没有权限"}}, false, 403, QStringLiteral("没有权限"),
-         {QStringLiteral("没有权限")}},
-        {"8888 inner message", Json{{"ec", 8888}, {"em", R"({"code":40002,"msg":"密码错误"})"}}, false, 8888,
-         QStringLiteral(R"({"code":40002,"msg":"密码错误"})"), {QStringLiteral("密码错误")}},
-        {"8888 silent", Json{{"ec", 8888}, {"em", R"({"code":40002,"msg":"密码错误"})"}}, true, 8888,
-         QStringLiteral(R"({"code":40002,"msg":"密码错误"})"), {}},
+        { "empty message", Json { { "ec", 500 }, { "em", "" } }, false, 500, retry, { retry } },
+        { "empty message, silent", Json { { "ec", 500 } }, true, 500, retry, {} },
+        { "server message", Json { { "ec", 403 }, { "em", "没有权限" } }, false, 403,
+            QStringLiteral("没有权限"), { QStringLiteral("没有权限") } },
+        { "8888 inner message", Json { { "ec", 8888 }, { "em", R"({"code":40002,"msg":"密码错误"})" } },
+            false, 8888, QStringLiteral(R"({"code":40002,"msg":"密码错误"})"),
+            { QStringLiteral("密码错误") } },
+        { "8888 silent", Json { { "ec", 8888 }, { "em", R"({"code":40002,"msg":"密码错误"})" } }, true, 8888,
+            QStringLiteral(R"({"code":40002,"msg":"密码错误"})"), {} },
     };
     for (const Case &c : cases) {
         toasts.clear();
@@ -272,9 +276,9 @@ TEST_F(RequestProtocolTest, MalformedRepliesAreLocalFailuresWithTheFormatToastEv
         ApiFault fault;
     };
     const Case cases[] = {
-        {"8888 whose message is not JSON", ApiFault::InnerNotJson},
-        {"envelope without ec", ApiFault::NoCode},
-        {"success without the required data", ApiFault::NoData},
+        { "8888 whose message is not JSON", ApiFault::InnerNotJson },
+        { "envelope without ec", ApiFault::NoCode },
+        { "success without the required data", ApiFault::NoData },
     };
     for (const Case &c : cases) {
         toasts.clear();
@@ -306,21 +310,22 @@ TEST_F(RequestProtocolTest, TransportFailuresGiveMinusOneAndTheirToasts)
         QStringList toasts;
     };
     const Case cases[] = {
-        {"HTTP 404", [&] { peer->failNext("client/checkfeedback2", ApiFault::Http404); }, true,
-         {QStringLiteral("Request failed: (type=null) url=client/checkfeedback2,statusCode=404")}},
-        {"HTTP 500", [&] { server.setFault("/client/checkfeedback2", PeerFault::Http500, 1); }, true,
-         {QStringLiteral("Request failed: (type=null) url=client/checkfeedback2,statusCode=500")}},
-        {"reset mid-reply", [&] { server.setFault("/client/checkfeedback2", PeerFault::ResetMidReply, 1); }, false,
-         {connection}},
-        {"reset mid-reply, silent", [&] { server.setFault("/client/checkfeedback2", PeerFault::ResetMidReply, 1); },
-         true, {}},
+        { "HTTP 404", [&] { peer->failNext("client/checkfeedback2", ApiFault::Http404); }, true,
+            { QStringLiteral("Request failed: (type=null) url=client/checkfeedback2,statusCode=404") } },
+        { "HTTP 500", [&] { server.setFault("/client/checkfeedback2", PeerFault::Http500, 1); }, true,
+            { QStringLiteral("Request failed: (type=null) url=client/checkfeedback2,statusCode=500") } },
+        { "reset mid-reply", [&] { server.setFault("/client/checkfeedback2", PeerFault::ResetMidReply, 1); },
+            false, { connection } },
+        { "reset mid-reply, silent",
+            [&] { server.setFault("/client/checkfeedback2", PeerFault::ResetMidReply, 1); }, true, {} },
         // Dropped every time: the client may retry a dropped request once by itself.
-        {"dropped", [&] { server.setFault("/client/checkfeedback2", PeerFault::DropRequest); }, false,
-         {connection}},
-        {"delay past the time-out",
-         [&] { server.setFault("/client/checkfeedback2", PeerFault::Delay, 1, 26 * kMsPerSecond + 500); }, true,
-         {QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
-                         "url=client/checkfeedback2,statusCode=null")}},
+        { "dropped", [&] { server.setFault("/client/checkfeedback2", PeerFault::DropRequest); }, false,
+            { connection } },
+        { "delay past the time-out",
+            [&] { server.setFault("/client/checkfeedback2", PeerFault::Delay, 1, 26 * kMsPerSecond + 500); },
+            true,
+            { QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
+                             "url=client/checkfeedback2,statusCode=null") } },
     };
     for (const Case &c : cases) {
         toasts.clear();
@@ -341,7 +346,8 @@ TEST_F(RequestProtocolTest, AnUnreachableHostIsAConnectionFailure)
     gone.stop();
     ApiHttpClient::dropShared();
     EXPECT_EQ(postEmpty(QStringLiteral("client"), QStringLiteral("init")).ec, -1);
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("Request failed. Please check your internet connection.")});
+    EXPECT_EQ(
+        toasts, QStringList { QStringLiteral("Request failed. Please check your internet connection.") });
 }
 
 TEST_F(RequestProtocolTest, LongRequestsUseTheirOwnClientAndLateTimeoutsStaySilent)
@@ -366,8 +372,9 @@ TEST_F(RequestProtocolTest, ReceiveTimeoutOfAFieldlessRequest)
     CommonRequest req(QStringLiteral("client"), QStringLiteral("init"));
     server.setFault("/client/init", PeerFault::Delay, 1, 26 * kMsPerSecond + 500);
     EXPECT_EQ(awaitTask(req.post(EmptyParser())).ec, -1);
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
-                                                 "url=client/init,statusCode=null")});
+    EXPECT_EQ(toasts,
+        QStringList { QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
+                                     "url=client/init,statusCode=null") });
     EXPECT_EQ(last("client/init").body, QByteArray());
 
     // A receive time-out more than 60 s after the start shows nothing.
@@ -396,8 +403,9 @@ TEST_F(RequestProtocolTest, ABodyThatNeverFinishesSendingIsASendTimeoutEvenLate)
     CommonRequest req(QStringLiteral("import"), QStringLiteral("submit"));
     req.value(payload);
     EXPECT_EQ(awaitTask(req.post(EmptyParser(), 60), 30000).ec, -1);
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("Request failed: Connection timed out(type=sendTimeout) "
-                                                 "url=import/submit,statusCode=null")});
+    EXPECT_EQ(toasts,
+        QStringList { QStringLiteral("Request failed: Connection timed out(type=sendTimeout) "
+                                     "url=import/submit,statusCode=null") });
 }
 
 TEST_F(RequestProtocolTest, DeadTokenSignsOutOnceAcrossSeveralReplies)
@@ -431,8 +439,9 @@ TEST_F(RequestProtocolTest, ErrorCallbackTakesOverListedInnerCodesOnly)
 {
     signIn();
     QStringList handled;
-    auto callback = buildOnRequestErrorMultiple(
-        {ErrorCodeHandler{40006, [&](const QString &m) { handled << m; }}, ErrorCodeHandler{40005, nullptr}});
+    auto callback
+        = buildOnRequestErrorMultiple({ ErrorCodeHandler { 40006, [&](const QString &m) { handled << m; } },
+            ErrorCodeHandler { 40005, nullptr } });
 
     peer->failNext("book/list", ApiFault::DeadToken);
     CommonRequest req(QStringLiteral("book"), QStringLiteral("list"));
@@ -441,18 +450,18 @@ TEST_F(RequestProtocolTest, ErrorCallbackTakesOverListedInnerCodesOnly)
     EXPECT_EQ(signOuts, 0); // taken over: no sign-out, no toast
     EXPECT_TRUE(toasts.isEmpty());
 
-    answer("x/bound", Json{{"ec", 8888}, {"em", R"({"code":40006,"msg":"已绑定其他账号"})"}});
+    answer("x/bound", Json { { "ec", 8888 }, { "em", R"({"code":40006,"msg":"已绑定其他账号"})" } });
     CommonRequest bound(QStringLiteral("x"), QStringLiteral("bound"));
     bound.setOnRequestError(callback);
     EXPECT_EQ(awaitTask(bound.post(EmptyParser())).ec, 8888);
-    EXPECT_EQ(handled, QStringList{QStringLiteral("已绑定其他账号")});
+    EXPECT_EQ(handled, QStringList { QStringLiteral("已绑定其他账号") });
     EXPECT_TRUE(toasts.isEmpty());
 
-    answer("x/other", Json{{"ec", 8888}, {"em", R"({"code":40099,"msg":"别的错误"})"}});
+    answer("x/other", Json { { "ec", 8888 }, { "em", R"({"code":40099,"msg":"别的错误"})" } });
     CommonRequest other(QStringLiteral("x"), QStringLiteral("other"));
     other.setOnRequestError(callback);
     awaitTask(other.post(EmptyParser()));
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("别的错误")});
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("别的错误") });
 
     // Codes other than 8888 are never taken over.
     EXPECT_FALSE(callback(500, QStringLiteral(R"({"code":40006,"msg":"x"})")));

@@ -36,7 +36,7 @@ TEST_F(ApiEnvironmentWiringTest, FollowsTheAccountHolder)
 {
     const ApiEnvironment env = ApiEnvironmentWiring::build();
     EXPECT_FALSE(env.signedIn());
-    ASSERT_TRUE(AccountManager::instance().onPreLogin(Json{{"id", "u42"}}, QStringLiteral("tok")));
+    ASSERT_TRUE(AccountManager::instance().onPreLogin(Json { { "id", "u42" } }, QStringLiteral("tok")));
     // Read at each request, not copied at start-up.
     EXPECT_TRUE(env.signedIn());
     EXPECT_EQ(env.loginUserId(), QStringLiteral("u42"));
@@ -49,9 +49,9 @@ TEST_F(ApiEnvironmentWiringTest, ToastsAndTexts)
 {
     const ApiEnvironment env = ApiEnvironmentWiring::build();
     env.toast(QStringLiteral("Request failed"));
-    EXPECT_EQ(toasts, QStringList{"Request failed"});
-    for (const char *key : {"network_error_retry", "network_error_timeout", "network_error_common",
-                            "network_error_connection"})
+    EXPECT_EQ(toasts, QStringList { "Request failed" });
+    for (const char *key : { "network_error_retry", "network_error_timeout", "network_error_common",
+             "network_error_connection" })
         EXPECT_FALSE(env.text(QString::fromLatin1(key)).isEmpty()) << key;
     EXPECT_EQ(env.text(QStringLiteral("network_error_timeout")), S::network_error_timeout());
 }
@@ -94,7 +94,8 @@ protected:
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
 
         ASSERT_TRUE(server.start());
-        peer = std::make_unique<ApiPeer>(server, SigningConstants::fromDeploySettings(), QStringLiteral("com.test.pkg"));
+        peer = std::make_unique<ApiPeer>(
+            server, SigningConstants::fromDeploySettings(), QStringLiteral("com.test.pkg"));
         ApiEnvironmentHooks hooks;
         hooks.apiHost = [this] { return server.baseUrl(); };
         hooks.device = [] {
@@ -123,7 +124,7 @@ protected:
     {
         const QString user = peer->addUser(account, QStringLiteral("secret"));
         const QString token = peer->issueToken(user);
-        EXPECT_TRUE(AccountManager::instance().onPreLogin(Json{{"id", toStd(user)}}, token));
+        EXPECT_TRUE(AccountManager::instance().onPreLogin(Json { { "id", toStd(user) } }, token));
         return token;
     }
 
@@ -151,7 +152,8 @@ TEST_F(ForcedSignOutTest, SeveralDeadTokenRepliesSignOutOnce)
 
     // A later session with a live token stays signed in.
     signIn(QStringLiteral("ben@example.com"));
-    EXPECT_EQ(awaitTask(CommonRequest(QStringLiteral("book"), QStringLiteral("list")).post(EmptyParser())).ec, 200);
+    EXPECT_EQ(
+        awaitTask(CommonRequest(QStringLiteral("book"), QStringLiteral("list")).post(EmptyParser())).ec, 200);
     EXPECT_TRUE(AccountManager::instance().isSignedIn());
     EXPECT_EQ(signOuts, 1);
 }
@@ -160,7 +162,8 @@ TEST_F(ForcedSignOutTest, OtherRefusalsKeepTheUserSignedIn)
 {
     signIn(QStringLiteral("amy@example.com"));
     peer->failNext("book/list", ApiFault::EmptyMessage);
-    EXPECT_EQ(awaitTask(CommonRequest(QStringLiteral("book"), QStringLiteral("list")).post(EmptyParser())).ec, 500);
+    EXPECT_EQ(
+        awaitTask(CommonRequest(QStringLiteral("book"), QStringLiteral("list")).post(EmptyParser())).ec, 500);
     EXPECT_TRUE(AccountManager::instance().isSignedIn());
     EXPECT_EQ(signOuts, 0);
 }

@@ -16,10 +16,11 @@ protected:
     void SetUp() override
     {
         DeviceInfoCompat::resetForTest();
-        DeviceInfoCompat::setDeviceIdStore([this] { return stored; }, [this](const QString &id) {
-            stored = id;
-            ++writes;
-        });
+        DeviceInfoCompat::setDeviceIdStore([this] { return stored; },
+            [this](const QString &id) {
+                stored = id;
+                ++writes;
+            });
     }
     void TearDown() override
     {
@@ -36,8 +37,10 @@ protected:
 
 TEST_F(DeviceInfoTest, DeviceIdIsMadeOnceAndReused)
 {
-    const QRegularExpression uuid4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    for (const std::optional<QString> &start : {std::optional<QString>(), std::optional<QString>(QString())}) {
+    const QRegularExpression uuid4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    for (const std::optional<QString> &start :
+        { std::optional<QString>(), std::optional<QString>(QString()) }) {
         stored = start;
         writes = 0;
         awaitTask(DeviceInfoCompat::init());
@@ -62,7 +65,8 @@ TEST_F(DeviceInfoTest, FixedFactsAndTextForm)
     EXPECT_EQ(d.osName, QStringLiteral("windows"));
     EXPECT_EQ(d.packageInfo.version, QStringLiteral("4.5.7"));
     EXPECT_EQ(d.packageInfo.buildNumber, QStringLiteral("1577"));
-    EXPECT_TRUE(d.toString().startsWith(QStringLiteral("Brand=Windows;Model=Windows;deviceId=dev-1;OSName=windows;OSVersion=")));
+    EXPECT_TRUE(d.toString().startsWith(
+        QStringLiteral("Brand=Windows;Model=Windows;deviceId=dev-1;OSName=windows;OSVersion=")));
     EXPECT_TRUE(d.toString().contains(QStringLiteral(";OSApiVersionInt=0;PackageInfo=")));
     EXPECT_EQ(d.getDeviceIdOrNull(), QStringLiteral("dev-1"));
     DeviceInfoCompat empty;
@@ -72,36 +76,41 @@ TEST_F(DeviceInfoTest, FixedFactsAndTextForm)
 TEST_F(DeviceInfoTest, BeautyWebUrlAppendsTheFixedQuery)
 {
     EXPECT_EQ(PackageUtils::beautyWebUrl(QStringLiteral("https://h.test/p")),
-              QStringLiteral("https://h.test/p?&dvclient=dovane&dvvc=1577&os=7"));
+        QStringLiteral("https://h.test/p?&dvclient=dovane&dvvc=1577&os=7"));
     EXPECT_EQ(beautyWebUrl(QStringLiteral("https://h.test/p?a=1")),
-              QStringLiteral("https://h.test/p?a=1&dvclient=dovane&dvvc=1577&os=7"));
+        QStringLiteral("https://h.test/p?a=1&dvclient=dovane&dvvc=1577&os=7"));
 }
 
 TEST_F(DeviceInfoTest, UserAgentCarriesTheSignatureOnlyOnTheMakersHttpsPages)
 {
-    const QString params = QStringLiteral(";dvclient=dovane;os=7;dvmk=vudido;dvvc=1577;dvpkg=com.broviktech.dovane.vudido");
-    EXPECT_EQ(PackageUtils::getWebViewUserAgent(QStringLiteral("https://www.dovane.com/a")), params + QStringLiteral(";;"));
+    const QString params
+        = QStringLiteral(";dvclient=dovane;os=7;dvmk=vudido;dvvc=1577;dvpkg=com.broviktech.dovane.vudido");
+    EXPECT_EQ(PackageUtils::getWebViewUserAgent(QStringLiteral("https://www.dovane.com/a")),
+        params + QStringLiteral(";;"));
 
     DeploySettings::overrideForTest(QStringLiteral("web_sign_prefix"), QStringLiteral("abcd"));
     DeploySettings::overrideForTest(QStringLiteral("web_sign_suffix"), QStringLiteral("1234"));
-    DeploySettings::overrideForTest(QStringLiteral("maker_web_domains"), QStringLiteral("dovane.com,dovane.cn"));
+    DeploySettings::overrideForTest(
+        QStringLiteral("maker_web_domains"), QStringLiteral("dovane.com,dovane.cn"));
     Clock::setInstance(std::make_shared<ManualClock>(1'700'000'000'500));
     PackageUtils::setSignedInUserSource([] { return std::optional<QString>(QStringLiteral("77")); });
     const QString sign = QString::fromLatin1(
         QCryptographicHash::hash("abcd7712341700000000", QCryptographicHash::Md5).toHex());
-    const QString signedUa = params + QStringLiteral(";uid=dvuu77fk;uenc=") + sign + QStringLiteral(";time=1700000000;");
+    const QString signedUa
+        = params + QStringLiteral(";uid=dvuu77fk;uenc=") + sign + QStringLiteral(";time=1700000000;");
 
     const std::pair<const char *, bool> pages[] = {
-        {"https://www.dovane.com/help", true},
-        {"https://dovane.cn/x", true},
-        {"http://www.dovane.com/help", false},     // not encrypted
-        {"https://evil-dovane.com/", false},       // only a look-alike
-        {"https://dovane.com.evil.test/", false},
-        {"https://other.test/?dovane.com", false},
-        {"", false},
+        { "https://www.dovane.com/help", true },
+        { "https://dovane.cn/x", true },
+        { "http://www.dovane.com/help", false }, // not encrypted
+        { "https://evil-dovane.com/", false }, // only a look-alike
+        { "https://dovane.com.evil.test/", false },
+        { "https://other.test/?dovane.com", false },
+        { "", false },
     };
     for (const auto &[page, withSign] : pages)
-        EXPECT_EQ(PackageUtils::getWebViewUserAgent(QString::fromLatin1(page)), withSign ? signedUa : params + QStringLiteral(";;"))
+        EXPECT_EQ(PackageUtils::getWebViewUserAgent(QString::fromLatin1(page)),
+            withSign ? signedUa : params + QStringLiteral(";;"))
             << page;
 }
 

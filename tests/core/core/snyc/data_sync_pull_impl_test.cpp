@@ -10,7 +10,7 @@ Json lastTimesOf()
 }
 } // namespace
 
-class DataSyncPullTest : public SyncFixture {};
+class DataSyncPullTest : public SyncFixture { };
 
 TEST_F(DataSyncPullTest, FirstPullPagesThroughEveryBookAndStoresTheTimes)
 {
@@ -26,7 +26,7 @@ TEST_F(DataSyncPullTest, FirstPullPagesThroughEveryBookAndStoresTheTimes)
 
     const auto log = server.requestsTo("/syncv2/pull");
     ASSERT_GE(log.size(), 3);
-    EXPECT_EQ(fieldNames(log[0]), (QStringList{"uid", "bookid", "lasttimes", "pageoffset", "fr"}));
+    EXPECT_EQ(fieldNames(log[0]), (QStringList { "uid", "bookid", "lasttimes", "pageoffset", "fr" }));
     EXPECT_EQ(log[0].formField("bookid"), "-1");
     EXPECT_EQ(log[0].formField("pageoffset"), "0");
     EXPECT_EQ(log[0].formField("lasttimes"), "{}");
@@ -67,19 +67,19 @@ TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
 {
     struct Case {
         const char *name;
-        int localStatus;   // 0 deleted here, 2 edited here, 1 synced
-        qint64 localTime;  // its "updatetime"
+        int localStatus; // 0 deleted here, 2 edited here, 1 synced
+        qint64 localTime; // its "updatetime"
         bool serverDeletes; // else the server holds a copy changed at time 100
         bool keepsLocal;
     } cases[] = {
-        {"edit newer than the server copy", Bill::StatusChanged, 101, false, true},
-        {"edit older than the server copy", Bill::StatusChanged, 99, false, false},
-        {"edit the server already has (its answer lost)", Bill::StatusChanged, 100, false, false},
-        {"deletion newer than the server copy", Bill::StatusDeleted, 101, false, true},
-        {"deletion older than the server copy", Bill::StatusDeleted, 99, false, false},
-        {"synced row", Bill::StatusSynced, 99, false, false},
-        {"edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, false},
-        {"deletion of a bill deleted elsewhere", Bill::StatusDeleted, 101, true, false},
+        { "edit newer than the server copy", Bill::StatusChanged, 101, false, true },
+        { "edit older than the server copy", Bill::StatusChanged, 99, false, false },
+        { "edit the server already has (its answer lost)", Bill::StatusChanged, 100, false, false },
+        { "deletion newer than the server copy", Bill::StatusDeleted, 101, false, true },
+        { "deletion older than the server copy", Bill::StatusDeleted, 99, false, false },
+        { "synced row", Bill::StatusSynced, 99, false, false },
+        { "edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, false },
+        { "deletion of a bill deleted elsewhere", Bill::StatusDeleted, 101, true, false },
     };
     for (qint64 id = 1; id <= qint64(std::size(cases)); ++id)
         sync->putBill(uid, bill(id, 1, 100, Bill::StatusSynced).toJson());
@@ -121,10 +121,11 @@ struct PageFaultCase {
     const char *name;
     SyncFault fault;
     const char *toast; // start of the toast shown
-    int requests;      // requests made
+    int requests; // requests made
 };
 
-class DataSyncPullFaultTest : public DataSyncPullTest, public ::testing::WithParamInterface<PageFaultCase> {};
+class DataSyncPullFaultTest : public DataSyncPullTest,
+                              public ::testing::WithParamInterface<PageFaultCase> { };
 
 // A page that does not read, and a server that never stops paging: the run
 // fails and the stored times do not move.
@@ -144,10 +145,10 @@ TEST_P(DataSyncPullFaultTest, FailsWithoutMovingTheTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataSyncPullFaultTest,
-                         ::testing::Values(PageFaultCase{"missingDeletes", SyncFault::MissingDeletes, "同步错误:", 1},
-                                           PageFaultCase{"endless", SyncFault::EndlessHasMore,
-                                                         "同步错误，请求异常 101", DataSyncPullImpl::kMaxRequests}),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(PageFaultCase { "missingDeletes", SyncFault::MissingDeletes, "同步错误:", 1 },
+        PageFaultCase {
+            "endless", SyncFault::EndlessHasMore, "同步错误，请求异常 101", DataSyncPullImpl::kMaxRequests }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DataSyncPullTest, AFailedPageWriteLeavesTheTimesWhereTheyWere)
 {
@@ -164,7 +165,7 @@ TEST_F(DataSyncPullTest, AFailedPageWriteLeavesTheTimesWhereTheyWere)
 TEST_F(DataSyncPullTest, ARequestFailureKeepsEarlierPagesAndReportsTheRunAsFailed)
 {
     sync->setPageSize(1);
-    for (qint64 id : {1, 2, 3})
+    for (qint64 id : { 1, 2, 3 })
         sync->putBill(uid, bill(id, id).toJson());
     server.setFault("/syncv2/pull", PeerFault::Http500, 1);
     DataSyncPullImpl puller;
@@ -186,14 +187,15 @@ TEST_F(DataSyncPullTest, LastTimesMergeOverTheStoredMap)
         qint64 overall;
     };
     const Case cases[] = {
-        {R"({"12":130})", R"({"-1":100,"12":130})", 100},
-        {R"(null)", R"({"12":90,"-1":100})", 100},
+        { R"({"12":130})", R"({"-1":100,"12":130})", 100 },
+        { R"(null)", R"({"12":90,"-1":100})", 100 },
     };
     for (const Case &c : cases) {
         KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"12":90,"-1":100})"));
         const Json times = parseJsonOrDiscarded(QString::fromUtf8(c.reply));
         server.route("/syncv2/pull", [times](const PeerRequest &) {
-            Json page{{"deletes", Json::array()}, {"bookid", 12}, {"pageoffset", 0}, {"hasmore", 0}, {"count", 0}};
+            Json page { { "deletes", Json::array() }, { "bookid", 12 }, { "pageoffset", 0 }, { "hasmore", 0 },
+                { "count", 0 } };
             if (!times.is_null())
                 page["lasttimes"] = times;
             return apiOk(page);
@@ -201,7 +203,7 @@ TEST_F(DataSyncPullTest, LastTimesMergeOverTheStoredMap)
         DataSyncPullImpl puller;
         awaitTask(puller.start());
         EXPECT_EQ(nlohmann::json::parse(KV::getUserString(DataSyncPullImpl::kTimesKey)->toStdString()),
-                  nlohmann::json::parse(c.after))
+            nlohmann::json::parse(c.after))
             << c.reply;
         EXPECT_EQ(puller.getLastSyncTimeInSec(), c.overall);
     }
@@ -211,10 +213,12 @@ TEST_F(DataSyncPullTest, DeleteBookForgetsOnlyThatBook)
 {
     DataSyncPullImpl puller;
     puller.deleteBook(3);
-    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kTimesKey).has_value()) << "nothing stored, nothing saved";
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kTimesKey).has_value())
+        << "nothing stored, nothing saved";
     KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"-1":100,"3":7,"4":8})"));
     puller.deleteBook(3);
-    EXPECT_EQ(parseJsonOrDiscarded(*KV::getUserString(DataSyncPullImpl::kTimesKey)), Json::parse(R"({"-1":100,"4":8})"));
+    EXPECT_EQ(parseJsonOrDiscarded(*KV::getUserString(DataSyncPullImpl::kTimesKey)),
+        Json::parse(R"({"-1":100,"4":8})"));
     puller.reset();
     EXPECT_EQ(puller.getLastSyncTimeInSec(), 0);
 }
@@ -226,10 +230,10 @@ TEST_F(DataSyncPullTest, ALastPageAtTheRequestCapEndsThePullNormally)
     server.route("/syncv2/pull", [](const PeerRequest &r) {
         const qint64 offset = r.formField(QStringLiteral("pageoffset")).toLongLong();
         const bool more = offset + 1 < DataSyncPullImpl::kMaxRequests;
-        Json page{{"deletes", Json::array()}, {"bookid", 1}, {"pageoffset", offset + 1},
-                  {"hasmore", more ? 1 : 0}, {"count", 1}};
+        Json page { { "deletes", Json::array() }, { "bookid", 1 }, { "pageoffset", offset + 1 },
+            { "hasmore", more ? 1 : 0 }, { "count", 1 } };
         if (!more)
-            page["lasttimes"] = Json{{"-1", 500}};
+            page["lasttimes"] = Json { { "-1", 500 } };
         return apiOk(page);
     });
     DataSyncPullImpl puller;

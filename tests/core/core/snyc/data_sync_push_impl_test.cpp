@@ -6,7 +6,7 @@
 
 #include <QTimer>
 
-class DataSyncPushTest : public SyncFixture {};
+class DataSyncPushTest : public SyncFixture { };
 
 TEST_F(DataSyncPushTest, NothingPendingMakesNoRequest)
 {
@@ -20,7 +20,7 @@ TEST_F(DataSyncPushTest, NothingPendingMakesNoRequest)
 
 TEST_F(DataSyncPushTest, ChangedAndDeletedBillsGoInOnePassAndSettle)
 {
-    for (qint64 id : {1, 2, 3})
+    for (qint64 id : { 1, 2, 3 })
         saveLocal(bill(id));
     Bill offline = bill(4);
     offline.userid.clear(); // saved while signed out
@@ -36,7 +36,7 @@ TEST_F(DataSyncPushTest, ChangedAndDeletedBillsGoInOnePassAndSettle)
     EXPECT_EQ(r.count, 5);
     const auto log = server.requestsTo("/bill/syncall");
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(fieldNames(log[0]), (QStringList{"uid", "v", "fr"}));
+    EXPECT_EQ(fieldNames(log[0]), (QStringList { "uid", "v", "fr" }));
     const Json v = parseJsonOrDiscarded(log[0].formField("v"));
     ASSERT_TRUE(v["bills"]["changelist"].is_string()) << "JSON inside JSON";
     const Json changed = Json::parse(v["bills"]["changelist"].get<std::string>());
@@ -46,7 +46,7 @@ TEST_F(DataSyncPushTest, ChangedAndDeletedBillsGoInOnePassAndSettle)
     EXPECT_EQ(v["bills"]["dellist"], Json::parse("[5]"));
 
     const auto rows = localRows();
-    for (qint64 id : {1, 2, 3, 4})
+    for (qint64 id : { 1, 2, 3, 4 })
         EXPECT_EQ(rows.at(id)["status"], 1) << id;
     EXPECT_EQ(rows.at(4)["userid"], toStd(uid)) << "an offline bill becomes the user's";
     EXPECT_EQ(rows.count(5), 0u);
@@ -67,11 +67,11 @@ TEST_F(DataSyncPushTest, OnlyDeletionsSendNoChangelist)
 TEST_F(DataSyncPushTest, ManyPendingBillsGoInPassesOf200)
 {
     awaitTask(DBProvider::db().run<void>([rows = [this] {
-                                             std::vector<Json> r;
-                                             for (qint64 id = 1; id <= 450; ++id)
-                                                 r.push_back(bill(id).toDbJson());
-                                             return r;
-                                         }()](SqlConnection &c) {
+        std::vector<Json> r;
+        for (qint64 id = 1; id <= 450; ++id)
+            r.push_back(bill(id).toDbJson());
+        return r;
+    }()](SqlConnection &c) {
         c.transaction([&] {
             for (const Json &r : rows)
                 c.insert(QStringLiteral("user_bill"), r, true);
@@ -83,8 +83,9 @@ TEST_F(DataSyncPushTest, ManyPendingBillsGoInPassesOf200)
     ASSERT_EQ(log.size(), 3);
     QList<size_t> sizes;
     for (const auto &r : log)
-        sizes << Json::parse(parseJsonOrDiscarded(r.formField("v"))["bills"]["changelist"].get<std::string>()).size();
-    EXPECT_EQ(sizes, (QList<size_t>{200, 200, 50}));
+        sizes << Json::parse(parseJsonOrDiscarded(r.formField("v"))["bills"]["changelist"].get<std::string>())
+                     .size();
+    EXPECT_EQ(sizes, (QList<size_t> { 200, 200, 50 }));
     EXPECT_EQ(serverBills().size(), 450u);
 }
 
@@ -121,14 +122,14 @@ TEST_F(DataSyncPushTest, PartialAnswersAndLostRepliesNeverLoseOrDuplicate)
         bool transportMayResend = false;
     };
     const Case cases[] = {
-        {"partial", [this] { sync->failNext(SyncFault::PartialAck); }, false, 0},
-        {"hasFailed", [this] { sync->failNext(SyncFault::HasFailed); }, true, 2},
-        {"nullSet", [this] { sync->failNext(SyncFault::NullBillSet); }, false, 0},
-        {"refused", [this] { peer->failNext("/bill/syncall", ApiFault::EmptyMessage); }, true, 4},
-        {"lost500", [this] { server.setFault("/bill/syncall", PeerFault::Http500, 1); }, true, 4},
-        {"timedOut", [this] { server.setFault("/bill/syncall", PeerFault::Delay, 1, 1300); }, true, 4},
-        {"dropped", [this] { server.setFault("/bill/syncall", PeerFault::DropRequest, 1); }, true, 4, true},
-        {"reset", [this] { server.setFault("/bill/syncall", PeerFault::ResetMidReply, 1); }, true, 4},
+        { "partial", [this] { sync->failNext(SyncFault::PartialAck); }, false, 0 },
+        { "hasFailed", [this] { sync->failNext(SyncFault::HasFailed); }, true, 2 },
+        { "nullSet", [this] { sync->failNext(SyncFault::NullBillSet); }, false, 0 },
+        { "refused", [this] { peer->failNext("/bill/syncall", ApiFault::EmptyMessage); }, true, 4 },
+        { "lost500", [this] { server.setFault("/bill/syncall", PeerFault::Http500, 1); }, true, 4 },
+        { "timedOut", [this] { server.setFault("/bill/syncall", PeerFault::Delay, 1, 1300); }, true, 4 },
+        { "dropped", [this] { server.setFault("/bill/syncall", PeerFault::DropRequest, 1); }, true, 4, true },
+        { "reset", [this] { server.setFault("/bill/syncall", PeerFault::ResetMidReply, 1); }, true, 4 },
     };
     qint64 base = 1000;
     for (const Case &c : cases) {
@@ -170,7 +171,7 @@ TEST_F(DataSyncPushTest, AnEditDuringTheRoundTripIsPushedAgain)
         fireAndForget(DBProvider::db().run<void>([row = bill(1, 1, 20).toDbJson()](SqlConnection &c) {
             c.insert(QStringLiteral("user_bill"), row, true);
         }),
-                      "edit during the push");
+            "edit during the push");
     });
     DataSyncPushImpl push;
     awaitTask(push.start());

@@ -11,8 +11,8 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
-        listener = EventBus::instance().addListener(QStringLiteral("bill.on_sync_success"),
-                                                    [this](const QVariant &v) { events << v.toList(); });
+        listener = EventBus::instance().addListener(
+            QStringLiteral("bill.on_sync_success"), [this](const QVariant &v) { events << v.toList(); });
     }
     void TearDown() override
     {
@@ -29,7 +29,7 @@ TEST_F(DataSyncerV2Test, StartGuards)
     DataSyncerV2 syncer;
     EXPECT_EQ(awaitTask(syncer.startSyncWithResult()), SyncStartResult::completed);
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0], QVariantList{0}) << "a run that changes nothing still says so";
+    EXPECT_EQ(events[0], QVariantList { 0 }) << "a run that changes nothing still says so";
 
     clock.clock->advanceMs(5000);
     EXPECT_EQ(awaitTask(syncer.startSyncWithResult()), SyncStartResult::throttled);
@@ -60,7 +60,7 @@ TEST_F(DataSyncerV2Test, ARunWithAFailedStepIsNotCompleted)
 {
     DataSyncerV2 syncer;
     qint64 id = 0;
-    for (const char *path : {"/syncv2/pull", "/bill/syncall", "/tag/syncall"}) {
+    for (const char *path : { "/syncv2/pull", "/bill/syncall", "/tag/syncall" }) {
         SCOPED_TRACE(path);
         saveLocal(bill(++id));
         server.setFault(path, PeerFault::Http500, 1);

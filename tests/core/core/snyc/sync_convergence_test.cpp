@@ -47,11 +47,15 @@ int envInt(const char *name, int fallback)
 }
 
 // "o<device>-<n>" names a bill for its whole life, whatever its id becomes.
-std::string originOf(const std::string &remark) { return remark.substr(0, remark.find('|')); }
+std::string originOf(const std::string &remark)
+{
+    return remark.substr(0, remark.find('|'));
+}
 
 Content contentOf(const Json &row)
 {
-    return Content{row["money"].get<double>(), row["bookid"].get<qint64>(), row["remark"].get<std::string>()};
+    return Content { row["money"].get<double>(), row["bookid"].get<qint64>(),
+        row["remark"].get<std::string>() };
 }
 
 // What is wrong with `final` (a version, or none when the bill is gone)
@@ -82,7 +86,8 @@ std::string judge(const std::vector<Write> &writes, const std::optional<std::str
         return "holds " + *final + ", which nobody wrote";
     for (const Write *h : heads)
         if (h->time > it->second->time)
-            return "holds " + *final + " although " + (h->deletion ? "its deletion" : h->version) + " is later";
+            return "holds " + *final + " although " + (h->deletion ? "its deletion" : h->version)
+                + " is later";
     return {};
 }
 } // namespace
@@ -90,25 +95,25 @@ std::string judge(const std::vector<Write> &writes, const std::optional<std::str
 // The causal judge itself, on small histories.
 TEST(SyncCausalJudge, FindsReplacedVersionsAndUndoneDeletions)
 {
-    const std::vector<Write> edits = {{"v0", "", 1}, {"a1", "v0", 2}, {"b2", "a1", 3}};
-    const std::vector<Write> concurrent = {{"v0", "", 1}, {"a1", "v0", 2}, {"b2", "v0", 3}};
-    const std::vector<Write> deleted = {{"v0", "", 1}, {"a1", "v0", 2}, {"d", "a1", 3, true}};
-    const std::vector<Write> editAfterDelete = {{"v0", "", 1}, {"d", "v0", 2, true}, {"a1", "v0", 3}};
+    const std::vector<Write> edits = { { "v0", "", 1 }, { "a1", "v0", 2 }, { "b2", "a1", 3 } };
+    const std::vector<Write> concurrent = { { "v0", "", 1 }, { "a1", "v0", 2 }, { "b2", "v0", 3 } };
+    const std::vector<Write> deleted = { { "v0", "", 1 }, { "a1", "v0", 2 }, { "d", "a1", 3, true } };
+    const std::vector<Write> editAfterDelete = { { "v0", "", 1 }, { "d", "v0", 2, true }, { "a1", "v0", 3 } };
     struct Case {
         const char *name;
         const std::vector<Write> &writes;
         std::optional<std::string> final;
         bool ok;
     } cases[] = {
-        {"latest edit", edits, "b2", true},
-        {"later edit lost", edits, "a1", false},
-        {"concurrent: the later one", concurrent, "b2", true},
-        {"concurrent: the earlier one", concurrent, "a1", false},
-        {"deletion kept", deleted, std::nullopt, true},
-        {"deletion undone", deleted, "a1", false},
-        {"later concurrent edit over a deletion", editAfterDelete, "a1", true},
-        {"lost without a deletion", edits, std::nullopt, false},
-        {"a version nobody wrote", edits, "x", false},
+        { "latest edit", edits, "b2", true },
+        { "later edit lost", edits, "a1", false },
+        { "concurrent: the later one", concurrent, "b2", true },
+        { "concurrent: the earlier one", concurrent, "a1", false },
+        { "deletion kept", deleted, std::nullopt, true },
+        { "deletion undone", deleted, "a1", false },
+        { "later concurrent edit over a deletion", editAfterDelete, "a1", true },
+        { "lost without a deletion", edits, std::nullopt, false },
+        { "a version nobody wrote", edits, "x", false },
     };
     for (const Case &c : cases)
         EXPECT_EQ(judge(c.writes, c.final).empty(), c.ok) << c.name << ": " << judge(c.writes, c.final);
@@ -219,7 +224,7 @@ protected:
         KV::flush();
         awaitTask(d.db->close());
         QProcess child;
-        std::atomic<qint64> pid{0};
+        std::atomic<qint64> pid { 0 };
         const int page = 1 + int(rng() % 3);
         sync->setAfterPullPage([&pid, page](int pages) {
             if (pages >= page && pid.load() > 0)
@@ -228,10 +233,11 @@ protected:
         struct Unhook {
             SyncPeer &peer;
             ~Unhook() { peer.setAfterPullPage({}); }
-        } unhook{*sync};
+        } unhook { *sync };
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(DOVANE_PROBE), {QStringLiteral("sync"), d.dbPath, d.kvPath, server.baseUrl(),
-                                                   heldUser(), heldToken().value_or(QString())});
+        child.start(QStringLiteral(DOVANE_PROBE),
+            { QStringLiteral("sync"), d.dbPath, d.kvPath, server.baseUrl(), heldUser(),
+                heldToken().value_or(QString()) });
         ASSERT_TRUE(child.waitForStarted(10000));
         pid = child.processId();
         // Bounded: the child's requests time out within seconds.
@@ -247,31 +253,50 @@ protected:
     // random moment and starts the syncer afresh.
     void syncWithFault(Device &d, std::mt19937 &rng)
     {
-        static const QByteArray paths[] = {"/tag/syncall", "/syncv2/pull", "/bill/syncall"};
+        static const QByteArray paths[] = { "/tag/syncall", "/syncv2/pull", "/bill/syncall" };
         const QByteArray path = paths[rng() % 3];
         const int kind = int(rng() % 13);
         bool interrupt = false;
         switch (kind) {
-        case 0: server.setFault(path, PeerFault::Http500, 1); break; // reply lost after the server acted
-        case 1: server.setFault(path, PeerFault::ResetMidReply, 1); break;
-        case 2: server.setFault(path, PeerFault::DropRequest, 1); break;
+        case 0:
+            server.setFault(path, PeerFault::Http500, 1);
+            break; // reply lost after the server acted
+        case 1:
+            server.setFault(path, PeerFault::ResetMidReply, 1);
+            break;
+        case 2:
+            server.setFault(path, PeerFault::DropRequest, 1);
+            break;
         case 3:
             if (rng() % 4 == 0)
                 server.setFault(path, PeerFault::Delay, 1, 1300); // past the time-out
             break;
-        case 4: sync->failNext(SyncFault::PartialAck); break;
-        case 5: sync->failNext(SyncFault::HasFailed); break;
-        case 6: sync->failNext(SyncFault::Conflict); break;
-        case 7: sync->failNext(SyncFault::NullBillSet); break;
-        case 8: peer->failNext(path, ApiFault::EmptyMessage); break; // refused before acting
-        case 9: interrupt = true; break;
+        case 4:
+            sync->failNext(SyncFault::PartialAck);
+            break;
+        case 5:
+            sync->failNext(SyncFault::HasFailed);
+            break;
+        case 6:
+            sync->failNext(SyncFault::Conflict);
+            break;
+        case 7:
+            sync->failNext(SyncFault::NullBillSet);
+            break;
+        case 8:
+            peer->failNext(path, ApiFault::EmptyMessage);
+            break; // refused before acting
+        case 9:
+            interrupt = true;
+            break;
         case 10:
             if (withKills && rng() % 3 == 0) {
                 killBetweenPages(d, rng);
                 return;
             }
             break;
-        default: break; // fault-free
+        default:
+            break; // fault-free
         }
         QTimer killer;
         killer.setSingleShot(true);
@@ -365,8 +390,8 @@ protected:
         }
         for (const auto &[origin, writes] : history) {
             const auto found = finalOf.find(origin);
-            const std::optional<std::string> final =
-                found == finalOf.end() ? std::nullopt : std::optional<std::string>(found->second);
+            const std::optional<std::string> final
+                = found == finalOf.end() ? std::nullopt : std::optional<std::string>(found->second);
             const std::string fault = judge(writes, final);
             if (!fault.empty()) {
                 ++wrongBills;
@@ -378,7 +403,9 @@ protected:
 
     std::map<std::string, std::vector<Write>> history;
     std::unique_ptr<DBProvider::Scope> active;
-    std::atomic<qint64> clock{1800000000}; // edit times, also the server's deletion stamps (its thread reads it)
+    std::atomic<qint64> clock {
+        1800000000
+    }; // edit times, also the server's deletion stamps (its thread reads it)
     bool withKills = true;
     int childRuns = 0;
     int kills = 0;
@@ -395,10 +422,13 @@ TEST_F(SyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
     const unsigned first = unsigned(envInt("DOVANE_SYNC_SEED", 1));
     const bool all = envInt("DOVANE_SYNC_ALL", 0) == 1;
     int failedSeeds = 0;
-    auto failures = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+    auto failures = [] {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    };
     for (int i = 0; i < seeds; ++i) {
         const unsigned seed = first + unsigned(i);
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << " (DOVANE_SYNC_SEED=" << seed << " repeats it)");
+        SCOPED_TRACE(
+            ::testing::Message() << "seed " << seed << " (DOVANE_SYNC_SEED=" << seed << " repeats it)");
         const int before = failures();
         runSeed(seed, steps);
         if (failures() > before) {

@@ -12,10 +12,10 @@ TEST(SyncDisplay, StatusLineFollowsTheState)
 {
     TextStateGuard texts;
     S::load(AppLocale::of("en", QStringLiteral("US")));
-    EXPECT_EQ(SyncDisplay::entryStatusText({false, 7}), QStringLiteral("点击开始同步"));
-    EXPECT_EQ(SyncDisplay::entryStatusText({true, 0}), QStringLiteral("Syncing......"));
-    EXPECT_EQ(SyncDisplay::entryStatusText({true, -3}), QStringLiteral("Syncing......"));
-    EXPECT_EQ(SyncDisplay::entryStatusText({true, 12}), QStringLiteral("Syncing...(12)..."));
+    EXPECT_EQ(SyncDisplay::entryStatusText({ false, 7 }), QStringLiteral("点击开始同步"));
+    EXPECT_EQ(SyncDisplay::entryStatusText({ true, 0 }), QStringLiteral("Syncing......"));
+    EXPECT_EQ(SyncDisplay::entryStatusText({ true, -3 }), QStringLiteral("Syncing......"));
+    EXPECT_EQ(SyncDisplay::entryStatusText({ true, 12 }), QStringLiteral("Syncing...(12)..."));
 }
 
 TEST(SyncDisplay, CardAndTapRules)
@@ -24,6 +24,6 @@ TEST(SyncDisplay, CardAndTapRules)
     EXPECT_FALSE(SyncDisplay::entryVisible(1700000000));
     EXPECT_FALSE(SyncDisplay::tapStartsSync(1002, 1000));
     EXPECT_TRUE(SyncDisplay::tapStartsSync(1003, 1000));
-    EXPECT_FALSE(SyncDisplay::actionVisible({false, 0}));
-    EXPECT_TRUE(SyncDisplay::actionVisible({true, 0}));
+    EXPECT_FALSE(SyncDisplay::actionVisible({ false, 0 }));
+    EXPECT_TRUE(SyncDisplay::actionVisible({ true, 0 }));
 }

@@ -58,9 +58,8 @@ protected:
 
     void saveLocal(const Bill &b)
     {
-        awaitTask(DBProvider::db().run<void>([row = b.toDbJson()](SqlConnection &c) {
-            c.insert(QStringLiteral("user_bill"), row, true);
-        }));
+        awaitTask(DBProvider::db().run<void>(
+            [row = b.toDbJson()](SqlConnection &c) { c.insert(QStringLiteral("user_bill"), row, true); }));
     }
 
     // Every row of the bill table, by id.

@@ -8,14 +8,17 @@ namespace {
 // A clock the stand-in's thread may move while the client reads it.
 class SteppingClock : public Clock {
 public:
-    explicit SteppingClock(qint64 ms) : ms(ms) {}
+    explicit SteppingClock(qint64 ms)
+        : ms(ms)
+    {
+    }
     qint64 nowMs() const override { return ms.load(); }
     std::atomic<qint64> ms;
 };
 
 Json tag(const char *id, const char *name)
 {
-    return Json{{"id", id}, {"groupid", nullptr}, {"name", name}, {"userid", "u"}, {"sort", 0}};
+    return Json { { "id", id }, { "groupid", nullptr }, { "name", name }, { "userid", "u" }, { "sort", 0 } };
 }
 } // namespace
 
@@ -40,7 +43,7 @@ TEST_F(TagsSyncPullTest, FirstPullPagesUntilNoMoreAndStoresTheTimeTakenBeforeIt)
     auto clock = std::make_shared<SteppingClock>(1700000000000);
     Clock::setInstance(clock);
     sync->setTagPageSize(2);
-    for (const char *id : {"t1", "t2", "t3", "t4", "t5"})
+    for (const char *id : { "t1", "t2", "t3", "t4", "t5" })
         sync->putTag(uid, tag(id, id));
     sync->setAfterTagPage([clock](int) { clock->ms += 60000; });
 
@@ -63,15 +66,16 @@ TEST_F(TagsSyncPullTest, FirstPullPagesUntilNoMoreAndStoresTheTimeTakenBeforeIt)
 
 TEST_F(TagsSyncPullTest, DeletionsGoBeforeTheChangesOfTheSamePage)
 {
-    awaitTask(TagsSyncPullImpl::saveSyncResult(Json{{"update", Json::array({tag("t9", "gone")})}}));
+    awaitTask(TagsSyncPullImpl::saveSyncResult(Json { { "update", Json::array({ tag("t9", "gone") }) } }));
     server.route("/tag/syncall", [](const PeerRequest &) {
-        return apiOk(Json{{"delete", Json::array({"t1", "t9"})}, {"update", Json::array({tag("t1", "kept"), nullptr})}});
+        return apiOk(Json { { "delete", Json::array({ "t1", "t9" }) },
+            { "update", Json::array({ tag("t1", "kept"), nullptr }) } });
     });
     TagsSyncPullImpl puller;
     const PullResult r = awaitTask(puller.start());
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.count, 3) << "one changed tag and two deleted ids";
-    EXPECT_EQ(localTags(), (std::map<QString, QString>{{"t1", "kept"}}));
+    EXPECT_EQ(localTags(), (std::map<QString, QString> { { "t1", "kept" } }));
 }
 
 // A failed pull keeps the pages it saved but leaves the time, so the next
@@ -83,14 +87,15 @@ TEST_F(TagsSyncPullTest, AFailedPullLeavesTheTime)
         bool endless; // every page says there is more
         int requests;
     };
-    const Case cases[] = {{"http500 on page 1", false, 2}, {"endless pages", true, TagsSyncPullImpl::kMaxPages}};
+    const Case cases[]
+        = { { "http500 on page 1", false, 2 }, { "endless pages", true, TagsSyncPullImpl::kMaxPages } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearLog();
         KV::saveUserInt(TagsSyncPullImpl::kTimeKey, 42);
         if (c.endless) {
             server.route("/tag/syncall", [](const PeerRequest &) {
-                return apiOk(Json{{"update", Json::array({tag("e", "e")})}, {"hasmore", 1}});
+                return apiOk(Json { { "update", Json::array({ tag("e", "e") }) }, { "hasmore", 1 } });
             });
         } else {
             sync->setTagPageSize(1);

@@ -85,15 +85,16 @@ TEST(AppInit, RunsEveryStepInOrderAndGoesOnPastAFailingOne)
 {
     Fixture f;
     const StartupReport report = awaitTask(AppInit::run(f.hooks()));
-    EXPECT_EQ(f.log, QStringList({"settings", "account", "start time", "money formatter", "device info",
-                                  "database engine", "proxy", "feedback", "analytics", "identify u1", "catalogue",
-                                  "book", "cleanup scheduled", "platform version"}));
-    EXPECT_EQ(report.failed, QStringList({"DeviceInfoCompat.init"}));
+    EXPECT_EQ(f.log,
+        QStringList({ "settings", "account", "start time", "money formatter", "device info",
+            "database engine", "proxy", "feedback", "analytics", "identify u1", "catalogue", "book",
+            "cleanup scheduled", "platform version" }));
+    EXPECT_EQ(report.failed, QStringList({ "DeviceInfoCompat.init" }));
     EXPECT_TRUE(report.skipped.isEmpty());
     // The feedback client never finishing did not hold start-up.
     EXPECT_EQ(report.ran.size(), 14);
     // Clean-up only runs when its timer fires, ten seconds on.
-    EXPECT_EQ(f.scheduledDelays, QList<int>({10000}));
+    EXPECT_EQ(f.scheduledDelays, QList<int>({ 10000 }));
     ASSERT_TRUE(f.scheduled);
     f.scheduled();
     pumpEvents(5);
@@ -107,7 +108,8 @@ TEST(AppInit, AnalyticsFollowsItsSwitchAndIdentifiesOnlyASignedInUser)
         QString user;
         bool identified;
     };
-    const Case cases[] = {{false, "", false}, {true, "", false}, {true, "42", true}, {false, "42", true}};
+    const Case cases[]
+        = { { false, "", false }, { true, "", false }, { true, "42", true }, { false, "42", true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.switchOn << " '" << c.user.toStdString() << "'");
         Fixture f;
@@ -126,7 +128,7 @@ TEST(AppInit, StepsWithoutAnOwnerAreSkippedByName)
     h.readDeviceInfo = nullptr;
     h.initAnalytics = nullptr;
     const StartupReport report = awaitTask(AppInit::run(h));
-    EXPECT_EQ(report.skipped, QStringList({"DeviceInfoCompat.init", "OpenPanel.init"}));
+    EXPECT_EQ(report.skipped, QStringList({ "DeviceInfoCompat.init", "OpenPanel.init" }));
     EXPECT_TRUE(report.failed.isEmpty());
     EXPECT_EQ(f.log.last(), "platform version");
 }
@@ -137,6 +139,6 @@ TEST(AppInit, ASynchronousStepThatThrowsIsCaughtToo)
     AppInitHooks h = f.hooks();
     h.readAccount = [] { throw std::runtime_error("unreadable user"); };
     const StartupReport report = awaitTask(AppInit::run(h));
-    EXPECT_EQ(report.failed, QStringList({"AccountManager.init", "DeviceInfoCompat.init"}));
+    EXPECT_EQ(report.failed, QStringList({ "AccountManager.init", "DeviceInfoCompat.init" }));
     EXPECT_EQ(f.log.last(), "platform version");
 }

@@ -9,7 +9,11 @@ TEST(RootPageState, UnlockRuleAroundTheMinute)
         bool need;
     };
     const Case cases[] = {
-        {-1, 100, true}, {0, 100, false}, {1000, 61000, false}, {1000, 61001, true}, {1000, 1000, false},
+        { -1, 100, true },
+        { 0, 100, false },
+        { 1000, 61000, false },
+        { 1000, 61001, true },
+        { 1000, 1000, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pause << " @" << c.now);
@@ -44,10 +48,10 @@ TEST(RootPageState, StartTypeIsSentOnce)
         QString type;
     };
     const Case cases[] = {
-        {false, true, false, "quick_open"},
-        {false, false, false, "default"},
-        {true, true, false, "password"},
-        {true, false, true, "default"},
+        { false, true, false, "quick_open" },
+        { false, false, false, "default" },
+        { true, true, false, "password" },
+        { true, false, true, "default" },
     };
     for (const auto &c : cases) {
         RootPageState s;

@@ -12,7 +12,7 @@ TextEditValue typed(const QString &text)
 
 // Runs an edit through the formatters in order, as a field does.
 QString edit(const std::vector<std::shared_ptr<TextInputFormatter>> &formatters, const QString &oldText,
-             const QString &newText)
+    const QString &newText)
 {
     TextEditValue value = typed(newText);
     for (const auto &f : formatters)
@@ -31,13 +31,17 @@ TEST(MoneyInputFormatters, PrecisionThenLength)
     ASSERT_NE(precision, nullptr);
     EXPECT_EQ(precision->decimal(), 2);
     EXPECT_EQ(edit(money, QStringLiteral("1.2"), QStringLiteral("1.234")), QStringLiteral("1.2"));
-    EXPECT_EQ(edit(money, QStringLiteral("123456789"), QStringLiteral("1234567890.12")), QStringLiteral("1234567890.12"));
-    EXPECT_EQ(edit(money, QStringLiteral("-123456789"), QStringLiteral("-1234567890.12")), QStringLiteral("-1234567890.1"))
+    EXPECT_EQ(edit(money, QStringLiteral("123456789"), QStringLiteral("1234567890.12")),
+        QStringLiteral("1234567890.12"));
+    EXPECT_EQ(edit(money, QStringLiteral("-123456789"), QStringLiteral("-1234567890.12")),
+        QStringLiteral("-1234567890.1"))
         << "13 characters at most";
 
     const auto rate = DVMoneyFormatter::getInputFormatterForMoney(8, 20);
-    EXPECT_EQ(edit(rate, QStringLiteral("0.1234567"), QStringLiteral("0.12345678")), QStringLiteral("0.12345678"));
-    EXPECT_EQ(edit(rate, QStringLiteral("0.12345678"), QStringLiteral("0.123456789")), QStringLiteral("0.12345678"));
+    EXPECT_EQ(
+        edit(rate, QStringLiteral("0.1234567"), QStringLiteral("0.12345678")), QStringLiteral("0.12345678"));
+    EXPECT_EQ(edit(rate, QStringLiteral("0.12345678"), QStringLiteral("0.123456789")),
+        QStringLiteral("0.12345678"));
     DVMoneyFormatter::resetForTest();
 }
 

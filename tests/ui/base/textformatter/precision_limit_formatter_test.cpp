@@ -17,28 +17,28 @@ TEST(PrecisionLimitFormatter, AcceptsOrRejectsEditsOfAMoneyField)
 {
     const PrecisionLimitFormatter f(2);
     const Case cases[] = {
-        {"", ".", Outcome::Replaced, "0."},
-        {"", "-", Outcome::Accepted},
-        {"-", "-.5", Outcome::Rejected},
-        {"0", "00", Outcome::Rejected},
-        {"00", "001", Outcome::Rejected},
-        {"", "0", Outcome::Accepted},
-        {"0", "01", Outcome::Accepted},
-        {"1.2", "1.2.3", Outcome::Rejected},
-        {"1.2", "1.23", Outcome::Accepted},
-        {"1.23", "1.234", Outcome::Rejected},
-        {"1234567890", "12345678901", Outcome::Rejected},
-        {"1234567890.1", "1234567890.12", Outcome::Accepted},
-        {"-1234567890", "-12345678901", Outcome::Rejected},
-        {"-12", "-12.5", Outcome::Accepted},
-        {"5", "", Outcome::Replaced, ""},
-        {"-", "", Outcome::Replaced, ""},
-        {"", "abc", Outcome::Accepted},
-        {"1", ".1", Outcome::Rejected},
+        { "", ".", Outcome::Replaced, "0." },
+        { "", "-", Outcome::Accepted },
+        { "-", "-.5", Outcome::Rejected },
+        { "0", "00", Outcome::Rejected },
+        { "00", "001", Outcome::Rejected },
+        { "", "0", Outcome::Accepted },
+        { "0", "01", Outcome::Accepted },
+        { "1.2", "1.2.3", Outcome::Rejected },
+        { "1.2", "1.23", Outcome::Accepted },
+        { "1.23", "1.234", Outcome::Rejected },
+        { "1234567890", "12345678901", Outcome::Rejected },
+        { "1234567890.1", "1234567890.12", Outcome::Accepted },
+        { "-1234567890", "-12345678901", Outcome::Rejected },
+        { "-12", "-12.5", Outcome::Accepted },
+        { "5", "", Outcome::Replaced, "" },
+        { "-", "", Outcome::Replaced, "" },
+        { "", "abc", Outcome::Accepted },
+        { "1", ".1", Outcome::Rejected },
     };
     for (const Case &c : cases) {
         const TextEditValue oldValue = TextEditValue::withCaretAtEnd(QString::fromUtf8(c.oldText));
-        const TextEditValue newValue{QString::fromUtf8(c.newText), 1, 1};
+        const TextEditValue newValue { QString::fromUtf8(c.newText), 1, 1 };
         const TextEditValue got = f.formatEditUpdate(oldValue, newValue);
         SCOPED_TRACE(std::string(c.oldText) + " -> " + c.newText);
         switch (c.outcome) {
@@ -58,7 +58,8 @@ TEST(PrecisionLimitFormatter, AcceptsOrRejectsEditsOfAMoneyField)
 TEST(PrecisionLimitFormatter, UsesTheGivenSeparatorAndFractionLimit)
 {
     const PrecisionLimitFormatter comma(3, QStringLiteral(","));
-    EXPECT_EQ(comma.formatEditUpdate({}, TextEditValue::withCaretAtEnd(QStringLiteral(","))).text, QStringLiteral("0,"));
+    EXPECT_EQ(comma.formatEditUpdate({}, TextEditValue::withCaretAtEnd(QStringLiteral(","))).text,
+        QStringLiteral("0,"));
     EXPECT_TRUE(comma.ensureSeparator(QStringLiteral("1,234"), QStringLiteral(",")));
     EXPECT_FALSE(comma.ensureSeparator(QStringLiteral("1,2345"), QStringLiteral(",")));
     // With "," as separator a dot is just another character.

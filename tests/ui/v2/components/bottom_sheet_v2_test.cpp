@@ -46,8 +46,8 @@ TEST_F(BottomSheetV2Test, CountFollowsNestedSheetsAndTheTruthValueFlipsOnlyAtThe
 {
     auto &counter = visibleSheetV2CountProvider();
     QList<bool> flips;
-    QObject::connect(&counter, &VisibleSheetV2CountNotifier::hasVisibleChanged, nav,
-                     [&flips](bool v) { flips << v; });
+    QObject::connect(
+        &counter, &VisibleSheetV2CountNotifier::hasVisibleChanged, nav, [&flips](bool v) { flips << v; });
     auto outer = showSheetV2(home, frame(plain("outer")));
     EXPECT_EQ(counter.state(), 1);
     auto inner = showSheetV2(home, frame(plain("inner")));
@@ -62,7 +62,7 @@ TEST_F(BottomSheetV2Test, CountFollowsNestedSheetsAndTheTruthValueFlipsOnlyAtThe
     EXPECT_EQ(awaitTask(std::move(outer)).toString(), "done");
     EXPECT_EQ(counter.state(), 0);
     EXPECT_FALSE(hasVisibleSheetV2Provider());
-    EXPECT_EQ(flips, QList<bool>({true, false}));
+    EXPECT_EQ(flips, QList<bool>({ true, false }));
 }
 
 TEST_F(BottomSheetV2Test, HideAtZeroStaysAtZeroAndTellsNobody)
@@ -84,16 +84,16 @@ TEST_F(BottomSheetV2Test, CountFallsWhenTheBuilderThrows)
 
 TEST_F(BottomSheetV2Test, OverHalfSheetsGetHeightBoundsFromTheWindow)
 {
-    resizeWindow({800, 800});
+    resizeWindow({ 800, 800 });
     struct Case {
         std::optional<double> minFactor;
         int content;
         int expected;
     };
     const Case cases[] = {
-        {std::nullopt, 10, 320},   // minimum 0.4
-        {std::nullopt, 2000, 720}, // maximum 0.9
-        {0.36, 10, 288},
+        { std::nullopt, 10, 320 }, // minimum 0.4
+        { std::nullopt, 2000, 720 }, // maximum 0.9
+        { 0.36, 10, 288 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
@@ -107,7 +107,7 @@ TEST_F(BottomSheetV2Test, OverHalfSheetsGetHeightBoundsFromTheWindow)
 
 TEST_F(BottomSheetV2Test, FixedHeightSheetTakesItsFactorEvenWithLittleContent)
 {
-    resizeWindow({800, 1000});
+    resizeWindow({ 800, 1000 });
     DVBottomSheetV2::Options o = plain("fixed", 20);
     o.heightFactor = 0.82;
     o.fixedHeight = true;
@@ -129,7 +129,7 @@ TEST_F(BottomSheetV2Test, CloseButtonClosesWithNoValueAndHeaderActionsReplaceIt)
     EXPECT_EQ(visibleSheetV2CountProvider().state(), 0);
 
     DVBottomSheetV2::Options o = plain();
-    o.headerActions = {DVBtnV2::secondaryWhite("A", [] {}), new DVBottomSheetHeaderLoadingAction()};
+    o.headerActions = { DVBtnV2::secondaryWhite("A", [] {}), new DVBottomSheetHeaderLoadingAction() };
     auto second = showSheetV2(home, [o] { return new DVBottomSheetV2(o); });
     EXPECT_EQ(find("dv_bottom_sheet_close_button"), nullptr);
     EXPECT_NE(find("dv_bottom_sheet_header_loading"), nullptr);
@@ -153,7 +153,7 @@ TEST_F(BottomSheetV2Test, LongTitleShrinksAndSubtitleTightensTheHeader)
 TEST_F(BottomSheetV2Test, ClosePainterFillsARoundedSquareOnlyWhenNotPlain)
 {
     QImage img(26, 26, QImage::Format_ARGB32);
-    for (bool plainClose : {false, true}) {
+    for (bool plainClose : { false, true }) {
         img.fill(Qt::transparent);
         QPainter p(&img);
         SheetCloseButtonStyle s = sheetCloseButtonStyle(plainClose, 17, {});

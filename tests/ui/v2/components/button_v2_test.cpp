@@ -13,20 +13,22 @@ TEST(ButtonV2Test, SizesGiveHeightsAndDefaultRadii)
         int height;
         double radius;
     };
-    const Case cases[] = {{DVButtonV2Size::h28, 30, 12}, {DVButtonV2Size::h30, 32, 12}, {DVButtonV2Size::h33, 35, 12},
-                          {DVButtonV2Size::h40, 42, 8},  {DVButtonV2Size::h48, 52, 12}};
+    const Case cases[] = { { DVButtonV2Size::h28, 30, 12 }, { DVButtonV2Size::h30, 32, 12 },
+        { DVButtonV2Size::h33, 35, 12 }, { DVButtonV2Size::h40, 42, 8 }, { DVButtonV2Size::h48, 52, 12 } };
     for (const auto &c : cases) {
-        std::unique_ptr<DVButtonV2> b(DVButtonV2::label("x", [] {}, c.size));
+        std::unique_ptr<DVButtonV2> b(DVButtonV2::label(
+            "x", [] {}, c.size));
         EXPECT_EQ(b->look().minHeight, c.height);
         EXPECT_EQ(b->look().radius, c.radius);
         EXPECT_GE(b->sizeHint().height(), c.height);
     }
     // secondaryWhite maps its whole-number size.
-    const std::pair<int, int> white[] = {{32, 32}, {28, 30}, {33, 35}, {30, 32}};
+    const std::pair<int, int> white[] = { { 32, 32 }, { 28, 30 }, { 33, 35 }, { 30, 32 } };
     for (auto [size, height] : white) {
         DVBtnV2::WhiteOptions o;
         o.size = size;
-        std::unique_ptr<DVButtonV2> b(DVBtnV2::secondaryWhite("w", [] {}, o));
+        std::unique_ptr<DVButtonV2> b(DVBtnV2::secondaryWhite(
+            "w", [] {}, o));
         EXPECT_EQ(b->look().minHeight, height) << size;
         EXPECT_TRUE(b->look().pill);
     }
@@ -63,12 +65,14 @@ TEST(ButtonV2Test, SemanticsLabelReplacesTheTextOnlyWhenGiven)
 {
     DVBtnV2::PrimaryOptions withId;
     withId.semanticsIdentifier = QStringLiteral("save_button");
-    std::unique_ptr<DVButtonV2> a(DVBtnV2::primary("Save", [] {}, withId));
+    std::unique_ptr<DVButtonV2> a(DVBtnV2::primary(
+        "Save", [] {}, withId));
     EXPECT_EQ(a->objectName(), "save_button");
     EXPECT_EQ(a->accessibleName(), "Save");
     DVBtnV2::PrimaryOptions withLabel = withId;
     withLabel.semanticsLabel = QStringLiteral("Save this bill");
-    std::unique_ptr<DVButtonV2> b(DVBtnV2::primary("Save", [] {}, withLabel));
+    std::unique_ptr<DVButtonV2> b(DVBtnV2::primary(
+        "Save", [] {}, withLabel));
     EXPECT_EQ(b->accessibleName(), "Save this bill");
 }
 
@@ -80,7 +84,8 @@ TEST(ButtonV2Test, GradientShowsThroughWithItsOwnCornersAndPillIsAStadium)
     DVBtnV2::GreatOptions o;
     o.bgGradient = g;
     o.borderRadius = 20;
-    std::unique_ptr<DVButtonV2> b(DVBtnV2::primaryGreat("Go", [] {}, o));
+    std::unique_ptr<DVButtonV2> b(DVBtnV2::primaryGreat(
+        "Go", [] {}, o));
     const ButtonV2Look l = b->look();
     EXPECT_FALSE(l.fill.isValid());
     EXPECT_EQ(l.radius, 20);
@@ -94,7 +99,7 @@ TEST(ButtonV2Test, GradientShowsThroughWithItsOwnCornersAndPillIsAStadium)
     EXPECT_EQ(img.pixelColor(1, 1).alpha(), 0); // outside the corner of 20
     EXPECT_EQ(img.pixelColor(8, 26), QColor(Qt::red));
 
-    ButtonV2Look pill = DVButtonV2(DVButtonV2Options{}).look();
+    ButtonV2Look pill = DVButtonV2(DVButtonV2Options {}).look();
     pill.pill = true;
     pill.fill = Qt::blue;
     img.fill(Qt::transparent);

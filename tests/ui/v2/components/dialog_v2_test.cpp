@@ -6,10 +6,10 @@
 #include <QLabel>
 
 namespace {
-class DialogV2Test : public KitFixture {};
+class DialogV2Test : public KitFixture { };
 
-DVDialogV2TextOptions textOptions(bool withCancel, std::optional<QString> cancelText = std::nullopt,
-                                  bool isDanger = false)
+DVDialogV2TextOptions textOptions(
+    bool withCancel, std::optional<QString> cancelText = std::nullopt, bool isDanger = false)
 {
     DVDialogV2TextOptions o;
     o.withCancel = withCancel;
@@ -27,9 +27,9 @@ TEST_F(DialogV2Test, MessageAlignmentCountsUserPerceivedCharacters)
         Qt::Alignment expected;
     };
     const Case cases[] = {
-        {QString(15, 'a'), Qt::AlignHCenter},
-        {QString(16, 'a'), Qt::AlignLeft},
-        {emoji15, Qt::AlignHCenter},
+        { QString(15, 'a'), Qt::AlignHCenter },
+        { QString(16, 'a'), Qt::AlignLeft },
+        { emoji15, Qt::AlignHCenter },
     };
     for (const auto &c : cases)
         EXPECT_EQ(DVDialogV2::textAlignFor(c.message), c.expected) << c.message.toStdString();
@@ -49,10 +49,10 @@ TEST_F(DialogV2Test, ButtonBarLabelsAndWeightsFollowTheFlags)
         bool danger;
     };
     const Case cases[] = {
-        {textOptions(false), false, "Close", 400, false},
-        {textOptions(true), true, "Confirm", 700, false},
-        {textOptions(false, QStringLiteral("Back")), true, "Close", 700, false},
-        {textOptions(true, std::nullopt, true), true, "Confirm", 400, true},
+        { textOptions(false), false, "Close", 400, false },
+        { textOptions(true), true, "Confirm", 700, false },
+        { textOptions(false, QStringLiteral("Back")), true, "Close", 700, false },
+        { textOptions(true, std::nullopt, true), true, "Confirm", 400, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.confirm.toStdString());
@@ -90,7 +90,7 @@ TEST_F(DialogV2Test, ConfirmClosesFirstThenRunsTheCallbackUnlessKept)
 
 TEST_F(DialogV2Test, BackgroundTapClosesOnlyDismissibleDialogs)
 {
-    for (bool dismissible : {true, false}) {
+    for (bool dismissible : { true, false }) {
         SCOPED_TRACE(dismissible);
         DVDialogV2TextOptions o;
         o.dismissible = dismissible;
@@ -122,7 +122,7 @@ TEST_F(DialogV2Test, TextFieldDialogHandsOverTheTypedTextOnConfirmAndEnter)
 {
     QStringList got;
     auto task = showTextFieldDialogV2(home, QStringLiteral("Name"), QStringLiteral("old"), "placeholder",
-                                      [&got](const QString &t) { got << t; });
+        [&got](const QString &t) { got << t; });
     auto *field = find<QLineEdit>("dv_input_v2_field");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), "old");
@@ -130,13 +130,14 @@ TEST_F(DialogV2Test, TextFieldDialogHandsOverTheTypedTextOnConfirmAndEnter)
     QTest::keyClicks(field, "er");
     // Enter runs the callback and keeps the dialog.
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(got, QStringList({"older"}));
+    EXPECT_EQ(got, QStringList({ "older" }));
     EXPECT_EQ(nav->depth(), 2);
     tap(find("confirm_delete_button"));
     awaitTask(std::move(task));
-    EXPECT_EQ(got, QStringList({"older", "older"}));
+    EXPECT_EQ(got, QStringList({ "older", "older" }));
 
-    auto cancelled = showTextFieldDialogV2(home, std::nullopt, std::nullopt, "p", [&got](const QString &t) { got << t; });
+    auto cancelled = showTextFieldDialogV2(
+        home, std::nullopt, std::nullopt, "p", [&got](const QString &t) { got << t; });
     tap(find("dialog_v2_cancel_button"));
     awaitTask(std::move(cancelled));
     EXPECT_EQ(got.size(), 2);
@@ -149,12 +150,13 @@ TEST_F(DialogV2Test, ConfirmCodeRunsTheCallbackOnlyAfterTheExactCode)
     ConfirmCodeDialogV2Options o;
     o.msgPrefix = QStringLiteral("Clear book. ");
     o.codeSource = [] { return 4321; };
-    showConfirmCodeDialogV2(home, [&runs] { ++runs; }, o);
+    showConfirmCodeDialogV2(
+        home, [&runs] { ++runs; }, o);
     EXPECT_EQ(find<QLabel>("confirm_code_prompt")->text(),
-              "Clear book. This is a dangerous operation. Please enter the confirmation code below:4321");
+        "Clear book. This is a dangerous operation. Please enter the confirmation code below:4321");
     auto *field = find<QLineEdit>("dv_input_v2_field");
     auto *error = find<QLabel>("confirm_code_error");
-    for (const char *wrong : {"1234", "4321 "}) {
+    for (const char *wrong : { "1234", "4321 " }) {
         SCOPED_TRACE(wrong);
         QTest::keyClicks(field, wrong);
         tap(find("confirm_delete_button"));

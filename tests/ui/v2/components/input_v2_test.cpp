@@ -1,7 +1,7 @@
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/dv_checkbox_v2.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/v2/components/switch_v2.h"
-#include "ui/theme/theme_state.h"
 
 #include <QImage>
 #include <QPainter>
@@ -42,7 +42,8 @@ TEST(InputV2Test, CounterOnlyWithALimitAndShowCounter)
         bool show;
         bool counter;
     };
-    for (const Case k : {Case{12, false, false}, Case{std::nullopt, true, false}, Case{5, true, true}}) {
+    for (const Case k :
+        { Case { 12, false, false }, Case { std::nullopt, true, false }, Case { 5, true, true } }) {
         auto w = field(k.max, k.show, &c);
         EXPECT_EQ(w->counter() != nullptr, k.counter);
     }
@@ -68,9 +69,9 @@ TEST(InputV2Test, FormattersRunAfterTheLimitAndEnterSubmits)
     DVInputV2Options o;
     o.controller = &c;
     o.maxLength = 4;
-    o.inputFormatters = {[](const TextEditValue &, const TextEditValue &n) {
+    o.inputFormatters = { [](const TextEditValue &, const TextEditValue &n) {
         return TextEditValue::withCaretAtEnd(n.text.toUpper());
-    }};
+    } };
     o.onSubmitted = [&submitted](const QString &t) { submitted << t; };
     o.onChanged = [&changed](const QString &t) { changed << t; };
     DVInputV2 w(std::move(o));
@@ -78,7 +79,7 @@ TEST(InputV2Test, FormattersRunAfterTheLimitAndEnterSubmits)
     QTest::keyClicks(w.lineEdit(), "abcde");
     QTest::keyClick(w.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(c.text(), "ABCD");
-    EXPECT_EQ(submitted, QStringList({"ABCD"}));
+    EXPECT_EQ(submitted, QStringList({ "ABCD" }));
     EXPECT_EQ(changed.last(), "ABCD");
     // The caller's controller drives the field too.
     c.setText("xy");
@@ -101,9 +102,9 @@ TEST(CheckBoxV2Test, GuardAndMissingCallbackStopChanges)
     EXPECT_TRUE(got.isEmpty());
     allow = true;
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(got, QList<bool>({true}));
+    EXPECT_EQ(got, QList<bool>({ true }));
 
-    DVCheckBoxV2 inert(DVCheckBoxV2::Options{});
+    DVCheckBoxV2 inert(DVCheckBoxV2::Options {});
     inert.show();
     QTest::mouseClick(&inert, Qt::LeftButton);
     EXPECT_EQ(checkBoxV2ImagePath(false, true), ":/icons/checkbox_v2_unchecked_dark.svg");
@@ -118,7 +119,7 @@ TEST(SwitchV2Test, FlipsOnlyWithACallbackAndDrawsAnchoredRight)
     on.resize(on.sizeHint());
     on.show();
     QTest::mouseClick(&on, Qt::LeftButton);
-    EXPECT_EQ(got, QList<bool>({false}));
+    EXPECT_EQ(got, QList<bool>({ false }));
     DVSwitchV2 off(false);
     off.show();
     QTest::mouseClick(&off, Qt::LeftButton);

@@ -20,16 +20,16 @@ TEST(ColorsV2Test, EachColourPicksItsVariantFromTheTheme)
     const AppTheme dark = AppTheme::build(true);
     const AppTheme light = AppTheme::build(false);
     const ColorCase cases[] = {
-        {"pageBg", pageBgColorV2, 0xFF101014, 0xFFF5F5F5},
-        {"inputBg", inputBgColorV2, 0xFF131417, 0xFFFAFAFA},
-        {"strongText", strongTextColorV2, 0xFFE7EBF0, 0xFF242833},
-        {"tertiaryText", tertiaryTextColorV2, 0xFF676C70, 0xFFA1A7B2},
-        {"divider", dividerColorV2, 0x0FFFFFFF, 0xFFE7E9EC},
-        {"glassBorder", glassBorderColorV2, 0x1FFFFFFF, 0x1A000000},
-        {"billImageAction", billImageActionColorV2, 0xFF676C70, 0xFF838994},
-        {"billImageActionIcon", billImageActionIconColorV2, 0xFF666C70, 0xFFA1A7B2},
-        {"pickerBtnBg", pickerBtnBgColor, 0xFF1A1B1F, 0xFFFAFAFA},
-        {"cardBg", cardBgColorV2, 0xFF1A1B1F, 0xFFFFFFFF},
+        { "pageBg", pageBgColorV2, 0xFF101014, 0xFFF5F5F5 },
+        { "inputBg", inputBgColorV2, 0xFF131417, 0xFFFAFAFA },
+        { "strongText", strongTextColorV2, 0xFFE7EBF0, 0xFF242833 },
+        { "tertiaryText", tertiaryTextColorV2, 0xFF676C70, 0xFFA1A7B2 },
+        { "divider", dividerColorV2, 0x0FFFFFFF, 0xFFE7E9EC },
+        { "glassBorder", glassBorderColorV2, 0x1FFFFFFF, 0x1A000000 },
+        { "billImageAction", billImageActionColorV2, 0xFF676C70, 0xFF838994 },
+        { "billImageActionIcon", billImageActionIconColorV2, 0xFF666C70, 0xFFA1A7B2 },
+        { "pickerBtnBg", pickerBtnBgColor, 0xFF1A1B1F, 0xFFFAFAFA },
+        { "cardBg", cardBgColorV2, 0xFF1A1B1F, 0xFFFFFFFF },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.op(dark).rgba(), c.dark) << c.name;
@@ -50,17 +50,24 @@ TEST(ColorsV2Test, GlassFillTakesTheDarkAlphaOnlyInTheDarkTheme)
 
 TEST(TypographyV2Test, TextThemeFillsElevenSlotsWithoutColour)
 {
-    const TextThemeV2 t = TypographyV2(TypographyV2Config{"Fam", 700, 400}).asTextTheme();
+    const TextThemeV2 t = TypographyV2(TypographyV2Config { "Fam", 700, 400 }).asTextTheme();
     struct Case {
         TextRole role;
         double size;
         int weight;
     };
     const Case cases[] = {
-        {TextRole::DisplayLarge, 22, 700}, {TextRole::DisplayMedium, 17, 700}, {TextRole::DisplaySmall, 15, 700},
-        {TextRole::HeadlineMedium, 14, 700}, {TextRole::HeadlineSmall, 13, 700}, {TextRole::TitleLarge, 17, 700},
-        {TextRole::TitleMedium, 15, 700}, {TextRole::TitleSmall, 14, 700}, {TextRole::BodyLarge, 16, 400},
-        {TextRole::BodyMedium, 15, 400}, {TextRole::BodySmall, 13, 400},
+        { TextRole::DisplayLarge, 22, 700 },
+        { TextRole::DisplayMedium, 17, 700 },
+        { TextRole::DisplaySmall, 15, 700 },
+        { TextRole::HeadlineMedium, 14, 700 },
+        { TextRole::HeadlineSmall, 13, 700 },
+        { TextRole::TitleLarge, 17, 700 },
+        { TextRole::TitleMedium, 15, 700 },
+        { TextRole::TitleSmall, 14, 700 },
+        { TextRole::BodyLarge, 16, 400 },
+        { TextRole::BodyMedium, 15, 400 },
+        { TextRole::BodySmall, 13, 400 },
     };
     int set = 0;
     for (const auto &slot : t)
@@ -69,7 +76,7 @@ TEST(TypographyV2Test, TextThemeFillsElevenSlotsWithoutColour)
     for (const auto &c : cases) {
         const auto &s = t[static_cast<size_t>(c.role)];
         ASSERT_TRUE(s.has_value());
-        EXPECT_EQ(*s, (TextStyleV2{c.size, c.weight, "Fam"}));
+        EXPECT_EQ(*s, (TextStyleV2 { c.size, c.weight, "Fam" }));
     }
     EXPECT_FALSE(t[static_cast<size_t>(TextRole::AppBarTitle)].has_value());
     // The theme recolours the styles and keeps title small regular.
@@ -108,10 +115,22 @@ TEST(ColorsV2Test, NamedColoursBlendDuringTheThemeAnimationInsteadOfJumping)
     const AppTheme dark = AppTheme::build(true);
     const AppTheme mid = AppTheme::lerp(light, dark, 0.5);
     QColor (*const ops[])(const AppTheme &) = {
-        cardBgColorV2,        pageBgColorV2,       subtleBgColorV2,        inputBgColorV2,
-        selectedItemSoftBgColorV2, strongTextColorV2, primaryTextColorV2,  secondaryTextColorV2,
-        tertiaryTextColorV2,  tabTextColorV2,      weakIconColorV2,        softDividerColorV2,
-        strongDividerColorV2, billImageActionColorV2, billImageActionIconColorV2, pickerBtnBgColor,
+        cardBgColorV2,
+        pageBgColorV2,
+        subtleBgColorV2,
+        inputBgColorV2,
+        selectedItemSoftBgColorV2,
+        strongTextColorV2,
+        primaryTextColorV2,
+        secondaryTextColorV2,
+        tertiaryTextColorV2,
+        tabTextColorV2,
+        weakIconColorV2,
+        softDividerColorV2,
+        strongDividerColorV2,
+        billImageActionColorV2,
+        billImageActionIconColorV2,
+        pickerBtnBgColor,
     };
     for (size_t i = 0; i < std::size(ops); ++i) {
         SCOPED_TRACE(i);

@@ -6,7 +6,7 @@
 #include <QLabel>
 
 namespace {
-class DialogReactTest : public KitFixture {};
+class DialogReactTest : public KitFixture { };
 } // namespace
 
 TEST_F(DialogReactTest, BodyLimitsFollowTheWindow)
@@ -16,14 +16,15 @@ TEST_F(DialogReactTest, BodyLimitsFollowTheWindow)
         double width;
         std::optional<double> height;
     };
-    const Case cases[] = {{{500, 800}, 300, 600}, {{1200, 800}, 600, 600}, {{1200, 0}, 600, std::nullopt}};
+    const Case cases[]
+        = { { { 500, 800 }, 300, 600 }, { { 1200, 800 }, 600, 600 }, { { 1200, 0 }, 600, std::nullopt } };
     for (const auto &c : cases) {
         const DialogReactLimits l = dialogReactLimits(c.window);
         EXPECT_EQ(l.maxWidth, c.width);
         EXPECT_EQ(l.maxHeight, c.height);
     }
-    EXPECT_EQ(dialogReactInsetPadding({375, 700}), QMargins(24, 24, 24, 24));
-    EXPECT_EQ(dialogReactInsetPadding({800, 700}), QMargins(40, 24, 40, 24));
+    EXPECT_EQ(dialogReactInsetPadding({ 375, 700 }), QMargins(24, 24, 24, 24));
+    EXPECT_EQ(dialogReactInsetPadding({ 800, 700 }), QMargins(40, 24, 40, 24));
 }
 
 TEST_F(DialogReactTest, DefaultTitleAndButtonsAsFlagsSay)
@@ -32,7 +33,8 @@ TEST_F(DialogReactTest, DefaultTitleAndButtonsAsFlagsSay)
         bool withCancel, withAction;
         bool cancelShown, actionShown;
     };
-    for (const Case c : {Case{true, true, true, true}, Case{false, true, false, true}, Case{false, false, false, false}}) {
+    for (const Case c : { Case { true, true, true, true }, Case { false, true, false, true },
+             Case { false, false, false, false } }) {
         DVDialogReact::Options o;
         o.message = QStringLiteral("m");
         o.withCancel = c.withCancel;
@@ -74,7 +76,8 @@ TEST_F(DialogReactTest, LoadingDialogClosesOnFirstTapAndReportsOnce)
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(dismissed, 1);
 
-    showLoadingDialog(home, [&dismissed] { ++dismissed; }, false);
+    showLoadingDialog(
+        home, [&dismissed] { ++dismissed; }, false);
     tapScrim();
     tap(find("loading_dialog"));
     QTest::keyClick(nav->top(), Qt::Key_Escape);
@@ -87,7 +90,8 @@ TEST_F(DialogReactTest, LoadingDialogClosesOnFirstTapAndReportsOnce)
 TEST_F(DialogReactTest, SimpleOptionDialogRunsOptionsAndItsCancelRow)
 {
     int edits = 0;
-    QList<DVSimpleDialogOption *> options{new DVSimpleDialogOption("Edit", [&edits] { ++edits; }, true)};
+    QList<DVSimpleDialogOption *> options { new DVSimpleDialogOption(
+        "Edit", [&edits] { ++edits; }, true) };
     auto task = showSimpleOptionDialog(home, "Tag", options);
     tap(options.first());
     EXPECT_EQ(edits, 1);

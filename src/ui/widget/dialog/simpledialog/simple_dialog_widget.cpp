@@ -11,7 +11,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-DVSimpleDialogTitle::DVSimpleDialogTitle(const QString &title, QWidget *parent) : QWidget(parent)
+DVSimpleDialogTitle::DVSimpleDialogTitle(const QString &title, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("dv_simple_dialog_title"));
     auto *l = new QVBoxLayout(this);
@@ -31,9 +32,12 @@ void DVSimpleDialogTitle::paintEvent(QPaintEvent *)
     paintDivider(p, QRectF(rect()), currentTheme(), true, 0.5);
 }
 
-DVSimpleDialogOption::DVSimpleDialogOption(const QString &text, std::function<void()> onPressed, bool withDivider,
-                                           std::optional<TextStyle> textStyle, QWidget *parent)
-    : DVTappable(parent), _text(text), _style(std::move(textStyle)), _withDivider(withDivider)
+DVSimpleDialogOption::DVSimpleDialogOption(const QString &text, std::function<void()> onPressed,
+    bool withDivider, std::optional<TextStyle> textStyle, QWidget *parent)
+    : DVTappable(parent)
+    , _text(text)
+    , _style(std::move(textStyle))
+    , _withDivider(withDivider)
 {
     setAccessibleName(text);
     setFocusPolicy(Qt::TabFocus);
@@ -54,7 +58,7 @@ TextStyle DVSimpleDialogOption::textStyle() const
 QSize DVSimpleDialogOption::sizeHint() const
 {
     const QFontMetrics fm(textStyle().font());
-    return {fm.horizontalAdvance(_text) + 8, fm.height() + 24};
+    return { fm.horizontalAdvance(_text) + 8, fm.height() + 24 };
 }
 
 void DVSimpleDialogOption::paintEvent(QPaintEvent *)
@@ -70,13 +74,13 @@ void DVSimpleDialogOption::paintEvent(QPaintEvent *)
 
 DVSimpleDialogOptionCancel::DVSimpleDialogOptionCancel(QWidget *parent)
     : DVSimpleDialogOption(
-          S::common_cancel(),
-          [this] {
-              Navigator *nav = Navigator::of(this);
-              if (nav && nav->canPop())
-                  nav->pop();
-          },
-          false, std::nullopt, parent)
+        S::common_cancel(),
+        [this] {
+            Navigator *nav = Navigator::of(this);
+            if (nav && nav->canPop())
+                nav->pop();
+        },
+        false, std::nullopt, parent)
 {
     setTextColor(textRoleColor(TextRole::BodySmall));
     setObjectName(QStringLiteral("dv_simple_dialog_cancel"));
@@ -115,7 +119,8 @@ QWidget *buildSimpleOptionDialog(const QString &title, const QList<DVSimpleDialo
     return frame;
 }
 
-QCoro::Task<> showSimpleOptionDialog(QWidget *context, const QString &title, QList<DVSimpleDialogOption *> options)
+QCoro::Task<> showSimpleOptionDialog(
+    QWidget *context, const QString &title, QList<DVSimpleDialogOption *> options)
 {
     OverlayOptions o;
     o.routeName = QStringLiteral("dv_simple_dialog");

@@ -25,7 +25,7 @@ protected:
 class DVSimpleDialogOption : public DVTappable {
 public:
     DVSimpleDialogOption(const QString &text, std::function<void()> onPressed, bool withDivider,
-                         std::optional<TextStyle> textStyle = std::nullopt, QWidget *parent = nullptr);
+        std::optional<TextStyle> textStyle = std::nullopt, QWidget *parent = nullptr);
     QString text() const { return _text; }
     // The row's text style in the active theme.
     TextStyle textStyle() const;
@@ -53,4 +53,5 @@ public:
 // The dialog screens assemble: a title, the option rows and the cancel row
 // in a frame with corners of 12, closed by a tap on the barrier.
 QWidget *buildSimpleOptionDialog(const QString &title, const QList<DVSimpleDialogOption *> &options);
-QCoro::Task<> showSimpleOptionDialog(QWidget *context, const QString &title, QList<DVSimpleDialogOption *> options);
+QCoro::Task<> showSimpleOptionDialog(
+    QWidget *context, const QString &title, QList<DVSimpleDialogOption *> options);

@@ -5,7 +5,7 @@
 
 namespace {
 
-class AssetApiTest : public ApiFixture {};
+class AssetApiTest : public ApiFixture { };
 
 TEST_F(AssetApiTest, SubmitJsonHandlesTheGroupAsTheServerExpects)
 {
@@ -15,11 +15,14 @@ TEST_F(AssetApiTest, SubmitJsonHandlesTheGroupAsTheServerExpects)
         Json sent;
     };
     const Case cases[] = {
-        {"new without group", Json{{"id", -1}, {"name", "A"}, {"groupid", nullptr}}, Json{{"id", -1}, {"name", "A"}}},
-        {"new with empty group", Json{{"id", -1}, {"groupid", ""}}, Json{{"id", -1}}},
-        {"existing without group", Json{{"id", 8}, {"groupid", nullptr}}, Json{{"id", 8}, {"groupid", ""}}},
-        {"existing, no key", Json{{"id", 8}}, Json{{"id", 8}, {"groupid", ""}}},
-        {"with group", Json{{"id", 8}, {"groupid", "g1"}}, Json{{"id", 8}, {"groupid", "g1"}}},
+        { "new without group", Json { { "id", -1 }, { "name", "A" }, { "groupid", nullptr } },
+            Json { { "id", -1 }, { "name", "A" } } },
+        { "new with empty group", Json { { "id", -1 }, { "groupid", "" } }, Json { { "id", -1 } } },
+        { "existing without group", Json { { "id", 8 }, { "groupid", nullptr } },
+            Json { { "id", 8 }, { "groupid", "" } } },
+        { "existing, no key", Json { { "id", 8 } }, Json { { "id", 8 }, { "groupid", "" } } },
+        { "with group", Json { { "id", 8 }, { "groupid", "g1" } },
+            Json { { "id", 8 }, { "groupid", "g1" } } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(AssetAPI::submitJson(c.asset), c.sent) << c.name;
@@ -33,16 +36,17 @@ TEST_F(AssetApiTest, AccountsRoundTripAndOptionalFields)
     cash.icon = QStringLiteral("cash");
     const auto saved = awaitTask(AssetAPI().submit(uid, cash, Json::object(), std::nullopt));
     ASSERT_EQ(saved.ec, 200);
-    EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList{"uid", "v", "fr"}));
+    EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList { "uid", "v", "fr" }));
     const Json sent = Json::parse(last("asset/submit").formField("v").toStdString());
     EXPECT_FALSE(sent.contains("groupid")); // a new account without a group
     const qint64 id = saved.data->asset.assetId;
     EXPECT_GT(id, 0);
     EXPECT_FALSE(saved.data->bill.has_value());
 
-    run(AssetAPI().submit(uid, saved.data->asset, Json{{"k", 1}}, Json{{"diff", 2.5}}));
-    EXPECT_EQ(Json::parse(last("asset/submit").formField("v").toStdString())["groupid"], ""); // existing: ungrouped
-    EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList{"uid", "v", "extra", "diffparams", "fr"}));
+    run(AssetAPI().submit(uid, saved.data->asset, Json { { "k", 1 } }, Json { { "diff", 2.5 } }));
+    EXPECT_EQ(
+        Json::parse(last("asset/submit").formField("v").toStdString())["groupid"], ""); // existing: ungrouped
+    EXPECT_EQ(fieldNames(last("asset/submit")), (QStringList { "uid", "v", "extra", "diffparams", "fr" }));
     EXPECT_EQ(last("asset/submit").formField("diffparams"), R"({"diff":2.5})");
 
     const auto all = awaitTask(AssetAPI().list(uid, -1));
@@ -65,41 +69,53 @@ TEST_F(AssetApiTest, OperationsOnTheWire)
     snapshot.time = 1711839600;
     snapshot.value = 10.5;
     const WireCase cases[] = {
-        {"list loans", [&] { run(AssetAPI().listLoan(uid, 51, 0)); }, "asset/listloan",
-         {{"uid", uid}, {"t", "51"}, {"status", "0"}}},
-        {"finish without date", [&] { run(AssetAPI().finish(uid, 4, std::nullopt)); }, "asset/finish",
-         {{"uid", uid}, {"did", "4"}}},
-        {"finish with date", [&] { run(AssetAPI().finish(uid, 4, QDate(2024, 3, 5))); }, "asset/finish",
-         {{"uid", uid}, {"did", "4"}, {"v", "2024-03-05"}}},
-        {"delete check", [&] { run(AssetAPI().deleteCheck(uid, 4)); }, "asset/deletecheck", {{"uid", uid}, {"did", "4"}}},
-        {"visible", [&] { run(AssetAPI().visible(uid, 4)); }, "asset/visible", {{"uid", uid}, {"did", "4"}}},
-        {"reorder", [&] { run(AssetAPI().reorder(uid, {4, 3})); }, "asset/reorder", {{"uid", uid}, {"v", "[4,3]"}}},
-        {"types, no uid", [&] { run(AssetAPI().typeList()); }, "asset/typelist", {}},
-        {"banks, no uid", [&] { run(AssetAPI().bankList()); }, "asset/banklist", {}},
-        {"new group", [&] { run(AssetGroupAPI().submit(uid, QStringLiteral("日常"), std::nullopt)); },
-         "asset_group/submit", {{"uid", uid}, {"name", "日常"}}},
-        {"rename group", [&] { run(AssetGroupAPI().submit(uid, QStringLiteral("日常"), QStringLiteral("g1"))); },
-         "asset_group/submit", {{"uid", uid}, {"name", "日常"}, {"groupid", "g1"}}},
-        {"add to group", [&] { run(AssetGroupAPI().add2Group(uid, QStringLiteral("g1"), {4, 5})); },
-         "asset_group/addasset", {{"uid", uid}, {"groupid", "g1"}, {"assetids", "[4,5]"}}},
-        {"remove from group", [&] { run(AssetGroupAPI().removeFromGroup(uid, 4)); }, "asset_group/removeasset",
-         {{"uid", uid}, {"assetid", "4"}}},
-        {"group order", [&] { run(AssetGroupAPI().reorder(uid, {QStringLiteral("g2")})); }, "asset_group/reorder",
-         {{"uid", uid}, {"v", R"(["g2"])"}}},
-        {"delete group", [&] { run(AssetGroupAPI().deleteGroup(uid, QStringLiteral("g2"))); }, "asset_group/delete",
-         {{"uid", uid}, {"groupid", "g2"}}},
-        {"snapshots", [&] { run(AssetLineAPI().submit(uid, {snapshot})); }, "assetline/submit",
-         {{"uid", uid}, {"v", R"([{"dataid":"420240331","userid":"u1","assetid":4,"time":1711839600,"value":10.5}])"}}},
-        {"reset", [&] { run(AssetLineAPI().reset(uid, {QStringLiteral("s1")})); }, "assetline/reset",
-         {{"uid", uid}, {"v", R"(["s1"])"}}},
-        {"init", [&] { run(AssetLineAPI().init(uid)); }, "assetline/init", {{"uid", uid}}},
+        { "list loans", [&] { run(AssetAPI().listLoan(uid, 51, 0)); }, "asset/listloan",
+            { { "uid", uid }, { "t", "51" }, { "status", "0" } } },
+        { "finish without date", [&] { run(AssetAPI().finish(uid, 4, std::nullopt)); }, "asset/finish",
+            { { "uid", uid }, { "did", "4" } } },
+        { "finish with date", [&] { run(AssetAPI().finish(uid, 4, QDate(2024, 3, 5))); }, "asset/finish",
+            { { "uid", uid }, { "did", "4" }, { "v", "2024-03-05" } } },
+        { "delete check", [&] { run(AssetAPI().deleteCheck(uid, 4)); }, "asset/deletecheck",
+            { { "uid", uid }, { "did", "4" } } },
+        { "visible", [&] { run(AssetAPI().visible(uid, 4)); }, "asset/visible",
+            { { "uid", uid }, { "did", "4" } } },
+        { "reorder",
+            [&] {
+                run(AssetAPI().reorder(uid, { 4, 3 }));
+            },
+            "asset/reorder", { { "uid", uid }, { "v", "[4,3]" } } },
+        { "types, no uid", [&] { run(AssetAPI().typeList()); }, "asset/typelist", {} },
+        { "banks, no uid", [&] { run(AssetAPI().bankList()); }, "asset/banklist", {} },
+        { "new group", [&] { run(AssetGroupAPI().submit(uid, QStringLiteral("日常"), std::nullopt)); },
+            "asset_group/submit", { { "uid", uid }, { "name", "日常" } } },
+        { "rename group",
+            [&] { run(AssetGroupAPI().submit(uid, QStringLiteral("日常"), QStringLiteral("g1"))); },
+            "asset_group/submit", { { "uid", uid }, { "name", "日常" }, { "groupid", "g1" } } },
+        { "add to group",
+            [&] {
+                run(AssetGroupAPI().add2Group(uid, QStringLiteral("g1"), { 4, 5 }));
+            },
+            "asset_group/addasset", { { "uid", uid }, { "groupid", "g1" }, { "assetids", "[4,5]" } } },
+        { "remove from group", [&] { run(AssetGroupAPI().removeFromGroup(uid, 4)); },
+            "asset_group/removeasset", { { "uid", uid }, { "assetid", "4" } } },
+        { "group order", [&] { run(AssetGroupAPI().reorder(uid, { QStringLiteral("g2") })); },
+            "asset_group/reorder", { { "uid", uid }, { "v", R"(["g2"])" } } },
+        { "delete group", [&] { run(AssetGroupAPI().deleteGroup(uid, QStringLiteral("g2"))); },
+            "asset_group/delete", { { "uid", uid }, { "groupid", "g2" } } },
+        { "snapshots", [&] { run(AssetLineAPI().submit(uid, { snapshot })); }, "assetline/submit",
+            { { "uid", uid },
+                { "v",
+                    R"([{"dataid":"420240331","userid":"u1","assetid":4,"time":1711839600,"value":10.5}])" } } },
+        { "reset", [&] { run(AssetLineAPI().reset(uid, { QStringLiteral("s1") })); }, "assetline/reset",
+            { { "uid", uid }, { "v", R"(["s1"])" } } },
+        { "init", [&] { run(AssetLineAPI().init(uid)); }, "assetline/init", { { "uid", uid } } },
     };
     for (const WireCase &c : cases) {
         c.call();
         expectWire(server, c);
     }
     // Signed in, the lists without "uid" still carry "fr".
-    EXPECT_EQ(fieldNames(last("asset/banklist")), QStringList{"fr"});
+    EXPECT_EQ(fieldNames(last("asset/banklist")), QStringList { "fr" });
 }
 
 TEST_F(AssetApiTest, ValueLinesComeBackAsSnapshots)
@@ -110,11 +126,13 @@ TEST_F(AssetApiTest, ValueLinesComeBackAsSnapshots)
     card.name = QStringLiteral("信用卡");
     const Json account = card.toJson();
     server.route("/assetline/list", [account](const PeerRequest &) {
-        const Json withAccount{{"dataid", "1734567890123456789" "20240331"}, {"userid", "u1"},
-                               {"assetid", 1734567890123456789}, {"time", 1711839600}, {"value", -250.5},
-                               {"asset", account}};
-        const Json noTime{{"dataid", "x"}, {"userid", "u1"}, {"assetid", 1}, {"value", 1}};
-        return apiOk(Json{{"list", Json::array({withAccount, noTime})}});
+        const Json withAccount { { "dataid",
+                                     "1734567890123456789"
+                                     "20240331" },
+            { "userid", "u1" }, { "assetid", 1734567890123456789 }, { "time", 1711839600 },
+            { "value", -250.5 }, { "asset", account } };
+        const Json noTime { { "dataid", "x" }, { "userid", "u1" }, { "assetid", 1 }, { "value", 1 } };
+        return apiOk(Json { { "list", Json::array({ withAccount, noTime }) } });
     });
     const auto lines = awaitTask(AssetLineAPI().list(uid));
     ASSERT_TRUE(lines.isSuccess());
@@ -127,8 +145,9 @@ TEST_F(AssetApiTest, ValueLinesComeBackAsSnapshots)
 
     // A snapshot of the wrong kind makes the reply unreadable instead of a half-read list.
     server.route("/assetline/list", [](const PeerRequest &) {
-        return apiOk(Json{{"list", Json::array({Json{{"dataid", 5}, {"userid", "u1"}, {"assetid", 1}, {"time", 1},
-                                                     {"value", 1}}})}});
+        return apiOk(Json { { "list",
+            Json::array({ Json { { "dataid", 5 }, { "userid", "u1" }, { "assetid", 1 }, { "time", 1 },
+                { "value", 1 } } }) } });
     });
     EXPECT_EQ(awaitTask(AssetLineAPI().list(uid)).ec, -1);
 }

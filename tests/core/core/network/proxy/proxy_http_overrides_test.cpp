@@ -43,8 +43,8 @@ TEST_F(ProxyOverrideTest, ATestProxyServesExactlyOneClient)
 
 TEST_F(ProxyOverrideTest, MalformedProxyTextsChangeNothing)
 {
-    for (const QString &text : {QString(), QStringLiteral("  "), QStringLiteral("hostonly"),
-                                QStringLiteral("host:notaport"), QStringLiteral("host:70000")}) {
+    for (const QString &text : { QString(), QStringLiteral("  "), QStringLiteral("hostonly"),
+             QStringLiteral("host:notaport"), QStringLiteral("host:70000") }) {
         QNetworkAccessManager client;
         client.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         EXPECT_FALSE(ProxyHttpOverrides::_setProxy(&client, text)) << text.toStdString();
@@ -58,18 +58,20 @@ TEST_F(ProxyOverrideTest, EveryApiRequestGoesThroughTheConfiguredProxy)
     StandInServer proxyServer;
     ASSERT_TRUE(proxyServer.start());
     const QByteArray target = server.baseUrl().toUtf8();
-    for (const char *path : {"/client/init", "/book/typeList"})
+    for (const char *path : { "/client/init", "/book/typeList" })
         proxyServer.route(target + path, [](const PeerRequest &) {
-            return PeerResponse::json(Json{{"ec", 200}, {"data", {{"v", "via proxy"}}}});
+            return PeerResponse::json(Json { { "ec", 200 }, { "data", { { "v", "via proxy" } } } });
         });
     proxy = QStringLiteral("127.0.0.1:%1").arg(proxyServer.port());
     ApiHttpClient::dropShared(); // a proxy change drops the shared client
 
-    for (const char *action : {"init", "init"}) {
-        const auto r = awaitTask(CommonRequest(QStringLiteral("client"), QString::fromLatin1(action)).post(StringValueParser()));
+    for (const char *action : { "init", "init" }) {
+        const auto r = awaitTask(
+            CommonRequest(QStringLiteral("client"), QString::fromLatin1(action)).post(StringValueParser()));
         EXPECT_EQ(r.data, QStringLiteral("via proxy"));
     }
-    const auto dedicated = awaitTask(CommonRequest(QStringLiteral("book"), QStringLiteral("typeList")).post(StringValueParser(), 60));
+    const auto dedicated = awaitTask(
+        CommonRequest(QStringLiteral("book"), QStringLiteral("typeList")).post(StringValueParser(), 60));
     EXPECT_EQ(dedicated.data, QStringLiteral("via proxy"));
     EXPECT_EQ(proxyServer.requests().size(), 3);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -82,7 +84,8 @@ TEST_F(ProxyOverrideTest, EveryOtherHttpClientGoesThroughTheConfiguredProxy)
     StandInServer proxyServer;
     ASSERT_TRUE(proxyServer.start());
     const QString target = server.baseUrl();
-    proxyServer.routePrefix(target.toUtf8(), [](const PeerRequest &) { return PeerResponse::json(Json::object()); });
+    proxyServer.routePrefix(
+        target.toUtf8(), [](const PeerRequest &) { return PeerResponse::json(Json::object()); });
     proxy = QStringLiteral("127.0.0.1:%1").arg(proxyServer.port());
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("bill.jpg")));
@@ -96,48 +99,55 @@ TEST_F(ProxyOverrideTest, EveryOtherHttpClientGoesThroughTheConfiguredProxy)
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"analytics", "/api/track", [&] {
-             openpanel::ApiClient client(target, QStringLiteral("id"), QStringLiteral("secret"), {}, false);
-             awaitTask(client.post(Json{{"type", "track"}}));
-         }},
-        {"object storage", "/", [&] {
-             Storage storage(StorageConfig{target, 5000});
-             try {
-                 awaitTask(storage.putFile(file.fileName(), QStringLiteral("token"), PutOptions{}));
-             } catch (const StorageError &) {
-                 // The stand-in proxy's empty answer is no upload reply.
-             }
-         }},
-        {"feedback", "/api/v2/feedbacks/7", [&] {
-             FableTroveConfig config;
-             config.baseUrl = target;
-             config.apiKey = QStringLiteral("key");
-             config.apiSecret = QStringLiteral("secret");
-             config.timeout = 5;
-             FableTroveClient::instance().init(config, FableTroveUser{QStringLiteral("42"), QStringLiteral("Ann"), std::nullopt});
-             try {
-                 awaitTask(FableTroveClient::instance().getFeedback(QStringLiteral("7")));
-             } catch (const std::exception &) {
-                 // The stand-in proxy's empty answer is no feedback record.
-             }
-             FableTroveClient::instance().resetForTest();
-         }},
-        {"image cache", "/cover.jpg", [&] {
-             NetworkImageCache cache(dir.filePath(QStringLiteral("images")));
-             bool done = false;
-             QObject::connect(&cache, &NetworkImageCache::ready, [&] { done = true; });
-             QObject::connect(&cache, &NetworkImageCache::failed, [&] { done = true; });
-             cache.request(target + QStringLiteral("/cover.jpg"));
-             for (int i = 0; i < 100 && !done; ++i)
-                 pumpEvents(50);
-         }},
+        { "analytics", "/api/track",
+            [&] {
+                openpanel::ApiClient client(
+                    target, QStringLiteral("id"), QStringLiteral("secret"), {}, false);
+                awaitTask(client.post(Json { { "type", "track" } }));
+            } },
+        { "object storage", "/",
+            [&] {
+                Storage storage(StorageConfig { target, 5000 });
+                try {
+                    awaitTask(storage.putFile(file.fileName(), QStringLiteral("token"), PutOptions {}));
+                } catch (const StorageError &) {
+                    // The stand-in proxy's empty answer is no upload reply.
+                }
+            } },
+        { "feedback", "/api/v2/feedbacks/7",
+            [&] {
+                FableTroveConfig config;
+                config.baseUrl = target;
+                config.apiKey = QStringLiteral("key");
+                config.apiSecret = QStringLiteral("secret");
+                config.timeout = 5;
+                FableTroveClient::instance().init(
+                    config, FableTroveUser { QStringLiteral("42"), QStringLiteral("Ann"), std::nullopt });
+                try {
+                    awaitTask(FableTroveClient::instance().getFeedback(QStringLiteral("7")));
+                } catch (const std::exception &) {
+                    // The stand-in proxy's empty answer is no feedback record.
+                }
+                FableTroveClient::instance().resetForTest();
+            } },
+        { "image cache", "/cover.jpg",
+            [&] {
+                NetworkImageCache cache(dir.filePath(QStringLiteral("images")));
+                bool done = false;
+                QObject::connect(&cache, &NetworkImageCache::ready, [&] { done = true; });
+                QObject::connect(&cache, &NetworkImageCache::failed, [&] { done = true; });
+                cache.request(target + QStringLiteral("/cover.jpg"));
+                for (int i = 0; i < 100 && !done; ++i)
+                    pumpEvents(50);
+            } },
     };
     for (const Case &c : cases) {
         proxyServer.clearLog();
         c.run();
         const QList<PeerRequest> seen = proxyServer.requests();
         ASSERT_FALSE(seen.isEmpty()) << c.client;
-        EXPECT_TRUE(seen.first().path.startsWith(target.toUtf8() + c.path)) << c.client << " " << seen.first().path.toStdString();
+        EXPECT_TRUE(seen.first().path.startsWith(target.toUtf8() + c.path))
+            << c.client << " " << seen.first().path.toStdString();
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -44,14 +44,13 @@ namespace {
 
 double amountOf(const Json &value, const char *key)
 {
-    if (value.is_number_float())
-        return value.get<double>();
-    if (value.is_number_unsigned())
-        return double(value.get<quint64>());
-    if (value.is_number_integer())
-        return double(value.get<qint64>());
-    throw JsonFormatError(QStringLiteral("BillExtra.%1 holds an amount that is not a number: %2")
-                              .arg(QLatin1String(key), dumpJsonText(value)));
+    // Null is no amount either, though the reader reads it as absent.
+    if (const auto v
+        = value.is_null() ? std::nullopt : JsonField::number(value, Leniency::Strict, key, "BillExtra"))
+        return *v;
+    throw JsonFieldError("BillExtra", QString::fromLatin1(key),
+        QStringLiteral("BillExtra.%1 holds an amount that is not a number: %2")
+            .arg(QLatin1String(key), dumpJsonText(value)));
 }
 
 std::optional<IdAmounts> readIdAmounts(const Json &map, const char *key)

@@ -1,10 +1,11 @@
 // Renders every component of the design kit in its states, light and dark,
-// into PNG files: kit_preview OUTPUT_DIR
+// into PNG files: kit_preview OUTPUT_DIR [NAME_PREFIX]
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s.h"
+#include "preview_registry.h"
 #include "ui/base/animations.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
@@ -36,15 +37,14 @@
 #include <functional>
 #include <memory>
 
-namespace {
-struct Shot {
-    const char *name;
-    std::function<QWidget *()> build;
-    QSize size;
-};
+std::vector<PreviewShot> &previewShots()
+{
+    static std::vector<PreviewShot> shots;
+    return shots;
+}
 
 // One sheet of samples in rows, each with a caption.
-QWidget *board(const QList<QPair<QString, QWidget *>> &items, int columns = 2)
+QWidget *previewBoard(const QList<QPair<QString, QWidget *>> &items, int columns)
 {
     auto *w = new QWidget();
     auto *grid = new QGridLayout(w);
@@ -60,6 +60,12 @@ QWidget *board(const QList<QPair<QString, QWidget *>> &items, int columns = 2)
         ++i;
     }
     return w;
+}
+
+namespace {
+QWidget *board(const QList<QPair<QString, QWidget *>> &items, int columns = 2)
+{
+    return previewBoard(items, columns);
 }
 
 QWidget *buttons()
@@ -286,7 +292,7 @@ int main(int argc, char **argv)
     // Bill titles read the record texts, as in the app.
     S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
     RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
-    const Shot shots[] = {
+    std::vector<PreviewShot> shots = {
         { "buttons", buttons, {} },
         { "controls", controls, {} },
         { "sheet_close_subtitle", [] { return sheet(false); }, { 420, 260 } },
@@ -294,10 +300,15 @@ int main(int argc, char **argv)
         { "dialogs", dialogs, {} },
         { "bill_list", billList, {} },
     };
+    shots.insert(shots.end(), previewShots().begin(), previewShots().end());
     bool ok = true;
     ThemeState &theme = ThemeState::instance();
+    // An optional second argument renders only the pictures whose name starts with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const auto &s : shots) {
         const QString name = QString::fromLatin1(s.name);
+        if (!name.startsWith(only))
+            continue;
         // Built and shown in each theme.
         theme.setThemeId(kThemeIdDark);
         std::unique_ptr<QWidget> dark(framed(s.build(), s.size));

@@ -22,7 +22,10 @@
 #include <memory>
 
 namespace {
-constexpr int kRows = 100000;
+// DOVANE_BENCH_ROWS paints fewer rows, for a run under a profiler.
+const int kRows = qEnvironmentVariableIsSet("DOVANE_BENCH_ROWS")
+    ? qEnvironmentVariableIntValue("DOVANE_BENCH_ROWS")
+    : 100000;
 constexpr int kWidth = 400;
 constexpr int kViewportHeight = 720;
 

@@ -28,7 +28,10 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 6, 0, 0);
         l->addWidget(content);
-        setFixedSize(kSampleWidth, height > 0 ? height : content->heightForWidth(kSampleWidth) > 0 ? content->heightForWidth(kSampleWidth) + 6 : content->sizeHint().height() + 6);
+        setFixedSize(kSampleWidth,
+            height > 0                                      ? height
+                : content->heightForWidth(kSampleWidth) > 0 ? content->heightForWidth(kSampleWidth) + 6
+                                                            : content->sizeHint().height() + 6);
     }
 
 protected:
@@ -79,18 +82,20 @@ QWidget *appBars()
     root.title = "预算";
     DVAppBarOptions pushed;
     pushed.title = "账户详情";
-    pushed.actions = { DVAppBar::buildSimpleBarAction([] {}, [] {
-        SimpleBarActionOptions a;
-        a.icon = plusIcon();
-        a.tooltips = "添加";
-        return a;
-    }()),
-        DVAppBar::buildSimpleBarAction([] {}, [] {
-            SimpleBarActionOptions a;
-            a.title = "保存";
-            a.highLight = true;
-            return a;
-        }()) };
+    pushed.actions = { DVAppBar::buildSimpleBarAction([] {},
+                           [] {
+                               SimpleBarActionOptions a;
+                               a.icon = plusIcon();
+                               a.tooltips = "添加";
+                               return a;
+                           }()),
+        DVAppBar::buildSimpleBarAction([] {},
+            [] {
+                SimpleBarActionOptions a;
+                a.title = "保存";
+                a.highLight = true;
+                return a;
+            }()) };
     DVAppBarOptions close;
     close.title = "选择分类";
     close.closeIcon = QIcon();
@@ -103,11 +108,12 @@ QWidget *appBars()
     DVAppBarOptions noDivider;
     noDivider.title = "A rather long title that has to give way to the actions at the end";
     noDivider.withDivider = false;
-    noDivider.actions = { DVAppBar::buildSimpleBarAction([] {}, [] {
-        SimpleBarActionOptions a;
-        a.title = "Edit";
-        return a;
-    }()) };
+    noDivider.actions = { DVAppBar::buildSimpleBarAction([] {},
+        [] {
+            SimpleBarActionOptions a;
+            a.title = "Edit";
+            return a;
+        }()) };
     return previewBoard({
         { "root page: no back button, 20 before the title", sized(new DVAppBar(root)) },
         { "pushed page: back, icon and highlighted text actions", pushedBar(pushed) },
@@ -202,10 +208,14 @@ QWidget *listSheets()
     return previewBoard({
         { "simple option list, subtitles, check on 2", new SheetSurface(new SimpleOptionListSheet(simple)) },
         { "loading: spinner over the empty hint", new SheetSurface(new EndlessSheet(loading), 230) },
-        { "second-generation card", new SheetSurface(new CardSheet(v2, { "午餐 32.50", "打车 12.00", "工资 8800.00" }), 240) },
-        { "title row actions: text+icon, text, icon", new SheetSurface(new SheetTitleWidget("标签", std::nullopt, { add, manage, iconOnly }), 62) },
-        { "coloured option: first generation, arrow", new SheetSurface(new SheetOptionColoredItemWidget(first)) },
-        { "coloured option: second generation, last, empty subtitle", new SheetSurface(new SheetOptionColoredItemWidget(second)) },
+        { "second-generation card",
+            new SheetSurface(new CardSheet(v2, { "午餐 32.50", "打车 12.00", "工资 8800.00" }), 240) },
+        { "title row actions: text+icon, text, icon",
+            new SheetSurface(new SheetTitleWidget("标签", std::nullopt, { add, manage, iconOnly }), 62) },
+        { "coloured option: first generation, arrow",
+            new SheetSurface(new SheetOptionColoredItemWidget(first)) },
+        { "coloured option: second generation, last, empty subtitle",
+            new SheetSurface(new SheetOptionColoredItemWidget(second)) },
     });
 }
 
@@ -219,8 +229,11 @@ QWidget *tipsSheets()
     tiles.title = "成员权限";
     BaseTipsListSheetOptions bare;
     bare.title = "No buttons";
-    auto *simple = new SimpleTipsSheet("账单标记", "标记可以帮你区分需要特别关注的账单。\n在账单列表中长按即可设置。");
-    simple->setFixedSize(kSampleWidth, simple->heightForWidth(kSampleWidth) > 0 ? simple->heightForWidth(kSampleWidth) : simple->sizeHint().height());
+    auto *simple
+        = new SimpleTipsSheet("账单标记", "标记可以帮你区分需要特别关注的账单。\n在账单列表中长按即可设置。");
+    simple->setFixedSize(kSampleWidth,
+        simple->heightForWidth(kSampleWidth) > 0 ? simple->heightForWidth(kSampleWidth)
+                                                 : simple->sizeHint().height());
     return previewBoard({
         { "numbered tips, cancel above confirm",
             new SheetSurface(new IndexTipsListSheet(index,
@@ -230,7 +243,8 @@ QWidget *tipsSheets()
             new SheetSurface(new TileTipsListSheet(tiles,
                 { { "所有者", "可以管理账本和成员", "assets/icons/checkbox_v2_checked.svg" },
                     { "成员", "可以记账和查看", "assets/icons/checkbox_v2_unchecked.svg" } })) },
-        { "no buttons: header, tips, bottom inset", new SheetSurface(new IndexTipsListSheet(bare, { "Only tip" })) },
+        { "no buttons: header, tips, bottom inset",
+            new SheetSurface(new IndexTipsListSheet(bare, { "Only tip" })) },
         { "simple tips sheet (second generation)", simple },
     });
 }

@@ -95,10 +95,11 @@ void SimpleOptionListSheet::paintItem(QPainter &p, const QRect &rect, int index)
             tm.elidedText(option, Qt::ElideRight, text.width()));
         p.setFont(small.font());
         p.setPen(small.color);
-        p.drawText(QRect(text.left(), top + tm.height(), text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            sm.elidedText(*sub, Qt::ElideRight, text.width()));
+        p.drawText(QRect(text.left(), top + tm.height(), text.width(), sm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(*sub, Qt::ElideRight, text.width()));
     } else {
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, tm.elidedText(option, Qt::ElideRight, text.width()));
+        p.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter, tm.elidedText(option, Qt::ElideRight, text.width()));
     }
 }
 

@@ -109,7 +109,9 @@ DVAppBarAction::DVAppBarAction(std::function<void()> onTap, SimpleBarActionOptio
         _kind = BarActionKind::SvgAsset;
     else
         _kind = BarActionKind::Text;
-    _label = _o.semanticsLabel ? *_o.semanticsLabel : _o.tooltips ? *_o.tooltips : _o.title.value_or(QString());
+    _label = _o.semanticsLabel ? *_o.semanticsLabel
+        : _o.tooltips          ? *_o.tooltips
+                               : _o.title.value_or(QString());
     if (!_o.semanticsIdentifier.isEmpty())
         setObjectName(_o.semanticsIdentifier);
     if (hasLabel()) {
@@ -170,7 +172,8 @@ void DVAppBarAction::paintEvent(QPaintEvent *)
     const TextStyle text = _o.titleTextStyle.value_or(textStyle(theme));
     if (isDown() || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colorWithOpacity(text.color.isValid() ? text.color : primaryTextColorV2(theme), isDown() ? 0.12 : 0.08));
+        p.setBrush(colorWithOpacity(
+            text.color.isValid() ? text.color : primaryTextColorV2(theme), isDown() ? 0.12 : 0.08));
         if (_kind == BarActionKind::Text)
             p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
         else
@@ -187,7 +190,8 @@ void DVAppBarAction::paintEvent(QPaintEvent *)
         const double s = _kind == BarActionKind::IconAsset ? kBarIconSize : _o.svgSize;
         const QRectF box = centred(s);
         const QString path = _kind == BarActionKind::IconAsset ? _o.iconAsset : _o.svgAsset;
-        const QImage img = IconPixmapCache::instance().icon(path, (box.size() * dpr).toSize(), iconTint(theme));
+        const QImage img
+            = IconPixmapCache::instance().icon(path, (box.size() * dpr).toSize(), iconTint(theme));
         if (!img.isNull())
             p.drawImage(box, img);
         break;
@@ -337,8 +341,10 @@ QRect DVAppBar::titleRect() const
     if (!_o.centerTitle)
         return QRectF(start, 0, available, h).toRect();
     // Centred in the bar, unless the start or the actions push it aside.
-    const double want = _titleView ? _titleView->sizeHint().width()
-                                   : QFontMetricsF(titleStyle(currentTheme()).font()).horizontalAdvance(_o.title.value_or(QString())) + 1;
+    const double want = _titleView
+        ? _titleView->sizeHint().width()
+        : QFontMetricsF(titleStyle(currentTheme()).font()).horizontalAdvance(_o.title.value_or(QString()))
+            + 1;
     const double w = std::min(want, available);
     const double x = std::clamp((width() - w) / 2, start, end - w);
     return QRectF(x, 0, w, h).toRect();

@@ -17,7 +17,8 @@ constexpr int kLeadingGap = 12;
 constexpr int kArrowSize = 17;
 } // namespace
 
-SheetOptionColoredItemWidget::SheetOptionColoredItemWidget(SheetOptionColoredItemOptions options, QWidget *parent)
+SheetOptionColoredItemWidget::SheetOptionColoredItemWidget(
+    SheetOptionColoredItemOptions options, QWidget *parent)
     : DVTappable(parent)
     , _o(std::move(options))
 {
@@ -114,7 +115,8 @@ QSize SheetOptionColoredItemWidget::sizeHint() const
     else if (!_o.icon.isNull())
         lead = kLeadingBox;
     const double inner = std::max(text, lead);
-    const int w = 2 * kCardInset + m.left() + m.right() + int(tm.horizontalAdvance(_o.title)) + kLeadingBox + kLeadingGap;
+    const int w = 2 * kCardInset + m.left() + m.right() + int(tm.horizontalAdvance(_o.title)) + kLeadingBox
+        + kLeadingGap;
     return { w, qCeil(inner) + 2 * kCardInset + m.top() + m.bottom() };
 }
 

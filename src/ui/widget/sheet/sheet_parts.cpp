@@ -68,7 +68,9 @@ void paintTintedIcon(QPainter &p, const QIcon &icon, const QRectF &box, const QC
     if (icon.isNull() || box.isEmpty())
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    QImage img = icon.pixmap((box.size() * dpr).toSize()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage img = icon.pixmap((box.size() * dpr).toSize())
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
         QPainter ip(&img);
         ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -128,6 +130,7 @@ void ListSheetEmptyHint::paintEvent(QPaintEvent *)
     p.drawPath(notch);
     p.setFont(font);
     p.setPen(theme.color(ColorRole::Hint));
-    p.drawText(QRectF(kEmptyPaddingH, icon.bottom() + kEmptyIconGap, width() - 2 * kEmptyPaddingH, fm.height()),
+    p.drawText(
+        QRectF(kEmptyPaddingH, icon.bottom() + kEmptyIconGap, width() - 2 * kEmptyPaddingH, fm.height()),
         Qt::AlignCenter, _hint);
 }

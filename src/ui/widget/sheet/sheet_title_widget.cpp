@@ -84,8 +84,8 @@ void SheetTitleWidget::paintEvent(QPaintEvent *)
         p.drawText(QRectF(r.left(), top, r.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
         p.setFont(small.font());
         p.setPen(small.color);
-        p.drawText(QRectF(r.left(), top + tm.height(), r.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            sm.elidedText(*_subTitle, Qt::ElideRight, r.width()));
+        p.drawText(QRectF(r.left(), top + tm.height(), r.width(), sm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(*_subTitle, Qt::ElideRight, r.width()));
     } else {
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, title);
     }

@@ -30,7 +30,9 @@ int wrappedHeight(const QFont &font, const QString &text, int width)
 {
     if (text.isEmpty())
         return 0;
-    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text)
+        .height();
 }
 } // namespace
 
@@ -42,8 +44,8 @@ QRect ListItemWidget::circleRect(const QRect &rect)
 QRect ListItemWidget::viewRect(const QRect &rect)
 {
     const int left = kTipPaddingH + kTipCircle + kTipGap;
-    return QRect(rect.left() + left, rect.top() + kTipPaddingV, std::max(0, rect.width() - left - kTipPaddingH),
-        std::max(0, rect.height() - 2 * kTipPaddingV));
+    return QRect(rect.left() + left, rect.top() + kTipPaddingV,
+        std::max(0, rect.width() - left - kTipPaddingH), std::max(0, rect.height() - 2 * kTipPaddingV));
 }
 
 int ListItemWidget::height(int width) const
@@ -87,7 +89,8 @@ void TileTipsItemWidget::paint(QPainter &p, const QRect &rect) const
     const AppTheme &theme = currentTheme();
     p.setRenderHint(QPainter::Antialiasing);
     paintSheetPicture(p,
-        QRectF(rect.left() + kTipPaddingH, rect.center().y() - kTileImage / 2.0, kTileImage, kTileImage), item.image);
+        QRectF(rect.left() + kTipPaddingH, rect.center().y() - kTileImage / 2.0, kTileImage, kTileImage),
+        item.image);
     const int left = rect.left() + kTipPaddingH + kTileImage + kTipGap;
     const int w = std::max(1, rect.right() - kTipPaddingH - left);
     const TextStyle title = tileTitleStyle(theme);

@@ -2,7 +2,8 @@
 
 #include <QHBoxLayout>
 
-IndexTipsListSheet::IndexTipsListSheet(BaseTipsListSheetOptions options, QList<IndexTip> items, QWidget *parent)
+IndexTipsListSheet::IndexTipsListSheet(
+    BaseTipsListSheetOptions options, QList<IndexTip> items, QWidget *parent)
     : BaseTipsListSheet(std::move(options), parent)
     , _items(std::move(items))
 {
@@ -23,7 +24,8 @@ IndexTipsListSheet::IndexTipsListSheet(BaseTipsListSheetOptions options, QList<I
     };
     setRows(int(_items.size()), rows, [this](int i) {
         const IndexTip &tip = _items.at(i);
-        return QString::number(i + 1) + QStringLiteral("，") + (tip.view ? tip.view->accessibleName() : tip.text);
+        return QString::number(i + 1) + QStringLiteral("，")
+            + (tip.view ? tip.view->accessibleName() : tip.text);
     });
     // Tips that are views ride on their rows, beside the painted number.
     for (int i = 0; i < _items.size(); ++i) {

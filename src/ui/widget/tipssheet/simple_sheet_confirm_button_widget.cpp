@@ -61,5 +61,6 @@ void SimpleSheetConfirmButtonWidget::paintEvent(QPaintEvent *)
     label.weight = 500;
     p.setFont(label.font());
     p.setPen(isEnabled() ? theme.color(ColorRole::RaisedButtonForeground) : theme.color(ColorRole::Disabled));
-    p.drawText(r, Qt::AlignCenter, QFontMetricsF(label.font()).elidedText(_text, Qt::ElideRight, r.width() - 16));
+    p.drawText(
+        r, Qt::AlignCenter, QFontMetricsF(label.font()).elidedText(_text, Qt::ElideRight, r.width() - 16));
 }

@@ -4,7 +4,8 @@
 
 #include <QPointer>
 
-SimpleSheetHeaderWidget::SimpleSheetHeaderWidget(QString title, std::optional<QString> subTitle, QWidget *parent)
+SimpleSheetHeaderWidget::SimpleSheetHeaderWidget(
+    QString title, std::optional<QString> subTitle, QWidget *parent)
     : SheetTitleWidget(std::move(title), std::move(subTitle), { closeAction() }, parent)
 {
     setObjectName(QStringLiteral("simple_sheet_header"));

@@ -27,7 +27,8 @@ QString SimpleTipsSheet::paragraphHtml(const QString &text)
 {
     QString body = text.toHtmlEscaped();
     body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<div align=\"center\" style=\"line-height:160%;\">") + body + QStringLiteral("</div>");
+    return QStringLiteral("<div align=\"center\" style=\"line-height:160%;\">") + body
+        + QStringLiteral("</div>");
 }
 
 DVBottomSheetV2::Options SimpleTipsSheet::sheetOptions(QString title, QWidget *child)

@@ -6,6 +6,8 @@ TileTipsListSheet::TileTipsListSheet(BaseTipsListSheetOptions options, QList<Til
 {
     ListSheetRowPainter rows;
     rows.height = [this](int i, int width) { return TileTipsItemWidget { _items.at(i) }.height(width); };
-    rows.paint = [this](QPainter &p, const QRect &r, int i) { TileTipsItemWidget { _items.at(i) }.paint(p, r); };
-    setRows(int(_items.size()), rows, [this](int i) { return _items.at(i).title + QStringLiteral("，") + _items.at(i).text; });
+    rows.paint
+        = [this](QPainter &p, const QRect &r, int i) { TileTipsItemWidget { _items.at(i) }.paint(p, r); };
+    setRows(int(_items.size()), rows,
+        [this](int i) { return _items.at(i).title + QStringLiteral("，") + _items.at(i).text; });
 }

@@ -250,7 +250,8 @@ TEST_F(ListSheetTest, RowsAreTappedByMouseAndByKey)
     auto *sheet = open(new ProbeSheet(titled(), QList<QString> { "a", "b", "c" }));
     ListSheetView *list = nav->findChild<ListSheetView *>("list_sheet_list");
     ASSERT_EQ(list, sheet->listView());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
@@ -268,17 +269,16 @@ TEST(ListSheetSizeFactors, DraggableSheetsOpenAtTheMinimumAndGrowOnlyAsFarAsThei
         ListSheetSizeFactors expected;
     };
     const Case cases[] = {
-        { 1000, 34, 56, 3, 0.6, 1.0, { 0.6, 0.6, 0.6 } },
-        { 1000, 34, 56, 20, 0.6, 1.0, { 0.6, 0.6, 1.0 } },
+        { 1000, 34, 56, 3, 0.6, 1.0, { 0.6, 0.6, 0.6 } }, { 1000, 34, 56, 20, 0.6, 1.0, { 0.6, 0.6, 1.0 } },
         { 2000, 34, 56, 20, 0.6, 1.0, { 0.6, 0.6, (56 + 1120 + 34) / 2000.0 } },
-        { 800, 0, 0, 10, 0.6, 1.0, { 0.6, 0.6, 0.7 } },
-        { 800, 0, 0, 10, 0.6, 0.65, { 0.6, 0.6, 0.65 } },
+        { 800, 0, 0, 10, 0.6, 1.0, { 0.6, 0.6, 0.7 } }, { 800, 0, 0, 10, 0.6, 0.65, { 0.6, 0.6, 0.65 } },
         { 800, 0, 0, 1, 0.01, 1.0, { 0.1, 0.1, 0.1 } },
         { 0, 0, 0, 0, 0.6, 1.0, { 0.6, 0.6, 1.0 } }, // no height, nothing to show
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen << " " << c.rows);
-        const ListSheetSizeFactors f = listSheetSizeFactors(c.screen, c.inset, c.header, c.rows, c.minF, c.maxF);
+        const ListSheetSizeFactors f
+            = listSheetSizeFactors(c.screen, c.inset, c.header, c.rows, c.minF, c.maxF);
         EXPECT_DOUBLE_EQ(f.initial, c.expected.initial);
         EXPECT_DOUBLE_EQ(f.minimum, c.expected.minimum);
         EXPECT_DOUBLE_EQ(f.maximum, c.expected.maximum);

@@ -94,9 +94,11 @@ TEST_F(SimpleOptionListSheetTest, AShortSubtitleListLeavesLaterRowsWithOneLine)
     EXPECT_EQ(sheet.subTitleAt(1), "largest first");
     EXPECT_FALSE(sheet.subTitleAt(2));
     EXPECT_GT(sheet.itemHeight(1, 360), sheet.itemHeight(2, 360));
-    EXPECT_EQ(sheet.listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "Time，newest first");
+    EXPECT_EQ(
+        sheet.listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "Time，newest first");
     // Shrink-wrapped: the sheet asks for its title and its rows only.
-    EXPECT_EQ(sheet.sizeHint().height(), SheetTitleWidget::kHeight + 2 * sheet.itemHeight(0, 360) + sheet.itemHeight(2, 360));
+    EXPECT_EQ(sheet.sizeHint().height(),
+        SheetTitleWidget::kHeight + 2 * sheet.itemHeight(0, 360) + sheet.itemHeight(2, 360));
 }
 
 TEST_F(SimpleOptionListSheetTest, ActionButtonsSizeAndOrderTheirParts)
@@ -118,7 +120,8 @@ TEST_F(SimpleOptionListSheetTest, ActionButtonsSizeAndOrderTheirParts)
     EXPECT_EQ(layoutListSheetAction(icon, font).size, QSizeF(48, 36));
     EXPECT_TRUE(layoutListSheetAction(icon, font).text.isEmpty());
     EXPECT_LT(layoutListSheetAction(after, font).text.left(), layoutListSheetAction(after, font).icon.left());
-    EXPECT_LT(layoutListSheetAction(before, font).icon.left(), layoutListSheetAction(before, font).text.left());
+    EXPECT_LT(
+        layoutListSheetAction(before, font).icon.left(), layoutListSheetAction(before, font).text.left());
 }
 
 TEST_F(SimpleOptionListSheetTest, TitleActionsAreTappedByMouseAndKey)

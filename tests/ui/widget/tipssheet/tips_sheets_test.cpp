@@ -92,7 +92,8 @@ TEST_F(TipsTest, ButtonsFollowTheirTexts)
         // Neither button: header, 12, the tips, 12 and the bottom inset.
         if (!c.hasCancel && !c.hasConfirm) {
             EXPECT_EQ(sheet.heightForWidth(360),
-                sheet.header()->sizeHint().height() + 24 + sheet.list()->heightForWidth(360) + kSheetBottomSafeArea);
+                sheet.header()->sizeHint().height() + 24 + sheet.list()->heightForWidth(360)
+                    + kSheetBottomSafeArea);
         }
     }
 }
@@ -145,7 +146,8 @@ TEST_F(TipsTest, ButtonsWithoutCallbacksStayEnabledAndTheBareButtonIsDisabled)
     sheet.confirmButton()->click(); // nothing to run, nothing breaks
     SimpleSheetConfirmButtonWidget bare("Done", {});
     EXPECT_FALSE(bare.isEnabled());
-    SimpleSheetConfirmButtonWidget tinted("Done", [] {}, QColor(0xFFEB595E));
+    SimpleSheetConfirmButtonWidget tinted(
+        "Done", [] {}, QColor(0xFFEB595E));
     EXPECT_EQ(tinted.background(), QColor(0xFFEB595E));
     EXPECT_EQ(bare.background(), currentTheme().color(ColorRole::RaisedButtonBackground));
 }

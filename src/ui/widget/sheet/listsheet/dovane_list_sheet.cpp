@@ -241,8 +241,8 @@ int AbsListSheetBase::contentHeightFor(int width) const
 
 ListSheetSizeFactors AbsListSheetBase::sizeFactors(double screenHeight, double bottomInset) const
 {
-    return listSheetSizeFactors(
-        screenHeight, bottomInset, estimateExtraHeaderHeight(), itemCount(), _o.minSizeFactor, _o.maxSizeFactor);
+    return listSheetSizeFactors(screenHeight, bottomInset, estimateExtraHeaderHeight(), itemCount(),
+        _o.minSizeFactor, _o.maxSizeFactor);
 }
 
 OverlayOptions AbsListSheetBase::overlayOptions(QSize window, QString routeName) const

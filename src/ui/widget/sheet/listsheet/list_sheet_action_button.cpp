@@ -20,7 +20,8 @@ ListSheetActionLayout layoutListSheetAction(const ListSheetAction &item, const Q
     const bool hasIcon = !item.icon.isNull();
     const QFontMetricsF fm(font);
     const double textW = hasText ? fm.horizontalAdvance(text) : 0;
-    const double contentW = (hasText ? textW : 0) + (hasIcon ? kIconSize : 0) + (hasText && hasIcon ? kGap : 0);
+    const double contentW
+        = (hasText ? textW : 0) + (hasIcon ? kIconSize : 0) + (hasText && hasIcon ? kGap : 0);
     // Icon-only buttons are 48 by 36, the others at least 64 by 32.
     const QSizeF minimum = hasIcon && !hasText ? QSizeF(48, 36) : QSizeF(64, 32);
     ListSheetActionLayout l;
@@ -100,7 +101,8 @@ void ListSheetActionButton::paintEvent(QPaintEvent *)
         p.setBrush(colorWithOpacity(theme.color(ColorRole::OnSurface), 0.08));
     else
         p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(hasFocus() ? theme.color(ColorRole::Secondary) : theme.color(ColorRole::OutlinedButtonBorder), 1));
+    p.setPen(QPen(
+        hasFocus() ? theme.color(ColorRole::Secondary) : theme.color(ColorRole::OutlinedButtonBorder), 1));
     p.drawRoundedRect(frame, KitStyles::kButtonRadius, KitStyles::kButtonRadius);
     const QColor fg = foreground(theme);
     // The content is centred in whatever size the row gives the button.

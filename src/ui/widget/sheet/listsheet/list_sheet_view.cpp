@@ -30,7 +30,13 @@ QVariant ListSheetModel::data(const QModelIndex &index, int role) const
 
 QSize ListSheetDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int w = std::max(0, option.rect.width());
+    // The view lays rows out without a width in the option: rows that wrap
+    // their text measure against the viewport.
+    int w = option.rect.width();
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (w <= 0 && view)
+        w = view->viewport()->width();
+    w = std::max(0, w);
     return { w, row.height ? row.height(index.row(), w) : 0 };
 }
 

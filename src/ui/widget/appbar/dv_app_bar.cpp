@@ -14,9 +14,11 @@
 #include "ui/widget/sheet/sheet_parts.h"
 
 #include <QAbstractScrollArea>
+#include <algorithm>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 constexpr int kBackPaddingLeft = 6;
@@ -31,6 +33,12 @@ const DVAppBar *enclosingBar(const QWidget *w)
             return bar;
     }
     return nullptr;
+}
+
+// A bottom view's preferred height: its hint, or the height it is fixed to.
+int bottomHeight(const QWidget *bottom)
+{
+    return std::max(0, bottom->sizeHint().expandedTo(bottom->minimumSize()).height());
 }
 
 QColor barIconColor(const DVAppBar &bar, const AppTheme &theme)
@@ -276,7 +284,7 @@ double DVAppBar::preferredHeight() const
 {
     double h = toolbarHeight();
     if (_o.bottom)
-        h += _o.bottom->sizeHint().height();
+        h += bottomHeight(_o.bottom);
     return h;
 }
 
@@ -371,7 +379,7 @@ void DVAppBar::layoutBar()
         _titleView->setGeometry(r.left(), (h - th) / 2, r.width(), th);
     }
     if (_o.bottom)
-        _o.bottom->setGeometry(0, h, width(), _o.bottom->sizeHint().height());
+        _o.bottom->setGeometry(0, h, width(), bottomHeight(_o.bottom));
 }
 
 QSize DVAppBar::sizeHint() const
@@ -392,6 +400,9 @@ void DVAppBar::resizeEvent(QResizeEvent *)
 void DVAppBar::showEvent(QShowEvent *)
 {
     updateLeading();
+    // A page is shown before the navigator counts its route: look again once
+    // the push is complete.
+    QTimer::singleShot(0, this, [this] { updateLeading(); });
 }
 
 bool DVAppBar::event(QEvent *e)
@@ -415,6 +426,8 @@ void DVAppBar::paintEvent(QPaintEvent *)
             QFontMetrics(s.font()).elidedText(*_o.title, Qt::ElideRight, r.width()));
     }
     if (drawsDivider()) {
+        // Half a pixel: blended into the row it falls on.
+        p.setRenderHint(QPainter::Antialiasing);
         const double line = AppBarBottomLine::lineHeight();
         p.fillRect(QRectF(0, toolbarHeight() - line, width(), line), theme.color(ColorRole::Divider));
     }
@@ -430,6 +443,7 @@ AppBarBottomLine::AppBarBottomLine(QWidget *parent)
 void AppBarBottomLine::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(0, 0, width(), lineHeight()), currentTheme().color(ColorRole::Divider));
 }
 

@@ -252,8 +252,9 @@ TEST_F(ListSheetTest, RowsAreTappedByMouseAndByKey)
     ASSERT_EQ(list, sheet->listView());
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    // The clicked row becomes the current one; the keys go on from there.
     list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Return);
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(sheet->tapped, (QList<int> { 2, 1, 1 }));

@@ -61,8 +61,8 @@ TEST_F(SimpleOptionListSheetTest, OptionsArePickedByMouseAndByKeyAndTheSheetStay
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->model()->rowCount(), 3);
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    // The clicked row is the current one for the keys.
     list()->setFocus();
-    QTest::keyClick(list(), Qt::Key_Down);
     QTest::keyClick(list(), Qt::Key_Enter);
     EXPECT_EQ(picked, (QList<QPair<int, QString>> { { 1, "Amount" }, { 1, "Amount" } }));
     QTest::keyClick(list(), Qt::Key_Down);

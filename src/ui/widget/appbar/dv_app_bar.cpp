@@ -14,11 +14,11 @@
 #include "ui/widget/sheet/sheet_parts.h"
 
 #include <QAbstractScrollArea>
-#include <algorithm>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int kBackPaddingLeft = 6;

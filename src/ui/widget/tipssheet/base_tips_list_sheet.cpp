@@ -132,7 +132,7 @@ BaseTipsListSheet::BaseTipsListSheet(BaseTipsListSheetOptions options, QWidget *
                 if (onCancel)
                     onCancel();
             },
-            currentTheme().color(ColorRole::Hint), this);
+            ColorRole::Hint, this);
         _cancel->setObjectName(QStringLiteral("tips_sheet_cancel_button"));
         column->addWidget(_cancel);
     }

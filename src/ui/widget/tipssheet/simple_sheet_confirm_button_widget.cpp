@@ -18,9 +18,18 @@ SimpleSheetConfirmButtonWidget::SimpleSheetConfirmButtonWidget(
     setOnTap(std::move(onTap));
 }
 
+SimpleSheetConfirmButtonWidget::SimpleSheetConfirmButtonWidget(
+    QString text, std::function<void()> onTap, ColorRole background, QWidget *parent)
+    : SimpleSheetConfirmButtonWidget(std::move(text), std::move(onTap), std::nullopt, parent)
+{
+    _role = background;
+}
+
 QColor SimpleSheetConfirmButtonWidget::background() const
 {
-    return _color.value_or(currentTheme().color(ColorRole::RaisedButtonBackground));
+    if (_color)
+        return *_color;
+    return currentTheme().color(_role.value_or(ColorRole::RaisedButtonBackground));
 }
 
 QRectF SimpleSheetConfirmButtonWidget::buttonRect() const

@@ -2,6 +2,8 @@
 
 #include "ui/base/dv_tappable.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QColor>
 
 #include <functional>
@@ -16,6 +18,9 @@ public:
 
     SimpleSheetConfirmButtonWidget(QString text, std::function<void()> onTap,
         std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
+    // The background is a theme role, read at paint time.
+    SimpleSheetConfirmButtonWidget(
+        QString text, std::function<void()> onTap, ColorRole background, QWidget *parent = nullptr);
 
     QString label() const { return _text; }
     // The background: the given colour, else the theme's button colour.
@@ -31,4 +36,5 @@ protected:
 private:
     QString _text;
     std::optional<QColor> _color;
+    std::optional<ColorRole> _role;
 };

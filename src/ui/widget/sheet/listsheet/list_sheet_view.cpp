@@ -3,7 +3,9 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -51,8 +53,8 @@ void ListSheetDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const bool hovered = (option.state & QStyle::State_MouseOver) != 0;
     if (pressed || hovered)
         p->fillRect(option.rect, colorWithOpacity(theme.color(ColorRole::OnSurface), pressed ? 0.1 : 0.04));
-    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    if ((option.state & QStyle::State_HasFocus) && view && view->hasFocus()) {
+    const auto *view = dynamic_cast<const ListSheetView *>(option.widget);
+    if ((option.state & QStyle::State_HasFocus) && view && view->showsFocusRing()) {
         p->save();
         p->setPen(QPen(theme.color(ColorRole::Secondary), 1.5));
         p->setBrush(Qt::NoBrush);
@@ -131,6 +133,8 @@ int ListSheetView::heightForWidth(int width) const
 
 void ListSheetView::keyPressEvent(QKeyEvent *e)
 {
+    _keyboard = true;
+    viewport()->update();
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
         && !e->isAutoRepeat() && currentIndex().isValid()) {
         e->accept();
@@ -140,8 +144,15 @@ void ListSheetView::keyPressEvent(QKeyEvent *e)
     QListView::keyPressEvent(e);
 }
 
+void ListSheetView::mousePressEvent(QMouseEvent *e)
+{
+    _keyboard = false;
+    QListView::mousePressEvent(e);
+}
+
 void ListSheetView::focusInEvent(QFocusEvent *e)
 {
+    _keyboard = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
     // Keyboard users land on the first row.
     if (!currentIndex().isValid() && _model->count() > 0)
         setCurrentIndex(_model->index(0));

@@ -66,11 +66,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return _shrinkWrap; }
+    // The current row is outlined only while the keyboard drives the list.
+    bool showsFocusRing() const { return _keyboard && hasFocus(); }
     int heightForWidth(int width) const override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     void tap(const QModelIndex &index);
@@ -79,4 +82,5 @@ private:
     ListSheetDelegate *_delegate;
     std::function<void(int)> _onTap;
     bool _shrinkWrap = false;
+    bool _keyboard = false;
 };

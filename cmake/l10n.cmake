@@ -13,21 +13,49 @@ else()
   set(_l10n_gen_dep l10n_gen)
 endif()
 
-# dovane_l10n_generate(<catalogue dir> <class> <header relative to out dir> <out dir> <target> [--runtime])
+# The key groups of a key set, by the generator's rule: a key's text up to its
+# first underscore, "misc" for keys without one. Read from the lines of
+# keys.json (one key per line), which therefore re-runs cmake when it changes.
+function(_dovane_l10n_groups keys out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${keys})
+  file(STRINGS ${keys} _lines REGEX "^  \"[^\"]+\":")
+  set(_groups "")
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "^  \"([^\"]+)\":.*" "\\1" _key "${_line}")
+    string(FIND "${_key}" "_" _cut)
+    if(_cut EQUAL -1)
+      set(_g misc)
+    else()
+      string(SUBSTRING "${_key}" 0 ${_cut} _g)
+    endif()
+    list(APPEND _groups ${_g})
+  endforeach()
+  list(REMOVE_DUPLICATES _groups)
+  list(SORT _groups)
+  set(${out} ${_groups} PARENT_SCOPE)
+endfunction()
+
+# dovane_l10n_generate(<catalogue dir> <namespace> <header relative to out dir> <out dir> <target> [--runtime])
 function(dovane_l10n_generate dir class header out target)
   get_filename_component(_name ${header} NAME_WE)
   get_filename_component(_sub ${header} DIRECTORY)
   set(_h ${out}/${header})
   set(_cpp ${out}/${_sub}/${_name}_keys.cpp)
+  _dovane_l10n_groups(${dir}/keys.json _groups)
+  set(_headers ${_h} ${out}/${_sub}/${_name}_base.h)
+  foreach(_g IN LISTS _groups)
+    list(APPEND _headers ${out}/${_sub}/${_name}/${_g}.h)
+  endforeach()
+  string(REPLACE ";" "," _group_arg "${_groups}")
   file(GLOB _inputs CONFIGURE_DEPENDS ${dir}/*.json ${dir}/written/*.json)
-  add_custom_command(OUTPUT ${_h} ${_cpp}
+  add_custom_command(OUTPUT ${_headers} ${_cpp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/${_sub}
-    COMMAND ${_l10n_gen} ${dir} ${_h} ${_cpp} ${class} ${header} ${ARGN}
+    COMMAND ${_l10n_gen} ${dir} ${_h} ${_cpp} ${class} ${header} ${ARGN} --groups ${_group_arg}
     DEPENDS ${_inputs} ${_l10n_gen_dep}
     COMMENT "Generating ${class} from ${dir}"
     VERBATIM)
-  add_custom_target(${target}_l10n DEPENDS ${_h} ${_cpp})
-  target_sources(${target} PRIVATE ${_h} ${_cpp})
+  add_custom_target(${target}_l10n DEPENDS ${_headers} ${_cpp})
+  target_sources(${target} PRIVATE ${_headers} ${_cpp})
   target_include_directories(${target} PUBLIC ${out})
   add_dependencies(${target} ${target}_l10n)
 endfunction()

@@ -5,7 +5,7 @@
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/snyc/data_syncer_v2.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/login.h"
 
 #include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
@@ -20,7 +20,7 @@ AccountManager::SessionHooks &hooks()
 
 QString loginHint()
 {
-    return S::current().login_check_not();
+    return S::login_check_not();
 }
 
 QCoro::Task<> reloadBook()

@@ -1,7 +1,7 @@
 #include "bean/asset_type.h"
 
 #include "core/json/json_field.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/asset.h"
 
 namespace {
 constexpr const char *kRec = "AssetType";

@@ -3,7 +3,7 @@
 #include "bean/record_services.h"
 #include "bean/resource_hosts.h"
 #include "core/json/json_field.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/book.h"
 #include "responsive/responsive.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "bean/card.h"
 
 #include "core/json/json_field.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/card.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "core/clock/clock.h"
 #include "core/json/json_field.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/account.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
 

@@ -3,7 +3,7 @@
 #include "core/clock/clock.h"
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/week.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 

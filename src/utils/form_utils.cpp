@@ -1,7 +1,8 @@
 #include "utils/form_utils.h"
 
 #include "core/functions.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/alert.h"
+#include "generated/l10n/s/bill.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <limits>

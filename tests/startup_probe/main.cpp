@@ -16,7 +16,8 @@
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/startup/service_wiring.h"
 #include "core/startup/shipped_startup.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/app.h"
+#include "generated/l10n/s/network.h"
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"
 

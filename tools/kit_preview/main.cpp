@@ -4,7 +4,7 @@
 #include "bean/record_services.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "preview_registry.h"
 #include "ui/base/animations.h"
 #include "ui/billlist/bill_list_delegate.h"

@@ -1,7 +1,9 @@
 #include "bean/billlist/abs_bill_group.h"
 
 #include "currency/currency_helper.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/income.h"
+#include "generated/l10n/s/misc.h"
+#include "generated/l10n/s/spend.h"
 #include "utils/date_utils.h"
 
 QString AbsBillGroup::baseCurrencySign()

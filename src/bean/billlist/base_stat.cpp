@@ -1,7 +1,7 @@
 #include "bean/billlist/base_stat.h"
 
 #include "core/json/json.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/stat.h"
 
 double BaseStat::getValue(int billType) const
 {

@@ -1,7 +1,9 @@
 #include "bean/billlist/bill_groups.h"
 
 #include "core/clock/clock.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/bill.h"
+#include "generated/l10n/s/date.h"
+#include "generated/l10n/s/misc.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
 #include "utils/local_date.h"

@@ -5,7 +5,7 @@
 #include "bean/resource_hosts.h"
 #include "core/json/json_field.h"
 #include "core/session/session_context.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/budget.h"
 
 #include <stdexcept>
 

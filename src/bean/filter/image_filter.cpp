@@ -1,6 +1,7 @@
 #include "bean/filter/image_filter.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/bill.h"
+#include "generated/l10n/s/misc.h"
 
 QString ImageFilter::getTitle(int value)
 {

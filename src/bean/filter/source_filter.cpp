@@ -1,6 +1,10 @@
 #include "bean/filter/source_filter.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/bill.h"
+#include "generated/l10n/s/dovane.h"
+#include "generated/l10n/s/installment.h"
+#include "generated/l10n/s/misc.h"
+#include "generated/l10n/s/repeattask.h"
 
 QString SourceFilter::getTitle(int source)
 {

@@ -5,7 +5,7 @@
 #include "core/encrypt/encrypt.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/bio.h"
 
 #include <QDebug>
 

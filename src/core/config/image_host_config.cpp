@@ -2,7 +2,7 @@
 
 #include "core/kv/kv.h"
 #include "core/network/api_http_client.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/location.h"
 #include "utils/device_utils.h"
 #include "utils/logger/logger.h"
 

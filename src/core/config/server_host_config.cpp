@@ -145,6 +145,12 @@ void ServerHostConfig::setServerProxy(const QString &proxy)
 
 void ServerHostConfig::resetForTest()
 {
-    state() = HostState();
+    // Member by member: assigning a fresh HostState trips a false
+    // maybe-uninitialized warning on the optionals in optimised builds.
+    HostState &s = state();
+    s.china.reset();
+    s.overseas.reset();
+    s.resHost.reset();
+    s.proxy.reset();
     ImageHostConfig::resetForTest();
 }

@@ -1,7 +1,8 @@
 #include "core/goto/goto_handler.h"
 
 #include "core/config/deploy_settings.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/goto.h"
+#include "generated/l10n/s/not.h"
 #include "utils/logger/logger.h"
 
 namespace {

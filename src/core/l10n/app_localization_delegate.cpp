@@ -1,6 +1,6 @@
 #include "core/l10n/app_localization_delegate.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 
 QList<AppLocale> AppLocalizationDelegate::supportedLocales()
 {
@@ -16,7 +16,7 @@ bool AppLocalizationDelegate::isSupported(const AppLocale &locale)
     return false;
 }
 
-const S &AppLocalizationDelegate::load(const AppLocale &locale)
+const S::Instance &AppLocalizationDelegate::load(const AppLocale &locale)
 {
     return S::load(locale);
 }

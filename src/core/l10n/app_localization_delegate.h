@@ -3,7 +3,7 @@
 
 #include <QList>
 
-class S;
+#include "generated/l10n/s_base.h"
 
 // What the interface asks of the text accessor for a locale: which locales it
 // serves, whether one is supported, and the best-matching served locale for a
@@ -14,7 +14,7 @@ public:
     static QList<AppLocale> supportedLocales();
     // Any locale whose language is one of the served languages ("en", "zh").
     static bool isSupported(const AppLocale &locale);
-    static const S &load(const AppLocale &locale);
+    static const S::Instance &load(const AppLocale &locale);
     static bool shouldReload(const AppLocalizationDelegate &) { return false; }
 
     // Best match of a requested locale among the served ones: exact locale,

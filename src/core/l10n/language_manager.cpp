@@ -2,7 +2,9 @@
 
 #include "core/l10n/app_localization_delegate.h"
 #include "core/l10n/language_provider.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/app.h"
+#include "generated/l10n/s/not.h"
+#include "generated/l10n/s_base.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localization_delegate.h"
 #include "core/l10n/language_manager.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 
 LanguageProvider &LanguageProvider::instance()
 {

@@ -1,14 +1,14 @@
 // The parts of S that are not generated: loading a locale and the current instance.
 #include "core/l10n/message_registry.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 
 #include <stdexcept>
 
 namespace {
-const S kInstance {};
+const S::Instance kInstance {};
 }
 
-const S &S::load(const AppLocale &locale)
+const S::Instance &S::load(const AppLocale &locale)
 {
     QString name
         = locale.countryCode && locale.countryCode->isEmpty() ? locale.languageCode : locale.toString();
@@ -22,7 +22,7 @@ const S &S::load(const AppLocale &locale)
     return kInstance;
 }
 
-const S &S::current()
+const S::Instance &S::current()
 {
     if (!MessageRegistry::instance().hasLoaded())
         throw std::logic_error("S::current() read before any S::load()");

@@ -5,7 +5,7 @@
 #include "core/functions.h"
 #include "core/l10n/language_manager.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/network.h"
 
 QString ApiEnvironmentWiring::text(const QString &key)
 {

@@ -1,12 +1,12 @@
 #include "core/snyc/sync_display.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/sync.h"
 
 QString SyncDisplay::entryStatusText(const SyncState &state)
 {
     if (!state.running)
         return QStringLiteral("点击开始同步");
-    const QString text = S::current().sync_ing();
+    const QString text = S::sync_ing();
     if (state.count <= 0)
         return text + QStringLiteral("...");
     return text + QStringLiteral("(") + QString::number(state.count) + QStringLiteral(")...");

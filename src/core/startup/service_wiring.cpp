@@ -25,7 +25,7 @@
 #include "currency/currency_helper.h"
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "services/fabletrove/fabletrove_client.h"
 #include "utils/date_utils.h"
 #include "utils/open_panel.h"

@@ -13,7 +13,7 @@
 #include "core/network/api_environment_wiring.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/startup/service_wiring.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "services/storage/storage_service.h"
 #include "utils/money/dv_money_formatter.h"
 #include "utils/open_panel.h"

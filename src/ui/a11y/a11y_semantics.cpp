@@ -1,7 +1,7 @@
 #include "ui/a11y/a11y_semantics.h"
 
 #include "core/l10n/message_tables.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "utils/date_utils.h"
 
 #include <QAccessible>

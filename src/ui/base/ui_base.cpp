@@ -8,7 +8,8 @@
 #include "ui/v2/styles/kit_styles.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/a11.h"
+#include "generated/l10n/s/a11y.h"
 #include "responsive/responsive.h"
 #include "ui/base/animations.h"
 #include "ui/navigator/navigator.h"

@@ -2,7 +2,8 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/kv/kv.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
+#include "generated/l10n/s/upgrade.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/theme/theme_palette.h"

@@ -2,7 +2,8 @@
 
 #include "core/functions.h"
 #include "core/goto/goto_handler.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
+#include "generated/l10n/s/not.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"

@@ -1,6 +1,6 @@
 #include "ui/navigator/overlay.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/a11y.h"
 #include "ui/navigator/navigator.h"
 #include "ui/v2/styles/kit_styles.h"
 

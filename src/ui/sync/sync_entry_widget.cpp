@@ -6,7 +6,7 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "core/snyc/sync_display.h"
 #include "core/snyc/sync_state.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/styles/colors_v2.h"
@@ -100,5 +100,5 @@ void SyncEntryWidget::onTap()
     if (SyncDisplay::tapStartsSync(nowSeconds(), _source.lastSyncSec()))
         _source.startSync();
     else
-        toast(S::current().common_refresh_too_quick());
+        toast(S::common_refresh_too_quick());
 }

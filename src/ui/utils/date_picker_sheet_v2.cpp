@@ -1,7 +1,8 @@
 #include "ui/utils/date_picker_sheet_v2.h"
 
 #include "core/clock/clock.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
+#include "generated/l10n/s/select.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"

@@ -2,7 +2,8 @@
 
 #include "core/core/l10n/text_state_guard.h"
 #include "core/json/json_field.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/asset.h"
+#include "generated/l10n/s_base.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "bean/credit_info.h"
 
 #include "core/core/l10n/text_state_guard.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "tz_guard.h"
 
 #include <gtest/gtest.h>

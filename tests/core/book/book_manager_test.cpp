@@ -7,7 +7,7 @@
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
 #include "database/book_dao.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "utils/form_utils.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/alert.h"
+#include "generated/l10n/s/bill.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <gtest/gtest.h>

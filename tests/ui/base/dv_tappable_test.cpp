@@ -1,4 +1,4 @@
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/fab_button.h"
 #include "ui/v2/components/bottom_sheet_v2.h"

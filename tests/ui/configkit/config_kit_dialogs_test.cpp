@@ -1,5 +1,5 @@
 #include "core/kv/kv.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/upgrade.h"
 #include "ui/configkit/config_kit_dialogs.h"
 #include "ui/v2/kit_fixture.h"
 

@@ -1,6 +1,7 @@
 #include "core/functions.h"
 #include "core/goto/goto_handler.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/goto.h"
+#include "generated/l10n/s/not.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/route.h"
 #include "ui/v2/kit_fixture.h"

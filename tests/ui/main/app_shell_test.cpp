@@ -2,7 +2,7 @@
 #include "core/image/network_image_cache.h"
 #include "core/l10n/app_locale.h"
 #include "core/network/api_environment.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "peer/stand_in_server.h"
 #include "support/await.h"
 #include "ui/main/app_shell.h"

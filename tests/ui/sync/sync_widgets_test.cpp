@@ -5,7 +5,7 @@
 #include "core/functions.h"
 #include "core/l10n/app_locale.h"
 #include "core/snyc/sync_state.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "support/await.h"
 #include "support/scoped_clock.h"
 

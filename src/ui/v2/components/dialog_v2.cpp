@@ -1,6 +1,6 @@
 #include "ui/v2/components/dialog_v2.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/theme/theme_palette.h"

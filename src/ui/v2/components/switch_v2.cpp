@@ -1,6 +1,6 @@
 #include "ui/v2/components/switch_v2.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/a11y.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 

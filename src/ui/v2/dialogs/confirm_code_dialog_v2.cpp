@@ -1,7 +1,9 @@
 #include "ui/v2/dialogs/confirm_code_dialog_v2.h"
 
 #include "core/async/fire_and_forget.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/clear.h"
+#include "generated/l10n/s/common.h"
+#include "generated/l10n/s/error.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"

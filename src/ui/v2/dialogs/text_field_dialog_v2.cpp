@@ -1,6 +1,6 @@
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "ui/v2/components/dialog_v2.h"
 
 #include <QApplication>

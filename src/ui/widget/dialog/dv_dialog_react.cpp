@@ -1,6 +1,6 @@
 #include "ui/widget/dialog/dv_dialog_react.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/navigator/navigator.h"

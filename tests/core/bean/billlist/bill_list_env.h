@@ -4,7 +4,7 @@
 #include "bean/record_services.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/session/session_context.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"

@@ -4,7 +4,7 @@
 #include "bean/filter/date_filter.h"
 #include "bean/resource_hosts.h"
 #include "core/bean/budget/budget_fixture.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/budget.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/bio.h"
+#include "generated/l10n/s_base.h"
 #include "support/await.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "core/config/deploy_settings.h"
 #include "core/l10n/app_locale.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>

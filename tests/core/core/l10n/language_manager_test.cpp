@@ -2,7 +2,8 @@
 
 #include "core/l10n/language_provider.h"
 #include "core/l10n/message_registry.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/a11y.h"
+#include "generated/l10n/s/date.h"
 #include "text_state_guard.h"
 
 #include <QHash>

@@ -7,7 +7,7 @@
 #include "core/network/api_http_client.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/value_parsers.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/network.h"
 #include "peer/api_peer.h"
 #include "support/await.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/core/l10n/text_state_guard.h"
 #include "core/l10n/app_locale.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
 
 #include <gtest/gtest.h>
 

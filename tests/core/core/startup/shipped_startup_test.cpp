@@ -7,7 +7,8 @@
 #include "core/network/abs_request.h"
 #include "core/network/security.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/network.h"
+#include "generated/l10n/s_base.h"
 #include "peer/api_peer.h"
 
 #include <QCoreApplication>

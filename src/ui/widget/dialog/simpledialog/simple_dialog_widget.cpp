@@ -1,6 +1,6 @@
 #include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
 
-#include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "ui/base/ui_base.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"

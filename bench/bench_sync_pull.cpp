@@ -177,12 +177,16 @@ void BM_FirstPullClient(benchmark::State &state)
     double serverMs = 0;
     double dbMs = 0;
     double overlapMs = 0;
+    qsizetype dbJobs = 0;
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString file = e.dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".db");
         auto db = DBProvider::createForFile(file);
         DBProvider::Scope scope(*db);
+        // Opened (schema and indexes made) before the clock runs, as the bare
+        // side's file is.
+        QCoro::waitFor(db->database());
         KV::removeUser(DataSyncPullImpl::kTimesKey);
         e.server.clearLog();
         const qint64 serverBefore = e.sync->pullNanoseconds();
@@ -209,6 +213,7 @@ void BM_FirstPullClient(benchmark::State &state)
             const Spans server(all.begin() + qsizetype(serverSpansBefore), all.end());
             std::lock_guard lock(dbSpans->first);
             dbMs += double(totalOf(merged(dbSpans->second))) / 1e6;
+            dbJobs = qsizetype(dbSpans->second.size());
             overlapMs += double(overlapOf(dbSpans->second, server)) / 1e6;
         }
         pages += int(e.server.requestsTo("/syncv2/pull").size());
@@ -216,6 +221,7 @@ void BM_FirstPullClient(benchmark::State &state)
             return int(
                 c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill")).front()["n"].get<qint64>());
         }));
+        state.counters["db_jobs"] = double(dbJobs);
         if (r.failed || rows != kBills)
             state.SkipWithError("the pull did not bring every bill");
         state.ResumeTiming();

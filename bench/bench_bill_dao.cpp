@@ -82,12 +82,16 @@ void BM_PeriodDao(benchmark::State &state)
     Fixture &f = fixture(int(state.range(0)));
     const QVariantList args = periodArgs(int(state.range(1)));
     const QString order = BillDao::buildOrderCols();
-    int n = 0;
-    for (auto _ : state) {
-        // The body of listByTime for one book.
-        n = int(BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true)
-                    .size());
-    }
+    // The body of listByTime for one book.
+    auto run = [&] {
+        return int(BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true)
+                       .size());
+    };
+    // Once untimed, as the bare side: whichever ran first would otherwise
+    // pay for warming the page cache.
+    int n = run();
+    for (auto _ : state)
+        n = run();
     state.counters["bills"] = n;
 }
 
@@ -97,7 +101,7 @@ void BM_PeriodBare(benchmark::State &state)
     const QVariantList args = periodArgs(int(state.range(1)));
     const QString sql = QStringLiteral("SELECT * FROM user_bill WHERE ") + kPeriodWhere
         + QStringLiteral(" ORDER BY time DESC, packid DESC, id DESC");
-    int n = 0;
+    int n = bareRows(f.db, sql, args); // warm, as the DAO side
     for (auto _ : state)
         n = bareRows(f.db, sql, args);
     state.counters["bills"] = n;
@@ -234,8 +238,10 @@ void BM_PullPageBare(benchmark::State &state)
     state.counters["bills"] = double(page.size());
 }
 
-// Memory held by a year of one book read into a QList<Bill>: heap in use
-// after the read less heap in use before it, with the list alive.
+// Memory held by a year of one book read into a QList<Bill>: memory in use
+// with the list alive less memory in use once it is gone. The read also grows
+// the connection's page cache (up to its 32 MiB), which stays with the
+// connection and is not the list's; that growth is shown on its own.
 void BM_YearListMemory(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
@@ -243,17 +249,31 @@ void BM_YearListMemory(benchmark::State &state)
     const QString order = BillDao::buildOrderCols();
     double heldMb = 0;
     double perBill = 0;
+    double cacheMb = 0;
+    // Large blocks (the list's own array) are mapped apart from the heap.
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
-        QList<Bill> bills
-            = BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true);
-        const size_t after = mallinfo2().uordblks;
-        heldMb = double(after - before) / (1024.0 * 1024.0);
-        perBill = double(after - before) / double(std::max<qsizetype>(1, bills.size()));
-        state.counters["bills"] = double(bills.size());
+        const size_t before = inUse();
+        size_t alive = 0;
+        qsizetype count = 0;
+        {
+            QList<Bill> bills
+                = BillDao::_assemble(*f.conn, BillDao::selectBills(*f.conn, kPeriodWhere, args, order), true);
+            alive = inUse();
+            count = bills.size();
+        }
+        const size_t gone = inUse();
+        heldMb = double(alive - gone) / (1024.0 * 1024.0);
+        perBill = double(alive - gone) / double(std::max<qsizetype>(1, count));
+        cacheMb = (double(gone) - double(before)) / (1024.0 * 1024.0);
+        state.counters["bills"] = double(count);
     }
     state.counters["held_MB"] = heldMb;
     state.counters["bytes_per_bill"] = perBill;
+    state.counters["read_left_MB"] = cacheMb;
     state.counters["sizeof_Bill"] = double(sizeof(Bill));
 }
 

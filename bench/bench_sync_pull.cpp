@@ -1,8 +1,10 @@
 // A first pull of 100,000 bills from the stand-in server over loopback, page
 // size 500, next to inserting the same rows with one bare prepared
 // statement. The client's share of the pull is its wall time minus the time
-// the stand-in spent answering; the ratio of that share to the bare insert
-// is the figure to watch.
+// the stand-in spent answering, plus the database thread's work that ran
+// while the stand-in was answering (a page is written while the next one is
+// asked for, so that work hides inside the server's time); the ratio of that
+// share to the bare insert is the figure to watch.
 #include "core/config/deploy_settings.h"
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
@@ -28,7 +30,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -123,21 +127,76 @@ PullEnv &env()
     return e;
 }
 
+using Spans = std::vector<std::pair<qint64, qint64>>;
+
+// Sorted, with overlapping spans joined.
+Spans merged(Spans spans)
+{
+    std::sort(spans.begin(), spans.end());
+    Spans out;
+    for (const auto &s : spans) {
+        if (!out.empty() && s.first <= out.back().second)
+            out.back().second = std::max(out.back().second, s.second);
+        else
+            out.push_back(s);
+    }
+    return out;
+}
+
+qint64 totalOf(const Spans &spans)
+{
+    qint64 n = 0;
+    for (const auto &s : spans)
+        n += s.second - s.first;
+    return n;
+}
+
+// Time covered by both sets of spans.
+qint64 overlapOf(const Spans &a, const Spans &b)
+{
+    const Spans x = merged(a), y = merged(b);
+    qint64 n = 0;
+    size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        const qint64 from = std::max(x[i].first, y[j].first);
+        const qint64 to = std::min(x[i].second, y[j].second);
+        if (to > from)
+            n += to - from;
+        if (x[i].second < y[j].second)
+            ++i;
+        else
+            ++j;
+    }
+    return n;
+}
+
 void BM_FirstPullClient(benchmark::State &state)
 {
     PullEnv &e = env();
     double totalMs = 0;
     double serverMs = 0;
+    double dbMs = 0;
+    double overlapMs = 0;
+    qsizetype dbJobs = 0;
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString file = e.dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".db");
         auto db = DBProvider::createForFile(file);
         DBProvider::Scope scope(*db);
+        // Opened (schema and indexes made) before the clock runs, as the bare
+        // side's file is.
+        QCoro::waitFor(db->database());
         KV::removeUser(DataSyncPullImpl::kTimesKey);
         e.server.clearLog();
         const qint64 serverBefore = e.sync->pullNanoseconds();
         DataSyncPullImpl puller;
+        auto dbSpans = std::make_shared<std::pair<std::mutex, Spans>>();
+        db->setJobTimer([dbSpans](qint64 start, qint64 end) {
+            std::lock_guard lock(dbSpans->first);
+            dbSpans->second.emplace_back(start, end);
+        });
+        const size_t serverSpansBefore = e.sync->pullSpans().size();
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -146,12 +205,23 @@ void BM_FirstPullClient(benchmark::State &state)
         totalMs += double(timer.nsecsElapsed()) / 1e6;
 
         state.PauseTiming();
+        db->setJobTimer(nullptr);
+        QCoro::waitFor(DBProvider::db().run<void>([](SqlConnection &) {}));
         serverMs += double(e.sync->pullNanoseconds() - serverBefore) / 1e6;
+        {
+            const Spans all = e.sync->pullSpans();
+            const Spans server(all.begin() + qsizetype(serverSpansBefore), all.end());
+            std::lock_guard lock(dbSpans->first);
+            dbMs += double(totalOf(merged(dbSpans->second))) / 1e6;
+            dbJobs = qsizetype(dbSpans->second.size());
+            overlapMs += double(overlapOf(dbSpans->second, server)) / 1e6;
+        }
         pages += int(e.server.requestsTo("/syncv2/pull").size());
         const int rows = QCoro::waitFor(DBProvider::db().run<int>([](SqlConnection &c) {
             return int(
                 c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill")).front()["n"].get<qint64>());
         }));
+        state.counters["db_jobs"] = double(dbJobs);
         if (r.failed || rows != kBills)
             state.SkipWithError("the pull did not bring every bill");
         state.ResumeTiming();
@@ -160,8 +230,10 @@ void BM_FirstPullClient(benchmark::State &state)
     state.counters["pages"] = pages / n;
     state.counters["total_ms"] = totalMs / n;
     state.counters["server_ms"] = serverMs / n;
-    state.counters["client_ms"] = (totalMs - serverMs) / n;
-    state.counters["client_ms_per_page"] = (totalMs - serverMs) / pages;
+    state.counters["db_ms"] = dbMs / n;
+    state.counters["db_in_server_ms"] = overlapMs / n;
+    state.counters["client_ms"] = (totalMs - serverMs + overlapMs) / n;
+    state.counters["client_ms_per_page"] = (totalMs - serverMs + overlapMs) / pages;
 }
 
 // The same rows, written the fastest plain way: one prepared statement, one

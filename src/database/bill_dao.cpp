@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <iterator>
 #include <map>
 
 Q_LOGGING_CATEGORY(lcBillDao, "dovane.db.bill", QtInfoMsg)
@@ -181,7 +182,9 @@ private:
 };
 
 // Inserts or replaces rows; rows with the same key set share one statement.
-template<typename Row> void insertRows(SqlConnection &c, const QString &table, const std::vector<Row> &rows)
+template<typename Row>
+void insertRows(SqlConnection &c, const QString &table, const std::vector<Row> &rows,
+    std::map<std::string, PreparedStatement> &statements)
 {
     auto rowOf = [](const Row &r) -> const Json & {
         if constexpr (std::is_pointer_v<Row>)
@@ -190,7 +193,6 @@ template<typename Row> void insertRows(SqlConnection &c, const QString &table, c
             return r;
     };
     SqlConnection::checkIdentifier(table);
-    std::map<std::string, PreparedStatement> statements;
     for (const Row &r : rows) {
         const Json &row = rowOf(r);
         std::string keys;
@@ -217,6 +219,77 @@ template<typename Row> void insertRows(SqlConnection &c, const QString &table, c
         found->second.run(args);
     }
 }
+
+template<typename Row> void insertRows(SqlConnection &c, const QString &table, const std::vector<Row> &rows)
+{
+    std::map<std::string, PreparedStatement> statements;
+    insertRows(c, table, rows, statements);
+}
+
+// The columns of a bill row, in the order toDbJson writes them.
+const char *const kBillRowColumns[] = { "id", "userid", "bookid", "type", "remark", "money", "status",
+    "cateid", "time", "createtime", "updatetime", "assetid", "fromid", "targetid", "extra", "fromact",
+    "targetact", "packid", "platform", "username", "bookname", "images" };
+constexpr int kBillRowColumnCount = int(std::size(kBillRowColumns));
+
+// A text as its JSON form writes it: through UTF-8, so a null text is an
+// empty one (a null QString would be bound as NULL).
+bool plainText(const QString &s)
+{
+    return QStringView(s).isValidUtf16();
+}
+QVariant textValue(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+QVariant textValue(const std::optional<QString> &s)
+{
+    return s ? textValue(*s) : QVariant();
+}
+
+// One pulled bill ready for its row: the values bound straight from the
+// fields, or its JSON form where those would differ.
+struct PulledRow {
+    qint64 id = 0;
+    qint64 editTime = 0;
+    std::optional<QVariantList> values;
+    Json row;
+};
+
+// Writes bill rows in the order given: straight values through one
+// statement of the row's columns, JSON forms through a statement of their
+// keys.
+class BillRowWriter {
+public:
+    explicit BillRowWriter(SqlConnection &c)
+        : _c(c)
+    {
+    }
+    void write(const PulledRow &r)
+    {
+        if (!r.values) {
+            const std::vector<const Json *> one { &r.row };
+            insertRows(_c, kTable, one, _byKeys);
+            return;
+        }
+        if (!_direct) {
+            QStringList columns;
+            for (const char *column : kBillRowColumns)
+                columns << QLatin1String(column);
+            _direct.emplace(_c,
+                QStringLiteral("INSERT OR REPLACE INTO ") + kTable + QStringLiteral(" (")
+                    + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                    + QStringList(kBillRowColumnCount, QStringLiteral("?")).join(QLatin1Char(','))
+                    + QLatin1Char(')'));
+        }
+        _direct->run(*r.values);
+    }
+
+private:
+    SqlConnection &_c;
+    std::optional<PreparedStatement> _direct;
+    std::map<std::string, PreparedStatement> _byKeys;
+};
 
 // The row's bill in its written form, or none when the row is gone or
 // cannot be read.
@@ -348,11 +421,22 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
     std::vector<Bill> changes;
     if (page.changes)
         changes.assign(page.changes->begin(), page.changes->end());
-    std::vector<Json> billRows = billRowsOf(changes);
-    std::vector<Json> categoryRows = carriedCategoryRows(changes);
+    std::vector<PulledRow> billRows;
+    billRows.reserve(changes.size());
     QList<qint64> touched;
-    for (const Bill &b : changes)
+    touched.reserve(qsizetype(changes.size()));
+    for (Bill &b : changes) {
+        b.clearCategoryIfNotNeeded();
+        PulledRow r;
+        r.id = b.id;
+        r.editTime = b.updatetime;
+        r.values = dbRowValues(b);
+        if (!r.values)
+            r.row = b.toDbJson();
+        billRows.push_back(std::move(r));
         touched << b.id;
+    }
+    std::vector<Json> categoryRows = carriedCategoryRows(changes);
     const QList<qint64> deletes = page.deletes.value_or(QList<qint64>());
     std::vector<Json> pageCategories;
     if (page.categories)
@@ -369,14 +453,12 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                 // pulled deletion carries no time: it wins. Checked and written in
                 // one body, so no edit slips in between.
                 const QHash<qint64, qint64> pending = pendingEditTimes(c, touched);
-                std::vector<const Json *> kept;
-                kept.reserve(billRows.size());
-                for (const Json &row : billRows) {
-                    const auto local = pending.constFind(row["id"].get<qint64>());
-                    if (local == pending.cend() || *local <= editTimeOf(row))
-                        kept.push_back(&row);
+                BillRowWriter writer(c);
+                for (const PulledRow &row : billRows) {
+                    const auto local = pending.constFind(row.id);
+                    if (local == pending.cend() || *local <= row.editTime)
+                        writer.write(row);
                 }
-                insertRows(c, kTable, kept);
                 insertRows(c, kCategoryTable, categoryRows);
                 if (!deletes.isEmpty()) {
                     PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
@@ -386,6 +468,41 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                 insertRows(c, kCategoryTable, pageCategories);
             });
         });
+}
+
+std::optional<QVariantList> BillDao::dbRowValues(const Bill &b)
+{
+    // A text that is not valid UTF-16 changes on its way through UTF-8;
+    // such a bill takes the JSON form, which makes that change.
+    for (const std::optional<QString> *text :
+        { &b.remark, &b.fromact, &b.targetact, &b.userName, &b.bookName })
+        if (*text && !plainText(**text))
+            return std::nullopt;
+    if (!plainText(b.userid))
+        return std::nullopt;
+    if (b.images)
+        for (const QString &image : *b.images)
+            if (!plainText(image))
+                return std::nullopt;
+    QVariantList v;
+    v.reserve(kBillRowColumnCount);
+    v << QVariant(b.id) << textValue(b.userid) << QVariant(b.bookId) << QVariant(qint64(b.type))
+      << textValue(b.remark) << QVariant(b.money) << QVariant(qint64(b.status))
+      << (b.cateid ? QVariant(*b.cateid) : QVariant()) << QVariant(b.time) << QVariant(b.createtime)
+      << QVariant(b.updatetime) << QVariant(b.assetid) << QVariant(b.fromid) << QVariant(b.targetid)
+      << QVariant(b.extra ? fromStd(b.extra->toJson().dump()) : QStringLiteral("null"))
+      << textValue(b.fromact) << textValue(b.targetact) << QVariant(b.packId) << QVariant(qint64(b.platform))
+      << textValue(b.userName) << textValue(b.bookName)
+      << (b.hasImages() ? QVariant(fromStd(jsonOf(b.images).dump())) : QVariant());
+    return v;
+}
+
+QStringList BillDao::dbRowColumns()
+{
+    QStringList out;
+    for (const char *column : kBillRowColumns)
+        out << QLatin1String(column);
+    return out;
 }
 
 // ---- push results ---------------------------------------------------------

@@ -145,6 +145,12 @@ public:
         SqlConnection &c, const QString &userId, const QString &keyword);
     static QList<qint64> getSubListIds(SqlConnection &c, qint64 categoryId);
 
+    // A bill's row values in the order of `dbRowColumns`, bound straight from
+    // its fields: the values its JSON form (toDbJson) binds. None when a text
+    // is not valid UTF-16 (the JSON form changes it; write that instead).
+    static std::optional<QVariantList> dbRowValues(const Bill &bill);
+    static QStringList dbRowColumns();
+
     // Reads bill rows (a user keyword is never part of `where`).
     static std::vector<Json> selectRows(SqlConnection &c, const QString &where, const QVariantList &args,
         const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);

@@ -15,7 +15,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
 namespace {
 
 constexpr int kSubBillSlice = 50;
-constexpr size_t kReadChunk = 128;
 
 std::optional<Category> readCategory(SqlConnection &c, qint64 id)
 {
@@ -46,64 +45,157 @@ std::optional<Tag> readTag(SqlConnection &c, const QString &id)
 // Per-call caches: a category or tag changed between two calls is seen by
 // the second.
 struct AssemblyCaches {
-    // A cached entry without value records a row without a category; every
-    // bill of the call shares the one cached box.
+    // A cached entry without value records an id without a readable row;
+    // every bill of the call shares the one cached box.
     QHash<qint64, CowBox<Category>> categories;
     QHash<QString, std::optional<Tag>> tags;
+    // Bills with the same tag ids share one list.
+    QHash<QStringList, CowBox<QList<Tag>>> tagLists;
 };
 
-void attachCategory(SqlConnection &c, Bill &bill, AssemblyCaches &caches, bool loadParent)
+// Well under the bound variables SQLite allows in one statement.
+constexpr qsizetype kIdsPerLookup = 500;
+
+// Rows of `table` whose id is among `ids`, a slice of ids per statement.
+template<typename Id, typename F>
+void lookUpRows(SqlConnection &c, const QString &table, const QList<Id> &ids, F &&onRow)
 {
-    const qint64 cateId = *bill.cateid;
-    qint64 parentId = -1;
-    const auto cached = caches.categories.constFind(cateId);
-    if (cached == caches.categories.cend()) {
-        const auto rows
-            = c.query(QStringLiteral("category"), QStringLiteral("id = ?"), { cateId }, QString(), 1);
-        if (!rows.empty()) {
-            CowBox<Category> category;
-            try {
-                category = Category::fromJson(rows.front());
-            } catch (const std::exception &e) {
-                qCWarning(lcBillDao).noquote() << "分类行无法读取:" << e.what();
-            }
-            bill.category = category;
-            caches.categories.insert(cateId, category);
-            if (category)
-                parentId = category->parentId.value_or(-1);
-        }
-    } else {
-        bill.category = *cached;
-        if (*cached)
-            parentId = (*cached)->parentId.value_or(-1);
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerLookup) {
+        const qsizetype n = std::min(kIdsPerLookup, ids.size() - from);
+        QVariantList args;
+        args.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            args << QVariant(ids[from + i]);
+        QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id IN (");
+        for (qsizetype i = 0; i < n; ++i)
+            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        sql += QLatin1Char(')');
+        for (const Json &row : c.rawQuery(sql, args))
+            onRow(row);
     }
+}
+
+// Reads the categories among `ids` that are not cached yet, in a few
+// statements instead of one per id; an id without a row is cached empty.
+void loadCategories(SqlConnection &c, AssemblyCaches &caches, const QList<qint64> &ids)
+{
+    QList<qint64> missing;
+    QSet<qint64> seen;
+    for (qint64 id : ids)
+        if (!caches.categories.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            missing << id;
+        }
+    lookUpRows(c, QStringLiteral("category"), missing, [&](const Json &row) {
+        const qint64 id = parseAsInt(fieldOf(row, "id"), 0);
+        CowBox<Category> category;
+        try {
+            category = Category::fromJson(row);
+        } catch (const std::exception &e) {
+            qCWarning(lcBillDao).noquote() << "分类行无法读取:" << e.what();
+        }
+        caches.categories.insert(id, category);
+    });
+    for (qint64 id : std::as_const(missing))
+        if (!caches.categories.contains(id))
+            caches.categories.insert(id, CowBox<Category>());
+}
+
+void loadTags(SqlConnection &c, AssemblyCaches &caches, const QList<QString> &ids)
+{
+    QList<QString> missing;
+    QSet<QString> seen;
+    for (const QString &id : ids)
+        if (!caches.tags.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            missing << id;
+        }
+    lookUpRows(c, QStringLiteral("bill_tags8"), missing, [&](const Json &row) {
+        const Json &id = fieldOf(row, "id");
+        if (!id.is_string())
+            return;
+        std::optional<Tag> tag;
+        try {
+            tag = Tag::fromJson(row);
+        } catch (const std::exception &e) {
+            qCWarning(lcBillDao).noquote() << "标签行无法读取:" << e.what();
+        }
+        caches.tags.insert(fromStd(id.get<std::string>()), tag);
+    });
+    for (const QString &id : std::as_const(missing))
+        if (!caches.tags.contains(id))
+            caches.tags.insert(id, std::nullopt);
+}
+
+// The categories, their parents and the tags of `bills`, read ahead.
+void preload(SqlConnection &c, AssemblyCaches &caches, const Bill *bills, qsizetype count, bool loadCategory,
+    bool loadParent)
+{
+    QList<qint64> categoryIds;
+    QList<QString> tagIds;
+    QSet<qint64> seenCategories;
+    QSet<QString> seenTags;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Bill &bill = bills[i];
+        if (loadCategory && bill.cateid && *bill.cateid != 0 && !seenCategories.contains(*bill.cateid)) {
+            seenCategories.insert(*bill.cateid);
+            categoryIds << *bill.cateid;
+        }
+        if (bill.extra && bill.extra->tagIDs)
+            for (const QString &id : *bill.extra->tagIDs)
+                if (!seenTags.contains(id)) {
+                    seenTags.insert(id);
+                    tagIds << id;
+                }
+    }
+    loadCategories(c, caches, categoryIds);
+    if (loadParent) {
+        QList<qint64> parents;
+        for (qint64 id : std::as_const(categoryIds)) {
+            const CowBox<Category> &category = caches.categories[id];
+            if (category && category->parentId.value_or(-1) >= 0)
+                parents << *category->parentId;
+        }
+        loadCategories(c, caches, parents);
+    }
+    loadTags(c, caches, tagIds);
+}
+
+// Categories and tags come from the caches that `preload` filled.
+void attachCategory(Bill &bill, AssemblyCaches &caches, bool loadParent)
+{
+    const auto cached = caches.categories.constFind(*bill.cateid);
+    if (cached == caches.categories.cend())
+        return;
+    bill.category = *cached;
+    const qint64 parentId = *cached ? (*cached)->parentId.value_or(-1) : -1;
     if (!loadParent || parentId < 0)
         return;
     const auto parent = caches.categories.constFind(parentId);
-    if (parent != caches.categories.cend()) {
+    if (parent != caches.categories.cend())
         bill.parentCategory = *parent;
-        return;
-    }
-    CowBox<Category> found = readCategory(c, parentId);
-    if (found)
-        caches.categories.insert(parentId, found);
-    bill.parentCategory = found;
 }
 
-void attachTags(SqlConnection &c, Bill &bill, AssemblyCaches &caches)
+void attachTags(Bill &bill, AssemblyCaches &caches)
 {
     if (!bill.extra || !bill.extra->tagIDs)
         return;
-    for (const QString &id : *bill.extra->tagIDs) {
-        auto it = caches.tags.constFind(id);
-        if (it == caches.tags.cend())
-            it = caches.tags.insert(id, readTag(c, id));
-        if (!*it)
-            continue;
-        if (!bill.tagList)
-            bill.tagList = QList<Tag>();
-        bill.tagList->append(**it);
+    const QStringList &ids = *bill.extra->tagIDs;
+    auto shared = caches.tagLists.constFind(ids);
+    if (shared == caches.tagLists.cend()) {
+        CowBox<QList<Tag>> list;
+        for (const QString &id : ids) {
+            const auto it = caches.tags.constFind(id);
+            if (it == caches.tags.cend() || !*it)
+                continue;
+            if (!list)
+                list = QList<Tag>();
+            list.mut().append(**it);
+        }
+        shared = caches.tagLists.insert(ids, list);
     }
+    if (*shared)
+        bill.tagList = *shared;
 }
 
 // Where each field of a bill sits in a statement's columns.
@@ -180,15 +272,55 @@ std::optional<QString> columnText(const QVariant &v)
     return v.toString();
 }
 
+// What rows of one read share: an extra text read once gives one box for
+// every bill holding that text (tags-only extras repeat a lot), and a text
+// equal to the one the row before held is kept once.
+struct RowCache {
+    static constexpr qsizetype kMaxExtras = 4096;
+    QHash<QString, CowBox<BillExtra>> extras;
+    QString userid, bookName, userName, fromact, targetact;
+
+    CowBox<BillExtra> extra(const QString &text)
+    {
+        const auto it = extras.constFind(text);
+        if (it != extras.cend())
+            return *it;
+        CowBox<BillExtra> box;
+        const Json map = string_to_map(Json(toStd(text)));
+        if (map.is_object())
+            box = BillExtra::fromJson(map);
+        if (extras.size() < kMaxExtras)
+            extras.insert(text, box);
+        return box;
+    }
+};
+
+// The text, or the equal one kept from the row before.
+void keepShared(QString &last, const QString &text, QString &into)
+{
+    if (text == last && text.isNull() == last.isNull()) {
+        into = last;
+    } else {
+        into = text;
+        last = text;
+    }
+}
+void keepShared(QString &last, const std::optional<QString> &text, std::optional<QString> &into)
+{
+    if (!text) {
+        into.reset();
+        return;
+    }
+    into.emplace();
+    keepShared(last, *text, *into);
+}
+
 // A row read straight by column index into a fresh bill: the same bill as
 // the JSON reader gives for the row, without building the row's map first.
-void readDirect(const QSqlQuery &q, const BillColumns &k, Bill &b)
+void readDirect(const QSqlQuery &q, const BillColumns &k, Bill &b, RowCache &cache)
 {
-    if (const auto extra = columnText(q.value(k.extra))) {
-        const Json map = string_to_map(Json(toStd(*extra)));
-        if (map.is_object())
-            b.extra = BillExtra::fromJson(map);
-    }
+    if (const auto extra = columnText(q.value(k.extra)))
+        b.extra = cache.extra(*extra);
     b.bookId = columnOptInt(q.value(k.bookid)).value_or(-1);
     b.id = columnInt(q.value(k.id));
     b.type = int(columnInt(q.value(k.type)));
@@ -197,16 +329,16 @@ void readDirect(const QSqlQuery &q, const BillColumns &k, Bill &b)
     const auto userid = columnText(q.value(k.userid));
     if (!userid)
         throw Unusual {};
-    b.userid = *userid;
+    keepShared(cache.userid, *userid, b.userid);
     const QVariant money = q.value(k.money);
     if (money.isNull() || (money.typeId() != QMetaType::Double && !isInteger(money)))
         throw Unusual {};
     b.money = money.toDouble();
     b.remark = columnText(q.value(k.remark));
-    b.fromact = columnText(q.value(k.fromact));
-    b.targetact = columnText(q.value(k.targetact));
-    b.userName = columnText(q.value(k.username));
-    b.bookName = columnText(q.value(k.bookname));
+    keepShared(cache.fromact, columnText(q.value(k.fromact)), b.fromact);
+    keepShared(cache.targetact, columnText(q.value(k.targetact)), b.targetact);
+    keepShared(cache.userName, columnText(q.value(k.username)), b.userName);
+    keepShared(cache.bookName, columnText(q.value(k.bookname)), b.bookName);
     b.cateid = columnOptInt(q.value(k.cateid));
     b.createtime = columnOptInt(q.value(k.createtime)).value_or(0);
     b.updatetime = columnOptInt(q.value(k.updatetime)).value_or(0);
@@ -257,49 +389,31 @@ QList<Bill> BillDao::selectBills(SqlConnection &c, const QString &where, const Q
     const QSqlRecord shape = q.record();
     const BillColumns columns(shape);
     const BillDao dao;
-    // Bills are large: collected in small chunks and moved once into a list
-    // of the final size, so a long list is not copied while it grows.
-    std::vector<std::vector<Bill>> chunks;
-    qsizetype total = 0;
-    auto slot = [&]() -> Bill & {
-        if (chunks.empty() || chunks.back().size() == kReadChunk) {
-            chunks.emplace_back();
-            chunks.back().reserve(kReadChunk);
-        }
-        ++total;
-        return chunks.back().emplace_back();
-    };
-    auto drop = [&] {
-        chunks.back().pop_back();
-        --total;
-    };
+    RowCache cache;
+    // Bills are relocatable, so the list grows by reallocation without
+    // moving each bill; the slack is given back at the end.
+    QList<Bill> bills;
     while (q.next()) {
         if (columns.complete) {
-            Bill &bill = slot();
+            Bill &bill = bills.emplace_back();
             try {
-                readDirect(q, columns, bill);
+                readDirect(q, columns, bill, cache);
                 continue;
             } catch (const Unusual &) {
                 // Read below, with the JSON reader's conversions and errors.
-                drop();
+                bills.removeLast();
             } catch (const std::exception &e) {
-                drop();
+                bills.removeLast();
                 qCWarning(lcBillDao).noquote() << "账单行无法读取, 已跳过:" << e.what();
                 continue;
             }
         }
         if (auto bill = dao.parseFromDB(rowMap(q, shape)))
-            slot() = std::move(*bill);
+            bills.append(std::move(*bill));
     }
     if (q.lastError().isValid())
         throw DbError::fromSql(q.lastError(), sql);
-    QList<Bill> bills;
-    bills.reserve(total);
-    for (std::vector<Bill> &chunk : chunks) {
-        for (Bill &bill : chunk)
-            bills.append(std::move(bill));
-        chunk = {};
-    }
+    bills.squeeze();
     return bills;
 }
 
@@ -363,14 +477,17 @@ QList<Bill> BillDao::_assemble(
                 for (qint64 id : bill.extra->bxs->keys())
                     wantLoad(id);
         }
-        if (loadCategory && bill.cateid && *bill.cateid != 0)
-            attachCategory(c, bill, caches, options.loadParentCategory);
-        attachTags(c, bill, caches);
         if (kept != i)
             data[kept] = std::move(bill);
         ++kept;
     }
     bills.erase(bills.begin() + kept, bills.end());
+    preload(c, caches, bills.constData(), bills.size(), loadCategory, options.loadParentCategory);
+    for (Bill &bill : bills) {
+        if (loadCategory && bill.cateid && *bill.cateid != 0)
+            attachCategory(bill, caches, options.loadParentCategory);
+        attachTags(bill, caches);
+    }
     QList<qint64> missing;
     for (qint64 id : std::as_const(toLoad))
         if (!subBills.contains(id))

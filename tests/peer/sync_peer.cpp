@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 qint64 serverSeconds()
@@ -173,15 +174,36 @@ Json SyncPeer::tags(const QString &userId) const
 
 // ---- pull ----------------------------------------------------------------
 
+namespace {
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+std::vector<std::pair<qint64, qint64>> SyncPeer::pullSpans() const
+{
+    QMutexLocker lock(&_spanMutex);
+    return _pullSpans;
+}
+
 PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
 {
-    QElapsedTimer timer;
-    timer.start();
     struct Charge {
-        QElapsedTimer &timer;
-        std::atomic<qint64> &total;
-        ~Charge() { total += timer.nsecsElapsed(); }
-    } charge { timer, _pullNs };
+        SyncPeer &peer;
+        qint64 start = steadyNs();
+        ~Charge()
+        {
+            const qint64 end = steadyNs();
+            peer._pullNs += end - start;
+            QMutexLocker lock(&peer._spanMutex);
+            peer._pullSpans.emplace_back(start, end);
+        }
+    } charge { *this };
     QMutexLocker lock(&_mutex);
     UserData &u = _users[userId];
     const Json lastTimes = parseJsonOrDiscarded(r.formField(QStringLiteral("lasttimes")));

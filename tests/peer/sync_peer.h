@@ -59,6 +59,10 @@ public:
     // Time spent answering pull pages so far, for the benchmark's split of
     // client and server time.
     qint64 pullNanoseconds() const { return _pullNs.load(); }
+    // The start and end of every pull page answered so far (steady clock,
+    // nanoseconds since its epoch), to tell client work that overlaps the
+    // server's time.
+    std::vector<std::pair<qint64, qint64>> pullSpans() const;
 
     // Runs on the server's thread after a tags page was answered.
     void setAfterTagPage(std::function<void(int page)> hook);
@@ -96,6 +100,8 @@ private:
     void removeBill(UserData &u, qint64 id);
 
     std::atomic<qint64> _pullNs { 0 };
+    mutable QMutex _spanMutex;
+    std::vector<std::pair<qint64, qint64>> _pullSpans;
     mutable QMutex _mutex;
     std::map<QString, UserData> _users;
     std::set<qint64> _foreign;

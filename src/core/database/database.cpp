@@ -90,6 +90,11 @@ void DBProvider::stop()
     _worker->stop([this] { closeConnection(); });
 }
 
+void DBProvider::setJobTimer(std::function<void(qint64 startNs, qint64 endNs)> timer)
+{
+    _worker->setJobTimer(std::move(timer));
+}
+
 void DBProvider::setBusyTimeoutMs(int ms)
 {
     post([this, ms] { _busyTimeoutMs = ms; });

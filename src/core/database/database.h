@@ -70,6 +70,10 @@ public:
     // thread; every later operation fails with a stopped DbError.
     void stop();
 
+    // Benchmarks: the start and end of every later job on the database
+    // thread (steady clock, nanoseconds, as DbWorker::steadyNs); none to stop.
+    void setJobTimer(std::function<void(qint64 startNs, qint64 endNs)> timer);
+
     // Tests and the repair: the busy timeout of later opens.
     void setBusyTimeoutMs(int ms);
 

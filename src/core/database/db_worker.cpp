@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <chrono>
+
 DbWorker::DbWorker()
 {
     setObjectName(QStringLiteral("dovane-db"));
@@ -53,6 +55,8 @@ void DbWorker::run()
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
+        const bool timed = static_cast<bool>(_timer);
+        const qint64 started = timed ? steadyNs() : 0;
         try {
             job();
         } catch (const std::exception &e) {
@@ -60,5 +64,19 @@ void DbWorker::run()
         } catch (...) {
             qWarning("数据库任务异常");
         }
+        if (timed && _timer)
+            _timer(started, steadyNs());
     }
+}
+
+void DbWorker::setJobTimer(JobTimer timer)
+{
+    post([this, timer = std::move(timer)] { _timer = timer; });
+}
+
+qint64 DbWorker::steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

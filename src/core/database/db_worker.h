@@ -19,6 +19,11 @@ public:
     bool post(std::function<void()> job);
     // Runs the jobs already posted, then `last`, then ends the thread.
     void stop(std::function<void()> last);
+    // Benchmarks: told the start and end of every later job (steady clock,
+    // nanoseconds), on the database thread; none to stop.
+    using JobTimer = std::function<void(qint64 startNs, qint64 endNs)>;
+    void setJobTimer(JobTimer timer);
+    static qint64 steadyNs();
 
 protected:
     void run() override;
@@ -28,4 +33,5 @@ private:
     std::condition_variable _ready;
     std::deque<std::function<void()>> _jobs;
     bool _stopping = false;
+    JobTimer _timer; // database thread only
 };

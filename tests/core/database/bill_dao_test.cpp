@@ -143,6 +143,66 @@ TEST_F(BillDaoTest, PullPageSavesChangesDeletesAndCategoriesTogether)
         1);
 }
 
+TEST_F(BillDaoTest, PulledBillsAreStoredAsTheirJsonFormStoresThem)
+{
+    // Bills whose values a straight write could store differently: null and
+    // empty texts, 19-digit ids, whole and fractional amounts, extras,
+    // images, a category its type drops, a text that is not valid UTF-16.
+    std::vector<Bill> bills;
+    Bill full = bill(1700000000000000001LL, "me", 1234567890123456789LL, Bill::Spend, 1, kJan1, 12.5);
+    full.remark = QString::fromUtf8("午餐 \"quoted\"");
+    full.cateid = 9007199254740993LL;
+    full.assetid = 1700000000000000002LL;
+    full.fromact = QStringLiteral("cash");
+    full.userName = QString();
+    full.bookName = QStringLiteral("");
+    full.packId = 7;
+    full.platform = 122;
+    full.images = QStringList { QStringLiteral("a.jpg"), QStringLiteral("b c.png") };
+    extraOf(full).tagIDs = QStringList { QStringLiteral("t1"), QStringLiteral("t2") };
+    extraOf(full).rfds = IdAmounts();
+    extraOf(full).rfds->set(1700000000000000003LL, 0.1);
+    CurrencyExtra curr;
+    curr.srcSymbol = QStringLiteral("USD");
+    curr.srcValue = 3.0;
+    extraOf(full).curr = curr;
+    bills.push_back(full);
+    Bill bare = bill(2, "", 1, Bill::Income, 2, kJan1, 100);
+    bare.userid = QString();
+    bare.images = QStringList();
+    bills.push_back(bare);
+    Bill transfer = bill(3, "me", -1, Bill::Transfer, 1, kJan1, -0.0);
+    transfer.cateid = 5;
+    transfer.fromid = 11;
+    transfer.targetid = 12;
+    transfer.targetact = QStringLiteral("bank");
+    bills.push_back(transfer);
+    Bill broken = bill(4, "me", 1);
+    broken.remark = QString(QChar(0xD800)) + QStringLiteral("x"); // a lone surrogate
+    bills.push_back(broken);
+
+    QStringList quoted;
+    for (const QString &column : BillDao::dbRowColumns())
+        quoted << QStringLiteral("quote(%1)").arg(column);
+    const QString dumpSql = QStringLiteral("SELECT ") + quoted.join(QStringLiteral(" || '|' || "))
+        + QStringLiteral(" AS r FROM user_bill ORDER BY id");
+    auto dump = [&] {
+        QStringList out;
+        for (const Json &row : onDb<std::vector<Json>>([&](SqlConnection &c) { return c.rawQuery(dumpSql); }))
+            out << fromStd(row["r"].get<std::string>());
+        return out;
+    };
+    save(bills);
+    const QStringList viaJson = dump();
+    sql(QStringLiteral("DELETE FROM user_bill"));
+    BillPullPage page;
+    page.changes = QList<Bill>(bills.begin(), bills.end());
+    awaitTask(dao.savePullResult(page));
+    ASSERT_EQ(viaJson.size(), 4);
+    EXPECT_EQ(dump(), viaJson);
+    EXPECT_FALSE(BillDao::dbRowValues(broken)) << "the JSON form writes it";
+}
+
 // ---- sync state ---------------------------------------------------------------
 
 TEST_F(BillDaoTest, PendingBillsAreStatusZeroAndTwoOfTheUserOrNobodyButNeverType22)

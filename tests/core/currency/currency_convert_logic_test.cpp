@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "currency_fixture.h"
 #include "generated/l10n/s.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,11 @@ CurrencyValues values(const char *src, double srcValue, double feeOrCoupon = 0)
 
 class CurrencyConvertLogicTest : public ::testing::Test {
 protected:
-    void SetUp() override { SessionContext::instance().setBaseCurrency(QStringLiteral("CNY")); }
+    void SetUp() override
+    {
+        DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
+        SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
+    }
 };
 
 // Automatic conversion from stored prices, then confirmation: the target and

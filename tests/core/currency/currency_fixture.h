@@ -7,6 +7,7 @@
 #include "currency/currency_convertor.h"
 #include "database/currency_dao.h"
 #include "peer/currency_peer.h"
+#include "utils/money/dv_money_formatter.h"
 #include "support/api_fixture.h"
 
 #include <QStringList>
@@ -37,6 +38,7 @@ protected:
         SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
         CurrencyConvertor::resetForTest();
         CurrencyConvertor::setLoadDelayForTest(0);
+        DVMoneyFormatter::initFromNative();
         setToastSink([this](const ToastRequest &t) { shown << t.text; });
     }
 

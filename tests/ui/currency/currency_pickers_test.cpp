@@ -69,7 +69,7 @@ TEST_F(CurrencyPickersTest, ChooseSheetDismissedGivesNothingAndAFailedRefreshKee
     QSignalSpy loaded(sheet, &CurrencyListSheet::loaded);
     ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
     EXPECT_EQ(symbols(sheet->model()), QStringList { "USD" });
-    QTest::keyClick(sheet->listView(), Qt::Key_Escape);
+    QTest::mouseClick(nav->top(), Qt::LeftButton, {}, QPoint(5, 5)); // the scrim
     ASSERT_TRUE(waitFor([&] { return picked->has_value(); }));
     EXPECT_FALSE(picked->value());
 }

@@ -26,5 +26,6 @@ QCoro::Task<Done> BaseCurrencyPresenter::changeTo(QString code)
     UserApiConfigs::updateBaseCurrency(code);
     eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
-    co_return std::monostate {};
+    // Spelled out: a bare monostate would land in the task promise's own empty state.
+    co_return Done(std::monostate {});
 }

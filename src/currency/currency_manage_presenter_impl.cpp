@@ -118,7 +118,8 @@ QCoro::Task<Done> CurrencyManagePresenterImpl::setSelect(Currency currency)
     const Result<bool> written = co_await std::move(write);
     if (!written)
         co_return written.failure();
-    co_return std::monostate {};
+    // Spelled out: a bare monostate would land in the task promise's own empty state.
+    co_return Done(std::monostate {});
 }
 
 QCoro::Task<> CurrencyManagePresenterImpl::startRefresh(bool force)

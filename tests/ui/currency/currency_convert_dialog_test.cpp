@@ -2,6 +2,7 @@
 #include "currency_ui_fixture.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
 #include "ui/currency/currency_icon_button.h"
+#include "ui/currency/currency_list_view.h"
 #include "ui/currency/selected_currency_list_sheet.h"
 #include "ui/v2/components/dialog_v2.h"
 

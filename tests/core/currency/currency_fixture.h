@@ -7,8 +7,8 @@
 #include "currency/currency_convertor.h"
 #include "database/currency_dao.h"
 #include "peer/currency_peer.h"
-#include "utils/money/dv_money_formatter.h"
 #include "support/api_fixture.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

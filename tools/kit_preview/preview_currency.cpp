@@ -92,7 +92,6 @@ QWidget *chips()
 
 QWidget *details()
 {
-    seedTable();
     CurrencyPriceMap prices;
     for (const Currency &c : samples())
         prices.put(c.symbol, c);

@@ -105,6 +105,8 @@ TEST_F(CurrencyConvertDialogTest, FeeAboveTheAmountKeepsTheDialogOpen)
     EXPECT_FALSE(find(QStringLiteral("currency_convert_source_chip"))->isEnabled());
 
     type(field("currency_convert_fee"), QStringLiteral("120"));
+    // The fee makes the target negative; a typed target leaves only the fee check.
+    type(field("currency_convert_target"), QStringLiteral("700"));
     QTest::mouseClick(find(QStringLiteral("currency_convert_confirm")), Qt::LeftButton);
     EXPECT_TRUE(shown.contains(S::bill_fee_can_not_than_total_money()));
     EXPECT_FALSE(result->has_value());

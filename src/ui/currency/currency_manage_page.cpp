@@ -1,0 +1,250 @@
+#include "ui/currency/currency_manage_page.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
+#include "core/config/deploy_settings.h"
+#include "core/eventbus/event_bus.h"
+#include "core/session/session_context.h"
+#include "currency/currency_convertor.h"
+#include "currency/currency_manage_presenter_impl.h"
+#include "generated/l10n/s.h"
+#include "responsive/responsive.h"
+#include "ui/currency/base_currency_widget.h"
+#include "ui/currency/currency_icon_button.h"
+#include "ui/currency/currency_list_view.h"
+#include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/input_v2.h"
+#include "ui/v2/styles/colors_v2.h"
+#include "ui/v2/styles/kit_styles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// Clicks on the refresh button closer together than this are refused.
+constexpr qint64 kRefreshIntervalMs = 1000;
+
+QLabel *themedLabel(const QString &text, TextStyle style, ThemeColor color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(style.font());
+    bindThemePalette(label, { { QPalette::WindowText, std::move(color) } });
+    return label;
+}
+} // namespace
+
+CurrencyManagePage::CurrencyManagePage(QWidget *parent)
+    : QWidget(parent)
+    , _presenter(new CurrencyManagePresenterImpl(this, this))
+    , _model(new CurrencyListModel(CurrencyListModel::Kind::Manage, this))
+{
+    setObjectName(QStringLiteral("currency_manage_page"));
+    setAccessibleName(S::currency_manage_title());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // App bar: the centred title between the actions.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("currency_manage_app_bar"));
+    bar->setFixedHeight(52);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    barRow->addSpacing(80);
+    auto *title = themedLabel(
+        S::currency_manage_title(), TextStyle { 17, 700, {} }, roleColor(ColorRole::PrimaryTextV2), bar);
+    title->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(title, 1);
+    _refresh = new CurrencyIconButton(
+        CurrencyGlyph::Refresh, QStringLiteral("currency_manage_refresh"), S::common_refresh(),
+        [this] {
+            const qint64 now = nowMs();
+            if (_lastRefreshMs >= 0 && now - _lastRefreshMs < kRefreshIntervalMs)
+                return;
+            _lastRefreshMs = now;
+            refresh();
+        },
+        bar);
+    auto *help = new CurrencyIconButton(
+        CurrencyGlyph::Help, QStringLiteral("currency_manage_help"), S::common_help(), [this] { openHelp(); },
+        bar);
+    barRow->addWidget(_refresh);
+    barRow->addWidget(help);
+    column->addWidget(bar);
+
+    auto *body = new QVBoxLayout();
+    body->setContentsMargins(16, 12, 16, 16);
+    body->setSpacing(0);
+    _base = new BaseCurrencyWidget(true, this);
+    body->addWidget(_base);
+    body->addSpacing(12);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("currency_list_header"));
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 12, 16, 8);
+    headerColumn->setSpacing(2);
+    headerColumn->addWidget(themedLabel(
+        S::currency_list(), TextStyle { 15, 700, {} }, roleColor(ColorRole::PrimaryTextV2), header));
+    auto *hint = themedLabel(S::currency_list_switch_hint(), TextStyle { 12, 400, {} },
+        roleColor(ColorRole::TertiaryTextV2), header);
+    hint->setWordWrap(true);
+    headerColumn->addWidget(hint);
+    body->addWidget(header);
+
+    _searchText = new TextEditingController(QString(), this);
+    DVInputV2Options search;
+    search.controller = _searchText;
+    search.placeholder = S::common_search();
+    search.onChanged = [this](const QString &text) { onSearchChanged(text); };
+    _search = new DVInputV2(search, this);
+    _search->setObjectName(QStringLiteral("currency_search"));
+    _search->lineEdit()->setObjectName(QStringLiteral("currency_search_field"));
+    _search->lineEdit()->setAccessibleName(S::common_search());
+    auto *searchRow = new QWidget(this);
+    auto *searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 4, 16, 8);
+    searchLayout->addWidget(_search);
+    body->addWidget(searchRow);
+
+    _list = new CurrencyListView(_model, QStringLiteral("currency_manage_list"), this);
+    connect(_list, &CurrencyListView::chosen, this, [this](int row) { toggleSelected(row); });
+    body->addWidget(_list, 1);
+    column->addLayout(body, 1);
+    // Prices follow a new base currency: the map needs the new base's row.
+    connect(&SessionContext::instance(), &SessionContext::baseCurrencyChanged, this,
+        [this] { fireAndForget(rebuildPrices(), "CurrencyManagePage.rebuildPrices"); });
+}
+
+QCoro::Task<> CurrencyManagePage::rebuildPrices()
+{
+    QPointer<CurrencyManagePage> self = this;
+    const quint64 serial = ++_listSerial;
+    CurrencyPriceMap prices = co_await CurrencyConvertor::priceMapOf(_all);
+    if (self && serial == _listSerial)
+        _model->setPriceMap(std::move(prices));
+}
+
+CurrencyManagePage::~CurrencyManagePage() = default;
+
+void CurrencyManagePage::show(QWidget *context)
+{
+    auto *page = new CurrencyManagePage();
+    Navigator *nav = Navigator::of(context);
+    const QSizeF window = nav ? QSizeF(nav->size()) : QSizeF(context->window()->size());
+    if (Responsive::isDesktop(window)) {
+        OverlayOptions o;
+        o.routeName = QStringLiteral("CurrencyManagePage");
+        o.contentPaintsPanel = true;
+        pushOverlay(context, OverlayKind::Dialog, page, o);
+        return;
+    }
+    gotoPageWithRouteName(context, page, QStringLiteral("CurrencyManagePage"));
+}
+
+void CurrencyManagePage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame, as a pull would.
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void CurrencyManagePage::refresh()
+{
+    _refresh->setSpinning(true);
+    const bool force = !_firstLoad;
+    _firstLoad = false;
+    fireAndForget(_presenter->startRefresh(force), "CurrencyManagePage.refresh");
+}
+
+void CurrencyManagePage::onGetCurrencyList(std::optional<std::vector<Currency>> list, bool finished)
+{
+    if (finished)
+        _refresh->setSpinning(false);
+    if (list)
+        fireAndForget(applyList(std::move(*list)), "CurrencyManagePage.applyList");
+}
+
+QCoro::Task<> CurrencyManagePage::applyList(std::vector<Currency> list)
+{
+    QPointer<CurrencyManagePage> self = this;
+    const quint64 serial = ++_listSerial;
+    CurrencyPriceMap prices = co_await CurrencyConvertor::priceMapOf(list);
+    if (!self || serial != _listSerial)
+        co_return;
+    _all = list;
+    _model->setPriceMap(std::move(prices));
+    _model->setRows(std::move(list));
+}
+
+void CurrencyManagePage::onSearch(std::vector<Currency> list)
+{
+    _model->setRows(std::move(list));
+}
+
+void CurrencyManagePage::onSearchChanged(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty()) {
+        fireAndForget(_presenter->search(trimmed), "CurrencyManagePage.search");
+        return;
+    }
+    // The presenter forgets the cleared search, so typing the same text
+    // again searches again instead of leaving the whole list shown.
+    _presenter->clearSearch();
+    _model->setRows(_all);
+}
+
+void CurrencyManagePage::toggleSelected(int row)
+{
+    if (row < 0 || row >= _model->rowCount())
+        return;
+    Currency c = _model->at(row);
+    c.setSelected(c.iscommon != 1);
+    for (Currency &whole : _all)
+        if (whole.symbol == c.symbol)
+            whole.iscommon = c.iscommon;
+    _model->setAt(row, c);
+    // The write is queued before any reload the event causes, and the
+    // database runs its operations in that order.
+    fireAndForget(discardResult(_presenter->setSelect(c)), "CurrencyManagePage.setSelect");
+    eventBus().sendEvent(QStringLiteral("currency.select_change"));
+}
+
+QCoro::Task<> CurrencyManagePage::discardResult(QCoro::Task<Done> task)
+{
+    // A failed write is logged by the presenter; the switch keeps its new state.
+    co_await std::move(task);
+}
+
+void CurrencyManagePage::openHelp()
+{
+    const QString url
+        = DeploySettings::value(QStringLiteral("help_site_url")) + QStringLiteral("/multiple_currency.html");
+    fireAndForget(
+        [](QString link, QString title) -> QCoro::Task<> { co_await AppGotoActions::open(link, title); }(
+                                            url, S::multiple_currency_title()),
+        "CurrencyManagePage.openHelp");
+}
+
+void CurrencyManagePage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pageBgColorV2(currentTheme()));
+    p.drawRoundedRect(rect(), KitStyles::kDialogRadius, KitStyles::kDialogRadius);
+    // The divider under the app bar.
+    p.fillRect(QRectF(0, 52, width(), 0.5), softDividerColorV2(currentTheme()));
+}

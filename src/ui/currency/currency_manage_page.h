@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/presenter/result.h"
+#include "currency/i_currency_manage_view.h"
+#include "ui/currency/currency_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class BaseCurrencyWidget;
+class CurrencyIconButton;
+class CurrencyListView;
+class CurrencyManagePresenterImpl;
+class DVInputV2;
+class TextEditingController;
+
+// Every currency with its rate against the base currency, searchable, each
+// with a switch that selects it for bill entry and the account editor; the
+// base-currency row at the top. The first refresh shows the local list and
+// goes to the server only when needed; every later one is forced.
+class CurrencyManagePage : public QWidget, public ICurrencyManageView {
+public:
+    explicit CurrencyManagePage(QWidget *parent = nullptr);
+    ~CurrencyManagePage() override;
+
+    // A dialog on desktop widths, a page elsewhere.
+    static void show(QWidget *context);
+
+    void onGetCurrencyList(std::optional<std::vector<Currency>> list, bool finished) override;
+    void onSearch(std::vector<Currency> list) override;
+
+    void refresh();
+    void toggleSelected(int row);
+    void onSearchChanged(const QString &text);
+
+    CurrencyListModel *model() const { return _model; }
+    CurrencyListView *listView() const { return _list; }
+    CurrencyIconButton *refreshButton() const { return _refresh; }
+    const std::vector<Currency> &allCurrencies() const { return _all; }
+
+    QSize sizeHint() const override { return { 480, 640 }; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QCoro::Task<> applyList(std::vector<Currency> list);
+    QCoro::Task<> rebuildPrices();
+    static QCoro::Task<> discardResult(QCoro::Task<Done> task);
+    void openHelp();
+
+    CurrencyManagePresenterImpl *_presenter;
+    CurrencyListModel *_model;
+    CurrencyListView *_list = nullptr;
+    CurrencyIconButton *_refresh = nullptr;
+    BaseCurrencyWidget *_base = nullptr;
+    TextEditingController *_searchText = nullptr;
+    DVInputV2 *_search = nullptr;
+    std::vector<Currency> _all;
+    bool _firstLoad = true;
+    bool _started = false;
+    qint64 _lastRefreshMs = -1;
+    quint64 _listSerial = 0;
+};

@@ -53,7 +53,8 @@ TagGroupWithListWidget::TagGroupWithListWidget(TagGroup group, std::function<voi
     _header->setFixedHeight(kHeaderHeight);
     auto *row = new QHBoxLayout(_header);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *name = new QLabel(_group.name.value_or(S::tag_group_none()), _header);
+    auto *name
+        = new QLabel((_group.name && !_group.name->isEmpty() ? *_group.name : S::tag_group_none()), _header);
     name->setObjectName(QStringLiteral("tag_group_name"));
     const TextStyle title = currentTheme().text(TextRole::TitleSmall);
     name->setFont(title.font());

@@ -58,6 +58,8 @@ void ChooseCategoryBookAction::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = currentTheme();
+    if (hasFocus())
+        p.fillRect(rect(), theme.color(ColorRole::SelectedItemSoftBgV2));
     const QColor accent = theme.color(ColorRole::Secondary);
     const QFont font = theme.text(TextRole::BodyMedium).font();
     p.setFont(font);
@@ -73,8 +75,6 @@ void ChooseCategoryBookAction::paintEvent(QPaintEvent *)
     chevron.lineTo(cx - 2, cy + 4);
     p.setPen(QPen(accent, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(chevron);
-    if (hasFocus())
-        p.fillRect(rect(), theme.color(ColorRole::SelectedItemSoftBgV2));
 }
 
 void ChooseCategorySheetWidget::setBookChooser(BookChooser chooser)

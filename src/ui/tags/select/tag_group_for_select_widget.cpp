@@ -38,7 +38,8 @@ TagGroupForSelectWidget::TagGroupForSelectWidget(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, 0, kPadding, 8);
     column->setSpacing(0);
-    auto *title = new QLabel(_group.name.value_or(S::tag_group_none()), this);
+    auto *title
+        = new QLabel((_group.name && !_group.name->isEmpty() ? *_group.name : S::tag_group_none()), this);
     title->setFixedHeight(kTitleHeight);
     title->setFont(currentTheme().text(TextRole::BodySmall).font());
     bindThemePalette(title, { { QPalette::WindowText, roleColor(ColorRole::Hint) } });

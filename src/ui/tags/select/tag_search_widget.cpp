@@ -83,6 +83,8 @@ void TagSearchAddRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const AppTheme &theme = currentTheme();
+    if (hasFocus())
+        p.fillRect(rect(), theme.color(ColorRole::SelectedItemSoftBgV2));
     const QColor accent = theme.color(ColorRole::Secondary);
     const QRectF icon(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
     paintTagGlyph(p, icon, accent);
@@ -93,8 +95,6 @@ void TagSearchAddRow::paintEvent(QPaintEvent *)
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(text.font()).elidedText(label().trimmed(), Qt::ElideRight, area.width()));
     paintDivider(p, QRectF(rect()), theme);
-    if (hasFocus())
-        p.fillRect(rect(), theme.color(ColorRole::SelectedItemSoftBgV2));
 }
 
 TagSearchWidget::TagSearchWidget(

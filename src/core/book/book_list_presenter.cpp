@@ -111,14 +111,14 @@ QCoro::Task<Done> BookListPresenterImpl::refresh(int filter, bool force)
         const bool stale = needRefresh(local.value(), filter);
         _report(load, local.value(), !stale);
         if (!stale)
-            co_return std::monostate {};
+            co_return Done(std::monostate {});
     }
     if (!SessionContext::instance().signedIn())
-        co_return std::monostate {};
+        co_return Done(std::monostate {});
     Result<QList<Book>> remote = co_await _loadFromAPI(filter, load);
     if (!remote && remote.failure().kind == Failure::Kind::Table)
         co_return remote.failure();
-    co_return std::monostate {};
+    co_return Done(std::monostate {});
 }
 
 QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::loadFromAPI(int filter)

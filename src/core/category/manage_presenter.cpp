@@ -94,7 +94,7 @@ QCoro::Task<Done> ManagePresenter::submit(
     if (!written)
         co_return written.failure();
     eventBus().sendEvent(QStringLiteral("category.update"), reply.value().type);
-    co_return std::monostate {};
+    co_return Done(std::monostate {});
 }
 
 QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
@@ -150,7 +150,7 @@ QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type,
     if (!saved)
         co_return saved;
     eventBus().sendEvent(QStringLiteral("category.reorder"), type);
-    co_return std::monostate {};
+    co_return Done(std::monostate {});
 }
 
 QCoro::Task<Result<CategoryDeleteCheck>> ManagePresenter::deleteCheck(qint64 id)
@@ -190,7 +190,7 @@ QCoro::Task<Done> ManagePresenter::deleteCategory(qint64 id, qint64 newId, std::
     if (!moved)
         co_return moved.failure();
     eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
-    co_return std::monostate {};
+    co_return Done(std::monostate {});
 }
 
 QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentId)

@@ -52,7 +52,7 @@ QCoro::Task<Done> TagManagePresenterImpl::loadAuto(bool force)
         Result<std::optional<QList<TagGroup>>> r = co_await _loadFromAPI(true, load);
         if (!r)
             co_return r.failure();
-        co_return std::monostate {};
+        co_return Done(std::monostate {});
     }
     Result<QList<TagGroup>> cached = co_await _loadFromCache(load);
     if (!self)
@@ -62,7 +62,7 @@ QCoro::Task<Done> TagManagePresenterImpl::loadAuto(bool force)
     Result<std::optional<QList<TagGroup>>> r = co_await _loadFromAPI(empty, load);
     if (!r)
         co_return r.failure();
-    co_return std::monostate {};
+    co_return Done(std::monostate {});
 }
 
 QCoro::Task<Result<QList<TagGroup>>> TagManagePresenterImpl::loadFromCache()

@@ -130,7 +130,7 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_loadFromAPI(int filter,
 {
     QPointer self = this;
     const QString uid = loginUserId();
-    Result<QList<Book>> result = co_await serverResult([=] { return BookAPI().list(uid, filter); });
+    Result<QList<Book>> result = co_await _requestList(uid, filter);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!result) {
@@ -154,6 +154,11 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_loadFromAPI(int filter,
     _report(load, list, true);
     _checkCurrentBookChange(list);
     co_return list;
+}
+
+QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_requestList(QString uid, int filter)
+{
+    return serverResult([=] { return BookAPI().list(uid, filter); });
 }
 
 QCoro::Task<Done> BookListPresenterImpl::saveNewBookList(QList<Book> list, int filter)

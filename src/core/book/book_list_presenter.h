@@ -51,6 +51,8 @@ public:
 
 private:
     QCoro::Task<Result<QList<Book>>> _loadFromAPI(int filter, quint64 load);
+    // Posts the request (not a coroutine: the call's closure stays out of the frame).
+    QCoro::Task<Result<QList<Book>>> _requestList(QString uid, int filter);
     bool _superseded(quint64 load) const { return load != _loads; }
     void _report(quint64 load, std::optional<QList<Book>> list, bool finished);
 

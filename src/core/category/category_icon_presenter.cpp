@@ -21,11 +21,16 @@ CategoryIconPresenter::CategoryIconPresenter(QObject *parent)
 
 QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::refresh()
 {
-    Result<QList<CategoryIcon>> reply = co_await serverResult([] { return CategoryAPI().iconList(); });
+    Result<QList<CategoryIcon>> reply = co_await _requestIcons();
     if (reply)
         fireAndForget(replaceIcons(std::vector<CategoryIcon>(reply.value().begin(), reply.value().end())),
             "category icons");
     co_return reply;
+}
+
+QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::_requestIcons()
+{
+    return serverResult([] { return CategoryAPI().iconList(); });
 }
 
 QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::getAll(std::optional<QString> keyword)

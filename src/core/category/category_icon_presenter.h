@@ -23,5 +23,7 @@ public:
     static constexpr qint64 kRefreshLimitMs = 7200000;
 
 private:
+    QCoro::Task<Result<QList<CategoryIcon>>> _requestIcons();
+
     CategoryIconDao _dao;
 };

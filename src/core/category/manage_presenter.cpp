@@ -37,8 +37,7 @@ QCoro::Task<Result<CategoryTypeLists>> ManagePresenter::refresh(qint64 bookId, i
     QPointer self = this;
     const quint64 download = ++_downloads;
     const QString uid = loginUserId();
-    Result<QList<Category>> reply
-        = co_await serverResult([=] { return CategoryAPI().list(uid, bookId, type); });
+    Result<QList<Category>> reply = co_await _requestList(uid, bookId, type);
     if (!self)
         co_return cancelledFailure();
     // A failure keeps the local rows and the refresh times as they were.
@@ -82,8 +81,7 @@ QCoro::Task<Done> ManagePresenter::submit(
 {
     QPointer self = this;
     const QString uid = loginUserId();
-    Result<Category> reply = co_await serverResult(
-        [=] { return CategoryAPI().submit(uid, bookId, parentId, id, name, icon, type); });
+    Result<Category> reply = co_await _requestSubmit(uid, bookId, parentId, id, name, icon, type);
     if (!self)
         co_return cancelledFailure();
     if (!reply)
@@ -108,8 +106,7 @@ QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
         array.push_back(icon.toJson());
     }
     const QString uid = loginUserId();
-    APIResult<QList<Category>> reply = co_await requests().run(
-        [=] { return CategoryAPI().submitMultiple(uid, bookId, parentId, array, type); });
+    APIResult<QList<Category>> reply = co_await _requestSubmitMultiple(uid, bookId, parentId, array, type);
     if (!self)
         co_return cancelledFailure();
     Result<QList<Category>> created = resultOf(reply);
@@ -139,7 +136,7 @@ QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type,
             ids << *categories[i].id;
     }
     const QString uid = loginUserId();
-    Result<EmptyValue> reply = co_await serverResult([=] { return CategoryAPI().reorder(uid, ids); });
+    Result<EmptyValue> reply = co_await _requestReorder(uid, ids);
     if (!self)
         co_return cancelledFailure();
     if (!reply)
@@ -156,15 +153,14 @@ QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type,
 QCoro::Task<Result<CategoryDeleteCheck>> ManagePresenter::deleteCheck(qint64 id)
 {
     const QString uid = loginUserId();
-    co_return co_await serverResult([=] { return CategoryAPI().deleteCheck(uid, id); });
+    return serverResult([=] { return CategoryAPI().deleteCheck(uid, id); });
 }
 
 QCoro::Task<Done> ManagePresenter::deleteCategory(qint64 id, qint64 newId, std::optional<qint64> bookId)
 {
     QPointer self = this;
     const QString uid = loginUserId();
-    Result<qint64> reply
-        = co_await serverResult([=] { return CategoryAPI().deleteCategory(uid, id, newId); });
+    Result<qint64> reply = co_await _requestDelete(uid, id, newId);
     if (!self)
         co_return cancelledFailure();
     if (!reply)
@@ -200,4 +196,31 @@ QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentI
     if (!rows)
         co_return rows.failure();
     co_return QList<Category>(rows.value().begin(), rows.value().end());
+}
+
+QCoro::Task<Result<QList<Category>>> ManagePresenter::_requestList(QString uid, qint64 bookId, int type)
+{
+    return serverResult([=] { return CategoryAPI().list(uid, bookId, type); });
+}
+
+QCoro::Task<Result<Category>> ManagePresenter::_requestSubmit(QString uid, std::optional<qint64> bookId,
+    qint64 parentId, qint64 id, QString name, QString icon, int type)
+{
+    return serverResult([=] { return CategoryAPI().submit(uid, bookId, parentId, id, name, icon, type); });
+}
+
+QCoro::Task<APIResult<QList<Category>>> ManagePresenter::_requestSubmitMultiple(
+    QString uid, std::optional<qint64> bookId, qint64 parentId, Json array, int type)
+{
+    return requests().run([=] { return CategoryAPI().submitMultiple(uid, bookId, parentId, array, type); });
+}
+
+QCoro::Task<Result<EmptyValue>> ManagePresenter::_requestReorder(QString uid, QList<qint64> ids)
+{
+    return serverResult([=] { return CategoryAPI().reorder(uid, ids); });
+}
+
+QCoro::Task<Result<qint64>> ManagePresenter::_requestDelete(QString uid, qint64 id, qint64 newId)
+{
+    return serverResult([=] { return CategoryAPI().deleteCategory(uid, id, newId); });
 }

@@ -86,6 +86,11 @@ QCoro::Task<Result<QList<TagGroup>>> TagManagePresenterImpl::_loadFromCache(quin
     co_return groups;
 }
 
+QCoro::Task<Result<QList<TagGroup>>> TagManagePresenterImpl::_requestList(QString uid, qint64 since)
+{
+    return serverResult([=] { return TagAPI().listAll(uid, since, false); });
+}
+
 QCoro::Task<Result<std::optional<QList<TagGroup>>>> TagManagePresenterImpl::loadFromAPI(bool force)
 {
     return _loadFromAPI(force, ++_loads);
@@ -97,8 +102,7 @@ QCoro::Task<Result<std::optional<QList<TagGroup>>>> TagManagePresenterImpl::_loa
     QPointer self = this;
     const qint64 since = force ? 0 : KV::getUserInt(kRefreshKey, 0).value_or(0);
     const QString uid = SessionContext::instance().loginUserId();
-    Result<QList<TagGroup>> reply
-        = co_await serverResult([=] { return TagAPI().listAll(uid, since, false); });
+    Result<QList<TagGroup>> reply = co_await _requestList(uid, since);
     if (!self)
         co_return tagLoadCancelled();
     if (!reply)

@@ -39,6 +39,7 @@ public:
 private:
     QCoro::Task<Result<QList<TagGroup>>> _loadFromCache(quint64 load);
     QCoro::Task<Result<std::optional<QList<TagGroup>>>> _loadFromAPI(bool force, quint64 load);
+    QCoro::Task<Result<QList<TagGroup>>> _requestList(QString uid, qint64 since);
     bool _superseded(quint64 load) const { return load != _loads; }
 
     qint64 _status;

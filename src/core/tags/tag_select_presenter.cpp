@@ -30,7 +30,7 @@ QCoro::Task<> TagSelectPresenter::loadData(QString keyword, int status)
         co_return;
     const QString uid = SessionContext::instance().loginUserId();
     // Silent: a failed refresh leaves the local list on screen without a word.
-    Result<QList<TagGroup>> reply = co_await serverResult([=] { return TagAPI().listAll(uid, 0, true); });
+    Result<QList<TagGroup>> reply = co_await _requestList(uid);
     if (!self || !reply || load != _loads)
         co_return;
     std::vector<TagGroup> rows(reply.value().begin(), reply.value().end());
@@ -52,12 +52,22 @@ QCoro::Task<> TagSelectPresenter::loadData(QString keyword, int status)
     _sink(groups, QString());
 }
 
+QCoro::Task<Result<QList<TagGroup>>> TagSelectPresenter::_requestList(QString uid)
+{
+    return serverResult([=] { return TagAPI().listAll(uid, 0, true); });
+}
+
+QCoro::Task<Result<Tag>> TagSelectPresenter::_requestSubmit(QString uid, QString name)
+{
+    return serverResult(
+        [=] { return TagAPI().submitTag(uid, std::nullopt, std::nullopt, name, std::nullopt); });
+}
+
 QCoro::Task<Result<Tag>> TagSelectPresenter::submitTag(QString name)
 {
     QPointer self = this;
     const QString uid = SessionContext::instance().loginUserId();
-    Result<Tag> reply = co_await serverResult(
-        [=] { return TagAPI().submitTag(uid, std::nullopt, std::nullopt, name, std::nullopt); });
+    Result<Tag> reply = co_await _requestSubmit(uid, name);
     if (!self || !reply)
         co_return reply;
     TagDao dao;

@@ -26,6 +26,10 @@ public:
     static constexpr qint64 kRefreshLimitMs = 3600000;
 
 private:
+    // Post the requests (not coroutines: the calls' closures stay out of the frames).
+    QCoro::Task<Result<QList<TagGroup>>> _requestList(QString uid);
+    QCoro::Task<Result<Tag>> _requestSubmit(QString uid, QString name);
+
     Sink _sink;
     quint64 _loads = 0;
 };

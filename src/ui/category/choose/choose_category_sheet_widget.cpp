@@ -201,7 +201,9 @@ QCoro::Task<> ChooseCategorySheetWidget::_chooseBook()
     const qint64 current = _book ? _book->bookId : -1;
     if (!bookChooser()) {
         AppGotoActions actions(Navigator::of(this));
-        co_await actions.openPage(GotoTarget { QStringLiteral("ChooseBookSheetV2"), {} });
+        GotoTarget target;
+        target.page = QStringLiteral("ChooseBookSheetV2");
+        co_await actions.openPage(target);
         co_return;
     }
     std::optional<Book> picked = co_await bookChooser()(this, current);

@@ -30,7 +30,6 @@ TagsLayoutTiny::TagsLayoutTiny(std::optional<QList<Tag>> tags, QWidget *parent)
 void TagsLayoutTiny::setTags(std::optional<QList<Tag>> tags)
 {
     _tags = tags.value_or(QList<Tag>());
-    setVisible(!_tags.isEmpty());
     updateGeometry();
     update();
 }

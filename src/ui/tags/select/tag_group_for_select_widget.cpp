@@ -34,7 +34,6 @@ TagGroupForSelectWidget::TagGroupForSelectWidget(
     setObjectName(
         QStringLiteral("tag_select_group_") + (_group.id.isEmpty() ? QStringLiteral("none") : _group.id));
     const QList<Tag> tags = _group.tags.value_or(QList<Tag>());
-    setVisible(!tags.isEmpty());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, 0, kPadding, 8);
     column->setSpacing(0);
@@ -53,6 +52,8 @@ TagGroupForSelectWidget::TagGroupForSelectWidget(
         _chips << chip;
     }
     column->addWidget(box);
+    if (tags.isEmpty())
+        hide();
 }
 
 void TagGroupForSelectWidget::setSelection(const QList<Tag> &selection)
@@ -63,6 +64,8 @@ void TagGroupForSelectWidget::setSelection(const QList<Tag> &selection)
 
 int TagGroupForSelectWidget::heightForWidth(int width) const
 {
+    if (!_flow)
+        return kTitleHeight;
     return kTitleHeight + _flow->heightForWidth(width - 2 * kPadding) + 8;
 }
 

@@ -1,5 +1,6 @@
 #include "core/category/manage_presenter.h"
 
+#include "bean/bill.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv_keys.h"
 #include "support/presenter_fixture.h"
@@ -13,6 +14,16 @@ protected:
         return Json { { "id", id }, { "name", name }, { "type", type }, { "sort", int(id) },
             { "icon", "food" }, { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
             { "level", parent > 0 ? 2 : 1 }, { "bookid", book } };
+    }
+    void putBill(qint64 id, qint64 cate, qint64 book)
+    {
+        Bill b;
+        b.id = id;
+        b.cateid = cate;
+        b.bookId = book;
+        b.money = 10;
+        b.userid = uid;
+        putRow(QStringLiteral("user_bill"), b.toDbJson());
     }
     void serverHas(const Json &c) { peer->putItem(uid, "categories", c); }
 
@@ -117,8 +128,8 @@ TEST_F(ManagePresenterTest, DeletingMovesTheBillsToTheCategoryThatTakesThemOver)
     serverHas(cat(2, 0));
     ManagePresenter p;
     awaitTask(p.refresh(5, 0));
-    putRow(QStringLiteral("user_bill"), Json { { "id", 71 }, { "cateid", 2 }, { "bookid", 5 } });
-    putRow(QStringLiteral("user_bill"), Json { { "id", 72 }, { "cateid", 1 }, { "bookid", 5 } });
+    putBill(71, 2, 5);
+    putBill(72, 1, 5);
     int refreshes = 0;
     auto listener = eventBus().addListener(
         QStringLiteral("bill.main_refresh_local"), [&](const QVariant &) { ++refreshes; });
@@ -135,7 +146,7 @@ TEST_F(ManagePresenterTest, DeletingMovesTheBillsToTheCategoryThatTakesThemOver)
 
     // A category the server no longer has ("v" 0) stays locally; its bills
     // still move, to none.
-    putRow(QStringLiteral("user_bill"), Json { { "id", 73 }, { "cateid", 1 }, { "bookid", 5 } });
+    putBill(73, 1, 5);
     putRow(QStringLiteral("category"), cat(9, 0));
     ASSERT_TRUE(awaitTask(p.deleteCategory(9, -1, std::nullopt)).ok());
     EXPECT_EQ(rowsOf(QStringLiteral("category"), QStringLiteral("id=9")).size(), 1u);

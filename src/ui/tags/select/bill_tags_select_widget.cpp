@@ -26,6 +26,11 @@ namespace {
 
 constexpr int kClosingSpace = 24;
 
+QCoro::Task<> untilClosed(QCoro::Task<QVariant> sheet)
+{
+    co_await std::move(sheet);
+}
+
 } // namespace
 
 TagStatusSegment::TagStatusSegment(int status, QString label, QWidget *parent)
@@ -245,10 +250,11 @@ QWidget *buildBillTagsSelectSheet(QList<Tag> initial, BillTagsSelectOptions opti
 
 QCoro::Task<> showBillTagsSelectSheetV2(QWidget *context, QList<Tag> initial, BillTagsSelectOptions options)
 {
+    // Not a coroutine itself: the builder's closure stays out of any frame.
     SheetV2Options sheet;
     sheet.isOverHalf = true;
     sheet.minHeightFactor = 0.6;
     sheet.routeName = QStringLiteral("bill_tags_select_sheet");
-    co_await showSheetV2(
-        context, [initial, options] { return buildBillTagsSelectSheet(initial, options); }, sheet);
+    return untilClosed(showSheetV2(
+        context, [initial, options] { return buildBillTagsSelectSheet(initial, options); }, sheet));
 }

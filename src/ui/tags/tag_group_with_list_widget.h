@@ -12,6 +12,7 @@ class FlowLayout;
 // The "more" square at the end of a group header: three dots, or only the
 // empty tappable space for the group of ungrouped tags.
 class TagGroupMoreButton : public DVTappable {
+    Q_OBJECT
 public:
     TagGroupMoreButton(bool showIcon, QWidget *parent = nullptr);
     QSize sizeHint() const override { return { 28, 28 }; }

@@ -51,6 +51,7 @@ void paintTagChip(QPainter &p, const QRectF &rect, const TagChipLook &look, cons
 // The small rounded chip of a tag. With a tap action it is a tappable of its
 // own; without one it is a plain decorated box that takes no input.
 class TagWidget : public DVTappable {
+    Q_OBJECT
 public:
     using LookBuilder = std::function<TagChipLook(const AppTheme &)>;
 

@@ -45,6 +45,7 @@ private:
 // chips; a tap toggles a tag and reports the whole selection at once. The
 // selection keeps tags the list does not show.
 class BillTagsSelectWidget : public QWidget {
+    Q_OBJECT
 public:
     BillTagsSelectWidget(QList<Tag> initial, BillTagsSelectOptions options, QWidget *parent = nullptr);
     ~BillTagsSelectWidget() override;

@@ -1,0 +1,25 @@
+#include "core/tags/tag_providers.h"
+
+void CounterProvider::increment()
+{
+    ++_state;
+    emit changed(_state);
+}
+
+CounterProvider &refreshTagsSelectProvider()
+{
+    static CounterProvider provider;
+    return provider;
+}
+
+void BillTagsProvider::setTags(QList<Tag> tags)
+{
+    _tags = std::move(tags);
+    emit changed();
+}
+
+BillTagsProvider &billTagsProvider()
+{
+    static BillTagsProvider provider;
+    return provider;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "book/book_manager.h"
+#include "core/database/database.h"
+#include "core/kv/kv.h"
+#include "support/api_fixture.h"
+#include "support/scoped_clock.h"
+
+#include <QMutex>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// Presenters over a fresh database file and settings file of the test's
+// own, the request layer wired to the API stand-in, a signed-in user and a
+// clock the test moves.
+class PresenterFixture : public ApiFixture {
+protected:
+    static constexpr qint64 kStart = 1700000000000;
+
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
+        KV::init();
+        db = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
+        scope = std::make_unique<DBProvider::Scope>(*db);
+        clock = std::make_unique<ScopedManualClock>(kStart);
+        uid = signIn();
+        BookManager::resetForTest();
+    }
+
+    void TearDown() override
+    {
+        BookManager::resetForTest();
+        clock.reset();
+        scope.reset();
+        db.reset();
+        KV::resetForTest();
+        ApiFixture::TearDown();
+    }
+
+    void advanceMs(qint64 ms) { clock->clock->advanceMs(ms); }
+
+    std::vector<Json> rowsOf(const QString &table, const QString &where = QString(), QVariantList args = {})
+    {
+        return awaitTask(DBProvider::db().run<std::vector<Json>>(
+            [=](SqlConnection &c) { return c.query(table, where, args, QStringLiteral("rowid")); }));
+    }
+
+    void putRow(const QString &table, Json row)
+    {
+        awaitTask(DBProvider::db().run<void>([=](SqlConnection &c) { c.insert(table, row, true); }));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DBProvider> db;
+    std::unique_ptr<DBProvider::Scope> scope;
+    std::unique_ptr<ScopedManualClock> clock;
+    QString uid;
+};
+
+// A reply the test changes while the server runs (handlers run on the
+// server's thread).
+class PeerReply {
+public:
+    void set(Json data)
+    {
+        QMutexLocker lock(&_mutex);
+        _data = std::move(data);
+    }
+    Json get() const
+    {
+        QMutexLocker lock(&_mutex);
+        return _data;
+    }
+
+private:
+    mutable QMutex _mutex;
+    Json _data = Json::object();
+};

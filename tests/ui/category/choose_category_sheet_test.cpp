@@ -1,0 +1,182 @@
+#include "book/book_manager.h"
+#include "core/functions.h"
+#include "core/kv/kv_keys.h"
+#include "support/presenter_fixture.h"
+#include "ui/category/choose/category_choose_model.h"
+#include "ui/category/choose/choose_category_sheet_v2.h"
+#include "ui/category/choose/choose_category_sheet_widget.h"
+#include "ui/theme/theme_state.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+class ChooseCategorySheetTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        host = std::make_unique<QWidget>();
+        host->resize(420, 640);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(5);
+        PresenterFixture::TearDown();
+    }
+
+    Json cat(qint64 id, qint64 book, qint64 parent = -1, const char *name = "餐饮") const
+    {
+        return Json { { "id", id }, { "name", name }, { "type", 0 }, { "sort", int(id) }, { "icon", "" },
+            { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
+            { "level", parent > 0 ? 2 : 1 }, { "bookid", book } };
+    }
+    // Book 5: 1 with 2 and 3 under it, then 4; fresh, so no download is due.
+    void seedBook5()
+    {
+        for (const Json &c : { cat(1, 5), cat(2, 5, 1, "早餐"), cat(3, 5, 1, "午餐"), cat(4, 5, -1, "交通") })
+            putRow(QStringLiteral("category"), c);
+        recordExpire(KVKeys::getCategoryRefreshTime(5, 0));
+    }
+    void putBook(qint64 id, const char *name, int members = 1)
+    {
+        putRow(QStringLiteral("user_book2"),
+            Json { { "bookid", id }, { "userid", toStd(uid) }, { "name", name }, { "visible", 1 },
+                { "membercount", members }, { "config", "null" } });
+    }
+
+    template<typename Sheet> Sheet *show(Sheet *sheet)
+    {
+        sheet->setParent(host.get());
+        sheet->setGeometry(host->rect());
+        sheet->show();
+        for (int i = 0; i < 200 && sheet->loading(); ++i)
+            pumpEvents(10);
+        EXPECT_FALSE(sheet->loading());
+        return sheet;
+    }
+
+    static QList<qint64> ids(CategoryChooseListView *list)
+    {
+        QList<qint64> out;
+        for (const Category &c : list->categoryModel()->categories())
+            out << *c.id;
+        return out;
+    }
+
+    static void click(CategoryChooseListView *list, int row)
+    {
+        const QRect r = list->visualRect(list->categoryModel()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    std::unique_ptr<QWidget> host;
+    QList<qint64> picked;
+    QList<qint64> pickedBooks;
+    ChooseCategorySheetWidget::OnSelect onSelect = [this](const Category &c, const std::optional<Book> &b) {
+        picked << *c.id;
+        pickedBooks << (b ? b->bookId : -100);
+    };
+};
+
+TEST_F(ChooseCategorySheetTest, DepthTwoListsSubcategoriesUnderTheirRootAndPicksByClickOrKey)
+{
+    seedBook5();
+    auto *sheet = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect));
+    CategoryChooseListView *list = sheet->list();
+    EXPECT_EQ(ids(list), (QList<qint64> { 1, 2, 3, 4 }));
+    EXPECT_EQ(list->categoryModel()->index(1).data(CategoryChooseModel::IndentRole).toDouble(), 60);
+    EXPECT_EQ(list->categoryModel()->index(3).data(CategoryChooseModel::IndentRole).toDouble(), 16);
+    EXPECT_TRUE(server.requestsTo("/category/listv2").isEmpty());
+
+    click(list, 2);
+    EXPECT_EQ(picked, QList<qint64> { 3 });
+    list->setFocus();
+    list->setCurrentIndex(list->categoryModel()->index(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(picked, (QList<qint64> { 3, 2 }));
+}
+
+TEST_F(ChooseCategorySheetTest, DepthOneListsRootsAndLeavesOutExcludedIds)
+{
+    seedBook5();
+    auto *roots
+        = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 1, 0, onSelect, { { 4 }, false }));
+    EXPECT_EQ(ids(roots->list()), QList<qint64> { 1 });
+    // An excluded root keeps its subcategories at depth 2.
+    auto *deep
+        = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect, { { 1 }, false }));
+    EXPECT_EQ(ids(deep->list()), (QList<qint64> { 2, 3, 4 }));
+}
+
+TEST_F(ChooseCategorySheetTest, ASharedBookIsFetchedEveryTimeAndAFailureKeepsTheLocalList)
+{
+    seedBook5();
+    putBook(5, "家庭", 2);
+    peer->putItem(uid, "categories", cat(9, 5, -1, "房租"));
+    auto *sheet = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect));
+    EXPECT_EQ(server.requestsTo("/category/listv2").size(), 1);
+    EXPECT_EQ(ids(sheet->list()), QList<qint64> { 9 });
+
+    peer->failNext("category/listv2", ApiFault::EmptyMessage);
+    auto *again = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect));
+    EXPECT_EQ(server.requestsTo("/category/listv2").size(), 2);
+    EXPECT_EQ(ids(again->list()), QList<qint64> { 9 });
+    EXPECT_FALSE(again->emptyPlaceHolder()->isVisible());
+}
+
+TEST_F(ChooseCategorySheetTest, AnEmptyBookIsFetchedAndShowsThePlaceholder)
+{
+    auto *sheet = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 7, 2, 0, onSelect));
+    EXPECT_EQ(server.requestsTo("/category/listv2").size(), 1);
+    EXPECT_TRUE(sheet->emptyPlaceHolder()->isVisible());
+}
+
+TEST_F(ChooseCategorySheetTest, TheBookSwitchShowsTheBookAndReportsTheOneSwitchedTo)
+{
+    seedBook5();
+    putBook(5, "日常");
+    putBook(6, "旅行");
+    for (const Json &c : { cat(11, 6, -1, "机票") })
+        putRow(QStringLiteral("category"), c);
+    recordExpire(KVKeys::getCategoryRefreshTime(6, 0));
+    BookManager::instance().switchBook(
+        Book::fromJson(rowsOf(QStringLiteral("user_book2"), "bookid=5")[0]).value(), false);
+
+    auto *sheet = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect, { {}, true }));
+    ASSERT_NE(sheet->bookAction(), nullptr);
+    EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("日常"));
+    sheet->onBookPicked(Book::fromJson(rowsOf(QStringLiteral("user_book2"), "bookid=6")[0]).value());
+    for (int i = 0; i < 100 && sheet->loading(); ++i)
+        pumpEvents(10);
+    EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("旅行"));
+    EXPECT_EQ(ids(sheet->list()), QList<qint64> { 11 });
+    click(sheet->list(), 0);
+    EXPECT_EQ(pickedBooks, QList<qint64> { 6 });
+
+    auto *fallback
+        = show(new ChooseCategorySheetWidget(QStringLiteral("t"), -1, 2, 0, onSelect, { {}, true }));
+    EXPECT_EQ(fallback->bookAction()->text(), Book::newDefaultBook().name.value_or(QString()));
+}
+
+TEST_F(ChooseCategorySheetTest, TheLighterChooserReadsOnlyTheLocalRows)
+{
+    seedBook5();
+    advanceMs(86400001); // due, but this chooser never asks
+    QList<qint64> chosen;
+    auto *sheet = new ChooseCategorySheetV2(
+        QStringLiteral("t"), 5, 2, 0, [&](const Category &c) { chosen << *c.id; });
+    EXPECT_TRUE(sheet->loading());
+    show(sheet);
+    EXPECT_EQ(ids(sheet->list()), (QList<qint64> { 1, 2, 3, 4 }));
+    click(sheet->list(), 3);
+    EXPECT_EQ(chosen, QList<qint64> { 4 });
+    EXPECT_TRUE(server.requestsTo("/category/listv2").isEmpty());
+}
+
+} // namespace

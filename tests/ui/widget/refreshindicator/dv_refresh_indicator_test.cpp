@@ -5,6 +5,7 @@
 #include "widgets/refresh_list_view.h"
 
 #include <QListView>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <gtest/gtest.h>

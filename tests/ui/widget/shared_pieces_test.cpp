@@ -3,6 +3,7 @@
 #include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/header_money_item_widget.h"
+#include "ui/common/lazy_load_empty_page.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/amount_mask_widget.h"
 #include "ui/widget/animation_utils.h"
@@ -186,4 +187,13 @@ TEST_F(SharedPiecesTest, DropDownPanelEntersFromOneHeightAbove)
     EXPECT_EQ(AnimationUtils::dropDownPanelOffset(1), QPointF(0, 0));
     EXPECT_DOUBLE_EQ(AnimationUtils::dropDownPanelOffset(0.5).y(), -0.5);
     EXPECT_LT(AnimationUtils::dropDownPanelOffset(0.1).y(), -0.9) << "eases in";
+}
+
+TEST_F(SharedPiecesTest, LazyLoadEmptyPageShowsOnlyItsAppBar)
+{
+    LazyLoadEmptyPage bare;
+    EXPECT_EQ(bare.appBar(), nullptr);
+    LazyLoadEmptyPage titled(QString("Budgets"));
+    ASSERT_NE(titled.appBar(), nullptr);
+    EXPECT_EQ(titled.appBar()->parentWidget(), &titled);
 }

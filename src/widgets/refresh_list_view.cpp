@@ -1,10 +1,10 @@
 #include "widgets/refresh_list_view.h"
 
 #include "core/async/fire_and_forget.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
 #include <QPointer>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 RefreshListView::RefreshListView(QWidget *parent)
     : QListView(parent)
@@ -79,6 +79,16 @@ void RefreshListView::setItemModel(QAbstractItemModel *items, QAbstractItemDeleg
     syncItemCount();
 }
 
+void RefreshListView::setOnRefresh(std::function<QCoro::Task<>()> f)
+{
+    _onRefresh = std::move(f);
+    if (!_indicator) {
+        DVRefreshIndicatorOptions o;
+        o.onRefresh = [this] { return refresh(); };
+        _indicator = new DVRefreshIndicator(this, std::move(o));
+    }
+}
+
 void RefreshListView::setHasMore(bool hasMore)
 {
     _model->setCounts(_model->headerCount(), _model->itemCount(), hasMore);
@@ -148,20 +158,4 @@ QCoro::Task<> RefreshListView::refresh()
     _refreshing = false;
     if (failure)
         std::rethrow_exception(failure);
-}
-
-void RefreshListView::wheelEvent(QWheelEvent *e)
-{
-    QScrollBar *bar = verticalScrollBar();
-    if (_onRefresh && e->angleDelta().y() > 0 && bar->value() == bar->minimum()) {
-        // Three notches past the top stand in for a pull.
-        _overscroll += e->angleDelta().y();
-        if (_overscroll >= 360) {
-            _overscroll = 0;
-            fireAndForget(refresh(), "RefreshListView.refresh");
-        }
-    } else {
-        _overscroll = 0;
-    }
-    QListView::wheelEvent(e);
 }

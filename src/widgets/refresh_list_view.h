@@ -3,6 +3,8 @@
 #include "widgets/refresh_list_delegate.h"
 #include "widgets/refresh_list_model.h"
 
+class DVRefreshIndicator;
+
 #include <QCoro/QCoroTask>
 #include <QListView>
 #include <QPointer>
@@ -30,8 +32,10 @@ public:
     void setItemModel(QAbstractItemModel *items, QAbstractItemDelegate *painter);
     void setHasMore(bool hasMore);
     void setOnLoadMore(std::function<QCoro::Task<>()> f) { _onLoadMore = std::move(f); }
-    // With a refresh callback, scrolling on past the top refreshes.
-    void setOnRefresh(std::function<QCoro::Task<>()> f) { _onRefresh = std::move(f); }
+    // With a refresh callback, pulling the list down past its top refreshes
+    // (the shared pull-to-refresh indicator; the page may switch it off).
+    void setOnRefresh(std::function<QCoro::Task<>()> f);
+    DVRefreshIndicator *refreshIndicator() const { return _indicator; }
     void setContentInsets(const QMargins &insets);
 
     bool isLoading() const { return _model->isLoading(); }
@@ -46,9 +50,6 @@ signals:
     void itemClicked(int itemIndex);
     void headerClicked(int headerIndex);
 
-protected:
-    void wheelEvent(QWheelEvent *e) override;
-
 private:
     void onScrolled(int value);
 
@@ -61,5 +62,5 @@ private:
     std::function<QCoro::Task<>()> _onRefresh;
     QTimer _spinnerTimer;
     bool _refreshing = false;
-    int _overscroll = 0;
+    DVRefreshIndicator *_indicator = nullptr;
 };

@@ -1,0 +1,88 @@
+#include "ui/widget/dv_process_button.h"
+
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+using namespace OptionRowStyles;
+
+ProcessButton::ProcessButton(const QString &text, ProcessButtonOptions options, QWidget *parent)
+    : DVTappable(parent)
+    , _text(text)
+    , _o(std::move(options))
+{
+    setSemantics(_o.semanticsIdentifier, text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setOnTap([this] { callback(); });
+    _spinner.setInterval(80);
+    connect(&_spinner, &QTimer::timeout, this, [this] {
+        _phase = (_phase + 1) % 12;
+        update();
+    });
+    setProcessing(_o.processing);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void ProcessButton::setProcessing(bool processing)
+{
+    _o.processing = processing;
+    if (processing)
+        _spinner.start();
+    else
+        _spinner.stop();
+    update();
+}
+
+void ProcessButton::callback()
+{
+    if (_o.processing || !_o.onPressed)
+        return;
+    const auto onPressed = _o.onPressed;
+    onPressed();
+}
+
+QSize ProcessButton::sizeHint() const
+{
+    const QFontMetricsF fm(currentTheme().font(TextRole::BodyMedium));
+    const double w = fm.horizontalAdvance(_text) + kRaisedButtonPadding.left() + kRaisedButtonPadding.right()
+        + (_o.icon.isNull() ? 0 : 20 + kIconGap);
+    return { int(std::ceil(w)), kProcessButtonMinHeight };
+}
+
+QSize ProcessButton::minimumSizeHint() const
+{
+    return { kRaisedButtonMinWidth, kProcessButtonMinHeight };
+}
+
+void ProcessButton::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = _o.radius > 0 ? _o.radius : kRaisedButtonRadius;
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.color(_o.color.value_or(ColorRole::Secondary)));
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
+    const QColor fg = theme.color(ColorRole::OnSecondary);
+    if (_o.processing) {
+        paintActivityIndicator(p, QRectF(rect()).center(), kSpinnerBox / 2.0, _phase, fg);
+        return;
+    }
+    const QFont font = theme.font(TextRole::BodyMedium);
+    const QFontMetricsF fm(font);
+    const double iconW = _o.icon.isNull() ? 0 : 20;
+    const double total = fm.horizontalAdvance(_text) + (iconW > 0 ? iconW + kIconGap : 0);
+    double x = width() / 2.0 - total / 2;
+    if (iconW > 0) {
+        _o.icon.paint(&p, QRect(int(x), height() / 2 - 10, 20, 20));
+        x += iconW + kIconGap;
+    }
+    p.setFont(font);
+    p.setPen(fg);
+    p.drawText(QRectF(x, 0, total, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
+}

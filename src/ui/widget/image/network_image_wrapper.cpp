@@ -1,0 +1,114 @@
+#include "ui/widget/image/network_image_wrapper.h"
+
+#include "core/image/network_image_cache.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
+
+QRectF fittedRect(QSizeF natural, const QRectF &box, BoxFit fit)
+{
+    if (fit == BoxFit::fill || natural.isEmpty())
+        return box;
+    QSizeF s = natural;
+    s.scale(box.size(), fit == BoxFit::contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+    return { box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height() };
+}
+
+NetworkImageWrapper::NetworkImageWrapper(
+    QString url, std::optional<double> width, std::optional<double> height, BoxFit fit, QWidget *parent)
+    : QWidget(parent)
+    , _width(width)
+    , _height(height)
+    , _fit(fit)
+{
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::ready, this, [this](const QString &u) {
+        if (u == _url)
+            reload();
+    });
+    setUrl(std::move(url));
+}
+
+void NetworkImageWrapper::setUrl(const QString &url)
+{
+    _url = url;
+    _source = networkImageSourceFor(url);
+    const bool network
+        = _source == NetworkImageSource::networkSvg || _source == NetworkImageSource::networkRaster;
+    if (network && NetworkImageCache::isFetchable(url) && !NetworkImageCache::instance().cached(url))
+        NetworkImageCache::instance().request(url);
+    reload();
+}
+
+void NetworkImageWrapper::reload()
+{
+    _raster = QImage();
+    _svg.reset();
+    if (const std::optional<QByteArray> data = bytes()) {
+        const bool svg = _source == NetworkImageSource::assetSvg || _source == NetworkImageSource::networkSvg;
+        if (svg)
+            _svg = std::make_shared<QSvgRenderer>(*data);
+        else
+            _raster = QImage::fromData(*data);
+    }
+    updateGeometry();
+    update();
+}
+
+std::optional<QByteArray> NetworkImageWrapper::bytes() const
+{
+    switch (_source) {
+    case NetworkImageSource::assetSvg:
+    case NetworkImageSource::assetRaster: {
+        QFile f(QStringLiteral(":/") + _url.mid(7));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    }
+    default:
+        return NetworkImageCache::isFetchable(_url) ? NetworkImageCache::instance().cached(_url)
+                                                    : std::nullopt;
+    }
+}
+
+bool NetworkImageWrapper::loaded() const
+{
+    return (_svg && _svg->isValid()) || !_raster.isNull();
+}
+
+QSizeF NetworkImageWrapper::naturalSize() const
+{
+    if (_svg && _svg->isValid())
+        return _svg->defaultSize();
+    return _raster.size();
+}
+
+QSize NetworkImageWrapper::sizeHint() const
+{
+    const QSizeF natural = naturalSize();
+    double w = _width.value_or(0);
+    double h = _height.value_or(0);
+    if (!_width && !_height)
+        return natural.toSize();
+    if (!_width)
+        w = natural.isEmpty() ? h : h * natural.width() / natural.height();
+    if (!_height)
+        h = natural.isEmpty() ? w : w * natural.height() / natural.width();
+    return QSizeF(w, h).toSize();
+}
+
+void NetworkImageWrapper::paintEvent(QPaintEvent *)
+{
+    if (!loaded())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipRect(rect());
+    if (_svg)
+        _svg->render(&p, fittedRect(_svg->defaultSize(), rect(), _fit));
+    else
+        p.drawImage(fittedRect(_raster.size(), rect(), _fit), _raster);
+}

@@ -1,0 +1,86 @@
+#include "core/lifecycle/page_lifecycle_listener.h"
+#include "support/scoped_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+using S = AppLifecycleState;
+
+struct Recorder {
+    std::vector<qint64> resumes;
+    int pauses = 0;
+    PageLifecycleListener listener { [this](qint64 away) { resumes.push_back(away); }, [this] { ++pauses; } };
+};
+} // namespace
+
+// Without a pause before it a resume used to report now + 1 ms (decades).
+TEST(PageLifecycleListener, FirstResumeWithoutAPauseReportsNoAbsence)
+{
+    ScopedManualClock clock(1'700'000'000'000);
+    Recorder r;
+    r.listener.didChangeAppLifecycleState(S::inactive);
+    r.listener.didChangeAppLifecycleState(S::resumed);
+    ASSERT_EQ(r.resumes.size(), 1u);
+    EXPECT_EQ(r.resumes[0], 0);
+    EXPECT_EQ(r.pauses, 0);
+}
+
+TEST(PageLifecycleListener, ResumeReportsTheTimeSinceLeaving)
+{
+    ScopedManualClock clock(10'000);
+    Recorder r;
+    r.listener.didChangeAppLifecycleState(S::paused);
+    clock.clock->advanceMs(4'500);
+    r.listener.didChangeAppLifecycleState(S::resumed);
+    ASSERT_EQ(r.resumes.size(), 1u);
+    EXPECT_EQ(r.resumes[0], 4'500);
+    EXPECT_EQ(r.pauses, 1);
+}
+
+// Inactive, hidden, paused: on pause at hidden and at paused; the time of
+// leaving is the one taken at paused.
+TEST(PageLifecycleListener, HiddenCountsOnlyAfterInactiveOrResumed)
+{
+    ScopedManualClock clock(1'000);
+    Recorder r;
+    r.listener.didChangeAppLifecycleState(S::inactive);
+    clock.clock->setMs(2'000);
+    r.listener.didChangeAppLifecycleState(S::hidden);
+    EXPECT_EQ(r.listener.timeOfLeaving(), 2'000);
+    clock.clock->setMs(3'000);
+    r.listener.didChangeAppLifecycleState(S::paused);
+    EXPECT_EQ(r.pauses, 2);
+    EXPECT_EQ(r.listener.timeOfLeaving(), 3'000);
+    // Paused to hidden does not move the time.
+    clock.clock->setMs(5'000);
+    r.listener.didChangeAppLifecycleState(S::hidden);
+    EXPECT_EQ(r.pauses, 2);
+    EXPECT_EQ(r.listener.timeOfLeaving(), 3'000);
+    r.listener.didChangeAppLifecycleState(S::detached);
+    EXPECT_EQ(r.listener.lastState(), S::detached);
+    clock.clock->setMs(9'000);
+    r.listener.didChangeAppLifecycleState(S::resumed);
+    EXPECT_EQ(r.resumes, std::vector<qint64>({ 6'000 }));
+}
+
+TEST(PageLifecycleListener, WithoutAPauseCallbackOnlyTheTimeMoves)
+{
+    ScopedManualClock clock(100);
+    std::vector<qint64> resumes;
+    PageLifecycleListener listener([&](qint64 away) { resumes.push_back(away); });
+    listener.didChangeAppLifecycleState(S::resumed);
+    listener.didChangeAppLifecycleState(S::paused);
+    clock.clock->advanceMs(50);
+    listener.didChangeAppLifecycleState(S::resumed);
+    EXPECT_EQ(resumes, std::vector<qint64>({ 0, 50 }));
+}
+
+TEST(PageLifecycleListener, QtStatesMapOntoTheLifecycle)
+{
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationActive), S::resumed);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationInactive), S::inactive);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationHidden), S::hidden);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationSuspended), S::paused);
+}

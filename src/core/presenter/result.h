@@ -49,6 +49,9 @@ private:
     std::variant<T, Failure> _state;
 };
 
+// In a coroutine returning Task<Done>, write `co_return Done(std::monostate {})`:
+// a bare std::monostate would be taken by QCoro's own result variant as "no
+// value yet", and awaiting the task would throw.
 using Done = Result<>;
 
 // A server call's outcome as a presenter result. A success without parsed

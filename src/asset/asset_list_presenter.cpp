@@ -55,7 +55,10 @@ QCoro::Task<Result<AssetListData>> AssetListPresenter::fetchServer()
 {
     const QString userId = SessionContext::instance().loginUserId();
     QPointer<AssetListPresenter> self = this;
-    auto reply = co_await serverResult([userId] { return AssetAPI().list(userId, 0); });
+    // Started outside the co_await: a lambda living across it would sit in
+    // the coroutine frame, which unity batches warn about.
+    auto call = serverResult([userId] { return AssetAPI().list(userId, 0); });
+    auto reply = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!reply)
@@ -99,7 +102,8 @@ QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
     eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     const QString userId = SessionContext::instance().loginUserId();
     const qint64 id = account.assetId;
-    auto sent = co_await serverResult([userId, id] { return AssetAPI().visible(userId, id); });
+    auto call = serverResult([userId, id] { return AssetAPI().visible(userId, id); });
+    auto sent = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     co_return sent ? Done(std::monostate {}) : Done(sent.failure());

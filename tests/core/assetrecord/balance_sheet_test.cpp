@@ -64,8 +64,9 @@ TEST_F(BalanceSheetTest, RealtimeSheetFilesAndTotalsByHand)
         { "cash, a card each side, a loan and a debt",
             { account(1, 1, 1000), card(2, 50), card(3, -300), debtLoan(4, Asset::stypeLoan, 200),
                 debtLoan(5, Asset::stypeDebt, -100) },
-            // Cards lead the type order: 2 and 3 are filed first.
-            "G1 S11 2 1. S12 4. G2 3 5.", 1250, -400, 3, 2 },
+            // Cards lead the type order: 2 and 3 are filed first. Only the
+            // last row of each side closes its card.
+            "G1 S11 2 1 S12 4. G2 3 5.", 1250, -400, 3, 2 },
         { "a negative cash balance stays under cash and lowers the assets",
             { account(1, 1, 100), account(2, 1, -30) }, "G1 S11 1 2.", 70, 0, 2, 0 },
         { "a cash group summing to 0 is listed but not counted", { account(1, 1, 100), account(2, 1, -100) },
@@ -77,7 +78,7 @@ TEST_F(BalanceSheetTest, RealtimeSheetFilesAndTotalsByHand)
         { "foreign currencies, a foreign debt too, are converted",
             { account(1, 1, 100, "USD"), debtLoan(2, Asset::stypeDebt, -500, "USD"),
                 debtLoan(3, Asset::stypeLoan, 100, "HKD") },
-            "G1 S11 1. S12 3. G2 2.", 790, -3500, 2, 1 },
+            "G1 S11 1 S12 3. G2 2.", 790, -3500, 2, 1 },
         { "a card's open instalments are left out of its value", { card(1, -100, 50) }, "G2 1.", 0, -150, 0,
             1 },
     };

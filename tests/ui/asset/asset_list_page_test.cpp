@@ -130,7 +130,8 @@ TEST_F(AssetListPageTest, RowsFollowTheStatisticsAndDebtsStayOnTheirOwnPage)
     EXPECT_EQ(header->netText(), formatMoney(100 + 20 - 50 - 1200));
     auto *debtCard = page->findChild<DebtLoanEntryWidget *>();
     ASSERT_TRUE(debtCard);
-    EXPECT_TRUE(debtCard->isVisible());
+    EXPECT_TRUE(debtCard->shown());
+    EXPECT_GT(debtCard->height(), 0);
     EXPECT_EQ(debtCard->debtText(), formatMoney(1200));
 }
 

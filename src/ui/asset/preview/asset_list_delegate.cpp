@@ -326,7 +326,7 @@ QSize AssetListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     if (row.kind == AssetListRow::TopHeader || row.kind == AssetListRow::DebtLoanCard) {
         auto *view = qobject_cast<QAbstractItemView *>(parent());
         QWidget *w = view ? view->indexWidget(index) : nullptr;
-        return QSize(width, w && !w->isHidden() ? w->sizeHint().height() : 0);
+        return QSize(width, w ? w->sizeHint().height() : 0);
     }
     return QSize(width, assetRowHeight(row, assetRowStyle(currentTheme())));
 }

@@ -213,14 +213,18 @@ void AssetListPage::updateList(AssetListData data)
 void AssetListPage::rebuildRows()
 {
     _model->rebuild();
-    auto *header = new AssetTopHeaderWidget(&_assetStat);
+    auto *header = new AssetTopHeaderWidget(&_assetStat, _list->viewport());
     QPointer<AssetListPage> self = this;
     header->onCurrencyDetail = [self] {
         if (self)
             self->openPage(QStringLiteral("CurrencySetDetailSheet"));
     };
     _list->setIndexWidget(_model->index(0), header);
-    auto *debt = new DebtLoanEntryWidget(&_assetStat);
+    auto *debt = new DebtLoanEntryWidget(&_assetStat, _list->viewport());
+    debt->onChanged = [self] {
+        if (self)
+            QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
+    };
     debt->onOpenHome = [self](int stype) {
         if (self)
             self->openPage(QStringLiteral("DebtLoanHomePage"),

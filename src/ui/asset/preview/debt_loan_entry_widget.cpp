@@ -91,7 +91,6 @@ QSize DebtLoanEntryWidget::sizeHint() const
 
 void DebtLoanEntryWidget::refresh()
 {
-    setVisible(shown());
     _debtTile->setSemanticsLabel(S::title_total_debt() + QStringLiteral("，") + debtText());
     _loanTile->setSemanticsLabel(S::title_total_loan() + QStringLiteral("，") + loanText());
     update();
@@ -106,8 +105,8 @@ void DebtLoanEntryWidget::askToClose()
     QPointer<DebtLoanEntryWidget> self = this;
     o.onConfirm = [self] {
         setEntryOpen(false);
-        if (self)
-            self->refresh();
+        if (self && self->onChanged)
+            self->onChanged();
     };
     auto *dialog = DVDialogV2::text(S::msg_debt_loan_hidden(), S::common_tips(), o);
     fireAndForget(

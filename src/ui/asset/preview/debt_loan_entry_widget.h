@@ -22,6 +22,8 @@ public:
 
     // A tap on a tile: subtype 51 for debts, 52 for loans.
     std::function<void(int stype)> onOpenHome;
+    // The card was switched off: the list lays itself out again.
+    std::function<void()> onChanged;
 
     QString debtText() const;
     QString loanText() const;

@@ -210,6 +210,7 @@ void paintAccount(QPainter &p, const QRect &rect, const AssetListRow &row, const
         drawText(p, moneyBox, row.moneyText, s.money, Qt::AlignRight);
 
     const QRectF bar(x, inner.top() + lineH + 8, w, s.barHeight);
+    p.setPen(Qt::NoPen);
     p.setBrush(colorWithOpacity(s.hint, 0.15));
     p.drawRoundedRect(bar, s.barHeight / 2.0, s.barHeight / 2.0);
     if (row.hasLimit && row.share > 0) {
@@ -321,14 +322,15 @@ void paintAmountMask(QPainter &p, const QRectF &box, const QColor &color)
 
 QSize AssetListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    Q_UNUSED(option);
     const auto row = index.data(AssetListModel::RowRole).value<AssetListRow>();
-    const int width = option.rect.width() > 0 ? option.rect.width() : 360;
     if (row.kind == AssetListRow::TopHeader || row.kind == AssetListRow::DebtLoanCard) {
         auto *view = qobject_cast<QAbstractItemView *>(parent());
         QWidget *w = view ? view->indexWidget(index) : nullptr;
-        return QSize(width, w ? w->sizeHint().height() : 0);
+        return QSize(1, w ? w->sizeHint().height() : 0);
     }
-    return QSize(width, assetRowHeight(row, assetRowStyle(currentTheme())));
+    // Rows take the viewport's width; a wider hint would widen the cards.
+    return QSize(1, assetRowHeight(row, assetRowStyle(currentTheme())));
 }
 
 void AssetListDelegate::paint(

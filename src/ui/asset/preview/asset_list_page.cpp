@@ -367,6 +367,8 @@ void AssetListPage::resizeEvent(QResizeEvent *)
 {
     _wide = !Responsive::isMobile(QSizeF(size()));
     layoutBar();
+    // The two cards are index widgets: they follow the new width at once.
+    _list->doItemsLayout();
 }
 
 void AssetListPage::paintEvent(QPaintEvent *)

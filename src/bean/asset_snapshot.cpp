@@ -1,6 +1,13 @@
 #include "bean/asset_snapshot.h"
 
+#include "bean/filter/date_filter.h"
+#include "core/clock/clock.h"
 #include "core/json/json_field.h"
+#include "utils/local_date.h"
+#include "utils/logger/logger.h"
+
+#include <cmath>
+#include <exception>
 
 namespace {
 constexpr const char *kRecord = "AssetSnapshot";
@@ -30,4 +37,63 @@ Json AssetSnapshot::toJson() const
     j["time"] = time;
     j["value"] = value;
     return j;
+}
+
+std::vector<AssetSnapshot> AssetSnapshot::readAll(const std::vector<Json> &maps)
+{
+    std::vector<AssetSnapshot> out;
+    out.reserve(maps.size());
+    for (const Json &map : maps) {
+        try {
+            if (auto s = fromJson(map))
+                out.push_back(std::move(*s));
+        } catch (const std::exception &e) {
+            loge(QStringLiteral("AssetSnapshot: skipped a malformed snapshot ")
+                    + QString::fromStdString(map.dump()),
+                QString::fromUtf8(e.what()));
+        }
+    }
+    return out;
+}
+
+qint64 AssetSnapshot::getDataTimeInSec(int year, int month)
+{
+    const QDate last = normalizedDate(year, month + 1, 0);
+    return localSeconds(last.year(), last.month(), last.day());
+}
+
+qint64 AssetSnapshot::getDataTimeInSec(const DateFilter &monthFilter)
+{
+    return getDataTimeInSec(monthFilter.year, monthFilter.month);
+}
+
+QString AssetSnapshot::newDataId(qint64 assetId, qint64 seconds)
+{
+    return QString::number(assetId) + fromSeconds(seconds).date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+AssetSnapshot AssetSnapshot::newRealtimeSnap(const Asset &account)
+{
+    const QDate today = fromSeconds(nowSeconds()).date();
+    AssetSnapshot s;
+    s.time = localSeconds(today.year(), today.month(), 1);
+    s.dataid = newDataId(account.assetId, s.time);
+    s.assetid = account.assetId;
+    s.userid = account.userid;
+    s.asset = account;
+    s.value = account.getMoneyWithInstalment();
+    s.isCalculated = true;
+    s.isRealtimeValue = true;
+    return s;
+}
+
+double AssetSnapshot::getDisplayValue() const
+{
+    if (adjustedValue)
+        return *adjustedValue;
+    if (asset && asset->stype == Asset::stypeDebt)
+        return -std::fabs(value);
+    if (asset && asset->stype == Asset::stypeLoan)
+        return std::fabs(value);
+    return value;
 }

@@ -1,0 +1,110 @@
+#include "asset/asset_list_presenter.h"
+
+#include "core/eventbus/event_bus.h"
+#include "core/network/api/asset_api.h"
+#include "core/session/session_context.h"
+#include "database/asset_dao.h"
+#include "database/asset_group_dao.h"
+#include "database/currency_dao.h"
+
+#include <QPointer>
+#include <QSet>
+
+QCoro::Task<std::shared_ptr<const CurrencyRates>> AssetListPresenter::loadRates(std::vector<Asset> accounts)
+{
+    const QString base = SessionContext::instance().baseCurrency();
+    QStringList codes { base };
+    for (const Asset &a : accounts) {
+        const QString code = a.currency.value_or(QString());
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    PriceMapRates::PriceMap map;
+    CurrencyDao dao;
+    for (const QString &code : codes) {
+        std::optional<Currency> c = co_await dao.findById(QVariant(code));
+        map.insert(code, std::move(c));
+    }
+    co_return std::make_shared<PriceMapRates>(std::move(map), base);
+}
+
+QCoro::Task<Result<AssetListData>> AssetListPresenter::loadLocal()
+{
+    const QString userId = SessionContext::instance().loginUserId();
+    QPointer<AssetListPresenter> self = this;
+    auto accounts = co_await tableResult(AssetDao().listAllAssets(userId, -1, std::nullopt, true));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!accounts)
+        co_return accounts.failure();
+    auto groups = co_await tableResult(AssetGroupDao().listAllGroups(userId));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!groups)
+        co_return groups.failure();
+    auto rates = co_await tableResult(loadRates(accounts.value()));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!rates)
+        co_return rates.failure();
+    AssetListData data { std::move(accounts.value()), std::move(groups.value()), rates.value() };
+    co_return data;
+}
+
+QCoro::Task<Result<AssetListData>> AssetListPresenter::fetchServer()
+{
+    const QString userId = SessionContext::instance().loginUserId();
+    QPointer<AssetListPresenter> self = this;
+    // Started outside the co_await: a lambda living across it would sit in
+    // the coroutine frame, which unity batches warn about.
+    auto call = serverResult([userId] { return AssetAPI().list(userId, 0); });
+    auto reply = co_await std::move(call);
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!reply)
+        co_return reply.failure();
+    std::vector<Asset> accounts(reply.value().assets.begin(), reply.value().assets.end());
+    std::vector<AssetGroup> groups(reply.value().groups.begin(), reply.value().groups.end());
+    auto saved = co_await tableResult(AssetDao().savePreviewList(userId, accounts, 0));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!saved)
+        co_return saved.failure();
+    auto savedGroups = co_await tableResult(AssetGroupDao().saveGroups(groups));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!savedGroups)
+        co_return savedGroups.failure();
+    auto hidden
+        = co_await tableResult(AssetDao().listAllAssets(userId, Asset::statusHidden, std::nullopt, false));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (hidden)
+        accounts.insert(accounts.end(), hidden.value().begin(), hidden.value().end());
+    auto rates = co_await tableResult(loadRates(accounts));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!rates)
+        co_return rates.failure();
+    AssetListData data { std::move(accounts), std::move(groups), rates.value() };
+    co_return data;
+}
+
+QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
+{
+    QPointer<AssetListPresenter> self = this;
+    account.toggleVisible();
+    auto written = co_await tableResult(AssetDao().insertOrReplace(account));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!written)
+        co_return written.failure();
+    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    const QString userId = SessionContext::instance().loginUserId();
+    const qint64 id = account.assetId;
+    auto call = serverResult([userId, id] { return AssetAPI().visible(userId, id); });
+    auto sent = co_await std::move(call);
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    co_return sent ? Done(std::monostate {}) : Done(sent.failure());
+}

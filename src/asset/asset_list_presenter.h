@@ -1,0 +1,36 @@
+#pragma once
+
+#include "asset/currency_rates.h"
+#include "bean/asset.h"
+#include "bean/asset_group.h"
+#include "core/presenter/presenter.h"
+
+#include <memory>
+#include <vector>
+
+// What the account list shows: the user's accounts, their groups and the
+// prices of the currencies they are kept in.
+struct AssetListData {
+    std::vector<Asset> accounts;
+    std::vector<AssetGroup> groups;
+    std::shared_ptr<const CurrencyRates> rates;
+};
+
+// Loads the account list from the local tables and from the server.
+class AssetListPresenter : public Presenter {
+public:
+    using Presenter::Presenter;
+
+    // Every stored account of the signed-in user (debts and loans too) and
+    // the groups, with the prices of their currencies.
+    QCoro::Task<Result<AssetListData>> loadLocal();
+    // The server's shown accounts and groups, saved locally, then the hidden
+    // ones added back from the local table.
+    QCoro::Task<Result<AssetListData>> fetchServer();
+    // Hides or shows an account locally, then tells the server; a failed
+    // server call keeps the local change.
+    QCoro::Task<Done> toggleVisible(Asset account);
+
+    // The price records of the accounts' currencies and the base currency.
+    static QCoro::Task<std::shared_ptr<const CurrencyRates>> loadRates(std::vector<Asset> accounts);
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/asset/preview/asset_list_model.h"
+#include "ui/theme/app_theme.h"
+
+#include <QStyledItemDelegate>
+
+class QPainter;
+
+// Sizes and colours of the account list, resolved against one theme.
+struct AssetRowStyle {
+    int marginH = 12; // the cards' distance from the list's edges
+    int headerGap = 12; // above every header card
+    int headerHeight = 52;
+    int extraLineHeight = 48;
+    int extraInset = 12;
+    int rowHeight = 58;
+    int creditRowHeight = 82;
+    int paddingH = 16;
+    int iconSize = 34;
+    int iconGap = 12;
+    int dividerIndent = 60;
+    int barHeight = 4;
+    int footerHeight = 24;
+    int guideHeight = 72;
+    double radius = 8;
+    double labelRadius = 3;
+    QColor page;
+    QColor card;
+    QColor input;
+    QColor divider;
+    QColor hint;
+    QColor secondary; // the bar of a card with credit left
+    QColor expense; // overdrawn bars and urgent repayment hints
+    QColor iconBackground;
+    TextStyle title;
+    TextStyle name;
+    TextStyle money;
+    TextStyle small;
+    TextStyle label;
+    bool dark = false;
+};
+AssetRowStyle assetRowStyle(const AppTheme &theme);
+
+int assetRowHeight(const AssetListRow &row, const AssetRowStyle &style);
+// One position of the list, on an image in tests.
+void paintAssetRow(QPainter &p, const QRect &rect, const AssetListRow &row, const AssetRowStyle &style);
+// A coloured label; returns its width.
+int paintAssetLabel(
+    QPainter &p, const QPointF &topLeft, const AssetListLabel &label, const AssetRowStyle &style);
+// Six dots in place of a hidden amount, right-aligned in the box.
+void paintAmountMask(QPainter &p, const QRectF &box, const QColor &color);
+
+// Draws the headers and account rows of an AssetListModel; the two cards on
+// top are widgets of their own and take the height they ask for.
+class AssetListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

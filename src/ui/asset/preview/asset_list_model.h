@@ -1,0 +1,98 @@
+#pragma once
+
+#include "asset/credit/asset_list_label.h"
+
+#include <QAbstractListModel>
+#include <QDate>
+#include <QMetaType>
+
+#include <optional>
+
+class AssetStat;
+struct AssetItem;
+class Asset;
+
+// The grace-period line of the credit header: the card with the longest
+// current period, or no name and "--" when no card is shown.
+struct GraceEntryLine {
+    QString cardName;
+    QString daysText;
+};
+
+// What one position of the account list shows, read in one go by the
+// delegate.
+struct AssetListRow {
+    enum Kind { TopHeader, DebtLoanCard, GroupHeader, Account, Footer };
+    Kind kind = Account;
+    int itemIndex = -1; // in the statistics' rows; -1 for the cards and the footer
+    QString identifier;
+    QString a11yLabel;
+
+    // Headers.
+    QString title;
+    QString totalText; // empty while rates are converted
+    bool folded = false;
+    std::optional<GraceEntryLine> grace; // credit header with extra lines
+    QString installmentText; // empty: no instalment line
+
+    // Accounts.
+    qint64 assetId = -1;
+    bool isCredit = false;
+    QString iconPath;
+    QString name;
+    QString moneyText; // empty while masked
+    bool masked = false;
+    QList<AssetListLabel> labels;
+    bool lastInGroup = false;
+    bool topDivider = true;
+    // Credit cards.
+    QString payDateText;
+    bool payDateUrgent = false; // 1 to 3 days: the expense colour
+    bool hasLimit = false;
+    double share = 0; // of the limit still available, 0..1
+    bool overdrawn = false; // nothing available: a full bar in the expense colour
+    QString availableText; // "Available:" and the amount, or empty
+
+    // Footer.
+    bool empty = false; // no rows at all: the closing guide
+};
+Q_DECLARE_METATYPE(AssetListRow)
+
+// The positions of the account list over one statistics object: the totals
+// header and the debt and loan card (drawn by their own widgets), the
+// headers and account rows that are shown, and the footer.
+class AssetListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { RowRole = Qt::UserRole + 1, IdentifierRole, KindRole, ItemIndexRole };
+
+    explicit AssetListModel(QObject *parent = nullptr);
+
+    // The statistics stay the page's; call rebuild after every change.
+    void setStat(const AssetStat *stat) { _stat = stat; }
+    void setAmountVisible(bool visible) { _amountVisible = visible; }
+    // The grace-period line when a card has its period enabled.
+    void setGraceEntry(std::optional<GraceEntryLine> grace) { _grace = std::move(grace); }
+    void setToday(QDate today) { _today = today; }
+    void rebuild();
+
+    const AssetListRow &rowAt(int row) const { return _rows.at(row); }
+    int rowOf(const QString &identifier) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // The rule of the credit row's repayment hint, for the current month.
+    static QString payDateText(const Asset &card, const QDate &today, bool *urgent = nullptr);
+
+private:
+    AssetListRow headerRow(const AssetItem &item, int index) const;
+    AssetListRow accountRow(const AssetItem &item, int index, bool afterExtraHeader) const;
+    bool hasExtraLines(const AssetItem &header) const;
+
+    const AssetStat *_stat = nullptr;
+    bool _amountVisible = true;
+    std::optional<GraceEntryLine> _grace;
+    QDate _today;
+    QList<AssetListRow> _rows;
+};

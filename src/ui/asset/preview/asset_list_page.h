@@ -1,0 +1,73 @@
+#pragma once
+
+#include "asset/asset_list_presenter.h"
+#include "asset/asset_stat.h"
+#include "assetrecord/data/balance_sheet.h"
+#include "ui/asset/preview/asset_list_model.h"
+#include "ui/base/base_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AssetListModel;
+class AssetGlyphButton;
+class ActivityIndicator;
+class QListView;
+
+// The accounts page of the home: totals, the debt management card and the
+// accounts by type and by the user's groups. It loads from the local tables
+// at once and from the server when opened or asked to.
+class AssetListPage : public QWidget, public BaseState {
+    Q_OBJECT
+public:
+    static constexpr const char *kRouteName = "AssetListPage";
+
+    // `autoLoad` false leaves loading to the caller (previews, tests).
+    explicit AssetListPage(bool autoLoad = true, QWidget *parent = nullptr);
+    ~AssetListPage() override;
+
+    // Rebuilds the rows and totals from these accounts.
+    void updateList(AssetListData data);
+    void doRefresh(bool force);
+    // The grace-period line of the credit header (loaded with the list).
+    void setGraceEntry(std::optional<GraceEntryLine> line);
+
+    const AssetStat &stat() const { return _assetStat; }
+    const BalanceSheet &balanceSheet() const { return _balanceSheet; }
+    AssetListModel *model() const { return _model; }
+    QListView *listView() const { return _list; }
+    bool loading() const { return _loading; }
+    bool wideLayout() const { return _wide; }
+
+protected:
+    EventMap initEventBus() override;
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QCoro::Task<> refreshTask(bool force);
+    QCoro::Task<> refreshLocal();
+    QCoro::Task<> loadGraceEntry();
+    void rebuildRows();
+    void onRowClicked(const QModelIndex &index, QPoint pos);
+    void layoutBar();
+    void openPage(const QString &page, QVariantMap params = {});
+    void onAdd();
+    void showMore();
+
+    AssetStat _assetStat;
+    BalanceSheet _balanceSheet { 0 };
+    std::vector<AssetGroup> _groups;
+    AssetListPresenter *_presenter;
+    AssetListModel *_model;
+    QListView *_list;
+    ActivityIndicator *_spinner;
+    QWidget *_bar;
+    AssetGlyphButton *_eye;
+    AssetGlyphButton *_refresh;
+    AssetGlyphButton *_add;
+    AssetGlyphButton *_more;
+    bool _loading = true;
+    bool _wide = true;
+    int _loadSerial = 0;
+};

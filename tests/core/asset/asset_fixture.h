@@ -1,0 +1,86 @@
+#pragma once
+
+#include "asset/currency_rates.h"
+#include "bean/asset.h"
+#include "bean/asset_group.h"
+
+#include <memory>
+
+// Small account records for the statistics tests.
+namespace asset_fixture {
+
+inline Asset account(
+    qint64 id, int type, double money, const char *currency = "", int incount = 1, int status = 0)
+{
+    Asset a(QStringLiteral("u1"));
+    a.assetId = id;
+    a.name = QStringLiteral("a%1").arg(id);
+    a.type = type;
+    a.money = money;
+    a.incount = incount;
+    a.status = status;
+    a.createtime = id;
+    if (*currency)
+        a.currency = QString::fromLatin1(currency);
+    return a;
+}
+
+inline Asset debtLoan(
+    qint64 id, int stype, double money, const char *currency = "", double principal = 0, int status = 0)
+{
+    Asset a = account(id, Asset::typeDebtLoan, money, currency, 1, status);
+    a.stype = stype;
+    LoanInfo loan;
+    loan.money = principal;
+    a.loanInfo = loan;
+    return a;
+}
+
+inline Asset card(qint64 id, double money, double instalment = 0, const char *currency = "", int incount = 1)
+{
+    Asset a = account(id, Asset::typeCredit, money, currency, incount);
+    a.creditInfo = CreditInfo();
+    if (instalment != 0) {
+        Installment plan;
+        plan.money = instalment;
+        plan.totalMoney = instalment;
+        plan.totalCount = 1;
+        plan.count = 0;
+        a.installmentList.push_back(plan);
+    }
+    return a;
+}
+
+inline Asset inGroup(Asset a, const char *group)
+{
+    a.groupId = QString::fromLatin1(group);
+    return a;
+}
+
+inline AssetGroup group(const char *id, const char *name)
+{
+    AssetGroup g;
+    g.id = QString::fromLatin1(id);
+    g.name = QString::fromLatin1(name);
+    return g;
+}
+
+inline Currency currency(const char *code, double price)
+{
+    Currency c;
+    c.symbol = QString::fromLatin1(code);
+    c.baseprice = price;
+    return c;
+}
+
+// CNY base; USD at 7, HKD at 0.9.
+inline std::shared_ptr<const CurrencyRates> rates(PriceMapRates::PriceMap extra = {})
+{
+    PriceMapRates::PriceMap map { { QStringLiteral("CNY"), currency("CNY", 1) },
+        { QStringLiteral("USD"), currency("USD", 7) }, { QStringLiteral("HKD"), currency("HKD", 0.9) } };
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return std::make_shared<PriceMapRates>(map, QStringLiteral("CNY"));
+}
+
+} // namespace asset_fixture

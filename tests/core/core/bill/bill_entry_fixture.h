@@ -4,14 +4,16 @@
 #include "bean/asset.h"
 #include "bean/category.h"
 #include "core/bill/calculate_panel_state.h"
-#include "core/config/user_api_configs.h"
 #include "core/bill/submit_bill_presenter.h"
+#include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "database/asset_dao.h"
+#include "utils/decimal.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,7 +40,7 @@ public:
 // A signed-in user on the stand-in server, a fresh database with a few
 // accounts of that user, and the entry page's presenter over them.
 class BillEntryFixture : public SyncFixture {
-protected:
+public:
     static constexpr qint64 A = 101; // cash, 100
     static constexpr qint64 B = 102; // bank, 50
     static constexpr qint64 C = 103; // credit card, -500, repaid at 1000
@@ -119,6 +121,14 @@ protected:
         c.bookId = bookId;
         c.name = QStringLiteral("cate%1").arg(id);
         return c;
+    }
+
+    // Arguments of an opening, written by `fill`.
+    static SubmitBillArgs args(const std::function<void(SubmitBillArgs &)> &fill)
+    {
+        SubmitBillArgs a;
+        fill(a);
+        return a;
     }
 
     // Waits for the save that `onSave` started; its outcome.

@@ -141,8 +141,9 @@ TEST(CalculatePanelStateTest, DigitDecimalOperatorAndDeleteLimits)
         EXPECT_EQ(pad.toasts.value(0), c.toast);
         // The page hears of every taken editing key and of no refused one.
         ASSERT_EQ(pad.values.size(), taken ? 1 : 0);
-        if (taken)
+        if (taken) {
             EXPECT_EQ(pad.values[0].second, pad.state.text());
+        }
     }
 }
 

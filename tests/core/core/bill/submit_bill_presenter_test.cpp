@@ -4,6 +4,7 @@
 #include "bill_entry_fixture.h"
 #include "core/bill/bill_delete_operation.h"
 #include "core/bill/calculate_panel_state.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "generated/l10n/s.h"
 
 #include <functional>
@@ -150,7 +151,10 @@ TEST_F(SubmitBillPresenterTest, RepaymentMovesTheCardsLastRepaymentTimeOnlyForwa
 {
     for (const qint64 time : { qint64(500), qint64(5000) }) {
         SCOPED_TRACE(time);
-        auto p = open({ .billTime = time, .initType = Bill::Transfer });
+        auto p = open(args([&](auto &a) {
+            a.billTime = time;
+            a.initType = Bill::Transfer;
+        }));
         p->onPageChange(2);
         p->onRepaymentSwitched(true, 2);
         ASSERT_EQ(p->billType(), Bill::CreditRepay);
@@ -234,7 +238,7 @@ TEST_F(SubmitBillPresenterTest, EditsMoveBalancesByTheDifferenceAndLogTheChanged
         const auto before = balances();
         const int logs = int(logRows().size());
 
-        auto p = open({ .editBill = created });
+        auto p = open(args([&](auto &a) { a.editBill = created; }));
         ASSERT_TRUE(p->isEdit());
         c.edit(*this, *p);
         ASSERT_TRUE(p->onSave(false)) << view.toasts.join(';').toStdString();
@@ -270,7 +274,7 @@ TEST_F(SubmitBillPresenterTest, AnUnchangedEditWritesNoAccountAndNoLog)
     QList<QVariant> announced;
     auto listener = eventBus().addListener(
         QStringLiteral("asset.detail_change_single"), [&](const QVariant &v) { announced << v; });
-    auto p = open({ .editBill = stored(lastSaved->id) });
+    auto p = open(args([&](auto &a) { a.editBill = stored(lastSaved->id); }));
     ASSERT_TRUE(p->onSave(false));
     ASSERT_TRUE(finish(*p));
     pumpEvents(EventBus::debounceMs + 100);
@@ -297,11 +301,13 @@ TEST_F(SubmitBillPresenterTest, ASecondSaveWhileOneIsWrittenDoesNothing)
         }
         const int bills = rowCount(QStringLiteral("user_bill"));
         const double was = balance(A);
-        auto p = open({ .editBill = editBill });
+        auto p = open(args([&](auto &a) { a.editBill = editBill; }));
         p->onChooseAsset(Bill::Spend, accountRecord(A));
         amount(*p, "30");
         // Enter held down: the keypad hands every repeat to the save.
-        CalculatePanelState pad({ .onSave = [&](bool more, double) { return p->onSave(more); } }, !edit);
+        CalculatePanelState::Callbacks callbacks;
+        callbacks.onSave = [&](bool more, double) { return p->onSave(more); };
+        CalculatePanelState pad(callbacks, !edit);
         pad.setText(QStringLiteral("30"));
         EXPECT_TRUE(pad.onKeyboardInput(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true));
         pad.setText(QStringLiteral("30"));
@@ -344,7 +350,7 @@ TEST_F(SubmitBillPresenterTest, AFailedWriteChangesNothingSaysSoAndKeepsTheAmoun
 TEST_F(SubmitBillPresenterTest, BalancesAreReadFreshAndPlaceholdersAreNeverStored)
 {
     // The page holds A at 100; a pull moves it to 200 before the save.
-    auto p = open({ .initAssetId = A });
+    auto p = open(args([](auto &a) { a.initAssetId = A; }));
     ASSERT_TRUE(p->chooseAsset());
     EXPECT_DOUBLE_EQ(p->chooseAsset()->money, 100);
     putAccount(A, 200);
@@ -356,7 +362,7 @@ TEST_F(SubmitBillPresenterTest, BalancesAreReadFreshAndPlaceholdersAreNeverStore
     // An account known only by its id is shown, saved into the bill, never stored.
     const qint64 missing = 999;
     const int accounts = rowCount(QStringLiteral("user_asset"));
-    auto q = open({ .initAssetId = missing });
+    auto q = open(args([&](auto &a) { a.initAssetId = missing; }));
     ASSERT_TRUE(q->chooseAsset());
     EXPECT_EQ(q->chooseAsset()->name, QStringLiteral("999"));
     amount(*q, "5");
@@ -492,7 +498,7 @@ TEST_F(SubmitBillPresenterTest, SignedOutTheSaveStoresTheBillWithoutAPush)
 
 TEST_F(SubmitBillPresenterTest, RecordMoreStartsANewBillOneSecondLater)
 {
-    auto p = open({ .billTime = 1700000000 });
+    auto p = open(args([](auto &a) { a.billTime = 1700000000; }));
     p->onChooseAsset(Bill::Spend, accountRecord(A));
     amount(*p, "10");
     p->setRemark(QStringLiteral("lunch"));
@@ -531,7 +537,7 @@ TEST_F(SubmitBillPresenterTest, OpeningInEachModeSetsTheInitialState)
     source.extra->rfds->set(9, 1);
     source.setFlag(1);
 
-    auto edit = open({ .editBill = source });
+    auto edit = open(args([&](auto &a) { a.editBill = source; }));
     EXPECT_TRUE(edit->isEdit());
     EXPECT_EQ(edit->tabs().titles, QStringList { S::spend() });
     EXPECT_EQ(edit->time(), 1600000000);
@@ -544,7 +550,11 @@ TEST_F(SubmitBillPresenterTest, OpeningInEachModeSetsTheInitialState)
     EXPECT_EQ(edit->chooseAsset()->assetId, A);
     EXPECT_EQ(view.keypad, QStringLiteral("100.00"));
 
-    auto copy = open({ .billTime = 1700000000, .editBill = source, .isCopy = true });
+    auto copy = open(args([&](auto &a) {
+        a.billTime = 1700000000;
+        a.editBill = source;
+        a.isCopy = true;
+    }));
     EXPECT_TRUE(copy->isCopy());
     EXPECT_FALSE(copy->isEdit());
     EXPECT_EQ(copy->time(), 1700000000) << "a copy never takes the source's time";
@@ -554,7 +564,7 @@ TEST_F(SubmitBillPresenterTest, OpeningInEachModeSetsTheInitialState)
     EXPECT_FALSE(lastSaved->extra->rfds.has_value()) << "a copy loses the refund links";
     EXPECT_DOUBLE_EQ(lastSaved->money, 95);
 
-    auto fresh = open({ .initType = Bill::Transfer });
+    auto fresh = open(args([](auto &a) { a.initType = Bill::Transfer; }));
     EXPECT_EQ(fresh->tabs().titles, (QStringList { S::spend(), S::income(), S::transfer() }));
     EXPECT_EQ(fresh->tabs().index, 2);
     EXPECT_EQ(fresh->billType(), Bill::Transfer);

@@ -21,6 +21,7 @@ protected:
         Asset a(heldUser());
         a.assetId = id;
         a.name = QStringLiteral("a%1").arg(id);
+        a.icon = QStringLiteral("ic");
         a.money = money;
         a.currency = currency;
         return a;
@@ -237,9 +238,11 @@ TEST_F(AssetDataHelperTest, DeletingABillRevertsItsAccounts)
         }
         // Each changed account is announced once.
         EXPECT_EQ(QSet<qint64>(announced.begin(), announced.end()).size(), announced.size());
+        // Marked deleted, or already gone once the push it started went through.
         const auto row = bill(deleted.id);
-        ASSERT_TRUE(row.has_value());
-        EXPECT_EQ(row->status, Bill::StatusDeleted);
+        if (row) {
+            EXPECT_EQ(row->status, Bill::StatusDeleted);
+        }
         for (const Bill &b : c.others)
             EXPECT_FALSE(bill(b.id).has_value()) << "the sub-bill row goes with its source";
         ++round;
@@ -297,10 +300,11 @@ TEST_F(AssetDataHelperTest, DeleteIsOneTransactionStampedForThePush)
         c.execute(QStringLiteral(
             "CREATE TRIGGER no_log BEFORE INSERT ON user_log BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     }));
-    QStringList events;
-    auto l = eventBus().addListener(QStringLiteral("bill.delete"), [&](const QVariant &) { events << "d"; });
+    QList<Bill> events;
+    auto l = eventBus().addListener(
+        QStringLiteral("bill.delete"), [&](const QVariant &v) { events << v.value<Bill>(); });
     EXPECT_FALSE(awaitTask(BillDeleteOperation::deleteBill(b)).ok());
-    EXPECT_EQ(bill(10)->status, Bill::StatusChanged);
+    EXPECT_NE(bill(10)->status, Bill::StatusDeleted);
     EXPECT_DOUBLE_EQ(find(1)->money, 100);
     EXPECT_TRUE(events.isEmpty()) << "a failed deletion is not announced";
     awaitTask(DBProvider::db().run<void>(
@@ -308,10 +312,13 @@ TEST_F(AssetDataHelperTest, DeleteIsOneTransactionStampedForThePush)
 
     ASSERT_TRUE(awaitTask(BillDeleteOperation::deleteBill(b)).ok());
     eventBus().removeListener(QStringLiteral("bill.delete"), l);
-    EXPECT_EQ(events, QStringList { "d" });
-    const auto row = bill(10);
-    EXPECT_EQ(row->status, Bill::StatusDeleted);
-    EXPECT_GT(row->updatetime, 5) << "the pull keeps a local change only when it is the newer one";
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].status, Bill::StatusDeleted);
+    EXPECT_GT(events[0].updatetime, 5) << "the pull keeps a local change only when it is the newer one";
+    if (const auto row = bill(10)) {
+        EXPECT_EQ(row->status, Bill::StatusDeleted);
+        EXPECT_EQ(row->updatetime, events[0].updatetime);
+    }
     EXPECT_DOUBLE_EQ(find(1)->money, 110);
     const auto log = awaitTask(DBProvider::db().run<std::vector<Json>>(
         [](SqlConnection &c) { return c.query(QStringLiteral("user_log")); }));

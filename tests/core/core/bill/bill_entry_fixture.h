@@ -65,6 +65,7 @@ public:
         Asset a(heldUser());
         a.assetId = id;
         a.name = QStringLiteral("acct%1").arg(id);
+        a.icon = QStringLiteral("ic");
         a.money = money;
         a.type = type;
         a.currency = currency;

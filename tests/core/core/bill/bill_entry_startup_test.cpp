@@ -85,6 +85,7 @@ TEST_F(BillEntryStartupTest, TheSignedInUserAndBaseCurrencyReachTheEntryPageThro
     Asset cash(QStringLiteral("u77"));
     cash.assetId = 5;
     cash.name = QStringLiteral("cash");
+    cash.icon = QStringLiteral("ic");
     cash.money = 100;
     ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash)));
 

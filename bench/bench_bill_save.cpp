@@ -41,7 +41,7 @@ Db &database()
             Asset a(QStringLiteral("u1"));
             a.assetId = id;
             a.name = QStringLiteral("acct%1").arg(id);
-        a.icon = QStringLiteral("ic");
+            a.icon = QStringLiteral("ic");
             a.money = 1000;
             x.conn->insert(AssetDao::kTable, a.toDbJson(), true);
         }

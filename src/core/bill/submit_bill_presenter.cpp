@@ -725,7 +725,9 @@ void SubmitBillPresenter::afterSaveBill(bool isRecordMore, const Bill &bill)
         summary << *bill.category->name;
     if (bill.remark)
         summary << *bill.remark;
-    summary << Bill::getBillTitle(bill.type) << money(bill.money);
+    summary << (BillTypeIsTransfer(bill.type) ? S::transfer()
+                                              : (bill.type == Bill::Income ? S::income() : S::spend()))
+            << money(bill.money);
     summary.removeAll(QString());
     if (_view)
         _view->announce(S::a11y_save_success(summary.join(QLatin1Char(' '))));

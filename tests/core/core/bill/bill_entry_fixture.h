@@ -9,6 +9,7 @@
 #include "core/eventbus/event_bus.h"
 #include "database/asset_dao.h"
 #include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -51,6 +52,8 @@ public:
     void SetUp() override
     {
         SyncFixture::SetUp();
+        // The separators the start-up fixes before any amount is typed.
+        DVMoneyFormatter::initFromNative();
         // The coupon chip is shown.
         UserApiConfigs::updateUserSwitch(QStringLiteral("couponon"), 1);
         putAccount(A, 100);

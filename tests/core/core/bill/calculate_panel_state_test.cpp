@@ -3,12 +3,19 @@
 
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using K = CalculatePanelState;
+
+// The separators the start-up fixes before any amount is typed.
+class CalculatePanelStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { DVMoneyFormatter::initFromNative(); }
+};
 
 // A keypad whose calls are recorded.
 struct Pad {
@@ -55,7 +62,7 @@ struct Pad {
     }
 };
 
-TEST(CalculatePanelStateTest, EvaluatesEveryAmountTextOfTheEntryPage)
+TEST_F(CalculatePanelStateTest, EvaluatesEveryAmountTextOfTheEntryPage)
 {
     const struct {
         std::optional<QString> text;
@@ -80,7 +87,7 @@ TEST(CalculatePanelStateTest, EvaluatesEveryAmountTextOfTheEntryPage)
 
 // Each row types keys from a starting text and expects the text after them,
 // the refusal toast of the last key (empty: none) and whether it was taken.
-TEST(CalculatePanelStateTest, DigitDecimalOperatorAndDeleteLimits)
+TEST_F(CalculatePanelStateTest, DigitDecimalOperatorAndDeleteLimits)
 {
     const QString tooLarge = S::bill_money_too_large();
     const QString twoDecimals = S::calculator_two_long_digital();
@@ -147,7 +154,7 @@ TEST(CalculatePanelStateTest, DigitDecimalOperatorAndDeleteLimits)
     }
 }
 
-TEST(CalculatePanelStateTest, SaveAndAgainHandTheEvaluatedAmountOver)
+TEST_F(CalculatePanelStateTest, SaveAndAgainHandTheEvaluatedAmountOver)
 {
     ScopedManualClock clock(1'000'000);
     Pad pad;
@@ -179,7 +186,7 @@ TEST(CalculatePanelStateTest, SaveAndAgainHandTheEvaluatedAmountOver)
     EXPECT_TRUE(editing.saves.isEmpty());
 }
 
-TEST(CalculatePanelStateTest, PhysicalKeysMapToKeypadKeys)
+TEST_F(CalculatePanelStateTest, PhysicalKeysMapToKeypadKeys)
 {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers pad = Qt::KeypadModifier;

@@ -1,26 +1,65 @@
-// Painting bill rows through the list model and its delegate, 100,000 rows,
-// beside the bare painter calls one row needs.
+// Painting bill rows through the list model and its delegate, beside the
+// bare painter calls of one row. Rows are 400 x 60 with a category icon,
+// a title from twenty categories, a remark on a third of the bills and an
+// amount that seldom repeats; the painter and its image are reused and
+// the fonts are loaded before the clock starts.
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
-constexpr int kRows = 100000;
+// DOVANE_BENCH_ROWS paints fewer rows, for a run under a profiler.
+const int kRows = qEnvironmentVariableIsSet("DOVANE_BENCH_ROWS")
+    ? qEnvironmentVariableIntValue("DOVANE_BENCH_ROWS")
+    : 100000;
+constexpr int kWidth = 400;
+constexpr int kViewportHeight = 720;
+
+// Twenty categories, each with its own icon file.
+QList<Category> categories(const QString &dir)
+{
+    const QStringList names { "餐饮", "交通", "购物", "日用", "蔬菜", "水果", "零食", "运动", "娱乐", "通讯",
+        "服饰", "美容", "住房", "居家", "孩子", "长辈", "社交", "旅行", "数码", "Salary" };
+    QList<Category> out;
+    for (int i = 0; i < names.size(); ++i) {
+        QImage icon(96, 96, QImage::Format_ARGB32);
+        icon.fill(Qt::transparent);
+        {
+            QPainter p(&icon);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::black);
+            p.drawRoundedRect(QRectF(8 + i, 8, 80 - i, 80), 12, 12);
+        }
+        const QString path = dir + QStringLiteral("/cat_%1.png").arg(i);
+        icon.save(path);
+        Category c;
+        c.id = i + 1;
+        c.name = names[i];
+        c.icon = path;
+        out.push_back(c);
+    }
+    return out;
+}
 
 BillListModel &model()
 {
+    static QTemporaryDir icons;
     static std::unique_ptr<BillListModel> m = [] {
+        const QList<Category> cats = categories(icons.path());
         QList<Bill> bills;
         bills.reserve(kRows);
         const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(12, 0)).toSecsSinceEpoch();
@@ -28,10 +67,11 @@ BillListModel &model()
             Bill b;
             b.id = i + 1;
             b.type = i % 5 == 0 ? Bill::Income : Bill::Spend;
-            b.money = 10 + (i % 997) * 1.25;
+            b.money = 1 + (i * 7919 % 100000) / 100.0;
             b.time = start + qint64(i) * 3 * 3600; // eight bills a day
+            b.category = cats[(i * 13) % cats.size()];
             if (i % 3 == 0)
-                b.remark = QStringLiteral("Lunch with the team %1").arg(i % 50);
+                b.remark = QStringLiteral("和同事吃午饭 lunch #%1").arg(i);
             bills.push_back(b);
         }
         auto list = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(true));
@@ -41,11 +81,27 @@ BillListModel &model()
     return *m;
 }
 
-void BM_DelegatePaintsRow(benchmark::State &state)
+// Fonts and glyphs are loaded by one paint of each kind of row, then every
+// cache starts empty.
+void warmUp(BillListModel &m)
+{
+    QImage scratch(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    BillListDelegate warm;
+    QStyleOptionViewItem option;
+    option.rect = scratch.rect();
+    for (int row = 0; row < 4; ++row)
+        warm.paint(&p, option, m.index(row));
+    IconPixmapCache::instance().clear();
+}
+
+// Each row painted once, as a list paints a row the first time it shows.
+void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
 {
     BillListModel &m = model();
+    warmUp(m);
     BillListDelegate delegate;
-    QImage target(360, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage target(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&target);
     QStyleOptionViewItem option;
     option.rect = target.rect();
@@ -57,30 +113,80 @@ void BM_DelegatePaintsRow(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["rows"] = rows;
+    state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
 }
-BENCHMARK(BM_DelegatePaintsRow)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelegatePaintsEachRowOnce)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the fills and texts of one bill row, with no model, roles or
-// style lookups.
+// Scrolling down a 720-high view 24 pixels a frame: the view moves what it
+// has drawn and paints the rows that touch the uncovered strip, so a row is
+// painted a few times while it comes in.
+void BM_DelegateScrollsTheList(benchmark::State &state)
+{
+    BillListModel &m = model();
+    warmUp(m);
+    BillListDelegate delegate;
+    QImage target(kWidth, kViewportHeight, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&target);
+    // The paints of the frames, worked out before the clock starts: the
+    // first frame fills the view, each later one its uncovered strip.
+    struct Paint {
+        int row;
+        QRect rect;
+    };
+    std::vector<Paint> paints;
+    paints.reserve(kRows);
+    int top = 0, first = 0;
+    std::vector<int> tops; // of each row, and the end of the last
+    for (int r = 0; r < m.rowCount(); ++r) {
+        tops.push_back(top);
+        top += delegate.sizeHint({}, m.index(r)).height();
+    }
+    tops.push_back(top);
+    for (int scroll = 0; int(paints.size()) < kRows; scroll += 24) {
+        const int stripTop = scroll == 0 ? 0 : scroll + kViewportHeight - 24;
+        const int stripBottom = scroll + kViewportHeight;
+        while (first + 2 < int(tops.size()) && tops[first + 1] <= stripTop)
+            ++first;
+        if (stripBottom > tops.back())
+            break;
+        for (int r = first; tops[r] < stripBottom && r + 1 < int(tops.size()); ++r)
+            paints.push_back({ r, QRect(0, tops[r] - scroll, kWidth, tops[r + 1] - tops[r]) });
+    }
+    QStyleOptionViewItem option;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Paint &paint = paints[i++ % paints.size()];
+        option.rect = paint.rect;
+        delegate.paint(&p, option, m.index(paint.row));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
+}
+BENCHMARK(BM_DelegateScrollsTheList)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the fills and texts of one bill row drawn the plain way
+// (laid out on every call), with no model, roles or style lookups.
 void BM_BarePainterCalls(benchmark::State &state)
 {
-    QImage target(360, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage target(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing);
     const BillRowStyle style = billRowStyle(currentTheme());
     const QFont title = style.title.font(), sub = style.subtitle.font(), money = style.money.font();
-    const QString t = QStringLiteral("Food"), s = QStringLiteral("Lunch with the team 7"),
+    const QString t = QStringLiteral("餐饮"), s = QStringLiteral("和同事吃午饭 lunch #7"),
                   m = QStringLiteral("-1,234.50");
     for (auto _ : state) {
         p.fillRect(target.rect(), style.background);
+        p.setPen(Qt::NoPen);
         p.setBrush(style.iconBackground);
         p.drawEllipse(QRectF(16, 12, 36, 36));
+        p.setPen(style.money.color);
         p.setFont(money);
-        p.drawText(QRect(64, 0, 280, 60), Qt::AlignRight | Qt::AlignVCenter, m);
+        p.drawText(QRect(64, 0, kWidth - 80, 60), Qt::AlignRight | Qt::AlignVCenter, m);
         p.setFont(title);
-        p.drawText(QRect(64, 10, 180, 20), Qt::AlignLeft | Qt::AlignBottom, t);
+        p.drawText(QRect(64, 10, 200, 20), Qt::AlignLeft | Qt::AlignBottom, t);
         p.setFont(sub);
-        p.drawText(QRect(64, 32, 180, 18), Qt::AlignLeft | Qt::AlignTop, s);
+        p.drawText(QRect(64, 32, 200, 18), Qt::AlignLeft | Qt::AlignTop, s);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -91,6 +197,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
     ThemeState::instance().setThemeId(kThemeIdLight);
     RecordServices::instance().text = [](const QString &key) { return key; };
     benchmark::Initialize(&argc, argv);

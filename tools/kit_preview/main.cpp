@@ -324,7 +324,6 @@ int main(int argc, char **argv)
         const QImage switched = grabImage(frame.get());
         ok = save(dir, name + "_switched_to_dark", switched) && ok;
         const int diff = differing(switched, darkBuilt);
-        // Only running spinners may differ (their phase moves between grabs).
         std::printf("%s after the switch: %d pixels differ from the dark build\n", s.name, diff);
     }
     return ok ? 0 : 1;

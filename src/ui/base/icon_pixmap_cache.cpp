@@ -1,6 +1,7 @@
 #include "ui/base/icon_pixmap_cache.h"
 
 #include "core/image/network_image_cache.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
 
 #include <QPainter>
@@ -28,6 +29,7 @@ IconPixmapCache::IconPixmapCache()
 void IconPixmapCache::clear()
 {
     _images.clear();
+    _badges.clear();
     _decodes = 0;
 }
 
@@ -82,5 +84,47 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
     if (_images.size() >= kMaxEntries)
         _images.clear();
     _images.insert(key, img);
+    return img;
+}
+
+QImage IconPixmapCache::badge(const Badge &b)
+{
+    if (b.size <= 0)
+        return {};
+    const BadgeKey key { b.path, b.path.isEmpty() ? b.letter : QString(), b.size, b.iconPercent,
+        b.background.rgba(), b.foreground.rgba(), b.dpr };
+    if (auto it = _badges.constFind(key); it != _badges.constEnd())
+        return *it;
+
+    const QSize pixels = (QSizeF(b.size, b.size) * b.dpr).toSize();
+    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(b.dpr);
+    img.fill(Qt::transparent);
+    bool complete = true;
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, b.size, b.size);
+        p.setPen(Qt::NoPen);
+        p.setBrush(b.background);
+        p.drawEllipse(box);
+        const double inner = b.size * b.iconPercent;
+        const QRectF innerBox(box.center().x() - inner / 2, box.center().y() - inner / 2, inner, inner);
+        if (b.path.isEmpty()) {
+            p.setFont(TextStyle { inner * 0.8, 800, b.foreground }.font());
+            p.setPen(b.foreground);
+            p.drawText(box, Qt::AlignCenter, b.letter);
+        } else {
+            const QImage icon = this->icon(b.path, (innerBox.size() * b.dpr).toSize(), b.foreground);
+            complete = !icon.isNull();
+            if (complete)
+                p.drawImage(innerBox, icon);
+        }
+    }
+    if (!complete)
+        return img;
+    if (_badges.size() >= kMaxEntries)
+        _badges.clear();
+    _badges.insert(key, img);
     return img;
 }

@@ -19,8 +19,24 @@ public:
     // image not downloaded yet is requested and not remembered as missing.
     QImage icon(const QString &path, QSize pixelSize, QColor tint = {});
 
+    // The round icon of a list row: a disc of `background`, `size` across,
+    // holding the icon at `path` tinted `foreground` at `iconPercent` of the
+    // diameter, or `letter` when there is no path. Made at `dpr` so it is
+    // drawn at its top left without scaling. While its icon is still being
+    // downloaded the disc alone comes back, not remembered.
+    struct Badge {
+        QString path;
+        QString letter;
+        int size = 40;
+        double iconPercent = 0.6;
+        QColor background;
+        QColor foreground;
+        qreal dpr = 1;
+    };
+    QImage badge(const Badge &badge);
+
     void clear();
-    int size() const { return int(_images.size()); }
+    int size() const { return int(_images.size() + _badges.size()); }
     // How many images were decoded since the last clear.
     int decodeCount() const { return _decodes; }
 
@@ -38,6 +54,22 @@ private:
         return qHashMulti(seed, k.path, k.size.width(), k.size.height(), k.tint, k.tinted);
     }
 
+    struct BadgeKey {
+        QString path;
+        QString letter;
+        int size;
+        double iconPercent;
+        QRgb background;
+        QRgb foreground;
+        qreal dpr;
+        bool operator==(const BadgeKey &) const = default;
+    };
+    friend size_t qHash(const BadgeKey &k, size_t seed)
+    {
+        return qHashMulti(seed, k.path, k.letter, k.size, k.iconPercent, k.background, k.foreground, k.dpr);
+    }
+
     QHash<Key, QImage> _images;
+    QHash<BadgeKey, QImage> _badges;
     int _decodes = 0;
 };

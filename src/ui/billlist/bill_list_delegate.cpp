@@ -5,12 +5,62 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
+#include <QTransform>
 
 #include <algorithm>
-#include <iterator>
-#include <optional>
+#include <cmath>
+
+namespace {
+// Well past the rows of a few screens; past it the text cache starts again.
+constexpr int kMaxTexts = 4096;
+} // namespace
+
+void BillRowTextCache::setStyles(const std::array<TextStyle, SlotCount> &styles)
+{
+    bool same = _hasStyles;
+    for (int i = 0; same && i < SlotCount; ++i)
+        same = styles[i].size == _styles[i].size && styles[i].weight == _styles[i].weight;
+    if (same)
+        return;
+    _styles = styles;
+    for (int i = 0; i < SlotCount; ++i)
+        _fonts[i] = styles[i].font();
+    _hasStyles = true;
+    _texts.clear();
+    _layouts = 0;
+}
+
+QStaticText BillRowTextCache::insert(Key key, const QString &shown)
+{
+    if (_texts.size() >= kMaxTexts)
+        _texts.clear();
+    QStaticText st(shown);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), _fonts[key.slot]);
+    ++_layouts;
+    _texts.insert(std::move(key), st);
+    return st;
+}
+
+QStaticText BillRowTextCache::text(Slot slot, const QString &text, int maxWidth)
+{
+    // The text as it is: most texts fit and share this one entry whatever
+    // width their row leaves them. Copies share the laid-out glyphs.
+    Key whole { text, slot, -1 };
+    auto it = _texts.constFind(whole);
+    const QStaticText full = it != _texts.constEnd() ? *it : insert(whole, text);
+    if (maxWidth < 0 || full.size().width() <= maxWidth)
+        return full;
+    Key fitted { text, slot, maxWidth };
+    if (auto e = _texts.constFind(fitted); e != _texts.constEnd())
+        return *e;
+    const QString elided = QFontMetricsF(_fonts[slot]).elidedText(text, Qt::ElideRight, maxWidth);
+    return insert(std::move(fitted), elided);
+}
 
 BillRowStyle billRowStyle(const AppTheme &theme)
 {
@@ -35,92 +85,93 @@ QColor billRowMoneyColor(int billType, const BillRowStyle &style)
 }
 
 namespace {
-// Fonts are built once per style, not per row.
-struct Fonts {
-    QFont groupTitle, groupTotal, title, subtitle, money;
-    explicit Fonts(const BillRowStyle &s)
-        : groupTitle(s.groupTitle.font())
-        , groupTotal(s.groupTotal.font())
-        , title(s.title.font())
-        , subtitle(s.subtitle.font())
-        , money(s.money.font())
-    {
-    }
-};
+using Slot = BillRowTextCache::Slot;
 
-const Fonts &fontsFor(const BillRowStyle &s)
+void useStyle(BillRowTextCache &texts, const BillRowStyle &s)
 {
-    static std::optional<Fonts> cached;
-    static double key[5] = {};
-    const double now[5]
-        = { s.groupTitle.size, s.groupTotal.size, s.title.size, s.subtitle.size, s.money.size };
-    if (!cached || !std::equal(std::begin(now), std::end(now), std::begin(key))) {
-        cached.emplace(s);
-        std::copy(std::begin(now), std::end(now), std::begin(key));
-    }
-    return *cached;
+    texts.setStyles({ s.groupTitle, s.groupTotal, s.title, s.subtitle, s.money });
+}
+
+void draw(
+    QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &color, QPointF at, const QStaticText &text)
+{
+    p.setFont(texts.font(slot));
+    p.setPen(color);
+    p.drawStaticText(at, text);
 }
 } // namespace
 
-void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style)
+void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style,
+    BillRowTextCache &texts)
 {
-    const Fonts &f = fontsFor(style);
+    useStyle(texts, style);
     const QRect inner = rect.adjusted(style.paddingH, 0, -style.paddingH, 0);
+    const double midY = rect.top() + rect.height() / 2.0;
     if (row.isGroup) {
         p.fillRect(rect, style.groupBackground);
-        p.setFont(f.groupTotal);
-        p.setPen(style.groupTotal.color);
-        QRect totalBox;
-        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, row.groupTotal, &totalBox);
-        p.setFont(f.groupTitle);
-        p.setPen(style.groupTitle.color);
-        const QRect titleBox = inner.adjusted(0, 0, -(totalBox.width() + 8), 0);
-        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(f.groupTitle).elidedText(row.groupTitle, Qt::ElideRight, titleBox.width()));
+        const QStaticText total = texts.text(Slot::GroupTotal, row.groupTotal);
+        const QSizeF totalSize = total.size();
+        draw(p, texts, Slot::GroupTotal, style.groupTotal.color,
+            { inner.right() + 1 - totalSize.width(), midY - totalSize.height() / 2 }, total);
+        const int titleWidth = std::max(0, inner.width() - int(std::ceil(totalSize.width())) - 8);
+        const QStaticText title = texts.text(Slot::GroupTitle, row.groupTitle, titleWidth);
+        draw(p, texts, Slot::GroupTitle, style.groupTitle.color,
+            { double(inner.left()), midY - title.size().height() / 2 }, title);
         return;
     }
     p.fillRect(rect, style.background);
-    // The round category icon.
-    const QRect icon(
-        inner.left(), rect.top() + (rect.height() - style.iconSize) / 2, style.iconSize, style.iconSize);
-    CircleImage circle;
-    circle.background = style.iconBackground;
-    circle.foreground = style.iconForeground;
-    circle.imagePath = row.iconPath;
-    circle.placeHolder = row.placeholder;
-    circle.size = style.iconSize;
-    paintCircleImage(p, icon.topLeft(), circle);
+    // The round category icon, made once per icon, letter and colours.
+    const QPoint iconAt(inner.left(), rect.top() + (rect.height() - style.iconSize) / 2);
+    IconPixmapCache::Badge badge;
+    badge.path = row.iconPath;
+    badge.letter = row.placeholder;
+    badge.size = style.iconSize;
+    badge.background = style.iconBackground;
+    badge.foreground = style.iconForeground;
+    badge.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawImage(iconAt, IconPixmapCache::instance().badge(badge));
 
-    const int textLeft = icon.right() + 1 + style.iconGap;
-    p.setFont(f.money);
-    p.setPen(billRowMoneyColor(row.billType, style));
-    QRect moneyBox;
-    const QRect right(textLeft, rect.top(), inner.right() + 1 - textLeft, rect.height());
-    p.drawText(right, Qt::AlignRight | Qt::AlignVCenter, row.moneyText, &moneyBox);
+    const int textLeft = iconAt.x() + style.iconSize + style.iconGap;
+    const QStaticText money = texts.text(Slot::Money, row.moneyText);
+    const QSizeF moneySize = money.size();
+    const double moneyLeft = inner.right() + 1 - moneySize.width();
+    draw(p, texts, Slot::Money, billRowMoneyColor(row.billType, style),
+        { moneyLeft, midY - moneySize.height() / 2 }, money);
 
-    const int textRight = moneyBox.left() - 8;
+    const int textWidth = std::max(0, int(std::floor(moneyLeft)) - 8 - textLeft);
     const bool twoLines = !row.subtitle.isEmpty();
-    const int mid = rect.top() + rect.height() / 2;
-    const QRect titleBox(textLeft, twoLines ? mid - 20 : rect.top(), std::max(0, textRight - textLeft),
-        twoLines ? 20 : rect.height());
-    p.setFont(f.title);
-    p.setPen(style.title.color);
-    p.drawText(titleBox, Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter),
-        QFontMetrics(f.title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    const QStaticText title = texts.text(Slot::Title, row.title, textWidth);
+    // With a subtitle the title sits on the line above the middle.
+    const double titleY = twoLines ? midY - title.size().height() : midY - title.size().height() / 2;
+    draw(p, texts, Slot::Title, style.title.color, { double(textLeft), titleY }, title);
     if (twoLines) {
-        const QRect subBox(textLeft, mid + 2, titleBox.width(), 18);
-        p.setFont(f.subtitle);
-        p.setPen(style.subtitle.color);
-        p.drawText(subBox, Qt::AlignLeft | Qt::AlignTop,
-            QFontMetrics(f.subtitle).elidedText(row.subtitle, Qt::ElideRight, subBox.width()));
+        const QStaticText sub = texts.text(Slot::Subtitle, row.subtitle, textWidth);
+        draw(p, texts, Slot::Subtitle, style.subtitle.color, { double(textLeft), midY + 2 }, sub);
     }
     if (!row.lastInGroup)
         p.fillRect(QRectF(textLeft, rect.bottom() + 0.5, inner.right() + 1 - textLeft, 0.5), style.divider);
 }
 
+void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style)
+{
+    // Never freed: its fonts must outlive every painter, up to the end.
+    static auto *shared = new BillRowTextCache();
+    paintBillRow(p, rect, row, style, *shared);
+}
+
+const BillRowStyle &BillListDelegate::style() const
+{
+    const quint64 generation = ThemeState::instance().generation();
+    if (generation != _styleGeneration) {
+        _style = billRowStyle(currentTheme());
+        _styleGeneration = generation;
+    }
+    return _style;
+}
+
 QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const BillRowStyle s = billRowStyle(currentTheme());
+    const BillRowStyle &s = style();
     const bool group = index.data(BillListModel::IsGroupRole).toBool();
     return { option.rect.width(), group ? s.groupHeight : s.billHeight };
 }
@@ -128,9 +179,21 @@ QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 void BillListDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const BillRowData row = index.data(BillListModel::RowRole).value<BillRowData>();
-    painter->save();
+    const QVariant data = index.data(BillListModel::RowRole);
+    const auto *row = data.metaType() == QMetaType::fromType<BillRowData>()
+        ? static_cast<const BillRowData *>(data.constData())
+        : nullptr;
+    if (!row)
+        return;
+    // Only the pen, the font and the hints change: put those back instead
+    // of saving the whole painter state.
+    const QPen pen = painter->pen();
+    const QFont font = painter->font();
+    const QPainter::RenderHints hints = painter->renderHints();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintBillRow(*painter, option.rect, row, billRowStyle(currentTheme()));
-    painter->restore();
+    paintBillRow(*painter, option.rect, *row, style(), _texts);
+    painter->setRenderHints(hints, true);
+    painter->setRenderHints(~hints, false);
+    painter->setFont(font);
+    painter->setPen(pen);
 }

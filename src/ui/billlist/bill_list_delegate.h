@@ -3,9 +3,53 @@
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/app_theme.h"
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
+#include <QString>
 #include <QStyledItemDelegate>
 
+#include <array>
+
 class QPainter;
+
+// The texts of list rows, shaped once and drawn from their glyphs after
+// that. Entries are keyed by the text and the width it was fitted to, so a
+// changed row or a resized view simply asks for new ones; new fonts (a new
+// text style) start the cache again, a change of colours does not.
+class BillRowTextCache {
+public:
+    enum Slot { GroupTitle, GroupTotal, Title, Subtitle, Money, SlotCount };
+
+    // The fonts of each slot; texts laid out in other fonts are dropped.
+    void setStyles(const std::array<TextStyle, SlotCount> &styles);
+    const QFont &font(Slot slot) const { return _fonts[slot]; }
+
+    // `text` in the slot's font, elided at the right to `maxWidth` when it
+    // is wider (a negative width never elides).
+    QStaticText text(Slot slot, const QString &text, int maxWidth = -1);
+
+    void clear() { _texts.clear(); }
+    int size() const { return int(_texts.size()); }
+    // How many texts were laid out since the last clear.
+    int layoutCount() const { return _layouts; }
+
+private:
+    struct Key {
+        QString text;
+        int slot;
+        int width;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.slot, k.width); }
+    QStaticText insert(Key key, const QString &shown);
+
+    std::array<TextStyle, SlotCount> _styles {};
+    std::array<QFont, SlotCount> _fonts {};
+    bool _hasStyles = false;
+    QHash<Key, QStaticText> _texts;
+    int _layouts = 0;
+};
 
 // Sizes and colours of bill rows, resolved against one theme.
 struct BillRowStyle {
@@ -32,6 +76,11 @@ BillRowStyle billRowStyle(const AppTheme &theme);
 QColor billRowMoneyColor(int billType, const BillRowStyle &style);
 
 // Paints one row from what the model says of it; a test runs it on an image.
+// Texts come laid out from `texts`, the round icon from the icon cache, so a
+// row painted again shapes and decodes nothing.
+void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style,
+    BillRowTextCache &texts);
+// The same with a text cache shared by every caller.
 void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style);
 
 // Draws the rows of a BillListModel (or a proxy over one) from their roles:
@@ -44,4 +93,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    const BillRowTextCache &textCache() const { return _texts; }
+
+private:
+    // The style of the theme on screen, made again only when it changes.
+    const BillRowStyle &style() const;
+
+    mutable BillRowStyle _style;
+    mutable quint64 _styleGeneration = 0;
+    mutable BillRowTextCache _texts;
 };

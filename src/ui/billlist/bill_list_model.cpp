@@ -6,7 +6,7 @@ BillListModel::BillListModel(std::unique_ptr<BillListCore> list, QObject *parent
     : QAbstractListModel(parent)
     , _list(std::move(list))
 {
-    rebuildGroupRows();
+    rebuildRows();
 }
 
 BillListModel::~BillListModel() = default;
@@ -14,6 +14,7 @@ BillListModel::~BillListModel() = default;
 void BillListModel::setIconResolver(IconResolver resolver)
 {
     _icon = std::move(resolver);
+    rebuildRows();
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
@@ -24,7 +25,7 @@ template<typename F> void BillListModel::changeAll(F &&f)
     // survive one: views start again from the new rows.
     beginResetModel();
     f();
-    rebuildGroupRows();
+    rebuildRows();
     endResetModel();
 }
 
@@ -65,7 +66,7 @@ void BillListModel::toggleCollapse(int row)
     changeAll([&] { _list->toggleGroupCollapse(*rowAt(row).group); });
 }
 
-void BillListModel::rebuildGroupRows()
+void BillListModel::rebuildRows()
 {
     const auto &items = _list->items();
     _groupRow.assign(items.size(), -1);
@@ -75,6 +76,10 @@ void BillListModel::rebuildGroupRows()
             current = int(i);
         _groupRow[i] = current;
     }
+    _rows.clear();
+    _rows.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        _rows.push_back(makeRowData(int(i)));
 }
 
 int BillListModel::rowCount(const QModelIndex &parent) const
@@ -82,7 +87,7 @@ int BillListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(_list->items().size());
 }
 
-BillRowData BillListModel::rowData(int row) const
+BillRowData BillListModel::makeRowData(int row) const
 {
     const BillListRow &r = rowAt(row);
     BillRowData d;
@@ -116,7 +121,7 @@ QVariant BillListModel::data(const QModelIndex &index, int role) const
     const BillListRow &r = rowAt(row);
     switch (role) {
     case RowRole:
-        return QVariant::fromValue(rowData(row));
+        return QVariant::fromValue(_rows[size_t(row)]);
     case IsGroupRole:
         return r.isGroup();
     case BillIdRole:

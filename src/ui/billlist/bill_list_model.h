@@ -71,17 +71,20 @@ public:
     void toggleCollapse(int row);
 
     const BillListRow &rowAt(int row) const { return _list->items().at(row); }
-    BillRowData rowData(int row) const;
+    // Display texts are made once per change of the list, not per paint.
+    const BillRowData &rowData(int row) const { return _rows.at(size_t(row)); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    void rebuildGroupRows();
+    void rebuildRows();
+    BillRowData makeRowData(int row) const;
     template<typename F> void changeAll(F &&f);
 
     std::unique_ptr<BillListCore> _list;
     std::vector<int> _groupRow;
+    std::vector<BillRowData> _rows;
     IconResolver _icon;
 };

@@ -208,6 +208,9 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     set(ColorRole::ToastBg, atOpacity(0xFF000000, 0.87));
     both(ColorRole::ToastText, 0xFFFFFFFF, 0xFFFFFFFF);
     both(ColorRole::ToastErrorBg, 0xFFF44336, 0xFFF44336);
+    // Light pages and sheet headers share one grey, so a field on either needs
+    // its own; the dark sheet-header colour already stands out from the page.
+    both(ColorRole::InputFieldBgV2, 0xFF1A1B1F, 0xFFE9EBEE);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

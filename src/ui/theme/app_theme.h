@@ -83,6 +83,7 @@ enum class ColorRole {
     ToastBg,
     ToastText,
     ToastErrorBg,
+    InputFieldBgV2, // text fields of the kit, apart from the page they sit on
     Count
 };
 

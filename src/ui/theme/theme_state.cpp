@@ -99,6 +99,7 @@ void ThemeState::rebuild()
     }
     auto apply = [this](const AppTheme &theme) {
         _theme = theme;
+        ++_generation;
         if (qGuiApp)
             QGuiApplication::setPalette(_theme.palette());
         emit themeChanged();

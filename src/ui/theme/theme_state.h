@@ -50,6 +50,9 @@ public:
     const AppTheme &target() const { return _target; }
     bool animating() const { return _animation != nullptr; }
     bool frameDark() const { return ThemeHelper::frameIsDark(_id, platformDark()); }
+    // Goes up on every themeChanged (each animation step included), so a
+    // painter can keep what it made from the theme until this moves.
+    quint64 generation() const { return _generation; }
 
 signals:
     void themeIdChanged(const QString &id);
@@ -64,6 +67,7 @@ private:
     AppTheme _theme;
     AppTheme _target;
     bool _built = false;
+    quint64 _generation = 1;
     class QVariantAnimation *_animation = nullptr;
 };
 

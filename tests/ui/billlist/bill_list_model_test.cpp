@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 qint64 at(int day, int hour)
@@ -91,6 +92,15 @@ TEST(BillListModelTest, RowsAreTheListsHeadersAndBillsWithTheirRoles)
     EXPECT_TRUE(m->remove(bill(2, Bill::Income, 100, at(2, 9))));
     EXPECT_EQ(rows(*m), "G 1 G 3 4");
     EXPECT_EQ(resets, 2);
+
+    // The texts are made once per change of the list: a changed bill or
+    // icon rule shows at once.
+    EXPECT_TRUE(m->update(bill(1, Bill::Spend, 20, at(2, 10), "dinner")));
+    EXPECT_EQ(m->index(1).data(BillListModel::SubtitleRole).toString(), "dinner");
+    EXPECT_EQ(m->index(1).data(BillListModel::MoneyTextRole).toString(), "-20.00");
+    m->setIconResolver([](const Bill &b) { return QStringLiteral("icon-%1").arg(b.id); });
+    EXPECT_EQ(m->index(1).data(BillListModel::IconPathRole).toString(), "icon-1");
+    EXPECT_EQ(m->rowData(1).iconPath, "icon-1");
 }
 
 TEST(BillListModelTest, TypeFilterKeepsOnlyGroupsWithAPassingBill)
@@ -178,6 +188,75 @@ TEST(BillListDelegateTest, PaintsAmountsInTheBillTypesColourAndHeadersOnThePageC
     EXPECT_EQ(h.pixelColor(2, 2), style.groupBackground);
 }
 
+namespace {
+// Every row of `m` at `width`, one under the other.
+QImage paintRows(
+    const QAbstractItemModel &m, int width, const std::function<void(QPainter &, QRect, int)> &row)
+{
+    const BillRowStyle style = billRowStyle(currentTheme());
+    int height = 0;
+    for (int r = 0; r < m.rowCount(); ++r)
+        height
+            += m.index(r, 0).data(BillListModel::IsGroupRole).toBool() ? style.groupHeight : style.billHeight;
+    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    int y = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const int h
+            = m.index(r, 0).data(BillListModel::IsGroupRole).toBool() ? style.groupHeight : style.billHeight;
+        row(p, QRect(0, y, width, h), r);
+        y += h;
+    }
+    return img;
+}
+} // namespace
+
+TEST(BillListDelegateTest, RepaintsComeFromTheCachesAndLookLikeAFreshPaintAfterEveryChange)
+{
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    auto m = dayModel();
+    m->update(bill(1, Bill::Spend, 12.5, at(2, 10), "a remark long enough to be cut short in a narrow row"));
+    BillListDelegate delegate;
+    auto throughDelegate = [&](int width) {
+        return paintRows(*m, width, [&](QPainter &p, QRect rect, int r) {
+            QStyleOptionViewItem o;
+            o.rect = rect;
+            delegate.paint(&p, o, m->index(r));
+        });
+    };
+    // What the same rows look like with nothing cached but the decoded icons.
+    auto fresh = [&](int width) {
+        BillRowTextCache texts;
+        const BillRowStyle style = billRowStyle(currentTheme());
+        return paintRows(*m, width, [&](QPainter &p, QRect rect, int r) {
+            p.setRenderHint(QPainter::Antialiasing);
+            paintBillRow(p, rect, m->rowData(r), style, texts);
+        });
+    };
+
+    const QImage first = throughDelegate(360);
+    const int layouts = delegate.textCache().layoutCount();
+    const int decodes = IconPixmapCache::instance().decodeCount();
+    EXPECT_GT(layouts, 0);
+    EXPECT_EQ(throughDelegate(360), first);
+    EXPECT_EQ(delegate.textCache().layoutCount(), layouts) << "a repaint laid out text again";
+    EXPECT_EQ(IconPixmapCache::instance().decodeCount(), decodes) << "a repaint decoded an icon";
+    EXPECT_EQ(first, fresh(360));
+
+    // A narrower view cuts the long remark shorter; a changed row, a new theme.
+    const QImage narrow = throughDelegate(200);
+    EXPECT_EQ(narrow, fresh(200));
+    EXPECT_GT(delegate.textCache().layoutCount(), layouts);
+    m->update(bill(2, Bill::Income, 100, at(2, 9), "salary"));
+    EXPECT_EQ(throughDelegate(360), fresh(360));
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    const QImage dark = throughDelegate(360);
+    EXPECT_EQ(dark, fresh(360));
+    EXPECT_NE(dark.pixel(2, 40), first.pixel(2, 40)) << "the rows kept the light colours";
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}
+
 TEST(IconPixmapCacheTest, DecodesEachSourceAndSizeOnceAndStartsAgainAfterAThemeChange)
 {
     QTemporaryDir dir;
@@ -194,6 +273,24 @@ TEST(IconPixmapCacheTest, DecodesEachSourceAndSizeOnceAndStartsAgainAfterAThemeC
     EXPECT_EQ(cache.icon(path, { 20, 20 }, Qt::blue).pixelColor(10, 10), QColor(Qt::blue));
     EXPECT_EQ(cache.decodeCount(), 3);
     EXPECT_TRUE(cache.icon(dir.filePath("missing.png"), { 20, 20 }).pixelColor(10, 10).alpha() == 0);
+
+    // A row's round icon is made once, at the device's pixel ratio, so it is
+    // drawn without scaling.
+    IconPixmapCache::Badge badge;
+    badge.path = path;
+    badge.size = 36;
+    badge.background = Qt::white;
+    badge.foreground = Qt::blue;
+    badge.dpr = 2;
+    const int before = cache.decodeCount();
+    const QImage round = cache.badge(badge);
+    EXPECT_EQ(round.size(), QSize(72, 72));
+    EXPECT_DOUBLE_EQ(round.devicePixelRatio(), 2);
+    EXPECT_EQ(round.pixelColor(36, 36), QColor(Qt::blue)); // the tinted icon
+    EXPECT_EQ(round.pixelColor(36, 4), QColor(Qt::white)); // the disc
+    EXPECT_EQ(round.pixelColor(2, 2).alpha(), 0); // outside the disc
+    EXPECT_EQ(cache.badge(badge), round);
+    EXPECT_EQ(cache.decodeCount(), before + 1);
 
     ThemeState::instance().setThemeId(kThemeIdDark);
     EXPECT_EQ(cache.size(), 0);

@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 // Same RGB, alpha within one step (opacities like 50 % fall between two).
 void expectColor(const QColor &actual, QRgb expected)
@@ -62,6 +65,30 @@ TEST(AppTheme, SemanticRolesMapToTheSchemeOfEachBrightness)
         if (c.light)
             expectColor(light.color(c.role), c.light);
         expectColor(dark.color(c.role), c.dark);
+    }
+}
+
+TEST(AppTheme, TextFieldsStandApartFromTheSurfacesTheySitOn)
+{
+    struct Case {
+        bool dark;
+        ColorRole surface;
+    };
+    const Case cases[] = {
+        { false, ColorRole::PageBgV2 },
+        { false, ColorRole::SheetHeaderBgV2 },
+        { false, ColorRole::RaisedCardV2 },
+        { false, ColorRole::CardBgV2 },
+        { true, ColorRole::PageBgV2 },
+        { true, ColorRole::RaisedCardV2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.surface)) + (c.dark ? " dark" : " light"));
+        const AppTheme t = AppTheme::build(c.dark);
+        const QColor field = t.color(ColorRole::InputFieldBgV2), under = t.color(c.surface);
+        const int distance = std::abs(field.red() - under.red()) + std::abs(field.green() - under.green())
+            + std::abs(field.blue() - under.blue());
+        EXPECT_GE(distance, 24);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/v2/components/activity_indicator.h"
 
+#include "ui/base/animations.h"
 #include "ui/theme/theme_state.h"
 
 #include <QPainter>
@@ -61,7 +62,10 @@ void ActivityIndicator::paintEvent(QPaintEvent *)
 
 void ActivityIndicator::showEvent(QShowEvent *)
 {
-    _timer.start();
+    // With animations instant (tests, the kit preview) it holds its first
+    // phase, so two pictures of it are the same.
+    if (!Animations::instant())
+        _timer.start();
 }
 
 void ActivityIndicator::hideEvent(QHideEvent *)

@@ -2,7 +2,6 @@
 
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/bill_list_sheets/colors.h"
 #include "utils/grapheme_text.h"
 
 #include <QHBoxLayout>
@@ -143,7 +142,7 @@ void DVInputV2::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, _o.bgColor.value_or(SheetV2Colors::sheetHeaderV2Bg(currentTheme())));
+    p.fillPath(path, _o.bgColor.value_or(currentTheme().color(ColorRole::InputFieldBgV2)));
 }
 
 void DVInputV2::showEvent(QShowEvent *)

@@ -1,0 +1,110 @@
+// Saving one bill from the entry page (the bill row, two account balances
+// read and written in the same transaction, and a change-log entry) next to
+// a bare insert of the same bill row, both durable (synchronous=FULL, one
+// commit each). Runs the exact body the save runs on the database thread.
+#include "bean/user_log.h"
+#include "core/bill/bill_balance_plan.h"
+#include "core/database/db_schema.h"
+#include "core/database/sql_connection.h"
+#include "database/asset_dao.h"
+#include "database/bill_entry_dao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Db {
+    QTemporaryDir dir;
+    QSqlDatabase db;
+    std::unique_ptr<SqlConnection> conn;
+};
+
+Db &database()
+{
+    static Db d = [] {
+        Db x;
+        x.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_save"));
+        x.db.setDatabaseName(x.dir.filePath(QStringLiteral("save.db")));
+        x.db.open();
+        x.conn = std::make_unique<SqlConnection>(x.db);
+        DbSchema::configureConnection(*x.conn);
+        x.conn->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        DbSchema::onCreate(*x.conn, 964);
+        for (qint64 id : { 1, 2 }) {
+            Asset a(QStringLiteral("u1"));
+            a.assetId = id;
+            a.name = QStringLiteral("acct%1").arg(id);
+            a.icon = QStringLiteral("ic");
+            a.money = 1000;
+            x.conn->insert(AssetDao::kTable, a.toDbJson(), true);
+        }
+        return x;
+    }();
+    return d;
+}
+
+Bill transferBill(qint64 id)
+{
+    Bill b;
+    b.id = id;
+    b.userid = QStringLiteral("u1");
+    b.bookId = 1;
+    b.type = Bill::Transfer;
+    b.money = 95;
+    b.time = 1700000000;
+    b.createtime = b.updatetime = 1700000000;
+    b.fromid = 1;
+    b.targetid = 2;
+    b.fromact = QStringLiteral("acct1");
+    b.targetact = QStringLiteral("acct2");
+    b.remark = QStringLiteral("房租 transfer");
+    b.setFeeOrCoupon(5);
+    return b;
+}
+
+void BM_SaveBillWithBalancesAndLog(benchmark::State &state)
+{
+    Db &d = database();
+    qint64 id = 1'000'000;
+    Bill before = transferBill(0);
+    for (auto _ : state) {
+        BillSaveRequest r;
+        r.bill = transferBill(++id);
+        r.bill.money = 95 + double(id % 7);
+        r.baseCurrency = QStringLiteral("CNY");
+        before.id = r.bill.id;
+        BillBalancePlan::fill(r, before, false);
+        r.log = UserLog::newModifyBillLog(r.bill, Json { { "money", r.bill.money } });
+        benchmark::DoNotOptimize(BillEntryDao::saveWithBalancesOn(*d.conn, r));
+    }
+}
+BENCHMARK(BM_SaveBillWithBalancesAndLog)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBillInsert(benchmark::State &state)
+{
+    Db &d = database();
+    qint64 id = 5'000'000;
+    for (auto _ : state) {
+        const Bill b = transferBill(++id);
+        benchmark::DoNotOptimize(d.conn->insert(QStringLiteral("user_bill"), b.toDbJson(), true));
+    }
+}
+BENCHMARK(BM_BareBillInsert)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace {
-using S = AppLifecycleState;
+using State = AppLifecycleState;
 
 struct Recorder {
     std::vector<qint64> resumes;
@@ -20,8 +20,8 @@ TEST(PageLifecycleListener, FirstResumeWithoutAPauseReportsNoAbsence)
 {
     ScopedManualClock clock(1'700'000'000'000);
     Recorder r;
-    r.listener.didChangeAppLifecycleState(S::inactive);
-    r.listener.didChangeAppLifecycleState(S::resumed);
+    r.listener.didChangeAppLifecycleState(State::inactive);
+    r.listener.didChangeAppLifecycleState(State::resumed);
     ASSERT_EQ(r.resumes.size(), 1u);
     EXPECT_EQ(r.resumes[0], 0);
     EXPECT_EQ(r.pauses, 0);
@@ -31,9 +31,9 @@ TEST(PageLifecycleListener, ResumeReportsTheTimeSinceLeaving)
 {
     ScopedManualClock clock(10'000);
     Recorder r;
-    r.listener.didChangeAppLifecycleState(S::paused);
+    r.listener.didChangeAppLifecycleState(State::paused);
     clock.clock->advanceMs(4'500);
-    r.listener.didChangeAppLifecycleState(S::resumed);
+    r.listener.didChangeAppLifecycleState(State::resumed);
     ASSERT_EQ(r.resumes.size(), 1u);
     EXPECT_EQ(r.resumes[0], 4'500);
     EXPECT_EQ(r.pauses, 1);
@@ -45,23 +45,23 @@ TEST(PageLifecycleListener, HiddenCountsOnlyAfterInactiveOrResumed)
 {
     ScopedManualClock clock(1'000);
     Recorder r;
-    r.listener.didChangeAppLifecycleState(S::inactive);
+    r.listener.didChangeAppLifecycleState(State::inactive);
     clock.clock->setMs(2'000);
-    r.listener.didChangeAppLifecycleState(S::hidden);
+    r.listener.didChangeAppLifecycleState(State::hidden);
     EXPECT_EQ(r.listener.timeOfLeaving(), 2'000);
     clock.clock->setMs(3'000);
-    r.listener.didChangeAppLifecycleState(S::paused);
+    r.listener.didChangeAppLifecycleState(State::paused);
     EXPECT_EQ(r.pauses, 2);
     EXPECT_EQ(r.listener.timeOfLeaving(), 3'000);
     // Paused to hidden does not move the time.
     clock.clock->setMs(5'000);
-    r.listener.didChangeAppLifecycleState(S::hidden);
+    r.listener.didChangeAppLifecycleState(State::hidden);
     EXPECT_EQ(r.pauses, 2);
     EXPECT_EQ(r.listener.timeOfLeaving(), 3'000);
-    r.listener.didChangeAppLifecycleState(S::detached);
-    EXPECT_EQ(r.listener.lastState(), S::detached);
+    r.listener.didChangeAppLifecycleState(State::detached);
+    EXPECT_EQ(r.listener.lastState(), State::detached);
     clock.clock->setMs(9'000);
-    r.listener.didChangeAppLifecycleState(S::resumed);
+    r.listener.didChangeAppLifecycleState(State::resumed);
     EXPECT_EQ(r.resumes, std::vector<qint64>({ 6'000 }));
 }
 
@@ -70,17 +70,17 @@ TEST(PageLifecycleListener, WithoutAPauseCallbackOnlyTheTimeMoves)
     ScopedManualClock clock(100);
     std::vector<qint64> resumes;
     PageLifecycleListener listener([&](qint64 away) { resumes.push_back(away); });
-    listener.didChangeAppLifecycleState(S::resumed);
-    listener.didChangeAppLifecycleState(S::paused);
+    listener.didChangeAppLifecycleState(State::resumed);
+    listener.didChangeAppLifecycleState(State::paused);
     clock.clock->advanceMs(50);
-    listener.didChangeAppLifecycleState(S::resumed);
+    listener.didChangeAppLifecycleState(State::resumed);
     EXPECT_EQ(resumes, std::vector<qint64>({ 0, 50 }));
 }
 
 TEST(PageLifecycleListener, QtStatesMapOntoTheLifecycle)
 {
-    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationActive), S::resumed);
-    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationInactive), S::inactive);
-    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationHidden), S::hidden);
-    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationSuspended), S::paused);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationActive), State::resumed);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationInactive), State::inactive);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationHidden), State::hidden);
+    EXPECT_EQ(appLifecycleStateFromQt(Qt::ApplicationSuspended), State::paused);
 }

@@ -1,22 +1,12 @@
-// The currency screens with sample rates: the management page, the pickers,
-// the chip states and the conversion details.
+// The currency chip states and the conversion details with sample rates.
+// The management page and pickers load from the database, which the preview
+// does not open.
 #include "bean/currency.h"
 #include "currency/currency_convertor.h"
-#include "database/currency_dao.h"
 #include "generated/l10n/s.h"
 #include "preview_registry.h"
-#include "ui/currency/choose_currency_list_sheet.h"
-#include "ui/currency/convertdialog/currency_convert_dialog.h"
 #include "ui/currency/currency_choose_widget.h"
-#include "ui/currency/currency_manage_page.h"
 #include "ui/currency/moneysetsheet/currency_set_detail_sheet.h"
-#include "ui/currency/selected_currency_list_sheet.h"
-
-#include <QApplication>
-#include <QCoro/QCoroTask>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QStandardPaths>
 
 namespace {
 Currency sample(const char *symbol, const char *name, const char *sign, double price, int selected)
@@ -36,48 +26,6 @@ std::vector<Currency> samples()
     return { sample("CNY", "人民币", "¥", 1, 1), sample("USD", "美元", "$", 7.1234, 1),
         sample("EUR", "欧元", "€", 7.7801, -1), sample("JPY", "日元", "J¥", 0.0479, 0),
         sample("HKD", "港币", "HK$", 0.9132, 1), sample("VND", "越南盾", "₫", 0.000281, 0) };
-}
-
-// A scratch table holding the samples, so the screens load them as in the app.
-void seedTable()
-{
-    static bool seeded = false;
-    if (seeded)
-        return;
-    seeded = true;
-    const QString dir = QDir::temp().filePath(QStringLiteral("dovane_currency_preview"));
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    qputenv("DOVANE_DATA_DIR", dir.toUtf8());
-    QCoro::waitFor(CurrencyDao().saveAll(samples()));
-}
-
-template<typename Done> void settle(Done done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-QWidget *managePage()
-{
-    seedTable();
-    auto *page = new CurrencyManagePage();
-    page->resize(480, 640);
-    page->QWidget::show();
-    settle([page] { return page->model()->rowCount() == 6; });
-    return page;
-}
-
-template<typename Sheet> QWidget *pickerSheet()
-{
-    seedTable();
-    auto *sheet = new Sheet(S::currency_manage_title(), [](const Currency &) {});
-    sheet->resize(420, 480);
-    sheet->show();
-    settle([sheet] { return sheet->model()->rowCount() > 2; });
-    return sheet;
 }
 
 QWidget *chips()
@@ -103,29 +51,8 @@ QWidget *details()
         prices);
 }
 
-QWidget *convertDialog()
-{
-    seedTable();
-    CurrencyValues v;
-    v.srcSymbol = QStringLiteral("USD");
-    v.targetSymbol = QStringLiteral("CNY");
-    v.baseSymbol = QStringLiteral("CNY");
-    v.srcValue = 100;
-    v.srcFeeOrCoupon = 5;
-    AccountRef to;
-    to.currency = QStringLiteral("CNY");
-    auto *dialog = new CurrencyConvertDialog(2, to, v, [](const CurrencyValues &) {});
-    dialog->QWidget::show();
-    settle([dialog] { return !dialog->logic().priceText().isEmpty(); });
-    return dialog;
-}
-
 static PreviewRegistrar reg({
-    { "currency_manage_page", managePage, { 480, 640 } },
-    { "currency_choose_sheet", pickerSheet<ChooseCurrencyListSheet>, { 420, 480 } },
-    { "currency_selected_sheet", pickerSheet<SelectedCurrencyListSheet>, { 420, 480 } },
     { "currency_chips", chips, {} },
     { "currency_details_sheet", details, { 420, 420 } },
-    { "currency_convert_dialog", convertDialog, { 400, 440 } },
 });
 } // namespace

@@ -33,7 +33,7 @@ QColor AmountMaskWidget::dotColor() const
     if (_style && _style->color.isValid())
         return _style->color;
     const QColor body = currentTheme().text(TextRole::BodyMedium).color;
-    return body.isValid() ? body : QColor(Qt::black);
+    return body.isValid() ? body : currentTheme().color(ColorRole::MainText);
 }
 
 QSize AmountMaskWidget::sizeHint() const

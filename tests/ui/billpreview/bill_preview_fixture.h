@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/core/bill/bill_entry_fixture.h"
+#include "core/functions.h"
+#include "ui/billpreview/bill_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_state.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The bill entry fixture (a signed-in user, accounts, a fresh database)
+// behind a window with a navigator; routes to other features and toasts are
+// recorded instead of shown.
+class BillPreviewFixture : public BillEntryFixture {
+public:
+    struct Opened {
+        QString page;
+        QVariantMap params;
+    };
+
+    void SetUp() override
+    {
+        BillEntryFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        host = std::make_unique<QWidget>();
+        host->resize(900, 700);
+        nav = new Navigator(host.get());
+        nav->setGeometry(QRect(0, 0, 900, 700));
+        home = new QWidget();
+        nav->pushPage(home, "/");
+        host->show();
+        BillRoutes::setOpenerForTest([this](const QString &page, const QVariantMap &params) {
+            opened.push_back({ page, params });
+        });
+        setToastSink([this](const ToastRequest &r) { shown << r.text; });
+    }
+    void TearDown() override
+    {
+        setToastSink(nullptr);
+        BillRoutes::setOpenerForTest({});
+        host.reset();
+        pumpEvents(5);
+        BillEntryFixture::TearDown();
+    }
+
+    static bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            if (done())
+                return true;
+            QTest::qWait(10);
+        }
+        return done();
+    }
+    template<typename T = QWidget> T *find(const QString &name) const { return nav->findChild<T *>(name); }
+    void tap(QWidget *w)
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+    QWidget *home = nullptr;
+    std::vector<Opened> opened;
+    QStringList shown;
+};

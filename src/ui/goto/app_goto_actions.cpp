@@ -5,6 +5,7 @@
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/not.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/page_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "utils/logger/logger.h"
@@ -29,6 +30,10 @@ QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
     // The pages of later features take their place here as they arrive.
     if (!_navigator) {
         logw(QStringLiteral("GotoHandler: no navigator for ") + target.page);
+        co_return;
+    }
+    if (QWidget *page = PageRoutes::create(target.page)) {
+        _navigator->pushPage(page, target.page);
         co_return;
     }
     _navigator->pushPage(new PageNotAvailable(target.page), target.page);

@@ -1,5 +1,6 @@
 #include "ui/billfilter/plain_bill_rows_model.h"
 
+#include "ui/billlist/bill_item_row.h"
 #include "utils/date_utils.h"
 
 #include <QAbstractProxyModel>
@@ -31,20 +32,16 @@ int PlainBillRowsModel::rowCount(const QModelIndex &parent) const
 
 BillRowData PlainBillRowsModel::rowDataOf(const Bill &b, Options o, bool last)
 {
-    BillRowData d;
-    d.billId = b.id;
-    d.billType = b.type;
-    d.title = b.getTitle(b.parentCategory ? b.parentCategory->name.value_or(QString()) : QString());
-    QString sub = b.remark && !b.remark->isEmpty() ? *b.remark : b.getDescInfo().value_or(QString());
-    if (o.showDate) {
-        const QString date = o.fullDate ? time2Date(b.time) : time2ShortDate(b.time);
-        sub = sub.isEmpty() ? date : date + QStringLiteral(" · ") + sub;
-    }
-    d.subtitle = sub;
-    d.moneyText = formatMoney(b.money, b.type);
-    d.iconPath = b.category ? b.category->icon.value_or(QString()) : QString();
-    d.placeholder = d.title.left(1);
-    d.hasImages = b.hasImages();
+    // The bill row of every bill list, with its date, as a plain entry of
+    // this list: no own divider, no leading dot.
+    BillItemOptions options;
+    options.showDate = o.showDate;
+    options.fullDate = o.fullDate;
+    options.withDivider = !last;
+    options.withPrefixDot = false;
+    options.canClick = false;
+    options.actions = false;
+    BillRowData d = makeBillItemRow(0, b, options);
     d.lastInGroup = last;
     return d;
 }

@@ -46,10 +46,10 @@ public:
 };
 } // namespace
 
-BillFlagDialog::BillFlagDialog(int flag, std::optional<int> billType, OnConfirm onConfirm, QWidget *parent)
+BillFlagDialog::BillFlagDialog(int flag, std::optional<int> billType, OnConfirm confirm, QWidget *parent)
     : QWidget(parent)
     , _state(flag, billType)
-    , _onConfirm(std::move(onConfirm))
+    , _onConfirm(std::move(confirm))
 {
     setObjectName(QStringLiteral("bill_flag_dialog"));
     auto *body = new QWidget;
@@ -57,24 +57,28 @@ BillFlagDialog::BillFlagDialog(int flag, std::optional<int> billType, OnConfirm 
     column->setContentsMargins(0, 4, 0, 12);
     column->setSpacing(0);
 
-    _notCountBox = new DVCheckBoxV2({ .size = 16 });
+    DVCheckBoxV2::Options box;
+    box.size = 16;
+    _notCountBox = new DVCheckBoxV2(box);
     _notCountRow = new FlagRow(S::bill_flag_not_count(), _notCountBox, body);
     _notCountRow->setSemantics(QStringLiteral("bill_flag_not_count"), S::bill_flag_not_count());
     _notCountRow->setOnTap([this] { toggle(BillFlagState::NotCount); });
     column->addWidget(_notCountRow);
     if (_state.showsBudgetRow()) {
-        _notBudgetBox = new DVCheckBoxV2({ .size = 16 });
+        _notBudgetBox = new DVCheckBoxV2(box);
         _notBudgetRow = new FlagRow(S::bill_flag_not_budget(), _notBudgetBox, body);
         _notBudgetRow->setSemantics(QStringLiteral("bill_flag_not_budget"), S::bill_flag_not_budget());
         _notBudgetRow->setOnTap([this] { toggle(BillFlagState::NotBudget); });
         column->addWidget(_notBudgetRow);
     }
     column->addSpacing(12);
-    auto *confirm = DVButtonV2::primary(S::common_confirm(), [this] { onConfirm(); },
-        { .semanticsIdentifier = QStringLiteral("bill_flag_confirm") });
+    DVBtnV2::PrimaryOptions primary;
+    primary.semanticsIdentifier = QStringLiteral("bill_flag_confirm");
+    auto *confirmButton = DVBtnV2::primary(
+        S::common_confirm(), [this] { onConfirm(); }, primary);
     auto *confirmRow = new QHBoxLayout;
     confirmRow->setContentsMargins(16, 0, 16, 0);
-    confirmRow->addWidget(confirm, 1);
+    confirmRow->addWidget(confirmButton, 1);
     column->addLayout(confirmRow);
     column->addSpacing(12);
     auto *guide = new QLabel(
@@ -115,12 +119,12 @@ BillFlagDialog::BillFlagDialog(int flag, std::optional<int> billType, OnConfirm 
     refresh();
 }
 
-QCoro::Task<> BillFlagDialog::show(
+QCoro::Task<QVariant> BillFlagDialog::show(
     QWidget *context, int flag, std::optional<int> billType, OnConfirm onConfirm)
 {
     SheetV2Options o;
     o.routeName = QStringLiteral("BillFlagDialog");
-    co_await showSheetV2(
+    return showSheetV2(
         context, [flag, billType, onConfirm] { return new BillFlagDialog(flag, billType, onConfirm); }, o);
 }
 

@@ -3,6 +3,7 @@
 #include "core/bill/bill_flag_state.h"
 
 #include <QCoro/QCoroTask>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -19,10 +20,11 @@ class BillFlagDialog : public QWidget {
 public:
     using OnConfirm = std::function<void(bool featureOn, int flag)>;
 
-    BillFlagDialog(int flag, std::optional<int> billType, OnConfirm onConfirm, QWidget *parent = nullptr);
+    BillFlagDialog(int flag, std::optional<int> billType, OnConfirm confirm, QWidget *parent = nullptr);
 
-    // Opens the dialog in a second-generation sheet over `context`.
-    static QCoro::Task<> show(QWidget *context, int flag, std::optional<int> billType, OnConfirm onConfirm);
+    // Opens the dialog in a second-generation sheet over `context`; ends when it closes.
+    static QCoro::Task<QVariant> show(
+        QWidget *context, int flag, std::optional<int> billType, OnConfirm onConfirm);
 
     const BillFlagState &state() const { return _state; }
     DVSwitchV2 *featureSwitch() const { return _switch; }

@@ -5,7 +5,7 @@
 #include "core/bill/bill_handler_rules.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
-#include "ui/billpreview/bill_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/dovane_dialog.h"
@@ -14,6 +14,13 @@
 #include <QPointer>
 
 #include <memory>
+
+namespace {
+void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+{
+    NamedRoutes::push(name, args, context);
+}
+} // namespace
 
 bool BillHandler::onEditBill(QWidget *context, const Bill &bill)
 {
@@ -24,16 +31,16 @@ bool BillHandler::onEditBill(QWidget *context, const Bill &bill)
     }
     switch (BillHandlerRules::editorFor(bill.type)) {
     case BillHandlerRules::Editor::SubmitBill:
-        BillRoutes::open(QStringLiteral("SubmitBillPage"),
+        openRoute(context, QStringLiteral("SubmitBillPage"),
             { { QStringLiteral("editBill"), QVariant::fromValue(bill) },
                 { QStringLiteral("isCopy"), false } });
         break;
     case BillHandlerRules::Editor::AppendDebt:
-        BillRoutes::open(
-            QStringLiteral("AppendDebtPage"), { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
+        openRoute(context, QStringLiteral("AppendDebtPage"),
+            { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
         break;
     case BillHandlerRules::Editor::EditRefund:
-        BillRoutes::open(QStringLiteral("RefundSubmitPage"),
+        openRoute(context, QStringLiteral("RefundSubmitPage"),
             { { QStringLiteral("editRefund"), QVariant::fromValue(bill) } });
         break;
     case BillHandlerRules::Editor::None:

@@ -5,7 +5,7 @@
 #include "generated/l10n/s.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_delegate.h"
-#include "ui/billpreview/bill_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/button_v2.h"
@@ -15,6 +15,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+{
+    NamedRoutes::push(name, args, context);
+}
+} // namespace
 
 BillLinkedSection::BillLinkedSection(Bill bill, bool isInV2Sheet, bool fullDate, QWidget *parent)
     : QWidget(parent)
@@ -84,8 +91,8 @@ void BillLinkedSection::showBills(QList<Bill> bills)
 void BillLinkedSection::openBill(const QModelIndex &index)
 {
     if (const auto bill = billAtIndex(index))
-        BillRoutes::open(
-            QStringLiteral("BillPreviewSheetV2"), { { QStringLiteral("bill"), QVariant::fromValue(*bill) } });
+        openRoute(this, QStringLiteral("BillPreviewSheetV2"),
+            { { QStringLiteral("bill"), QVariant::fromValue(*bill) } });
 }
 
 void BillLinkedSection::paintEvent(QPaintEvent *)
@@ -119,7 +126,7 @@ QCoro::Task<> BillPreviewBindBillsLayout::load()
     }
     if (_bill.hasBaoxiaoedOld()) {
         auto *upgrade = DVButtonV2::label(
-            S::baoxiao_record_upgrade_tips(), [] { BillRoutes::open(QStringLiteral("BxManagePage")); },
+            S::baoxiao_record_upgrade_tips(), [this] { openRoute(this, QStringLiteral("BxManagePage")); },
             DVButtonV2Size::h40);
         upgrade->setObjectName(QStringLiteral("baoxiao_record_upgrade_tips"));
         _column->insertWidget(0, upgrade, 0, Qt::AlignHCenter);

@@ -2,19 +2,18 @@
 
 #include "bean/book_member.h"
 #include "core/async/fire_and_forget.h"
-#include "core/bill/bill_handler_rules.h"
+#include "core/bill/bill_display_money.h"
 #include "core/bill/bill_links_loader.h"
 #include "core/functions.h"
 #include "core/goto/goto_handler.h"
 #include "core/session/session_context.h"
-#include "currency/currency_helper.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/billpreview/bill_handler.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
 #include "ui/billpreview/bill_preview_rows.h"
-#include "ui/billpreview/bill_routes.h"
 #include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/tags/flow_layout.h"
@@ -33,18 +32,24 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+{
+    NamedRoutes::push(name, args, context);
+}
+} // namespace
+
 using Action = BillPreviewContent::Action;
 using Tap = BillPreviewContent::Tap;
 using RowKind = BillPreviewContent::RowKind;
 
 BillPreviewContent::Money billPreviewMoney(const Bill &bill)
 {
-    // The entered amount: the money with the fee or coupon put back.
+    const BillMoneyItems items = BillDataHelper::getDisplayMoney(bill, true);
     BillPreviewContent::Money m;
-    const auto curr = bill.getCurrencyExtra();
-    const QString sign
-        = curr ? CurrencyHelper::getCurrencySign(curr->srcSymbol) : CurrencyHelper::getCommonCurrencySign();
-    m.total = formatMoney(bill.getBillTotalMoney(), bill.type, sign);
+    m.total = items.totalMoneyStr;
+    m.currencyHint = items.currencyHint;
+    m.extraTexts = items.extraTexts;
     return m;
 }
 
@@ -119,13 +124,18 @@ BillPreviewSheet::~BillPreviewSheet()
     dispose();
 }
 
-Route *BillPreviewSheet::open(QWidget *context, Bill bill)
+Route *BillPreviewSheet::route(Bill bill)
 {
-    auto *sheet = new BillPreviewSheet(std::move(bill));
     OverlayOptions o;
     o.routeName = QStringLiteral("BillPreviewSheet");
     o.sheetHeightRange = std::make_pair(0.3, 0.9);
-    return pushOverlay(context, OverlayKind::Sheet, sheet, o);
+    return makeOverlayRoute(OverlayKind::Sheet, new BillPreviewSheet(std::move(bill)), o);
+}
+
+Route *BillPreviewSheet::open(QWidget *context, Bill bill)
+{
+    Navigator *nav = Navigator::of(context);
+    return nav ? nav->push(route(std::move(bill))) : nullptr;
 }
 
 QCoro::Task<> BillPreviewSheet::openById(QWidget *context, qint64 billId)
@@ -234,7 +244,7 @@ QWidget *BillPreviewSheet::buildCard()
             auto *images = new BillPreviewImagesRow(
                 row.label, urls, [this](int i) { openImage(i); }, card);
             images->setSemantics(rowName(row.kind), row.value);
-            images->setToolTip(S::a11y_view_image());
+            images->setAccessibleDescription(S::a11y_view_image());
             rows->addWidget(images);
             continue;
         }
@@ -249,8 +259,8 @@ QWidget *BillPreviewSheet::buildCard()
             auto *chips = new QWidget(line);
             auto *flow = new FlowLayout(chips, 8, 8, true);
             for (const Tag &tag : *_bill.tagList) {
-                flow->addWidget(new TagWidget(tag, [](const Tag &t) {
-                    BillRoutes::open(QStringLiteral("SingleStatPage"),
+                flow->addWidget(new TagWidget(tag, [this](const Tag &t) {
+                    openRoute(this, QStringLiteral("SingleStatPage"),
                         { { QStringLiteral("tag"), QVariant::fromValue(t) } });
                 }));
             }
@@ -333,14 +343,16 @@ void BillPreviewSheet::onCopy()
         return;
     }
     const Bill bill = _bill;
+    QPointer<Navigator> nav = Navigator::of(this);
     close();
-    BillRoutes::open(QStringLiteral("SubmitBillPage"),
+    openRoute(nav, QStringLiteral("SubmitBillPage"),
         { { QStringLiteral("editBill"), QVariant::fromValue(bill) }, { QStringLiteral("isCopy"), true } });
 }
 
 void BillPreviewSheet::onRefund()
 {
     const Bill bill = _bill;
+    QPointer<Navigator> nav = Navigator::of(this);
     close();
     if (!SessionContext::instance().signedIn()) {
         toast(S::login_check_not());
@@ -354,8 +366,8 @@ void BillPreviewSheet::onRefund()
         toast(S::refund_not_support_type());
         return;
     }
-    BillRoutes::open(
-        QStringLiteral("RefundSubmitPage"), { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
+    openRoute(nav, QStringLiteral("RefundSubmitPage"),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
 }
 
 void BillPreviewSheet::onEdit()
@@ -379,20 +391,20 @@ void BillPreviewSheet::onRowTapped(Tap tap)
 {
     switch (tap) {
     case Tap::CategoryStat:
-        BillRoutes::open(
-            QStringLiteral("SingleStatPage"), { { QStringLiteral("bill"), QVariant::fromValue(_bill) } });
+        openRoute(this, QStringLiteral("SingleStatPage"),
+            { { QStringLiteral("bill"), QVariant::fromValue(_bill) } });
         break;
     case Tap::MemberStat: {
         const BookMember member(_bill.bookId, _bill.userName, _bill.userid);
-        BillRoutes::open(
-            QStringLiteral("SingleStatPage"), { { QStringLiteral("member"), QVariant::fromValue(member) } });
+        openRoute(this, QStringLiteral("SingleStatPage"),
+            { { QStringLiteral("member"), QVariant::fromValue(member) } });
         break;
     }
     case Tap::Instalments:
-        BillRoutes::open(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
+        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
         break;
     case Tap::RepeatTasks:
-        BillRoutes::open(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } });
+        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } });
         break;
     case Tap::Accounts:
         fireAndForget(openAccounts(), "preview accounts");
@@ -411,7 +423,7 @@ void BillPreviewSheet::openImage(int index)
     QVariantList urls;
     for (const QString &key : _bill.images.value_or(QStringList()))
         urls << Bill::getImageUrl(key, BillImageSize::large).value_or(QString());
-    BillRoutes::open(QStringLiteral("ImagePreviewPage"),
+    openRoute(this, QStringLiteral("ImagePreviewPage"),
         { { QStringLiteral("urls"), urls }, { QStringLiteral("index"), index },
             { QStringLiteral("uploadSource"), QStringLiteral("bill_image") } });
 }
@@ -457,6 +469,6 @@ QCoro::Task<> BillPreviewSheet::openAccounts()
 
 void BillPreviewSheet::openAccount(const Asset &asset)
 {
-    BillRoutes::open(
-        QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QString::number(asset.assetId) } });
+    openRoute(this, QStringLiteral("AssetDetailPage"),
+        { { QStringLiteral("id"), QString::number(asset.assetId) } });
 }

@@ -22,6 +22,8 @@ public:
     explicit BillPreviewSheet(Bill bill, QWidget *parent = nullptr);
     ~BillPreviewSheet() override;
 
+    // The sheet's route for `bill`, not yet pushed.
+    static Route *route(Bill bill);
     // Opens the sheet for `bill` on the navigator of `context`.
     static Route *open(QWidget *context, Bill bill);
     // Reads the bill by id with its category and tags first; a missing bill

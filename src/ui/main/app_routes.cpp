@@ -1,6 +1,7 @@
 #include "ui/main/app_routes.h"
 
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/billpreview/bill_preview_routes.h"
 #include "ui/navigator/named_routes.h"
 
 void registerAppRoutes()
@@ -8,4 +9,5 @@ void registerAppRoutes()
     NamedRoutes::define(QString::fromLatin1(AssetListPage::kRouteName), [](const QVariantMap &) {
         return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
     });
+    registerBillPreviewRoutes();
 }

@@ -2,8 +2,9 @@
 
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
-#include "ui/billpreview/bill_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 
 #include <QTest>
@@ -12,7 +13,7 @@
 #include <memory>
 
 // The bill entry fixture (a signed-in user, accounts, a fresh database)
-// behind a window with a navigator; routes to other features and toasts are
+// behind a window with a navigator; pages of other features and toasts are
 // recorded instead of shown.
 class BillPreviewFixture : public BillEntryFixture {
 public:
@@ -32,15 +33,21 @@ public:
         home = new QWidget();
         nav->pushPage(home, "/");
         host->show();
-        BillRoutes::setOpenerForTest([this](const QString &page, const QVariantMap &params) {
-            opened.push_back({ page, params });
-        });
+        // The pages of other features the sheet opens by name, recorded.
+        for (const char *name : { "SubmitBillPage", "RefundSubmitPage", "AppendDebtPage", "SingleStatPage",
+                 "RepeatTaskTabPage", "AssetDetailPage", "ImagePreviewPage" }) {
+            const QString page = QString::fromLatin1(name);
+            NamedRoutes::define(page, [this, page](const QVariantMap &params) {
+                opened.push_back({ page, params });
+                return pageRoute(page, new QWidget());
+            });
+        }
         setToastSink([this](const ToastRequest &r) { shown << r.text; });
     }
     void TearDown() override
     {
         setToastSink(nullptr);
-        BillRoutes::setOpenerForTest({});
+        NamedRoutes::resetForTest();
         host.reset();
         pumpEvents(5);
         BillEntryFixture::TearDown();

@@ -91,6 +91,8 @@ TEST_F(BillPreviewSheetTest, FromTheListABillIsPreviewedEditedWithANewAmountAndD
     EXPECT_FALSE(opened[0].params.value(QStringLiteral("isCopy")).toBool());
     const Bill passed = opened[0].params.value(QStringLiteral("editBill")).value<Bill>();
     EXPECT_EQ(passed.id, bill->id);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("SubmitBillPage"));
+    nav->pop();
 
     // The entry page opens in edit mode with it; a new amount is saved over the old one.
     auto edit = open(BillHandlerRules::editArgs(passed));

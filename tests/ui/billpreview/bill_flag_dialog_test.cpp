@@ -61,7 +61,7 @@ TEST_F(BillFlagDialogTest, MarksAreToggledAndConfirmedOrTheFeatureIsSwitchedOff)
 
     // Switching off, cancelled: the switch comes back on, the marks stay.
     tap(d->featureSwitch());
-    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
     EXPECT_FALSE(d->featureSwitch()->value());
     tap(d->notCountRow());
     EXPECT_TRUE(d->notCountRow()->isChecked()) << "rows do not toggle while the switch is off";
@@ -72,7 +72,7 @@ TEST_F(BillFlagDialogTest, MarksAreToggledAndConfirmedOrTheFeatureIsSwitchedOff)
 
     // Switching off, confirmed: the callback gets off and no marks, the switch is stored.
     tap(d->featureSwitch());
-    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
     tap(find(QStringLiteral("confirm_delete_button")));
     ASSERT_TRUE(waitFor([&] { return income.called; }));
     EXPECT_FALSE(income.on);

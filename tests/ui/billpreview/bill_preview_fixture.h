@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/record_services.h"
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
 #include "ui/navigator/named_routes.h"
@@ -25,6 +26,9 @@ public:
     void SetUp() override
     {
         BillEntryFixture::SetUp();
+        // Bill titles read the record texts; the keys stand for them here.
+        if (!RecordServices::instance().text)
+            RecordServices::instance().text = [](const QString &key) { return key; };
         ThemeState::instance().setThemeId(kThemeIdLight);
         host = std::make_unique<QWidget>();
         host->resize(900, 700);
@@ -62,7 +66,10 @@ public:
         }
         return done();
     }
-    template<typename T = QWidget> T *find(const QString &name) const { return nav->findChild<T *>(name); }
+    template<typename T = QWidget> T *find(const QString &name = QString()) const
+    {
+        return nav->findChild<T *>(name);
+    }
     void tap(QWidget *w)
     {
         ASSERT_NE(w, nullptr);

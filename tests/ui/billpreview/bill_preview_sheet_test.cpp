@@ -11,6 +11,7 @@
 #include "ui/billpreview/bill_preview_rows.h"
 #include "ui/navigator/overlay.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "utils/date_utils.h"
 
 #include <QLabel>
 #include <QListView>
@@ -52,7 +53,7 @@ protected:
     // Confirms the delete dialog that the sheet opened.
     void confirmDelete()
     {
-        ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
         tap(find(QStringLiteral("confirm_delete_button")));
     }
 
@@ -150,7 +151,8 @@ TEST_F(BillPreviewSheetTest, DeletingAnExpenseTakesItsRefundsAndTheirBalancesAlo
         = BillPreviewSheet::open(home, refund) ? find<BillPreviewSheet>("bill_preview_sheet") : nullptr;
     ASSERT_NE(refundSheet, nullptr);
     QPointer<BillPreviewSheet> refundHeld = refundSheet;
-    auto *source = refundSheet->findChild<BillPreviewSourceBillsLayout *>();
+    auto *source = static_cast<BillLinkedSection *>(
+        refundSheet->findChild<QWidget *>(QStringLiteral("bill_preview_source_bill")));
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(waitFor([&] { return source->state() == BillLinkedSection::State::Done; }));
     EXPECT_EQ(source->list()->model()->rowCount(), 1);
@@ -158,20 +160,21 @@ TEST_F(BillPreviewSheetTest, DeletingAnExpenseTakesItsRefundsAndTheirBalancesAlo
     model->refresh({ expense });
     BillPreviewSheet::open(home, expense);
     BillPreviewSheet *sheet = nullptr;
-    for (auto *s : nav->findChildren<BillPreviewSheet *>())
-        if (s->bill().id == 10)
-            sheet = s;
+    // The classes carry no meta-object of their own: find them by name.
+    for (QWidget *w : nav->findChildren<QWidget *>(QStringLiteral("bill_preview_sheet")))
+        if (static_cast<BillPreviewSheet *>(w)->bill().id == 10)
+            sheet = static_cast<BillPreviewSheet *>(w);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->content().recordsTitle, S::refund_title_records());
-    auto *records = sheet->findChild<BillPreviewBindBillsLayout *>();
+    auto *records = static_cast<BillLinkedSection *>(
+        sheet->findChild<QWidget *>(QStringLiteral("bill_preview_bind_bills")));
     ASSERT_NE(records, nullptr);
     ASSERT_TRUE(waitFor([&] { return records->state() == BillLinkedSection::State::Done; }));
     EXPECT_EQ(records->list()->model()->rowCount(), 1);
 
     tap(sheet->action(BillPreviewContent::Action::Delete));
-    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; }));
-    auto *dialog = find<DVDialogV2>();
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialog_v2_message"))->text(),
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("dialog_v2_message"))->text(),
         S::delete_bill_msg_with_refund_prefix() + " 1 " + S::delete_bill_msg_with_refund_suffix());
     tap(find(QStringLiteral("confirm_delete_button")));
     ASSERT_TRUE(waitFor([&] { return balance(A) == 100; })) << balance(A);
@@ -193,7 +196,7 @@ TEST_F(BillPreviewSheetTest, RefusalsAndAFailedDeleteChangeNothingAndSaySo)
     EXPECT_NE(find(QStringLiteral("bill_preview_sheet")), nullptr) << "a refused copy keeps the sheet";
     tap(sheet->action(BillPreviewContent::Action::Delete));
     EXPECT_EQ(shown.value(1), S::error_can_not_option_other_bill());
-    EXPECT_EQ(find<DVDialogV2>(), nullptr) << "refused before any dialog";
+    EXPECT_EQ(find(QStringLiteral("confirm_delete_button")), nullptr) << "refused before any dialog";
     nav->pop();
 
     // A debt receipt offers only edit and delete, and edit is refused.
@@ -218,7 +221,7 @@ TEST_F(BillPreviewSheetTest, RefusalsAndAFailedDeleteChangeNothingAndSaySo)
     auto *mineSheet = new BillPreviewSheet(mine);
     pushOverlay(home, OverlayKind::Sheet, mineSheet);
     tap(mineSheet->action(BillPreviewContent::Action::Delete));
-    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
     tap(find(QStringLiteral("confirm_delete_button")));
     ASSERT_TRUE(waitFor([&] { return shown.contains(S::common_error_failed()); }));
     EXPECT_EQ(stored(32)->status, Bill::StatusChanged);

@@ -101,6 +101,7 @@ TEST_F(BillLinksLoaderTest, AccountsAreTheUsersOwnAmongTheBillsIds)
         Asset a(id == 3 ? QStringLiteral("someone") : heldUser());
         a.assetId = id;
         a.name = QStringLiteral("a%1").arg(id);
+        a.icon = QStringLiteral("ic");
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
     }
     Bill t = typed(10, Bill::Transfer);

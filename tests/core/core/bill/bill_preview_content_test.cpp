@@ -2,6 +2,7 @@
 #include "core/bill/bill_preview_content.h"
 
 #include "../snyc/sync_fixture.h"
+#include "bean/record_services.h"
 #include "generated/l10n/s.h"
 
 #include <functional>
@@ -14,6 +15,13 @@ using Kind = Content::RowKind;
 
 class BillPreviewContentTest : public SyncFixture {
 protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        // Bill titles read the record texts; the keys stand for them here.
+        if (!RecordServices::instance().text)
+            RecordServices::instance().text = [](const QString &key) { return key; };
+    }
     Bill make(int type, const std::function<void(Bill &)> &more = {}) const
     {
         Bill b = bill(7);

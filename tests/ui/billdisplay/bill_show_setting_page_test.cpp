@@ -14,9 +14,9 @@
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/goto/app_goto_actions.h"
-#include "ui/main/app_shell.h"
+#include "ui/main/app_routes.h"
 #include "ui/navigator/navigator.h"
-#include "ui/navigator/page_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/widget/listtile/dv_listtile.h"
 
 #include <QTemporaryDir>
@@ -135,10 +135,10 @@ TEST_F(BillShowSettingPageTest, TheSwitchesReachEveryListOnScreen)
     EXPECT_EQ(list->rowData(1).title, "早餐");
 }
 
-TEST_F(BillShowSettingPageTest, TheShippedWiringOpensThePageByItsRouteName)
+TEST_F(BillShowSettingPageTest, TheShippedRoutesOpenThePageByItsName)
 {
-    AppShell::defaultHooks().wireServices();
-    ASSERT_TRUE(PageRoutes::has(QStringLiteral("BillShowSettingPage")));
+    registerAppRoutes();
+    ASSERT_TRUE(NamedRoutes::has(QStringLiteral("BillShowSettingPage")));
     QWidget host;
     host.resize(400, 600);
     auto *nav = new Navigator(&host);
@@ -148,8 +148,6 @@ TEST_F(BillShowSettingPageTest, TheShippedWiringOpensThePageByItsRouteName)
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_EQ(nav->top()->name(), "BillShowSettingPage");
     EXPECT_NE(nav->top()->findChild<BillShowSettingPage *>(), nullptr);
-    // Back to the English texts the other tests read.
-    S::load(AppLocale::of("en", QStringLiteral("US")));
 }
 
 } // namespace

@@ -231,6 +231,7 @@ void BillShowSettingPage::toggleBillRemarkFirst()
 
 void registerBillDisplayRoutes()
 {
-    NamedRoutes::define(BillShowSettingPage::kRouteName,
-        [](const QVariantMap &) { return pageRoute(BillShowSettingPage::kRouteName, new BillShowSettingPage()); });
+    NamedRoutes::define(BillShowSettingPage::kRouteName, [](const QVariantMap &) {
+        return pageRoute(BillShowSettingPage::kRouteName, new BillShowSettingPage());
+    });
 }

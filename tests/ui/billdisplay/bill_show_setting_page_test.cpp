@@ -15,8 +15,8 @@
 #include "ui/billlist/bill_list_model.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/main/app_routes.h"
-#include "ui/navigator/navigator.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
 #include "ui/widget/listtile/dv_listtile.h"
 
 #include <QTemporaryDir>

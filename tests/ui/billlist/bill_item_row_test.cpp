@@ -273,6 +273,7 @@ TEST_F(BillItemRowTest, PacksShowNothingTheirOneBillOrThemselves)
     EXPECT_TRUE(threeRows.spokenActionNames().isEmpty());
     for (BillItemWidget *w : { &oneRow, &threeRows }) {
         w->resize(360, w->sizeHint().height());
+        w->show();
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(200, 10));
     }
     EXPECT_EQ(details, (QList<qint64> { 60 }));
@@ -290,6 +291,7 @@ TEST_F(BillItemRowTest, BatchRowsAskBeforeTheyChangeAndIgnoreRowTapsWhenNotClick
     o.onPreCheckClicked = [&](const Bill &) -> std::optional<bool> { return allow; };
     BillItemWidget row(0, breakfast(), o);
     row.resize(360, row.sizeHint().height());
+    row.show();
     const int mid = row.height() / 2;
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(40, mid)); // on the check box, refused
     EXPECT_TRUE(checked.isEmpty());
@@ -302,6 +304,7 @@ TEST_F(BillItemRowTest, BatchRowsAskBeforeTheyChangeAndIgnoreRowTapsWhenNotClick
     // No question asked means the change is allowed; keys toggle too.
     o.onPreCheckClicked = {};
     BillItemWidget free(0, breakfast(), o);
+    free.show();
     free.setFocus();
     QTest::keyClick(&free, Qt::Key_Space);
     EXPECT_EQ(checked.size(), 2);

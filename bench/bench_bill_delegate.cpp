@@ -86,6 +86,8 @@ BillListModel &model()
                 b.remark = QStringLiteral("和同事吃午饭 lunch #%1").arg(i);
             if (i % 11 == 0) {
                 b.type = Bill::Transfer;
+                b.fromid = 1;
+                b.targetid = 2;
                 b.fromact = QStringLiteral("招商银行");
                 b.targetact = QStringLiteral("支付宝");
                 b.setFeeOrCoupon(2);

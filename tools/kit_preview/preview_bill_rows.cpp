@@ -105,6 +105,8 @@ QWidget *rows()
     add(makeBillItemRow(3, pending, {}, remarkFirst));
     Bill transfer = bill(Bill::Transfer, 100);
     transfer.category = std::nullopt;
+    transfer.fromid = 1;
+    transfer.targetid = 2;
     transfer.fromact = QStringLiteral("招商银行");
     transfer.targetact = QStringLiteral("支付宝");
     transfer.setFeeOrCoupon(2);
@@ -139,7 +141,7 @@ QWidget *rows()
 
     Group batch;
     batch.title = QStringLiteral("3月4日 星期一");
-    batch.statSet.addIncomeIn(30);
+    batch.statSet.addPureIncome(30);
     add(buildBillGroup(batch));
     BillItemOptions check;
     check.onCheckClicked = [](const Bill &) {};
@@ -176,6 +178,7 @@ QWidget *rows()
     Bill imported = bill(Bill::Spend, 18.5, QStringLiteral("美团外卖"));
     imported.category = std::nullopt;
     imported.catename = QStringLiteral("餐饮");
+    imported.assetid = 3;
     imported.fromact = QStringLiteral("微信");
     imported.tagList = QList<Tag> { home };
     add(buildImportBillItemRow(imported, std::nullopt, true));

@@ -170,6 +170,8 @@ TEST_F(BillItemRowTest, MoneyLinesCarryTheAccountsAndNotes)
         b.userid = QStringLiteral("me");
         b.type = Bill::Transfer;
         b.money = 100;
+        b.fromid = 1;
+        b.targetid = 2;
         b.fromact = QString::fromUtf8(from);
         b.targetact = QString::fromUtf8(to);
         BillExtra e;
@@ -366,11 +368,11 @@ TEST_F(BillItemRowTest, GroupHeadersRoundTheirCornersAndSpeakTheirTotals)
 {
     FixedGroup day;
     day.title = QStringLiteral("3月5日");
-    day.statSet.addSpendOut(30);
+    day.statSet.addPureSpend(30);
     BillGroupOptions o;
     const BillRowData open = buildBillGroup(day, o);
     EXPECT_EQ(open.groupTitle, day.title);
-    EXPECT_TRUE(open.a11yLabel.startsWith(day.title + QStringLiteral("，")));
+    EXPECT_TRUE(open.a11yLabel.startsWith(day.title + QStringLiteral("，"))) << open.a11yLabel.toStdString();
     EXPECT_FALSE(open.a11yLabel.contains(S::income())) << "no income part for 0";
 
     BillGroupDebt debt;

@@ -8,7 +8,7 @@
 #include "generated/l10n/s/bill.h"
 #include "ui/base/ui_base.h"
 #include "ui/billlist/bill_item_widget.h"
-#include "ui/navigator/page_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
@@ -231,5 +231,7 @@ void BillShowSettingPage::toggleBillRemarkFirst()
 
 void registerBillDisplayRoutes()
 {
-    PageRoutes::registerPage(BillShowSettingPage::kRouteName, [] { return new BillShowSettingPage(); });
+    NamedRoutes::define(BillShowSettingPage::kRouteName, [](const QVariantMap &) {
+        return pageRoute(BillShowSettingPage::kRouteName, new BillShowSettingPage());
+    });
 }

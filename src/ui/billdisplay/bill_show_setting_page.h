@@ -47,5 +47,5 @@ private:
     std::vector<std::unique_ptr<SwitchProvider::Watch>> _watches;
 };
 
-// Puts the page under its route name in the page routes.
+// Defines the page's named route.
 void registerBillDisplayRoutes();

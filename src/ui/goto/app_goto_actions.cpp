@@ -6,7 +6,6 @@
 #include "generated/l10n/s/not.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
-#include "ui/navigator/page_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "utils/logger/logger.h"
@@ -30,10 +29,6 @@ QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
     }
     if (!_navigator) {
         logw(QStringLiteral("GotoHandler: no navigator for ") + target.page);
-        co_return;
-    }
-    if (QWidget *page = PageRoutes::create(target.page)) {
-        _navigator->pushPage(page, target.page);
         co_return;
     }
     // A page no feature defines yet opens as the not-available page.

@@ -20,7 +20,6 @@
 #include "generated/l10n/s/sqlite.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/ui_base.h"
-#include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/main/app_routes.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/navigator/navigator.h"
@@ -153,7 +152,6 @@ void wireUiServices()
     A11ySemantics::setTextSource(
         [](const QString &key, const QStringList &args) { return ServiceWiring::messageText(key, args); });
     setMoneyColorFlagSource([] { return UserApiConfigs::getMoneyColorFlag(); });
-    registerBillDisplayRoutes();
 }
 } // namespace
 

@@ -20,6 +20,8 @@
 #include "generated/l10n/s/sqlite.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/ui_base.h"
+#include "ui/category/choose/choose_category_sheet_widget.h"
+#include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
@@ -151,6 +153,8 @@ void wireUiServices()
     A11ySemantics::setTextSource(
         [](const QString &key, const QStringList &args) { return ServiceWiring::messageText(key, args); });
     setMoneyColorFlagSource([] { return UserApiConfigs::getMoneyColorFlag(); });
+    ChooseCategorySheetWidget::setBookChooser(
+        [](QWidget *context, qint64 bookId) { return ChooseBookSheetV2::pickOne(context, bookId); });
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "database/asset_dao.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
@@ -101,6 +102,7 @@ protected:
 
     static void clickRow(ListSheetView *list, int row, QPoint offset = {})
     {
+        QCoreApplication::processEvents();
         const QRect r = list->visualRect(list->listModel()->index(row));
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, {}, offset.isNull() ? r.center() : r.topLeft() + offset);
@@ -231,7 +233,7 @@ TEST_F(ChoosersTest, ATypeWithABankOpensTheBankChooserAndAPickClosesBoth)
     nav->top()->setProgress(1);
     settle(types);
     ASSERT_EQ(types->items().size(), 2);
-    EXPECT_EQ(types->titleText(), QStringLiteral("Select Asset Type"));
+    EXPECT_EQ(types->titleText(), S::title_choose_asset_type());
 
     const int w = types->listView()->viewport()->width();
     clickRow(types->listView(), 1, types->typeRect(1, 1, w).center());
@@ -327,12 +329,12 @@ TEST_F(ChoosersTest, BookChooserPicksBooksByClickAndKeyAndCountsThemFromFive)
     recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kAll));
     QList<qint64> taps;
     ChooseBookSheetOptions o;
-    o.title = QStringLiteral("Select Ledger");
+    o.title = QStringLiteral("Ledgers");
     o.currentBookId = 1;
     o.onSelect = [&](const Book &b) { taps << b.bookId; };
     auto *single = open(new ChooseBookSheetV2(o));
     ASSERT_EQ(single->items().size(), 5);
-    EXPECT_EQ(single->titleText(), QStringLiteral("Select Ledger (5)"));
+    EXPECT_EQ(single->titleText(), QStringLiteral("Ledgers (5)"));
     EXPECT_EQ(single->selectedIds(), QSet<qint64> { 1 });
     clickRow(single->listView(), 2);
     EXPECT_EQ(single->selectedIds(), QSet<qint64> { 3 });

@@ -10,6 +10,8 @@
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/main/app_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
@@ -369,4 +371,25 @@ TEST_F(ChoosersTest, PickOneClosesTheSheetWithTheTappedBook)
     EXPECT_EQ(nav->depth(), 1);
 }
 
+} // namespace
+
+namespace {
+TEST_F(ChoosersTest, TheAppsNamedBookChooserClosesWithTheTappedBook)
+{
+    putBook(1, "日常");
+    putBook(2, "旅行");
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    registerAppRoutes();
+    QVariantMap args;
+    args.insert(QStringLiteral("currentBookId"), qint64(1));
+    auto result = NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, home);
+    auto *sheet = topSheet<ChooseBookSheetV2>();
+    ASSERT_NE(sheet, nullptr);
+    nav->top()->setProgress(1);
+    settle(sheet);
+    EXPECT_EQ(sheet->selectedIds(), QSet<qint64> { 1 });
+    keyPick(sheet->listView(), 1);
+    EXPECT_EQ(awaitTask(std::move(result)).toLongLong(), 2);
+    EXPECT_EQ(nav->depth(), 1);
+}
 } // namespace

@@ -25,7 +25,8 @@ QCoro::Task<std::optional<QList<Bank>>> BankListLoader::loadFromDB(QString bankT
         QStringList where;
         where << QStringLiteral("type2");
         QVariantList args;
-        args << bankType;
+        // A null text would bind as NULL and match no ordinary bank.
+        args << (bankType.isNull() ? QStringLiteral("") : bankType);
         BankDao dao;
         auto read = dao.listAll(where, args);
         const std::vector<Bank> rows = co_await std::move(read);

@@ -83,7 +83,8 @@ ChooseAssetSheetV2::ChooseAssetSheetV2(ChooseAssetSheetOptions options, QWidget 
     } else if (const auto mode = KV::getUserInt(modeKey())) {
         _showMode = int(*mode);
     }
-    listView()->viewport()->installEventFilter(this);
+    _viewport = listView()->viewport();
+    _viewport->installEventFilter(this);
     if (_a.presetAssets) {
         _groups = std::vector<AssetGroup>();
         onGetData(items());
@@ -320,10 +321,10 @@ void ChooseAssetSheetV2::resizeEvent(QResizeEvent *e)
 
 bool ChooseAssetSheetV2::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == listView()->viewport() && e->type() == QEvent::MouseButtonPress)
+    if (_viewport && watched == _viewport && e->type() == QEvent::MouseButtonPress)
         _lastPress = static_cast<QMouseEvent *>(e)->position().toPoint();
     const bool r = AbsListSheetWidget<ChooseAssetItem>::eventFilter(watched, e);
-    if (_prompt && e->type() == QEvent::Resize)
+    if (_prompt && _viewport && e->type() == QEvent::Resize)
         _prompt->setGeometry(listView()->geometry());
     return r;
 }

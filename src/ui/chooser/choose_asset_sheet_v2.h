@@ -87,4 +87,6 @@ private:
     QVBoxLayout *_titleLayout = nullptr;
     QWidget *_prompt = nullptr;
     QPoint _lastPress;
+    // Set once the list exists: events reach the filter while it is built.
+    QWidget *_viewport = nullptr;
 };

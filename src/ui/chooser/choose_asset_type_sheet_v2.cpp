@@ -10,7 +10,6 @@
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
-#include "ui/widget/button/bottom_sheet_close_button.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
 #include <QMouseEvent>
@@ -42,7 +41,8 @@ ChooseAssetTypeSheetV2::ChooseAssetTypeSheetV2(
     , _onSelect(std::move(onSelect))
     , _withInstallment(withInstallment)
 {
-    listView()->viewport()->installEventFilter(this);
+    _viewport = listView()->viewport();
+    _viewport->installEventFilter(this);
     if (auto *title = dynamic_cast<SheetTitleWidget *>(titleView()))
         title->setTitle(titleText());
 }
@@ -55,13 +55,9 @@ QString ChooseAssetTypeSheetV2::titleText() const
 QWidget *ChooseAssetTypeSheetV2::buildTitle(const QString &title, std::optional<QString>)
 {
     ActionItem close;
-    auto *button = new BottomSheetCloseButton({}, QStringLiteral("asset_type_sheet_close_button"));
-    QPointer<BottomSheetCloseButton> guard = button;
-    button->setOnTap([guard] {
-        if (guard)
-            if (Navigator *nav = Navigator::of(guard))
-                nav->pop();
-    });
+    // The 26 by 26 close square of second-generation sheets, clear icon at 17.
+    auto *button = new DVSheetCloseButton(sheetCloseButtonStyle(false, 17, {}));
+    button->setSemantics(QStringLiteral("asset_type_sheet_close_button"), S::common_close());
     close.widget = button;
     return new SheetTitleWidget(title, std::nullopt, { close });
 }
@@ -161,7 +157,7 @@ QString ChooseAssetTypeSheetV2::itemLabel(int index) const
 
 bool ChooseAssetTypeSheetV2::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == listView()->viewport() && e->type() == QEvent::MouseButtonPress)
+    if (_viewport && watched == _viewport && e->type() == QEvent::MouseButtonPress)
         _lastPress = static_cast<QMouseEvent *>(e)->position().toPoint();
     return AbsListSheetWidget<std::optional<AssetTypeGroup>>::eventFilter(watched, e);
 }

@@ -47,4 +47,6 @@ private:
     OnSelect _onSelect;
     bool _withInstallment;
     QPoint _lastPress;
+    // Set once the list exists: events reach the filter while it is built.
+    QWidget *_viewport = nullptr;
 };

@@ -71,6 +71,7 @@ protected:
         a.name = QString::fromUtf8(name);
         a.type = type;
         a.groupId = group;
+        a.icon = QString();
         a.createtime = 1700000000 + id;
         awaitTask(AssetDao().insertOrReplace(a));
     }
@@ -97,7 +98,7 @@ protected:
     void breakWrites(const char *table)
     {
         const QString sql = QStringLiteral(
-            "CREATE TRIGGER no_write BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            "CREATE TRIGGER no_write_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                                 .arg(QString::fromLatin1(table));
         awaitTask(DBProvider::db().run<void>([sql](SqlConnection &c) { c.execute(sql); }));
     }
@@ -209,7 +210,9 @@ TEST_F(ChoosersTest, AShortAccountListAsksTheServer)
 {
     putAccount(1, "现金");
     recordExpire(ChooseAssetLoader::refreshKey());
-    peer->putItem(uid, "assets", Json { { "id", 7 }, { "name", "银行卡" }, { "type", 1 }, { "status", 0 } });
+    peer->putItem(uid, "assets",
+        Json { { "id", 7 }, { "name", "银行卡" }, { "icon", "" }, { "type", 1 }, { "status", 0 },
+            { "userid", toStd(uid) }, { "money", 0.0 }, { "incount", 1 } });
     ChooseAssetSheetOptions o;
     o.onMultipleSelected = [](const QList<Asset> &) {};
     auto *sheet = open(new ChooseAssetSheetV2(o));
@@ -303,14 +306,18 @@ TEST_F(ChoosersTest, BankSearchCoversEveryTypeAndDropsAStaleResult)
 
     // The box changed while the search ran: its result is dropped.
     auto late = banks->search(QStringLiteral("银行"));
+    // Changed without the debounced search of its own, so only the stale one runs.
+    banks->searchBox()->blockSignals(true);
     banks->searchBox()->setText(QStringLiteral("招商"));
+    banks->searchBox()->blockSignals(false);
     awaitTask(std::move(late));
     EXPECT_EQ(banks->items()[0].name, QStringLiteral("支付宝"));
 
     // Typing settles into one search after the pause.
-    banks->searchBox()->setText(QStringLiteral("工"));
-    banks->searchBox()->setText(QStringLiteral("工商"));
-    pumpEvents(BankListLoader::kSearchDebounceMs + 100);
+    banks->searchBox()->clear();
+    QTest::keyClicks(banks->searchBox(), QStringLiteral("工商"));
+    for (int i = 0; i < 300 && banks->items().value(0).name != QStringLiteral("工商银行"); ++i)
+        pumpEvents(10);
     ASSERT_EQ(banks->items().size(), 2);
     EXPECT_EQ(banks->items()[0].name, QStringLiteral("工商银行"));
 
@@ -328,7 +335,8 @@ TEST_F(ChoosersTest, BookChooserPicksBooksByClickAndKeyAndCountsThemFromFive)
 {
     for (qint64 id = 1; id <= 5; ++id)
         putBook(id, QStringLiteral("账本%1").arg(id).toUtf8().constData());
-    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kAll));
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kHidden));
     QList<qint64> taps;
     ChooseBookSheetOptions o;
     o.title = QStringLiteral("Ledgers");

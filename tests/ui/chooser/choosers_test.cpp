@@ -315,7 +315,7 @@ TEST_F(ChoosersTest, BankSearchCoversEveryTypeAndDropsAStaleResult)
 
     // Typing settles into one search after the pause.
     banks->searchBox()->clear();
-    QTest::keyClicks(banks->searchBox(), QStringLiteral("工商"));
+    QTest::keyClicks(banks->searchBox(), QStringLiteral("IC"));
     for (int i = 0; i < 300 && banks->items().value(0).name != QStringLiteral("工商银行"); ++i)
         pumpEvents(10);
     ASSERT_EQ(banks->items().size(), 2);

@@ -1,6 +1,7 @@
 #include "ui/main/app_routes.h"
 
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/navigator/named_routes.h"
 
@@ -10,4 +11,5 @@ void registerAppRoutes()
         return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
     });
     registerChooserRoutes();
+    registerBillDisplayRoutes();
 }

@@ -95,7 +95,7 @@ QWidget *rows()
 
     Group day;
     day.title = QStringLiteral("3月5日 星期二");
-    day.statSet.addSpendOut(162);
+    day.statSet.addPureSpend(162);
     add(buildBillGroup(day));
     add(makeBillItemRow(0, bill(Bill::Spend, 12, QStringLiteral("今天吃豆浆油条")), {}, plain));
     add(makeBillItemRow(1, bill(Bill::Spend, 12, QStringLiteral("今天吃豆浆油条")), {}, icons));

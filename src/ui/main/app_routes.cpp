@@ -3,6 +3,7 @@
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/billpreview/bill_preview_routes.h"
+#include "ui/chooser/chooser_routes.h"
 #include "ui/navigator/named_routes.h"
 
 void registerAppRoutes()
@@ -11,5 +12,6 @@ void registerAppRoutes()
         return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
     });
     registerBillPreviewRoutes();
+    registerChooserRoutes();
     registerBillDisplayRoutes();
 }

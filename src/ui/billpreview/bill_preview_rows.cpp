@@ -3,7 +3,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
-#include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/image/network_image_wrapper.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -196,7 +196,7 @@ void BillPreviewImagesRow::paintEvent(QPaintEvent *)
         p.save();
         p.setClipPath(clip, Qt::IntersectClip);
         p.fillRect(rects[i], themeColor(ColorRole::SubtleBgV2));
-        paintSheetPicture(p, rects[i], _urls[i]);
+        NetworkImageWrapper::paintCached(p, rects[i], _urls[i]);
         p.restore();
     }
     p.restore();

@@ -20,6 +20,7 @@
 #include "ui/tags/tag_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
+#include "ui/widget/action_item.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 #include "ui/widget/simple_option_list_sheet.h"
 #include "utils/date_utils.h"
@@ -174,7 +175,7 @@ void BillPreviewSheet::build()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    QList<ListSheetAction> actions;
+    QList<ActionItem> actions;
     for (const Action a : _content.actions) {
         auto *chip = new BillPreviewActionChip(actionText(a), a == Action::Delete, [this, a] {
             switch (a) {
@@ -194,7 +195,7 @@ void BillPreviewSheet::build()
         });
         chip->setSemantics(actionName(a), actionText(a));
         _actions.emplace_back(a, chip);
-        ListSheetAction sa;
+        ActionItem sa;
         sa.widget = chip;
         sa.semanticsIdentifier = actionName(a);
         actions << sa;

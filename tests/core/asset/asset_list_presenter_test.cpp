@@ -17,6 +17,7 @@ TEST_F(AssetListPresenterTest, HidingIsWrittenLocallyFirstAndKeptWhenTheServerFa
     a.assetId = 7;
     a.type = Asset::typeCommon;
     a.name = QStringLiteral("cash");
+    a.icon = QStringLiteral("");
     ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
 
     int localRefreshes = 0;

@@ -4,6 +4,7 @@
 #include "asset/asset_stat.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_switch_providers.h"
+#include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/asset/preview/asset_amount_visible.h"
@@ -33,6 +34,7 @@ Asset plain(const QString &uid, qint64 id, int status = Asset::statusNormal)
     a.assetId = id;
     a.type = Asset::typeCommon;
     a.name = QStringLiteral("acct%1").arg(id);
+    a.icon = QStringLiteral("");
     a.money = 10 * id;
     a.createtime = id;
     a.status = status;
@@ -207,6 +209,7 @@ TEST_F(AssetListActionsTest, SlidingOpensTheActionsAndATapRunsOne)
     EXPECT_EQ(sort.value(QStringLiteral("stype")).toInt(), -1);
     EXPECT_EQ(sort.value(QStringLiteral("groupId")).toString(), QStringLiteral("g1"));
     EXPECT_EQ(sort.value(QStringLiteral("groupName")).toString(), QStringLiteral("Savings"));
+    nav->pop();
 
     drag("asset_item_1", -120);
     tapAction("asset_item_1", AssetSlideAction::Edit);
@@ -227,6 +230,8 @@ TEST_F(AssetListActionsTest, KeyboardAndContextMenuReachTheActions)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].first, QStringLiteral("AssetDeleteConfirmDialog"));
     EXPECT_EQ(model()->openSlideRow(), -1);
+    nav->pop();
+    pumpEvents(3);
 
     const QRect r = rectOf("asset_item_2");
     QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), list()->viewport()->mapToGlobal(r.center()));

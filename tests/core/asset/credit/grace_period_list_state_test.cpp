@@ -73,6 +73,7 @@ Asset creditCard(const QString &uid, qint64 id)
     a.assetId = id;
     a.type = Asset::typeCredit;
     a.name = QStringLiteral("card%1").arg(id);
+    a.icon = QStringLiteral("");
     a.createtime = id;
     CreditInfo c;
     c.statedate = 5;

@@ -84,14 +84,14 @@ QWidget *accountList()
     return page;
 }
 
-// The salary card's row slid open on its actions.
+// The index fund row slid open on its actions.
 QWidget *accountListSlid()
 {
     auto *page = static_cast<AssetListPage *>(accountList());
     // After the preview's resize, which lays the rows out again.
     QTimer::singleShot(
-        0, page, [page] { page->model()->openSlide(page->model()->rowOf(QStringLiteral("asset_item_2"))); });
-    page->model()->openSlide(page->model()->rowOf(QStringLiteral("asset_item_2")));
+        0, page, [page] { page->model()->openSlide(page->model()->rowOf(QStringLiteral("asset_item_8"))); });
+    page->model()->openSlide(page->model()->rowOf(QStringLiteral("asset_item_8")));
     return page;
 }
 

@@ -100,10 +100,10 @@ protected:
         QWidget *vp = list()->viewport();
         const QPoint from(r.center().x(), r.center().y());
         QTest::mousePress(vp, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 2)),
-            vp->mapToGlobal(QPointF(from + QPoint(dx, 2))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+            vp->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(vp, &move);
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(dx, 2));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(dx, 0));
     }
     void tapAction(const char *id, AssetSlideAction::Kind kind)
     {
@@ -264,7 +264,13 @@ TEST_F(AssetListActionsTest, HideAsksFirstThenTheRowGoesEvenWithoutTheServer)
     EXPECT_EQ(nav->top()->name(), QStringLiteral("asset_hide_dialog"));
     EXPECT_NE(rowOf("asset_item_1"), -1) << "nothing changes before confirming";
 
-    auto *dialog = nav->findChild<DVDialogV2 *>();
+    // The dialog class has no meta-object of its own: look it up by its C++ type.
+    DVDialogV2 *dialog = nullptr;
+    for (QWidget *w : nav->top()->content()->findChildren<QWidget *>())
+        if (!dialog)
+            dialog = dynamic_cast<DVDialogV2 *>(w);
+    if (!dialog)
+        dialog = dynamic_cast<DVDialogV2 *>(nav->top()->content());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->options().isDanger);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

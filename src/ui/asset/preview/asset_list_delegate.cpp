@@ -397,8 +397,12 @@ QSize AssetListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     if (row.isCard())
         return QSize(1, w ? w->sizeHint().height() : 0);
     // The empty list's hint is the shared placeholder widget.
-    if (row.kind == AssetListRow::Footer && w)
-        return QSize(1, std::max(w->sizeHint().height(), assetRowHeight(row, assetRowStyle(currentTheme()))));
+    if (row.kind == AssetListRow::Footer && w) {
+        // Its hint wraps: ask for the height at the list's width.
+        const int width = view->viewport()->width();
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        return QSize(1, std::max(h, assetRowHeight(row, assetRowStyle(currentTheme()))));
+    }
     // Rows take the viewport's width; a wider hint would widen the cards.
     return QSize(1, assetRowHeight(row, assetRowStyle(currentTheme())));
 }

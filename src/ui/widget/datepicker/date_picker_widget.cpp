@@ -11,6 +11,7 @@
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -162,6 +163,9 @@ QString DatePickerWidget::chipText(QuickDay day) const
 
 void DatePickerWidget::buildChips()
 {
+    // A chip chosen from the keyboard keeps the focus on its successor.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedId = focused && _chipsBox->isAncestorOf(focused) ? focused->objectName() : QString();
     while (QLayoutItem *item = _chipsRow->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -193,6 +197,15 @@ void DatePickerWidget::buildChips()
         _chipsRow->addWidget(chip);
     }
     _chipsRow->addStretch(1);
+    if (!focusedId.isEmpty()) {
+        for (int i = 0; i < _chipsRow->count(); ++i) {
+            QWidget *again = _chipsRow->itemAt(i)->widget();
+            if (again && again->objectName() == focusedId) {
+                again->show();
+                again->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
 }
 
 void DatePickerWidget::setCurrent(const QDateTime &value)

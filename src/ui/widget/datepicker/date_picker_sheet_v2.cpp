@@ -108,7 +108,7 @@ QCoro::Task<> showDatePickerSheetV2(
     SheetV2Options sheet;
     sheet.isOverHalf = true;
     sheet.minHeightFactor = minHeightFactor;
-    sheet.routeName = QStringLiteral("date_picker_sheet");
-    auto builder = [options]() -> QWidget * { return new DatePickerSheetV2(options); };
+    sheet.routeName = QStringLiteral("date_picker");
+    std::function<QWidget *()> builder = [options]() -> QWidget * { return new DatePickerSheetV2(options); };
     co_await showSheetV2(context, builder, sheet);
 }

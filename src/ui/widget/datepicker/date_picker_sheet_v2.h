@@ -14,6 +14,7 @@
 // and Confirm in its header, the date picker as its body. Confirm, Enter and
 // the picker's own confirm close it at most once and then report the value.
 class DatePickerSheetV2 : public DVBottomSheetV2 {
+    Q_OBJECT
 public:
     struct Options {
         std::optional<QDateTime> initialDate;

@@ -136,6 +136,8 @@ void DatePickerWidget::buildPicker()
         _calendar = calendar;
         _timePicker = nullptr;
         _pickerSlot->addWidget(calendar);
+        if (isVisible())
+            calendar->show();
         return;
     }
     auto *time = new CompatTimePicker(
@@ -145,6 +147,8 @@ void DatePickerWidget::buildPicker()
     _timePicker = time;
     _calendar = nullptr;
     _pickerSlot->addWidget(time);
+    if (isVisible())
+        time->show();
 }
 
 QString DatePickerWidget::chipText(QuickDay day) const

@@ -143,6 +143,12 @@ NumberWheelStyle yearMonthWheelStyle(int width)
 }
 } // namespace
 
+WeekAwareCalendarPickerController::~WeekAwareCalendarPickerController()
+{
+    if (_state && _state->_controller == this)
+        _state->_controller = nullptr;
+}
+
 bool WeekAwareCalendarPickerController::closeYearMonthPicker()
 {
     if (!_state || !_state->yearMonthPickerShown())
@@ -252,6 +258,9 @@ void WeekAwareCalendarPicker::rebuildBody()
         _bodyLayout->addWidget(grid, 0, Qt::AlignTop);
         _bodyLayout->addStretch(1);
         _grid = grid;
+        // Shown now, not on the next pass of the loop, so it can take focus.
+        if (_body->isVisible())
+            grid->show();
         if (hadFocus)
             grid->setFocus(Qt::OtherFocusReason);
         return;
@@ -299,6 +308,8 @@ void WeekAwareCalendarPicker::rebuildBody()
     _bodyLayout->addWidget(wheels);
     _yearWheel = year;
     _monthWheel = month;
+    if (_body->isVisible())
+        wheels->show();
     if (hadFocus || QApplication::focusWidget() == _titleButton)
         year->setFocus(Qt::OtherFocusReason);
 }

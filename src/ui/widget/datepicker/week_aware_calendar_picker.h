@@ -18,6 +18,12 @@ class DVTappable;
 // The owner's handle on a calendar: closes its year-and-month wheels.
 class WeekAwareCalendarPickerController {
 public:
+    WeekAwareCalendarPickerController() = default;
+    // A controller that dies first lets go of its picker.
+    ~WeekAwareCalendarPickerController();
+    WeekAwareCalendarPickerController(const WeekAwareCalendarPickerController &) = delete;
+    WeekAwareCalendarPickerController &operator=(const WeekAwareCalendarPickerController &) = delete;
+
     // True when the wheels were shown and are now closed.
     bool closeYearMonthPicker();
     WeekAwareCalendarPicker *attached() const { return _state; }
@@ -69,6 +75,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    friend class WeekAwareCalendarPickerController;
     int minYear() const { return _o.minDate.date().year(); }
     int maxYear() const { return _o.maxDate.date().year(); }
     void rebuildBody();

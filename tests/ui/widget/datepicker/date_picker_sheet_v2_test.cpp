@@ -47,6 +47,15 @@ protected:
         QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(day).center());
         pumpEvents(5);
     }
+    // Rebuilt chips linger hidden until deleted: only a shown one counts.
+    bool shown(const QString &name) const
+    {
+        for (QWidget *w : nav->findChildren<QWidget *>(name)) {
+            if (w->isVisible())
+                return true;
+        }
+        return false;
+    }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
     {
         QWidget *to = QApplication::focusWidget();
@@ -117,6 +126,7 @@ TEST_F(DatePickerSheetTest, AnotherShownMonthAsksForASpecificDay)
     tap(find("date_picker_sheet_confirm"));
     EXPECT_EQ(toasts, QStringList({ "Please select a specific date" }));
     ASSERT_NE(sheet(), nullptr) << "the sheet stays";
+    grid()->setFocus(); // the click gave the focus to the button
     press(Qt::Key_PageUp);
     tap(find("date_picker_sheet_confirm"));
     awaitTask(std::move(task));
@@ -130,11 +140,11 @@ TEST_F(DatePickerSheetTest, EnterFirstClosesTheYearMonthWheelsThenConfirms)
     auto task = open(o);
     tap(find("calendar_toggle_year_month"));
     ASSERT_TRUE(picker()->yearMonthPickerOpen());
-    EXPECT_EQ(find("date_picker_today"), nullptr) << "no chips over the wheels";
+    EXPECT_FALSE(shown("date_picker_today")) << "no chips over the wheels";
     press(Qt::Key_Return);
     EXPECT_FALSE(picker()->yearMonthPickerOpen());
     EXPECT_TRUE(confirmed.isEmpty());
-    ASSERT_NE(find("date_picker_today"), nullptr);
+    ASSERT_TRUE(shown("date_picker_today"));
     tap(find("date_picker_sheet_confirm"));
     awaitTask(std::move(task));
     EXPECT_EQ(confirmed.size(), 1);

@@ -1,3 +1,4 @@
+#include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "picker_fixture.h"
 #include "support/scoped_clock.h"
@@ -70,13 +71,16 @@ TEST_F(CalendarPickerTest, FirstColumnFollowsTheWeekStartSetting)
         { std::nullopt, QStringLiteral("mon"), Qt::Monday },
         { std::nullopt, std::nullopt, Qt::Monday },
     };
+    int i = 0;
     for (const Case &c : cases) {
-        KV::removeUser("week");
-        KV::removeUser("weekstart");
+        KV::resetForTest(dir.filePath(QStringLiteral("kv%1.json").arg(++i)));
+        useSessionUser(QStringLiteral("u1"));
+        Json configs = Json::object();
         if (c.week)
-            KV::saveUserInt("week", *c.week);
+            configs["week"] = *c.week;
         if (c.weekstart)
-            KV::saveUserString("weekstart", c.weekstart);
+            configs["weekstart"] = c.weekstart->toStdString();
+        UserApiConfigs::saveConfigsNow(configs);
         auto *p = open({ 2024, 6, 12 });
         EXPECT_EQ(p->startOfWeek(), c.start);
         // June 2024 opens on a Saturday.

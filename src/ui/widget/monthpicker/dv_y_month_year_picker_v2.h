@@ -1,18 +1,18 @@
 #pragma once
 
 #include "core/period/period_sheet_model.h"
+#include "ui/widget/monthpicker/dv_year_picker.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class DVYearPicker;
 class PickerCell;
-class QScrollArea;
 class QVBoxLayout;
 
 // The second-generation sheet content from which a screen picks one month,

@@ -64,8 +64,8 @@ TEST_P(PeriodRulesTest, MonthSliderMarksAndFollowsOnlyYearsAndMonths)
     EXPECT_TRUE(MonthSliderRules::isSelected(DateFilter::create(2025, 7), month));
     for (const DateFilter &none : { range, all }) {
         for (const DateFilter &chip : MonthSliderRules::chips(QDate(2026, 3, 1)))
-            ASSERT_FALSE(MonthSliderRules::isSelected(chip, none)) << describe(none);
-        EXPECT_FALSE(MonthSliderRules::scrollTarget(none)) << describe(none);
+            ASSERT_FALSE(MonthSliderRules::isSelected(chip, none)) << describe(none).toStdString();
+        EXPECT_FALSE(MonthSliderRules::scrollTarget(none)) << describe(none).toStdString();
     }
     EXPECT_EQ(MonthSliderRules::scrollTarget(year), (std::pair { 2025, -1 }));
     EXPECT_EQ(MonthSliderRules::scrollTarget(month), (std::pair { 2025, 7 }));
@@ -235,8 +235,9 @@ TEST_P(PeriodRulesTest, DrawerPresetsAndDefaults)
         EXPECT_EQ(DateFilterDrawerRules::isDefaultDateFilter(c.filter, today), c.isDefault) << c.name;
         const auto initial = DateFilterDrawerRules::initialFilter(c.filter, today);
         EXPECT_EQ(initial.has_value(), !c.isDefault) << c.name;
-        if (initial)
+        if (initial) {
             EXPECT_EQ(describe(*initial), describe(c.filter)) << c.name;
+        }
     }
 
     using DateFilterDrawerRules::Preset;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,8 +153,12 @@ void DVMonthPicker::showEvent(QShowEvent *e)
     layoutGrid();
     if (!_scrolled) {
         _scrolled = true;
-        // The list's own limits clamp the offset.
-        _yearArea->verticalScrollBar()->setValue(int(MonthPickerLayout::initialOffset(_o.maxYear, _o.year)));
+        // After the first frame, when the list knows its length; its own
+        // limits clamp the offset.
+        QTimer::singleShot(0, this, [this] {
+            _yearArea->verticalScrollBar()->setValue(
+                int(MonthPickerLayout::initialOffset(_o.maxYear, _o.year)));
+        });
     }
 }
 

@@ -270,6 +270,9 @@ void DVYMonthYearPickerV2::rebuildBody()
     }
     _yearChips.clear();
     _months.clear();
+    _strip = nullptr;
+    _monthGrid = nullptr;
+    _yearPicker = nullptr;
     switch (_model.mode()) {
     case DVYMonthYearModeV2::month:
         _body = buildMonthCard();
@@ -282,7 +285,6 @@ void DVYMonthYearPickerV2::rebuildBody()
         break;
     }
     _bodyLayout->addWidget(_body, 0, Qt::AlignTop);
-    _bodyLayout->addStretch(1);
     _body->show();
     refreshMarks();
     if (_strip)

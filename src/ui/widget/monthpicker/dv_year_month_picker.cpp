@@ -49,11 +49,11 @@ void DVYearMonthPicker::rebuildBody()
 {
     const DateFilter &f = _model.current();
     // A month grid already shown keeps its browsed year and month.
-    if (_model.mode() == YearMonthPickerModel::Month && _monthPicker) {
+    if (_model.mode() == YearMonthPickerModel::Month && _monthPicker && _body.data() == _monthPicker.data()) {
         _monthPicker->setChosen(f.year, f.month);
         return;
     }
-    if (_model.mode() == YearMonthPickerModel::Year && _yearPicker) {
+    if (_model.mode() == YearMonthPickerModel::Year && _yearPicker && _body.data() == _yearPicker.data()) {
         _yearPicker->setSelectedDate(QDate(f.year, 1, 1));
         return;
     }
@@ -61,6 +61,8 @@ void DVYearMonthPicker::rebuildBody()
         _body->hide();
         _body->deleteLater();
     }
+    _monthPicker = nullptr;
+    _yearPicker = nullptr;
     switch (_model.mode()) {
     case YearMonthPickerModel::Month: {
         DVMonthPicker::Options o;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DVYearPicker::DVYearPicker(Options options, QWidget *parent)
@@ -98,7 +99,8 @@ void DVYearPicker::showEvent(QShowEvent *e)
     layoutCells();
     if (!_shown) {
         _shown = true;
-        jumpToSelected();
+        // After the first frame, when the grid knows its length.
+        QTimer::singleShot(0, this, [this] { jumpToSelected(); });
     }
 }
 

@@ -177,6 +177,9 @@ std::optional<int> move(int key, int index, int count, int columns, int pageRows
     }
     if (count <= 0)
         return std::nullopt;
+    const bool page = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!page && (index + delta < 0 || index + delta >= count))
+        return std::nullopt;
     const int next = std::clamp(index + delta, 0, count - 1);
     if (next == index)
         return std::nullopt;

@@ -95,9 +95,9 @@ double monthButtonWidth(double screenWidth);
 
 } // namespace PeriodSheetLayout
 
-// Arrow keys step one cell (a row up or down), Page Up and Page Down a page
-// of rows; the cursor stops at the grid's first and last cell. None for
-// any other key, or when the cursor cannot move.
+// Arrow keys step one cell (a row up or down) and never leave the grid;
+// Page Up and Page Down step a page of rows and stop at the first or last
+// cell. None for any other key, or when the cursor cannot move.
 namespace PickerKeys {
 std::optional<int> move(int key, int index, int count, int columns, int pageRows);
 } // namespace PickerKeys

@@ -17,7 +17,9 @@ DVYearPicker::DVYearPicker(Options options, QWidget *parent)
     , _rowHeight(YearPickerLayout::rowHeight(_o.smallPhone.value_or(isSmallPickerScreen(parent))))
 {
     setObjectName(QStringLiteral("dv_year_picker"));
-    setFixedHeight(int(YearPickerLayout::height(_rowHeight)));
+    // Four rows, or less where the box it sits in is lower.
+    setMaximumHeight(int(YearPickerLayout::height(_rowHeight)));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *canvas = new CellCanvas();
     canvas->onResize = [this] { layoutCells(); };
     _content = canvas;

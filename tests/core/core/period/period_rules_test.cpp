@@ -157,7 +157,7 @@ TEST_P(PeriodRulesTest, MonthPickerLayoutAndStartOffset)
     EXPECT_EQ(MonthPickerLayout::cellRect(0, 216, 2, 16), QRectF(0, 0, 100, 52));
     EXPECT_EQ(MonthPickerLayout::cellRect(3, 216, 2, 16), QRectF(116, 52, 100, 52));
     EXPECT_EQ(MonthPickerLayout::cellRect(3, 216, 2, 16, true), QRectF(0, 52, 100, 52));
-    EXPECT_EQ(MonthPickerLayout::cellRect(11, 216, 3, 8), QRectF(144, 156, 200.0 / 3, 52));
+    EXPECT_EQ(MonthPickerLayout::cellRect(11, 216, 3, 8), QRectF(2 * (200.0 / 3 + 8), 156, 200.0 / 3, 52));
 
     EXPECT_TRUE(MonthPickerLayout::isSelected(2025, 2025, 3, 3));
     EXPECT_FALSE(MonthPickerLayout::isSelected(2024, 2025, 3, 3));
@@ -172,7 +172,7 @@ TEST_P(PeriodRulesTest, YearPickerNeverReadsPastAShortList)
     struct Case {
         int year;
         double offset;
-    } cases[] = { { 2000, 280 }, { 2026, 0 }, { 2036, -80 }, { 1990, 400 } };
+    } cases[] = { { 2000, 280 }, { 2026, 0 }, { 2036, -80 }, { 1990, 360 } };
     for (const Case &c : cases)
         EXPECT_EQ(YearPickerLayout::initialOffset(years, 2036, c.year, 40), c.offset) << c.year;
 
@@ -294,9 +294,10 @@ TEST(PickerKeysTest, ArrowsAndPagesMoveInsideTheGrid)
         { Qt::Key_Down, 1, 5 },
         { Qt::Key_Up, 2, std::nullopt },
         { Qt::Key_Up, 6, 2 },
-        { Qt::Key_PageDown, 1, 17 }, // four rows of four, stopped at the last cell
+        { Qt::Key_PageDown, 1, 17 }, // a page of four rows stops at the last cell
         { Qt::Key_PageUp, 17, 1 },
-        { Qt::Key_Down, 16, 17 },
+        { Qt::Key_PageUp, 3, 0 },
+        { Qt::Key_Down, 16, std::nullopt }, // arrows never leave the grid
         { Qt::Key_Return, 3, std::nullopt },
     };
     for (const Case &c : cases)

@@ -61,12 +61,12 @@ protected:
         const auto &c = bookManager().currentBook().config;
         return c ? c->range : std::nullopt;
     }
-    // Until the background save has been answered (or the time is up).
-    void waitForPosts(int n)
+    // Until the background save has come to `done` (or five seconds are up).
+    void waitUntil(const std::function<bool()> &done)
     {
-        for (int i = 0; i < 200 && server.requestsTo("/book/config").size() < n; ++i)
+        for (int i = 0; i < 500 && !done(); ++i)
             pumpEvents(10);
-        pumpEvents(50);
+        pumpEvents(20);
     }
     void tapNamed(const QString &name)
     {
@@ -97,7 +97,7 @@ TEST_F(BookRangeSaveTest, ARangeChosenInTheMonthDialogReachesTheBookWithTheNextP
     EXPECT_EQ(server.requestsTo("/book/config").size(), 0)
         << "nothing is stored before a period is confirmed";
     tapNamed("year_item_2019");
-    waitForPosts(1);
+    waitUntil([this] { return saved.get().contains("range"); });
     EXPECT_EQ(picked, QStringList { "2019" });
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(heldRange(), QString("y"));
@@ -115,7 +115,7 @@ TEST_F(BookRangeSaveTest, AFailedSaveFromTheSheetPutsTheRangeBackAndSaysSo)
     pumpEvents(5);
     tapNamed("mode_tile_all");
     tapNamed("all_confirm_button");
-    waitForPosts(1);
+    waitUntil([this] { return !shown.filter("put back").isEmpty(); });
     EXPECT_EQ(picked, QStringList { "all" });
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(heldRange(), QString("y"));

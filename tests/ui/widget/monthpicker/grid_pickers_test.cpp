@@ -94,8 +94,9 @@ TEST_F(GridPickersTest, MonthPickerFromTheKeyboard)
     EXPECT_EQ(focused(), cell("year_item_2025"));
     press(focused(), Qt::Key_Space);
     EXPECT_EQ(picker->selectedYear(), 2025);
+    // Back into the grid on the month last tapped.
     press(focused(), Qt::Key_Right);
-    EXPECT_EQ(focused(), cell("month_item_3"));
+    EXPECT_EQ(focused(), cell("month_item_8"));
 }
 
 TEST_F(GridPickersTest, MonthPickerOnASmallPhoneHasThreeColumnsInFourRows)

@@ -193,6 +193,7 @@ DateFilterDrawer::DateFilterDrawer(
     , _filter(DateFilterDrawerRules::initialFilter(filter, today()))
 {
     setObjectName(QStringLiteral("date_filter_drawer"));
+    setProperty(PickerCell::kPickerKeyOwner, true);
     setAutoFillBackground(true);
     bindThemePalette(this, { { QPalette::Window, roleColor(ColorRole::Background) } });
     auto *column = new QVBoxLayout(this);

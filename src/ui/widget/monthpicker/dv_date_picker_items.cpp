@@ -7,6 +7,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,13 @@ bool PickerCell::isNavigationKey(int key)
 void PickerCell::keyPressEvent(QKeyEvent *e)
 {
     if (isNavigationKey(e->key())) {
+        // Straight to the picker: a scroll area between would take the arrows.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (w->property(kPickerKeyOwner).toBool()) {
+                QCoreApplication::sendEvent(w, e);
+                return;
+            }
+        }
         e->ignore();
         return;
     }

@@ -16,6 +16,9 @@ public:
     {
     }
     static bool isNavigationKey(int key);
+    // The property that marks the picker whose keyPressEvent moves the
+    // focus through its cells.
+    static constexpr const char *kPickerKeyOwner = "pickerKeyOwner";
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -48,6 +48,7 @@ DVMonthPicker::DVMonthPicker(Options options, QWidget *parent)
     , _selectedMonth(_o.month)
 {
     setObjectName(QStringLiteral("dv_month_picker"));
+    setProperty(PickerCell::kPickerKeyOwner, true);
     setFixedHeight(int(_metrics.height()));
 
     auto *list = new QWidget();

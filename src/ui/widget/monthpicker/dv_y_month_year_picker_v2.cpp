@@ -196,6 +196,7 @@ DVYMonthYearPickerV2::DVYMonthYearPickerV2(Options options, QWidget *parent)
     , _model(_o.initial, today())
 {
     setObjectName(QStringLiteral("dv_y_month_year_picker_v2"));
+    setProperty(PickerCell::kPickerKeyOwner, true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

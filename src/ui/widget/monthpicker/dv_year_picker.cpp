@@ -17,6 +17,7 @@ DVYearPicker::DVYearPicker(Options options, QWidget *parent)
     , _rowHeight(YearPickerLayout::rowHeight(_o.smallPhone.value_or(isSmallPickerScreen(parent))))
 {
     setObjectName(QStringLiteral("dv_year_picker"));
+    setProperty(PickerCell::kPickerKeyOwner, true);
     // Four rows, or less where the box it sits in is lower.
     setMaximumHeight(int(YearPickerLayout::height(_rowHeight)));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);

@@ -76,6 +76,7 @@ MonthSlider::MonthSlider(int year, int month, QWidget *parent)
     , _chips(MonthSliderRules::chips(today()))
 {
     setObjectName(QStringLiteral("month_slider"));
+    setProperty(PickerCell::kPickerKeyOwner, true);
     setFixedHeight(48);
     auto *row = new QWidget();
     auto *l = new QHBoxLayout(row);

@@ -89,7 +89,7 @@ TEST_F(DateFilterDrawerTest, TheMonthChipsOpenThePickerOnTheMarkedRange)
     open(range);
     tap(chip("date_filter_end_month"));
     ASSERT_EQ(nav->depth(), 2);
-    auto *picker = nav->top()->findChild<DVMonthPicker *>();
+    auto *picker = static_cast<DVMonthPicker *>(nav->top()->findChild<QWidget *>("dv_month_picker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->selectedYear(), 2025);
     EXPECT_EQ(picker->selectedMonth(), 6);
@@ -102,7 +102,9 @@ TEST_F(DateFilterDrawerTest, TheMonthChipsOpenThePickerOnTheMarkedRange)
 
     tap(chip("date_filter_start_month"));
     ASSERT_EQ(nav->depth(), 2);
-    EXPECT_EQ(nav->top()->findChild<DVMonthPicker *>()->selectedMonth(), 1);
+    EXPECT_EQ(
+        static_cast<DVMonthPicker *>(nav->top()->findChild<QWidget *>("dv_month_picker"))->selectedMonth(),
+        1);
     tapScrim();
     pumpEvents(5);
     EXPECT_FALSE(drawer->customStart());

@@ -8,6 +8,7 @@
 #include "ui/widget/monthpicker/picker_row.h"
 #include "ui/widget/monthpicker/picker_test_env.h"
 
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -46,6 +47,12 @@ protected:
         return c && c->isChecked();
     }
 
+    // Year cells by name: the cell classes carry no meta-object of their own.
+    static int yearCells(QWidget *in)
+    {
+        return int(in->findChildren<QWidget *>(QRegularExpression("^year_item_\\d+$")).size());
+    }
+
     QStringList reports;
     QList<QDate> dates;
 };
@@ -53,7 +60,7 @@ protected:
 TEST_F(GridPickersTest, MonthPickerMarksTheChosenMonthOnlyInItsYear)
 {
     DVMonthPicker *picker = monthPicker(2025, 3);
-    EXPECT_EQ(picker->findChildren<DVDatePickerItemYearWidget *>().size(), 47);
+    EXPECT_EQ(yearCells(picker), 47);
     EXPECT_EQ(picker->height(), 312);
     // Seven rows above the chosen year, less four, at 52 each.
     EXPECT_EQ(picker->yearList()->verticalScrollBar()->value(), (2036 - 2025 - 4) * 52);
@@ -139,8 +146,7 @@ TEST_F(GridPickersTest, AShortYearPickerKeepsItsBlankCellsInert)
 {
     DVYearPicker *picker = yearPicker(2020, 2026, QDate(2020, 1, 1));
     EXPECT_EQ(picker->grid()->verticalScrollBar()->value(), 0);
-    const auto cells = picker->findChildren<DVDatePickerItemYearWidget *>();
-    EXPECT_EQ(cells.size(), 18);
+    EXPECT_EQ(picker->findChildren<QWidget *>(QRegularExpression("^year_item_")).size(), 18);
     for (int i = 7; i < 18; ++i) {
         auto *blank = cell(QStringLiteral("year_item_blank_%1").arg(i));
         ASSERT_NE(blank, nullptr) << i;
@@ -255,10 +261,10 @@ TEST_F(GridPickersTest, ShowMonthPickerClosesAndReportsTogether)
     });
     pumpEvents(1);
     ASSERT_EQ(nav->depth(), 2);
-    auto *picker = nav->top()->findChild<DVMonthPicker *>();
+    auto *picker = static_cast<DVMonthPicker *>(nav->top()->findChild<QWidget *>("dv_month_picker"));
     ASSERT_NE(picker, nullptr);
     // Ten years ahead of 2026, from 1990.
-    EXPECT_EQ(picker->findChildren<DVDatePickerItemYearWidget *>().size(), 47);
+    EXPECT_EQ(yearCells(picker), 47);
     tap(nav->top()->findChild<DVTappable *>("year_item_2024"));
     tap(nav->top()->findChild<DVTappable *>("month_item_5"));
     pumpEvents(5);

@@ -17,7 +17,8 @@ protected:
         fireAndForgetSheet(std::move(initial), o);
         pumpEvents(5);
         ASSERT_EQ(nav->depth(), 2);
-        sheet = nav->top()->findChild<DVYMonthYearPickerV2 *>();
+        sheet = static_cast<DVYMonthYearPickerV2 *>(
+            nav->top()->findChild<QWidget *>("dv_y_month_year_picker_v2"));
         ASSERT_NE(sheet, nullptr);
     }
     void fireAndForgetSheet(DateFilter initial, YMonthYearPickerV2Options o)

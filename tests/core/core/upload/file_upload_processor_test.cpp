@@ -2,6 +2,7 @@
 #include "core/upload/file_upload_processor.h"
 
 #include "bean/bill.h"
+#include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "core/database/database.h"
 #include "core/image/network_image_cache.h"
@@ -80,6 +81,8 @@ protected:
     }
     void TearDown() override
     {
+        // Trace writes still under way would open the database again after it is closed.
+        waitFor([] { return FireAndForget::running() == 0; });
         processor.reset();
         setToastSink(nullptr);
         SessionWiring::removeForTest();

@@ -186,13 +186,13 @@ QWidget *listSheets()
     AbsListSheetOptions v2;
     v2.title = "账单";
     v2.isV2 = true;
-    ListSheetAction add;
+    ActionItem add;
     add.text = "添加";
     add.icon = plusIcon();
     add.highlighted = true;
-    ListSheetAction manage;
+    ActionItem manage;
     manage.text = "管理";
-    ListSheetAction iconOnly;
+    ActionItem iconOnly;
     iconOnly.icon = plusIcon();
     SheetOptionColoredItemOptions first;
     first.title = "导入账单";

@@ -1,6 +1,8 @@
 #include "ui/main/app_routes.h"
 
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/billdisplay/bill_show_setting_page.h"
+#include "ui/chooser/chooser_routes.h"
 #include "ui/navigator/named_routes.h"
 
 void registerAppRoutes()
@@ -8,4 +10,6 @@ void registerAppRoutes()
     NamedRoutes::define(QString::fromLatin1(AssetListPage::kRouteName), [](const QVariantMap &) {
         return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
     });
+    registerChooserRoutes();
+    registerBillDisplayRoutes();
 }

@@ -19,4 +19,6 @@ struct ActionItem {
     bool highlighted = false;
     // A ready-made view that replaces the standard look entirely.
     QPointer<QWidget> widget;
+    // objectName and accessible id of the standard button.
+    QString semanticsIdentifier;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/image/network_image_wrapper.h"
 
 #include <QPainter>
 
@@ -73,7 +74,7 @@ void SimpleOptionListSheet::paintItem(QPainter &p, const QRect &rect, int index)
     int right = rect.right() - kOptionPaddingH;
     if (_s.icons && !_s.icons->isEmpty() && index < _s.icons->size()) {
         const QRectF box(left, rect.center().y() - _s.iconSize / 2, _s.iconSize, _s.iconSize);
-        paintSheetPicture(p, box, _s.icons->at(index));
+        NetworkImageWrapper::paintCached(p, box, _s.icons->at(index));
         left += qRound(_s.iconSize) + kOptionGap;
     }
     if (index == _s.selectedIndex) {

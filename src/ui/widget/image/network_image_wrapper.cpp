@@ -1,6 +1,7 @@
 #include "ui/widget/image/network_image_wrapper.h"
 
 #include "core/image/network_image_cache.h"
+#include "ui/base/icon_pixmap_cache.h"
 
 #include <QFile>
 #include <QPainter>
@@ -111,4 +112,12 @@ void NetworkImageWrapper::paintEvent(QPaintEvent *)
         _svg->render(&p, fittedRect(_svg->defaultSize(), rect(), _fit));
     else
         p.drawImage(fittedRect(_raster.size(), rect(), _fit), _raster);
+}
+
+void NetworkImageWrapper::paintCached(QPainter &p, const QRectF &box, const QString &url)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QImage img = IconPixmapCache::instance().icon(url, (box.size() * dpr).toSize());
+    if (!img.isNull())
+        p.drawImage(box, img);
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
+
 enum class BoxFit { contain, cover, fill };
 
 // Where a picture of `natural` size lands inside `box` for a fit.
@@ -30,6 +32,10 @@ public:
     void setUrl(const QString &url);
 
     QSize sizeHint() const override;
+
+    // The same picture painted into a list row, from the decoded-icon cache
+    // so scrolling never decodes; nothing while a download is pending.
+    static void paintCached(QPainter &p, const QRectF &box, const QString &url);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -18,7 +18,7 @@ QFont sheetTitleFont()
 }
 
 SheetTitleWidget::SheetTitleWidget(
-    QString title, std::optional<QString> subTitle, QList<ListSheetAction> actions, QWidget *parent)
+    QString title, std::optional<QString> subTitle, QList<ActionItem> actions, QWidget *parent)
     : QWidget(parent)
     , _title(std::move(title))
     , _subTitle(std::move(subTitle))
@@ -30,12 +30,20 @@ SheetTitleWidget::SheetTitleWidget(
     row->setContentsMargins(kPaddingH, 0, kPaddingH, 0);
     row->setSpacing(kActionSpacing);
     row->addStretch(1);
-    for (const ListSheetAction &a : actions) {
+    for (const ActionItem &a : actions) {
         QWidget *w = ListSheetActionButton::build(a, this);
         _actionViews.append(w);
         row->addWidget(w, 0, Qt::AlignVCenter);
     }
     _actions = row;
+}
+
+void SheetTitleWidget::setTitle(const QString &title)
+{
+    _title = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
 }
 
 QSize SheetTitleWidget::sizeHint() const

@@ -19,9 +19,10 @@ public:
     static constexpr int kActionSpacing = 12;
 
     SheetTitleWidget(QString title, std::optional<QString> subTitle = std::nullopt,
-        QList<ListSheetAction> actions = {}, QWidget *parent = nullptr);
+        QList<ActionItem> actions = {}, QWidget *parent = nullptr);
 
     QString title() const { return _title; }
+    void setTitle(const QString &title);
     std::optional<QString> subTitle() const { return _subTitle; }
     // The views standing for the actions, in order.
     QList<QWidget *> actionViews() const { return _actionViews; }

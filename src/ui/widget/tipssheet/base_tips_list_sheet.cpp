@@ -1,6 +1,7 @@
 #include "ui/widget/tipssheet/base_tips_list_sheet.h"
 
 #include "ui/theme/theme_state.h"
+#include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_sheet_confirm_button_widget.h"
 #include "ui/widget/tipssheet/simple_sheet_header_widget.h"
@@ -88,7 +89,7 @@ void TileTipsItemWidget::paint(QPainter &p, const QRect &rect) const
 {
     const AppTheme &theme = currentTheme();
     p.setRenderHint(QPainter::Antialiasing);
-    paintSheetPicture(p,
+    NetworkImageWrapper::paintCached(p,
         QRectF(rect.left() + kTipPaddingH, rect.center().y() - kTileImage / 2.0, kTileImage, kTileImage),
         item.image);
     const int left = rect.left() + kTipPaddingH + kTileImage + kTipGap;

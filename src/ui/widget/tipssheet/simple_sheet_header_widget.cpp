@@ -1,6 +1,8 @@
 #include "ui/widget/tipssheet/simple_sheet_header_widget.h"
 
+#include "generated/l10n/s.h"
 #include "ui/navigator/navigator.h"
+#include "ui/widget/button/bottom_sheet_close_button.h"
 
 #include <QPointer>
 
@@ -11,17 +13,18 @@ SimpleSheetHeaderWidget::SimpleSheetHeaderWidget(
     setObjectName(QStringLiteral("simple_sheet_header"));
 }
 
-ListSheetAction SimpleSheetHeaderWidget::closeAction()
+ActionItem SimpleSheetHeaderWidget::closeAction()
 {
-    auto *button = new SheetCloseCircleButton({});
-    QPointer<SheetCloseCircleButton> guard = button;
+    auto *button = new BottomSheetCloseButton({}, QStringLiteral("bottom_sheet_close_button"));
+    button->setToolTip(S::common_close());
+    QPointer<BottomSheetCloseButton> guard = button;
     button->setOnTap([guard] {
         if (!guard)
             return;
         if (Navigator *nav = Navigator::of(guard))
             nav->pop();
     });
-    ListSheetAction a;
+    ActionItem a;
     a.widget = button;
     return a;
 }

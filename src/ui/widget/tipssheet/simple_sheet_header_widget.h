@@ -12,5 +12,5 @@ public:
     QWidget *closeButton() const { return actionViews().value(0); }
 
 private:
-    static ListSheetAction closeAction();
+    static ActionItem closeAction();
 };

@@ -1,9 +1,11 @@
 #include "core/eventbus/event_bus.h"
+#include "ui/navigator/route.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 
 #include <QPainter>
 #include <QPointer>
+#include <QTest>
 
 #include <coroutine>
 #include <deque>
@@ -299,4 +301,39 @@ TEST_F(ListSheetTest, ADraggableSheetCountsItsTitleRow)
     ASSERT_TRUE(overlay.sheetHeightRange);
     EXPECT_DOUBLE_EQ(overlay.sheetHeightRange->first, 0.6);
     EXPECT_DOUBLE_EQ(overlay.sheetHeightRange->second, 0.7);
+}
+
+TEST_F(ListSheetTest, ADraggableSheetIsDraggedTallerAsFarAsItsRowsNeed)
+{
+    AbsListSheetOptions o = titled();
+    o.draggable = true;
+    auto *sheet = new ProbeSheet(o, QList<QString>(8, "row"));
+    Navigator *nav = Navigator::of(home);
+    ASSERT_NE(nav, nullptr);
+    const double screen = nav->height();
+    Route *route = pushOverlay(home, OverlayKind::Sheet, sheet, sheet->overlayOptions(nav->size()));
+    ASSERT_NE(route, nullptr);
+    route->setProgress(1);
+    QCoreApplication::processEvents();
+    const ListSheetSizeFactors f = sheet->sizeFactors(screen);
+    ASSERT_GT(f.maximum, f.minimum);
+    EXPECT_NEAR(sheet->height(), f.initial * screen, 1);
+
+    // Up by a little: the sheet follows; far up: it stops at what its rows need.
+    QWidget *title = sheet->titleView();
+    const QPoint grip(title->width() / 2, title->height() / 2);
+    QTest::mousePress(title, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(title, grip - QPoint(0, 30));
+    EXPECT_NEAR(sheet->sheetShare(), f.initial + 30 / screen, 0.01);
+    QTest::mouseMove(title, grip - QPoint(0, 2000));
+    QTest::mouseRelease(title, Qt::LeftButton, {}, grip - QPoint(0, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(sheet->sheetShare(), f.maximum);
+    EXPECT_NEAR(sheet->height(), f.maximum * screen, 1);
+
+    // The keyboard moves it between its two ends.
+    QTest::keyClick(sheet, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(sheet->sheetShare(), f.minimum);
+    QTest::keyClick(sheet, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(sheet->sheetShare(), f.maximum);
 }

@@ -104,14 +104,14 @@ TEST_F(SimpleOptionListSheetTest, AShortSubtitleListLeavesLaterRowsWithOneLine)
 TEST_F(SimpleOptionListSheetTest, ActionButtonsSizeAndOrderTheirParts)
 {
     const QFont font = currentTheme().font(TextRole::BodyMedium);
-    ListSheetAction text;
+    ActionItem text;
     text.text = "Edit";
-    ListSheetAction icon;
+    ActionItem icon;
     icon.icon = QIcon(QPixmap(20, 20));
-    ListSheetAction after = text;
+    ActionItem after = text;
     after.icon = icon.icon;
     after.iconAfterText = true;
-    ListSheetAction before = after;
+    ActionItem before = after;
     before.iconAfterText = false;
 
     EXPECT_EQ(layoutListSheetAction(text, font).size.height(), 32);
@@ -127,7 +127,7 @@ TEST_F(SimpleOptionListSheetTest, ActionButtonsSizeAndOrderTheirParts)
 TEST_F(SimpleOptionListSheetTest, TitleActionsAreTappedByMouseAndKey)
 {
     int taps = 0;
-    ListSheetAction add;
+    ActionItem add;
     add.text = "Add";
     add.semanticsIdentifier = "list_sheet_add_action";
     add.onTap = [&taps] { ++taps; };

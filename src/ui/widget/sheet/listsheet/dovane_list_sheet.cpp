@@ -1,13 +1,18 @@
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 
+#include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -163,7 +168,14 @@ QWidget *AbsListSheetBase::buildTitle(const QString &title, std::optional<QStrin
 
 QWidget *AbsListSheetBase::buildEmptyPlaceHolder()
 {
-    return new ListSheetEmptyHint(_o.emptyHint, _o.isV2);
+    EmptyListHintOptions o;
+    o.hint = _o.emptyHint && !_o.emptyHint->isEmpty() ? *_o.emptyHint : S::common_no_data();
+    o.isV2 = _o.isV2;
+    auto *hint = new EmptyListHintWidget(o);
+    hint->setObjectName(QStringLiteral("list_sheet_empty_hint"));
+    hint->setAccessibleName(*o.hint);
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return hint;
 }
 
 double AbsListSheetBase::estimateExtraHeaderHeight() const
@@ -200,6 +212,8 @@ void AbsListSheetBase::itemsChanged()
         _empty->setVisible(itemCount() == 0);
     updateGeometry();
     layoutContent();
+    if (_o.draggable)
+        updateRouteRange();
 }
 
 QRect AbsListSheetBase::cardRect() const
@@ -262,9 +276,8 @@ QSize AbsListSheetBase::sizeHint() const
     const_cast<AbsListSheetBase *>(this)->ensureBuilt();
     const int w = width() > 0 ? width() : kFallbackWidth;
     if (_o.draggable) {
-        const Navigator *nav = Navigator::of(this);
-        const double screen = nav ? nav->height() : (window() ? window()->height() : 0);
-        return { w, qRound(sizeFactors(screen).initial * screen) };
+        const double screen = screenHeight();
+        return { w, qRound(sheetShare() * screen) };
     }
     const int title = _title ? _title->sizeHint().height() : 0;
     return { w, title + contentHeightFor(w) };
@@ -287,4 +300,81 @@ void AbsListSheetBase::paintEvent(QPaintEvent *)
     if (_o.roundTop)
         radii.topLeft = radii.topRight = kV2CardRadius;
     p.fillPath(roundedPath(QRectF(cardRect()), radii), SheetV2Colors::sheetListV2Bg(theme));
+}
+
+double AbsListSheetBase::screenHeight() const
+{
+    const Navigator *nav = Navigator::of(this);
+    return nav ? nav->height() : (window() ? window()->height() : 0);
+}
+
+double AbsListSheetBase::sheetShare() const
+{
+    const ListSheetSizeFactors f = sizeFactors(screenHeight());
+    return std::clamp(_share.value_or(f.initial), f.minimum, f.maximum);
+}
+
+void AbsListSheetBase::setSheetShare(double share)
+{
+    if (!_o.draggable)
+        return;
+    const ListSheetSizeFactors f = sizeFactors(screenHeight());
+    _share = std::clamp(share, f.minimum, f.maximum);
+    updateGeometry();
+    updateRouteRange();
+}
+
+void AbsListSheetBase::updateRouteRange()
+{
+    auto *route = dynamic_cast<Route *>(parentWidget());
+    if (!route)
+        return;
+    const ListSheetSizeFactors f = sizeFactors(screenHeight());
+    route->setSheetHeightRange(f.minimum, f.maximum);
+}
+
+void AbsListSheetBase::mousePressEvent(QMouseEvent *e)
+{
+    // Presses the title row leaves alone reach the sheet: they may drag it.
+    if (_o.draggable && e->button() == Qt::LeftButton) {
+        _dragStartY = e->globalPosition().y();
+        _dragStartShare = sheetShare();
+        e->accept();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void AbsListSheetBase::mouseMoveEvent(QMouseEvent *e)
+{
+    const double screen = screenHeight();
+    if (!_dragStartY || screen <= 0) {
+        QWidget::mouseMoveEvent(e);
+        return;
+    }
+    // Upwards grows the sheet; down to the minimum it shrinks again.
+    setSheetShare(_dragStartShare + (*_dragStartY - e->globalPosition().y()) / screen);
+    e->accept();
+}
+
+void AbsListSheetBase::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (_dragStartY && e->button() == Qt::LeftButton) {
+        _dragStartY.reset();
+        e->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void AbsListSheetBase::keyPressEvent(QKeyEvent *e)
+{
+    if (_o.draggable && e->modifiers() == Qt::ControlModifier
+        && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        const ListSheetSizeFactors f = sizeFactors(screenHeight());
+        setSheetShare(e->key() == Qt::Key_Up ? f.maximum : f.minimum);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -74,6 +74,12 @@ public:
     // Overlay options that open this sheet with its heights.
     OverlayOptions overlayOptions(QSize window, QString routeName = QStringLiteral("list_sheet")) const;
 
+    // A draggable sheet's height as a share of the window: it opens at the
+    // initial share and a drag on its title (or Ctrl+Up / Ctrl+Down) moves
+    // it between the minimum and what its rows need.
+    double sheetShare() const;
+    void setSheetShare(double share);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -82,7 +88,7 @@ protected:
 
     // The title row; by default a SheetTitleWidget with buildActions.
     virtual QWidget *buildTitle(const QString &title, std::optional<QString> subTitle);
-    virtual QList<ListSheetAction> buildActions() { return {}; }
+    virtual QList<ActionItem> buildActions() { return {}; }
     virtual QWidget *buildEmptyPlaceHolder();
     // Height of what stands above the rows of a draggable sheet.
     virtual double estimateExtraHeaderHeight() const;
@@ -103,9 +109,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void ensureBuilt();
+    double screenHeight() const;
+    // The route that shows the sheet takes the new height range.
+    void updateRouteRange();
     void start();
     void layoutContent();
     QRect cardRect() const;
@@ -121,6 +134,9 @@ private:
     ListSheetView *_list = nullptr;
     QWidget *_empty = nullptr;
     QWidget *_spinnerBox = nullptr;
+    std::optional<double> _share;
+    std::optional<double> _dragStartY;
+    double _dragStartShare = 0;
 };
 
 // The base of every list sheet over items of type E. A sheet given its items

@@ -13,7 +13,7 @@ constexpr double kGap = 2;
 constexpr double kPaddingH = 8;
 } // namespace
 
-ListSheetActionLayout layoutListSheetAction(const ListSheetAction &item, const QFont &font)
+ListSheetActionLayout layoutListSheetAction(const ActionItem &item, const QFont &font)
 {
     const QString text = item.text.value_or(QString());
     const bool hasText = item.text.has_value();
@@ -54,7 +54,7 @@ ListSheetActionLayout layoutListSheetAction(const ListSheetAction &item, const Q
     return l;
 }
 
-ListSheetActionButton::ListSheetActionButton(ListSheetAction item, QWidget *parent)
+ListSheetActionButton::ListSheetActionButton(ActionItem item, QWidget *parent)
     : DVTappable(parent)
     , _item(std::move(item))
 {
@@ -63,7 +63,7 @@ ListSheetActionButton::ListSheetActionButton(ListSheetAction item, QWidget *pare
     setOnTap(_item.onTap);
 }
 
-QWidget *ListSheetActionButton::build(const ListSheetAction &item, QWidget *parent)
+QWidget *ListSheetActionButton::build(const ActionItem &item, QWidget *parent)
 {
     if (item.widget) {
         item.widget->setParent(parent);

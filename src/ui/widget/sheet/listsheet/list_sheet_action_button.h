@@ -10,17 +10,17 @@ struct ListSheetActionLayout {
     QRectF icon; // empty: no icon
     QRectF text; // empty: no text
 };
-ListSheetActionLayout layoutListSheetAction(const ListSheetAction &item, const QFont &font);
+ListSheetActionLayout layoutListSheetAction(const ActionItem &item, const QFont &font);
 
 // One action of a sheet's title row: an outlined button with text, icon or both.
 class ListSheetActionButton : public DVTappable {
 public:
-    explicit ListSheetActionButton(ListSheetAction item, QWidget *parent = nullptr);
+    explicit ListSheetActionButton(ActionItem item, QWidget *parent = nullptr);
 
     // The item's own view when it has one, else a new button.
-    static QWidget *build(const ListSheetAction &item, QWidget *parent = nullptr);
+    static QWidget *build(const ActionItem &item, QWidget *parent = nullptr);
 
-    const ListSheetAction &item() const { return _item; }
+    const ActionItem &item() const { return _item; }
     QColor foreground(const AppTheme &theme) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -30,5 +30,5 @@ protected:
 
 private:
     QFont textFont() const;
-    ListSheetAction _item;
+    ActionItem _item;
 };

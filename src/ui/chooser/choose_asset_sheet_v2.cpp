@@ -1,0 +1,542 @@
+// no-unity
+#include "ui/chooser/choose_asset_sheet_v2.h"
+
+#include "bean/asset_type.h"
+#include "core/kv/kv.h"
+#include "currency/currency_helper.h"
+#include "generated/l10n/s.h"
+#include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/chooser/chooser_row_painter.h"
+#include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/image/network_image_wrapper.h"
+#include "ui/widget/sheet/sheet_option_colored_item_widget.h"
+#include "ui/widget/sheet/sheet_title_widget.h"
+#include "utils/date_utils.h"
+#include "utils/logger/logger.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSectionTitle = 32;
+constexpr int kTileW = 104;
+constexpr int kTileH = 64;
+constexpr int kPadding = 12;
+constexpr int kPlaceholderRow = 180;
+
+AbsListSheetOptions baseOptions(const ChooseAssetSheetOptions &a)
+{
+    AbsListSheetOptions o;
+    o.title = a.title.value_or(S::choose_asset_for_outcome());
+    o.emptyHint = a.emptyHint;
+    o.draggable = false;
+    o.isV2 = true;
+    o.roundTop = true;
+    o.shrinkWrap = false;
+    o.semanticsIdentifier = QStringLiteral("choose_asset_sheet");
+    return o;
+}
+
+QString moneyText(const Asset &a)
+{
+    return formatMoney(a.money, -1, CurrencyHelper::getCurrencySign(a.currency));
+}
+
+ChooseAssetFilter filterOf(const ChooseAssetSheetOptions &a)
+{
+    ChooseAssetFilter f;
+    f.canChooseNull = a.canChooseNull;
+    f.assetType = a.assetType;
+    f.assetStatus = a.assetStatus;
+    f.excludeIds = a.excludeIds;
+    return f;
+}
+
+QList<ChooseAssetItem> presetList(const ChooseAssetSheetOptions &a)
+{
+    return chooseAssetFilterList(*a.presetAssets, {}, filterOf(a));
+}
+
+int gridColumns(int width)
+{
+    return std::max(1, (width - 2 * kPadding) / kTileW);
+}
+} // namespace
+
+ChooseAssetSheetV2::ChooseAssetSheetV2(ChooseAssetSheetOptions options, QWidget *parent)
+    : AbsListSheetWidget<ChooseAssetItem>(baseOptions(options),
+        options.presetAssets ? std::optional(presetList(options)) : std::nullopt, parent)
+    , _a(std::move(options))
+{
+    for (const Asset &a : _a.multipleSelects)
+        if (!_selected.contains(a))
+            _selected.append(a);
+    if (!supportGrid()) {
+        _showMode = kModeList;
+    } else if (_a.presetAssets) {
+        _showMode = _a.presetShowMode;
+    } else if (const auto mode = KV::getUserInt(modeKey())) {
+        _showMode = int(*mode);
+    }
+    _viewport = listView()->viewport();
+    _viewport->installEventFilter(this);
+    if (_a.presetAssets) {
+        _groups = std::vector<AssetGroup>();
+        onGetData(items());
+    }
+    refreshMode();
+}
+
+EventMap ChooseAssetSheetV2::initEventBus()
+{
+    QPointer<ChooseAssetSheetV2> self = this;
+    return { { QStringLiteral("asset.submit"), [self](const QVariant &) {
+                  if (self)
+                      fireAndForget(self->loadData(), "ChooseAssetSheetV2.reload");
+              } } };
+}
+
+int ChooseAssetSheetV2::itemCount() const
+{
+    return gridMode() ? int(_grid.size()) : int(items().size());
+}
+
+QCoro::Task<std::vector<AssetGroup>> ChooseAssetSheetV2::groups()
+{
+    // Read once per sheet: a reload keeps the groups it started with.
+    if (_groups)
+        co_return *_groups;
+    QPointer<ChooseAssetSheetV2> self = this;
+    std::vector<AssetGroup> read;
+    try {
+        read = co_await ChooseAssetLoader::loadGroups();
+    } catch (const std::exception &e) {
+        loge(QStringLiteral("ChooseAssetSheetV2: reading the groups failed"), QString::fromUtf8(e.what()));
+    }
+    if (self && !_groups)
+        _groups = read;
+    co_return read;
+}
+
+std::optional<QList<ChooseAssetItem>> ChooseAssetSheetV2::filterList(const std::vector<Asset> &assets) const
+{
+    return chooseAssetFilterList(assets, _groups.value_or(std::vector<AssetGroup>()), filterOf(_a));
+}
+
+QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetV2::loadFromDB()
+{
+    QPointer<ChooseAssetSheetV2> self = this;
+    std::vector<Asset> assets;
+    try {
+        assets = co_await ChooseAssetLoader::loadLocal();
+    } catch (const std::exception &e) {
+        loge(QStringLiteral("ChooseAssetSheetV2: reading the accounts failed"), QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_await groups();
+    if (!self)
+        co_return std::nullopt;
+    co_return filterList(assets);
+}
+
+QCoro::Task<bool> ChooseAssetSheetV2::needRefresh(std::optional<QList<ChooseAssetItem>>)
+{
+    co_return ChooseAssetLoader::needRefresh(int(items().size()));
+}
+
+QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetV2::loadFromAPI()
+{
+    QPointer<ChooseAssetSheetV2> self = this;
+    const std::optional<std::vector<Asset>> assets = co_await ChooseAssetLoader::loadRemote();
+    if (!self || !assets)
+        co_return std::nullopt;
+    co_return filterList(*assets);
+}
+
+void ChooseAssetSheetV2::onGetData(std::optional<QList<ChooseAssetItem>> list)
+{
+    if (!list)
+        return;
+    const std::vector<AssetGroup> g = _groups.value_or(std::vector<AssetGroup>());
+    QList<ChooseAssetItem> grid = chooseAssetGridItems(*list, g);
+    // Consecutive ungrouped accounts of one type share a section.
+    _grid.clear();
+    for (ChooseAssetItem &i : grid) {
+        if (i.asset) {
+            if (!_grid.isEmpty() && _grid.last().grid && !_grid.last().grid->isNone
+                && _grid.last().grid->assets && _grid.last().asset
+                && _grid.last().asset->type == i.asset->type) {
+                _grid.last().grid->add(*i.asset);
+                continue;
+            }
+            // The section of a type remembers the type through its first account.
+            ChooseAssetItem section;
+            section.grid = ChooseAssetItemGrid();
+            section.grid->add(*i.asset);
+            section.asset = i.asset;
+            _grid.append(section);
+            continue;
+        }
+        _grid.append(i);
+    }
+    AbsListSheetWidget<ChooseAssetItem>::onGetData(std::move(list));
+    // The mode prompt stands alone until a mode is chosen.
+    if (showChooseMode() && emptyPlaceHolder())
+        emptyPlaceHolder()->hide();
+}
+
+QWidget *ChooseAssetSheetV2::buildTitle(const QString &, std::optional<QString>)
+{
+    _titleBox = new QWidget;
+    _titleLayout = new QVBoxLayout(_titleBox);
+    _titleLayout->setContentsMargins(0, 0, 0, 0);
+    rebuildTitle();
+    return _titleBox;
+}
+
+void ChooseAssetSheetV2::rebuildTitle()
+{
+    if (!_titleLayout)
+        return;
+    // The old row may be running the tap that asked for this: it goes later.
+    while (QLayoutItem *item = _titleLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    auto *title = new SheetTitleWidget(*options().title, std::nullopt, effectiveActions(), _titleBox);
+    _titleLayout->addWidget(title);
+}
+
+QList<ActionItem> ChooseAssetSheetV2::effectiveActions() const
+{
+    if (_a.actions)
+        return *_a.actions;
+    if (showChooseMode())
+        return {};
+    QList<ActionItem> out;
+    QPointer<ChooseAssetSheetV2> self = const_cast<ChooseAssetSheetV2 *>(this);
+    if (supportGrid()) {
+        ActionItem mode;
+        mode.icon = QIcon(_showMode == kModeGrid ? QStringLiteral(":/icons/show_as_list.svg")
+                                                 : QStringLiteral(":/icons/show_as_grid.svg"));
+        mode.semanticsIdentifier = QStringLiteral("choose_asset_mode_switch_button");
+        mode.onTap = [self] {
+            if (self)
+                self->switchShowMode();
+        };
+        out.append(mode);
+    }
+    ActionItem add;
+    add.text = S::common_add();
+    add.semanticsIdentifier = QStringLiteral("choose_asset_add_button");
+    add.onTap = [self] {
+        if (self)
+            self->chooseAddType();
+    };
+    out.append(add);
+    return out;
+}
+
+void ChooseAssetSheetV2::setShowMode(int mode)
+{
+    _showMode = mode;
+    KV::saveUserInt(modeKey(), mode);
+    refreshMode();
+}
+
+void ChooseAssetSheetV2::switchShowMode()
+{
+    setShowMode(_showMode == kModeGrid ? kModeList : kModeGrid);
+}
+
+void ChooseAssetSheetV2::refreshMode()
+{
+    rebuildTitle();
+    if (showChooseMode() && !_prompt) {
+        _prompt = new QWidget(listView()->parentWidget());
+        _prompt->setObjectName(QStringLiteral("choose_asset_mode_prompt"));
+        auto *column = new QVBoxLayout(_prompt);
+        column->setContentsMargins(10, 16, 10, 0);
+        auto *heading = new QLabel(S::choose_asset_mode_title(), _prompt);
+        heading->setAlignment(Qt::AlignCenter);
+        column->addWidget(heading);
+        QPointer<ChooseAssetSheetV2> self = this;
+        const struct {
+            QString icon;
+            QString title;
+            quint32 color;
+            QString id;
+            int mode;
+        } choices[] = {
+            { QStringLiteral(":/icons/show_as_grid.svg"), S::choose_asset_mode_grid(), 0xFF12AA9C,
+                QStringLiteral("choose_asset_mode_grid_button"), kModeGrid },
+            { QStringLiteral(":/icons/show_as_list.svg"), S::choose_asset_mode_list(), 0xFF2E98FF,
+                QStringLiteral("choose_asset_mode_list_button"), kModeList },
+        };
+        for (const auto &c : choices) {
+            SheetOptionColoredItemOptions o;
+            o.icon = QIcon(c.icon);
+            o.title = c.title;
+            o.color = QColor::fromRgba(c.color);
+            o.isV2 = true;
+            o.semanticsIdentifier = c.id;
+            const int mode = c.mode;
+            o.onTap = [self, mode] {
+                if (self)
+                    self->setShowMode(mode);
+            };
+            column->addWidget(new SheetOptionColoredItemWidget(o, _prompt));
+        }
+        column->addStretch(1);
+    }
+    if (_prompt) {
+        _prompt->setVisible(showChooseMode());
+        _prompt->setGeometry(listView()->geometry());
+        _prompt->raise();
+    }
+    listView()->setVisible(!showChooseMode());
+    if (emptyPlaceHolder() && showChooseMode())
+        emptyPlaceHolder()->hide();
+    itemsChanged();
+    if (loadingView() && showChooseMode())
+        loadingView()->hide();
+}
+
+void ChooseAssetSheetV2::resizeEvent(QResizeEvent *e)
+{
+    AbsListSheetWidget<ChooseAssetItem>::resizeEvent(e);
+    if (_prompt)
+        _prompt->setGeometry(listView()->geometry());
+}
+
+bool ChooseAssetSheetV2::eventFilter(QObject *watched, QEvent *e)
+{
+    if (_viewport && watched == _viewport && e->type() == QEvent::MouseButtonPress)
+        _lastPress = static_cast<QMouseEvent *>(e)->position().toPoint();
+    const bool r = AbsListSheetWidget<ChooseAssetItem>::eventFilter(watched, e);
+    if (_prompt && _viewport && e->type() == QEvent::Resize)
+        _prompt->setGeometry(listView()->geometry());
+    return r;
+}
+
+QList<ChooseAssetItem> ChooseAssetSheetV2::gridTiles(const ChooseAssetItem &item) const
+{
+    if (item.isNone || item.isPlaceholder)
+        return { item };
+    QList<ChooseAssetItem> out;
+    if (item.grid && item.grid->assets)
+        for (const Asset &a : *item.grid->assets)
+            out.append(ChooseAssetItem::of(a));
+    return out;
+}
+
+QRect ChooseAssetSheetV2::tileRect(int index, int t, int width) const
+{
+    const ChooseAssetItem &item = _grid.at(index);
+    if (item.isPlaceholder)
+        return { 0, 0, width, kPlaceholderRow };
+    const int c = gridColumns(width);
+    const int w = (width - 2 * kPadding) / c;
+    return { kPadding + (t % c) * w, kSectionTitle + (t / c) * kTileH, w, kTileH };
+}
+
+int ChooseAssetSheetV2::itemHeight(int index, int width) const
+{
+    if (gridMode()) {
+        const ChooseAssetItem &item = _grid.at(index);
+        if (item.isPlaceholder)
+            return kPlaceholderRow;
+        const int n = int(gridTiles(item).size());
+        const int c = gridColumns(width);
+        return kSectionTitle + (n + c - 1) / c * kTileH + kPadding / 2;
+    }
+    return items().at(index).isPlaceholder ? kPlaceholderRow : kRowHeight;
+}
+
+void ChooseAssetSheetV2::paintAssetRow(
+    QPainter &p, const QRect &rect, const ChooseAssetItem &item, int index) const
+{
+    const AppTheme &theme = currentTheme();
+    if (item.isPlaceholder) {
+        p.save();
+        const QRect img(rect.center().x() - 40, rect.top() + 16, 80, 80);
+        NetworkImageWrapper::paintCached(p, QRectF(img),
+            theme.isDark() ? QStringLiteral("assets/icons/blank_dark.png")
+                           : QStringLiteral("assets/icons/book_blank.png"));
+        const TextStyle &body = theme.text(TextRole::BodyMedium);
+        p.setFont(body.font());
+        p.setPen(body.color);
+        const int lh = QFontMetrics(body.font()).height();
+        p.drawText(QRect(rect.left(), img.bottom() + 8, rect.width(), lh), Qt::AlignCenter,
+            S::choose_asset_empty_tips());
+        p.setPen(theme.color(ColorRole::Secondary));
+        p.drawText(QRect(rect.left(), img.bottom() + 12 + lh, rect.width(), lh), Qt::AlignCenter,
+            QStringLiteral("+ 添加新账户"));
+        p.restore();
+        return;
+    }
+    ChooserRow row;
+    row.divider = index > 0;
+    if (item.isNone) {
+        row.icon = QStringLiteral("assets/icons/ic_asset_none.svg");
+        row.title = S::choose_asset_none();
+        paintChooserRow(p, rect, row);
+        return;
+    }
+    const Asset &a = *item.asset;
+    row.icon = a.icon.value_or(QString());
+    row.title = a.name;
+    row.trailing = moneyText(a);
+    if (_a.onMultipleSelected) {
+        row.mark = ChooserRow::Mark::check;
+        row.selected = _selected.contains(a);
+    } else {
+        row.mark = ChooserRow::Mark::radio;
+        row.selected = a.assetId == _a.choosedAssetId;
+    }
+    paintChooserRow(p, rect, row);
+}
+
+void ChooseAssetSheetV2::paintGridRow(
+    QPainter &p, const QRect &rect, const ChooseAssetItem &item, int index) const
+{
+    if (item.isPlaceholder) {
+        paintAssetRow(p, rect, item, index);
+        return;
+    }
+    const AppTheme &theme = currentTheme();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QString heading;
+    if (item.isNone) {
+        heading = S::choose_asset_none();
+    } else if (item.asset && item.grid) {
+        heading = AssetType::getTypeName(item.asset->type);
+    } else if (item.grid && item.grid->assets && !item.grid->assets->isEmpty()) {
+        const QString gid = item.grid->assets->first().groupId.value_or(QString());
+        for (const AssetGroup &g : _groups.value_or(std::vector<AssetGroup>()))
+            if (g.id == gid)
+                heading = g.name;
+    }
+    const TextStyle &small = theme.text(TextRole::BodySmall);
+    p.setFont(small.font());
+    p.setPen(small.color);
+    p.drawText(QRect(rect.left() + kPadding, rect.top(), rect.width() - 2 * kPadding, kSectionTitle),
+        Qt::AlignLeft | Qt::AlignVCenter, heading);
+    const QList<ChooseAssetItem> tiles = gridTiles(item);
+    const TextStyle &body = theme.text(TextRole::BodyMedium);
+    for (int t = 0; t < tiles.size(); ++t) {
+        const QRect r = tileRect(index, t, rect.width()).translated(rect.topLeft()).adjusted(3, 3, -3, -3);
+        const bool selected = tiles[t].asset && tiles[t].asset->assetId == _a.choosedAssetId;
+        p.setPen(selected ? QPen(theme.color(ColorRole::Secondary), 1.5) : Qt::NoPen);
+        p.setBrush(theme.color(ColorRole::Canvas));
+        p.drawRoundedRect(QRectF(r), 8, 8);
+        const QString name = tiles[t].isNone ? S::choose_asset_none() : tiles[t].asset->name;
+        const QFontMetrics fm(body.font());
+        p.setFont(body.font());
+        p.setPen(body.color);
+        p.drawText(QRect(r.left() + 8, r.top() + 8, r.width() - 16, fm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(name, Qt::ElideRight, r.width() - 16));
+        if (tiles[t].asset) {
+            p.setFont(small.font());
+            p.setPen(small.color);
+            p.drawText(QRect(r.left() + 8, r.bottom() - 8 - QFontMetrics(small.font()).height(),
+                           r.width() - 16, QFontMetrics(small.font()).height()),
+                Qt::AlignLeft | Qt::AlignVCenter, moneyText(*tiles[t].asset));
+        }
+    }
+    p.restore();
+}
+
+void ChooseAssetSheetV2::paintItem(QPainter &p, const QRect &rect, int index) const
+{
+    if (gridMode())
+        paintGridRow(p, rect, _grid.at(index), index);
+    else
+        paintAssetRow(p, rect, items().at(index), index);
+}
+
+QString ChooseAssetSheetV2::itemLabel(int index) const
+{
+    const ChooseAssetItem &item = gridMode() ? _grid.at(index) : items().at(index);
+    if (item.isPlaceholder)
+        return S::choose_asset_empty_tips();
+    if (item.isNone)
+        return S::choose_asset_none();
+    if (item.asset && !gridMode())
+        return moneyText(*item.asset) + QStringLiteral("，") + item.asset->name;
+    QStringList names;
+    for (const ChooseAssetItem &t : gridTiles(item))
+        if (t.asset)
+            names << t.asset->name;
+    return names.join(QStringLiteral("，"));
+}
+
+void ChooseAssetSheetV2::onItemTapped(int index)
+{
+    const QList<ChooseAssetItem> &list = gridMode() ? _grid : items();
+    if (index < 0 || index >= list.size())
+        return;
+    const ChooseAssetItem &item = list.at(index);
+    if (item.isPlaceholder) {
+        chooseAddType();
+        return;
+    }
+    if (item.isNone) {
+        if (_a.onSelect)
+            _a.onSelect(std::nullopt);
+        return;
+    }
+    if (!gridMode()) {
+        if (item.asset)
+            selectAsset(*item.asset);
+        return;
+    }
+    const QRect row = listView()->visualRect(listView()->listModel()->index(index));
+    const QPoint at = _lastPress - row.topLeft();
+    const QList<ChooseAssetItem> tiles = gridTiles(item);
+    // Enter on a section picks its first tile.
+    int chosen = tiles.isEmpty() ? -1 : 0;
+    for (int t = 0; t < tiles.size(); ++t)
+        if (tileRect(index, t, row.width()).contains(at))
+            chosen = t;
+    if (chosen >= 0 && tiles[chosen].asset)
+        selectAsset(*tiles[chosen].asset);
+}
+
+void ChooseAssetSheetV2::selectAsset(const Asset &asset)
+{
+    if (!_a.onMultipleSelected) {
+        if (_a.onSelect)
+            _a.onSelect(asset);
+        return;
+    }
+    if (!_selected.removeOne(asset))
+        _selected.append(asset);
+    listView()->rowsChanged();
+    _a.onMultipleSelected(_selected);
+}
+
+void ChooseAssetSheetV2::chooseAddType()
+{
+    QPointer<ChooseAssetSheetV2> self = this;
+    ChooseAssetTypeSheetV2::show(this, [self](const AssetType &type, const std::optional<Bank> &) {
+        const int t = type.type.value_or(0);
+        if (!self || t < 1 || t > 4)
+            return;
+        // The account form takes it from here; "asset.submit" reloads the sheet.
+        GotoTarget target;
+        target.page = QStringLiteral("SubmitAssetCommonWidget");
+        fireAndForget(AppGotoActions(Navigator::of(self)).openPage(target), "ChooseAssetSheetV2.addAccount");
+    });
+}

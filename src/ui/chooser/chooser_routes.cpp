@@ -1,0 +1,40 @@
+// no-unity
+#include "ui/chooser/chooser_routes.h"
+
+#include "generated/l10n/s.h"
+#include "ui/category/choose/choose_category_sheet_widget.h"
+#include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+
+#include <QPointer>
+
+#include <memory>
+
+void registerChooserRoutes()
+{
+    const QString book = QStringLiteral("ChooseBookSheetV2");
+    // "currentBookId" marks the book shown as chosen; the sheet closes with
+    // the id of the tapped book.
+    NamedRoutes::define(book, [book](const QVariantMap &args) {
+        auto sheet = std::make_shared<QPointer<ChooseBookSheetV2>>();
+        ChooseBookSheetOptions o;
+        o.title = S::title_choose_book();
+        o.visibleFilter = BookFilter::kVisible;
+        o.currentBookId = args.value(QStringLiteral("currentBookId"), qint64(-2)).toLongLong();
+        o.onSelect = [sheet](const Book &b) {
+            if (*sheet)
+                if (Navigator *nav = Navigator::of(*sheet))
+                    nav->pop(QVariant::fromValue(b.bookId));
+        };
+        auto *w = new ChooseBookSheetV2(o);
+        *sheet = w;
+        OverlayOptions overlay;
+        overlay.routeName = book;
+        overlay.contentPaintsPanel = true;
+        return makeOverlayRoute(OverlayKind::Sheet, w, overlay);
+    });
+    ChooseCategorySheetWidget::setBookChooser(
+        [](QWidget *context, qint64 bookId) { return ChooseBookSheetV2::pickOne(context, bookId); });
+}

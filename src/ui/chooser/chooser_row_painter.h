@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+// One painted row of the chooser sheets: a round icon, a title with an
+// optional second line, and a radio or check mark at the end.
+struct ChooserRow {
+    enum class Mark { none, radio, check };
+    QString icon; // picture path; empty: the title's first letter
+    QString title;
+    std::optional<QString> subTitle;
+    QString trailing; // a text before the mark (an amount)
+    Mark mark = Mark::none;
+    bool selected = false;
+    bool divider = true;
+};
+
+void paintChooserRow(QPainter &p, const QRect &rect, const ChooserRow &row);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "bean/saving_plan.h"
+#include "ui/base/dv_tappable.h"
+
+#include <functional>
+
+// The plan card of the plan list: icon, name, mode, progress and amounts.
+class SavingPlanItemWidgetV2 : public DVTappable {
+public:
+    SavingPlanItemWidgetV2(SavingPlan plan, std::function<void()> onTap = {}, QWidget *parent = nullptr);
+
+    const SavingPlan &plan() const { return _plan; }
+    QSize sizeHint() const override;
+
+    // The card's layout, shared with the detail header card.
+    struct Look {
+        double padding = 12;
+        double icon = 36;
+        double iconContent = 20;
+        double rowGap = 16;
+        double barGap = 10;
+        double barHeight = 6;
+        double figureSize = 13;
+        double amountSize = 15;
+        double dividerGap = 0; // > 0: a divider this far below the head row
+    };
+    // Paints the head row, the figures, the bar and the amounts into `r`;
+    // the badge style is the look's own.
+    static void paintCard(
+        QPainter &p, const QRectF &r, const SavingPlan &plan, const Look &look, bool tintedBadge);
+    static double cardHeight(const SavingPlan &plan, const Look &look, bool tintedBadge);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    SavingPlan _plan;
+};

@@ -1,0 +1,112 @@
+// no-unity
+#include "ui/savingplan/saving_transaction_item_widget_v2.h"
+
+#include "core/savingplan/saving_plan_figures.h"
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/savingplan/saving_plan_card_parts.h"
+#include "ui/theme/theme_state.h"
+#include "utils/date_utils.h"
+
+#include <QPainter>
+
+namespace {
+constexpr double kRemarkIcon = 16;
+constexpr double kMarkBox = 20;
+constexpr double kMark = 16;
+constexpr QRgb kCheckedBlue = 0xFF2E98FF;
+} // namespace
+
+SavingTransactionItemWidgetV2::SavingTransactionItemWidgetV2(
+    SavingPlan plan, SavingTransaction transaction, std::function<void()> onTap, QWidget *parent)
+    : DVTappable(parent)
+    , _plan(std::move(plan))
+    , _t(std::move(transaction))
+{
+    setSemantics(QStringLiteral("saving_transaction_item"), amountText() + QStringLiteral("，") + dateText());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setOnTap(std::move(onTap));
+}
+
+QString SavingTransactionItemWidgetV2::amountText() const
+{
+    return SavingPlanCardParts::money(_plan, _t.amount);
+}
+
+QString SavingTransactionItemWidgetV2::dateText() const
+{
+    return SavingPlanFigures::isDailyList(_plan) ? time2Date(_t.time)
+                                                 : time2YearMonth(_t.time, QStringLiteral("-"));
+}
+
+bool SavingTransactionItemWidgetV2::showsRemarkIcon() const
+{
+    return !_t.remark.value_or(QString()).trimmed().isEmpty();
+}
+
+QImage SavingTransactionItemWidgetV2::checkedCircle(QSize pixels, QColor color)
+{
+    QImage img = IconPixmapCache::instance()
+                     .icon(QStringLiteral("assets/icons/ic_circle_checked.svg"), pixels)
+                     .convertToFormat(QImage::Format_ARGB32);
+    const QRgb target = color.rgba();
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (line[x] == kCheckedBlue)
+                line[x] = target;
+    }
+    return img;
+}
+
+QSize SavingTransactionItemWidgetV2::sizeHint() const
+{
+    const double amount = QFontMetricsF(TextStyle { 16, 700, QColor() }.font()).height();
+    const double date = QFontMetricsF(TextStyle { 13, 400, QColor() }.font()).height();
+    return { 343, qCeil(24 + amount + 3 + date) };
+}
+
+void SavingTransactionItemWidgetV2::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.color(ColorRole::CardBgV2));
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    const QRectF in = QRectF(rect()).adjusted(14, 12, -12, -12);
+    const QRectF mark(in.right() - kMarkBox, in.center().y() - kMarkBox / 2, kMarkBox, kMarkBox);
+    const double textRight = mark.left() - 8;
+    const TextStyle amount { 16, 700, theme.color(ColorRole::StrongTextV2) };
+    const QFontMetricsF am(amount.font());
+    const double remarkRoom = showsRemarkIcon() ? kRemarkIcon + 12 : 0;
+    const QString a
+        = am.elidedText(amountText(), Qt::ElideRight, std::max(0.0, textRight - in.left() - remarkRoom));
+    p.setFont(amount.font());
+    p.setPen(amount.color);
+    p.drawText(
+        QRectF(in.left(), in.top(), textRight - in.left(), am.height()), Qt::AlignLeft | Qt::AlignVCenter, a);
+    const qreal dpr = devicePixelRatioF();
+    if (showsRemarkIcon()) {
+        const QRectF box(in.left() + am.horizontalAdvance(a) + 6, in.top() + (am.height() - kRemarkIcon) / 2,
+            kRemarkIcon, kRemarkIcon);
+        const QImage icon = IconPixmapCache::instance().icon(theme.isDark()
+                ? QStringLiteral("assets/icons/chat_dots_dark.svg")
+                : QStringLiteral("assets/icons/chat_dots.svg"),
+            (box.size() * dpr).toSize());
+        if (!icon.isNull())
+            p.drawImage(box, icon);
+    }
+    const TextStyle date { 13, 400, theme.color(ColorRole::SecondaryTextV2) };
+    const QFontMetricsF dm(date.font());
+    p.setFont(date.font());
+    p.setPen(date.color);
+    p.drawText(QRectF(in.left(), in.top() + am.height() + 3, textRight - in.left(), dm.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, dateText());
+    const QRectF circle(mark.center() - QPointF(kMark / 2, kMark / 2), QSizeF(kMark, kMark));
+    const QSize px = (circle.size() * dpr).toSize();
+    const QImage img = _t.hasRecord()
+        ? checkedCircle(px, SavingPlanCardParts::planColor(_plan, theme))
+        : IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_circle_unchecked.svg"), px);
+    if (!img.isNull())
+        p.drawImage(circle, img);
+}

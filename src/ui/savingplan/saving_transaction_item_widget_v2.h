@@ -1,0 +1,31 @@
+#pragma once
+
+#include "bean/saving_plan.h"
+#include "ui/base/dv_tappable.h"
+
+#include <QImage>
+
+#include <functional>
+
+// One scheduled or recorded deposit of a plan: amount, remark mark, date and
+// a check circle in the plan colour once it is recorded.
+class SavingTransactionItemWidgetV2 : public DVTappable {
+public:
+    SavingTransactionItemWidgetV2(SavingPlan plan, SavingTransaction transaction,
+        std::function<void()> onTap = {}, QWidget *parent = nullptr);
+
+    QString amountText() const;
+    QString dateText() const;
+    bool showsRemarkIcon() const;
+    QSize sizeHint() const override;
+
+    // The checked circle with its blue replaced by `color` (ARGB compared).
+    static QImage checkedCircle(QSize pixels, QColor color);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    SavingPlan _plan;
+    SavingTransaction _t;
+};

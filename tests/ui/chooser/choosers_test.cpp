@@ -1,0 +1,403 @@
+#include "core/chooser/asset_type_list_loader.h"
+#include "core/chooser/bank_list_loader.h"
+#include "core/chooser/choose_asset_list.h"
+#include "core/functions.h"
+#include "core/kv/kv.h"
+#include "database/asset_dao.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/chooser/choose_asset_sheet_v2.h"
+#include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/chooser/choose_bank_sheet_v2.h"
+#include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/main/app_routes.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/sheet/sheet_title_widget.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class ChoosersTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        host = std::make_unique<QWidget>();
+        host->resize(420, 800);
+        nav = new Navigator(host.get());
+        nav->setGeometry(host->rect());
+        home = new QWidget();
+        nav->pushPage(home, "/");
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(5);
+        PresenterFixture::TearDown();
+    }
+
+    template<typename Sheet> Sheet *open(Sheet *sheet)
+    {
+        Route *r = pushOverlay(home, OverlayKind::Sheet, sheet);
+        r->setProgress(1);
+        settle(sheet);
+        return sheet;
+    }
+    template<typename Sheet> static void settle(Sheet *sheet)
+    {
+        pumpEvents(5);
+        for (int i = 0; i < 300 && sheet->loading(); ++i)
+            pumpEvents(10);
+        EXPECT_FALSE(sheet->loading());
+    }
+    template<typename Sheet> Sheet *topSheet()
+    {
+        pumpEvents(5);
+        return nav->top() ? dynamic_cast<Sheet *>(nav->top()->content()) : nullptr;
+    }
+
+    void putAccount(
+        qint64 id, const char *name, int type = Asset::typeCommon, std::optional<QString> group = {})
+    {
+        Asset a(uid);
+        a.assetId = id;
+        a.name = QString::fromUtf8(name);
+        a.type = type;
+        a.groupId = group;
+        a.icon = QString();
+        a.createtime = 1700000000 + id;
+        awaitTask(AssetDao().insertOrReplace(a));
+    }
+    void putType(const char *name, std::optional<int> stype = std::nullopt)
+    {
+        Json type = nullptr;
+        if (stype)
+            type = Json { { "type", 1 }, { "stype", *stype }, { "name", name } }.dump();
+        putRow(QStringLiteral("asset_type"), Json { { "name", name }, { "type", type } });
+    }
+    void putBank(const char *name, const char *type = "", const char *name2 = nullptr)
+    {
+        putRow(QStringLiteral("bank"),
+            Json { { "name", name }, { "icon", "" }, { "c", "" }, { "name2", name2 ? Json(name2) : Json() },
+                { "name3", nullptr }, { "type2", type } });
+    }
+    void putBook(qint64 id, const char *name)
+    {
+        putRow(QStringLiteral("user_book2"),
+            Json { { "bookid", id }, { "userid", toStd(uid) }, { "name", name }, { "visible", 1 },
+                { "membercount", 1 }, { "config", "null" }, { "sort", int(id) } });
+    }
+    // Every later insert into the table fails, as a full disk would.
+    void breakWrites(const char *table)
+    {
+        const QString sql = QStringLiteral(
+            "CREATE TRIGGER no_write_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                .arg(QString::fromLatin1(table));
+        awaitTask(DBProvider::db().run<void>([sql](SqlConnection &c) { c.execute(sql); }));
+    }
+
+    static void clickRow(ListSheetView *list, int row, QPoint offset = {})
+    {
+        QCoreApplication::processEvents();
+        const QRect r = list->visualRect(list->listModel()->index(row));
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, offset.isNull() ? r.center() : r.topLeft() + offset);
+    }
+    static void keyPick(ListSheetView *list, int row)
+    {
+        list->setFocus();
+        list->setCurrentIndex(list->listModel()->index(0));
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+
+    std::unique_ptr<QWidget> host;
+    Navigator *nav = nullptr;
+    QWidget *home = nullptr;
+};
+
+QList<qint64> accountIds(const ChooseAssetSheetV2 &s)
+{
+    QList<qint64> out;
+    for (const ChooseAssetItem &i : s.items())
+        out << (i.isNone ? -1 : i.asset ? i.asset->assetId : -2);
+    return out;
+}
+
+TEST_F(ChoosersTest, AccountChooserPicksOneAccountOrNoAccountByClickAndKey)
+{
+    putAccount(1, "现金");
+    putAccount(2, "银行卡");
+    // An account naming a group that is not known stays listed.
+    putAccount(3, "零钱", Asset::typeInvest, QStringLiteral("gone"));
+    recordExpire(ChooseAssetLoader::refreshKey());
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+    QList<qint64> picked;
+    ChooseAssetSheetOptions o;
+    o.canChooseNull = true;
+    o.onSelect = [&](const std::optional<Asset> &a) { picked << (a ? a->assetId : -1); };
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    EXPECT_TRUE(server.requestsTo("/asset/list").isEmpty());
+    EXPECT_EQ(accountIds(*sheet), (QList<qint64> { -1, 1, 2, 3 }));
+
+    clickRow(sheet->listView(), 2);
+    keyPick(sheet->listView(), 1);
+    clickRow(sheet->listView(), 0);
+    EXPECT_EQ(picked, (QList<qint64> { 2, 1, -1 }));
+    // The sheet never closes itself.
+    EXPECT_EQ(topSheet<ChooseAssetSheetV2>(), sheet);
+}
+
+TEST_F(ChoosersTest, AccountChooserInMultipleChoiceTogglesAccounts)
+{
+    putAccount(1, "现金");
+    putAccount(2, "银行卡");
+    recordExpire(ChooseAssetLoader::refreshKey());
+    QList<QList<qint64>> reports;
+    ChooseAssetSheetOptions o;
+    o.onMultipleSelected = [&](const QList<Asset> &set) {
+        QList<qint64> ids;
+        for (const Asset &a : set)
+            ids << a.assetId;
+        reports << ids;
+    };
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    // Multiple choice never asks for a display mode.
+    EXPECT_FALSE(sheet->showChooseMode());
+    clickRow(sheet->listView(), 0);
+    keyPick(sheet->listView(), 1);
+    clickRow(sheet->listView(), 0);
+    EXPECT_EQ(reports, (QList<QList<qint64>> { { 1 }, { 1, 2 }, { 2 } }));
+}
+
+TEST_F(ChoosersTest, AccountChooserAsksForTheDisplayModeOnceAndShowsAGrid)
+{
+    putAccount(1, "现金");
+    putAccount(2, "银行卡", Asset::typeCredit);
+    recordExpire(ChooseAssetLoader::refreshKey());
+    QList<qint64> picked;
+    ChooseAssetSheetOptions o;
+    o.onSelect = [&](const std::optional<Asset> &a) { picked << (a ? a->assetId : -1); };
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    ASSERT_TRUE(sheet->showChooseMode());
+    EXPECT_TRUE(sheet->modePrompt()->isVisible());
+    EXPECT_FALSE(sheet->listView()->isVisible());
+    auto *grid = sheet->findChild<QWidget *>(QStringLiteral("choose_asset_mode_grid_button"));
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(grid, Qt::LeftButton);
+    EXPECT_EQ(KV::getUserInt(ChooseAssetSheetV2::modeKey()), ChooseAssetSheetV2::kModeGrid);
+    EXPECT_FALSE(sheet->modePrompt()->isVisible());
+    // One section per type; a tile is picked where it is clicked.
+    ASSERT_EQ(sheet->gridItems().size(), 2);
+    const QRect tile = sheet->tileRect(1, 0, sheet->listView()->viewport()->width());
+    clickRow(sheet->listView(), 1, tile.center());
+    EXPECT_EQ(picked, QList<qint64> { 1 });
+
+    auto *later = open(new ChooseAssetSheetV2(o));
+    EXPECT_FALSE(later->showChooseMode());
+    EXPECT_EQ(later->showMode(), ChooseAssetSheetV2::kModeGrid);
+}
+
+TEST_F(ChoosersTest, AShortAccountListAsksTheServer)
+{
+    putAccount(1, "现金");
+    recordExpire(ChooseAssetLoader::refreshKey());
+    peer->putItem(uid, "assets",
+        Json { { "id", 7 }, { "name", "银行卡" }, { "icon", "" }, { "type", 1 }, { "status", 0 },
+            { "userid", toStd(uid) }, { "money", 0.0 }, { "incount", 1 } });
+    ChooseAssetSheetOptions o;
+    o.onMultipleSelected = [](const QList<Asset> &) {};
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    EXPECT_EQ(server.requestsTo("/asset/list").size(), 1);
+    EXPECT_EQ(accountIds(*sheet), QList<qint64> { 7 });
+}
+
+TEST_F(ChoosersTest, ATypeWithABankOpensTheBankChooserAndAPickClosesBoth)
+{
+    putType("账户");
+    putType("现金", 1);
+    putType("数字钱包", 46);
+    recordExpire(AssetTypeListLoader::refreshKey());
+    putBank("招商银行");
+    putBank("支付宝", "coin", "Alipay");
+    recordExpire(BankListLoader::refreshKey());
+    QList<QString> picks;
+    ChooseAssetTypeSheetV2::show(home, [&](const AssetType &t, const std::optional<Bank> &b) {
+        picks << t.name.value_or(QString()) + QStringLiteral("/") + (b ? b->name : QStringLiteral("-"));
+    });
+    auto *types = topSheet<ChooseAssetTypeSheetV2>();
+    ASSERT_NE(types, nullptr);
+    nav->top()->setProgress(1);
+    settle(types);
+    ASSERT_EQ(types->items().size(), 2);
+    EXPECT_EQ(types->titleText(), S::title_choose_asset_type());
+
+    const int w = types->listView()->viewport()->width();
+    clickRow(types->listView(), 1, types->typeRect(1, 1, w).center());
+    auto *banks = topSheet<ChooseBankSheetV2>();
+    ASSERT_NE(banks, nullptr);
+    nav->top()->setProgress(1);
+    settle(banks);
+    // Only the coin issuers, then the feedback link.
+    ASSERT_EQ(banks->items().size(), 2);
+    EXPECT_EQ(banks->items()[0].name, QStringLiteral("支付宝"));
+    EXPECT_TRUE(banks->items()[1].name.isEmpty());
+    keyPick(banks->listView(), 0);
+    pumpEvents(5);
+    EXPECT_EQ(picks, QList<QString> { QStringLiteral("数字钱包/支付宝") });
+    EXPECT_EQ(nav->depth(), 1);
+
+    // A type without a bank is picked at once.
+    ChooseAssetTypeSheetV2::show(home, [&](const AssetType &t, const std::optional<Bank> &b) {
+        picks << t.name.value_or(QString()) + QStringLiteral("/") + (b ? b->name : QStringLiteral("-"));
+    });
+    types = topSheet<ChooseAssetTypeSheetV2>();
+    nav->top()->setProgress(1);
+    settle(types);
+    clickRow(types->listView(), 1, types->typeRect(1, 0, w).center());
+    pumpEvents(5);
+    EXPECT_EQ(picks.last(), QStringLiteral("现金/-"));
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(ChoosersTest, AFailedTableWriteKeepsTheOldTypesAndBanksAndTheirRefreshTimes)
+{
+    putType("账户");
+    putType("现金", 1);
+    putBank("招商银行");
+    // Both are stale: the server is asked and answers, but nothing can be written.
+    breakWrites("asset_type");
+    breakWrites("bank");
+    auto *types = open(new ChooseAssetTypeSheetV2({}, false));
+    EXPECT_EQ(server.requestsTo("/asset/typelist").size(), 1);
+    ASSERT_EQ(types->items().size(), 2);
+    EXPECT_EQ(types->items()[1]->title, QStringLiteral("账户"));
+    EXPECT_EQ(rowsOf(QStringLiteral("asset_type")).size(), 2u);
+    EXPECT_TRUE(isExpired(AssetTypeListLoader::refreshKey(), AssetTypeListLoader::kRefreshLimitMs));
+
+    auto *banks = open(new ChooseBankSheetV2(QString(), {}));
+    EXPECT_EQ(server.requestsTo("/asset/banklist").size(), 1);
+    ASSERT_EQ(banks->items().size(), 2);
+    EXPECT_EQ(banks->items()[0].name, QStringLiteral("招商银行"));
+    EXPECT_TRUE(isExpired(BankListLoader::refreshKey(), BankListLoader::kRefreshLimitMs));
+}
+
+TEST_F(ChoosersTest, BankSearchCoversEveryTypeAndDropsAStaleResult)
+{
+    putBank("招商银行");
+    putBank("工商银行", "", "ICBC");
+    putBank("支付宝", "coin");
+    recordExpire(BankListLoader::refreshKey());
+    auto *banks = open(new ChooseBankSheetV2(QString(), {}));
+    ASSERT_EQ(banks->items().size(), 3);
+
+    banks->searchBox()->setText(QStringLiteral("支付"));
+    awaitTask(banks->search(QStringLiteral("支付")));
+    ASSERT_EQ(banks->items().size(), 2);
+    EXPECT_EQ(banks->items()[0].name, QStringLiteral("支付宝"));
+
+    // The box changed while the search ran: its result is dropped.
+    auto late = banks->search(QStringLiteral("银行"));
+    // Changed without the debounced search of its own, so only the stale one runs.
+    banks->searchBox()->blockSignals(true);
+    banks->searchBox()->setText(QStringLiteral("招商"));
+    banks->searchBox()->blockSignals(false);
+    awaitTask(std::move(late));
+    EXPECT_EQ(banks->items()[0].name, QStringLiteral("支付宝"));
+
+    // Typing settles into one search after the pause.
+    banks->searchBox()->clear();
+    QTest::keyClicks(banks->searchBox(), QStringLiteral("IC"));
+    for (int i = 0; i < 300 && banks->items().value(0).name != QStringLiteral("工商银行"); ++i)
+        pumpEvents(10);
+    ASSERT_EQ(banks->items().size(), 2);
+    EXPECT_EQ(banks->items()[0].name, QStringLiteral("工商银行"));
+
+    for (int i = 0; i < 2; ++i) {
+        banks->searchBox()->clear();
+        awaitTask(banks->search(QString()));
+    }
+    EXPECT_EQ(banks->items().size(), 3);
+    EXPECT_EQ(std::count_if(banks->items().begin(), banks->items().end(),
+                  [](const Bank &b) { return b.name.isEmpty(); }),
+        1);
+}
+
+TEST_F(ChoosersTest, BookChooserPicksBooksByClickAndKeyAndCountsThemFromFive)
+{
+    for (qint64 id = 1; id <= 5; ++id)
+        putBook(id, QStringLiteral("账本%1").arg(id).toUtf8().constData());
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kHidden));
+    QList<qint64> taps;
+    ChooseBookSheetOptions o;
+    o.title = QStringLiteral("Ledgers");
+    o.currentBookId = 1;
+    o.onSelect = [&](const Book &b) { taps << b.bookId; };
+    auto *single = open(new ChooseBookSheetV2(o));
+    ASSERT_EQ(single->items().size(), 5);
+    EXPECT_EQ(single->titleText(), QStringLiteral("Ledgers (5)"));
+    EXPECT_EQ(single->selectedIds(), QSet<qint64> { 1 });
+    clickRow(single->listView(), 2);
+    EXPECT_EQ(single->selectedIds(), QSet<qint64> { 3 });
+    keyPick(single->listView(), 2);
+    EXPECT_TRUE(single->selectedIds().isEmpty());
+    EXPECT_EQ(taps, (QList<qint64> { 3, 3 }));
+
+    o.singleChoice = false;
+    o.currentBookId = -2;
+    auto *multi = open(new ChooseBookSheetV2(o));
+    clickRow(multi->listView(), 0);
+    keyPick(multi->listView(), 1);
+    EXPECT_EQ(multi->selectedIds(), (QSet<qint64> { 1, 2 }));
+    EXPECT_EQ(multi->selectAll().size(), 5);
+    EXPECT_TRUE(multi->selectAll().isEmpty());
+}
+
+TEST_F(ChoosersTest, PickOneClosesTheSheetWithTheTappedBook)
+{
+    putBook(1, "日常");
+    putBook(2, "旅行");
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    auto pick = ChooseBookSheetV2::pickOne(home, 1);
+    auto *sheet = topSheet<ChooseBookSheetV2>();
+    ASSERT_NE(sheet, nullptr);
+    nav->top()->setProgress(1);
+    settle(sheet);
+    clickRow(sheet->listView(), 1);
+    const std::optional<Book> book = awaitTask(std::move(pick));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->bookId, 2);
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+} // namespace
+
+namespace {
+TEST_F(ChoosersTest, TheAppsNamedBookChooserClosesWithTheTappedBook)
+{
+    putBook(1, "日常");
+    putBook(2, "旅行");
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    registerAppRoutes();
+    QVariantMap args;
+    args.insert(QStringLiteral("currentBookId"), qint64(1));
+    auto result = NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, home);
+    auto *sheet = topSheet<ChooseBookSheetV2>();
+    ASSERT_NE(sheet, nullptr);
+    nav->top()->setProgress(1);
+    settle(sheet);
+    EXPECT_EQ(sheet->selectedIds(), QSet<qint64> { 1 });
+    keyPick(sheet->listView(), 1);
+    EXPECT_EQ(awaitTask(std::move(result)).toLongLong(), 2);
+    EXPECT_EQ(nav->depth(), 1);
+}
+} // namespace

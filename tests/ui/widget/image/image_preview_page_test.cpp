@@ -3,10 +3,11 @@
 #include "core/image/network_image_cache.h"
 #include "support/scoped_time_zone.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/v2/kit_fixture.h"
+#include "ui/widget/image/file_items.h"
 #include "ui/widget/image/image_file_dialogs.h"
 #include "ui/widget/image/image_load_log_widget.h"
 #include "ui/widget/image/image_preview_page.h"
-#include "v2/kit_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -45,7 +46,7 @@ protected:
     FileItemPtr uploaded(const QString &key)
     {
         NetworkImageCache::instance().store(*Bill::parseLargeImage(key), pngBytes(Qt::red));
-        return makeFileItem({ .fileKey = key });
+        return keyItem(key);
     }
     FileItemPtr local()
     {
@@ -53,7 +54,7 @@ protected:
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(pngBytes(Qt::blue));
-        return makeFileItem({ .path = path });
+        return localItem(path);
     }
     ImagePreviewPage *open(QList<FileItemPtr> images, int index)
     {
@@ -71,13 +72,12 @@ protected:
 
 TEST(ImagePreviewUrl, OwnAddressWinsElseTheKeysSizes)
 {
-    FileItem withUrl(
-        { .fileKey = QStringLiteral("k1"), .finalUrl = QStringLiteral("https://cdn.example/x.jpg") });
-    EXPECT_EQ(ImagePreviewPage::buildImageUrl(withUrl), QStringLiteral("https://cdn.example/x.jpg"));
-    EXPECT_EQ(ImagePreviewPage::buildImageUrl(withUrl, true), QStringLiteral("https://cdn.example/x.jpg"));
-    FileItem keyed({ .fileKey = QStringLiteral("k1") });
-    EXPECT_EQ(ImagePreviewPage::buildImageUrl(keyed), *Bill::parseLargeImage(QStringLiteral("k1")));
-    EXPECT_EQ(ImagePreviewPage::buildImageUrl(keyed, true), *Bill::parseSmallImage(QStringLiteral("k1")));
+    const FileItemPtr withUrl = urlItem(QStringLiteral("https://cdn.example/x.jpg"), QStringLiteral("k1"));
+    EXPECT_EQ(ImagePreviewPage::buildImageUrl(*withUrl), QStringLiteral("https://cdn.example/x.jpg"));
+    EXPECT_EQ(ImagePreviewPage::buildImageUrl(*withUrl, true), QStringLiteral("https://cdn.example/x.jpg"));
+    const FileItemPtr keyed = keyItem(QStringLiteral("k1"));
+    EXPECT_EQ(ImagePreviewPage::buildImageUrl(*keyed), *Bill::parseLargeImage(QStringLiteral("k1")));
+    EXPECT_EQ(ImagePreviewPage::buildImageUrl(*keyed, true), *Bill::parseSmallImage(QStringLiteral("k1")));
     EXPECT_EQ(ImagePreviewPage::buildImageUrl(FileItem()), QString());
 }
 
@@ -214,7 +214,7 @@ TEST_F(ImagePreviewTest, SaveAndShareWithoutAnAddressSayEmpty)
         ++shared;
         co_return true;
     });
-    ImagePreviewPage *page = open({ makeFileItem({}) }, 0);
+    ImagePreviewPage *page = open({ makeFileItem(FileItem::Params()) }, 0);
     awaitTask(page->_saveImage());
     awaitTask(page->_shareImage());
     EXPECT_EQ(toasts, QStringList({ "Image url is empty", "Image url is empty" }));
@@ -242,7 +242,7 @@ TEST_F(ImagePreviewTest, ShareHandsOverOneJpegNamedLikeASave)
 
 TEST_F(ImagePreviewTest, AnAddressThatCannotLoadShowsTheLoadError)
 {
-    auto item = makeFileItem({ .finalUrl = QStringLiteral("http://127.0.0.1:1/nothing.jpg") });
+    auto item = urlItem(QStringLiteral("http://127.0.0.1:1/nothing.jpg"));
     ImagePreviewPage *page = open({ item }, 0);
     ImagePreviewItemView *view = page->pageView(0);
     for (int i = 0; i < 100 && view->loading(); ++i)

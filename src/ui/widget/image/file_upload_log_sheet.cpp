@@ -28,7 +28,7 @@ AbsListSheetOptions sheetOptions()
 } // namespace
 
 FileUploadLogSheet::FileUploadLogSheet(QList<UploadLogStep> steps, QWidget *parent)
-    : AbsListSheetWidget<UploadLogStep>(sheetOptions(), std::nullopt, parent)
+    : AbsListSheetWidget<UploadLogStep>(sheetOptions(), steps, parent)
     , _steps(std::move(steps))
 {
 }

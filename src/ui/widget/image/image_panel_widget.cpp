@@ -262,8 +262,10 @@ int ImagePanelWidget::removeFailedImages()
             continue;
         _images.removeAt(i);
         if (i < _keys.size()) {
-            if (_keys[i])
+            if (_keys[i]) {
+                _keys[i]->hide();
                 _keys[i]->deleteLater();
+            }
             _keys.removeAt(i);
         }
         ++removed;
@@ -276,8 +278,10 @@ int ImagePanelWidget::removeFailedImages()
 void ImagePanelWidget::clearImages()
 {
     for (const auto &view : std::as_const(_keys))
-        if (view)
+        if (view) {
+            view->hide();
             view->deleteLater();
+        }
     _images.clear();
     _keys.clear();
     rebuild();

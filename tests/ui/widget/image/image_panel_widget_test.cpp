@@ -1,5 +1,5 @@
 #include "core/functions.h"
-#include "core/session/session_context.h"
+#include "account/account_manager.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/v2/components/button_v2.h"
@@ -78,14 +78,15 @@ protected:
         KitFixture::SetUp();
         ImageUploadQueue::setInstance(&queue);
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
-        SessionContext::instance().setAccount(QStringLiteral("u1"), QStringLiteral("tok"));
+        signIn();
     }
+    static void signIn() { AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok")); }
     void TearDown() override
     {
         setToastSink(nullptr);
         ImageFileDialogs::setOpenImages({});
         ImageUploadQueue::setInstance(nullptr);
-        SessionContext::instance().setAccount(QString(), std::nullopt);
+        AccountManager::resetForTest();
         KitFixture::TearDown();
     }
     ImagePanelWidget *panel(
@@ -248,13 +249,13 @@ TEST_F(ImagePanelTest, AddNeedsASignedInUserAndSurvivesAFailingDialog)
         co_return {};
     });
     ImagePanelWidget *p = panel();
-    SessionContext::instance().setAccount(QString(), std::nullopt);
+    AccountManager::resetForTest();
     tap(p->addCell());
     pumpEvents(5);
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(toasts.contains(S::login_check_not()));
 
-    SessionContext::instance().setAccount(QStringLiteral("u1"), QStringLiteral("tok"));
+    signIn();
     p->addCell()->setFocus();
     QTest::keyClick(p->addCell(), Qt::Key_Space);
     pumpEvents(5);

@@ -3,6 +3,8 @@
 #include "core/methodchannel/desktop_native_runner.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/crash_catching_application.h"
+#include "ui/main/main_window.h"
+#include "ui/navigator/named_routes.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -21,9 +23,20 @@ std::optional<QSize> requestedSize(const QStringList &args)
     return QSize(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
+// "--open-route NAME" opens that named route over the home once the window
+// is up (screenshots and checks of a page nothing in the window reaches yet).
+QString requestedRoute(const QStringList &args)
+{
+    const int i = args.indexOf(QStringLiteral("--open-route"));
+    return i < 0 || i + 1 >= args.size() ? QString() : args[i + 1];
+}
+
 QCoro::Task<> run(std::optional<QSize> size)
 {
-    co_await AppShell::start(AppShell::defaultHooks(), size);
+    const QString route = requestedRoute(QCoreApplication::arguments());
+    MainWindow *window = co_await AppShell::start(AppShell::defaultHooks(), size);
+    if (window && !route.isEmpty())
+        NamedRoutes::push(route);
 }
 
 // A second launch gives its shortcut or link to the running instance and

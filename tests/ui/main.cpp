@@ -2,15 +2,24 @@
 #include "support/test_main.h"
 #include "ui/base/animations.h"
 #include "ui/main/crash_catching_application.h"
+#include "ui/navigator/named_routes.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
+namespace {
+// Routes a test (or the shipped start-up it runs) defines never reach the next test.
+class NamedRoutesReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override { NamedRoutes::resetForTest(); }
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     installSessionReset();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NamedRoutesReset);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto dataDir = makeScratchDataDir();
     // The application class the product runs; it changes nothing until a

@@ -4,6 +4,7 @@
 #include "core/goto/goto_handler.h"
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/not.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
@@ -26,12 +27,12 @@ QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
         co_await ::openUrl(target.params.value(QStringLiteral("url")).toString(), true);
         co_return;
     }
-    // The pages of later features take their place here as they arrive.
     if (!_navigator) {
         logw(QStringLiteral("GotoHandler: no navigator for ") + target.page);
         co_return;
     }
-    _navigator->pushPage(new PageNotAvailable(target.page), target.page);
+    // A page no feature defines yet opens as the not-available page.
+    _navigator->push(NamedRoutes::build(target.page, target.params));
 }
 
 QCoro::Task<bool> AppGotoActions::openUrl(QString url, bool beautyUrl)

@@ -20,6 +20,7 @@
 #include "generated/l10n/s/sqlite.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/ui_base.h"
+#include "ui/main/app_routes.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
@@ -174,6 +175,7 @@ AppShellHooks AppShell::defaultHooks()
 QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSize> requestedSize)
 {
     co_await ShippedStartup::run(hooks.wireServices, hooks.init);
+    registerAppRoutes();
 
     if (hooks.storedThemeId)
         ThemeState::instance().setThemeId(hooks.storedThemeId());

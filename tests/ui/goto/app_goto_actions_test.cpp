@@ -3,6 +3,7 @@
 #include "generated/l10n/s/goto.h"
 #include "generated/l10n/s/not.h"
 #include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/route.h"
 #include "ui/v2/kit_fixture.h"
 #include "utils/package_util.h"
@@ -79,4 +80,38 @@ TEST_F(AppGotoActionsTest, WebLinksUnknownPathsAndMissingLinks)
     EXPECT_EQ(toasts,
         (QStringList { S::goto_not_supported() + QStringLiteral(":dvgoto://links.test/nowhere"),
             S::not_support() + QStringLiteral(", goto=null") }));
+}
+
+// A defined route replaces the not-available page: a link opens it with its
+// parameters, and a caller can wait for the value it closes with.
+TEST_F(AppGotoActionsTest, DefinedRoutesOpenByNameWithTheirArguments)
+{
+    QVariantMap seen;
+    NamedRoutes::define(QStringLiteral("BillStatPage"), [&seen](const QVariantMap &args) {
+        seen = args;
+        auto *page = new QLabel(QStringLiteral("stat"));
+        page->setObjectName(QStringLiteral("stat_page"));
+        return pageRoute(QStringLiteral("BillStatPage"), page);
+    });
+    EXPECT_TRUE(open(QStringLiteral("dvgoto://links.test/open_stat?year=2024")));
+    ASSERT_EQ(nav->depth(), 2);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("BillStatPage"));
+    EXPECT_NE(find<QLabel>("stat_page"), nullptr);
+    EXPECT_EQ(find<QLabel>("page_not_available_text"), nullptr);
+    EXPECT_EQ(seen.value(QStringLiteral("year")).toInt(), 2024);
+    nav->pop();
+    pumpEvents(5);
+
+    auto result
+        = NamedRoutes::pushForResult(QStringLiteral("BillStatPage"), { { QStringLiteral("year"), 2025 } });
+    pumpEvents(2);
+    EXPECT_EQ(seen.value(QStringLiteral("year")).toInt(), 2025);
+    nav->pop(QStringLiteral("picked"));
+    EXPECT_EQ(awaitTask(std::move(result)).toString(), QStringLiteral("picked"));
+
+    // Undefined names still open the page that says so.
+    Route *missing = NamedRoutes::push(QStringLiteral("NoSuchPage"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->name(), QStringLiteral("NoSuchPage"));
+    EXPECT_NE(find<QLabel>("page_not_available_text"), nullptr);
 }

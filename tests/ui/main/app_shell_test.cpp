@@ -5,8 +5,10 @@
 #include "generated/l10n/s_base.h"
 #include "peer/stand_in_server.h"
 #include "support/await.h"
+#include "ui/asset/preview/asset_list_page.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/fps_overlay.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,8 @@ TEST(AppShell, WiresFirstThenRunsTheStepsThenShowsTheWindowPastAFailingStep)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(ThemeState::instance().themeId(), kThemeIdDark);
     EXPECT_TRUE(window->fpsOverlayVisible());
+    // Pages reached by name are defined by the start-up, not by the tests.
+    EXPECT_TRUE(NamedRoutes::has(QString::fromLatin1(AssetListPage::kRouteName)));
     pumpEvents(20);
     EXPECT_EQ(log,
         QStringList({ "wire", "settings", "account", "start time", "money formatter", "device info",

@@ -476,7 +476,10 @@ TEST_F(SubmitBillPresenterTest, AfterTheStoreComeBalancesThenThePushAndTheBillEv
     amount(*p, "100");
     ASSERT_TRUE(p->onSave(false));
     ASSERT_TRUE(finish(*p));
-    pumpEvents(DataSyncerV2::kPushDebounceMs + 400);
+    pumpEvents(DataSyncerV2::kPushDebounceMs);
+    // A loaded machine may take longer than the debounce to finish the push.
+    for (int i = 0; i < 500 && stored(lastSaved->id)->status != Bill::StatusSynced; ++i)
+        pumpEvents(10);
     for (auto &[n, l] : listeners)
         eventBus().removeListener(n, l);
     EXPECT_EQ(seen,

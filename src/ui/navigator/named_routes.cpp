@@ -1,0 +1,68 @@
+#include "ui/navigator/named_routes.h"
+
+#include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace {
+QHash<QString, RouteBuilder> &builders()
+{
+    static QHash<QString, RouteBuilder> table;
+    return table;
+}
+
+Navigator *navigatorFor(QWidget *context)
+{
+    Navigator *nav = context ? Navigator::of(context) : nullptr;
+    return nav ? nav : Navigator::main();
+}
+} // namespace
+
+void NamedRoutes::define(const QString &name, RouteBuilder builder)
+{
+    builders().insert(name, std::move(builder));
+}
+
+bool NamedRoutes::has(const QString &name)
+{
+    return builders().contains(name);
+}
+
+Route *NamedRoutes::build(const QString &name, const QVariantMap &args)
+{
+    const auto it = builders().constFind(name);
+    if (it != builders().constEnd()) {
+        if (Route *route = (*it)(args))
+            return route;
+    }
+    return pageRoute(name, new PageNotAvailable(name));
+}
+
+Route *NamedRoutes::push(const QString &name, const QVariantMap &args, QWidget *context)
+{
+    Navigator *nav = navigatorFor(context);
+    if (!nav)
+        return nullptr;
+    return nav->push(build(name, args));
+}
+
+QCoro::Task<QVariant> NamedRoutes::pushForResult(QString name, QVariantMap args, QWidget *context)
+{
+    QPointer<Navigator> nav = navigatorFor(context);
+    if (!nav)
+        co_return QVariant();
+    co_return co_await nav->pushForResult(build(name, args));
+}
+
+void NamedRoutes::resetForTest()
+{
+    builders().clear();
+}
+
+Route *pageRoute(const QString &name, QWidget *page)
+{
+    return new Route(RouteKind::Page, name, page);
+}

@@ -15,9 +15,9 @@ public:
     enum Status { STATUS_NONE = 1, STATUS_UPLOADING = 2, STATUS_FAILED = 3, STATUS_UPLOADED = 4 };
 
     struct Params {
-        std::optional<QString> path;
-        std::optional<QString> fileKey;
-        std::optional<QString> finalUrl;
+        std::optional<QString> path {};
+        std::optional<QString> fileKey {};
+        std::optional<QString> finalUrl {};
         QString uploadSource = QStringLiteral("bill_image");
     };
 

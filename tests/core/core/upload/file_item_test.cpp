@@ -1,3 +1,4 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/file_item.h"
 
 #include <gtest/gtest.h>

@@ -297,6 +297,10 @@ void ImagePanelWidget::removeImage(const FileItemPtr &item)
         }
     if (at < 0)
         return;
+    // An upload nobody will use is stopped rather than left running.
+    const FileItemPtr removed = _images[at];
+    if (removed->status == FileItem::STATUS_NONE || removed->status == FileItem::STATUS_UPLOADING)
+        ImageUploadQueue::instance().cancel(removed);
     _images.removeAt(at);
     if (at < _keys.size()) {
         if (_keys[at]) {

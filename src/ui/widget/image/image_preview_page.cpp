@@ -9,6 +9,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/animations.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -516,8 +517,10 @@ ImagePreviewPage::ImagePreviewPage(QList<FileItemPtr> images, int index, QWidget
 
 Route *ImagePreviewPage::open(QWidget *from, QList<FileItemPtr> images, int index)
 {
-    auto *page = new ImagePreviewPage(std::move(images), index);
-    return gotoPageWithRouteName(from, page, QString::fromLatin1(kRouteName));
+    QVariantMap args;
+    args.insert(QStringLiteral("images"), QVariant::fromValue(images));
+    args.insert(QStringLiteral("index"), index);
+    return NamedRoutes::push(QString::fromLatin1(kRouteName), args, from);
 }
 
 QString ImagePreviewPage::buildImageUrl(const FileItem &item, bool smallImage)

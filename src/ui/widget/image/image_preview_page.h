@@ -85,7 +85,7 @@ public:
 
     ImagePreviewPage(QList<FileItemPtr> images, int index, QWidget *parent = nullptr);
 
-    // Pushes the preview on the navigator of `from` under its route name.
+    // Pushes the preview on the navigator of `from` through its named route.
     static Route *open(QWidget *from, QList<FileItemPtr> images, int index);
 
     // The item's own address, else the key's small or large picture address.

@@ -28,6 +28,9 @@ public:
     // A handle for removeCallback.
     virtual int addCallback(Listener listener) = 0;
     virtual void removeCallback(int handle) = 0;
+    // Stops a waiting or running upload (it fails); false when the item is
+    // not in the queue.
+    virtual bool cancel(const FileItemPtr &item) = 0;
     // The in-memory step log of the upload under that key, while it exists.
     virtual std::optional<QList<UploadLogStep>> stepLog(const QString &fileKey) const = 0;
 

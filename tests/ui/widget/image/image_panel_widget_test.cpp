@@ -1,7 +1,9 @@
-#include "core/functions.h"
 #include "account/account_manager.h"
+#include "core/functions.h"
+#include "core/upload/file_upload_log.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/main/app_routes.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/image/file_items.h"
@@ -53,6 +55,11 @@ public:
         return next;
     }
     void removeCallback(int handle) override { listeners.remove(handle); }
+    bool cancel(const FileItemPtr &item) override
+    {
+        cancelled << item;
+        return added.contains(item);
+    }
     std::optional<QList<UploadLogStep>> stepLog(const QString &key) const override
     {
         if (!logs.contains(key))
@@ -66,6 +73,7 @@ public:
     }
 
     QList<FileItemPtr> added;
+    QList<FileItemPtr> cancelled;
     QHash<int, Listener> listeners;
     QHash<QString, QList<UploadLogStep>> logs;
     int next = 0;
@@ -76,11 +84,15 @@ protected:
     void SetUp() override
     {
         KitFixture::SetUp();
+        registerAppRoutes();
         ImageUploadQueue::setInstance(&queue);
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         signIn();
     }
-    static void signIn() { AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok")); }
+    static void signIn()
+    {
+        AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok"));
+    }
     void TearDown() override
     {
         setToastSink(nullptr);
@@ -274,9 +286,13 @@ TEST_F(ImagePanelTest, RemoveByCrossOrKeyAndLateReportsChangeNothing)
     pumpEvents(5);
     EXPECT_EQ(p->images(), QList<FileItemPtr>({ a, c }));
 
+    EXPECT_TRUE(queue.cancelled.isEmpty()) << "an uploaded image has nothing to stop";
+
+    // Removing an uploading image stops its upload.
     QTest::keyClick(p->itemViews()[1], Qt::Key_Delete);
     pumpEvents(5);
     EXPECT_EQ(p->images(), QList<FileItemPtr>({ a }));
+    EXPECT_EQ(queue.cancelled, QList<FileItemPtr>({ c }));
 
     // The removed upload finishes later.
     c->path.reset();
@@ -409,4 +425,30 @@ TEST_F(ImagePanelTest, IndicatorCountsTheImages)
     EXPECT_NE(closed->findChild<QWidget *>(QStringLiteral("bill_image_indicator_text")), nullptr);
 }
 
+} // namespace
+
+namespace {
+// The app's queue is the upload processor: its step logs and its refusal of
+// items it does not hold come through.
+TEST(AppImageUploadQueue, ReadsTheProcessorsStepLogs)
+{
+    ImageUploadQueue &app = ImageUploadQueue::instance();
+    auto log = std::make_shared<FileUploadLog>();
+    log->addStep(QStringLiteral("开始上传图片"));
+    FileUploadLogManager::updateLog(QStringLiteral("app-key"), log);
+    const auto steps = app.stepLog(QStringLiteral("app-key"));
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->size(), 1);
+    EXPECT_EQ(steps->at(0).text, QStringLiteral("开始上传图片"));
+    EXPECT_EQ(app.stepLog(QStringLiteral("other-key")), std::nullopt);
+    FileUploadLogManager::clearForTest();
+
+    EXPECT_FALSE(app.addUploadFiles({}));
+    EXPECT_FALSE(app.cancel(keyItem(QStringLiteral("not-queued"))));
+    int heard = 0;
+    const int handle = app.addCallback([&](const FileItemPtr &) { ++heard; });
+    EXPECT_GE(handle, 0);
+    app.removeCallback(handle);
+    EXPECT_EQ(heard, 0);
+}
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/image/network_image_cache.h"
 #include "support/scoped_time_zone.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/main/app_routes.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/image/file_items.h"
 #include "ui/widget/image/image_file_dialogs.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         KitFixture::SetUp();
+        // The preview opens through the app's own named routes.
+        registerAppRoutes();
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         ASSERT_TRUE(dir.isValid());
     }

@@ -130,7 +130,7 @@ QWidget *panels()
     settle();
     return previewBoard({
         { "empty: add cell only", empty },
-        { "uploaded, uploading 42%, waiting, failed", mixed },
+        { "uploaded, uploading 42%, starting, failed", mixed },
         { "six images: no add cell", full },
     });
 }

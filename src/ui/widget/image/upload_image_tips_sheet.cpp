@@ -69,6 +69,12 @@ private:
         return y;
     }
 };
+// Drops the sheet's closing value (a plain function keeps the builder
+// lambda out of a coroutine frame).
+QCoro::Task<> waitSheet(QCoro::Task<QVariant> sheet)
+{
+    co_await std::move(sheet);
+}
 } // namespace
 
 UploadImageTipsSheet::UploadImageTipsSheet(std::function<void()> onConfirm, QWidget *parent)
@@ -117,13 +123,11 @@ QCoro::Task<> UploadImageTipsSheet::show(QWidget *context, std::function<void()>
 {
     SheetV2Options options;
     options.routeName = QStringLiteral("upload_image_tips_sheet");
-    co_await showSheetV2(
-        context,
-        [onConfirm] {
-            DVBottomSheetV2::Options o;
-            o.title = S::common_tips();
-            o.child = new UploadImageTipsSheet(onConfirm);
-            return new DVBottomSheetV2(o);
-        },
-        options);
+    std::function<QWidget *()> builder = [onConfirm] {
+        DVBottomSheetV2::Options o;
+        o.title = S::common_tips();
+        o.child = new UploadImageTipsSheet(onConfirm);
+        return new DVBottomSheetV2(o);
+    };
+    return waitSheet(showSheetV2(context, std::move(builder), std::move(options)));
 }

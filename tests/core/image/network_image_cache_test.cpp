@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,9 +149,10 @@ TEST_F(CacheFixture, StoreRemoveFileAndEvictDropTheRightCopies)
 {
     NetworkImageCache cache(dir.path());
     const QString u = QStringLiteral("https://img.example/a!webpsmall240");
-    QSignalSpy ready(&cache, &NetworkImageCache::ready);
+    int ready = 0;
+    QObject::connect(&cache, &NetworkImageCache::ready, [&] { ++ready; });
     cache.store(u, "LOCALJPG");
-    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready, 1);
     EXPECT_TRUE(QFile::exists(cache.fileFor(u)));
     EXPECT_EQ(cache.cached(u), QByteArray("LOCALJPG"));
 

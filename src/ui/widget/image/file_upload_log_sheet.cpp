@@ -42,7 +42,7 @@ QCoro::Task<> FileUploadLogSheet::show(QWidget *from, QList<UploadLogStep> steps
 {
     SheetOptions o;
     o.isFullHeight = true;
-    o.routeName = QStringLiteral("file_upload_log_sheet");
+    o.routeName = QStringLiteral("file_upload_log");
     co_await showSheet(from, new FileUploadLogSheet(std::move(steps)), o);
 }
 

@@ -299,7 +299,10 @@ void ImagePanelWidget::removeImage(const FileItemPtr &item)
         return;
     // An upload nobody will use is stopped rather than left running.
     const FileItemPtr removed = _images[at];
-    if (removed->status == FileItem::STATUS_NONE || removed->status == FileItem::STATUS_UPLOADING)
+    const bool unfinished
+        = removed->status == FileItem::STATUS_NONE || removed->status == FileItem::STATUS_UPLOADING;
+    // An image the record already has (a key, status 1) has no upload to stop.
+    if (unfinished && !removed->isUrl())
         ImageUploadQueue::instance().cancel(removed);
     _images.removeAt(at);
     if (at < _keys.size()) {

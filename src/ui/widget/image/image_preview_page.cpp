@@ -98,6 +98,7 @@ public:
         update();
     }
     bool busy() const { return _busy; }
+    QSize sizeHint() const override { return { 44, 44 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override

@@ -102,7 +102,7 @@ UploadImageTipsSheet::UploadImageTipsSheet(std::function<void()> onConfirm, QWid
         [this] {
             std::function<void()> confirmed = _onConfirm;
             if (Navigator *nav = Navigator::of(this))
-                if (nav->top() && nav->top()->content() && nav->top()->content()->isAncestorOf(this))
+                if (nav->top() && nav->top()->isAncestorOf(this))
                     nav->pop();
             if (confirmed)
                 confirmed();

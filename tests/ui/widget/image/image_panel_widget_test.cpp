@@ -233,7 +233,7 @@ TEST_F(ImagePanelTest, AddCellOpensTheDialogAndTakesOnlyTheFreePlaces)
     int asked = 0;
     ImageFileDialogs::setOpenImages([&](QWidget *) -> QCoro::Task<QStringList> {
         ++asked;
-        co_return picked;
+        co_return QStringList(picked); // a copy: the capture must not be moved from
     });
     QList<FileItemPtr> three;
     for (int n = 0; n < 3; ++n)

@@ -188,7 +188,7 @@ TEST_F(ImagePreviewTest, SaveWritesTheCachedBytesOrSaysItFailed)
     QString suggested;
     ImageFileDialogs::setSaveFile([&](QWidget *, QString name) -> QCoro::Task<std::optional<QString>> {
         suggested = name;
-        co_return answer;
+        co_return std::optional<QString>(answer);
     });
     awaitTask(page->_saveImage());
     EXPECT_EQ(toasts.value(0), S::save_image_success());

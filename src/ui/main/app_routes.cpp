@@ -4,6 +4,7 @@
 #include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/chooser/chooser_routes.h"
+#include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
 {
@@ -11,4 +12,5 @@ void registerAppRoutes()
     registerBillPreviewRoutes();
     registerChooserRoutes();
     registerBillDisplayRoutes();
+    registerImageRoutes();
 }

@@ -54,7 +54,7 @@ QString BookListPresenterImpl::refreshKey(int filter)
 QStringList BookListPresenterImpl::_getQueryWheres(int filter)
 {
     QStringList wheres { QStringLiteral("(userid=? OR memberid=?)") };
-    if (filter != BookFilter::kAll)
+    if (filter != BookVisibility::kAll)
         wheres << QStringLiteral("visible=?");
     return wheres;
 }
@@ -63,7 +63,7 @@ QVariantList BookListPresenterImpl::_getQueryArgs(int filter)
 {
     const QString uid = loginUserId();
     QVariantList args { uid, uid };
-    if (filter != BookFilter::kAll)
+    if (filter != BookVisibility::kAll)
         args << filter;
     return args;
 }
@@ -86,9 +86,9 @@ bool BookListPresenterImpl::needRefresh(const std::optional<QList<Book>> &list, 
 {
     if (!list || list->isEmpty())
         return true;
-    if (filter == BookFilter::kAll)
-        return isExpired(refreshKey(BookFilter::kVisible), kRefreshLimitMs)
-            || isExpired(refreshKey(BookFilter::kHidden), kRefreshLimitMs);
+    if (filter == BookVisibility::kAll)
+        return isExpired(refreshKey(BookVisibility::kVisible), kRefreshLimitMs)
+            || isExpired(refreshKey(BookVisibility::kHidden), kRefreshLimitMs);
     return isExpired(refreshKey(filter), kRefreshLimitMs);
 }
 
@@ -186,9 +186,9 @@ QCoro::Task<Done> BookListPresenterImpl::saveNewBookList(QList<Book> list, int f
     if (!members.empty())
         fireAndForget(saveMembersInTurn(std::move(members)), "book members");
     if (!list.isEmpty()) {
-        if (filter == BookFilter::kAll) {
-            recordExpire(refreshKey(BookFilter::kVisible));
-            recordExpire(refreshKey(BookFilter::kHidden));
+        if (filter == BookVisibility::kAll) {
+            recordExpire(refreshKey(BookVisibility::kVisible));
+            recordExpire(refreshKey(BookVisibility::kHidden));
         } else {
             recordExpire(refreshKey(filter));
         }

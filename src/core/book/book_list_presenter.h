@@ -20,11 +20,11 @@ public:
 };
 
 // Visibility filters of the book lists.
-namespace BookFilter {
+namespace BookVisibility {
 constexpr int kVisible = 1;
 constexpr int kHidden = 0;
 constexpr int kAll = -1;
-} // namespace BookFilter
+} // namespace BookVisibility
 
 // The one loader of the user's books: the local table first, the server
 // when the local copy is stale, the current book kept in step with what the

@@ -142,7 +142,7 @@ QCoro::Task<std::optional<Book>> ChooseBookSheetV2::pickOne(QWidget *context, qi
     std::function<QWidget *()> builder = [picked, sheet, currentBookId]() -> QWidget * {
         ChooseBookSheetOptions o;
         o.title = S::title_choose_book();
-        o.visibleFilter = BookFilter::kVisible;
+        o.visibleFilter = BookVisibility::kVisible;
         o.currentBookId = currentBookId;
         o.onSelect = [picked, sheet](const Book &b) {
             *picked = b;

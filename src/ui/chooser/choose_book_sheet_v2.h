@@ -12,7 +12,7 @@
 struct ChooseBookSheetOptions {
     std::function<void(const Book &)> onSelect;
     QString title;
-    int visibleFilter = BookFilter::kAll;
+    int visibleFilter = BookVisibility::kAll;
     bool singleChoice = true;
     std::optional<QSet<qint64>> selectedBookIds;
     qint64 currentBookId = -2; // -2: none

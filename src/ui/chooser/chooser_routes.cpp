@@ -21,7 +21,7 @@ void registerChooserRoutes()
         auto sheet = std::make_shared<QPointer<ChooseBookSheetV2>>();
         ChooseBookSheetOptions o;
         o.title = S::title_choose_book();
-        o.visibleFilter = BookFilter::kVisible;
+        o.visibleFilter = BookVisibility::kVisible;
         o.currentBookId = args.value(QStringLiteral("currentBookId"), qint64(-2)).toLongLong();
         o.onSelect = [sheet](const Book &b) {
             if (*sheet)

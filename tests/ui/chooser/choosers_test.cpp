@@ -335,8 +335,8 @@ TEST_F(ChoosersTest, BookChooserPicksBooksByClickAndKeyAndCountsThemFromFive)
 {
     for (qint64 id = 1; id <= 5; ++id)
         putBook(id, QStringLiteral("账本%1").arg(id).toUtf8().constData());
-    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
-    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kHidden));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kHidden));
     QList<qint64> taps;
     ChooseBookSheetOptions o;
     o.title = QStringLiteral("Ledgers");
@@ -366,7 +366,7 @@ TEST_F(ChoosersTest, PickOneClosesTheSheetWithTheTappedBook)
 {
     putBook(1, "日常");
     putBook(2, "旅行");
-    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
     auto pick = ChooseBookSheetV2::pickOne(home, 1);
     auto *sheet = topSheet<ChooseBookSheetV2>();
     ASSERT_NE(sheet, nullptr);
@@ -386,7 +386,7 @@ TEST_F(ChoosersTest, TheAppsNamedBookChooserClosesWithTheTappedBook)
 {
     putBook(1, "日常");
     putBook(2, "旅行");
-    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
     registerAppRoutes();
     QVariantMap args;
     args.insert(QStringLiteral("currentBookId"), qint64(1));

@@ -19,7 +19,6 @@
 #include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/asset/preview/debt_loan_entry_widget.h"
-#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lifecycle/page_lifecycle_observer.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -455,16 +454,7 @@ void AssetListPage::rebuildRows()
                 { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
     };
     _list->setIndexWidget(_model->index(_model->rowOf(QStringLiteral("debt_loan_entry"))), debt);
-    const int footer = _model->rowOf(QStringLiteral("asset_list_footer"));
-    if (footer >= 0 && _model->rowAt(footer).empty) {
-        EmptyListHintOptions hint;
-        hint.hint = S::asset_close_guide();
-        hint.showIcon = false;
-        hint.isV2 = true;
-        auto *empty = new EmptyListHintWidget(hint, _list->viewport());
-        empty->setObjectName(QStringLiteral("asset_close_guide"));
-        _list->setIndexWidget(_model->index(footer), empty);
-    }
+    // The empty list's guide is one centred line of small text, painted by the delegate.
     _list->doItemsLayout();
     const bool shown = AssetAmountVisible::instance().visible();
     _eye->setGlyph(shown ? AssetGlyphButton::Glyph::EyeOpen : AssetGlyphButton::Glyph::EyeClosed);

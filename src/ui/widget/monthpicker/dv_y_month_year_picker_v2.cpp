@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -286,6 +287,9 @@ void DVYMonthYearPickerV2::rebuildBody()
         break;
     }
     _bodyLayout->addWidget(_body, 0, Qt::AlignTop);
+    // The month card with the month-start row is taller than the fixed body:
+    // grow rather than cut off its last row of months.
+    _bodyBox->setFixedHeight(std::max(bodyHeight(), _body->sizeHint().height()));
     _body->show();
     refreshMarks();
     if (_strip)

@@ -51,6 +51,8 @@ DVYearPicker::DVYearPicker(Options options, QWidget *parent)
     _area->setWidgetResizable(true);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setWidget(_content);
+    // setWidget turns the content's background on: the card shows through.
+    _content->setAutoFillBackground(false);
     _area->viewport()->setAutoFillBackground(false);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -74,7 +74,7 @@ TEST_F(BookListPresenterTest, FirstLoadShowsTheLocalListThenTheServerOrderedList
 {
     serverHas({ book(3, 1, 2), book(1, 1, 1), book(2, 0, 0) });
     BookListPresenterImpl presenter(&view);
-    ASSERT_TRUE(awaitTask(presenter.refresh(BookFilter::kAll, false)).ok());
+    ASSERT_TRUE(awaitTask(presenter.refresh(BookVisibility::kAll, false)).ok());
 
     ASSERT_EQ(view.reports.size(), 2u);
     EXPECT_EQ(view.reports[0].ids, QList<qint64>());
@@ -87,7 +87,7 @@ TEST_F(BookListPresenterTest, FirstLoadShowsTheLocalListThenTheServerOrderedList
     EXPECT_TRUE(stamped(0));
 
     // The local query gives the same order as the sort.
-    const Result<QList<Book>> local = awaitTask(presenter.loadFromDB(BookFilter::kAll));
+    const Result<QList<Book>> local = awaitTask(presenter.loadFromDB(BookVisibility::kAll));
     ASSERT_TRUE(local.ok());
     QList<qint64> ids;
     for (const Book &b : local.value())
@@ -99,7 +99,7 @@ TEST_F(BookListPresenterTest, TheServerIsAskedAgainOnlyAfterTwelveHours)
 {
     serverHas({ book(1) });
     BookListPresenterImpl presenter(&view);
-    awaitTask(presenter.refresh(BookFilter::kVisible, false));
+    awaitTask(presenter.refresh(BookVisibility::kVisible, false));
     const auto asked = [&] { return server.requestsTo("/book/list").size(); };
     ASSERT_EQ(asked(), 1);
 
@@ -111,7 +111,7 @@ TEST_F(BookListPresenterTest, TheServerIsAskedAgainOnlyAfterTwelveHours)
     for (const Step s : { Step { 3600000, 1 }, Step { 43200000 - 3600000, 1 }, Step { 1, 2 } }) {
         advanceMs(s.advance);
         view.reports.clear();
-        awaitTask(presenter.refresh(BookFilter::kVisible, false));
+        awaitTask(presenter.refresh(BookVisibility::kVisible, false));
         EXPECT_EQ(asked(), s.requests);
         ASSERT_FALSE(view.reports.empty());
         EXPECT_EQ(view.reports.front().ids, QList<qint64> { 1 });
@@ -124,18 +124,18 @@ TEST_F(BookListPresenterTest, AllBooksAreStaleWhenEitherVisibilityIsStale)
     BookListPresenterImpl presenter;
     const QList<Book> some { Book(1, uid) };
     recordExpire(BookListPresenterImpl::refreshKey(1));
-    EXPECT_TRUE(presenter.needRefresh(some, BookFilter::kAll));
+    EXPECT_TRUE(presenter.needRefresh(some, BookVisibility::kAll));
     recordExpire(BookListPresenterImpl::refreshKey(0));
-    EXPECT_FALSE(presenter.needRefresh(some, BookFilter::kAll));
-    EXPECT_TRUE(presenter.needRefresh(QList<Book>(), BookFilter::kAll));
-    EXPECT_TRUE(presenter.needRefresh(std::nullopt, BookFilter::kVisible));
+    EXPECT_FALSE(presenter.needRefresh(some, BookVisibility::kAll));
+    EXPECT_TRUE(presenter.needRefresh(QList<Book>(), BookVisibility::kAll));
+    EXPECT_TRUE(presenter.needRefresh(std::nullopt, BookVisibility::kVisible));
 }
 
 TEST_F(BookListPresenterTest, AFailedServerLoadKeepsTheLocalRowsAndTheRefreshTimes)
 {
     serverHas({ book(1), book(2) });
     BookListPresenterImpl presenter(&view);
-    awaitTask(presenter.refresh(BookFilter::kVisible, true));
+    awaitTask(presenter.refresh(BookVisibility::kVisible, true));
     const qint64 stamp = *KV::getUserInt(BookListPresenterImpl::refreshKey(1));
 
     serverHas({ book(9) });
@@ -143,7 +143,7 @@ TEST_F(BookListPresenterTest, AFailedServerLoadKeepsTheLocalRowsAndTheRefreshTim
         advanceMs(43200001);
         view.reports.clear();
         peer->failNext("book/list", fault);
-        ASSERT_TRUE(awaitTask(presenter.refresh(BookFilter::kVisible, false)).ok());
+        ASSERT_TRUE(awaitTask(presenter.refresh(BookVisibility::kVisible, false)).ok());
         ASSERT_EQ(view.reports.size(), 2u);
         EXPECT_FALSE(view.reports[1].ids.has_value());
         EXPECT_TRUE(view.reports[1].finished);
@@ -151,7 +151,7 @@ TEST_F(BookListPresenterTest, AFailedServerLoadKeepsTheLocalRowsAndTheRefreshTim
         EXPECT_EQ(KV::getUserInt(BookListPresenterImpl::refreshKey(1)), stamp);
     }
     server.setFault("/book/list", PeerFault::Http500, 1);
-    EXPECT_FALSE(awaitTask(presenter.loadFromAPI(BookFilter::kVisible)).ok());
+    EXPECT_FALSE(awaitTask(presenter.loadFromAPI(BookVisibility::kVisible)).ok());
     EXPECT_EQ(localIds(), (QList<qint64> { 1, 2 }));
 }
 
@@ -159,9 +159,9 @@ TEST_F(BookListPresenterTest, ALoadOfHiddenBooksRewritesOnlyTheHiddenRows)
 {
     serverHas({ book(1, 1), book(2, 0), book(3, 0) });
     BookListPresenterImpl presenter;
-    awaitTask(presenter.loadFromAPI(BookFilter::kAll));
+    awaitTask(presenter.loadFromAPI(BookVisibility::kAll));
     serverHas({ book(1, 1), book(3, 0) });
-    awaitTask(presenter.loadFromAPI(BookFilter::kHidden));
+    awaitTask(presenter.loadFromAPI(BookVisibility::kHidden));
     EXPECT_EQ(localIds(), (QList<qint64> { 1, 3 }));
 
     // An empty answer for all books empties the table, stamps nothing and
@@ -170,7 +170,7 @@ TEST_F(BookListPresenterTest, ALoadOfHiddenBooksRewritesOnlyTheHiddenRows)
     KV::removeUser(BookListPresenterImpl::refreshKey(0));
     BookManager::instance().switchBook(Book::fromJson(book(1)).value(), false);
     serverHas({});
-    const auto r = awaitTask(presenter.loadFromAPI(BookFilter::kAll));
+    const auto r = awaitTask(presenter.loadFromAPI(BookVisibility::kAll));
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.value().isEmpty());
     EXPECT_TRUE(localIds().isEmpty());
@@ -196,7 +196,7 @@ TEST_F(BookListPresenterTest, TheCurrentBookFollowsTheServer)
     renamed["config"] = R"({"range":"m5"})";
     serverHas({ renamed });
     BookListPresenterImpl presenter;
-    awaitTask(presenter.loadFromAPI(BookFilter::kVisible));
+    awaitTask(presenter.loadFromAPI(BookVisibility::kVisible));
     EXPECT_EQ(BookManager::instance().currentBook().name, QStringLiteral("新名"));
     EXPECT_EQ(submits, 1);
     EXPECT_EQ(ranges, 0);
@@ -204,7 +204,7 @@ TEST_F(BookListPresenterTest, TheCurrentBookFollowsTheServer)
     Json ranged = renamed;
     ranged["config"] = R"({"range":"all"})";
     serverHas({ ranged });
-    awaitTask(presenter.loadFromAPI(BookFilter::kVisible));
+    awaitTask(presenter.loadFromAPI(BookVisibility::kVisible));
     EXPECT_EQ(submits, 1);
     EXPECT_EQ(ranges, 1);
     eventBus().removeListener(QStringLiteral("book.submit"), onSubmit);
@@ -217,10 +217,10 @@ TEST_F(BookListPresenterTest, OnlyTheLatestOfOverlappingLoadsIsShownAndStored)
     BookListPresenterImpl presenter(&view);
     // The first answer arrives after the second.
     server.setFault("/book/list", PeerFault::Delay, 1, 400);
-    auto slow = presenter.refresh(BookFilter::kVisible, true);
+    auto slow = presenter.refresh(BookVisibility::kVisible, true);
     pumpEvents(100);
     serverHas({ book(3) });
-    awaitTask(presenter.refresh(BookFilter::kVisible, true));
+    awaitTask(presenter.refresh(BookVisibility::kVisible, true));
     awaitTask(std::move(slow));
 
     ASSERT_EQ(view.reports.size(), 1u);
@@ -232,8 +232,8 @@ TEST_F(BookListPresenterTest, SignedOutReadsOnlyLocalRows)
 {
     signOutLocally();
     BookListPresenterImpl presenter(&view);
-    awaitTask(presenter.refresh(BookFilter::kVisible, false));
-    awaitTask(presenter.refresh(BookFilter::kVisible, true));
+    awaitTask(presenter.refresh(BookVisibility::kVisible, false));
+    awaitTask(presenter.refresh(BookVisibility::kVisible, true));
     EXPECT_TRUE(server.requestsTo("/book/list").isEmpty());
     ASSERT_EQ(view.reports.size(), 1u);
     EXPECT_FALSE(view.reports[0].finished);

@@ -6,7 +6,7 @@
 
 namespace {
 
-class DateFilterDrawerTest : public PickerFixture {
+class DateFilterDrawerTest : public PeriodPickerFixture {
 protected:
     DateFilterDrawer *open(DateFilter filter)
     {

@@ -14,7 +14,7 @@
 
 namespace {
 
-class GridPickersTest : public PickerFixture {
+class GridPickersTest : public PeriodPickerFixture {
 protected:
     DVMonthPicker *monthPicker(int year, int month, bool smallPhone = false)
     {

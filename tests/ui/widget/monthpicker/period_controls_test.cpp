@@ -12,17 +12,17 @@
 
 namespace {
 
-class PeriodControlsTest : public PickerFixture {
+class PeriodControlsTest : public PeriodPickerFixture {
 protected:
     void SetUp() override
     {
-        PickerFixture::SetUp();
+        PeriodPickerFixture::SetUp();
         categoryDateProvider().resetForTest();
     }
     void TearDown() override
     {
         categoryDateProvider().resetForTest();
-        PickerFixture::TearDown();
+        PeriodPickerFixture::TearDown();
     }
     static QStringList checkedChips(MonthSlider *s)
     {

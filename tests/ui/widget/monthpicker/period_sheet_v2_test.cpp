@@ -10,7 +10,7 @@
 
 namespace {
 
-class PeriodSheetV2Test : public PickerFixture {
+class PeriodSheetV2Test : public PeriodPickerFixture {
 protected:
     void open(DateFilter initial, YMonthYearPickerV2Options o = {})
     {

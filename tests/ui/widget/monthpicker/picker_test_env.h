@@ -16,7 +16,7 @@
 
 // The period pickers in a window, in Berlin time on 14 March 2026, with
 // English texts and toasts recorded.
-class PickerFixture : public KitFixture {
+class PeriodPickerFixture : public KitFixture {
 protected:
     void SetUp() override
     {

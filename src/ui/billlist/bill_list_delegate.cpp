@@ -81,9 +81,7 @@ BillRowStyle billRowStyle(const AppTheme &theme)
         s.smallBody = s.hint;
     s.bodyText = theme.text(TextRole::BodyLarge).color;
     s.secondary = theme.color(ColorRole::Secondary);
-    // Black on the white theme, a soft white on every other.
-    s.strike
-        = ThemeState::instance().themeId() == kThemeIdLight ? QColor(Qt::black) : QColor(255, 255, 255, 178);
+    s.strike = theme.color(ColorRole::BillStrikeV2);
     const TextStyle medium = theme.text(TextRole::BodyMedium);
     s.groupTitle = TextStyle { 14, 600, medium.color };
     s.groupTotal = TextStyle { 14, 600, medium.color };

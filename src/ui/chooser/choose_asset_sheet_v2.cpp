@@ -274,20 +274,20 @@ void ChooseAssetSheetV2::refreshMode()
         const struct {
             QString icon;
             QString title;
-            quint32 color;
+            ColorRole color;
             QString id;
             int mode;
         } choices[] = {
-            { QStringLiteral(":/icons/show_as_grid.svg"), S::choose_asset_mode_grid(), 0xFF12AA9C,
-                QStringLiteral("choose_asset_mode_grid_button"), kModeGrid },
-            { QStringLiteral(":/icons/show_as_list.svg"), S::choose_asset_mode_list(), 0xFF2E98FF,
+            { QStringLiteral(":/icons/show_as_grid.svg"), S::choose_asset_mode_grid(),
+                ColorRole::AssetModeGridV2, QStringLiteral("choose_asset_mode_grid_button"), kModeGrid },
+            { QStringLiteral(":/icons/show_as_list.svg"), S::choose_asset_mode_list(), ColorRole::AccentV2,
                 QStringLiteral("choose_asset_mode_list_button"), kModeList },
         };
         for (const auto &c : choices) {
             SheetOptionColoredItemOptions o;
             o.icon = QIcon(c.icon);
             o.title = c.title;
-            o.color = QColor::fromRgba(c.color);
+            o.color = themeColor(c.color);
             o.isV2 = true;
             o.semanticsIdentifier = c.id;
             const int mode = c.mode;

@@ -8,12 +8,12 @@
 #include "utils/date_utils.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 constexpr double kRemarkIcon = 16;
 constexpr double kMarkBox = 20;
 constexpr double kMark = 16;
-constexpr QRgb kCheckedBlue = 0xFF2E98FF;
 } // namespace
 
 SavingTransactionItemWidgetV2::SavingTransactionItemWidgetV2(
@@ -43,18 +43,25 @@ bool SavingTransactionItemWidgetV2::showsRemarkIcon() const
     return !_t.remark.value_or(QString()).trimmed().isEmpty();
 }
 
-QImage SavingTransactionItemWidgetV2::checkedCircle(QSize pixels, QColor color)
+QImage SavingTransactionItemWidgetV2::checkedCircle(QSize pixels, QColor color, QColor mark)
 {
-    QImage img = IconPixmapCache::instance()
-                     .icon(QStringLiteral("assets/icons/ic_circle_checked.svg"), pixels)
-                     .convertToFormat(QImage::Format_ARGB32);
-    const QRgb target = color.rgba();
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (line[x] == kCheckedBlue)
-                line[x] = target;
-    }
+    // The checked-circle icon's shapes (a disc and a tick on a 16-unit grid),
+    // drawn in the plan's colour: recolouring the icon's pixels missed its
+    // anti-aliased edge.
+    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixels.width() / 16.0, pixels.height() / 16.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(0, 0, 16, 16));
+    QPainterPath tick(QPointF(4.4, 8.2));
+    tick.lineTo(6.8, 10.6);
+    tick.lineTo(11.6, 5.8);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(mark, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(tick);
     return img;
 }
 
@@ -105,7 +112,7 @@ void SavingTransactionItemWidgetV2::paintEvent(QPaintEvent *)
     const QRectF circle(mark.center() - QPointF(kMark / 2, kMark / 2), QSizeF(kMark, kMark));
     const QSize px = (circle.size() * dpr).toSize();
     const QImage img = _t.hasRecord()
-        ? checkedCircle(px, SavingPlanCardParts::planColor(_plan, theme))
+        ? checkedCircle(px, SavingPlanCardParts::planColor(_plan, theme), theme.color(ColorRole::OnAccentV2))
         : IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_circle_unchecked.svg"), px);
     if (!img.isNull())
         p.drawImage(circle, img);

@@ -19,8 +19,8 @@ public:
     bool showsRemarkIcon() const;
     QSize sizeHint() const override;
 
-    // The checked circle with its blue replaced by `color` (ARGB compared).
-    static QImage checkedCircle(QSize pixels, QColor color);
+    // The checked circle: a disc in `color` with a tick in `mark`.
+    static QImage checkedCircle(QSize pixels, QColor color, QColor mark);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -211,6 +211,13 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     // Light pages and sheet headers share one grey, so a field on either needs
     // its own; the dark sheet-header colour already stands out from the page.
     both(ColorRole::InputFieldBgV2, 0xFF1A1B1F, 0xFFE9EBEE);
+    both(ColorRole::BillStrikeV2, 0xB2FFFFFF, 0xFF000000);
+    both(ColorRole::AssetModeGridV2, 0xFF12AA9C, 0xFF12AA9C);
+    both(ColorRole::CalendarDisabledDayV2, 0xFFBFBFBF, 0xFFBFBFBF);
+    // Over a picture, so the same in both themes.
+    both(ColorRole::ImageOverlayScrimV2, 0x5A000000, 0x5A000000);
+    both(ColorRole::ImageOverlayTrackV2, 0x50FFFFFF, 0x50FFFFFF);
+    both(ColorRole::ImageOverlayFgV2, 0xFFFFFFFF, 0xFFFFFFFF);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

@@ -84,6 +84,12 @@ enum class ColorRole {
     ToastText,
     ToastErrorBg,
     InputFieldBgV2, // text fields of the kit, apart from the page they sit on
+    BillStrikeV2, // the line through a deleted or refunded bill's title
+    AssetModeGridV2, // the grid choice of the account chooser's display modes
+    CalendarDisabledDayV2, // days outside a calendar's range
+    ImageOverlayScrimV2, // dims a picture while it uploads
+    ImageOverlayTrackV2, // the track of the upload ring over a picture
+    ImageOverlayFgV2, // the upload ring and its text over a picture
     Count
 };
 

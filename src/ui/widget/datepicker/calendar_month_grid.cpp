@@ -17,7 +17,7 @@ DayCellLook dayCellLook(const AppTheme &theme)
     // The baseline scheme's on-primary: white in light mode, black in dark.
     look.onAccent = theme.isDark() ? QColor(Qt::black) : QColor(Qt::white);
     look.text = theme.text(TextRole::BodyMedium).color;
-    look.disabled = QColor::fromRgba(0xFFBFBFBF);
+    look.disabled = theme.color(ColorRole::CalendarDisabledDayV2);
     look.cursor = theme.color(ColorRole::Hint);
     look.fontSize = theme.text(TextRole::BodyMedium).size + 1;
     return look;

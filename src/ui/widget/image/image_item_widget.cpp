@@ -346,12 +346,12 @@ void ImageItemWidget::paintEvent(QPaintEvent *)
         && (_item->status == FileItem::STATUS_NONE || _item->status == FileItem::STATUS_UPLOADING);
     if (busy) {
         // Dim the picture so the ring reads on light and dark pictures alike.
-        p.fillRect(r, QColor(0, 0, 0, 90));
-        const QColor white = QColor(Qt::white);
+        p.fillRect(r, theme.color(ColorRole::ImageOverlayScrimV2));
+        const QColor white = theme.color(ColorRole::ImageOverlayFgV2);
         const double percent = std::clamp(_item->percent, 0.0, 1.0);
         if (_item->status == FileItem::STATUS_UPLOADING && percent > 0) {
             const QRectF ring(r.center().x() - 14, r.center().y() - 14, 28, 28);
-            p.setPen(QPen(QColor(255, 255, 255, 80), 3));
+            p.setPen(QPen(theme.color(ColorRole::ImageOverlayTrackV2), 3));
             p.drawEllipse(ring);
             p.setPen(QPen(white, 3, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(ring, 90 * 16, -int(percent * 360 * 16));

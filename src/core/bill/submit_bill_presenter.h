@@ -89,6 +89,10 @@ public:
     const std::optional<Bill> &editBill() const { return _editBill; }
     bool showAsset() const;
     bool canChangeAsset() const;
+    // The user's entry switches, read when the page opened.
+    bool imageSwitch() const { return _imageSwitch; }
+    bool timeSwitch() const { return _timeSwitch; }
+    bool flagSwitch() const { return _flagSwitch; }
 
     // ---- tabs ----------------------------------------------------------
     struct Tabs {

@@ -20,6 +20,8 @@ public:
     // False for none or for the category already chosen under its key.
     bool select(const std::optional<Category> &category);
     std::optional<Category> get(qint64 bookId, int type) const;
+    // The chosen category's record changed (a reload): the choice stays.
+    void update(const Category &category);
     // The choice under that key is gone (its category was deleted).
     void drop(qint64 bookId, int type);
 
@@ -30,6 +32,10 @@ signals:
 private:
     QHash<QPair<qint64, int>, Category> _chosen;
 };
+
+class SubmitBillPresenter;
+// Keeps the presenter's chosen categories equal to the notifier's (the save reads the presenter).
+void bindChooseCategory(ChooseCategoryNotifier *notifier, SubmitBillPresenter *presenter);
 
 // The root whose panel of sub-categories is open, with its grid place.
 struct CategoryOpenNode {
@@ -66,7 +72,7 @@ public:
     void applyLocalReload(QList<Category> roots);
 
     // Taps (and Enter) on a root cell or a sub-category cell.
-    void clickRoot(int row, int position);
+    void clickRoot(const Category &root, int row, int position);
     void clickSub(const Category &child);
 
     const std::optional<QList<Category>> &roots() const { return _roots; }
@@ -81,8 +87,8 @@ public:
     int chosenRootIndex(std::optional<Category> *shownSub = nullptr) const;
 
     static int columnsForWidth(double layoutWidth);
-    static double itemRatio(
-        double layoutWidth, double layoutHeight, bool tinySquare, bool smallPhone, bool broad);
+    static double itemRatio(double layoutWidth, double layoutHeight, bool tinySquare, bool smallPhone,
+        bool broad, bool landscape);
     static double categoryPickerIconSize(int columns, bool tinySquare, double rowWidth, double ratio);
 
 private:

@@ -118,6 +118,8 @@ public:
     const std::optional<Asset> &initialAsset() const { return _initialAsset; }
     // The chosen category of its book and category type.
     void setCategory(Category category);
+    // The choice of that book and type is gone (its category was deleted): a save refuses.
+    void clearCategory(qint64 bookId, int cateType);
     std::optional<Category> chosenCategory() const;
     // A choice from the account sheet: also stops the category's proposal.
     void onChooseAsset(int type, std::optional<Asset> asset);

@@ -27,6 +27,9 @@ public:
         HasSubRole,
         IconRole,
         ColorRole,
+        IconSizeRole,
+        // The first or last cell of the sub-category panel's rows (for its rounded ends).
+        PanelEdgeRole,
     };
 
     explicit ChooseCategoryGridModel(const ChooseCategoryState *state, QObject *parent = nullptr);
@@ -34,6 +37,8 @@ public:
     // Re-read the state (roots, open panel, choice) with `columns` per row.
     void reload(int columns);
     int columns() const { return _columns; }
+    void setIconSize(double size) { _iconSize = size; }
+    double iconSize() const { return _iconSize; }
     int indexOfCategory(qint64 id) const;
     std::optional<Category> categoryAt(int row) const;
 
@@ -54,4 +59,5 @@ private:
     const ChooseCategoryState *_state;
     QList<Cell> _cells;
     int _columns = 5;
+    double _iconSize = 36;
 };

@@ -2,6 +2,7 @@
 
 #include "bean/category.h"
 #include "core/bill/choose_category_state.h"
+#include "core/eventbus/event_bus.h"
 
 #include <QCoro/QCoroTask>
 #include <QListView>
@@ -12,9 +13,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class ChooseCategoryGridModel;
-class QLabel;
+class ActivityIndicator;
 
 // Paints one cell of the category grid (root, sub-category on the panel, or blank panel).
 class ChooseCategoryGridDelegate : public QStyledItemDelegate {
@@ -56,6 +59,8 @@ public:
     void setLoaderForTest(std::function<QCoro::Task<QList<Category>>(qint64 bookId, int type)> local,
         std::function<QCoro::Task<std::optional<QList<Category>>>(qint64 bookId, int type)> server);
     QCoro::Task<> reload();
+    // Shows these roots as the first load without reading them (previews).
+    void setRoots(QList<Category> roots);
 
     ChooseCategoryState &state() { return _state; }
     ChooseCategoryGridView *gridView() const { return _view; }
@@ -64,6 +69,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -78,8 +84,9 @@ private:
     QPointer<ChooseCategoryNotifier> _notifier;
     ChooseCategoryGridView *_view;
     ChooseCategoryGridModel *_model;
-    QLabel *_spinner;
+    ActivityIndicator *_spinner;
     std::function<QCoro::Task<QList<Category>>(qint64, int)> _local;
     std::function<QCoro::Task<std::optional<QList<Category>>>(qint64, int)> _server;
-    QList<QMetaObject::Connection> _events;
+    std::vector<std::pair<QString, EventListener>> _events;
+    bool _started = false;
 };

@@ -11,7 +11,6 @@
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
-class QPushButton;
 class SubmitBillPresenter;
 class TransferAssetCard;
 
@@ -54,7 +53,7 @@ private:
     bool _editing;
     TransferAssetCard *_outCard;
     TransferAssetCard *_inCard;
-    QPushButton *_swap;
+    QAbstractButton *_swap;
     QAbstractButton *_huanKuan;
     QBoxLayout *_cards;
     bool _row = false;

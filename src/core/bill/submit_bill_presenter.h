@@ -87,6 +87,7 @@ public:
     bool isCopy() const { return _editBill && _args.isCopy; }
     bool isFromAuto() const { return _editBill && _args.fromAuto; }
     const std::optional<Bill> &editBill() const { return _editBill; }
+    const SubmitBillArgs &args() const { return _args; }
     bool showAsset() const;
     bool canChangeAsset() const;
     // The user's entry switches, read when the page opened.

@@ -2,27 +2,36 @@
 #include "ui/billentry/submit_bill_page.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/bill/choose_category_state.h"
 #include "core/clock/clock.h"
 #include "core/functions.h"
+#include "core/home_page/home_switch_providers.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/calculate_panel.h"
+#include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/entry_option_chip_widgets.h"
 #include "ui/billentry/entry_chip_button.h"
 #include "ui/billentry/submit_bill_add_cate_action.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
 #include "ui/billentry/submit_bill_book_widget.h"
 #include "ui/billentry/submit_bill_tab_widget.h"
 #include "ui/billentry/submit_remark_and_money_widget.h"
+#include "ui/billentry/transfer/submit_trans_fee_layout.h"
+#include "ui/billentry/transfer/transfer_page.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/overlay.h"
+#include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/utils/date_picker_sheet_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "utils/local_date.h"
+#include "utils/money/dv_money_formatter.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +47,12 @@ namespace {
 SubmitBillPage::TabPageFactory &tabPageFactory()
 {
     static SubmitBillPage::TabPageFactory f;
+    return f;
+}
+
+SubmitBillPage::CategoryLoader &categoryLoader()
+{
+    static SubmitBillPage::CategoryLoader f;
     return f;
 }
 
@@ -98,6 +113,11 @@ QWidget *placeholderPage(int billType)
 
 } // namespace
 
+void SubmitBillPage::setCategoryLoaderForTest(CategoryLoader loader)
+{
+    categoryLoader() = std::move(loader);
+}
+
 void SubmitBillPage::setTabPageFactory(TabPageFactory factory)
 {
     tabPageFactory() = std::move(factory);
@@ -145,6 +165,8 @@ QCoro::Task<> SubmitBillPage::start()
     build();
     _ready = true;
     refresh();
+    if (_transfer)
+        _transfer->start();
 }
 
 void SubmitBillPage::build()
@@ -163,7 +185,7 @@ void SubmitBillPage::build()
         int type = i == 0 ? Bill::Spend : i == 1 ? Bill::Income : Bill::Transfer;
         if (single && edited)
             type = edited->type;
-        QWidget *w = tabPageFactory() ? tabPageFactory()(this, i, type) : nullptr;
+        QWidget *w = tabPageFactory() ? tabPageFactory()(this, i, type) : buildTabPage(i, type);
         _pages->addWidget(w ? w : placeholderPage(type));
     }
     _pages->setCurrentIndex(qBound(0, tabs.index, qMax(0, int(tabs.titles.size()) - 1)));
@@ -184,8 +206,13 @@ void SubmitBillPage::build()
     _remarkRow = new SubmitRemarkAndMoneyWidget(
         _remark, [this] { onClick(); }, false, area);
     _remarkRow->setMinimumHeight(56);
-    _remarkRow->setAutoFillBackground(true);
+    _tagsChip = new BillTagsChipWidget(4, 4, [this] { fireAndForget(showTagsSheet(), "entry.tags"); });
+    _remarkRow->setLeading(_tagsChip);
     areaLayout->addWidget(_remarkRow);
+    _feeLayout = new SubmitTransFeeLayout(area);
+    connect(_feeLayout, &SubmitTransFeeLayout::tapped, this, [this] { onClick(); });
+    _feeLayout->hide();
+    areaLayout->addWidget(_feeLayout);
     col->addWidget(area);
 
     CalculatePanelState::Callbacks cb;
@@ -198,6 +225,66 @@ void SubmitBillPage::build()
     _keypad->setMinimumHeight(230);
     col->addWidget(_keypad);
     setFocus();
+}
+
+QWidget *SubmitBillPage::buildTabPage(int index, int billType)
+{
+    if (SubmitBillPresenter::BillTypeIsTransfer(billType)) {
+        const bool single = _presenter->isEdit() || _presenter->isCopy();
+        const auto &args = _presenter->args();
+        _transfer = new TransferPage(
+            _presenter.get(), single ? std::nullopt : args.initAssetId,
+            single ? std::nullopt : args.transferInAssetId, single ? _presenter->editBill() : std::nullopt,
+            [this, index](bool on) {
+                _presenter->onRepaymentSwitched(on, index);
+                refresh();
+            },
+            [this](double amount) { onFillTransferOutAll(amount); });
+        return _transfer;
+    }
+    if (!_categories) {
+        _categories = new ChooseCategoryNotifier(this);
+        bindChooseCategory(_categories, _presenter.get());
+    }
+    const int cateType = billType == Bill::Income ? 1 : 0;
+    const auto &edited = _presenter->editBill();
+    const qint64 initId = edited && edited->cateid ? *edited->cateid : -1;
+    auto *grid = new ChooseCategoryPage(
+        cateType, initId, [this](const std::optional<Category> &c) { onCategoryChosen(c); }, _categories,
+        _presenter->book().bookId);
+    if (categoryLoader())
+        grid->setLoaderForTest(categoryLoader(),
+            [](qint64, int) -> QCoro::Task<std::optional<QList<Category>>> { co_return std::nullopt; });
+    // Digits typed while the grid has focus still build the amount.
+    grid->gridView()->installEventFilter(this);
+    grid->setObjectName(cateType == 1 ? QStringLiteral("submit_bill_income_categories")
+                                      : QStringLiteral("submit_bill_expense_categories"));
+    return grid;
+}
+
+void SubmitBillPage::onFillTransferOutAll(double amount)
+{
+    onClick();
+    const QString text = DVMoneyFormatter::format(amount, true, false);
+    _presenter->onKeypadValueChanged(CalculatePanelState::calculateValue(text), text);
+    if (_keypad)
+        _keypad->setText(text);
+    refresh();
+}
+
+QCoro::Task<> SubmitBillPage::showTagsSheet()
+{
+    onClick();
+    QPointer self = this;
+    BillTagsSelectOptions o;
+    o.onChanged = [self](QList<Tag> tags) {
+        if (!self)
+            return;
+        self->_presenter->setTags(std::move(tags));
+        self->refresh();
+    };
+    const QList<Tag> initial = _presenter->tags();
+    co_await showBillTagsSelectSheetV2(this, initial, o);
 }
 
 QWidget *SubmitBillPage::buildAppBar()
@@ -254,6 +341,33 @@ QWidget *SubmitBillPage::buildChipRow()
         QStringLiteral("bill_time_picker"), S::bill_time(),
         [this] { fireAndForget(showDatePicker(), "entry.date"); }, inner);
     row->addWidget(_timeChip);
+    _baoxiao = new SubmitBaoXaioWidget(
+        0,
+        [this](int type) {
+            onClick();
+            _presenter->onBillTypeChanged(type);
+            refresh();
+        },
+        SubmitBaoXaioWidget::readEnabled(), inner);
+    row->addWidget(_baoxiao);
+    _fee = new FeeChipWidget(
+        m,
+        [this] {
+            _presenter->switchFee();
+            onClick();
+            refresh();
+        },
+        inner);
+    row->addWidget(_fee);
+    _coupon = new CouponChipWidget(
+        m,
+        [this] {
+            _presenter->switchCoupon();
+            onClick();
+            refresh();
+        },
+        inner);
+    row->addWidget(_coupon);
     row->addStretch(1);
     _chipScroll->setWidget(inner);
     return _chipScroll;
@@ -289,6 +403,8 @@ void SubmitBillPage::onPageChange(int index)
 void SubmitBillPage::onCategoryChosen(const std::optional<Category> &category)
 {
     onClick();
+    // After the grid's Enter, keys build the amount again.
+    setFocus();
     if (category)
         _presenter->setCategory(*category);
     QPointer self = this;
@@ -407,6 +523,24 @@ void SubmitBillPage::refresh()
     _timeChip->setLabel(BillDateText::printDate(_presenter->time(), now, _presenter->timeSwitch()),
         S::bill_time() + QLatin1Char(' ') + BillDateText::longDate(_presenter->time(), now));
     _remarkRow->setAmount(shownAmountText(), type);
+    _baoxiao->setBillType(type);
+    _fee->setVisible(_presenter->feeChipShown());
+    _fee->setState(_presenter->feeOpen(), _presenter->feeText());
+    _coupon->setVisible(_presenter->couponChipShown());
+    _coupon->setState(_presenter->couponOpen(), _presenter->couponText());
+    const bool tagsOn = SessionContext::instance().tagEnabled();
+    _tagsChip->setTags(_presenter->tags());
+    _tagsChip->setVisible(tagsOn);
+    const bool feeOrCoupon = _presenter->feeOpen() || _presenter->couponOpen();
+    _remarkRow->setVisible(!feeOrCoupon);
+    _feeLayout->setState(type, _presenter->feeOpen(), _presenter->couponOpen(), _presenter->feeText(),
+        _presenter->couponText(), _presenter->moneyText());
+    _feeLayout->setVisible(feeOrCoupon);
+    if (_categories && !_pages->findChildren<ChooseCategoryPage *>().isEmpty()) {
+        for (ChooseCategoryPage *grid : _pages->findChildren<ChooseCategoryPage *>())
+            if (grid->state().bookId() != _presenter->book().bookId)
+                grid->setBookId(_presenter->book().bookId);
+    }
     if (_remark->text() != _presenter->remark())
         _remark->setText(_presenter->remark());
 }
@@ -440,6 +574,15 @@ bool SubmitBillPage::handleKey(QKeyEvent *e)
             return true;
         }
     }
+    // Arrows move through the category grid of the current tab.
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (auto *grid = qobject_cast<ChooseCategoryPage *>(_pages ? _pages->currentWidget() : nullptr)) {
+            grid->gridView()->setFocus();
+            QKeyEvent copy(QEvent::KeyPress, key, e->modifiers(), e->text());
+            QCoreApplication::sendEvent(grid->gridView(), &copy);
+            return true;
+        }
+    }
     if (_keypad && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         && CalculatePanelState::keyIndexOf(key, e->modifiers(), e->text())) {
         if (!e->isAutoRepeat() || key != Qt::Key_Return)
@@ -468,6 +611,15 @@ bool SubmitBillPage::eventFilter(QObject *watched, QEvent *event)
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             if (!e->isAutoRepeat())
                 _keypad->handleKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && qobject_cast<ChooseCategoryGridView *>(watched)) {
+        auto *e = static_cast<QKeyEvent *>(event);
+        const auto index = CalculatePanelState::keyIndexOf(e->key(), e->modifiers(), e->text());
+        if (e->key() == Qt::Key_Escape
+            || (index && *index != CalculatePanelState::KeySave && e->key() != Qt::Key_Space)) {
+            handleKey(e);
             return true;
         }
     }

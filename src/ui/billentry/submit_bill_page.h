@@ -9,7 +9,14 @@
 #include <memory>
 #include <optional>
 
+class BillTagsChipWidget;
 class CalculatePanel;
+class ChooseCategoryNotifier;
+class CouponChipWidget;
+class FeeChipWidget;
+class SubmitBaoXaioWidget;
+class SubmitTransFeeLayout;
+class TransferPage;
 class DVTappable;
 class EntryChipButton;
 class QLabel;
@@ -46,6 +53,9 @@ public:
     // (tests and previews may replace it).
     using TabPageFactory = std::function<QWidget *(SubmitBillPage *page, int tabIndex, int billTypeOfTab)>;
     static void setTabPageFactory(TabPageFactory factory);
+    // Where the category grids read their lists (tests and previews).
+    using CategoryLoader = std::function<QCoro::Task<QList<Category>>(qint64 bookId, int type)>;
+    static void setCategoryLoaderForTest(CategoryLoader loader);
 
     SubmitBillPresenter *presenter() const { return _presenter.get(); }
     CalculatePanel *keypad() const { return _keypad; }
@@ -55,6 +65,11 @@ public:
     SubmitBillBookWidget *bookWidget() const { return _book; }
     EntryChipButton *timeChip() const { return _timeChip; }
     QWidget *tabPage(int index) const;
+    TransferPage *transferPage() const { return _transfer; }
+    FeeChipWidget *feeChip() const { return _fee; }
+    CouponChipWidget *couponChip() const { return _coupon; }
+    SubmitBaoXaioWidget *reimbursementChip() const { return _baoxiao; }
+    SubmitTransFeeLayout *feeLayout() const { return _feeLayout; }
     QString titleText() const;
 
     // Moves to tab `index` as a tap on its segment does.
@@ -83,7 +98,10 @@ private:
     void build();
     QWidget *buildAppBar();
     QWidget *buildChipRow();
+    QWidget *buildTabPage(int index, int billType);
     void onPageChange(int index);
+    void onFillTransferOutAll(double amount);
+    QCoro::Task<> showTagsSheet();
     void onKeypadValue(double value, const QString &text);
     QCoro::Task<> showChooseAssetSheet();
     QCoro::Task<> showChooseBookSheet();
@@ -107,4 +125,11 @@ private:
     QLineEdit *_remark = nullptr;
     SubmitRemarkAndMoneyWidget *_remarkRow = nullptr;
     CalculatePanel *_keypad = nullptr;
+    ChooseCategoryNotifier *_categories = nullptr;
+    TransferPage *_transfer = nullptr;
+    SubmitBaoXaioWidget *_baoxiao = nullptr;
+    FeeChipWidget *_fee = nullptr;
+    CouponChipWidget *_coupon = nullptr;
+    BillTagsChipWidget *_tagsChip = nullptr;
+    SubmitTransFeeLayout *_feeLayout = nullptr;
 };

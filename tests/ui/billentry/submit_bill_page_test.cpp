@@ -8,11 +8,17 @@
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billentry/calculate_panel.h"
+#include "ui/billentry/category/choose_category_grid_model.h"
+#include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/add_bill_choice_chip.h"
+#include "ui/billentry/chips/entry_option_chip_widgets.h"
 #include "ui/billentry/entry_chip_button.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
 #include "ui/billentry/submit_bill_book_widget.h"
 #include "ui/billentry/submit_bill_tab_widget.h"
 #include "ui/billentry/submit_remark_and_money_widget.h"
+#include "ui/billentry/transfer/transfer_asset_card.h"
+#include "ui/billentry/transfer/transfer_page.h"
 #include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -39,6 +45,15 @@ public:
     {
         BillEntryFixture::SetUp();
         ThemeState::instance().setThemeId(kThemeIdLight);
+        UserApiConfigs::updateUserSwitch(QStringLiteral("baoxiaoon"), 1);
+        // Two roots per category type; the grid starts on the first.
+        SubmitBillPage::setCategoryLoaderForTest([](qint64 book, int type) -> QCoro::Task<QList<Category>> {
+            QList<Category> list;
+            for (const qint64 id : type == 0 ? QList<qint64> { kSpendCate, kOtherSpend }
+                                             : QList<qint64> { kIncomeCate, kOtherIncome })
+                list << category(id, type, book);
+            co_return list;
+        });
         host = std::make_unique<QWidget>();
         host->resize(900, 700);
         nav = new Navigator(host.get());
@@ -51,6 +66,7 @@ public:
     void TearDown() override
     {
         setToastSink(nullptr);
+        SubmitBillPage::setCategoryLoaderForTest({});
         NamedRoutes::resetForTest();
         host.reset();
         pumpEvents(5);
@@ -68,13 +84,41 @@ public:
             });
         nav->pushPage(page, QStringLiteral("SubmitBillPage"));
         awaitTask(page->start());
-        const qint64 book = page->presenter()->book().bookId;
-        // The category grids are their own widgets; the choice they report.
-        page->onCategoryChosen(category(kSpendCate, 0, book));
-        page->onCategoryChosen(category(kIncomeCate, 1, book));
-        pumpEvents(5);
+        for (int i = 0; i < 300; ++i) {
+            bool loading = false;
+            for (ChooseCategoryPage *g : page->findChildren<ChooseCategoryPage *>())
+                loading = loading || g->loading();
+            if (!loading)
+                break;
+            QTest::qWait(10);
+        }
         page->setFocus();
         return page;
+    }
+    static constexpr qint64 kOtherSpend = 9;
+    static constexpr qint64 kOtherIncome = 10;
+
+    static ChooseCategoryPage *grid(SubmitBillPage *page, int tab)
+    {
+        return qobject_cast<ChooseCategoryPage *>(page->tabPage(tab));
+    }
+    // The second root of the tab's grid, by an arrow and Enter or by a click.
+    void chooseSecondCategory(SubmitBillPage *page, int tab, bool byKeys)
+    {
+        ChooseCategoryPage *g = grid(page, tab);
+        ASSERT_NE(g, nullptr);
+        ASSERT_FALSE(g->loading());
+        if (byKeys) {
+            page->setFocus();
+            press(page, Qt::Key_Right);
+            press(page, Qt::Key_Return);
+            return;
+        }
+        const qint64 id = tab == 1 ? kOtherIncome : kOtherSpend;
+        const int at = g->gridModel()->indexOfCategory(id);
+        ASSERT_GE(at, 0);
+        const QRect cell = g->gridView()->visualRect(g->gridModel()->index(at));
+        QTest::mouseClick(g->gridView()->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
     // Keys go where the window's focus is, as a user's would.
@@ -140,6 +184,7 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
         std::function<void(SubmitBillPageTest &, SubmitBillPage *, bool byKeys)> accounts;
         const char *amount;
         int type;
+        std::optional<qint64> cateId;
         double money;
         std::map<qint64, double> delta;
     };
@@ -157,26 +202,46 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
             EXPECT_EQ(f.picks, 1);
         };
     };
-    auto cards = [](int type, qint64 from, qint64 to) {
-        return [=](SubmitBillPageTest &f, SubmitBillPage *page, bool) {
-            if (type == Bill::CreditRepay)
-                page->presenter()->onRepaymentSwitched(true, 2);
-            page->presenter()->onChooseAsset(type, f.accountRecord(from));
-            page->presenter()->setInAsset(f.accountRecord(to));
+    auto cards = [](bool repay, qint64 from, qint64 to) {
+        return [=](SubmitBillPageTest &f, SubmitBillPage *page, bool byKeys) {
+            TransferPage *t = page->transferPage();
+            ASSERT_NE(t, nullptr);
+            t->setChooseAsset([&f, t, from, to](bool isOut) {
+                t->state().setAsset(f.accountRecord(isOut ? from : to), isOut);
+            });
+            for (QAbstractButton *card : { static_cast<QAbstractButton *>(t->outCard()),
+                     static_cast<QAbstractButton *>(t->inCard()) }) {
+                if (byKeys) {
+                    card->setFocus();
+                    QTest::keyClick(card, Qt::Key_Space);
+                } else {
+                    f.click(card);
+                }
+            }
+            if (repay && !t->state().isHuanKuan())
+                f.click(t->huanKuanRow());
+            EXPECT_EQ(t->state().reportedHuanKuan(), repay);
         };
     };
     auto reimbursable = [chip](SubmitBillPageTest &f, SubmitBillPage *page, bool byKeys) {
         chip(A)(f, page, byKeys);
-        page->presenter()->onBillTypeChanged(Bill::Baoxiao);
-        page->refresh();
+        QAbstractButton *c = page->reimbursementChip()->chip();
+        if (byKeys) {
+            c->setFocus();
+            QTest::keyClick(c, Qt::Key_Space);
+        } else {
+            f.click(c);
+        }
+        EXPECT_EQ(page->presenter()->billType(), Bill::Baoxiao);
     };
     const Case cases[] = {
-        { "expense", 0, chip(A), "12+3", Bill::Spend, 15, { { A, -15 } } },
-        { "income", 1, chip(B), "40.5", Bill::Income, 40.5, { { B, 40.5 } } },
-        { "transfer", 2, cards(Bill::Transfer, A, B), "30-5", Bill::Transfer, 25, { { A, -25 }, { B, 25 } } },
-        { "repayment", 2, cards(Bill::CreditRepay, A, C), "200", Bill::CreditRepay, 200,
+        { "expense", 0, chip(A), "12+3", Bill::Spend, kOtherSpend, 15, { { A, -15 } } },
+        { "income", 1, chip(B), "40.5", Bill::Income, kOtherIncome, 40.5, { { B, 40.5 } } },
+        { "transfer", 2, cards(false, A, B), "30-5", Bill::Transfer, std::nullopt, 25,
+            { { A, -25 }, { B, 25 } } },
+        { "repayment", 2, cards(true, A, C), "200", Bill::CreditRepay, std::nullopt, 200,
             { { A, -200 }, { C, 200 } } },
-        { "reimbursable", 0, reimbursable, "8", Bill::Baoxiao, 8, { { A, -8 } } },
+        { "reimbursable", 0, reimbursable, "8", Bill::Baoxiao, kOtherSpend, 8, { { A, -8 } } },
     };
     for (const bool byKeys : { true, false }) {
         for (const Case &c : cases) {
@@ -195,6 +260,8 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
                 }
             }
             c.accounts(*this, page, byKeys);
+            if (c.cateId)
+                chooseSecondCategory(page, c.tab, byKeys);
             if (byKeys) {
                 page->setFocus();
                 typeKeys(page, QString::fromLatin1(c.amount));
@@ -210,6 +277,8 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
             const auto bill = stored(lastSaved->id);
             ASSERT_TRUE(bill.has_value());
             EXPECT_EQ(bill->type, c.type);
+            if (c.cateId)
+                EXPECT_EQ(bill->cateid, c.cateId);
             EXPECT_DOUBLE_EQ(bill->money, c.money);
             const auto after = balances();
             for (const auto &[id, was] : before) {

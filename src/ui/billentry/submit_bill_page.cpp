@@ -21,6 +21,7 @@
 #include "ui/billentry/submit_remark_and_money_widget.h"
 #include "ui/billentry/transfer/submit_trans_fee_layout.h"
 #include "ui/billentry/transfer/transfer_page.h"
+#include "ui/billpreview/bill_flag_dialog.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/overlay.h"
@@ -368,6 +369,12 @@ QWidget *SubmitBillPage::buildChipRow()
         },
         inner);
     row->addWidget(_coupon);
+    _flagSwitch = _presenter->flagSwitch();
+    _flagChip = new EntryChipButton(
+        QStringLiteral("bill_flag_picker"), S::bill_flag_title(),
+        [this] { fireAndForget(openBillFlagDialog(), "entry.flag"); }, inner);
+    _flagChip->setLabel(S::bill_flag_title());
+    row->addWidget(_flagChip);
     row->addStretch(1);
     _chipScroll->setWidget(inner);
     return _chipScroll;
@@ -481,6 +488,21 @@ QCoro::Task<> SubmitBillPage::showDatePicker()
     });
 }
 
+QCoro::Task<> SubmitBillPage::openBillFlagDialog()
+{
+    onClick();
+    QPointer self = this;
+    co_await BillFlagDialog::show(
+        this, int(_presenter->flag()), _presenter->billType(), [self](bool on, int flag) {
+            if (!self)
+                return;
+            self->_presenter->setFlag(flag);
+            // Switching the feature off here removes the chip at once.
+            self->_flagSwitch = on;
+            self->refresh();
+        });
+}
+
 void SubmitBillPage::toast(const QString &text)
 {
     ::toast(text);
@@ -524,6 +546,8 @@ void SubmitBillPage::refresh()
         S::bill_time() + QLatin1Char(' ') + BillDateText::longDate(_presenter->time(), now));
     _remarkRow->setAmount(shownAmountText(), type);
     _baoxiao->setBillType(type);
+    _flagChip->setVisible(_flagSwitch);
+    _flagChip->setActive(_presenter->flag() != 0);
     _fee->setVisible(_presenter->feeChipShown());
     _fee->setState(_presenter->feeOpen(), _presenter->feeText());
     _coupon->setVisible(_presenter->couponChipShown());

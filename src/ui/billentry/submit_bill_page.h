@@ -64,6 +64,7 @@ public:
     SubmitBillAssetWidget *assetWidget() const { return _asset; }
     SubmitBillBookWidget *bookWidget() const { return _book; }
     EntryChipButton *timeChip() const { return _timeChip; }
+    EntryChipButton *flagChip() const { return _flagChip; }
     QWidget *tabPage(int index) const;
     TransferPage *transferPage() const { return _transfer; }
     FeeChipWidget *feeChip() const { return _fee; }
@@ -106,6 +107,7 @@ private:
     QCoro::Task<> showChooseAssetSheet();
     QCoro::Task<> showChooseBookSheet();
     QCoro::Task<> showDatePicker();
+    QCoro::Task<> openBillFlagDialog();
     QString shownAmountText() const;
     bool handleKey(QKeyEvent *event);
 
@@ -121,6 +123,8 @@ private:
     SubmitBillAssetWidget *_asset = nullptr;
     SubmitBillBookWidget *_book = nullptr;
     EntryChipButton *_timeChip = nullptr;
+    EntryChipButton *_flagChip = nullptr;
+    bool _flagSwitch = false;
     QScrollArea *_chipScroll = nullptr;
     QLineEdit *_remark = nullptr;
     SubmitRemarkAndMoneyWidget *_remarkRow = nullptr;

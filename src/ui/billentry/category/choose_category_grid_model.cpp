@@ -118,6 +118,8 @@ QVariant ChooseCategoryGridModel::data(const QModelIndex &index, int role) const
         return getBillColor(cell.category.type == 1 ? 1 : 0);
     case IconSizeRole:
         return _iconSize;
+    case Qt::SizeHintRole:
+        return _cellSize;
     case PanelEdgeRole:
         return cell.kind == RootCell ? 0 : 1;
     default:

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSize>
 
 #include <optional>
 
@@ -38,6 +39,7 @@ public:
     void reload(int columns);
     int columns() const { return _columns; }
     void setIconSize(double size) { _iconSize = size; }
+    void setCellSize(QSize size) { _cellSize = size; }
     double iconSize() const { return _iconSize; }
     int indexOfCategory(qint64 id) const;
     std::optional<Category> categoryAt(int row) const;
@@ -60,4 +62,5 @@ private:
     QList<Cell> _cells;
     int _columns = 5;
     double _iconSize = 36;
+    QSize _cellSize { 64, 64 };
 };

@@ -70,9 +70,10 @@ void ChooseCategoryGridDelegate::paint(
     painter->restore();
 }
 
-QSize ChooseCategoryGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize ChooseCategoryGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    return option.rect.size().isValid() ? option.rect.size() : QSize(64, 64);
+    // Every cell fills its grid place, so the panel's background has no gaps.
+    return index.data(Qt::SizeHintRole).toSize();
 }
 
 ChooseCategoryGridView::ChooseCategoryGridView(QWidget *parent)
@@ -295,8 +296,10 @@ void ChooseCategoryPage::relayout()
         columns, Responsive::isTinySquareScreen(windowSize), rowWidth, ratio);
     const int cellWidth = rowWidth / columns;
     const int cellHeight = int(std::lround(cellWidth / ratio));
+    const QSize cell(cellWidth, std::max(cellHeight, int(iconSize) + 20));
     _model->setIconSize(iconSize);
-    _view->setGridSize(QSize(cellWidth, std::max(cellHeight, int(iconSize) + 20)));
+    _model->setCellSize(cell);
+    _view->setGridSize(cell);
     _model->reload(columns);
 }
 

@@ -463,6 +463,8 @@ QCoro::Task<> SubmitBillPage::showChooseAssetSheet()
         co_return;
     _presenter->onChooseAsset(type, *chosen);
     refresh();
+    // Keys build the amount again.
+    setFocus();
 }
 
 QCoro::Task<> SubmitBillPage::showChooseBookSheet()
@@ -474,6 +476,7 @@ QCoro::Task<> SubmitBillPage::showChooseBookSheet()
         co_return;
     _presenter->setBook(*book);
     refresh();
+    setFocus();
 }
 
 QCoro::Task<> SubmitBillPage::showDatePicker()

@@ -107,6 +107,8 @@ public:
     {
         ChooseCategoryPage *g = grid(page, tab);
         ASSERT_NE(g, nullptr);
+        for (int i = 0; i < 300 && g->loading(); ++i)
+            QTest::qWait(10);
         ASSERT_FALSE(g->loading());
         if (byKeys) {
             page->setFocus();

@@ -1,6 +1,7 @@
 // no-unity
 #include "ui/billentry/submit_bill_page.h"
 
+#include "account/account_manager.h"
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
@@ -46,6 +47,10 @@ public:
         BillEntryFixture::SetUp();
         ThemeState::instance().setThemeId(kThemeIdLight);
         UserApiConfigs::updateUserSwitch(QStringLiteral("baoxiaoon"), 1);
+        // The reimbursement chip asks the account holder, which the session fixture leaves empty.
+        Json user = Json::object();
+        user["id"] = uid.toStdString();
+        AccountManager::instance().onPreLogin(user, heldToken());
         // Two roots per category type; the grid starts on the first.
         SubmitBillPage::setCategoryLoaderForTest([](qint64 book, int type) -> QCoro::Task<QList<Category>> {
             QList<Category> list;
@@ -67,6 +72,7 @@ public:
     {
         setToastSink(nullptr);
         SubmitBillPage::setCategoryLoaderForTest({});
+        AccountManager::resetForTest();
         NamedRoutes::resetForTest();
         host.reset();
         pumpEvents(5);
@@ -163,9 +169,11 @@ public:
             click(page->findChild<DVTappable *>(id));
         }
     }
+    // The page closes itself after a save, so it may be gone.
     bool waitSaved(SubmitBillPage *page)
     {
-        for (int i = 0; i < 800 && (page->presenter()->saving() || !lastSaved); ++i)
+        QPointer<SubmitBillPage> held = page;
+        for (int i = 0; i < 800 && ((held && held->presenter()->saving()) || !lastSaved); ++i)
             QTest::qWait(10);
         return lastSaved.has_value();
     }
@@ -279,8 +287,9 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
             const auto bill = stored(lastSaved->id);
             ASSERT_TRUE(bill.has_value());
             EXPECT_EQ(bill->type, c.type);
-            if (c.cateId)
+            if (c.cateId) {
                 EXPECT_EQ(bill->cateid, c.cateId);
+            }
             EXPECT_DOUBLE_EQ(bill->money, c.money);
             const auto after = balances();
             for (const auto &[id, was] : before) {
@@ -348,7 +357,11 @@ TEST_F(SubmitBillPageTest, TabsAndTitleFollowTheModeAndTheAccountSwitch)
     EXPECT_FALSE(noAccounts->assetWidget()->isVisible());
     UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 1);
 
-    Bill bill = Bill::newInstance(uid, Bill::Spend, std::nullopt, localSeconds(2026, 1, 2, 10, 0), 5);
+    Bill bill;
+    bill.userid = uid;
+    bill.type = Bill::Spend;
+    bill.money = 5;
+    bill.time = localSeconds(2026, 1, 2, 10, 0);
     bill.id = 4242;
     bill.cateid = kSpendCate;
     SubmitBillArgs edit;
@@ -356,12 +369,16 @@ TEST_F(SubmitBillPageTest, TabsAndTitleFollowTheModeAndTheAccountSwitch)
     SubmitBillPage *editing = openPage(edit);
     EXPECT_EQ(editing->tabs(), nullptr);
     EXPECT_EQ(editing->titleText(), S::title_edit_bill());
-    EXPECT_EQ(editing->remarkAndMoney()->amountText(), "5");
+    EXPECT_EQ(editing->remarkAndMoney()->amountText(), "5.00");
 }
 
 TEST_F(SubmitBillPageTest, AReimbursedBillKeepsItsAccountAndBook)
 {
-    Bill bill = Bill::newInstance(uid, Bill::Baoxiao, std::nullopt, localSeconds(2026, 1, 2, 10, 0), 5);
+    Bill bill;
+    bill.userid = uid;
+    bill.type = Bill::Baoxiao;
+    bill.money = 5;
+    bill.time = localSeconds(2026, 1, 2, 10, 0);
     bill.id = 4343;
     bill.cateid = kSpendCate;
     BillExtra extra;

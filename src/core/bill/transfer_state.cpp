@@ -1,11 +1,11 @@
 // no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/transfer_state.h"
 
-#include "account/account_manager.h"
 #include "book/book_manager.h"
 #include "core/bill/calculate_panel_state.h"
 #include "core/bill/submit_bill_presenter.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
@@ -72,7 +72,8 @@ QCoro::Task<> TransferState::loadInitAsset(qint64 id, bool isOut)
 QCoro::Task<> TransferState::loadAssetByDefault()
 {
     QPointer self = this;
-    const QString userId = AccountManager::instance().getLoginUserId();
+    // The signed-in user as the page knows it (the same source as the presenter's).
+    const QString userId = SessionContext::instance().loginUserId();
     const qint64 bookId = BookManager::instance().getCurrentBookId();
     const qint64 outId = co_await BillDao().findLastBillOfTransfer(userId, bookId);
     if (!self || outId < 1)

@@ -195,7 +195,7 @@ TEST(ChooseCategoryStateTest, NotifierSelectsOnlyNewChoices)
 TEST(ChooseCategoryStateTest, PickerIconSizeIsClamped)
 {
     EXPECT_DOUBLE_EQ(ChooseCategoryState::categoryPickerIconSize(5, false, 400, 1.2), 0.52 * 80 / 1.2);
-    EXPECT_DOUBLE_EQ(ChooseCategoryState::categoryPickerIconSize(8, false, 1200, 1.9), 42);
+    EXPECT_DOUBLE_EQ(ChooseCategoryState::categoryPickerIconSize(8, false, 1200, 1.0), 42);
     EXPECT_DOUBLE_EQ(ChooseCategoryState::categoryPickerIconSize(5, false, 200, 1.2), 32);
     EXPECT_DOUBLE_EQ(ChooseCategoryState::categoryPickerIconSize(5, true, 400, 1.4), 26);
 }

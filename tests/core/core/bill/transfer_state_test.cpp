@@ -153,7 +153,7 @@ TEST(TransferFeeHintTest, HintLines)
         { false, "0", Bill::Spend, "10", S::coupon_hint_spend() },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.hint);
+        SCOPED_TRACE(c.hint.toStdString());
         EXPECT_EQ(TransferState::getFeeOrCouponHint(
                       c.isFee, QString::fromLatin1(c.value), c.type, QString::fromLatin1(c.total)),
             c.hint);

@@ -5,6 +5,7 @@
 #include "ui/main/crash_catching_application.h"
 #include "ui/main/main_window.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/theme/theme_state.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -24,19 +25,44 @@ std::optional<QSize> requestedSize(const QStringList &args)
 }
 
 // "--open-route NAME" opens that named route over the home once the window
-// is up (screenshots and checks of a page nothing in the window reaches yet).
+// is up (screenshots and checks of a page nothing in the window reaches yet);
+// "NAME?key=value&key=value" passes whole numbers and texts as its args.
 QString requestedRoute(const QStringList &args)
 {
     const int i = args.indexOf(QStringLiteral("--open-route"));
     return i < 0 || i + 1 >= args.size() ? QString() : args[i + 1];
 }
 
+QVariantMap routeArgs(const QString &query)
+{
+    QVariantMap out;
+    for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        bool number = false;
+        const qint64 n = value.toLongLong(&number);
+        out.insert(key, number ? QVariant(n) : QVariant(value));
+    }
+    return out;
+}
+
+// "--theme ID" ("white", "dblack") shows the window in that theme (screenshots).
+QString requestedTheme(const QStringList &args)
+{
+    const int i = args.indexOf(QStringLiteral("--theme"));
+    return i < 0 || i + 1 >= args.size() ? QString() : args[i + 1];
+}
+
 QCoro::Task<> run(std::optional<QSize> size)
 {
     const QString route = requestedRoute(QCoreApplication::arguments());
+    const QString theme = requestedTheme(QCoreApplication::arguments());
     MainWindow *window = co_await AppShell::start(AppShell::defaultHooks(), size);
+    if (window && !theme.isEmpty())
+        ThemeState::instance().setThemeId(theme);
     if (window && !route.isEmpty())
-        NamedRoutes::push(route);
+        NamedRoutes::push(
+            route.section(QLatin1Char('?'), 0, 0), routeArgs(route.section(QLatin1Char('?'), 1)));
 }
 
 // A second launch gives its shortcut or link to the running instance and

@@ -346,6 +346,11 @@ void SubmitBillPresenter::setCategory(Category category)
     _categories.insert({ category.bookId, category.type }, std::move(category));
 }
 
+void SubmitBillPresenter::clearCategory(qint64 bookId, int cateType)
+{
+    _categories.remove({ bookId, cateType });
+}
+
 std::optional<Category> SubmitBillPresenter::chosenCategory() const
 {
     const int cateType = _type == Bill::Income ? 1 : 0;

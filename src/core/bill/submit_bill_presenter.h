@@ -87,8 +87,13 @@ public:
     bool isCopy() const { return _editBill && _args.isCopy; }
     bool isFromAuto() const { return _editBill && _args.fromAuto; }
     const std::optional<Bill> &editBill() const { return _editBill; }
+    const SubmitBillArgs &args() const { return _args; }
     bool showAsset() const;
     bool canChangeAsset() const;
+    // The user's entry switches, read when the page opened.
+    bool imageSwitch() const { return _imageSwitch; }
+    bool timeSwitch() const { return _timeSwitch; }
+    bool flagSwitch() const { return _flagSwitch; }
 
     // ---- tabs ----------------------------------------------------------
     struct Tabs {
@@ -114,6 +119,8 @@ public:
     const std::optional<Asset> &initialAsset() const { return _initialAsset; }
     // The chosen category of its book and category type.
     void setCategory(Category category);
+    // The choice of that book and type is gone (its category was deleted): a save refuses.
+    void clearCategory(qint64 bookId, int cateType);
     std::optional<Category> chosenCategory() const;
     // A choice from the account sheet: also stops the category's proposal.
     void onChooseAsset(int type, std::optional<Asset> asset);

@@ -2,6 +2,7 @@
 
 #include "ui/asset/asset_routes.h"
 #include "ui/billdisplay/bill_show_setting_page.h"
+#include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/widget/image/image_routes.h"
@@ -12,5 +13,6 @@ void registerAppRoutes()
     registerBillPreviewRoutes();
     registerChooserRoutes();
     registerBillDisplayRoutes();
+    registerBillEntryRoutes();
     registerImageRoutes();
 }

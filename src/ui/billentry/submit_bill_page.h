@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/bill/submit_bill_presenter.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BillTagsChipWidget;
+class CalculatePanel;
+class ChooseCategoryNotifier;
+class CouponChipWidget;
+class FeeChipWidget;
+class SubmitBaoXaioWidget;
+class SubmitTransFeeLayout;
+class TransferPage;
+class DVTappable;
+class EntryChipButton;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class SubmitBillAddCateAction;
+class SubmitBillAssetWidget;
+class SubmitBillBookWidget;
+class SubmitBillTabWidget;
+class SubmitRemarkAndMoneyWidget;
+
+// The bill entry page: app bar with the type tabs, one category grid or
+// transfer sub-page per tab, the option-chip row, the amount area and the
+// keypad. Its rules are the presenter's; the page shows its state and
+// forwards every action. Keyboard first: digits and operators go to the
+// keypad, Enter saves, Esc closes, Ctrl+Tab (or Alt+1..3) moves the tab.
+class SubmitBillPage : public QWidget, public SubmitBillView {
+    Q_OBJECT
+public:
+    explicit SubmitBillPage(SubmitBillArgs args, QWidget *parent = nullptr);
+    ~SubmitBillPage() override;
+
+    // Loads the initial state and builds the page; run once.
+    QCoro::Task<> start();
+    bool ready() const { return _ready; }
+
+    // Account choice: the chosen account, none for "no account", or nothing
+    // when dismissed (tests give their own).
+    using AssetPicker = std::function<QCoro::Task<std::optional<std::optional<Asset>>>(
+        QWidget *context, int billType, qint64 currentId)>;
+    void setAssetPicker(AssetPicker picker) { _pickAsset = std::move(picker); }
+    // The widget a tab shows: the category grid or the transfer sub-page
+    // (tests and previews may replace it).
+    using TabPageFactory = std::function<QWidget *(SubmitBillPage *page, int tabIndex, int billTypeOfTab)>;
+    static void setTabPageFactory(TabPageFactory factory);
+    // Where the category grids read their lists (tests and previews).
+    using CategoryLoader = std::function<QCoro::Task<QList<Category>>(qint64 bookId, int type)>;
+    static void setCategoryLoaderForTest(CategoryLoader loader);
+
+    SubmitBillPresenter *presenter() const { return _presenter.get(); }
+    CalculatePanel *keypad() const { return _keypad; }
+    SubmitBillTabWidget *tabs() const { return _tabs; }
+    SubmitRemarkAndMoneyWidget *remarkAndMoney() const { return _remarkRow; }
+    SubmitBillAssetWidget *assetWidget() const { return _asset; }
+    SubmitBillBookWidget *bookWidget() const { return _book; }
+    EntryChipButton *timeChip() const { return _timeChip; }
+    EntryChipButton *flagChip() const { return _flagChip; }
+    QWidget *tabPage(int index) const;
+    TransferPage *transferPage() const { return _transfer; }
+    FeeChipWidget *feeChip() const { return _fee; }
+    CouponChipWidget *couponChip() const { return _coupon; }
+    SubmitBaoXaioWidget *reimbursementChip() const { return _baoxiao; }
+    SubmitTransFeeLayout *feeLayout() const { return _feeLayout; }
+    QString titleText() const;
+
+    // Moves to tab `index` as a tap on its segment does.
+    void selectTab(int index);
+    // The category chosen on a grid.
+    void onCategoryChosen(const std::optional<Category> &category);
+    void onClick();
+
+    // SubmitBillView
+    void toast(const QString &text) override;
+    void toastError(const QString &text) override;
+    void setKeypadText(const QString &text) override;
+    void openCurrencyConversion(const std::optional<QString> &sourceCurrency) override;
+    void announce(const QString &text) override;
+    void refresh() override;
+    void closePage() override;
+
+signals:
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildAppBar();
+    QWidget *buildChipRow();
+    QWidget *buildTabPage(int index, int billType);
+    void onPageChange(int index);
+    void onFillTransferOutAll(double amount);
+    QCoro::Task<> showTagsSheet();
+    void onKeypadValue(double value, const QString &text);
+    QCoro::Task<> showChooseAssetSheet();
+    QCoro::Task<> showChooseBookSheet();
+    QCoro::Task<> showDatePicker();
+    QCoro::Task<> openBillFlagDialog();
+    QString shownAmountText() const;
+    bool handleKey(QKeyEvent *event);
+
+    std::unique_ptr<SubmitBillPresenter> _presenter;
+    bool _ready = false;
+    bool _closed = false;
+    AssetPicker _pickAsset;
+
+    QLabel *_title = nullptr;
+    SubmitBillTabWidget *_tabs = nullptr;
+    SubmitBillAddCateAction *_cateAction = nullptr;
+    QStackedWidget *_pages = nullptr;
+    SubmitBillAssetWidget *_asset = nullptr;
+    SubmitBillBookWidget *_book = nullptr;
+    EntryChipButton *_timeChip = nullptr;
+    EntryChipButton *_flagChip = nullptr;
+    bool _flagSwitch = false;
+    QScrollArea *_chipScroll = nullptr;
+    QLineEdit *_remark = nullptr;
+    SubmitRemarkAndMoneyWidget *_remarkRow = nullptr;
+    CalculatePanel *_keypad = nullptr;
+    ChooseCategoryNotifier *_categories = nullptr;
+    TransferPage *_transfer = nullptr;
+    SubmitBaoXaioWidget *_baoxiao = nullptr;
+    FeeChipWidget *_fee = nullptr;
+    CouponChipWidget *_coupon = nullptr;
+    BillTagsChipWidget *_tagsChip = nullptr;
+    SubmitTransFeeLayout *_feeLayout = nullptr;
+};

@@ -1,0 +1,115 @@
+// no-unity
+#include "ui/billentry/submit_remark_and_money_widget.h"
+
+#include "generated/l10n/s.h"
+#include "ui/a11y/a11y_semantics.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/base/ui_base.h"
+#include "ui/theme/theme_state.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+
+class AmountText : public DVTappable {
+public:
+    AmountText(bool compact, QWidget *parent)
+        : DVTappable(parent)
+        , _size(compact ? 20 : 24)
+    {
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QColor color;
+    QSize sizeHint() const override
+    {
+        QFont f = font();
+        f.setPixelSize(_size);
+        const QFontMetrics m(f);
+        return { m.horizontalAdvance(text()) + 8, m.height() + 8 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        f.setPixelSize(_size);
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(rect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text());
+    }
+
+private:
+    int _size;
+};
+
+class VerticalDivider : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { 1, 28 }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), currentTheme().color(ColorRole::Divider));
+    }
+};
+
+} // namespace
+
+SubmitRemarkAndMoneyWidget::SubmitRemarkAndMoneyWidget(
+    QLineEdit *remark, std::function<void()> onTapAmount, bool compact, QWidget *parent)
+    : QWidget(parent)
+    , _remark(remark)
+{
+    _row = new QHBoxLayout(this);
+    _row->setContentsMargins(8, 4, 4, 4);
+    _row->setSpacing(6);
+    _remark->setParent(this);
+    _remark->setPlaceholderText(S::input_bill_remark_hint());
+    _remark->setMaxLength(500);
+    _remark->setFrame(false);
+    _remark->setObjectName(QStringLiteral("remark_input"));
+    _remark->setAccessibleName(A11ySemantics::remarkLabel());
+    if (compact) {
+        QFont f = _remark->font();
+        f.setPixelSize(12);
+        _remark->setFont(f);
+    }
+    _row->addWidget(_remark, 1);
+    auto *divider = new VerticalDivider(this);
+    divider->setFixedSize(1, 28);
+    _row->addWidget(divider);
+    auto *amount = new AmountText(compact, this);
+    amount->setSemantics(QStringLiteral("amount_input"));
+    amount->setAccessibleDescription(A11ySemantics::amountHint());
+    amount->setOnTap(std::move(onTapAmount));
+    _amount = amount;
+    _row->addWidget(_amount);
+}
+
+void SubmitRemarkAndMoneyWidget::setAmount(const QString &text, int billType)
+{
+    _amountText = text;
+    auto *a = static_cast<AmountText *>(_amount);
+    a->setText(text);
+    a->color = getBillColor(billType, currentTheme().isDark());
+    a->setSemanticsLabel(A11ySemantics::amountLabel(text));
+    a->updateGeometry();
+    a->update();
+}
+
+void SubmitRemarkAndMoneyWidget::setLeading(QWidget *w)
+{
+    w->setParent(this);
+    _row->insertWidget(0, w);
+}
+
+void SubmitRemarkAndMoneyWidget::setTrailing(QWidget *w)
+{
+    w->setParent(this);
+    _row->addWidget(w);
+}

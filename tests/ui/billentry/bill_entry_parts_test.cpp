@@ -1,0 +1,298 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "core/bill/submit_bill_presenter.h"
+#include "core/config/user_api_configs.h"
+#include "core/eventbus/event_bus.h"
+#include "core/functions.h"
+#include "core/kv/kv.h"
+#include "core/kv/kv_keys.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/billentry/category/choose_category_grid_model.h"
+#include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/add_bill_choice_chip.h"
+#include "ui/billentry/chips/entry_option_chip_widgets.h"
+#include "ui/billentry/transfer/transfer_asset_card.h"
+#include "ui/billentry/transfer/transfer_page.h"
+#include "ui/theme/theme_state.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QTest>
+
+namespace {
+
+class KeypadView : public SubmitBillView {
+public:
+    void toast(const QString &) override { }
+    void toastError(const QString &) override { }
+    void setKeypadText(const QString &text) override { keypad = text; }
+    void openCurrencyConversion(const std::optional<QString> &) override { }
+    void announce(const QString &) override { }
+    void refresh() override { }
+    void closePage() override { }
+    QString keypad;
+};
+
+class BillEntryPartsTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        DVMoneyFormatter::initFromNative();
+        host = std::make_unique<QWidget>();
+        host->resize(420, 640);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(5);
+        PresenterFixture::TearDown();
+    }
+
+    Json cat(qint64 id, qint64 parent, const char *name) const
+    {
+        return Json { { "id", id }, { "name", name }, { "type", 0 }, { "sort", int(id) }, { "icon", "" },
+            { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
+            { "level", parent > 0 ? 2 : 1 }, { "bookid", 5 } };
+    }
+    // Book 5: Food (1) with Breakfast (2) and Lunch (3), then Traffic (4); fresh, so no download.
+    void seedBook5()
+    {
+        for (const Json &c :
+            { cat(1, -1, "Food"), cat(2, 1, "Breakfast"), cat(3, 1, "Lunch"), cat(4, -1, "Traffic") })
+            putRow(QStringLiteral("category"), c);
+        recordExpire(KVKeys::getCategoryRefreshTime(5, 0));
+    }
+
+    ChooseCategoryPage *showGrid(qint64 initId = -1)
+    {
+        auto *page = new ChooseCategoryPage(
+            0, initId,
+            [this](const std::optional<Category> &c) { reported << (c ? c->id.value_or(-1) : -1); },
+            &notifier, 5, host.get());
+        page->setGeometry(host->rect());
+        page->show();
+        for (int i = 0; i < 200 && page->loading(); ++i)
+            pumpEvents(10);
+        EXPECT_FALSE(page->loading());
+        return page;
+    }
+    // The categories of the grid's cells, 0 for a blank one.
+    static QList<qint64> cells(ChooseCategoryPage *page)
+    {
+        QList<qint64> out;
+        ChooseCategoryGridModel *m = page->gridModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r).data(ChooseCategoryGridModel::CategoryIdRole).toLongLong();
+        return out;
+    }
+    static void click(ChooseCategoryPage *page, qint64 id)
+    {
+        ChooseCategoryGridView *v = page->gridView();
+        const int row = page->gridModel()->indexOfCategory(id);
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(
+            v->viewport(), Qt::LeftButton, {}, v->visualRect(page->gridModel()->index(row)).center());
+    }
+    qint64 chosen() const
+    {
+        const auto c = notifier.get(5, 0);
+        return c ? c->id.value_or(-1) : -1;
+    }
+
+    std::unique_ptr<QWidget> host;
+    ChooseCategoryNotifier notifier;
+    QList<qint64> reported;
+};
+
+TEST_F(BillEntryPartsTest, GridChoosesByClicksAndKeysWithTheChildPanel)
+{
+    seedBook5();
+    ChooseCategoryPage *page = showGrid();
+    // First root chosen with its panel open: the root row is padded, children on a row of their own.
+    EXPECT_EQ(cells(page), (QList<qint64> { 1, 4, 0, 0, 0, 2, 3, 0, 0, 0 }));
+    EXPECT_EQ(chosen(), 1);
+    ChooseCategoryGridModel *m = page->gridModel();
+    EXPECT_EQ(m->index(0).data(ChooseCategoryGridModel::IdentifierRole).toString(),
+        QStringLiteral("category_expense_default"));
+    EXPECT_EQ(m->index(1).data(ChooseCategoryGridModel::IdentifierRole).toString(),
+        QStringLiteral("category_item_4"));
+
+    click(page, 3);
+    EXPECT_EQ(chosen(), 3);
+    EXPECT_EQ(m->index(0).data(Qt::DisplayRole).toString(), QStringLiteral("Food-Lunch"));
+    click(page, 4); // a root without children closes the panel
+    EXPECT_EQ(cells(page), (QList<qint64> { 1, 4 }));
+    EXPECT_EQ(chosen(), 4);
+
+    ChooseCategoryGridView *v = page->gridView();
+    v->setFocus();
+    v->setCurrentIndex(m->index(1));
+    QTest::keyClick(v, Qt::Key_Left);
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(chosen(), 1);
+    EXPECT_EQ(cells(page).mid(5, 2), (QList<qint64> { 2, 3 }));
+    // Down from the open root goes into the panel.
+    QTest::keyClick(v, Qt::Key_Down);
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(chosen(), 2);
+    EXPECT_EQ(reported.last(), 2);
+    // Enter on the open root closes it and chooses the root.
+    v->setCurrentIndex(m->index(0));
+    QTest::keyClick(v, Qt::Key_Enter);
+    EXPECT_EQ(chosen(), 1);
+    EXPECT_EQ(cells(page), (QList<qint64> { 1, 4 }));
+}
+
+TEST_F(BillEntryPartsTest, GridReloadsOnEventsAndDropsADeletedChoice)
+{
+    seedBook5();
+    ChooseCategoryPage *page = showGrid(3);
+    EXPECT_EQ(chosen(), 3);
+    EXPECT_EQ(cells(page), (QList<qint64> { 1, 4 })) << "no panel for an edited bill's child";
+
+    // The other type: nothing happens.
+    putRow(QStringLiteral("category"), cat(5, -1, "Gifts"));
+    eventBus().sendEvent(QStringLiteral("category.update"), 1);
+    pumpEvents(50);
+    EXPECT_EQ(cells(page).size(), 2);
+    eventBus().sendEvent(QStringLiteral("category.update"), 0);
+    for (int i = 0; i < 100 && cells(page).size() < 3; ++i)
+        pumpEvents(10);
+    EXPECT_EQ(cells(page), (QList<qint64> { 1, 4, 5 }));
+    EXPECT_EQ(chosen(), 3);
+
+    // The chosen child deleted elsewhere: the choice is gone, the callback hears none.
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DELETE FROM category WHERE id=3")); }));
+    eventBus().sendEvent(QStringLiteral("category.delete"), QVariantList { 3, 0 });
+    for (int i = 0; i < 100 && chosen() != -1; ++i)
+        pumpEvents(10);
+    EXPECT_EQ(chosen(), -1);
+    EXPECT_EQ(reported.last(), -1);
+}
+
+TEST_F(BillEntryPartsTest, TransferPageChoosesSwapsFillsAndMarksARepayment)
+{
+    // The one-time repayment tips were seen already.
+    KV::saveSysBool(QString::fromLatin1(TransferState::kTipsShownKey), true);
+    auto presenter = std::make_unique<SubmitBillPresenter>(SubmitBillArgs {}, nullptr);
+    QList<bool> reports;
+    QList<double> fills;
+    auto *page = new TransferPage(
+        presenter.get(), std::nullopt, std::nullopt, std::nullopt, [&](bool on) { reports << on; },
+        [&](double v) { fills << v; }, host.get());
+    page->setGeometry(host->rect());
+    page->show();
+    QList<bool> asked;
+    page->setChooseAsset([&](bool isOut) { asked << isOut; });
+
+    auto account = [this](qint64 id, int type, double money) {
+        Asset a(uid);
+        a.assetId = id;
+        a.type = type;
+        a.name = QStringLiteral("acct%1").arg(id);
+        a.money = money;
+        return a;
+    };
+    QTest::mouseClick(page->outCard(), Qt::LeftButton);
+    QTest::mouseClick(page->inCard(), Qt::LeftButton);
+    EXPECT_EQ(asked, (QList<bool> { true, false }));
+    EXPECT_FALSE(page->fillAllButton()->isVisible()) << "nothing to fill without an out account";
+
+    page->state().setAsset(account(1, Asset::typeCommon, -12.5), true);
+    page->state().setAsset(account(2, Asset::typeCredit, -500), false);
+    EXPECT_TRUE(page->huanKuanRow()->isVisible());
+    EXPECT_TRUE(page->huanKuanRow()->isChecked());
+    EXPECT_EQ(reports.last(), true);
+
+    ASSERT_TRUE(page->fillAllButton()->isVisible());
+    QTest::mouseClick(page->fillAllButton(), Qt::LeftButton);
+    EXPECT_EQ(fills, QList<double> { -12.5 });
+
+    QTest::mouseClick(page->huanKuanRow(), Qt::LeftButton, {}, QPoint(4, page->huanKuanRow()->height() / 2));
+    EXPECT_EQ(reports.last(), false);
+
+    QTest::mouseClick(page->swapButton(), Qt::LeftButton);
+    EXPECT_EQ(page->outCard()->asset()->assetId, 2);
+    EXPECT_EQ(page->inCard()->asset()->assetId, 1);
+    EXPECT_FALSE(page->huanKuanRow()->isVisible());
+    EXPECT_EQ(reports.last(), false);
+}
+
+TEST_F(BillEntryPartsTest, FeeAndCouponChipsSwitchWhatTheKeypadEdits)
+{
+    KeypadView view;
+    SubmitBillArgs args;
+    args.initType = Bill::Transfer;
+    UserApiConfigs::updateUserSwitch(QStringLiteral("couponon"), 1);
+    SubmitBillPresenter presenter(args, &view);
+    awaitTask(presenter.init());
+    presenter.onBillTypeChanged(Bill::Transfer);
+    ASSERT_TRUE(presenter.feeChipShown());
+
+    FeeChipWidget *fee = nullptr;
+    CouponChipWidget *coupon = nullptr;
+    const auto sync = [&] {
+        fee->setState(presenter.feeOpen(), presenter.feeText());
+        coupon->setState(presenter.couponOpen(), presenter.couponText());
+    };
+    fee = new FeeChipWidget(
+        0,
+        [&] {
+            presenter.switchFee();
+            sync();
+        },
+        host.get());
+    coupon = new CouponChipWidget(
+        0,
+        [&] {
+            presenter.switchCoupon();
+            sync();
+        },
+        host.get());
+    int tips = 0;
+    coupon->setShowTips([&] { ++tips; });
+    fee->show();
+    coupon->show();
+
+    presenter.onKeypadValueChanged(100, QStringLiteral("100"));
+    QTest::mouseClick(fee, Qt::LeftButton);
+    EXPECT_TRUE(fee->isOpen());
+    EXPECT_EQ(fee->text(), S::fee());
+    presenter.onKeypadValueChanged(2, QStringLiteral("2"));
+    EXPECT_EQ(presenter.feeText(), QStringLiteral("2"));
+    EXPECT_EQ(presenter.couponText(), QStringLiteral("0"));
+    EXPECT_EQ(presenter.moneyText(), QStringLiteral("100"));
+
+    // The coupon opens and closes the fee input; its tips show once for the user.
+    QTest::mouseClick(coupon, Qt::LeftButton);
+    EXPECT_TRUE(coupon->isOpen());
+    EXPECT_FALSE(fee->isOpen());
+    EXPECT_EQ(fee->text(), S::fee() + QStringLiteral("(2.00)"));
+    EXPECT_EQ(view.keypad, QStringLiteral("0"));
+    QTest::mouseClick(coupon, Qt::LeftButton);
+    EXPECT_FALSE(coupon->isOpen());
+    EXPECT_EQ(view.keypad, QStringLiteral("100"));
+    EXPECT_EQ(tips, 1);
+}
+
+TEST_F(BillEntryPartsTest, ReimbursementChipSetsTheBillType)
+{
+    QList<int> types;
+    SubmitBaoXaioWidget chip(
+        0, [&](int t) { types << t; }, true, host.get());
+    chip.show();
+    chip.setBillType(Bill::Spend);
+    QTest::mouseClick(chip.chip(), Qt::LeftButton);
+    QTest::mouseClick(chip.chip(), Qt::LeftButton);
+    EXPECT_EQ(types, (QList<int> { Bill::Baoxiao, Bill::Spend }));
+    chip.setBillType(Bill::Income);
+    EXPECT_FALSE(chip.isVisible());
+
+    SubmitBaoXaioWidget off(0, {}, false, host.get());
+    EXPECT_EQ(off.chip(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,464 @@
+// no-unity
+#include "ui/billentry/submit_bill_page.h"
+
+#include "account/account_manager.h"
+#include "core/core/bill/bill_entry_fixture.h"
+#include "core/functions.h"
+#include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/billentry/bill_date_text.h"
+#include "ui/billentry/bill_entry_routes.h"
+#include "ui/billentry/calculate_panel.h"
+#include "ui/billentry/category/choose_category_grid_model.h"
+#include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/add_bill_choice_chip.h"
+#include "ui/billentry/chips/entry_option_chip_widgets.h"
+#include "ui/billentry/entry_chip_button.h"
+#include "ui/billentry/submit_bill_asset_widget.h"
+#include "ui/billentry/submit_bill_book_widget.h"
+#include "ui/billentry/submit_bill_tab_widget.h"
+#include "ui/billentry/submit_remark_and_money_widget.h"
+#include "ui/billentry/transfer/transfer_asset_card.h"
+#include "ui/billentry/transfer/transfer_page.h"
+#include "ui/main/app_routes.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+#include "utils/local_date.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// The entry page in a window with a navigator, over the bill entry
+// fixture's database and accounts; the account sheet is replaced by a
+// choice the test sets.
+class SubmitBillPageTest : public BillEntryFixture {
+public:
+    void SetUp() override
+    {
+        BillEntryFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        UserApiConfigs::updateUserSwitch(QStringLiteral("baoxiaoon"), 1);
+        // The reimbursement chip asks the account holder, which the session fixture leaves empty.
+        Json user = Json::object();
+        user["id"] = uid.toStdString();
+        AccountManager::instance().onPreLogin(user, heldToken());
+        // Two roots per category type; the grid starts on the first.
+        SubmitBillPage::setCategoryLoaderForTest([](qint64 book, int type) -> QCoro::Task<QList<Category>> {
+            QList<Category> list;
+            for (const qint64 id : type == 0 ? QList<qint64> { kSpendCate, kOtherSpend }
+                                             : QList<qint64> { kIncomeCate, kOtherIncome })
+                list << category(id, type, book);
+            co_return list;
+        });
+        host = std::make_unique<QWidget>();
+        host->resize(900, 700);
+        nav = new Navigator(host.get());
+        nav->setGeometry(QRect(0, 0, 900, 700));
+        nav->pushPage(new QWidget(), "/");
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        setToastSink([this](const ToastRequest &r) { shown << r.text; });
+    }
+    void TearDown() override
+    {
+        setToastSink(nullptr);
+        SubmitBillPage::setCategoryLoaderForTest({});
+        AccountManager::resetForTest();
+        NamedRoutes::resetForTest();
+        host.reset();
+        pumpEvents(5);
+        BillEntryFixture::TearDown();
+    }
+
+    SubmitBillPage *openPage(SubmitBillArgs args = {})
+    {
+        args.onSuccess = [this](const Bill &b) { lastSaved = b; };
+        auto *page = new SubmitBillPage(std::move(args));
+        page->setAssetPicker(
+            [this](QWidget *, int, qint64) -> QCoro::Task<std::optional<std::optional<Asset>>> {
+                ++picks;
+                co_return pickAccount;
+            });
+        nav->pushPage(page, QStringLiteral("SubmitBillPage"));
+        awaitTask(page->start());
+        for (int i = 0; i < 300; ++i) {
+            bool loading = false;
+            for (ChooseCategoryPage *g : page->findChildren<ChooseCategoryPage *>())
+                loading = loading || g->loading();
+            if (!loading)
+                break;
+            QTest::qWait(10);
+        }
+        page->setFocus();
+        return page;
+    }
+    static constexpr qint64 kOtherSpend = 9;
+    static constexpr qint64 kOtherIncome = 10;
+
+    static ChooseCategoryPage *grid(SubmitBillPage *page, int tab)
+    {
+        return qobject_cast<ChooseCategoryPage *>(page->tabPage(tab));
+    }
+    // The second root of the tab's grid, by an arrow and Enter or by a click.
+    void chooseSecondCategory(SubmitBillPage *page, int tab, bool byKeys)
+    {
+        ChooseCategoryPage *g = grid(page, tab);
+        ASSERT_NE(g, nullptr);
+        for (int i = 0; i < 300 && g->loading(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(g->loading());
+        if (byKeys) {
+            page->setFocus();
+            press(page, Qt::Key_Right);
+            press(page, Qt::Key_Return);
+            return;
+        }
+        const qint64 id = tab == 1 ? kOtherIncome : kOtherSpend;
+        const int at = g->gridModel()->indexOfCategory(id);
+        ASSERT_GE(at, 0);
+        const QRect cell = g->gridView()->visualRect(g->gridModel()->index(at));
+        QTest::mouseClick(g->gridView()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Keys go where the window's focus is, as a user's would.
+    static void press(
+        SubmitBillPage *page, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !page->isAncestorOf(target))
+            target = page;
+        QTest::keyClick(target, Qt::Key(key), mods);
+        (void)text;
+    }
+    static void typeKeys(SubmitBillPage *page, const QString &keys)
+    {
+        for (const QChar c : keys) {
+            QWidget *target = QApplication::focusWidget();
+            if (!target || !page->isAncestorOf(target))
+                target = page;
+            QTest::keyClicks(target, QString(c));
+        }
+    }
+    void click(QWidget *w)
+    {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    void clickKeys(SubmitBillPage *page, const QString &keys)
+    {
+        for (const QChar c : keys) {
+            QString id;
+            if (c.isDigit())
+                id = QStringLiteral("amount_key_") + c;
+            else if (c == QLatin1Char('+'))
+                id = QStringLiteral("amount_key_add");
+            else if (c == QLatin1Char('-'))
+                id = QStringLiteral("amount_key_subtract");
+            else if (c == QLatin1Char('.'))
+                id = QStringLiteral("amount_key_dot");
+            click(page->findChild<DVTappable *>(id));
+        }
+    }
+    // The page closes itself after a save, so it may be gone.
+    bool waitSaved(SubmitBillPage *page)
+    {
+        QPointer<SubmitBillPage> held = page;
+        for (int i = 0; i < 800 && ((held && held->presenter()->saving()) || !lastSaved); ++i)
+            QTest::qWait(10);
+        return lastSaved.has_value();
+    }
+
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+    QStringList shown;
+    std::optional<Asset> pickAccount;
+    int picks = 0;
+};
+
+TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBalances)
+{
+    struct Case {
+        const char *name;
+        int tab;
+        // Chooses the accounts; the transfer cards are the sub-page's own.
+        std::function<void(SubmitBillPageTest &, SubmitBillPage *, bool byKeys)> accounts;
+        const char *amount;
+        int type;
+        std::optional<qint64> cateId;
+        double money;
+        std::map<qint64, double> delta;
+    };
+    auto chip = [](qint64 id) {
+        return [id](SubmitBillPageTest &f, SubmitBillPage *page, bool byKeys) {
+            f.pickAccount = f.accountRecord(id);
+            EntryChipButton *c = page->findChild<EntryChipButton *>(QStringLiteral("account_picker"));
+            ASSERT_NE(c, nullptr);
+            if (byKeys) {
+                c->setFocus();
+                QTest::keyClick(c, Qt::Key_Space);
+            } else {
+                f.click(c);
+            }
+            EXPECT_EQ(f.picks, 1);
+        };
+    };
+    auto cards = [](bool repay, qint64 from, qint64 to) {
+        return [=](SubmitBillPageTest &f, SubmitBillPage *page, bool byKeys) {
+            TransferPage *t = page->transferPage();
+            ASSERT_NE(t, nullptr);
+            t->setChooseAsset([&f, t, from, to](bool isOut) {
+                t->state().setAsset(f.accountRecord(isOut ? from : to), isOut);
+            });
+            for (QAbstractButton *card : { static_cast<QAbstractButton *>(t->outCard()),
+                     static_cast<QAbstractButton *>(t->inCard()) }) {
+                if (byKeys) {
+                    card->setFocus();
+                    QTest::keyClick(card, Qt::Key_Space);
+                } else {
+                    f.click(card);
+                }
+            }
+            if (repay && !t->state().isHuanKuan())
+                f.click(t->huanKuanRow());
+            EXPECT_EQ(t->state().reportedHuanKuan(), repay);
+        };
+    };
+    auto reimbursable = [chip](SubmitBillPageTest &f, SubmitBillPage *page, bool byKeys) {
+        chip(A)(f, page, byKeys);
+        QAbstractButton *c = page->reimbursementChip()->chip();
+        if (byKeys) {
+            c->setFocus();
+            QTest::keyClick(c, Qt::Key_Space);
+        } else {
+            f.click(c);
+        }
+        EXPECT_EQ(page->presenter()->billType(), Bill::Baoxiao);
+    };
+    const Case cases[] = {
+        { "expense", 0, chip(A), "12+3", Bill::Spend, kOtherSpend, 15, { { A, -15 } } },
+        { "income", 1, chip(B), "40.5", Bill::Income, kOtherIncome, 40.5, { { B, 40.5 } } },
+        { "transfer", 2, cards(false, A, B), "30-5", Bill::Transfer, std::nullopt, 25,
+            { { A, -25 }, { B, 25 } } },
+        { "repayment", 2, cards(true, A, C), "200", Bill::CreditRepay, std::nullopt, 200,
+            { { A, -200 }, { C, 200 } } },
+        { "reimbursable", 0, reimbursable, "8", Bill::Baoxiao, kOtherSpend, 8, { { A, -8 } } },
+    };
+    for (const bool byKeys : { true, false }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byKeys ? " by keys" : " by clicks"));
+            const auto before = balances();
+            lastSaved.reset();
+            picks = 0;
+            SubmitBillPage *page = openPage();
+            QPointer<SubmitBillPage> held = page;
+            if (c.tab != 0) {
+                if (byKeys) {
+                    for (int i = 0; i < c.tab; ++i)
+                        press(page, Qt::Key_Tab, Qt::ControlModifier);
+                } else {
+                    click(page->tabs()->segment(c.tab));
+                }
+            }
+            c.accounts(*this, page, byKeys);
+            if (c.cateId)
+                chooseSecondCategory(page, c.tab, byKeys);
+            if (byKeys) {
+                page->setFocus();
+                typeKeys(page, QString::fromLatin1(c.amount));
+            } else {
+                clickKeys(page, QString::fromLatin1(c.amount));
+            }
+            EXPECT_EQ(page->remarkAndMoney()->amountText(), QString::fromLatin1(c.amount));
+            if (byKeys)
+                press(page, Qt::Key_Return);
+            else
+                click(page->findChild<DVTappable *>(QStringLiteral("transaction_save_button")));
+            ASSERT_TRUE(waitSaved(page)) << shown.join(';').toStdString();
+            const auto bill = stored(lastSaved->id);
+            ASSERT_TRUE(bill.has_value());
+            EXPECT_EQ(bill->type, c.type);
+            if (c.cateId) {
+                EXPECT_EQ(bill->cateid, c.cateId);
+            }
+            EXPECT_DOUBLE_EQ(bill->money, c.money);
+            const auto after = balances();
+            for (const auto &[id, was] : before) {
+                const auto d = c.delta.find(id);
+                EXPECT_DOUBLE_EQ(after.at(id), Decimal::add(was, d == c.delta.end() ? 0 : d->second))
+                    << "account " << id;
+            }
+            QTest::qWait(20);
+            EXPECT_TRUE(!held || nav->top()->name() != "SubmitBillPage") << "the page closes after the save";
+        }
+    }
+}
+
+TEST_F(SubmitBillPageTest, TheRemarkTakesTypingEnterSavesItAndEscClosesWithoutSaving)
+{
+    pickAccount = accountRecord(A);
+    SubmitBillPage *page = openPage();
+    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    page->setFocus();
+    typeKeys(page, QStringLiteral("7"));
+    QLineEdit *remark = page->findChild<QLineEdit *>(QStringLiteral("remark_input"));
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus();
+    QTest::keyClicks(remark, QStringLiteral("lunch 2"));
+    EXPECT_EQ(page->remarkAndMoney()->amountText(), "7") << "digits in the remark stay in the remark";
+    QTest::keyClick(remark, Qt::Key_Return);
+    ASSERT_TRUE(waitSaved(page));
+    const auto bill = stored(lastSaved->id);
+    ASSERT_TRUE(bill.has_value());
+    EXPECT_EQ(bill->remark, "lunch 2");
+    EXPECT_DOUBLE_EQ(bill->money, 7);
+
+    lastSaved.reset();
+    const auto before = balances();
+    SubmitBillPage *second = openPage();
+    QPointer<SubmitBillPage> held = second;
+    typeKeys(second, QStringLiteral("9"));
+    press(second, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(held && nav->top()->content() == second);
+    EXPECT_FALSE(lastSaved.has_value());
+    EXPECT_EQ(balances(), before);
+}
+
+TEST_F(SubmitBillPageTest, TabsAndTitleFollowTheModeAndTheAccountSwitch)
+{
+    SubmitBillPage *page = openPage();
+    ASSERT_NE(page->tabs(), nullptr);
+    ASSERT_EQ(page->tabs()->count(), 3);
+    EXPECT_EQ(page->tabs()->segment(0)->objectName(), "transaction_type_expense_tab");
+    EXPECT_EQ(page->tabs()->segment(1)->objectName(), "transaction_type_income_tab");
+    EXPECT_EQ(page->tabs()->segment(2)->objectName(), "transaction_type_transfer_tab");
+    press(page, Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(page->presenter()->billType(), Bill::Income);
+    EXPECT_TRUE(page->tabs()->segment(1)->isChecked());
+    press(page, Qt::Key_3, Qt::AltModifier);
+    EXPECT_FALSE(page->assetWidget()->isVisible()) << "transfers choose accounts on their sub-page";
+    EXPECT_TRUE(page->bookWidget()->isVisible());
+    press(page, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page->presenter()->billType(), Bill::Income);
+
+    UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 0);
+    SubmitBillPage *noAccounts = openPage();
+    EXPECT_EQ(noAccounts->tabs()->count(), 2);
+    EXPECT_FALSE(noAccounts->assetWidget()->isVisible());
+    UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 1);
+
+    Bill bill;
+    bill.userid = uid;
+    bill.type = Bill::Spend;
+    bill.money = 5;
+    bill.time = localSeconds(2026, 1, 2, 10, 0);
+    bill.id = 4242;
+    bill.cateid = kSpendCate;
+    SubmitBillArgs edit;
+    edit.editBill = bill;
+    SubmitBillPage *editing = openPage(edit);
+    EXPECT_EQ(editing->tabs(), nullptr);
+    EXPECT_EQ(editing->titleText(), S::title_edit_bill());
+    EXPECT_EQ(editing->remarkAndMoney()->amountText(), "5.00");
+}
+
+TEST_F(SubmitBillPageTest, AReimbursedBillKeepsItsAccountAndBook)
+{
+    Bill bill;
+    bill.userid = uid;
+    bill.type = Bill::Baoxiao;
+    bill.money = 5;
+    bill.time = localSeconds(2026, 1, 2, 10, 0);
+    bill.id = 4343;
+    bill.cateid = kSpendCate;
+    BillExtra extra;
+    extra.baoxiaoed = 1;
+    bill.extra = extra;
+    SubmitBillArgs edit;
+    edit.editBill = bill;
+    pickAccount = accountRecord(B);
+    SubmitBillPage *page = openPage(edit);
+    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    EXPECT_EQ(picks, 0);
+    EXPECT_TRUE(shown.contains(S::error_can_not_edit_baoxiaoed_bill_asset()));
+    click(page->bookWidget()->chip());
+    EXPECT_TRUE(shown.contains(S::error_can_not_edit_baoxiaoed_bill_book()));
+}
+
+// Days of the time chip are calendar days: the day of a clock change is 23
+// or 25 hours long.
+TEST(BillDateTextTest, TheLastThreeDaysAreCalendarDaysAcrossAClockChange)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct Case {
+        const char *name;
+        qint64 t;
+        qint64 now;
+        bool withTime;
+        QString want;
+    };
+    // Summer time began on 29 March 2026 at 02:00 (a 23-hour day).
+    const qint64 now = localSeconds(2026, 3, 30, 0, 30);
+    const Case cases[] = {
+        { "just after midnight today", localSeconds(2026, 3, 30, 0, 0), now, false, S::date_today() },
+        { "the short day", localSeconds(2026, 3, 29, 0, 10), now, false, S::date_yesterday() },
+        { "late on the day before the short day", localSeconds(2026, 3, 28, 23, 30), now, false,
+            S::date_qiantian() },
+        { "three days back", localSeconds(2026, 3, 27, 23, 59), now, false, QStringLiteral("03-27") },
+        { "after the long autumn day", localSeconds(2026, 10, 24, 23, 30), localSeconds(2026, 10, 26, 0, 30),
+            false, S::date_qiantian() },
+        { "another year with the time", localSeconds(2025, 12, 31, 9, 5), now, true,
+            QStringLiteral("2025-12-31 09:05") },
+        { "today with the time", localSeconds(2026, 3, 30, 0, 25), now, true, S::date_today() + " 00:25" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BillDateText::printDate(c.t, c.now, c.withTime), c.want);
+    }
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
+TEST_F(SubmitBillPageTest, TheShippedRoutesOpenTheEntryPageByNameAndOnlyOnce)
+{
+    registerAppRoutes();
+    ASSERT_TRUE(NamedRoutes::has(QStringLiteral("SubmitBillPage")));
+    QVariantMap args { { QStringLiteral("initType"), int(Bill::Income) } };
+    NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, nav);
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_EQ(nav->top()->name(), "SubmitBillPage");
+    auto *first = nav->top()->content()->findChild<SubmitBillPage *>();
+    if (!first)
+        first = qobject_cast<SubmitBillPage *>(nav->top()->content());
+    ASSERT_NE(first, nullptr);
+    QPointer<SubmitBillPage> held = first;
+    for (int i = 0; i < 500 && !(held && held->ready()); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(held && held->ready());
+    EXPECT_EQ(first->presenter()->billType(), Bill::Income);
+    EXPECT_TRUE(first->tabs()->segment(1)->isChecked());
+
+    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);
+    QTest::qWait(20);
+    int entryPages = 0;
+    for (Route *r : nav->routes())
+        entryPages += r->name() == "SubmitBillPage";
+    EXPECT_EQ(entryPages, 1) << "an entry page already open is closed first";
+}
+
+} // namespace

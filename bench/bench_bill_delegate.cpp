@@ -1,10 +1,14 @@
 // Painting bill rows through the list model and its delegate, beside the
-// bare painter calls of one row. Rows are 400 x 60 with a category icon,
-// a title from twenty categories, a remark on a third of the bills and an
-// amount that seldom repeats; the painter and its image are reused and
-// the fonts are loaded before the clock starts.
+// bare painter calls of one row. A model of 100,000 bills, 400 wide: titles
+// from twenty categories, a remark on a third of the bills, an amount that
+// seldom repeats, and among them transfers with a fee and account names,
+// partly reimbursed, flagged, tagged and pending bills, so every line of
+// the row is drawn. Each benchmark runs once with type dots and once with
+// category icons; the painter and its image are reused and the fonts are
+// loaded before the clock starts.
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "core/home_page/home_switch_providers.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
@@ -60,6 +64,13 @@ BillListModel &model()
     static QTemporaryDir icons;
     static std::unique_ptr<BillListModel> m = [] {
         const QList<Category> cats = categories(icons.path());
+        QList<Tag> tags;
+        for (const char *name : { "出差", "家庭" }) {
+            Tag t;
+            t.name = QString::fromUtf8(name);
+            t.color = QStringLiteral("FF2E98FF");
+            tags << t;
+        }
         QList<Bill> bills;
         bills.reserve(kRows);
         const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(12, 0)).toSecsSinceEpoch();
@@ -70,8 +81,27 @@ BillListModel &model()
             b.money = 1 + (i * 7919 % 100000) / 100.0;
             b.time = start + qint64(i) * 3 * 3600; // eight bills a day
             b.category = cats[(i * 13) % cats.size()];
+            b.status = i % 17 == 0 ? Bill::StatusChanged : Bill::StatusSynced;
             if (i % 3 == 0)
                 b.remark = QStringLiteral("和同事吃午饭 lunch #%1").arg(i);
+            if (i % 11 == 0) {
+                b.type = Bill::Transfer;
+                b.fromid = 1;
+                b.targetid = 2;
+                b.fromact = QStringLiteral("招商银行");
+                b.targetact = QStringLiteral("支付宝");
+                b.setFeeOrCoupon(2);
+            } else if (i % 13 == 0) {
+                b.type = Bill::Baoxiao;
+                BillExtra e;
+                IdAmounts bxs;
+                bxs.set(i, b.money / 2);
+                e.bxs = bxs;
+                b.extra = e;
+            } else if (i % 7 == 0) {
+                b.setFlag(BillExtra::FlagNotCount);
+                b.tagList = tags;
+            }
             bills.push_back(b);
         }
         auto list = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(true));
@@ -85,29 +115,39 @@ BillListModel &model()
 // cache starts empty.
 void warmUp(BillListModel &m)
 {
-    QImage scratch(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(kWidth, 120, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&scratch);
     BillListDelegate warm;
     QStyleOptionViewItem option;
     option.rect = scratch.rect();
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < 40; ++row)
         warm.paint(&p, option, m.index(row));
     IconPixmapCache::instance().clear();
+}
+
+// Category icons on (1) or type dots (0), for the benchmark's run.
+void useIcons(bool on)
+{
+    HomeSwitchProviders::instance().billShowIconSwitchProvider.set(on);
 }
 
 // Each row painted once, as a list paints a row the first time it shows.
 void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
 {
+    useIcons(state.range(0) != 0);
     BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
-    QImage target(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage target(kWidth, 120, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&target);
-    QStyleOptionViewItem option;
-    option.rect = target.rect();
     const int rows = m.rowCount();
+    std::vector<int> heights(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        heights[size_t(r)] = delegate.sizeHint({}, m.index(r)).height();
+    QStyleOptionViewItem option;
     int row = 0;
     for (auto _ : state) {
+        option.rect = QRect(0, 0, kWidth, heights[size_t(row)]);
         delegate.paint(&p, option, m.index(row));
         row = (row + 1) % rows;
     }
@@ -115,13 +155,14 @@ void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
     state.counters["rows"] = rows;
     state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
 }
-BENCHMARK(BM_DelegatePaintsEachRowOnce)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelegatePaintsEachRowOnce)->Arg(0)->Arg(1)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
 
 // Scrolling down a 720-high view 24 pixels a frame: the view moves what it
 // has drawn and paints the rows that touch the uncovered strip, so a row is
 // painted a few times while it comes in.
 void BM_DelegateScrollsTheList(benchmark::State &state)
 {
+    useIcons(state.range(0) != 0);
     BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
@@ -162,7 +203,7 @@ void BM_DelegateScrollsTheList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
 }
-BENCHMARK(BM_DelegateScrollsTheList)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelegateScrollsTheList)->Arg(0)->Arg(1)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the fills and texts of one bill row drawn the plain way
 // (laid out on every call), with no model, roles or style lookups.
@@ -178,7 +219,7 @@ void BM_BarePainterCalls(benchmark::State &state)
     for (auto _ : state) {
         p.fillRect(target.rect(), style.background);
         p.setPen(Qt::NoPen);
-        p.setBrush(style.iconBackground);
+        p.setBrush(style.groupBackground);
         p.drawEllipse(QRectF(16, 12, 36, 36));
         p.setPen(style.money.color);
         p.setFont(money);
@@ -196,6 +237,9 @@ BENCHMARK(BM_BarePainterCalls)->Iterations(kRows)->Unit(benchmark::kMicrosecond)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The display switches are per-user settings: a scratch store, never the user's.
+    QTemporaryDir data;
+    qputenv("DOVANE_DATA_DIR", data.path().toLocal8Bit());
     QApplication app(argc, argv);
     QFontDatabase::addApplicationFont(
         QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));

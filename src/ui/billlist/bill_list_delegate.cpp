@@ -1,9 +1,12 @@
 #include "ui/billlist/bill_list_delegate.h"
 
+#include "generated/l10n/s/bill.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
+
+#include <QPainterPath>
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -66,38 +69,477 @@ BillRowStyle billRowStyle(const AppTheme &theme)
 {
     BillRowStyle s;
     s.dark = theme.isDark();
-    s.background = cardBgColorV2(theme);
+    s.background = theme.color(ColorRole::Card);
     s.groupBackground = pageBgColorV2(theme);
-    s.iconBackground = subtleBgColorV2(theme);
-    s.iconForeground = secondaryTextColorV2(theme);
-    s.divider = softDividerColorV2(theme);
-    s.groupTitle = TextStyle { 13, 400, secondaryTextColorV2(theme) };
-    s.groupTotal = TextStyle { 13, 400, tertiaryTextColorV2(theme) };
-    s.title = TextStyle { 15, 400, primaryTextColorV2(theme) };
-    s.subtitle = TextStyle { 12, 400, tertiaryTextColorV2(theme) };
-    s.money = TextStyle { 15, 700, primaryTextColorV2(theme) };
+    s.groupCard = theme.color(ColorRole::Card);
+    s.groupCardV2 = cardBgColorV2(theme);
+    s.divider = theme.color(ColorRole::Divider);
+    s.hint = theme.color(ColorRole::Hint);
+    s.error = theme.color(ColorRole::Error);
+    s.smallBody = theme.text(TextRole::BodySmall).color;
+    if (!s.smallBody.isValid())
+        s.smallBody = s.hint;
+    s.bodyText = theme.text(TextRole::BodyLarge).color;
+    s.secondary = theme.color(ColorRole::Secondary);
+    // Black on the white theme, a soft white on every other.
+    s.strike
+        = ThemeState::instance().themeId() == kThemeIdLight ? QColor(Qt::black) : QColor(255, 255, 255, 178);
+    const TextStyle medium = theme.text(TextRole::BodyMedium);
+    s.groupTitle = TextStyle { 14, 600, medium.color };
+    s.groupTotal = TextStyle { 14, 600, medium.color };
+    s.title = TextStyle { 15, 400, s.bodyText };
+    s.subtitle = TextStyle { 12, 400, s.smallBody };
+    s.money = TextStyle { 16, 500, s.bodyText };
+    s.label = TextStyle { 10, 400, s.hint };
+    s.caption = TextStyle { 11, 400, s.smallBody };
+    s.number = TextStyle { 12, 700, QColor(Qt::white) };
+    s.largeTitle = TextStyle { 16, 400, s.bodyText };
     return s;
 }
 
 QColor billRowMoneyColor(int billType, const BillRowStyle &style)
 {
-    return getBillColor(billType, style.dark);
+    (void)style;
+    return getBillColor(billType, false);
 }
 
 namespace {
 using Slot = BillRowTextCache::Slot;
 
-void useStyle(BillRowTextCache &texts, const BillRowStyle &s)
+int paddingV(const BillRowData &row, const BillRowStyle &s)
 {
-    texts.setStyles({ s.groupTitle, s.groupTotal, s.title, s.subtitle, s.money });
+    return row.showIcon ? s.paddingV - 2 : s.paddingV;
 }
 
-void draw(
-    QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &color, QPointF at, const QStaticText &text)
+bool hasMarks(const BillRowData &row)
 {
+    return (!row.flagLabel.isEmpty() && !row.flagInThirdLine) || !row.dateText.isEmpty()
+        || !row.imageUrl.isEmpty() || row.otherUser || !row.subtitle.isEmpty();
+}
+
+bool hasThirdLine(const BillRowData &row)
+{
+    return !row.bookName.isEmpty() || !row.tags.isEmpty();
+}
+} // namespace
+
+int billRowHeight(const BillRowData &row, const BillRowStyle &s)
+{
+    switch (row.form) {
+    case BillRowForm::Empty:
+        return 0;
+    case BillRowForm::Group:
+        return row.topMargin + s.groupHeight + (row.groupClickable && row.groupV2 ? 4 : 0);
+    case BillRowForm::InstallmentPlan:
+        return 2 * s.paddingV + s.titleLine + s.secondLine + (row.tags.isEmpty() ? 0 : s.thirdLine);
+    case BillRowForm::Import: {
+        const int pad = row.compact ? 8 : 12;
+        return 2 * pad + s.titleLine + 24 + (row.tags.isEmpty() ? 0 : s.thirdLine);
+    }
+    case BillRowForm::Bill:
+        break;
+    }
+    const bool second = hasMarks(row) || !row.moneyText2.isEmpty();
+    return 2 * paddingV(row, s) + s.titleLine + (second ? s.secondLine : 0)
+        + (hasThirdLine(row) ? s.thirdLine : 0) + (row.v2Style ? 4 : 0);
+}
+
+namespace {
+void useStyle(BillRowTextCache &texts, const BillRowStyle &s)
+{
+    texts.setStyles({ s.groupTitle, s.groupTotal, s.title, s.subtitle, s.money, s.label, s.caption, s.number,
+        s.largeTitle });
+}
+
+// Draws `text` with its left edge at `x`, centred on the line `midY`;
+// gives its width.
+double drawAt(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &color, double x, double midY,
+    const QString &text, int maxWidth = -1)
+{
+    if (text.isEmpty() || maxWidth == 0)
+        return 0;
+    const QStaticText st = texts.text(slot, text, maxWidth);
+    const QSizeF size = st.size();
     p.setFont(texts.font(slot));
     p.setPen(color);
-    p.drawStaticText(at, text);
+    p.drawStaticText(QPointF(x, midY - size.height() / 2), st);
+    return size.width();
+}
+
+// The same, right-aligned on `right`.
+double drawRight(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &color, double right,
+    double midY, const QString &text, int maxWidth = -1)
+{
+    if (text.isEmpty() || maxWidth == 0)
+        return 0;
+    const QStaticText st = texts.text(slot, text, maxWidth);
+    const QSizeF size = st.size();
+    p.setFont(texts.font(slot));
+    p.setPen(color);
+    p.drawStaticText(QPointF(right - size.width(), midY - size.height() / 2), st);
+    return size.width();
+}
+
+double textWidth(BillRowTextCache &texts, Slot slot, const QString &text)
+{
+    return text.isEmpty() ? 0 : texts.text(slot, text).size().width();
+}
+
+void strike(QPainter &p, const QColor &color, double x, double midY, double width)
+{
+    p.fillRect(QRectF(x, midY - 0.75, width, 1.5), color);
+}
+
+// A small label: 10-point text on a tinted round rectangle.
+double drawChip(QPainter &p, BillRowTextCache &texts, double x, double midY, const QString &text,
+    const QColor &fg, const QColor &bg, const QColor &border = {})
+{
+    const double w = textWidth(texts, Slot::Label, text) + 6;
+    const QRectF r(x, midY - 7, w, 14);
+    p.setPen(border.isValid() ? QPen(border, 0.5) : QPen(Qt::NoPen));
+    p.setBrush(bg.isValid() ? QBrush(bg) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(r, 2, 2);
+    drawAt(p, texts, Slot::Label, fg, x + 3, midY, text);
+    return w;
+}
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(float(c.alphaF() * alpha));
+    return c;
+}
+
+// The 12- or 22-point image thumbnail: the picture when it is at hand,
+// else the placeholder of a picture that is still loading.
+void drawThumb(QPainter &p, const BillRowStyle &s, const QString &url, double x, double midY, int size)
+{
+    const QRectF r(x, midY - size / 2.0, size, size);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int px = int(size * dpr);
+    const QImage img = IconPixmapCache::instance().icon(url, QSize(px, px));
+    QPainterPath clip;
+    clip.addRoundedRect(r, 2, 2);
+    if (!img.isNull()) {
+        p.save();
+        p.setClipPath(clip, Qt::IntersectClip);
+        p.drawImage(r, img);
+        p.restore();
+        return;
+    }
+    p.fillPath(clip, withAlpha(s.background, 0.1));
+    p.setPen(QPen(withAlpha(s.hint, 0.5), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
+// The rounded "people" mark of another member's bill, 16 points.
+void drawPeople(QPainter &p, double x, double midY)
+{
+    const QColor c = QColor::fromRgb(0x9E9E9E);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(x + 6, midY - 2.5), 2.6, 2.6);
+    p.drawRoundedRect(QRectF(x + 1.5, midY + 1.5, 9, 4.5), 2.2, 2.2);
+    p.drawEllipse(QPointF(x + 11.5, midY - 2), 2.0, 2.0);
+    p.drawRoundedRect(QRectF(x + 11, midY + 1.5, 4, 4.5), 1.8, 1.8);
+}
+
+void drawDot(QPainter &p, const QColor &c, double x, double midY)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QRectF(x, midY - 2.5, 5, 5));
+}
+
+void drawCheck(QPainter &p, const BillRowStyle &s, bool checked, double x, double midY)
+{
+    const QRectF r(x, midY - 8, 16, 16);
+    if (checked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.secondary);
+        p.drawEllipse(r);
+        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF pts[] = { { x + 4.2, midY }, { x + 7, midY + 2.8 }, { x + 11.8, midY - 2.6 } };
+        p.drawPolyline(pts, 3);
+    } else {
+        p.setPen(QPen(s.hint, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(0.6, 0.6, -0.6, -0.6));
+    }
+}
+
+// The round category icon, made once per icon, letter and colours.
+void drawBadge(QPainter &p, const BillRowData &row, const QColor &color, double x, double midY, int size)
+{
+    IconPixmapCache::Badge badge;
+    badge.path = row.iconPath;
+    badge.letter = row.placeholder;
+    badge.size = size;
+    badge.background = withAlpha(color, 0.08);
+    badge.foreground = color;
+    badge.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawImage(QPointF(x, midY - size / 2.0), IconPixmapCache::instance().badge(badge));
+}
+
+// The surface of a row: its background clipped to its corners, the page
+// colour showing outside them.
+void drawSurface(
+    QPainter &p, const QRect &rect, const QColor &bg, const QColor &outside, const CornerRadii &radii)
+{
+    if (radii == CornerRadii {}) {
+        p.fillRect(rect, bg);
+        return;
+    }
+    p.fillRect(rect, outside);
+    p.fillPath(roundedPath(QRectF(rect), radii), bg);
+}
+
+void paintGroup(
+    QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts)
+{
+    p.fillRect(rect, s.groupBackground);
+    const QRect strip = rect.adjusted(0, std::min(row.topMargin, rect.height()), 0, 0);
+    const CornerRadii radii = row.collapsed ? CornerRadii { 8, 8, 8, 8 } : CornerRadii { 8, 8, 0, 0 };
+    p.fillPath(roundedPath(QRectF(strip), radii), row.groupV2 ? s.groupCardV2 : s.groupCard);
+    const QRect inner = strip.adjusted(s.paddingH, 0, -s.paddingH, 0);
+    const double midY = strip.top() + strip.height() / 2.0;
+    const double totalW = drawRight(p, texts, Slot::GroupTotal, s.groupTotal.color, inner.right() + 1, midY,
+        row.groupTotal, std::max(0, inner.width() / 2));
+    const int titleWidth = std::max(0, inner.width() - int(std::ceil(totalW)) - 8);
+    drawAt(p, texts, Slot::GroupTitle, s.groupTitle.color, inner.left(), midY, row.groupTitle, titleWidth);
+}
+
+// Draws the marks of a bill row from `x`; gives where they end.
+double drawMarks(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
+    double x, double midY)
+{
+    if (!row.flagLabel.isEmpty() && !row.flagInThirdLine)
+        x += drawChip(p, texts, x, midY, row.flagLabel, s.hint, withAlpha(s.hint, 0.15)) + 2;
+    if (!row.dateText.isEmpty())
+        x += drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.dateText);
+    if (!row.imageUrl.isEmpty()) {
+        drawThumb(p, s, row.imageUrl, x, midY, 12);
+        x += 12 + 2;
+    }
+    if (row.otherUser) {
+        drawPeople(p, x, midY);
+        x += 16 + 2;
+    }
+    return x;
+}
+
+// The second-line text: the remark, or in remark-first form the category
+// title with its strike and not-synced mark.
+void drawSecondText(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
+    double x, double midY, int width)
+{
+    if (row.subtitle.isEmpty() || width <= 0)
+        return;
+    if (!row.subtitleIsTitle) {
+        drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, width);
+        return;
+    }
+    const QString mark = row.notSynced ? S::bill_item_not_sync() : QString();
+    const double markW = textWidth(texts, Slot::Subtitle, mark);
+    const int titleW = std::max(0, width - int(std::ceil(markW)));
+    const double w = drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, titleW);
+    if (row.subtitleStruck)
+        strike(p, s.smallBody, x, midY, w);
+    if (!mark.isEmpty())
+        drawAt(p, texts, Slot::Subtitle, s.error, x + w, midY, mark, std::max(0, width - int(w)));
+}
+
+void drawThirdLine(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
+    double x, double right, double midY)
+{
+    if (!row.bookName.isEmpty())
+        x += drawChip(p, texts, x, midY, row.bookName, s.hint, QColor(), withAlpha(s.hint, 0.2)) + 4;
+    if (!row.tags.isEmpty() && row.flagInThirdLine && !row.flagLabel.isEmpty())
+        x += drawChip(p, texts, x, midY, row.flagLabel, s.hint, withAlpha(s.hint, 0.15)) + 4;
+    for (const BillRowTag &tag : row.tags) {
+        if (x >= right)
+            break;
+        const QColor c = tag.color.isValid() ? tag.color : s.secondary;
+        x += drawChip(p, texts, x, midY, tag.name, c, withAlpha(c, 0.12)) + 4;
+    }
+}
+
+void paintBill(
+    QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts)
+{
+    const CornerRadii radii = row.border ? *row.border
+        : row.lastInGroup                ? CornerRadii { 0, 0, 8, 8 }
+                                         : CornerRadii {};
+    drawSurface(p, rect, row.background.value_or(s.background), s.groupBackground, radii);
+
+    const double width = rect.width();
+    const int padV = paddingV(row, s) + (row.v2Style ? 2 : 0);
+    const double line1 = rect.top() + padV + s.titleLine / 2.0;
+    const double line2 = rect.top() + padV + s.titleLine + s.secondLine / 2.0;
+    const bool marks = hasMarks(row);
+    const bool second = marks || !row.moneyText2.isEmpty();
+    const double line3 = rect.top() + padV + s.titleLine + (second ? s.secondLine : 0) + s.thirdLine / 2.0;
+    const QColor typeColor = billRowMoneyColor(row.billType, s);
+
+    // Left part; the text starts where the indented divider does.
+    const double left = rect.left() + s.paddingH;
+    double textLeft = left;
+    switch (row.prefix) {
+    case BillRowPrefix::Check: {
+        const double at = rect.left() + (row.mainListBatch ? 16 : 32);
+        drawCheck(p, s, row.checked, at, rect.top() + rect.height() / 2.0);
+        textLeft = at + 16 + 12;
+        break;
+    }
+    case BillRowPrefix::Icon:
+        drawBadge(p, row, typeColor, rect.left() + 12, rect.top() + rect.height() / 2.0, s.iconSize);
+        textLeft = rect.left() + (row.inV2Sheet ? 36 : 48);
+        break;
+    case BillRowPrefix::Dot:
+        drawDot(p, typeColor, left, line1);
+        textLeft = rect.left() + (row.inV2Sheet ? 26 : 38);
+        break;
+    case BillRowPrefix::Gap:
+        textLeft = rect.left() + (row.inV2Sheet ? 26 : 38);
+        break;
+    }
+    const double right = rect.right() + 1 - s.paddingH;
+
+    // Money column.
+    const bool twoMoney = !row.moneyText2.isEmpty();
+    const int moneyMax = twoMoney && !marks ? int(std::clamp(width * 0.48, 120.0, 260.0))
+                                            : int(std::clamp(width * 0.38, 96.0, 180.0));
+    const QColor moneyColor = billRowMoneyColor(row.moneyType, s);
+    const double moneyW = drawRight(p, texts, Slot::Money, moneyColor, right, line1, row.moneyText, moneyMax);
+
+    // Title with the not-synced mark after it.
+    const int titleRoom = std::max(0, int(std::floor(right - moneyW - 12 - textLeft)));
+    const bool markAfterTitle = row.notSynced && !row.subtitleIsTitle;
+    const QString mark = markAfterTitle ? S::bill_item_not_sync() : QString();
+    const double markW = textWidth(texts, Slot::Subtitle, mark);
+    const int titleW = std::max(0, titleRoom - int(std::ceil(markW)));
+    const QColor titleColor = row.titleDimmed ? s.smallBody : s.title.color;
+    const double drawnTitle = drawAt(p, texts, Slot::Title, titleColor, textLeft, line1, row.title, titleW);
+    if (row.titleStruck)
+        strike(p, s.strike, textLeft, line1, drawnTitle);
+    if (!mark.isEmpty())
+        drawAt(p, texts, Slot::Subtitle, s.error, textLeft + drawnTitle, line1, mark,
+            std::max(0, titleRoom - int(drawnTitle)));
+
+    // Second row: marks and second-line text, the second money line at the right.
+    if (second) {
+        double x = drawMarks(p, row, s, texts, textLeft, line2);
+        const double room = right - x;
+        if (twoMoney && !marks) {
+            drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyMax);
+        } else if (twoMoney) {
+            const double money2W = textWidth(texts, Slot::Caption, row.moneyText2);
+            if (row.subtitle.isEmpty() || row.moneyText2.size() > 10) {
+                const double subNatural = textWidth(texts, Slot::Subtitle, row.subtitle);
+                const double subW = row.subtitle.isEmpty() ? 0 : std::min(subNatural, room / 2);
+                drawSecondText(p, row, s, texts, x, line2, int(subW));
+                const int moneyRoom = std::max(0, int(room - subW - (subW > 0 ? 8 : 0)));
+                drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyRoom);
+            } else {
+                const int subRoom = std::max(0, int(room - money2W - 8));
+                drawSecondText(p, row, s, texts, x, line2, subRoom);
+                drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, int(room));
+            }
+        } else {
+            drawSecondText(p, row, s, texts, x, line2, std::max(0, int(room)));
+        }
+    }
+    if (hasThirdLine(row))
+        drawThirdLine(p, row, s, texts, textLeft, right, line3);
+
+    // Divider above the row.
+    if (row.withDivider) {
+        if (row.v2Style) {
+            if (!row.firstInGroup) {
+                const double indent = (row.inV2Sheet ? 36 : 48) - (row.showIcon ? 0 : 10);
+                p.fillRect(QRectF(rect.left() + indent, rect.top(), width - indent, 0.5), s.divider);
+            }
+        } else {
+            p.fillRect(QRectF(rect.left(), rect.top(), width, 0.5), s.divider);
+        }
+    }
+}
+
+void paintPlanRow(
+    QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts)
+{
+    p.fillRect(rect, s.background);
+    const double left = rect.left() + s.paddingH;
+    const double right = rect.right() + 1 - s.paddingH;
+    const double line1 = rect.top() + s.paddingV + s.titleLine / 2.0;
+    const double line2 = line1 + s.titleLine / 2.0 + s.secondLine / 2.0;
+    const double line3 = line2 + s.secondLine / 2.0 + s.thirdLine / 2.0;
+    const double mid = rect.top() + rect.height() / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(row.toCome ? s.secondary : s.hint);
+    p.drawEllipse(QRectF(left, mid - 14, 28, 28));
+    const QString number = QString::number(row.planNumber);
+    drawAt(p, texts, Slot::Number, Qt::white, left + 14 - textWidth(texts, Slot::Number, number) / 2, mid,
+        number);
+    const double textLeft = left + 28 + 12;
+    const QColor color = billRowMoneyColor(row.billType, s);
+    const double moneyW = drawRight(p, texts, Slot::Money, color, right, line1, row.moneyText,
+        int(std::clamp(rect.width() * 0.38, 96.0, 180.0)));
+    const double account = drawRight(p, texts, Slot::Subtitle, s.smallBody, right, line2, row.moneyText2,
+        int(std::clamp(rect.width() * 0.38, 96.0, 180.0)));
+    drawAt(p, texts, Slot::Title, s.title.color, textLeft, line1, row.title,
+        std::max(0, int(right - moneyW - 12 - textLeft)));
+    double x = textLeft;
+    if (!row.imageUrl.isEmpty()) {
+        drawThumb(p, s, row.imageUrl, x, line2, 12);
+        x += 14;
+    }
+    drawAt(p, texts, Slot::Subtitle, s.smallBody, x, line2, row.subtitle,
+        std::max(0, int(right - account - 8 - x)));
+    if (!row.tags.isEmpty()) {
+        BillRowData tagsOnly;
+        tagsOnly.tags = row.tags;
+        drawThirdLine(p, tagsOnly, s, texts, textLeft, right, line3);
+    }
+    p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 0.5), s.divider);
+}
+
+void paintImportRow(
+    QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts)
+{
+    drawSurface(p, rect, s.background, s.groupBackground, row.border.value_or(CornerRadii {}));
+    const int pad = row.compact ? 8 : 12;
+    const double left = rect.left() + s.paddingH;
+    const double right = rect.right() + 1 - s.paddingH;
+    const double line1 = rect.top() + pad + s.titleLine / 2.0;
+    const double line2 = rect.top() + pad + s.titleLine + 12;
+    const double line3 = line2 + 12 + s.thirdLine / 2.0;
+    const QColor color = billRowMoneyColor(row.billType, s);
+    drawDot(p, color, left, line1);
+    const double textLeft = left + 5 + 12;
+    const int moneyMax = int(std::clamp(rect.width() * 0.38, 96.0, 180.0));
+    const double moneyW = drawRight(p, texts, Slot::Money, color, right, line1, row.moneyText, moneyMax);
+    const double account
+        = drawRight(p, texts, Slot::Subtitle, s.smallBody, right, line2, row.moneyText2, moneyMax);
+    const double titleW = drawAt(p, texts, Slot::LargeTitle, s.title.color, textLeft, line1, row.title,
+        std::max(0, int(right - moneyW - 12 - textLeft)));
+    if (row.titleStruck)
+        strike(p, s.title.color, textLeft, line1, titleW);
+    double x = textLeft;
+    if (!row.imageUrl.isEmpty()) {
+        drawThumb(p, s, row.imageUrl, x, line2, 22);
+        x += 24;
+    }
+    if (!row.flagLabel.isEmpty())
+        x += drawChip(p, texts, x, line2, row.flagLabel, s.hint, withAlpha(s.hint, 0.15)) + 2;
+    drawAt(p, texts, Slot::Subtitle, s.smallBody, x, line2, row.subtitle,
+        std::max(0, int(right - account - 8 - x)));
+    if (!row.tags.isEmpty()) {
+        BillRowData tagsOnly;
+        tagsOnly.tags = row.tags;
+        drawThirdLine(p, tagsOnly, s, texts, textLeft, right, line3);
+    }
+    p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 0.5), s.divider);
 }
 } // namespace
 
@@ -105,51 +547,22 @@ void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const 
     BillRowTextCache &texts)
 {
     useStyle(texts, style);
-    const QRect inner = rect.adjusted(style.paddingH, 0, -style.paddingH, 0);
-    const double midY = rect.top() + rect.height() / 2.0;
-    if (row.isGroup) {
-        p.fillRect(rect, style.groupBackground);
-        const QStaticText total = texts.text(Slot::GroupTotal, row.groupTotal);
-        const QSizeF totalSize = total.size();
-        draw(p, texts, Slot::GroupTotal, style.groupTotal.color,
-            { inner.right() + 1 - totalSize.width(), midY - totalSize.height() / 2 }, total);
-        const int titleWidth = std::max(0, inner.width() - int(std::ceil(totalSize.width())) - 8);
-        const QStaticText title = texts.text(Slot::GroupTitle, row.groupTitle, titleWidth);
-        draw(p, texts, Slot::GroupTitle, style.groupTitle.color,
-            { double(inner.left()), midY - title.size().height() / 2 }, title);
+    switch (row.isGroup ? BillRowForm::Group : row.form) {
+    case BillRowForm::Empty:
+        return;
+    case BillRowForm::Group:
+        paintGroup(p, rect, row, style, texts);
+        return;
+    case BillRowForm::InstallmentPlan:
+        paintPlanRow(p, rect, row, style, texts);
+        return;
+    case BillRowForm::Import:
+        paintImportRow(p, rect, row, style, texts);
+        return;
+    case BillRowForm::Bill:
+        paintBill(p, rect, row, style, texts);
         return;
     }
-    p.fillRect(rect, style.background);
-    // The round category icon, made once per icon, letter and colours.
-    const QPoint iconAt(inner.left(), rect.top() + (rect.height() - style.iconSize) / 2);
-    IconPixmapCache::Badge badge;
-    badge.path = row.iconPath;
-    badge.letter = row.placeholder;
-    badge.size = style.iconSize;
-    badge.background = style.iconBackground;
-    badge.foreground = style.iconForeground;
-    badge.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawImage(iconAt, IconPixmapCache::instance().badge(badge));
-
-    const int textLeft = iconAt.x() + style.iconSize + style.iconGap;
-    const QStaticText money = texts.text(Slot::Money, row.moneyText);
-    const QSizeF moneySize = money.size();
-    const double moneyLeft = inner.right() + 1 - moneySize.width();
-    draw(p, texts, Slot::Money, billRowMoneyColor(row.billType, style),
-        { moneyLeft, midY - moneySize.height() / 2 }, money);
-
-    const int textWidth = std::max(0, int(std::floor(moneyLeft)) - 8 - textLeft);
-    const bool twoLines = !row.subtitle.isEmpty();
-    const QStaticText title = texts.text(Slot::Title, row.title, textWidth);
-    // With a subtitle the title sits on the line above the middle.
-    const double titleY = twoLines ? midY - title.size().height() : midY - title.size().height() / 2;
-    draw(p, texts, Slot::Title, style.title.color, { double(textLeft), titleY }, title);
-    if (twoLines) {
-        const QStaticText sub = texts.text(Slot::Subtitle, row.subtitle, textWidth);
-        draw(p, texts, Slot::Subtitle, style.subtitle.color, { double(textLeft), midY + 2 }, sub);
-    }
-    if (!row.lastInGroup)
-        p.fillRect(QRectF(textLeft, rect.bottom() + 0.5, inner.right() + 1 - textLeft, 0.5), style.divider);
 }
 
 void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style)
@@ -171,9 +584,11 @@ const BillRowStyle &BillListDelegate::style() const
 
 QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const BillRowStyle &s = style();
-    const bool group = index.data(BillListModel::IsGroupRole).toBool();
-    return { option.rect.width(), group ? s.groupHeight : s.billHeight };
+    const QVariant data = index.data(BillListModel::RowRole);
+    const auto *row = data.metaType() == QMetaType::fromType<BillRowData>()
+        ? static_cast<const BillRowData *>(data.constData())
+        : nullptr;
+    return { option.rect.width(), row ? billRowHeight(*row, style()) : 0 };
 }
 
 void BillListDelegate::paint(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/billlist/bill_list_model.h"
+#include "ui/billlist/bill_row_data.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFont>
@@ -19,7 +20,18 @@ class QPainter;
 // text style) start the cache again, a change of colours does not.
 class BillRowTextCache {
 public:
-    enum Slot { GroupTitle, GroupTotal, Title, Subtitle, Money, SlotCount };
+    enum Slot {
+        GroupTitle,
+        GroupTotal,
+        Title,
+        Subtitle,
+        Money,
+        Label,
+        Caption,
+        Number,
+        LargeTitle,
+        SlotCount
+    };
 
     // The fonts of each slot; texts laid out in other fonts are dropped.
     void setStyles(const std::array<TextStyle, SlotCount> &styles);
@@ -53,27 +65,44 @@ private:
 
 // Sizes and colours of bill rows, resolved against one theme.
 struct BillRowStyle {
-    int groupHeight = 36;
-    int billHeight = 60;
+    int groupHeight = 40; // the strip, under its top margin
+    int billHeight = 64; // a bill row of two lines with type dots
     int paddingH = 16;
-    int iconSize = 36;
-    int iconGap = 12;
-    QColor background;
-    QColor groupBackground;
-    QColor iconBackground;
-    QColor iconForeground;
+    int paddingV = 12; // 10 with category icons
+    int iconSize = 28;
+    int titleLine = 22;
+    int secondLine = 18;
+    int thirdLine = 20;
+    QColor background; // the theme's card colour
+    QColor groupBackground; // around rounded corners and above headers
+    QColor groupCard;
+    QColor groupCardV2;
     QColor divider;
+    QColor hint;
+    QColor error;
+    QColor smallBody;
+    QColor bodyText;
+    QColor secondary;
+    QColor strike; // the line through a reimbursed title
     TextStyle groupTitle;
     TextStyle groupTotal;
     TextStyle title;
     TextStyle subtitle;
     TextStyle money;
+    TextStyle label;
+    TextStyle caption;
+    TextStyle number;
+    TextStyle largeTitle;
     bool dark = false;
 };
 BillRowStyle billRowStyle(const AppTheme &theme);
 
-// The colour of a bill's amount in that style's theme.
+// The colour of a bill's amount, its type dot and icon: the light form of
+// the bill colour, with the user's money-colour switch.
 QColor billRowMoneyColor(int billType, const BillRowStyle &style);
+
+// The height a row takes in that style (0 for an empty one).
+int billRowHeight(const BillRowData &row, const BillRowStyle &style);
 
 // Paints one row from what the model says of it; a test runs it on an image.
 // Texts come laid out from `texts`, the round icon from the icon cache, so a

@@ -6,7 +6,36 @@ BillListModel::BillListModel(std::unique_ptr<BillListCore> list, QObject *parent
     : QAbstractListModel(parent)
     , _list(std::move(list))
 {
+    auto &switches = HomeSwitchProviders::instance();
+    for (SwitchProvider *p : { &switches.billShowIconSwitchProvider, &switches.billFullCategorySwitchProvider,
+             &switches.billRemarkFirstSwitchProvider }) {
+        _watches.push_back(p->watch());
+        connect(p, &SwitchProvider::changed, this, &BillListModel::restyle);
+    }
+    _settings = BillDisplaySettings::current();
     rebuildRows();
+}
+
+void BillListModel::restyle()
+{
+    const BillDisplaySettings now = BillDisplaySettings::current();
+    if (now == _settings)
+        return;
+    _settings = now;
+    // Heights change with the switches: views lay the rows out again.
+    changeAll([] {});
+}
+
+void BillListModel::setRowOptions(BillItemOptions options)
+{
+    _options = std::move(options);
+    changeAll([] {});
+}
+
+void BillListModel::setGroupOptions(BillGroupOptions options)
+{
+    _groupOptions = options;
+    changeAll([] {});
 }
 
 BillListModel::~BillListModel() = default;
@@ -90,26 +119,23 @@ int BillListModel::rowCount(const QModelIndex &parent) const
 BillRowData BillListModel::makeRowData(int row) const
 {
     const BillListRow &r = rowAt(row);
-    BillRowData d;
     const int groupRow = _groupRow[row];
-    if (groupRow >= 0)
-        d.collapsed = _list->isGroupCollapsed(*rowAt(groupRow).group);
+    const bool collapsed = groupRow >= 0 && _list->isGroupCollapsed(*rowAt(groupRow).group);
     if (r.isGroup()) {
-        d.isGroup = true;
-        d.groupTitle = r.group->getTitle();
-        d.groupTotal = r.group->getTotal();
+        BillGroupOptions o = _groupOptions;
+        o.isCollapsed = collapsed;
+        BillRowData d = buildBillGroup(*r.group, o);
+        d.collapsed = collapsed;
         return d;
     }
     const Bill &b = *r.bill;
-    d.billId = b.id;
-    d.billType = b.type;
-    d.title = b.getTitle(b.parentCategory ? b.parentCategory->name.value_or(QString()) : QString());
-    d.subtitle = b.remark && !b.remark->isEmpty() ? *b.remark : b.getDescInfo().value_or(QString());
-    d.moneyText = formatMoney(b.money, b.type);
-    d.iconPath = _icon ? _icon(b) : (b.category ? b.category->icon.value_or(QString()) : QString());
-    d.placeholder = d.title.left(1);
-    d.hasImages = b.hasImages();
+    BillItemOptions o = _options;
+    o.isFirstInGroup = row == groupRow + 1;
+    BillRowData d = makeBillItemRow(row, b, o, _settings);
+    d.collapsed = collapsed;
     d.lastInGroup = row + 1 >= rowCount() || rowAt(row + 1).isGroup();
+    if (_icon)
+        d.iconPath = _icon(shownBill(b));
     return d;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "bean/billlist/abs_range_bill_list.h"
+#include "core/home_page/home_switch_providers.h"
+#include "ui/billlist/bill_item_row.h"
+#include "ui/billlist/bill_row_data.h"
 
 #include <QAbstractListModel>
 #include <QMetaType>
@@ -8,26 +11,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// What one row of a bill list shows, read in one go by the delegate.
-struct BillRowData {
-    bool isGroup = false;
-    // Group headers.
-    QString groupTitle;
-    QString groupTotal;
-    bool collapsed = false;
-    // Bills.
-    qint64 billId = -1;
-    int billType = 0;
-    QString title;
-    QString subtitle;
-    QString moneyText;
-    QString iconPath; // empty: the title's first letter on the circle
-    QString placeholder; // that letter
-    bool hasImages = false;
-    bool lastInGroup = false;
-};
-Q_DECLARE_METATYPE(BillRowData)
 
 // The rows of a grouped bill list (group headers and bills, in list order)
 // as an item model. It owns the list; pages change it through the model so
@@ -60,6 +43,14 @@ public:
 
     const BillListCore &list() const { return *_list; }
     void setIconResolver(IconResolver resolver);
+    // The inputs every bill row of this list is made with (batch form,
+    // dates, look); the group headers follow `groupOptions`.
+    void setRowOptions(BillItemOptions options);
+    const BillItemOptions &rowOptions() const { return _options; }
+    void setGroupOptions(BillGroupOptions options);
+    // The display switches the rows were made with; they follow the
+    // providers while the model lives.
+    const BillDisplaySettings &displaySettings() const { return _settings; }
 
     // The list's own operations, announced to the views.
     void refresh(QList<Bill> bills, bool sortByTimeDesc = true);
@@ -80,6 +71,7 @@ public:
 
 private:
     void rebuildRows();
+    void restyle();
     BillRowData makeRowData(int row) const;
     template<typename F> void changeAll(F &&f);
 
@@ -87,4 +79,8 @@ private:
     std::vector<int> _groupRow;
     std::vector<BillRowData> _rows;
     IconResolver _icon;
+    BillItemOptions _options;
+    BillGroupOptions _groupOptions;
+    BillDisplaySettings _settings;
+    std::vector<std::unique_ptr<SwitchProvider::Watch>> _watches;
 };

@@ -151,7 +151,8 @@ TEST(BillListDelegateTest, PaintsAmountsInTheBillTypesColourAndHeadersOnThePageC
     expense.title = "Food";
     expense.placeholder = "F";
     expense.moneyText = QString(4, QChar(0x2588)); // a short solid bar
-    QImage img(360, style.billHeight, QImage::Format_ARGB32);
+    const int height = billRowHeight(expense, style);
+    QImage img(360, height, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
@@ -166,13 +167,13 @@ TEST(BillListDelegateTest, PaintsAmountsInTheBillTypesColourAndHeadersOnThePageC
     };
     int hits = 0;
     for (int x = 280; x < 344; ++x)
-        for (int y = 10; y < style.billHeight - 10; ++y)
+        for (int y = 4; y < height - 4; ++y)
             hits += near(img.pixelColor(x, y));
     EXPECT_GT(hits, 20);
     // Nothing of it on the left half, where the title is.
     int leftHits = 0;
     for (int x = 60; x < 180; ++x)
-        for (int y = 10; y < style.billHeight - 10; ++y)
+        for (int y = 4; y < height - 4; ++y)
             leftHits += near(img.pixelColor(x, y));
     EXPECT_EQ(leftHits, 0);
     EXPECT_EQ(img.pixelColor(2, 2), style.background);
@@ -180,7 +181,7 @@ TEST(BillListDelegateTest, PaintsAmountsInTheBillTypesColourAndHeadersOnThePageC
     BillRowData header;
     header.isGroup = true;
     header.groupTitle = "Today";
-    QImage h(360, style.groupHeight, QImage::Format_ARGB32);
+    QImage h(360, billRowHeight(header, style), QImage::Format_ARGB32);
     {
         QPainter p(&h);
         paintBillRow(p, h.rect(), header, style);
@@ -194,17 +195,18 @@ QImage paintRows(
     const QAbstractItemModel &m, int width, const std::function<void(QPainter &, QRect, int)> &row)
 {
     const BillRowStyle style = billRowStyle(currentTheme());
+    auto heightOf = [&](int r) {
+        return billRowHeight(m.index(r, 0).data(BillListModel::RowRole).value<BillRowData>(), style);
+    };
     int height = 0;
     for (int r = 0; r < m.rowCount(); ++r)
-        height
-            += m.index(r, 0).data(BillListModel::IsGroupRole).toBool() ? style.groupHeight : style.billHeight;
+        height += heightOf(r);
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     int y = 0;
     for (int r = 0; r < m.rowCount(); ++r) {
-        const int h
-            = m.index(r, 0).data(BillListModel::IsGroupRole).toBool() ? style.groupHeight : style.billHeight;
+        const int h = heightOf(r);
         row(p, QRect(0, y, width, h), r);
         y += h;
     }
@@ -317,8 +319,10 @@ TEST(BillListViewTest, TheRefreshingListShowsTheModelsRowsAndKeepsItsEndRow)
     EXPECT_EQ(rowsModel->kindAt(6), Kind::Spacer);
     // Row heights come from the bill delegate: a header, then a bill.
     const BillRowStyle style = billRowStyle(currentTheme());
-    EXPECT_EQ(view.visualRect(rowsModel->index(0)).height(), style.groupHeight);
-    EXPECT_EQ(view.visualRect(rowsModel->index(1)).height(), style.billHeight);
+    EXPECT_EQ(view.visualRect(rowsModel->index(0)).height(), billRowHeight(m->rowData(0), style));
+    EXPECT_EQ(view.visualRect(rowsModel->index(1)).height(), billRowHeight(m->rowData(1), style));
+    EXPECT_GT(billRowHeight(m->rowData(1), style), billRowHeight(m->rowData(2), style))
+        << "a bill with a remark takes a second line";
     m->refresh({});
     EXPECT_EQ(rowsModel->kindAt(0), Kind::Empty);
 }

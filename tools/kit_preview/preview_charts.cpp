@@ -37,8 +37,8 @@ std::shared_ptr<const TimeGroupList> months(const std::vector<std::pair<double, 
     return groups;
 }
 
-QWidget *timeChart(int type, std::shared_ptr<const TimeGroupList> groups, int mode, std::optional<int> select = {},
-    bool monthly = true, DateFilter filter = DateFilter::newYearFilter(2026))
+QWidget *timeChart(int type, std::shared_ptr<const TimeGroupList> groups, int mode,
+    std::optional<int> select = {}, bool monthly = true, DateFilter filter = DateFilter::newYearFilter(2026))
 {
     scratchStore();
     KV::saveSysInt(QStringLiteral("stat_chart_mode"), mode);
@@ -52,14 +52,15 @@ QWidget *timeChart(int type, std::shared_ptr<const TimeGroupList> groups, int mo
     return chart;
 }
 
-const std::vector<std::pair<double, double>> kYear { { 320, 5000 }, { 1280.5, 5000 }, { 860, 5200 }, { 2400, 0 },
-    { 150, 5000 }, { 0, 0 }, { 990, 6100 }, { 3100, 5000 }, { 450, 5000 }, { 1200, 5400 }, { 700, 5000 },
-    { 2050, 9000 } };
+const std::vector<std::pair<double, double>> kYear { { 320, 5000 }, { 1280.5, 5000 }, { 860, 5200 },
+    { 2400, 0 }, { 150, 5000 }, { 0, 0 }, { 990, 6100 }, { 3100, 5000 }, { 450, 5000 }, { 1200, 5400 },
+    { 700, 5000 }, { 2050, 9000 } };
 
 QWidget *timeCharts()
 {
     DateFilter oneDay;
-    oneDay.setTimeRangeFilter(QDateTime(QDate(2026, 3, 5), QTime()), QDateTime(QDate(2026, 3, 5), QTime(23, 59)));
+    oneDay.setTimeRangeFilter(
+        QDateTime(QDate(2026, 3, 5), QTime(0, 0)), QDateTime(QDate(2026, 3, 5), QTime(23, 59)));
     return previewBoard({
         { "expense, bars, point 3 selected", timeChart(0, months(kYear), 1, 3) },
         { "expense and income, lines", timeChart(-1, months(kYear), 0, 11) },
@@ -82,8 +83,8 @@ QWidget *pie(std::vector<DVPieData> data, double gap = 0.03)
 QWidget *pieCharts()
 {
     std::vector<DVPieData> many;
-    const char *names[] = { "Food", "Rent and utilities", "Transport", "Shopping", "Health", "Gifts", "Travel",
-        "Books", "Pets", "Games", "Coffee" };
+    const char *names[] = { "Food", "Rent and utilities", "Transport", "Shopping", "Health", "Gifts",
+        "Travel", "Books", "Pets", "Games", "Coffee" };
     const double values[] = { 30, 22, 12, 9, 7, 5, 4, 4, 3, 2, 0.5 };
     double total = 0;
     for (double v : values)
@@ -96,8 +97,9 @@ QWidget *pieCharts()
         { "eleven slices", pie(many) },
         { "one slice", pie({ { 120, chartPaletteColor(0, 0), "Food", "100.00%" } }) },
         { "no amount: grey ring", pie({ { 0, QColor(0xEE, 0xEE, 0xEE), "", "" } }, 0) },
-        { "10^9 and a tiny slice", pie({ { 1e9, chartPaletteColor(0, 4), "Mortgage", "99.99%" },
-                                        { 1e5, chartPaletteColor(0, 1), "Coffee", "0.01%" } }) },
+        { "10^9 and a tiny slice",
+            pie({ { 1e9, chartPaletteColor(0, 4), "Mortgage", "99.99%" },
+                { 1e5, chartPaletteColor(0, 1), "Coffee", "0.01%" } }) },
     });
 }
 

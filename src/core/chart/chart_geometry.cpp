@@ -31,7 +31,8 @@ QString yLabelText(double v)
     QString text;
     for (const QChar c : raw) {
         const ushort u = c.unicode();
-        if ((u >= '0' && u <= '9') || u == '.' || u == '-' || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
+        if ((u >= '0' && u <= '9') || u == '.' || u == '-' || (u >= 'a' && u <= 'z')
+            || (u >= 'A' && u <= 'Z'))
             text.append(c);
     }
     const int dot = text.indexOf(QStringLiteral(".0"));
@@ -40,9 +41,15 @@ QString yLabelText(double v)
     return text;
 }
 
-double slotWidth(double plotWidth, int n) { return n > 0 ? (plotWidth - 2 * kInset) / n : 0; }
+double slotWidth(double plotWidth, int n)
+{
+    return n > 0 ? (plotWidth - 2 * kInset) / n : 0;
+}
 
-double pointStep(double plotWidth, int n) { return n < 2 ? 0 : (plotWidth - 2 * kInset) / (n - 1); }
+double pointStep(double plotWidth, int n)
+{
+    return n < 2 ? 0 : (plotWidth - 2 * kInset) / (n - 1);
+}
 
 std::vector<int> xLabelIndices(int n, double slot)
 {

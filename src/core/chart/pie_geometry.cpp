@@ -54,7 +54,10 @@ QString formatPieLabelName(const QString &label)
     return label;
 }
 
-double pieLabelWidthCap(double width) { return std::clamp(0.42 * width, 60.0, 180.0); }
+double pieLabelWidthCap(double width)
+{
+    return std::clamp(0.42 * width, 60.0, 180.0);
+}
 
 namespace {
 double stackPass(std::vector<PieLabelInfo *> &side)
@@ -66,15 +69,14 @@ double stackPass(std::vector<PieLabelInfo *> &side)
     }
     return next;
 }
-}
+} // namespace
 
 void arrangePieSide(std::vector<PieLabelInfo *> &side, double height)
 {
     if (side.empty())
         return;
-    std::stable_sort(side.begin(), side.end(), [](const PieLabelInfo *a, const PieLabelInfo *b) {
-        return a->top < b->top;
-    });
+    std::stable_sort(side.begin(), side.end(),
+        [](const PieLabelInfo *a, const PieLabelInfo *b) { return a->top < b->top; });
     const double next = stackPass(side);
     const double overflow = next - 4 + 6 - height;
     if (overflow > 0) {

@@ -7,24 +7,20 @@
 
 const std::vector<QColor> &expenseChartPalette()
 {
-    static const std::vector<QColor> colors {
-        QColor::fromRgba(0xFFFD663F), QColor::fromRgba(0xFFFDA93D), QColor::fromRgba(0xFF28C384),
-        QColor::fromRgba(0xFF92D66B), QColor::fromRgba(0xFF448AFF), QColor::fromRgba(0xFF03A9F4),
-        QColor::fromRgba(0xFF00BFA5), QColor::fromRgba(0xFF80CBC4), QColor::fromRgba(0xFF8C9EFF),
-        QColor::fromRgba(0xFFB388FF), QColor::fromRgba(0xFFFC65D5)
-    };
+    static const std::vector<QColor> colors { QColor::fromRgba(0xFFFD663F), QColor::fromRgba(0xFFFDA93D),
+        QColor::fromRgba(0xFF28C384), QColor::fromRgba(0xFF92D66B), QColor::fromRgba(0xFF448AFF),
+        QColor::fromRgba(0xFF03A9F4), QColor::fromRgba(0xFF00BFA5), QColor::fromRgba(0xFF80CBC4),
+        QColor::fromRgba(0xFF8C9EFF), QColor::fromRgba(0xFFB388FF), QColor::fromRgba(0xFFFC65D5) };
     return colors;
 }
 
 const std::vector<QColor> &incomeChartPalette()
 {
-    static const std::vector<QColor> colors {
-        QColor::fromRgba(0xFF00C853), QColor::fromRgba(0xFF0091EA), QColor::fromRgba(0xFF00BFA5),
-        QColor::fromRgba(0xFFFF7043), QColor::fromRgba(0xFFFFAB00), QColor::fromRgba(0xFF00B0FF),
-        QColor::fromRgba(0xFF00BFA5), QColor::fromRgba(0xFF42A5F5), QColor::fromRgba(0xFF5C6BC0),
-        QColor::fromRgba(0xFF7E57C2), QColor::fromRgba(0xFFFF80AB), QColor::fromRgba(0xFF8C9EFF),
-        QColor::fromRgba(0xFF607D8B)
-    };
+    static const std::vector<QColor> colors { QColor::fromRgba(0xFF00C853), QColor::fromRgba(0xFF0091EA),
+        QColor::fromRgba(0xFF00BFA5), QColor::fromRgba(0xFFFF7043), QColor::fromRgba(0xFFFFAB00),
+        QColor::fromRgba(0xFF00B0FF), QColor::fromRgba(0xFF00BFA5), QColor::fromRgba(0xFF42A5F5),
+        QColor::fromRgba(0xFF5C6BC0), QColor::fromRgba(0xFF7E57C2), QColor::fromRgba(0xFFFF80AB),
+        QColor::fromRgba(0xFF8C9EFF), QColor::fromRgba(0xFF607D8B) };
     return colors;
 }
 
@@ -48,7 +44,10 @@ double shareFillWidth(double ratio, double width)
     return std::clamp(v * width, 0.0, std::max(width, 0.0));
 }
 
-double shareRatio(double value, double total) { return total > 0 ? value / total : 0; }
+double shareRatio(double value, double total)
+{
+    return total > 0 ? value / total : 0;
+}
 
 int resolveShareShowType(int showType, bool hasExpense, bool hasIncome, std::optional<int> singleCategoryType)
 {
@@ -67,10 +66,13 @@ int resolveShareShowType(int showType, bool hasExpense, bool hasIncome, std::opt
 #include "currency/currency_helper.h"
 #include "utils/date_utils.h"
 
-QString otherCategoryIconUrl() { return ServerHostConfig::getResUrl(QStringLiteral("/cateic_other.png")); }
+QString otherCategoryIconUrl()
+{
+    return ServerHostConfig::getResUrl(QStringLiteral("/cateic_other.png"));
+}
 
-CategoryShareList buildCategoryShareList(const CategoryStatsByType &stats, const StatSet &totals, int showType,
-    const std::optional<Category> &singleCategory)
+CategoryShareList buildCategoryShareList(const CategoryStatsByType &stats, const StatSet &totals,
+    int showType, const std::optional<Category> &singleCategory)
 {
     CategoryShareList out;
     out.kind = resolveShareShowType(showType, stats.contains(0), stats.contains(1),
@@ -96,7 +98,7 @@ CategoryShareList buildCategoryShareList(const CategoryStatsByType &stats, const
         c.color = chartPaletteColor(out.kind, n);
         c.name = s.category && s.category->name ? *s.category->name : QString();
         c.iconUrl = s.category && s.category->icon && !s.category->icon->isEmpty() ? *s.category->icon
-                                                                                    : otherCategoryIconUrl();
+                                                                                   : otherCategoryIconUrl();
         c.withSub = s.hasSubList();
         c.amountText = formatMoney(c.value, -1, sign);
         out.cards.push_back(std::move(c));

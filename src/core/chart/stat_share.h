@@ -21,7 +21,8 @@ double shareRatio(double value, double total);
 
 // The kind a ratio list shows: a single category's type when given, else
 // from the category types present in the period.
-int resolveShareShowType(int showType, bool hasExpense, bool hasIncome, std::optional<int> singleCategoryType);
+int resolveShareShowType(
+    int showType, bool hasExpense, bool hasIncome, std::optional<int> singleCategoryType);
 
 #include "bean/billlist/base_stat.h"
 #include "bean/billlist/ordered_map.h"
@@ -49,8 +50,8 @@ struct CategoryShareList {
 using CategoryStatsByType = OrderedMap<int, OrderedMap<qint64, CategoryStat>>;
 
 // The category cards of a single-statistics period, largest first.
-CategoryShareList buildCategoryShareList(const CategoryStatsByType &stats, const StatSet &totals, int showType,
-    const std::optional<Category> &singleCategory);
+CategoryShareList buildCategoryShareList(const CategoryStatsByType &stats, const StatSet &totals,
+    int showType, const std::optional<Category> &singleCategory);
 // The member cards of a period in their given order for kind `type`.
 std::vector<ShareCard> buildMemberShareCards(const TimeRangeStatistics &statistics, int type);
 // The fixed icon of a category that has none.

@@ -38,14 +38,14 @@ ChartDataPoint createChartPoint(
 }
 
 namespace {
-ChartDataPoint pointFor(const std::shared_ptr<TimeGroupStat> &entry, const QString &key, const QString &label,
-    int billType)
+ChartDataPoint pointFor(
+    const std::shared_ptr<TimeGroupStat> &entry, const QString &key, const QString &label, int billType)
 {
     if (entry)
         return createChartPoint(entry.get(), std::shared_ptr<const TimeGroupStat>(entry), label, billType);
     return createChartPoint(nullptr, key, label, billType);
 }
-}
+} // namespace
 
 std::vector<ChartDataPoint> processMonthlyPoints(const TimeGroupList &groups, int year, int billType)
 {
@@ -61,7 +61,8 @@ std::vector<ChartDataPoint> processMonthlyPoints(const TimeGroupList &groups, in
     for (int m = 1; m <= 12; ++m) {
         const auto it = byMonth.find(m);
         const QString key = QStringLiteral("%1-%2").arg(y).arg(m);
-        points.push_back(pointFor(it == byMonth.end() ? nullptr : it->second, key, QString::number(m), billType));
+        points.push_back(
+            pointFor(it == byMonth.end() ? nullptr : it->second, key, QString::number(m), billType));
     }
     return points;
 }

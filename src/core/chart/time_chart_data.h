@@ -66,4 +66,5 @@ QString chartTypeTitleKey(int billType);
 // The switch's codes, Balance only for monthly charts.
 std::vector<int> chartTypeCodes(bool isMonthly);
 // The type after the caller rebuilt the chart.
-int chartTypeAfterRebuild(int curBillType, bool oldMonthly, bool newMonthly, int oldBillType, int newBillType);
+int chartTypeAfterRebuild(
+    int curBillType, bool oldMonthly, bool newMonthly, int oldBillType, int newBillType);

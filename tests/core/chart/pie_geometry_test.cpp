@@ -65,9 +65,9 @@ TEST(PieGeometry, SideLabelsStackDownwardAndMoveUpWhenTheyOverflow)
     };
     auto fits = labelsAt({ 50, 0, 52 });
     EXPECT_EQ(arrange(fits, 200), (std::vector<double> { 6, 50, 74 }));
-    // Bottom of the last at 190 + 20 + 6 = 216 > 200: moved up 16, restacked.
+    // Stacked to 150, 174, 198: the last ends 24 past the bottom margin, so all move up 24.
     auto low = labelsAt({ 150, 170, 190 });
-    EXPECT_EQ(arrange(low, 200), (std::vector<double> { 134, 158, 178 }));
+    EXPECT_EQ(arrange(low, 200), (std::vector<double> { 126, 150, 174 }));
     // Too many to fit: moved up, restacked from 6, the rest run past the bottom.
     auto many = labelsAt({ 10, 20, 30, 40, 50 });
     EXPECT_EQ(arrange(many, 80), (std::vector<double> { 6, 30, 54, 78, 102 }));

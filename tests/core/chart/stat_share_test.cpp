@@ -34,7 +34,7 @@ QStringList names(const CategoryShareList &list)
         out << c.name;
     return out;
 }
-}
+} // namespace
 
 TEST(StatShare, PercentTextAndBarFill)
 {
@@ -44,8 +44,8 @@ TEST(StatShare, PercentTextAndBarFill)
         double ratio;
         const char *text;
         double fill; // of a bar 200 wide
-    } cases[] = { { 0.1234, "12.34%", 24.68 }, { 1.5, "100.00%", 200 }, { -0.2, "0.00%", 0 }, { 0, "0.00%", 0 },
-        { nan, "0%", 0 }, { inf, "0%", 0 } };
+    } cases[] = { { 0.1234, "12.34%", 24.68 }, { 1.5, "100.00%", 200 }, { -0.2, "0.00%", 0 },
+        { 0, "0.00%", 0 }, { nan, "0%", 0 }, { inf, "0%", 0 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(formatSharePercent(c.ratio), QString::fromLatin1(c.text));

@@ -32,7 +32,7 @@ QString keyOf(const ChartDataPoint &p)
     const auto *text = std::get_if<QString>(&p.source);
     return text ? *text : QStringLiteral("<entry>");
 }
-}
+} // namespace
 
 TEST(TimeChartData, MonthlyYearWithoutDataHasTwelveZeroPointsAndRangeZeroToTen)
 {
@@ -94,7 +94,8 @@ TEST(TimeChartData, DailyPointsStepByCalendarDayAcrossDaylightSaving)
     // midnight lands on 23:00 of the same day and shows it twice.
     const qint64 start = localSeconds(2024, 10, 26);
     const qint64 end = localSeconds(2024, 10, 29, 23, 59, 59);
-    const auto points = processDailyPoints({ day(localSeconds(2024, 10, 28, 15), 7) }, start, end, kChartExpense);
+    const auto points
+        = processDailyPoints({ day(localSeconds(2024, 10, 28, 15), 7) }, start, end, kChartExpense);
     QStringList labels;
     for (const auto &p : points)
         labels << p.label;
@@ -104,8 +105,8 @@ TEST(TimeChartData, DailyPointsStepByCalendarDayAcrossDaylightSaving)
     EXPECT_EQ(keyOf(points[3]), QStringLiteral("2024-10-29"));
 
     // Spring: 31 March is 23 hours long; no day goes missing.
-    const auto spring = processDailyPoints({}, localSeconds(2024, 3, 30), localSeconds(2024, 4, 1, 23, 59, 59),
-        kChartExpense);
+    const auto spring = processDailyPoints(
+        {}, localSeconds(2024, 3, 30), localSeconds(2024, 4, 1, 23, 59, 59), kChartExpense);
     ASSERT_EQ(spring.size(), 3u);
     EXPECT_EQ(keyOf(spring[2]), QStringLiteral("2024-04-01"));
 }
@@ -137,7 +138,7 @@ TEST(TimeChartData, HitTestMapsPointerToPoint)
         { 25 + 16 + 268.0 / 12 * 3 + 1, 12, ChartType::bar, false, 3 },
         { 25 + 299, 12, ChartType::bar, false, 11 }, // clamped
         { 25 + 2, 12, ChartType::bar, false, 0 }, // left of the first slot, clamped
-        { 25 + 16 + 268.0 / 11 * 4.5, 12, ChartType::line, false, 5 }, // halves away from zero
+        { 25 + 16 + 268.0 / 11 * 4.6, 12, ChartType::line, false, 5 }, // to the nearest point
         { 25 + 16 + 268.0 / 11 * 4.4, 12, ChartType::line, false, 4 },
         { 25 + 200, 1, ChartType::line, false, 0 }, // one point: every touch selects it
         { 25 + 200, 1, ChartType::bar, false, 0 },

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 using namespace chartgeo;
 
 namespace {
@@ -42,7 +44,7 @@ QPainterPath barPath(const QRectF &r, bool roundTop, double radius)
         radii.bottomLeft = radii.bottomRight = radius;
     return roundedPath(r, radii);
 }
-}
+} // namespace
 
 ChartPainterLook ChartPainterLook::fromTheme(const AppTheme &theme)
 {
@@ -247,8 +249,8 @@ void ChartPainter::drawTooltip(QPainter &p, int index, double plotW, double h) c
     const double anchor = _curBillType == kChartBoth ? std::max(pt.value, pt.secondValue) : pt.value;
     const QString heading = tooltipHeading(pt);
     const QString amount = _curBillType == kChartBoth
-        ? _look.spendText + QStringLiteral(": ") + formatMoney(pt.value) + QLatin1Char('\n') + _look.incomeText
-            + QStringLiteral(": ") + formatMoney(pt.secondValue)
+        ? _look.spendText + QStringLiteral(": ") + formatMoney(pt.value) + QLatin1Char('\n')
+            + _look.incomeText + QStringLiteral(": ") + formatMoney(pt.secondValue)
         : formatMoney(pt.value);
     const QFont headFont = sizedFont(10);
     const QFont amountFont = sizedFont(11, 700);

@@ -31,8 +31,8 @@ struct ChartPainterLook {
 // the range crosses 0, bars or smooth lines, X labels and the tooltip.
 class ChartPainter {
 public:
-    ChartPainter(ChartPainterLook look, std::vector<ChartDataPoint> points, ChartType chartType, int curBillType,
-        std::optional<int> selectedIndex, double maxY, double minY);
+    ChartPainter(ChartPainterLook look, std::vector<ChartDataPoint> points, ChartType chartType,
+        int curBillType, std::optional<int> selectedIndex, double maxY, double minY);
 
     void paint(QPainter &p, const QSizeF &size) const;
     bool shouldRepaint(const ChartPainter &old) const;
@@ -46,8 +46,8 @@ private:
     void drawGridAndYLabels(QPainter &p, double w, double h) const;
     void drawBars(QPainter &p, double plotW, double h) const;
     void drawLine(QPainter &p, double plotW, double h) const;
-    void drawLineSet(QPainter &p, const std::vector<double> &values, const QColor &color, double plotW,
-        double h) const;
+    void drawLineSet(
+        QPainter &p, const std::vector<double> &values, const QColor &color, double plotW, double h) const;
     void drawXLabels(QPainter &p, double plotW, double h) const;
     void drawTooltip(QPainter &p, int index, double plotW, double h) const;
 

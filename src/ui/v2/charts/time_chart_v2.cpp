@@ -87,7 +87,7 @@ protected:
 private:
     std::function<int()> _mode;
 };
-}
+} // namespace
 
 // The 200-high canvas the painter draws on; presses and drags select points.
 class TimeChartArea : public QWidget {
@@ -113,11 +113,8 @@ protected:
         painter.paint(p, QSizeF(width(), 200));
     }
     void mousePressEvent(QMouseEvent *e) override { select(e); }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if (e->buttons() & Qt::LeftButton)
-            select(e);
-    }
+    // Without mouse tracking, moves arrive only while a button is held.
+    void mouseMoveEvent(QMouseEvent *e) override { select(e); }
 
 private:
     void select(QMouseEvent *e)
@@ -174,13 +171,17 @@ TimeChartV2::TimeChartV2(TimeChartV2Fields fields, QWidget *parent)
     rebuild();
 }
 
-QWidget *TimeChartV2::chartArea() const { return _area; }
+QWidget *TimeChartV2::chartArea() const
+{
+    return _area;
+}
 
 void TimeChartV2::setFields(TimeChartV2Fields fields)
 {
     const bool monthlyChanged = fields.isMonthly != _fields.isMonthly;
     const bool typeChanged = fields.billType != _fields.billType;
-    const bool otherData = fields.timeGroups != _fields.timeGroups || !(fields.dateFilter == _fields.dateFilter);
+    const bool otherData
+        = fields.timeGroups != _fields.timeGroups || !(fields.dateFilter == _fields.dateFilter);
     _curBillType = chartTypeAfterRebuild(
         _curBillType, _fields.isMonthly, fields.isMonthly, _fields.billType, fields.billType);
     _fields = std::move(fields);
@@ -211,10 +212,10 @@ void TimeChartV2::rebuildSwitch()
     const auto codes = chartTypeCodes(_fields.isMonthly);
     QStringList items;
     for (int code : codes) {
-        items << (code == kChartIncome ? S::income()
-                    : code == kChartBalance ? S::balance()
-                    : code == kChartBoth  ? S::all()
-                                          : S::spend());
+        items << (code == kChartIncome  ? S::income()
+                : code == kChartBalance ? S::balance()
+                : code == kChartBoth    ? S::all()
+                                        : S::spend());
     }
     int selected = 0;
     for (int i = 0; i < static_cast<int>(codes.size()); ++i) {
@@ -226,11 +227,14 @@ void TimeChartV2::rebuildSwitch()
         return;
     }
     delete _switch;
-    _switch = new SwitchButton(items, selected, [this](int index) {
-        const auto c = chartTypeCodes(_fields.isMonthly);
-        if (index >= 0 && index < static_cast<int>(c.size()))
-            switchType(c[index]);
-    }, QStringLiteral("time_chart_type"), _switchStrip);
+    _switch = new SwitchButton(
+        items, selected,
+        [this](int index) {
+            const auto c = chartTypeCodes(_fields.isMonthly);
+            if (index >= 0 && index < static_cast<int>(c.size()))
+                switchType(c[index]);
+        },
+        QStringLiteral("time_chart_type"), _switchStrip);
     _switch->setProperty("itemCount", static_cast<int>(items.size()));
     static_cast<QHBoxLayout *>(_switchStrip->layout())->addWidget(_switch, 0, Qt::AlignHCenter);
 }
@@ -303,13 +307,17 @@ void TimeChartV2::updateSelectionFromOffset(QPointF position, double width)
     _area->update();
     const ChartDataPoint &pt = _points[hit.index];
     const QString amount = _curBillType == kChartBoth
-        ? S::spend() + QLatin1Char(' ') + A11ySemantics::spokenMoney(pt.value) + QStringLiteral("，") + S::income()
-            + QLatin1Char(' ') + A11ySemantics::spokenMoney(pt.secondValue)
+        ? S::spend() + QLatin1Char(' ') + A11ySemantics::spokenMoney(pt.value) + QStringLiteral("，")
+            + S::income() + QLatin1Char(' ') + A11ySemantics::spokenMoney(pt.secondValue)
         : A11ySemantics::spokenMoney(pt.value);
-    A11ySemantics::announce(pt.label + QStringLiteral("，") + typeTitle() + QStringLiteral("，") + amount, this);
+    A11ySemantics::announce(
+        pt.label + QStringLiteral("，") + typeTitle() + QStringLiteral("，") + amount, this);
 }
 
-QSize TimeChartV2::sizeHint() const { return QSize(360, QWidget::sizeHint().height()); }
+QSize TimeChartV2::sizeHint() const
+{
+    return QSize(360, QWidget::sizeHint().height());
+}
 
 void TimeChartV2::paintEvent(QPaintEvent *)
 {
@@ -318,4 +326,7 @@ void TimeChartV2::paintEvent(QPaintEvent *)
     paintCardBg(p, QRectF(rect()).adjusted(0, 12, 0, 0), buildCardBg(currentTheme()));
 }
 
-void TimeChartV2::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void TimeChartV2::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}

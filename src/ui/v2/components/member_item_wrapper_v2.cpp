@@ -47,12 +47,16 @@ protected:
         paintCardBg(p, QRectF(rect()).adjusted(0, 12, 0, 0), buildCardBg(currentTheme(), o));
     }
 };
+} // namespace
+
+void MemberItemWrapperV2::setMemberLoaderForTest(MemberLoader loader)
+{
+    memberLoader() = std::move(loader);
 }
 
-void MemberItemWrapperV2::setMemberLoaderForTest(MemberLoader loader) { memberLoader() = std::move(loader); }
-
 MemberItemWrapperV2::MemberItemWrapperV2(std::shared_ptr<const TimeRangeStatistics> statistics,
-    std::function<void(const MemberStat &, int)> onMemberTap, QPointer<BookFilter> bookFilter, QWidget *parent)
+    std::function<void(const MemberStat &, int)> onMemberTap, QPointer<BookFilter> bookFilter,
+    QWidget *parent)
     : QWidget(parent)
     , _statistics(std::move(statistics))
     , _onMemberTap(std::move(onMemberTap))
@@ -75,7 +79,8 @@ MemberItemWrapperV2::MemberItemWrapperV2(std::shared_ptr<const TimeRangeStatisti
     _cardsBox->setContentsMargins(12, 0, 12, 0);
     column->addLayout(_cardsBox);
     column->addSpacing(16);
-    _switch = new SwitchButton({ S::spend(), S::income() }, 0, [this](int index) { onSwitchType(index == 0 ? 0 : 1); },
+    _switch = new SwitchButton(
+        { S::spend(), S::income() }, 0, [this](int index) { onSwitchType(index == 0 ? 0 : 1); },
         QStringLiteral("member_stat_type"), frame);
     column->addWidget(_switch, 0, Qt::AlignHCenter);
     rebuildCards();
@@ -94,7 +99,10 @@ MemberItemWrapperV2::MemberItemWrapperV2(std::shared_ptr<const TimeRangeStatisti
     }
 }
 
-MemberItemWrapperV2::~MemberItemWrapperV2() { disconnect(_bookFilterSubscription); }
+MemberItemWrapperV2::~MemberItemWrapperV2()
+{
+    disconnect(_bookFilterSubscription);
+}
 
 void MemberItemWrapperV2::onSwitchType(int type)
 {
@@ -107,7 +115,7 @@ void MemberItemWrapperV2::rebuildCards()
     _switch->setSelectedIndex(_type != 0 ? 1 : 0);
     delete _grid;
     _cardWidgets.clear();
-    static const TimeRangeStatistics none;
+    static const TimeRangeStatistics none {};
     QList<QWidget *> widgets;
     for (const ShareCard &c : buildMemberShareCards(_statistics ? *_statistics : none, _type)) {
         const MemberStat member = *c.member;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bean/billlist/time_range_statistics.h"
 #include "bean/book.h"
 #include "bean/book_member.h"
-#include "bean/billlist/time_range_statistics.h"
 #include "bean/filter/book_filter.h"
 #include "core/chart/stat_share.h"
 

@@ -24,9 +24,12 @@ void paintWhiteIcon(QPainter &p, const QRectF &box, const QString &url)
     }
     p.drawImage(box, img);
 }
-}
+} // namespace
 
-QString avatarLetter(const QString &userName) { return graphemePrefix(userName, 1); }
+QString avatarLetter(const QString &userName)
+{
+    return graphemePrefix(userName, 1);
+}
 
 StatPropIconPainter categoryIconPainter(const QString &iconUrl, const QColor &color, bool withSub)
 {

@@ -38,7 +38,8 @@ SingleStatCategoryRatioListV2::SingleStatCategoryRatioListV2(const CategoryStats
     column->addWidget(buildShareCardGrid(widgets, this));
     if (_list.showSwitch) {
         column->addSpacing(12);
-        _switch = new SwitchButton({ S::spend(), S::income() }, _list.kind != 0 ? 1 : 0,
+        _switch = new SwitchButton(
+            { S::spend(), S::income() }, _list.kind != 0 ? 1 : 0,
             [onShowTypeChanged](int index) {
                 if (onShowTypeChanged)
                     onShowTypeChanged(index == 0 ? 0 : 1);

@@ -17,8 +17,8 @@ class SingleStatCategoryRatioListV2 : public QWidget {
     Q_OBJECT
 public:
     // `singleCategory`: the category of a category filter's page, if any.
-    SingleStatCategoryRatioListV2(const CategoryStatsByType &categoryStats, const StatSet &totals, int showType,
-        std::optional<Category> singleCategory, std::function<void(int)> onShowTypeChanged,
+    SingleStatCategoryRatioListV2(const CategoryStatsByType &categoryStats, const StatSet &totals,
+        int showType, std::optional<Category> singleCategory, std::function<void(int)> onShowTypeChanged,
         QWidget *parent = nullptr);
 
     const CategoryShareList &list() const { return _list; }

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 StatPropItemLook StatPropItemLook::fromTheme(const AppTheme &theme, const QColor &color)
 {
     StatPropItemLook look;
@@ -25,8 +27,8 @@ StatPropItemLook StatPropItemLook::fromTheme(const AppTheme &theme, const QColor
     return look;
 }
 
-void paintPropBar(QPainter &p, const QRectF &rect, const QColor &color, double ratio, const QString &percentText,
-    const TextStyle &textStyle)
+void paintPropBar(QPainter &p, const QRectF &rect, const QColor &color, double ratio,
+    const QString &percentText, const TextStyle &textStyle)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -41,7 +43,8 @@ void paintPropBar(QPainter &p, const QRectF &rect, const QColor &color, double r
     p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setFont(textStyle.font());
     p.setPen(textStyle.color);
-    p.drawText(rect.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, percentText);
+    p.drawText(
+        rect.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, percentText);
     p.restore();
 }
 
@@ -111,14 +114,24 @@ StatPropItemV2::StatPropItemV2(StatPropItemV2Options options, QWidget *parent)
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
-QString StatPropItemV2::percentText() const { return formatSharePercent(_options.ratio); }
+QString StatPropItemV2::percentText() const
+{
+    return formatSharePercent(_options.ratio);
+}
 
-QSize StatPropItemV2::sizeHint() const { return QSize(160, static_cast<int>(kStatPropItemHeight)); }
+QSize StatPropItemV2::sizeHint() const
+{
+    return QSize(160, static_cast<int>(kStatPropItemHeight));
+}
 
-QSize StatPropItemV2::minimumSizeHint() const { return QSize(80, static_cast<int>(kStatPropItemHeight)); }
+QSize StatPropItemV2::minimumSizeHint() const
+{
+    return QSize(80, static_cast<int>(kStatPropItemHeight));
+}
 
 void StatPropItemV2::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintStatPropItem(p, StatPropItemLook::fromTheme(currentTheme(), _options.color), QRectF(rect()), _options);
+    paintStatPropItem(
+        p, StatPropItemLook::fromTheme(currentTheme(), _options.color), QRectF(rect()), _options);
 }

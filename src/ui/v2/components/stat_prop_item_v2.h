@@ -41,8 +41,8 @@ inline constexpr double kStatPropItemHeight = 12 + 34 + 8 + 1 + 8 + 36 + 8;
 void paintStatPropItem(
     QPainter &p, const StatPropItemLook &look, const QRectF &rect, const StatPropItemV2Options &options);
 // The share bar alone: outline, tinted fill of the share and the percentage.
-void paintPropBar(QPainter &p, const QRectF &rect, const QColor &color, double ratio, const QString &percentText,
-    const TextStyle &textStyle);
+void paintPropBar(QPainter &p, const QRectF &rect, const QColor &color, double ratio,
+    const QString &percentText, const TextStyle &textStyle);
 
 // One proportion card of the category list and the member card.
 class StatPropItemV2 : public DVTappable {

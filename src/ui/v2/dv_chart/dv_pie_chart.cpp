@@ -7,13 +7,17 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 constexpr double kPi = std::numbers::pi;
 
-QPointF polar(QPointF c, double r, double a) { return c + QPointF(r * std::cos(a), r * std::sin(a)); }
+QPointF polar(QPointF c, double r, double a)
+{
+    return c + QPointF(r * std::cos(a), r * std::sin(a));
+}
 
 // Qt's arcs turn counter-clockwise in degrees with y up; ours clockwise with y down.
 void arc(QPainterPath &path, QPointF c, double r, double start, double sweep)
@@ -36,7 +40,7 @@ std::vector<double> valuesOf(const std::vector<DVPieData> &data)
         v.push_back(d.value);
     return v;
 }
-}
+} // namespace
 
 QPainterPath buildRoundedSectorPath(
     QPointF c, double a0, double a1, double ri, double ro, double cornerRadius)
@@ -193,7 +197,10 @@ double DVPieChart::ringRadius() const
     return std::min(width(), height()) / 2.0 * _options.radiusFactor;
 }
 
-double DVPieChart::labelRadius() const { return ringRadius() + _options.strokeWidth / 2 + 15; }
+double DVPieChart::labelRadius() const
+{
+    return ringRadius() + _options.strokeWidth / 2 + 15;
+}
 
 std::vector<PieLabelInfo> DVPieChart::labels() const
 {

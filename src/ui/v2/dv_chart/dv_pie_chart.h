@@ -29,9 +29,8 @@ struct DVPieOptions {
 
 // The closed outline of one ring sector with rounded corners (angles in
 // radians, clockwise on screen from the positive x axis).
-QPainterPath buildRoundedSectorPath(
-    QPointF center, double startAngle, double endAngle, double innerRadius, double outerRadius,
-    double cornerRadius);
+QPainterPath buildRoundedSectorPath(QPointF center, double startAngle, double endAngle, double innerRadius,
+    double outerRadius, double cornerRadius);
 
 // Paints the ring centred in `size` with the centre-line radius `radius`.
 void paintPieRing(QPainter &p, const QSizeF &size, const std::vector<DVPieData> &data, double strokeWidth,
@@ -42,8 +41,8 @@ void paintPieRing(QPainter &p, const QSizeF &size, const std::vector<DVPieData> 
 std::vector<PieLabelInfo> buildPieLabels(
     const std::vector<DVPieData> &data, double w, double h, double labelRadius, const QFont &font);
 QFont pieLabelFont(const AppTheme &theme);
-void paintPieLabels(QPainter &p, const std::vector<PieLabelInfo> &labels, double w, const QFont &font,
-    const QColor &color);
+void paintPieLabels(
+    QPainter &p, const std::vector<PieLabelInfo> &labels, double w, const QFont &font, const QColor &color);
 
 // The ring-shaped share chart of the second-generation design.
 class DVPieChart : public QWidget {

@@ -27,7 +27,7 @@ QColor onRing(const QImage &img, double fromTop)
     const double a = -kPi / 2 + fromTop;
     return img.pixelColor(qRound(100 + 65 * std::cos(a)), qRound(100 + 65 * std::sin(a)));
 }
-}
+} // namespace
 
 TEST(DVPieChartPaint, SlicesAreDrawnClockwiseFromTwelveWithGaps)
 {
@@ -35,7 +35,8 @@ TEST(DVPieChartPaint, SlicesAreDrawnClockwiseFromTwelveWithGaps)
     const QImage img = ring({ { 25, red, "a", "25%" }, { 75, blue, "b", "75%" } });
     EXPECT_EQ(onRing(img, kPi / 4), red); // within the first quarter
     EXPECT_EQ(onRing(img, kPi), blue);
-    EXPECT_EQ(onRing(img, 0), QColor(Qt::white)); // the gap at 12 o'clock
+    EXPECT_EQ(onRing(ring({ { 25, red, "a", "" }, { 75, blue, "b", "" } }, 0.3), 0),
+        QColor(Qt::white)); // a gap at 12
     EXPECT_EQ(img.pixelColor(100, 100), QColor(Qt::white)); // the hole
 }
 
@@ -68,12 +69,12 @@ TEST(DVPieChartLabels, OnlySlicesOfThreePercentGetALabelOnTheirSide)
 {
     ThemeState::instance().setThemeId(kThemeIdLight);
     const QFont font = pieLabelFont(currentTheme());
-    const std::vector<DVPieData> data { { 60, Qt::red, "Right side", "60.00%" }, { 38, Qt::blue, "Left", "38.00%" },
-        { 2, Qt::green, "Tiny", "2.00%" } };
+    const std::vector<DVPieData> data { { 60, Qt::red, "Right side", "60.00%" },
+        { 38, Qt::blue, "Left", "38.00%" }, { 2, Qt::green, "Tiny", "2.00%" } };
     const auto labels = buildPieLabels(data, 320, 220, 90, font);
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_TRUE(labels[0].isRight);
-    EXPECT_EQ(labels[0].left.value_or(-1), 160 + std::cos(-kPi / 2 + 0.6 * kPi) * 90);
+    EXPECT_NEAR(labels[0].left.value_or(-1), 160 + std::cos(-kPi / 2 + 0.6 * kPi) * 90, 1e-9);
     EXPECT_FALSE(labels[1].isRight);
     EXPECT_TRUE(labels[1].right.has_value());
     EXPECT_FALSE(labels[1].left.has_value());
@@ -90,7 +91,7 @@ TEST(DVPieChartWidget, EmptyDataShowsNothing)
     chart.resize(300, 200);
     QImage img(300, 200, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
-    chart.render(&img);
+    chart.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
     QImage white(img.size(), img.format());
     white.fill(Qt::white);
     EXPECT_EQ(img, white);

@@ -80,8 +80,9 @@ TEST_F(TimeChartV2Test, BalanceTurnsToExpenseWhenTheCallerSwitchesToDaily)
     tap(c->typeSwitch()->segment(2));
     EXPECT_EQ(c->curBillType(), kChartBalance);
     EXPECT_EQ(c->range(), (ChartRange { -70, 170 }));
-    EXPECT_EQ(c->summaryLabel(), S::a11y_stat_chart_summary(
-        S::stat_title_month() + QStringLiteral("，") + S::balance(), A11ySemantics::spokenMoney(100)));
+    EXPECT_EQ(c->summaryLabel(),
+        S::a11y_stat_chart_summary(
+            S::stat_title_month() + QStringLiteral("，") + S::balance(), A11ySemantics::spokenMoney(100)));
     c->setFields({ 0, DateFilter::newMonthFilter(2026, 2), nullptr, nullptr, false });
     EXPECT_EQ(c->curBillType(), kChartExpense);
     EXPECT_EQ(c->points().size(), 28u);
@@ -166,11 +167,12 @@ std::vector<ChartDataPoint> values(std::vector<double> v)
         out.push_back({ QString::number(i + 1), v[i], 0, QString() });
     return out;
 }
-}
+} // namespace
 
 TEST(ChartPainterPaint, BalanceBelowZeroDrawsTheZeroLineAndNoBottomAxis)
 {
-    const ChartPainter painter(testLook(), values({ -50, 150 }), ChartType::bar, kChartBalance, std::nullopt, 170, -70);
+    const ChartPainter painter(
+        testLook(), values({ -50, 150 }), ChartType::bar, kChartBalance, std::nullopt, 170, -70);
     const QImage img = paintChart(painter);
     // Plot 300 wide, height 180; zero at 180 - 70/240*180 = 127.5.
     const int zeroY = 127;

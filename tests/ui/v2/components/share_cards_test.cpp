@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <map>
+
 TEST(PropBarPaint, FillFollowsTheClampedRatio)
 {
     const QColor color(255, 0, 0);
@@ -52,8 +54,18 @@ StatSet amounts(double spend, double income)
     return s;
 }
 
-Book book(qint64 id) { return Book(id, QStringLiteral("me")); }
+Book book(qint64 id)
+{
+    return Book(id, QStringLiteral("me"));
 }
+
+// The members arrive when the gate's name is set.
+QCoro::Task<std::vector<BookMember>> gatedMembers(QObject *gate, std::vector<BookMember> members)
+{
+    co_await qCoro(gate, &QObject::objectNameChanged);
+    co_return members;
+}
+} // namespace
 
 TEST_F(ShareCardsTest, RatioListShowsTheSwitchOnlyWithBothKindsAndReportsTheChoice)
 {
@@ -76,7 +88,8 @@ TEST_F(ShareCardsTest, RatioListShowsTheSwitchOnlyWithBothKindsAndReportsTheChoi
     income.insert(2, ss);
     stats.insert(1, income);
     std::vector<int> reported;
-    SingleStatCategoryRatioListV2 both(stats, amounts(30, 10), 1, std::nullopt, [&](int t) { reported.push_back(t); });
+    SingleStatCategoryRatioListV2 both(
+        stats, amounts(30, 10), 1, std::nullopt, [&](int t) { reported.push_back(t); });
     ASSERT_NE(both.typeSwitch(), nullptr);
     EXPECT_EQ(both.typeSwitch()->selectedIndex(), 1);
     both.typeSwitch()->handleTap(0);
@@ -100,8 +113,8 @@ TEST_F(ShareCardsTest, MemberTapReportsTheShownKindAndIncomeUsesItsPalette)
     b.statSet = amounts(0, 0);
     statistics->memberStats = std::vector<MemberStat> { a, b };
     std::vector<std::pair<QString, int>> taps;
-    MemberItemWrapperV2 card(statistics, [&](const MemberStat &m, int t) { taps.emplace_back(*m.userid, t); },
-        nullptr);
+    MemberItemWrapperV2 card(
+        statistics, [&](const MemberStat &m, int t) { taps.emplace_back(*m.userid, t); }, nullptr);
     card.resize(360, card.sizeHint().height());
     card.show();
     ASSERT_EQ(card.cards().size(), 2);
@@ -111,6 +124,7 @@ TEST_F(ShareCardsTest, MemberTapReportsTheShownKindAndIncomeUsesItsPalette)
     ASSERT_EQ(card.cards().size(), 2);
     EXPECT_EQ(card.cards()[1]->options().color, chartPaletteColor(1, 1));
     EXPECT_EQ(card.cards()[1]->options().ratio, 0);
+    pumpEvents(5);
     tap(card.cards()[0]);
     ASSERT_EQ(taps.size(), 1u);
     EXPECT_EQ(taps[0], (std::pair<QString, int> { QStringLiteral("u1"), 1 }));
@@ -118,18 +132,19 @@ TEST_F(ShareCardsTest, MemberTapReportsTheShownKindAndIncomeUsesItsPalette)
 
 TEST_F(ShareCardsTest, LatestAvatarLoadWinsEvenWhenAnOlderOneFinishesLast)
 {
-    // Each book's members arrive when its gate object is destroyed.
     std::map<qint64, QObject *> gates;
     std::map<qint64, std::vector<BookMember>> members {
-        { 1, { BookMember(1, QStringLiteral("Ann"), QStringLiteral("u1"), QStringLiteral("http://a/old.png")) } },
-        { 2, { BookMember(2, QStringLiteral("Ann"), QStringLiteral("u1"), QStringLiteral("http://a/new.png")) } },
+        { 1,
+            { BookMember(
+                1, QStringLiteral("Ann"), QStringLiteral("u1"), QStringLiteral("http://a/old.png")) } },
+        { 2,
+            { BookMember(
+                2, QStringLiteral("Ann"), QStringLiteral("u1"), QStringLiteral("http://a/new.png")) } },
     };
-    MemberItemWrapperV2::setMemberLoaderForTest([&](Book b) -> QCoro::Task<std::vector<BookMember>> {
-        const qint64 id = b.bookId;
+    MemberItemWrapperV2::setMemberLoaderForTest([&](Book b) {
         auto *gate = new QObject();
-        gates[id] = gate;
-        co_await qCoro(gate, &QObject::destroyed);
-        co_return members[id];
+        gates[b.bookId] = gate;
+        return gatedMembers(gate, members[b.bookId]);
     });
     auto statistics = std::make_shared<TimeRangeStatistics>();
     MemberStat a;
@@ -141,9 +156,13 @@ TEST_F(ShareCardsTest, LatestAvatarLoadWinsEvenWhenAnOlderOneFinishesLast)
     ASSERT_TRUE(gates.count(1));
     books.singleSelect(book(2));
     ASSERT_TRUE(gates.count(2));
-    delete gates[2]; // the newer load finishes first
+    gates[2]->setObjectName(QStringLiteral("open")); // the newer load finishes first
+    pumpEvents(5);
     EXPECT_EQ(card.avatars().value(QStringLiteral("u1")), QStringLiteral("http://a/new.png"));
-    delete gates[1];
+    gates[1]->setObjectName(QStringLiteral("open"));
+    pumpEvents(5);
     EXPECT_EQ(card.avatars().value(QStringLiteral("u1")), QStringLiteral("http://a/new.png"));
     MemberItemWrapperV2::setMemberLoaderForTest({});
+    for (auto &[id, gate] : gates)
+        delete gate;
 }

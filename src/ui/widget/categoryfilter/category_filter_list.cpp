@@ -306,7 +306,7 @@ void CategoryFilterDelegate::paint(
 {
     using M = CategoryFilterRowMetrics;
     using Kind = CategoryFilterTreeModel::RowKind;
-    const auto *model = qobject_cast<const CategoryFilterTreeModel *>(index.model());
+    const auto *model = dynamic_cast<const CategoryFilterTreeModel *>(index.model());
     if (!model)
         return;
     const AppTheme &theme = currentTheme();

@@ -180,7 +180,7 @@ IconListPage::IconListPage(std::optional<QString> icon, OnSelect onSelect, QWidg
     _grid->setUniformItemSizes(true);
     _grid->setFrameShape(QFrame::NoFrame);
     _grid->setSelectionMode(QAbstractItemView::NoSelection);
-    _grid->setViewportMargins(0, 12, 0, 0);
+    _grid->setContentsMargins(0, 12, 0, 0);
     _grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _grid->setModel(_gridModel);
     _grid->setItemDelegate(new IconCellDelegate(getCategoryIconSize(), _grid));

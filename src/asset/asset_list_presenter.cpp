@@ -3,29 +3,18 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
+#include "currency/currency_convertor.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
-#include "database/currency_dao.h"
 
 #include <QPointer>
 #include <QSet>
 
-QCoro::Task<std::shared_ptr<const CurrencyRates>> AssetListPresenter::loadRates(std::vector<Asset> accounts)
+QCoro::Task<std::shared_ptr<const CurrencyPriceMap>> AssetListPresenter::loadRates(
+    std::vector<Asset> accounts)
 {
-    const QString base = SessionContext::instance().baseCurrency();
-    QStringList codes { base };
-    for (const Asset &a : accounts) {
-        const QString code = a.currency.value_or(QString());
-        if (!code.isEmpty() && !codes.contains(code))
-            codes << code;
-    }
-    PriceMapRates::PriceMap map;
-    CurrencyDao dao;
-    for (const QString &code : codes) {
-        std::optional<Currency> c = co_await dao.findById(QVariant(code));
-        map.insert(code, std::move(c));
-    }
-    co_return std::make_shared<PriceMapRates>(std::move(map), base);
+    CurrencyPriceMap map = co_await CurrencyConvertor::loadCurrencyMap(std::move(accounts));
+    co_return std::make_shared<const CurrencyPriceMap>(std::move(map));
 }
 
 QCoro::Task<Result<AssetListData>> AssetListPresenter::loadLocal()

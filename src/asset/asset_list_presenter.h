@@ -1,9 +1,9 @@
 #pragma once
 
-#include "asset/currency_rates.h"
 #include "bean/asset.h"
 #include "bean/asset_group.h"
 #include "core/presenter/presenter.h"
+#include "currency/currency_price_map.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +13,7 @@
 struct AssetListData {
     std::vector<Asset> accounts;
     std::vector<AssetGroup> groups;
-    std::shared_ptr<const CurrencyRates> rates;
+    std::shared_ptr<const CurrencyPriceMap> rates;
 };
 
 // Loads the account list from the local tables and from the server.
@@ -32,5 +32,5 @@ public:
     QCoro::Task<Done> toggleVisible(Asset account);
 
     // The price records of the accounts' currencies and the base currency.
-    static QCoro::Task<std::shared_ptr<const CurrencyRates>> loadRates(std::vector<Asset> accounts);
+    static QCoro::Task<std::shared_ptr<const CurrencyPriceMap>> loadRates(std::vector<Asset> accounts);
 };

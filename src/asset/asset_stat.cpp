@@ -3,6 +3,7 @@
 #include "bean/asset_type.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
+#include "currency/currency_convertor.h"
 #include "utils/decimal.h"
 
 #include <QHash>
@@ -19,9 +20,13 @@ void AssetCurrencySet::record(const QString &currency, double amount)
         it.value() = Decimal::add(amount, it.value());
 }
 
-double AssetCurrencySet::getMoneyInBase(const CurrencyRates *rates) const
+double AssetCurrencySet::getMoneyInBase(const CurrencyPriceMap *rates) const
 {
-    return convertMoneyToBase(moneyMap, rates);
+    CurrencyMoneyMap money;
+    money.reserve(moneyMap.size());
+    for (auto it = moneyMap.cbegin(); it != moneyMap.cend(); ++it)
+        money.emplace_back(it.key(), it.value());
+    return CurrencyConvertor::convertMoneyToBase(rates, money);
 }
 
 QString AssetItem::getName() const
@@ -47,7 +52,7 @@ QString AssetStat::groupVisibleKey(const QString &groupId)
 
 QString AssetStat::baseCurrency() const
 {
-    return priceMap ? priceMap->baseCurrency() : SessionContext::instance().baseCurrency();
+    return SessionContext::instance().baseCurrency();
 }
 
 QString AssetStat::currencyOf(const Asset &asset) const
@@ -285,7 +290,7 @@ void AssetStat::typePass(std::vector<std::shared_ptr<Asset>> accounts, int statu
 }
 
 void AssetStat::processSharedLimit(
-    const std::vector<std::shared_ptr<Asset>> &cards, const CurrencyRates *rates)
+    const std::vector<std::shared_ptr<Asset>> &cards, const CurrencyPriceMap *rates)
 {
     QHash<qint64, std::shared_ptr<Asset>> byId;
     for (const auto &c : cards)
@@ -294,7 +299,7 @@ void AssetStat::processSharedLimit(
     QHash<qint64, double> totals;
     QSet<qint64> sharedIds;
     std::vector<std::shared_ptr<Asset>> sharers;
-    const QString base = rates ? rates->baseCurrency() : SessionContext::instance().baseCurrency();
+    const QString base = SessionContext::instance().baseCurrency();
     auto codeOf = [&](const Asset &a) {
         const QString code = a.currency.value_or(QString());
         return code.isEmpty() ? base : code;
@@ -316,14 +321,15 @@ void AssetStat::processSharedLimit(
             key = *shareId;
             owner = byId.value(key);
         }
-        if (owner && rates && !rates->codes().isEmpty()) {
+        if (owner && rates && !rates->empty()) {
             const QString from = codeOf(*card);
             const QString to = codeOf(*owner);
-            const std::optional<double> fromPrice = rates->basePrice(from);
-            const std::optional<double> toPrice = rates->basePrice(to);
+            const std::optional<Currency> fromRow = rates->row(from);
+            const std::optional<Currency> toRow = rates->row(to);
             // Without both prices the amount stays as it is.
-            if (from != to && fromPrice && toPrice && *fromPrice > 0 && *toPrice > 0)
-                m = fixedN(m * (*fromPrice / *toPrice), 2);
+            if (from != to && fromRow && toRow && CurrencyConvertor::usablePrice(fromRow->baseprice)
+                && CurrencyConvertor::usablePrice(toRow->baseprice))
+                m = fixedN(m * (fromRow->baseprice / toRow->baseprice), 2);
         }
         totals[key] = fixedN(totals.value(key, 0) + m, 2);
         sharedIds.insert(key);
@@ -430,10 +436,14 @@ double AssetStat::getLeft() const
 
 bool AssetStat::hasMultipleCurrency() const
 {
-    return priceMap && priceMap->hasOtherCurrency();
+    if (!priceMap)
+        return false;
+    const QString base = SessionContext::instance().baseCurrency();
+    const QStringList codes = priceMap->keys();
+    return std::any_of(codes.cbegin(), codes.cend(), [&](const QString &code) { return code != base; });
 }
 
 bool AssetStat::needConvertCurrency() const
 {
-    return priceMap && priceMap->needConvert();
+    return CurrencyConvertor::needConvert(priceMap.get());
 }

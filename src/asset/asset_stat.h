@@ -1,8 +1,8 @@
 #pragma once
 
-#include "asset/currency_rates.h"
 #include "bean/asset.h"
 #include "bean/asset_group.h"
+#include "currency/currency_price_map.h"
 
 #include <QMap>
 #include <QString>
@@ -18,7 +18,7 @@ public:
     QMap<QString, double> moneyMap;
 
     void record(const QString &currency, double amount);
-    double getMoneyInBase(const CurrencyRates *rates) const;
+    double getMoneyInBase(const CurrencyPriceMap *rates) const;
     bool isEmpty() const { return moneyMap.isEmpty(); }
 };
 
@@ -50,7 +50,7 @@ struct AssetItem {
 // (or no longer) known is listed and counted with the ungrouped accounts.
 struct AssetStatOptions {
     std::vector<AssetGroup> customGroups {};
-    std::shared_ptr<const CurrencyRates> priceMap {};
+    std::shared_ptr<const CurrencyPriceMap> priceMap {};
     bool sortByType = true;
     // A strict "less than" over the ungrouped accounts.
     std::function<bool(const Asset &, const Asset &)> sortCallback {};
@@ -75,7 +75,7 @@ public:
 
     std::vector<std::shared_ptr<Asset>> assetList; // accounts that became rows, in row order
     std::vector<AssetItem> itemList;
-    std::shared_ptr<const CurrencyRates> priceMap;
+    std::shared_ptr<const CurrencyPriceMap> priceMap;
     std::vector<AssetGroup> customGroups;
     QMap<QString, AssetCurrencySet> groupSets;
     QMap<QString, bool> groupCollapsed;
@@ -101,13 +101,13 @@ public:
     double getLeft() const;
     bool hasMultipleCurrency() const;
     bool needConvertCurrency() const;
-    // The base currency of the rates, else of the session.
+    // The session's base currency.
     QString baseCurrency() const;
     // The account's currency, the base one when empty.
     QString currencyOf(const Asset &asset) const;
 
     static void processSharedLimit(
-        const std::vector<std::shared_ptr<Asset>> &cards, const CurrencyRates *rates);
+        const std::vector<std::shared_ptr<Asset>> &cards, const CurrencyPriceMap *rates);
 
     static QString typeVisibleKey(int type);
     static QString groupVisibleKey(const QString &groupId);

@@ -12,10 +12,45 @@ Json keyReply(const QString &key, const QByteArray &bytes)
 } // namespace
 
 StoragePeer::StoragePeer(StandInServer &server, QString token)
-    : _token(std::move(token))
 {
+    _tokens.insert(token);
     server.route("/", [this](const PeerRequest &r) { return handleForm(r); });
     server.routePrefix("/buckets/", [this](const PeerRequest &r) { return handleParts(r); });
+}
+
+void StoragePeer::acceptToken(const QString &token)
+{
+    QMutexLocker lock(&_mutex);
+    _tokens.insert(token);
+}
+
+void StoragePeer::revokeToken(const QString &token)
+{
+    QMutexLocker lock(&_mutex);
+    _tokens.remove(token);
+}
+
+bool StoragePeer::accepts(const QString &token)
+{
+    QMutexLocker lock(&_mutex);
+    if (_tokens.contains(token))
+        return true;
+    ++_refusals;
+    return false;
+}
+
+int StoragePeer::refusals() const
+{
+    QMutexLocker lock(&_mutex);
+    return _refusals;
+}
+
+QStringList StoragePeer::objectKeys() const
+{
+    QMutexLocker lock(&_mutex);
+    QStringList keys = _objects.keys();
+    keys.sort();
+    return keys;
 }
 
 QByteArray StoragePeer::object(const QString &key) const
@@ -51,7 +86,7 @@ PeerResponse StoragePeer::handleForm(const PeerRequest &r)
             haveFile = true;
         }
     }
-    if (token != _token)
+    if (!accepts(token))
         return PeerResponse::json({ { "error", "bad token" } }, 401);
     if (!haveFile)
         return PeerResponse::json({ { "error", "file is missing" } }, 400);
@@ -62,7 +97,8 @@ PeerResponse StoragePeer::handleForm(const PeerRequest &r)
 
 PeerResponse StoragePeer::handleParts(const PeerRequest &r)
 {
-    if (r.header("Authorization") != "UpToken " + _token.toUtf8())
+    const QByteArray auth = r.header("Authorization");
+    if (!auth.startsWith("UpToken ") || !accepts(QString::fromUtf8(auth.mid(8))))
         return PeerResponse::json({ { "error", "bad token" } }, 401);
     // /buckets/<bucket>/objects/<encoded key>/uploads[/<id>[/<part>]]
     const QList<QByteArray> seg = r.path.split('/');

@@ -1,8 +1,11 @@
 // The account list with a fixture of accounts, wide and narrow.
 #include "preview_registry.h"
 
+#include "core/home_page/home_switch_providers.h"
 #include "core/session/session_context.h"
 #include "ui/asset/preview/asset_list_page.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +42,8 @@ Currency price(const char *code, double p)
 QWidget *accountList()
 {
     SessionContext::instance().setAccount(QStringLiteral("u1"), QStringLiteral("tok"));
+    // Asset records on: the "Asset Analysis" card shows.
+    HomeSwitchProviders::instance().balanceSheetSwitchProvider.set(true);
     std::vector<Asset> accounts;
     accounts.push_back(account(1, Asset::typeCommon, "Wallet", 1280.5));
     accounts.push_back(account(2, Asset::typeCommon, "Salary card", 36200));
@@ -69,16 +74,30 @@ QWidget *accountList()
     AssetGroup savings;
     savings.id = QStringLiteral("g1");
     savings.name = QStringLiteral("Savings");
-    PriceMapRates::PriceMap map { { QStringLiteral("CNY"), price("CNY", 1) },
-        { QStringLiteral("USD"), price("USD", 7.1) } };
+    auto map = std::make_shared<CurrencyPriceMap>();
+    map->put(QStringLiteral("CNY"), price("CNY", 1));
+    map->put(QStringLiteral("USD"), price("USD", 7.1));
 
     auto *page = new AssetListPage(false);
-    page->updateList({ accounts, { savings }, std::make_shared<PriceMapRates>(map, QStringLiteral("CNY")) });
+    page->updateList({ accounts, { savings }, map });
     page->setGraceEntry(GraceEntryLine { QStringLiteral("Visa Platinum"), QStringLiteral("48 days") });
     return page;
 }
 
+// The index fund row slid open on its actions.
+QWidget *accountListSlid()
+{
+    auto *page = static_cast<AssetListPage *>(accountList());
+    // After the preview's resize, which lays the rows out again.
+    QTimer::singleShot(
+        0, page, [page] { page->model()->openSlide(page->model()->rowOf(QStringLiteral("asset_item_8"))); });
+    page->model()->openSlide(page->model()->rowOf(QStringLiteral("asset_item_8")));
+    return page;
+}
+
 static PreviewRegistrar reg({
+    { "account_list_slid", accountListSlid, { 900, 700 } },
+    { "account_list_slid_narrow", accountListSlid, { 390, 700 } },
     { "account_list_wide", accountList, { 900, 1100 } },
     { "account_list_narrow", accountList, { 390, 1100 } },
 });

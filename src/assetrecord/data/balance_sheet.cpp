@@ -2,6 +2,7 @@
 
 #include "asset/asset_stat.h"
 #include "bean/filter/date_filter.h"
+#include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
 
@@ -78,9 +79,8 @@ BalanceSheet BalanceSheet::newSheetFromAssetStat(const AssetStat &stat, int year
         // currencies in the liabilities.
         const QString code = stat.currencyOf(*account);
         if (code != base) {
-            QMap<QString, double> one;
-            one.insert(code, value);
-            valueInBase = convertMoneyToBase(one, stat.priceMap.get());
+            const CurrencyMoneyMap one { { code, value } };
+            valueInBase = CurrencyConvertor::convertMoneyToBase(stat.priceMap.get(), one);
         }
         auto snap = std::make_shared<AssetSnapshot>();
         snap->assetid = account->assetId;

@@ -3,6 +3,7 @@
 #include "core/config/app_paths.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,12 @@ void NetworkImageCache::request(const QString &url)
     QNetworkRequest req { QUrl(url) };
     req.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = _nam->get(req);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxImageBytes)
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, url](qint64 received, qint64 total) {
+        if (received > kMaxImageBytes) {
             reply->abort();
+            return;
+        }
+        emit progress(url, received, total > 0 ? total : -1);
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
@@ -111,9 +115,19 @@ void NetworkImageCache::request(const QString &url)
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
         if (bytes.isEmpty() || status < 200 || status >= 300) {
+            LoadError error;
+            error.httpStatus = status;
+            error.message = status > 0
+                ? reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()
+                : reply->errorString();
+            if (status > 0 && error.message.isEmpty())
+                error.message = QStringLiteral("HTTP %1").arg(status);
+            _errors.insert(url, error);
             emit failed(url);
+            emit settled(url);
             return;
         }
+        _errors.remove(url);
         QDir().mkpath(_dir);
         QSaveFile out(fileFor(url));
         if (out.open(QIODevice::WriteOnly)) {
@@ -122,13 +136,66 @@ void NetworkImageCache::request(const QString &url)
         }
         remember(url, bytes);
         emit ready(url);
+        emit settled(url);
     });
+}
+
+QCoro::Task<std::optional<QByteArray>> NetworkImageCache::fetch(QString url)
+{
+    if (std::optional<QByteArray> bytes = cached(url))
+        co_return bytes;
+    if (!isFetchable(url))
+        co_return std::nullopt;
+    request(url);
+    // The transfer time-out bounds this wait: every request settles.
+    while (_inFlight.contains(url)) {
+        const QString done = co_await qCoro(this, &NetworkImageCache::settled);
+        if (done == url)
+            break;
+    }
+    co_return cached(url);
+}
+
+void NetworkImageCache::store(const QString &url, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    QDir().mkpath(_dir);
+    QSaveFile out(fileFor(url));
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(bytes);
+        out.commit();
+    }
+    remember(url, bytes);
+    emit ready(url);
+}
+
+void NetworkImageCache::removeFile(const QString &url)
+{
+    QFile::remove(fileFor(url));
+}
+
+void NetworkImageCache::evict(const QString &url)
+{
+    if (auto it = _memory.find(url); it != _memory.end()) {
+        _used -= it->first.size();
+        _order.erase(it->second);
+        _memory.erase(it);
+    }
+}
+
+std::optional<NetworkImageCache::LoadError> NetworkImageCache::lastError(const QString &url) const
+{
+    if (auto it = _errors.find(url); it != _errors.end())
+        return *it;
+    return std::nullopt;
 }
 
 void NetworkImageCache::clear()
 {
     _memory.clear();
     _order.clear();
+    _errors.clear();
     _used = 0;
     QDir(_dir).removeRecursively();
 }

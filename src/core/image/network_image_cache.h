@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -33,12 +34,34 @@ public:
     void request(const QString &url);
     // Forgets everything, in memory and on disk.
     void clear();
+    // Cached bytes, else the download's result; none when it fails or the
+    // address is not fetchable.
+    QCoro::Task<std::optional<QByteArray>> fetch(QString url);
+    // Puts bytes under an address in memory and on disk, so a later display
+    // of it needs no download (a picture just uploaded from a local file).
+    void store(const QString &url, const QByteArray &bytes);
+    // Drops the address's file on disk; the memory copy stays until `evict`.
+    void removeFile(const QString &url);
+    // Drops the address's memory copy.
+    void evict(const QString &url);
+
+    // Why the last download of an address failed: the HTTP status (0 when
+    // the failure was not an HTTP answer) and the reply's message.
+    struct LoadError {
+        int httpStatus = 0;
+        QString message;
+    };
+    std::optional<LoadError> lastError(const QString &url) const;
 
     QString fileFor(const QString &url) const;
 
 signals:
     void ready(const QString &url);
     void failed(const QString &url);
+    // Bytes received so far; total is -1 while the size is unknown.
+    void progress(const QString &url, qint64 received, qint64 total);
+    // After `ready` or `failed` of the address.
+    void settled(const QString &url);
 
 private:
     void remember(const QString &url, const QByteArray &bytes);
@@ -49,5 +72,6 @@ private:
     std::list<QString> _order; // most recent first
     QHash<QString, std::pair<QByteArray, std::list<QString>::iterator>> _memory;
     QSet<QString> _inFlight;
+    QHash<QString, LoadError> _errors;
     QNetworkAccessManager *_nam = nullptr;
 };

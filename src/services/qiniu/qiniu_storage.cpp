@@ -118,13 +118,28 @@ Storage::~Storage()
     delete _nam;
 }
 
-QString Storage::bucketOfToken(const QString &token)
+namespace {
+Json policyOf(const QString &token)
 {
     const QStringList parts = token.split(QLatin1Char(':'));
     if (parts.size() < 3)
-        return {};
+        return Json();
     const QByteArray policy = QByteArray::fromBase64(parts.last().toLatin1(), QByteArray::Base64UrlEncoding);
-    const Json j = parseJsonOrDiscarded(policy);
+    return parseJsonOrDiscarded(policy);
+}
+} // namespace
+
+std::optional<qint64> Storage::deadlineOfToken(const QString &token)
+{
+    const Json j = policyOf(token);
+    if (!j.is_object() || !j.contains("deadline") || !j["deadline"].is_number_integer())
+        return std::nullopt;
+    return j["deadline"].get<qint64>();
+}
+
+QString Storage::bucketOfToken(const QString &token)
+{
+    const Json j = policyOf(token);
     if (!j.is_object() || !j.contains("scope") || !j["scope"].is_string())
         return {};
     return fromStd(j["scope"].get<std::string>()).section(QLatin1Char(':'), 0, 0);

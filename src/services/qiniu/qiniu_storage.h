@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 class QNetworkAccessManager;
@@ -79,6 +80,8 @@ public:
     // The bucket named by an upload token's policy ("scope" is "bucket" or
     // "bucket:key"); empty when the token cannot be read.
     static QString bucketOfToken(const QString &token);
+    // The policy's "deadline" (Unix seconds); none when it cannot be read.
+    static std::optional<qint64> deadlineOfToken(const QString &token);
     static QString encodedKey(const QString &key);
 
 private:

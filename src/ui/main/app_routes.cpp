@@ -1,15 +1,16 @@
 #include "ui/main/app_routes.h"
 
-#include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/asset_routes.h"
 #include "ui/billdisplay/bill_show_setting_page.h"
+#include "ui/billpreview/bill_preview_routes.h"
 #include "ui/chooser/chooser_routes.h"
-#include "ui/navigator/named_routes.h"
+#include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
 {
-    NamedRoutes::define(QString::fromLatin1(AssetListPage::kRouteName), [](const QVariantMap &) {
-        return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
-    });
+    registerAssetRoutes();
+    registerBillPreviewRoutes();
     registerChooserRoutes();
     registerBillDisplayRoutes();
+    registerImageRoutes();
 }

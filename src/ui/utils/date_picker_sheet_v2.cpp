@@ -7,7 +7,7 @@
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
 
-#include <QCalendarWidget>
+#include "ui/widget/datepicker/compat_pickers.h"
 
 #include <memory>
 
@@ -20,14 +20,9 @@ DatePickerFactory &factory()
 
 QWidget *defaultPicker(const QDateTime &initial, std::function<void(const QDateTime &)> onChanged)
 {
-    auto *cal = new QCalendarWidget();
-    cal->setObjectName(QStringLiteral("date_picker_calendar"));
-    cal->setSelectedDate(initial.date());
-    cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    const QTime time = initial.time();
-    QObject::connect(cal, &QCalendarWidget::selectionChanged, cal,
-        [cal, time, onChanged] { onChanged(QDateTime(cal->selectedDate(), time)); });
-    return cal;
+    auto *picker = new CompatDatePicker(initial, std::move(onChanged));
+    picker->setObjectName(QStringLiteral("date_picker_wheels"));
+    return picker;
 }
 } // namespace
 

@@ -12,8 +12,8 @@ class QWidget;
 // reports every change of its wheels.
 using DatePickerFactory
     = std::function<QWidget *(const QDateTime &initial, std::function<void(const QDateTime &)> onChanged)>;
-// The shared wheel picker registers itself here; until then a calendar
-// stands in.
+// Tests put their own picker here; by default the sheet shows the year,
+// month and day wheels.
 void setDatePickerFactory(DatePickerFactory factory);
 
 // The date-picker sheet: "Cancel" closes it, "Confirm" closes it and then

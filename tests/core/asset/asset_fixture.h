@@ -1,10 +1,13 @@
 #pragma once
 
-#include "asset/currency_rates.h"
 #include "bean/asset.h"
 #include "bean/asset_group.h"
+#include "currency/currency_price_map.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // Small account records for the statistics tests.
 namespace asset_fixture {
@@ -73,14 +76,21 @@ inline Currency currency(const char *code, double price)
     return c;
 }
 
-// CNY base; USD at 7, HKD at 0.9.
-inline std::shared_ptr<const CurrencyRates> rates(PriceMapRates::PriceMap extra = {})
+using PriceRows = std::vector<std::pair<const char *, std::optional<Currency>>>;
+
+inline std::shared_ptr<const CurrencyPriceMap> priceMap(const PriceRows &rows)
 {
-    PriceMapRates::PriceMap map { { QStringLiteral("CNY"), currency("CNY", 1) },
-        { QStringLiteral("USD"), currency("USD", 7) }, { QStringLiteral("HKD"), currency("HKD", 0.9) } };
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return std::make_shared<PriceMapRates>(map, QStringLiteral("CNY"));
+    auto map = std::make_shared<CurrencyPriceMap>();
+    for (const auto &[code, row] : rows)
+        map->put(QString::fromLatin1(code), row);
+    return map;
+}
+
+// CNY base; USD at 7, HKD at 0.9.
+inline std::shared_ptr<const CurrencyPriceMap> rates()
+{
+    return priceMap(
+        { { "CNY", currency("CNY", 1) }, { "USD", currency("USD", 7) }, { "HKD", currency("HKD", 0.9) } });
 }
 
 } // namespace asset_fixture

@@ -217,10 +217,7 @@ TEST_F(AssetStatTest, SharedLimitsAreTotalledInTheOwningCardsCurrency)
 
     // Without the owner's price the sharer's amount stays as it is.
     AssetStat unpriced;
-    unpriced.setAssetList(list, 0, true, true,
-        { .priceMap = std::make_shared<PriceMapRates>(
-              PriceMapRates::PriceMap { { QStringLiteral("CNY"), currency("CNY", 1) } },
-              QStringLiteral("CNY")) });
+    unpriced.setAssetList(list, 0, true, true, { .priceMap = priceMap({ { "CNY", currency("CNY", 1) } }) });
     EXPECT_DOUBLE_EQ(*list[0]->creditInfo->shareMoney, -110);
 }
 
@@ -242,7 +239,7 @@ TEST_F(AssetStatTest, ConversionNeedsAPriceForEveryCurrency)
     const std::vector<Asset> accounts { account(1, 1, 100, "USD"), account(2, 1, 50) };
     struct Case {
         const char *name;
-        PriceMapRates::PriceMap map;
+        PriceRows map;
         bool need, multiple;
         double total;
     } cases[] = {
@@ -255,8 +252,7 @@ TEST_F(AssetStatTest, ConversionNeedsAPriceForEveryCurrency)
     };
     for (const Case &c : cases) {
         AssetStat stat;
-        stat.setAssetList(accounts, 0, true, true,
-            { .priceMap = std::make_shared<PriceMapRates>(c.map, QStringLiteral("CNY")) });
+        stat.setAssetList(accounts, 0, true, true, { .priceMap = priceMap(c.map) });
         EXPECT_EQ(stat.needConvertCurrency(), c.need) << c.name;
         EXPECT_EQ(stat.hasMultipleCurrency(), c.multiple) << c.name;
         EXPECT_DOUBLE_EQ(stat.getTotalMoney(), c.total) << c.name;

@@ -103,4 +103,73 @@ TEST_F(CacheFixture, MemoryIsBoundedButDiskKeepsEvicted)
     EXPECT_EQ(server.requestsTo("/icon.png").size(), 1);
 }
 
+TEST_F(CacheFixture, FetchWaitsForTheDownloadAndReportsProgress)
+{
+    NetworkImageCache cache(dir.path());
+    const QString u = url("/icon.png");
+    QList<qint64> received;
+    QObject::connect(&cache, &NetworkImageCache::progress, [&](const QString &at, qint64 got, qint64) {
+        if (at == u)
+            received << got;
+    });
+    EXPECT_EQ(awaitTask(cache.fetch(u)), QByteArray("PNGBYTES"));
+    ASSERT_FALSE(received.isEmpty());
+    EXPECT_EQ(received.last(), 8);
+    // A second fetch is served without the network.
+    EXPECT_EQ(awaitTask(cache.fetch(u)), QByteArray("PNGBYTES"));
+    EXPECT_EQ(server.requestsTo("/icon.png").size(), 1);
+
+    EXPECT_EQ(awaitTask(cache.fetch(url("/missing.png"))), std::nullopt);
+    EXPECT_EQ(awaitTask(cache.fetch(QStringLiteral("/tmp/local.png"))), std::nullopt);
+}
+
+TEST_F(CacheFixture, LastErrorNamesTheHttpAnswerOrTheTransportFailure)
+{
+    NetworkImageCache cache(dir.path());
+    const QString missing = url("/missing.png");
+    EXPECT_FALSE(awaitTask(cache.fetch(missing)));
+    const auto http = cache.lastError(missing);
+    ASSERT_TRUE(http);
+    EXPECT_EQ(http->httpStatus, 404);
+    EXPECT_FALSE(http->message.isEmpty());
+
+    const QString refused = QStringLiteral("http://127.0.0.1:1/x.png");
+    EXPECT_FALSE(awaitTask(cache.fetch(refused)));
+    const auto transport = cache.lastError(refused);
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(transport->httpStatus, 0);
+
+    // A later success forgets the failure.
+    server.route("/missing.png", [](const PeerRequest &) { return PeerResponse::text("BACK"); });
+    EXPECT_EQ(awaitTask(cache.fetch(missing)), QByteArray("BACK"));
+    EXPECT_FALSE(cache.lastError(missing));
+}
+
+TEST_F(CacheFixture, StoreRemoveFileAndEvictDropTheRightCopies)
+{
+    NetworkImageCache cache(dir.path());
+    const QString u = QStringLiteral("https://img.example/a!webpsmall240");
+    int ready = 0;
+    QObject::connect(&cache, &NetworkImageCache::ready, [&] { ++ready; });
+    cache.store(u, "LOCALJPG");
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(QFile::exists(cache.fileFor(u)));
+    EXPECT_EQ(cache.cached(u), QByteArray("LOCALJPG"));
+
+    // The file goes, the memory copy stays until it is evicted too.
+    cache.removeFile(u);
+    EXPECT_FALSE(QFile::exists(cache.fileFor(u)));
+    EXPECT_EQ(cache.cached(u), QByteArray("LOCALJPG"));
+    cache.evict(u);
+    EXPECT_FALSE(cache.cached(u));
+
+    // Evicting alone leaves the disk copy, which is read back.
+    cache.store(u, "AGAIN");
+    cache.evict(u);
+    EXPECT_EQ(cache.cached(u), QByteArray("AGAIN"));
+
+    cache.store(u, QByteArray());
+    EXPECT_EQ(cache.cached(u), QByteArray("AGAIN"));
+}
+
 } // namespace

@@ -72,13 +72,12 @@ protected:
     {
         page = std::make_unique<AssetListPage>(false);
         page->resize(900, 1200);
-        PriceMapRates::PriceMap map;
+        auto map = std::make_shared<CurrencyPriceMap>();
         Currency cny;
         cny.symbol = QStringLiteral("CNY");
         cny.baseprice = 1;
-        map.insert(QStringLiteral("CNY"), cny);
-        page->updateList({ std::move(accounts), std::move(groups),
-            std::make_shared<PriceMapRates>(map, QStringLiteral("CNY")) });
+        map->put(QStringLiteral("CNY"), cny);
+        page->updateList({ std::move(accounts), std::move(groups), map });
         page->show();
         settle();
         return *page;

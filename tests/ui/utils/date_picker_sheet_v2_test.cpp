@@ -2,7 +2,7 @@
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/kit_fixture.h"
 
-#include <QCalendarWidget>
+#include "ui/widget/datepicker/number_wheel.h"
 
 namespace {
 class DatePickerSheetV2Test : public KitFixture {
@@ -42,4 +42,22 @@ TEST_F(DatePickerSheetV2Test, ConfirmPassesTheWheelsDateAndCancelPassesNothing)
     awaitTask(std::move(cancelled));
     EXPECT_EQ(got.size(), 2);
     EXPECT_EQ(visibleSheetV2CountProvider().state(), 0);
+}
+
+TEST_F(DatePickerSheetV2Test, DefaultWheelsPickADateByKeys)
+{
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    const QDateTime initial(QDate(2025, 1, 31), QTime(9, 5));
+    QList<QDateTime> got;
+    auto task = showCupertinoDatePickerV2(home, initial, [&got](const QDateTime &d) { got << d; });
+    pumpEvents(20);
+    auto *month = find<NumberWheel>("date_picker_month");
+    ASSERT_NE(month, nullptr) << "the year, month and day wheels";
+    EXPECT_TRUE(month->mouseDragEnabled());
+    month->setFocus();
+    QTest::keyClick(month, Qt::Key_Down);
+    tap(find("date_picker_confirm"));
+    awaitTask(std::move(task));
+    EXPECT_EQ(got, QList<QDateTime>({ QDateTime(QDate(2025, 2, 28), QTime(9, 5)) }));
 }

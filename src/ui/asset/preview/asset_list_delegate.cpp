@@ -31,6 +31,7 @@ AssetRowStyle assetRowStyle(const AppTheme &theme)
     s.money = TextStyle { 15, 700, primaryTextColorV2(theme) };
     s.small = TextStyle { 12, 400, tertiaryTextColorV2(theme) };
     s.label = TextStyle { AssetListLabel::kFontSize, 400, {} };
+    s.slideDelete = theme.color(ColorRole::Error);
     return s;
 }
 
@@ -265,6 +266,70 @@ int assetRowHeight(const AssetListRow &row, const AssetRowStyle &s)
     }
 }
 
+namespace {
+QRectF slideArea(const QRect &rect, const AssetListRow &row, const AssetRowStyle &s)
+{
+    if (!row.slideOpen || row.slideActions.isEmpty())
+        return {};
+    const QRectF card(rect.left() + s.marginH, rect.top(), rect.width() - 2 * s.marginH, rect.height());
+    const double w = card.width() * row.slideRatio;
+    return QRectF(card.right() - w, card.top(), w, card.height());
+}
+
+QColor slideColor(AssetSlideAction::Kind kind, const AssetRowStyle &s)
+{
+    switch (kind) {
+    case AssetSlideAction::Edit:
+        return s.slideEdit;
+    case AssetSlideAction::Delete:
+        return s.slideDelete;
+    case AssetSlideAction::Hide:
+        return s.hint;
+    case AssetSlideAction::Sort:
+        return s.secondary;
+    }
+    return s.hint;
+}
+
+void paintSlidAccount(QPainter &p, const QRect &rect, const AssetListRow &row, const AssetRowStyle &s)
+{
+    const QRectF area = slideArea(rect, row, s);
+    const QRectF card(rect.left() + s.marginH, rect.top(), rect.width() - 2 * s.marginH, rect.height());
+    // The row itself moves out to the leading side, under a clip of its card.
+    p.save();
+    p.setClipRect(QRectF(card.left(), card.top(), area.left() - card.left(), card.height()));
+    p.translate(-area.width(), 0);
+    paintAccount(p, rect, row, s);
+    p.restore();
+    for (int i = 0; i < row.slideActions.size(); ++i) {
+        const AssetSlideAction &a = row.slideActions[i];
+        const QRectF box = assetSlideActionRect(rect, row, s, i);
+        QColor fill = slideColor(a.kind, s);
+        if (i == row.slideFocus)
+            fill = fill.darker(130);
+        p.fillRect(box, fill);
+        drawText(p, box.adjusted(4, 0, -4, 0), a.text, TextStyle { 14, 500, s.slideText }, Qt::AlignHCenter);
+    }
+}
+} // namespace
+
+QRectF assetSlideActionRect(const QRect &rect, const AssetListRow &row, const AssetRowStyle &s, int i)
+{
+    const QRectF area = slideArea(rect, row, s);
+    if (area.isEmpty() || i < 0 || i >= row.slideActions.size())
+        return {};
+    const double w = area.width() / row.slideActions.size();
+    return QRectF(area.left() + i * w, area.top(), w, area.height());
+}
+
+int assetSlideActionAt(const QRect &rect, const AssetListRow &row, const AssetRowStyle &s, QPoint pos)
+{
+    for (int i = 0; i < row.slideActions.size(); ++i)
+        if (assetSlideActionRect(rect, row, s, i).contains(pos))
+            return i;
+    return -1;
+}
+
 void paintAssetRow(QPainter &p, const QRect &rect, const AssetListRow &row, const AssetRowStyle &s)
 {
     p.save();
@@ -275,7 +340,10 @@ void paintAssetRow(QPainter &p, const QRect &rect, const AssetListRow &row, cons
         paintHeader(p, rect, row, s);
         break;
     case AssetListRow::Account:
-        paintAccount(p, rect, row, s);
+        if (row.slideOpen && !row.slideActions.isEmpty())
+            paintSlidAccount(p, rect, row, s);
+        else
+            paintAccount(p, rect, row, s);
         break;
     case AssetListRow::Footer:
         paintFooter(p, rect, row, s);
@@ -324,10 +392,16 @@ QSize AssetListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 {
     Q_UNUSED(option);
     const auto row = index.data(AssetListModel::RowRole).value<AssetListRow>();
-    if (row.kind == AssetListRow::TopHeader || row.kind == AssetListRow::DebtLoanCard) {
-        auto *view = qobject_cast<QAbstractItemView *>(parent());
-        QWidget *w = view ? view->indexWidget(index) : nullptr;
+    auto *view = qobject_cast<QAbstractItemView *>(parent());
+    QWidget *w = view ? view->indexWidget(index) : nullptr;
+    if (row.isCard())
         return QSize(1, w ? w->sizeHint().height() : 0);
+    // The empty list's hint is the shared placeholder widget.
+    if (row.kind == AssetListRow::Footer && w) {
+        // Its hint wraps: ask for the height at the list's width.
+        const int width = view->viewport()->width();
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        return QSize(1, std::max(h, assetRowHeight(row, assetRowStyle(currentTheme()))));
     }
     // Rows take the viewport's width; a wider hint would widen the cards.
     return QSize(1, assetRowHeight(row, assetRowStyle(currentTheme())));
@@ -338,7 +412,8 @@ void AssetListDelegate::paint(
 {
     const auto row = index.data(AssetListModel::RowRole).value<AssetListRow>();
     const AssetRowStyle style = assetRowStyle(currentTheme());
-    if (row.kind == AssetListRow::TopHeader || row.kind == AssetListRow::DebtLoanCard) {
+    auto *view = qobject_cast<QAbstractItemView *>(parent());
+    if (row.isCard() || (row.kind == AssetListRow::Footer && view && view->indexWidget(index))) {
         painter->fillRect(option.rect, style.page);
         return;
     }

@@ -38,6 +38,11 @@ struct AssetRowStyle {
     TextStyle money;
     TextStyle small;
     TextStyle label;
+    // Slide actions: edit in orange, delete in the error colour, hide in the
+    // hint colour, sort in the secondary colour, all with white text.
+    QColor slideEdit { 0xFF, 0x98, 0x00 };
+    QColor slideDelete;
+    QColor slideText { Qt::white };
     bool dark = false;
 };
 AssetRowStyle assetRowStyle(const AppTheme &theme);
@@ -45,6 +50,10 @@ AssetRowStyle assetRowStyle(const AppTheme &theme);
 int assetRowHeight(const AssetListRow &row, const AssetRowStyle &style);
 // One position of the list, on an image in tests.
 void paintAssetRow(QPainter &p, const QRect &rect, const AssetListRow &row, const AssetRowStyle &style);
+// Where action `i` of an open row lies; empty when the row is not open.
+QRectF assetSlideActionRect(const QRect &rect, const AssetListRow &row, const AssetRowStyle &style, int i);
+// The action under `pos` of an open row, or -1.
+int assetSlideActionAt(const QRect &rect, const AssetListRow &row, const AssetRowStyle &style, QPoint pos);
 // A coloured label; returns its width.
 int paintAssetLabel(
     QPainter &p, const QPointF &topLeft, const AssetListLabel &label, const AssetRowStyle &style);

@@ -158,14 +158,83 @@ AssetListRow AssetListModel::accountRow(const AssetItem &item, int index, bool a
     return row;
 }
 
+QList<AssetSlideAction> AssetListModel::slideActionsFor(
+    const QList<AssetSlideAction::Kind> &kinds, int status)
+{
+    QList<AssetSlideAction> out;
+    for (AssetSlideAction::Kind kind : kinds) {
+        switch (kind) {
+        case AssetSlideAction::Edit:
+            out << AssetSlideAction { kind, S::common_edit(), QStringLiteral("asset_slide_edit") };
+            break;
+        case AssetSlideAction::Delete:
+            out << AssetSlideAction { kind, S::common_delete(), QStringLiteral("asset_slide_delete") };
+            break;
+        case AssetSlideAction::Hide:
+            out << AssetSlideAction { kind,
+                status != Asset::statusNormal ? S::asset_cancel_hide() : S::asset_hide(),
+                QStringLiteral("asset_slide_hide") };
+            break;
+        case AssetSlideAction::Sort:
+            out << AssetSlideAction { kind, S::common_sort(), QStringLiteral("asset_slide_sort") };
+            break;
+        }
+    }
+    // Without hide and sort the row is not wrapped in a sliding row at all.
+    const bool slides = kinds.contains(AssetSlideAction::Hide) || kinds.contains(AssetSlideAction::Sort);
+    return slides ? out : QList<AssetSlideAction> {};
+}
+
+bool AssetListModel::openSlide(int row)
+{
+    if (row < 0 || row >= _rows.size() || _rows[row].kind != AssetListRow::Account
+        || _rows[row].slideActions.isEmpty())
+        return false;
+    if (_openSlide == row)
+        return true;
+    closeSlide();
+    _openSlide = row;
+    _rows[row].slideOpen = true;
+    _rows[row].slideFocus = -1;
+    emit dataChanged(index(row), index(row));
+    return true;
+}
+
+void AssetListModel::closeSlide()
+{
+    if (_openSlide < 0)
+        return;
+    const int row = _openSlide;
+    _openSlide = -1;
+    if (row < _rows.size()) {
+        _rows[row].slideOpen = false;
+        _rows[row].slideFocus = -1;
+        emit dataChanged(index(row), index(row));
+    }
+}
+
+void AssetListModel::setSlideFocus(int action)
+{
+    if (_openSlide < 0)
+        return;
+    AssetListRow &row = _rows[_openSlide];
+    row.slideFocus = std::clamp(action, 0, int(row.slideActions.size()) - 1);
+    emit dataChanged(index(_openSlide), index(_openSlide));
+}
+
 void AssetListModel::rebuild()
 {
     beginResetModel();
+    _openSlide = -1;
     _rows.clear();
     AssetListRow top;
     top.kind = AssetListRow::TopHeader;
     top.identifier = QStringLiteral("asset_top_header");
     _rows << top;
+    AssetListRow sheet;
+    sheet.kind = AssetListRow::BalanceSheetCard;
+    sheet.identifier = QStringLiteral("asset_balance_sheet_card");
+    _rows << sheet;
     AssetListRow debt;
     debt.kind = AssetListRow::DebtLoanCard;
     debt.identifier = QStringLiteral("debt_loan_entry");
@@ -187,7 +256,11 @@ void AssetListModel::rebuild()
             if (!item.visible || item.asset->isDebtLoan())
                 continue;
             const bool afterExtra = i > 0 && items[i - 1].isHeader() && hasExtraLines(items[i - 1]);
-            _rows << accountRow(item, i, afterExtra);
+            AssetListRow row = accountRow(item, i, afterExtra);
+            row.status = item.asset->status;
+            row.slideActions = slideActionsFor(_slideKinds, row.status);
+            row.slideRatio = !_narrow ? 0.5 : (row.status == Asset::statusHidden ? 0.85 : 0.7);
+            _rows << row;
         }
     }
     AssetListRow footer;

@@ -19,10 +19,20 @@ struct GraceEntryLine {
     QString daysText;
 };
 
+// One action behind an account row, revealed by sliding the row.
+struct AssetSlideAction {
+    enum Kind { Edit, Delete, Hide, Sort };
+    Kind kind = Edit;
+    QString text;
+    QString identifier;
+};
+
 // What one position of the account list shows, read in one go by the
 // delegate.
 struct AssetListRow {
-    enum Kind { TopHeader, DebtLoanCard, GroupHeader, Account, Footer };
+    enum Kind { TopHeader, BalanceSheetCard, DebtLoanCard, GroupHeader, Account, Footer };
+    // The cards on top are widgets of their own, placed over their position.
+    bool isCard() const { return kind == TopHeader || kind == BalanceSheetCard || kind == DebtLoanCard; }
     Kind kind = Account;
     int itemIndex = -1; // in the statistics' rows; -1 for the cards and the footer
     QString identifier;
@@ -52,6 +62,13 @@ struct AssetListRow {
     double share = 0; // of the limit still available, 0..1
     bool overdrawn = false; // nothing available: a full bar in the expense colour
     QString availableText; // "Available:" and the amount, or empty
+    int status = 0;
+    // Sliding: the actions on the trailing side and the share of the row's
+    // width they take while open.
+    QList<AssetSlideAction> slideActions;
+    bool slideOpen = false;
+    double slideRatio = 0.5;
+    int slideFocus = -1; // the action the keyboard is on, or -1
 
     // Footer.
     bool empty = false; // no rows at all: the closing guide
@@ -74,7 +91,20 @@ public:
     // The grace-period line when a card has its period enabled.
     void setGraceEntry(std::optional<GraceEntryLine> grace) { _grace = std::move(grace); }
     void setToday(QDate today) { _today = today; }
+    // Which row actions the rows offer (none: rows cannot be slid) and the
+    // share of a row they take: 0.5 in wide windows, else 0.7 (0.85 for a
+    // hidden account).
+    void setSlideActions(QList<AssetSlideAction::Kind> kinds) { _slideKinds = std::move(kinds); }
+    void setNarrow(bool narrow) { _narrow = narrow; }
     void rebuild();
+
+    // At most one row is open; opening one closes the other. Only account
+    // rows with actions open.
+    bool openSlide(int row);
+    void closeSlide();
+    int openSlideRow() const { return _openSlide; }
+    void setSlideFocus(int action);
+    static QList<AssetSlideAction> slideActionsFor(const QList<AssetSlideAction::Kind> &kinds, int status);
 
     const AssetListRow &rowAt(int row) const { return _rows.at(row); }
     int rowOf(const QString &identifier) const;
@@ -95,4 +125,7 @@ private:
     std::optional<GraceEntryLine> _grace;
     QDate _today;
     QList<AssetListRow> _rows;
+    QList<AssetSlideAction::Kind> _slideKinds;
+    bool _narrow = false;
+    int _openSlide = -1;
 };

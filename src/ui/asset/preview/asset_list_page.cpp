@@ -1,55 +1,172 @@
 #include "ui/asset/preview/asset_list_page.h"
 
 #include "asset/credit/grace_period.h"
+#include "asset/credit/grace_period_providers.h"
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
+#include "core/home_page/home_switch_providers.h"
 #include "core/session/session_context.h"
+#include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/preview/asset_amount_visible.h"
+#include "ui/asset/preview/asset_balance_sheet_widget.h"
 #include "ui/asset/preview/asset_glyph_button.h"
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_model.h"
+#include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/asset/preview/debt_loan_entry_widget.h"
-#include "ui/goto/app_goto_actions.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/styles/colors_v2.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "utils/local_date.h"
 
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kBarHeight = 52;
 constexpr int kBarIcon = 22;
+constexpr int kSlideThreshold = 24;
 
 // Clicks on the list carry their position, so a header can tell its fold
-// line from its extra lines.
+// line from its extra lines. A horizontal drag on an account row slides it
+// open (to the leading side) or shut; the context-menu key or a right click
+// opens it too, and the arrows, Enter and Escape work its actions.
 class AssetListView : public QListView {
 public:
-    using QListView::QListView;
+    explicit AssetListView(AssetListModel *model, QWidget *parent)
+        : QListView(parent)
+        , _model(model)
+    {
+        // Sliding rows close when the list scrolls.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _model->closeSlide(); });
+    }
     std::function<void(const QModelIndex &, QPoint)> onClick;
+    std::function<void(int row, int action)> onSlideAction;
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        _pressPos = e->position().toPoint();
+        _dragged = false;
+        QListView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        const QPoint d = e->position().toPoint() - _pressPos;
+        if (!_dragged && (e->buttons() & Qt::LeftButton) && std::abs(d.x()) > kSlideThreshold
+            && std::abs(d.x()) > std::abs(d.y())) {
+            _dragged = true;
+            const QModelIndex index = indexAt(_pressPos);
+            if (d.x() < 0 && index.isValid())
+                _model->openSlide(index.row());
+            else
+                _model->closeSlide();
+        }
+        QListView::mouseMoveEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         QListView::mouseReleaseEvent(e);
-        if (e->button() != Qt::LeftButton)
+        if (e->button() != Qt::LeftButton || _dragged)
             return;
-        const QModelIndex index = indexAt(e->position().toPoint());
+        const QPoint pos = e->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        const int open = _model->openSlideRow();
+        if (open >= 0) {
+            // A tap on an open row's action runs it; any other tap only closes.
+            if (index.isValid() && index.row() == open) {
+                const int action = assetSlideActionAt(
+                    visualRect(index), _model->rowAt(open), assetRowStyle(currentTheme()), pos);
+                if (action >= 0) {
+                    runAction(open, action);
+                    return;
+                }
+            }
+            _model->closeSlide();
+            return;
+        }
         if (index.isValid() && onClick)
-            onClick(index, e->position().toPoint() - visualRect(index).topLeft());
+            onClick(index, pos - visualRect(index).topLeft());
     }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        const QModelIndex index
+            = e->reason() == QContextMenuEvent::Mouse ? indexAt(e->pos()) : currentIndex();
+        if (index.isValid() && _model->openSlide(index.row()))
+            e->accept();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const int open = _model->openSlideRow();
+        if (open < 0) {
+            if (e->key() == Qt::Key_Menu
+                || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier))) {
+                const QModelIndex index = currentIndex();
+                if (index.isValid() && _model->openSlide(index.row())) {
+                    _model->setSlideFocus(0);
+                    return;
+                }
+            }
+            QListView::keyPressEvent(e);
+            return;
+        }
+        const AssetListRow &row = _model->rowAt(open);
+        switch (e->key()) {
+        case Qt::Key_Escape:
+            _model->closeSlide();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Backtab:
+            _model->setSlideFocus(std::max(0, row.slideFocus - 1));
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Tab:
+            _model->setSlideFocus(row.slideFocus + 1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            runAction(open, std::max(0, row.slideFocus));
+            return;
+        default:
+            _model->closeSlide();
+            QListView::keyPressEvent(e);
+        }
+    }
+
+private:
+    void runAction(int row, int action)
+    {
+        // The slide closes before the action runs.
+        _model->closeSlide();
+        if (onSlideAction)
+            onSlideAction(row, action);
+    }
+
+    AssetListModel *_model;
+    QPoint _pressPos;
+    bool _dragged = false;
 };
 } // namespace
 
@@ -62,22 +179,10 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
     _model->setStat(&_assetStat);
     _model->setAmountVisible(AssetAmountVisible::instance().visible());
 
-    _bar = new QWidget(this);
-    _bar->setObjectName(QStringLiteral("asset_list_app_bar"));
-    _eye = new AssetGlyphButton(
-        AssetGlyphButton::Glyph::EyeOpen, 18, QStringLiteral("asset_title_eye"), S::hide_amount(), _bar);
-    _eye->setOnTap([] { AssetAmountVisible::instance().toggle(); });
-    _refresh = new AssetGlyphButton(AssetGlyphButton::Glyph::Refresh, kBarIcon,
-        QStringLiteral("asset_refresh"), S::common_refresh(), _bar);
-    _refresh->setOnTap([this] { doRefresh(true); });
-    _add = new AssetGlyphButton(
-        AssetGlyphButton::Glyph::Add, kBarIcon, QStringLiteral("asset_add"), S::asset_add(), _bar);
-    _add->setOnTap([this] { onAdd(); });
-    _more = new AssetGlyphButton(
-        AssetGlyphButton::Glyph::More, kBarIcon, QStringLiteral("asset_more"), S::common_more(), _bar);
-    _more->setOnTap([this] { showMore(); });
+    _model->setSlideActions(
+        { AssetSlideAction::Edit, AssetSlideAction::Delete, AssetSlideAction::Hide, AssetSlideAction::Sort });
 
-    auto *view = new AssetListView(this);
+    auto *view = new AssetListView(_model, this);
     view->setObjectName(QStringLiteral("asset_list"));
     view->setFrameShape(QFrame::NoFrame);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -88,7 +193,73 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
     view->setModel(_model);
     view->setItemDelegate(new AssetListDelegate(view));
     view->onClick = [this](const QModelIndex &index, QPoint pos) { onRowClicked(index, pos); };
+    view->onSlideAction = [this](int row, int action) {
+        if (row >= 0 && row < _model->rowCount() && action < _model->rowAt(row).slideActions.size())
+            runSlideAction(row, _model->rowAt(row).slideActions[action].kind);
+    };
     _list = view;
+    // The list paints its own page colour below the last row.
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setAutoFillBackground(false);
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+
+    DVRefreshIndicatorOptions pull;
+    QPointer<AssetListPage> self = this;
+    pull.onRefresh = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->refreshTask(true);
+    };
+    _pull = new DVRefreshIndicator(_list, std::move(pull));
+
+    // Title, then the eye that flips the amounts.
+    _titleView = new QWidget;
+    auto *titleRow = new QHBoxLayout(_titleView);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(6);
+    auto *title = new QLabel(S::asset_title());
+    title->setObjectName(QStringLiteral("asset_title"));
+    const auto applyTitleStyle = [title] {
+        const TextStyle t = DVAppBar::titleStyle(currentTheme());
+        title->setFont(t.font());
+        QPalette pal = title->palette();
+        pal.setColor(QPalette::WindowText, t.color);
+        title->setPalette(pal);
+    };
+    applyTitleStyle();
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, title, applyTitleStyle);
+    titleRow->addWidget(title);
+    _eye = new AssetGlyphButton(AssetGlyphButton::Glyph::EyeOpen, 18, QStringLiteral("asset_title_eye"),
+        S::hide_amount(), _titleView);
+    _eye->setOnTap([] { AssetAmountVisible::instance().toggle(); });
+    titleRow->addWidget(_eye);
+
+    _refresh = new DVRefreshAppBarButton([this] { doRefresh(true); }, QStringLiteral("asset_refresh"));
+    _add = new AssetGlyphButton(
+        AssetGlyphButton::Glyph::Add, kBarIcon, QStringLiteral("asset_add"), S::asset_add());
+    _add->setOnTap([this] { onAdd(); });
+    _more = new AssetGlyphButton(
+        AssetGlyphButton::Glyph::More, kBarIcon, QStringLiteral("asset_more"), S::common_more());
+    _more->setOnTap([this] { showMore(); });
+
+    DVAppBarOptions bar;
+    bar.titleWidget = _titleView;
+    bar.centerTitle = true;
+    bar.actions = { _refresh, _add, _more };
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _list;
+    _bar = DVAppBar::build(std::move(bar), this);
+    _bar->setObjectName(QStringLiteral("asset_list_app_bar"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_bar);
+    column->addWidget(_list, 1);
+
+    _lifecycle = new PageLifecycleObserver(this, [self](qint64 awayMs) {
+        if (self && awayMs > kBackgroundRefreshMs)
+            self->doRefresh(true);
+    });
 
     _spinner = new ActivityIndicator(10, {}, this);
 
@@ -102,6 +273,10 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
         _list->viewport()->update();
     });
     connect(&SessionContext::instance(), &SessionContext::switchesChanged, this, [this] { rebuildRows(); });
+    connect(&GracePeriodProviders::instance(), &GracePeriodProviders::reloadRequested, this,
+        [this] { fireAndForget(loadGraceEntry(), "grace period entry"); });
+    connect(&HomeSwitchProviders::instance().balanceSheetSwitchProvider, &SwitchProvider::changed, this,
+        [this] { rebuildRows(); });
 
     initState();
     rebuildRows();
@@ -122,9 +297,16 @@ EventMap AssetListPage::initEventBus()
         { QStringLiteral("asset.submit"), local },
         { QStringLiteral("asset.refresh_local"), local },
         { QStringLiteral("asset.refresh_force"), force },
-        { QStringLiteral("account.change"), force },
+        { QStringLiteral("account.change"),
+            [this](const QVariant &) {
+                // The new user's asset-record switch.
+                HomeSwitchProviders::instance().balanceSheetSwitchProvider.reload();
+                doRefresh(true);
+            } },
         { QStringLiteral("install_refresh_loc"), local },
         { QStringLiteral("asset.group_changed"), local },
+        { QStringLiteral("grace_period.refresh"),
+            [this](const QVariant &) { fireAndForget(loadGraceEntry(), "grace period entry"); } },
     };
 }
 
@@ -138,16 +320,25 @@ QCoro::Task<> AssetListPage::refreshTask(bool force)
     QPointer<AssetListPage> self = this;
     if (!SessionContext::instance().signedIn()) {
         _loading = false;
+        _refresh->stopRefresh();
         updateList({});
         co_return;
     }
+    _refresh->startRefresh();
     if (!force || _assetStat.assetList.empty()) {
         co_await refreshLocal();
-        if (!self || !force)
+        if (!self)
             co_return;
+        if (!force) {
+            _refresh->stopRefresh();
+            co_return;
+        }
     }
     auto fetched = co_await _presenter->fetchServer();
-    if (!self || !fetched)
+    if (!self)
+        co_return;
+    _refresh->stopRefresh();
+    if (!fetched)
         co_return; // a failed list keeps what the page shows
     _groups = fetched.value().groups;
     updateList(std::move(fetched.value()));
@@ -173,7 +364,7 @@ QCoro::Task<> AssetListPage::loadGraceEntry()
 {
     QPointer<AssetListPage> self = this;
     std::optional<GraceEntryLine> line;
-    if (UserApiConfigs::isGracePeriodEnabled()) {
+    if (GracePeriodProviders::instance().switchOn()) {
         auto list = co_await tableResult(AssetDao().loadGracePeriodList(GracePeriod::rules()));
         if (!self)
             co_return;
@@ -208,6 +399,28 @@ void AssetListPage::updateList(AssetListData data)
     _balanceSheet = BalanceSheet::newSheetFromAssetStat(_assetStat, today.year(), today.month());
     _loading = false;
     rebuildRows();
+    if (_assetStat.priceMap && (_assetStat.needConvertCurrency() || _assetStat.priceMap->size() > 1))
+        startConvert();
+}
+
+void AssetListPage::startConvert()
+{
+    const int serial = ++_convertSerial;
+    QPointer<AssetListPage> self = this;
+    fireAndForget(
+        [](QPointer<AssetListPage> page, CurrencyPriceMap map, int serial) -> QCoro::Task<> {
+            std::optional<CurrencyPriceMap> fresh = co_await CurrencyConvertor::startConvert(std::move(map));
+            // Only the latest list takes new rates; rows and per-currency
+            // totals stay, only the converted figures change.
+            if (!page || !fresh || serial != page->_convertSerial)
+                co_return;
+            page->_assetStat.priceMap = std::make_shared<const CurrencyPriceMap>(std::move(*fresh));
+            const QDate today = fromSeconds(nowSeconds()).date();
+            page->_balanceSheet
+                = BalanceSheet::newSheetFromAssetStat(page->_assetStat, today.year(), today.month());
+            page->rebuildRows();
+        }(self, *_assetStat.priceMap, serial),
+        "asset list rates");
 }
 
 void AssetListPage::rebuildRows()
@@ -220,6 +433,17 @@ void AssetListPage::rebuildRows()
             self->openPage(QStringLiteral("CurrencySetDetailSheet"));
     };
     _list->setIndexWidget(_model->index(0), header);
+    _sheetCard = new AssetBalanceSheetWidget(&_balanceSheet, _list->viewport());
+    _sheetCard->onOpen = [self] {
+        if (self)
+            NamedRoutes::push(QStringLiteral("AssetTrendPage"), {}, self);
+    };
+    _sheetCard->onChanged = [self] {
+        if (self)
+            QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
+    };
+    _list->setIndexWidget(
+        _model->index(_model->rowOf(QStringLiteral("asset_balance_sheet_card"))), _sheetCard);
     auto *debt = new DebtLoanEntryWidget(&_assetStat, _list->viewport());
     debt->onChanged = [self] {
         if (self)
@@ -230,7 +454,17 @@ void AssetListPage::rebuildRows()
             self->openPage(QStringLiteral("DebtLoanHomePage"),
                 { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
     };
-    _list->setIndexWidget(_model->index(1), debt);
+    _list->setIndexWidget(_model->index(_model->rowOf(QStringLiteral("debt_loan_entry"))), debt);
+    const int footer = _model->rowOf(QStringLiteral("asset_list_footer"));
+    if (footer >= 0 && _model->rowAt(footer).empty) {
+        EmptyListHintOptions hint;
+        hint.hint = S::asset_close_guide();
+        hint.showIcon = false;
+        hint.isV2 = true;
+        auto *empty = new EmptyListHintWidget(hint, _list->viewport());
+        empty->setObjectName(QStringLiteral("asset_close_guide"));
+        _list->setIndexWidget(_model->index(footer), empty);
+    }
     _list->doItemsLayout();
     const bool shown = AssetAmountVisible::instance().visible();
     _eye->setGlyph(shown ? AssetGlyphButton::Glyph::EyeOpen : AssetGlyphButton::Glyph::EyeClosed);
@@ -258,7 +492,7 @@ void AssetListPage::onRowClicked(const QModelIndex &index, QPoint pos)
         const int boxTop = foldLineBottom + 1 + s.extraInset;
         const int line = (pos.y() - boxTop) / s.extraLineHeight;
         if (row.grace && line == 0)
-            openPage(QStringLiteral("GracePeriodListPage"));
+            openPage(QStringLiteral("GracePeriodListPage"), { { QStringLiteral("mobile"), !_wide } });
         else if (!row.installmentText.isEmpty() && line == (row.grace ? 1 : 0))
             openPage(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
         return;
@@ -271,12 +505,90 @@ void AssetListPage::onRowClicked(const QModelIndex &index, QPoint pos)
 void AssetListPage::openPage(const QString &page, QVariantMap params)
 {
     // Pages open by route name; the ones this build lacks say so.
-    auto actions = std::make_shared<AppGotoActions>();
+    NamedRoutes::push(page, params, this);
+}
+
+std::shared_ptr<Asset> AssetListPage::accountAt(int row) const
+{
+    if (row < 0 || row >= _model->rowCount())
+        return nullptr;
+    const int item = _model->rowAt(row).itemIndex;
+    if (item < 0 || item >= int(_assetStat.itemList.size()))
+        return nullptr;
+    return _assetStat.itemList[item].asset;
+}
+
+void AssetListPage::runSlideAction(int row, AssetSlideAction::Kind kind)
+{
+    const std::shared_ptr<Asset> account = accountAt(row);
+    if (!account)
+        return;
+    const QVariantMap byId { { QStringLiteral("id"), QString::number(account->assetId) } };
+    switch (kind) {
+    case AssetSlideAction::Edit:
+        openPage(QStringLiteral("AssetEditPage"), byId);
+        break;
+    case AssetSlideAction::Delete:
+        openPage(QStringLiteral("AssetDeleteConfirmDialog"), byId);
+        break;
+    case AssetSlideAction::Hide:
+        onHideAsset(account);
+        break;
+    case AssetSlideAction::Sort:
+        onSortAsset(account);
+        break;
+    }
+}
+
+void AssetListPage::onHideAsset(std::shared_ptr<Asset> account)
+{
+    DVDialogV2TextOptions o;
+    o.withCancel = true;
+    o.isDanger = true;
+    o.confirmText = S::common_confirm();
+    o.cancelText = S::common_cancel();
+    QPointer<AssetListPage> self = this;
+    const Asset copy = *account;
+    o.onConfirm = [self, copy] {
+        if (self)
+            self->doHideAsset(copy);
+    };
+    auto *dialog = DVDialogV2::text(S::asset_hide_tips(), S::asset_hide(), o);
     fireAndForget(
-        [](std::shared_ptr<AppGotoActions> a, GotoTarget t) -> QCoro::Task<> {
-            co_await a->openPage(std::move(t));
-        }(actions, GotoTarget { page, std::move(params) }),
-        "asset list page");
+        [](QPointer<QWidget> from, DVDialogV2 *d) -> QCoro::Task<> {
+            if (from)
+                co_await DVDialogV2::show(from, d, QStringLiteral("asset_hide_dialog"));
+        }(this, dialog),
+        "asset hide dialog");
+}
+
+void AssetListPage::doHideAsset(Asset account)
+{
+    // Local first: the list reloads on "asset.refresh_local"; a failed server
+    // call keeps the local change.
+    fireAndForget(
+        [](QPointer<AssetListPresenter> presenter, Asset a) -> QCoro::Task<> {
+            if (presenter)
+                co_await presenter->toggleVisible(std::move(a));
+        }(_presenter, std::move(account)),
+        "asset hide");
+}
+
+void AssetListPage::onSortAsset(std::shared_ptr<Asset> account)
+{
+    QVariantMap args { { QStringLiteral("type"), account->type }, { QStringLiteral("stype"), -1 },
+        { QStringLiteral("status"), 0 } };
+    const QString groupId = account->groupId.value_or(QString());
+    if (!groupId.isEmpty()) {
+        args.insert(QStringLiteral("groupId"), groupId);
+        for (const AssetGroup &g : _groups)
+            if (g.id == groupId)
+                args.insert(QStringLiteral("groupName"), g.name);
+    }
+    // A sheet in the desktop layout, else a page.
+    const QWidget *window = this->window();
+    args.insert(QStringLiteral("asSheet"), Responsive::isDesktop(QSizeF(window ? window->size() : size())));
+    openPage(QStringLiteral("AssetSortPage"), args);
 }
 
 void AssetListPage::onAdd()
@@ -340,51 +652,27 @@ void AssetListPage::showMore()
 
 void AssetListPage::layoutBar()
 {
-    const int barH = _wide ? kBarHeight : 0;
     _bar->setVisible(_wide);
-    _bar->setGeometry(0, 0, width(), barH);
-    _list->setGeometry(0, barH + (_wide ? 1 : 0), width(), height() - barH - (_wide ? 1 : 0));
     _spinner->adjustSize();
     _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
-    if (!_wide)
-        return;
-    const QFontMetrics fm(currentTheme().font(TextRole::AppBarTitle));
-    const int titleW = fm.horizontalAdvance(S::asset_title());
-    const int total = titleW + 6 + _eye->width();
-    const int x = (width() - total) / 2;
-    _eye->move(x + titleW + 6, (kBarHeight - _eye->height()) / 2);
-    int right = width() - 16;
-    for (AssetGlyphButton *b : { _more, _add, _refresh }) {
-        if (b->isHidden())
-            continue;
-        right -= b->width();
-        b->move(right, (kBarHeight - b->height()) / 2);
-        right -= 16;
-    }
+    _spinner->raise();
 }
 
 void AssetListPage::resizeEvent(QResizeEvent *)
 {
-    _wide = !Responsive::isMobile(QSizeF(size()));
+    const bool wide = !Responsive::isMobile(QSizeF(size()));
+    if (wide != _wide) {
+        _wide = wide;
+        _model->setNarrow(!_wide);
+        rebuildRows();
+    }
     layoutBar();
-    // The two cards are index widgets: they follow the new width at once.
+    // The cards are index widgets: they follow the new width at once.
     _list->doItemsLayout();
 }
 
 void AssetListPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const AppTheme &theme = currentTheme();
-    p.fillRect(rect(), pageBgColorV2(theme));
-    if (!_wide)
-        return;
-    const QRect bar(0, 0, width(), kBarHeight);
-    p.fillRect(bar, theme.color(ColorRole::AppBarBackground));
-    p.fillRect(QRectF(0, kBarHeight, width(), 0.5), theme.color(ColorRole::Divider));
-    const TextStyle &title = theme.text(TextRole::AppBarTitle);
-    p.setFont(title.font());
-    p.setPen(theme.color(ColorRole::AppBarForeground));
-    const int titleW = QFontMetrics(title.font()).horizontalAdvance(S::asset_title());
-    const int x = (width() - titleW - 6 - _eye->width()) / 2;
-    p.drawText(QRect(x, 0, titleW + 2, kBarHeight), Qt::AlignLeft | Qt::AlignVCenter, S::asset_title());
+    p.fillRect(rect(), pageBgColorV2(currentTheme()));
 }

@@ -12,6 +12,10 @@
 class AssetListModel;
 class AssetGlyphButton;
 class ActivityIndicator;
+class AssetBalanceSheetWidget;
+class DVRefreshAppBarButton;
+class DVRefreshIndicator;
+class PageLifecycleObserver;
 class QListView;
 
 // The accounts page of the home: totals, the debt management card and the
@@ -38,6 +42,17 @@ public:
     QListView *listView() const { return _list; }
     bool loading() const { return _loading; }
     bool wideLayout() const { return _wide; }
+    DVRefreshIndicator *refreshIndicator() const { return _pull; }
+    PageLifecycleObserver *lifecycle() const { return _lifecycle; }
+    QWidget *appBar() const { return _bar; }
+
+    // A row action on the account row at `row`.
+    void runSlideAction(int row, AssetSlideAction::Kind kind);
+    // Confirmed hide of an account (or showing a hidden one again).
+    void doHideAsset(Asset account);
+
+    // Away longer than this, the page asks the server again on return.
+    static constexpr qint64 kBackgroundRefreshMs = 3'600'000;
 
 protected:
     EventMap initEventBus() override;
@@ -51,6 +66,10 @@ private:
     void rebuildRows();
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void layoutBar();
+    void startConvert();
+    void onHideAsset(std::shared_ptr<Asset> account);
+    void onSortAsset(std::shared_ptr<Asset> account);
+    std::shared_ptr<Asset> accountAt(int row) const;
     void openPage(const QString &page, QVariantMap params = {});
     void onAdd();
     void showMore();
@@ -63,11 +82,16 @@ private:
     QListView *_list;
     ActivityIndicator *_spinner;
     QWidget *_bar;
+    QWidget *_titleView;
     AssetGlyphButton *_eye;
-    AssetGlyphButton *_refresh;
+    DVRefreshAppBarButton *_refresh;
+    DVRefreshIndicator *_pull;
+    PageLifecycleObserver *_lifecycle;
+    AssetBalanceSheetWidget *_sheetCard = nullptr;
     AssetGlyphButton *_add;
     AssetGlyphButton *_more;
     bool _loading = true;
     bool _wide = true;
     int _loadSerial = 0;
+    int _convertSerial = 0;
 };

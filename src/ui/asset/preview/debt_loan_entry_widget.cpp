@@ -8,6 +8,7 @@
 #include "ui/asset/preview/asset_amount_visible.h"
 #include "ui/asset/preview/asset_glyph_button.h"
 #include "ui/asset/preview/asset_list_delegate.h"
+#include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/styles/colors_v2.h"
@@ -46,7 +47,7 @@ DebtLoanEntryWidget::DebtLoanEntryWidget(const AssetStat *stat, QWidget *parent)
     setObjectName(QStringLiteral("debt_loan_entry"));
     _more = new AssetGlyphButton(
         AssetGlyphButton::Glyph::More, 20, QStringLiteral("debt_loan_more"), S::common_setting(), this);
-    _more->setOnTap([this] { askToClose(); });
+    _more->setOnTap([this] { showSettings(); });
     _debtTile = new DVTappable(this);
     _debtTile->setSemantics(QStringLiteral("debt_loan_tile_debt"));
     _debtTile->setOnTap([this] {
@@ -94,6 +95,43 @@ void DebtLoanEntryWidget::refresh()
     _debtTile->setSemanticsLabel(S::title_total_debt() + QStringLiteral("，") + debtText());
     _loanTile->setSemanticsLabel(S::title_total_loan() + QStringLiteral("，") + loanText());
     update();
+}
+
+void DebtLoanEntryWidget::showSettings()
+{
+    QPointer<DebtLoanEntryWidget> self = this;
+    const bool openAtStart = isEntryOpen();
+    AssetSwitchSheetOptions o;
+    o.routeName = QStringLiteral("debt_loan_settings_sheet");
+    o.title = S::common_setting();
+    o.line = S::hint_show_debt_loan_wgt();
+    o.identifier = QStringLiteral("debt_loan_settings_line");
+    o.value = openAtStart;
+    o.onSwitch = [self](bool on, std::function<void()> close) {
+        if (on) {
+            // Switched on: the sheet stays.
+            setEntryOpen(true);
+            if (self && self->onChanged)
+                self->onChanged();
+            return;
+        }
+        close();
+        if (self)
+            self->askToClose();
+    };
+    o.onLineTap = [self, openAtStart](std::function<void()> close) {
+        close();
+        if (!self)
+            return;
+        if (openAtStart) {
+            self->askToClose();
+            return;
+        }
+        setEntryOpen(true);
+        if (self->onChanged)
+            self->onChanged();
+    };
+    openAssetSwitchSheet(this, std::move(o));
 }
 
 void DebtLoanEntryWidget::askToClose()

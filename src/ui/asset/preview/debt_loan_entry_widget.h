@@ -36,8 +36,12 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
 
-private:
+    // The settings sheet of the "more" icon: the card's show switch.
+    void showSettings();
+    // The closing confirmation.
     void askToClose();
+
+private:
     QRectF cardRect() const;
 
     const AssetStat *_stat;

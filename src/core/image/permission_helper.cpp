@@ -1,0 +1,11 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "core/image/permission_helper.h"
+
+#include "core/functions.h"
+#include "utils/crash/crashkit/crash_kit_handler.h"
+
+void onNoImagePermission(const QString &message)
+{
+    toast(QStringLiteral("图片选择失败"));
+    CrashKitHandler::uploadLog(message);
+}

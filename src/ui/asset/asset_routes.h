@@ -1,0 +1,4 @@
+#pragma once
+
+// The account pages and sheets that others open by name.
+void registerAssetRoutes();

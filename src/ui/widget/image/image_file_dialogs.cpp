@@ -1,0 +1,86 @@
+#include "ui/widget/image/image_file_dialogs.h"
+
+#include "core/config/app_paths.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+ImageFileDialogs::OpenImages &openHook()
+{
+    static ImageFileDialogs::OpenImages f;
+    return f;
+}
+ImageFileDialogs::SaveFile &saveHook()
+{
+    static ImageFileDialogs::SaveFile f;
+    return f;
+}
+ImageFileDialogs::ShareFile &shareHook()
+{
+    static ImageFileDialogs::ShareFile f;
+    return f;
+}
+} // namespace
+
+QStringList ImageFileDialogs::imageExtensions()
+{
+    return { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heif"),
+        QStringLiteral("heic"), QStringLiteral("webp") };
+}
+
+QCoro::Task<QStringList> ImageFileDialogs::openImages(QWidget *parent)
+{
+    if (openHook())
+        co_return co_await openHook()(parent);
+    QStringList patterns;
+    for (const QString &ext : imageExtensions())
+        patterns << QStringLiteral("*.") + ext;
+    const QString filter = QStringLiteral("images (%1)").arg(patterns.join(QLatin1Char(' ')));
+    co_return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+}
+
+QCoro::Task<std::optional<QString>> ImageFileDialogs::saveFile(QWidget *parent, QString suggestedName)
+{
+    if (saveHook())
+        co_return co_await saveHook()(parent, suggestedName);
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = QFileDialog::getSaveFileName(parent, QString(), QDir(dir).filePath(suggestedName));
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+QCoro::Task<bool> ImageFileDialogs::shareFile(QByteArray bytes, QString mimeType, QString fileName)
+{
+    if (shareHook())
+        co_return co_await shareHook()(bytes, mimeType, fileName);
+    // This desktop has no share sheet: the file goes to the temporary
+    // folder and opens in the system's viewer, from where it can be sent on.
+    (void)mimeType;
+    const QString dir = QDir(AppPaths::tempDir()).filePath(QStringLiteral("share"));
+    QDir().mkpath(dir);
+    QSaveFile out(QDir(dir).filePath(QFileInfo(fileName).fileName()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        co_return false;
+    co_return QDesktopServices::openUrl(QUrl::fromLocalFile(out.fileName()));
+}
+
+void ImageFileDialogs::setOpenImages(OpenImages f)
+{
+    openHook() = std::move(f);
+}
+void ImageFileDialogs::setSaveFile(SaveFile f)
+{
+    saveHook() = std::move(f);
+}
+void ImageFileDialogs::setShareFile(ShareFile f)
+{
+    shareHook() = std::move(f);
+}

@@ -1,0 +1,358 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "ui/asset/preview/asset_list_page.h"
+
+#include "asset/asset_stat.h"
+#include "core/eventbus/event_bus.h"
+#include "core/home_page/home_switch_providers.h"
+#include "database/asset_dao.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/asset/preview/asset_amount_visible.h"
+#include "ui/asset/preview/asset_balance_sheet_widget.h"
+#include "ui/asset/preview/asset_list_delegate.h"
+#include "ui/asset/preview/asset_list_model.h"
+#include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/dialog_v2.h"
+#include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+
+#include <QContextMenuEvent>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Asset plain(const QString &uid, qint64 id, int status = Asset::statusNormal)
+{
+    Asset a(uid);
+    a.assetId = id;
+    a.type = Asset::typeCommon;
+    a.name = QStringLiteral("acct%1").arg(id);
+    a.icon = QStringLiteral("");
+    a.money = 10 * id;
+    a.createtime = id;
+    a.status = status;
+    return a;
+}
+
+// The account list inside a window with a navigator, over a fresh database
+// and the API stand-in; the routes the row actions open record their
+// arguments.
+class AssetListActionsTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        AssetAmountVisible::instance().setVisible(true);
+        NamedRoutes::resetForTest();
+        for (const char *name :
+            { "AssetEditPage", "AssetDeleteConfirmDialog", "AssetSortPage", "AssetDetailPage" }) {
+            const QString n = QString::fromLatin1(name);
+            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
+                opened << qMakePair(n, args);
+                return pageRoute(n, new QWidget);
+            });
+        }
+        host = std::make_unique<QWidget>();
+        host->resize(900, 900);
+        nav = new Navigator(host.get());
+        nav->setGeometry(0, 0, 900, 900);
+        page = new AssetListPage(false);
+        nav->pushPage(page, QString::fromLatin1(AssetListPage::kRouteName));
+        host->show();
+        AssetGroup savings;
+        savings.id = QStringLiteral("g1");
+        savings.name = QStringLiteral("Savings");
+        Asset grouped = plain(uid, 2);
+        grouped.groupId = QStringLiteral("g1");
+        page->updateList({ { plain(uid, 1), grouped }, { savings }, nullptr });
+        pumpEvents(3);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(3);
+        HomeSwitchProviders::resetForTest();
+        NamedRoutes::resetForTest();
+        PresenterFixture::TearDown();
+    }
+
+    // Replaced cards are deleted later; let that happen before looking.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QListView *list() const { return page->listView(); }
+    AssetListModel *model() const { return page->model(); }
+    int rowOf(const char *id) const { return model()->rowOf(QString::fromLatin1(id)); }
+    QRect rectOf(const char *id) const { return list()->visualRect(model()->index(rowOf(id))); }
+    void drag(const char *id, int dx)
+    {
+        const QRect r = rectOf(id);
+        QWidget *vp = list()->viewport();
+        const QPoint from(r.center().x(), r.center().y());
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+            vp->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    }
+    void tapAction(const char *id, AssetSlideAction::Kind kind)
+    {
+        const int row = rowOf(id);
+        const AssetListRow &r = model()->rowAt(row);
+        int i = 0;
+        while (i < r.slideActions.size() && r.slideActions[i].kind != kind)
+            ++i;
+        ASSERT_LT(i, r.slideActions.size());
+        const QRectF box = assetSlideActionRect(rectOf(id), r, assetRowStyle(currentTheme()), i);
+        ASSERT_FALSE(box.isEmpty());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center().toPoint());
+    }
+    void waitRefreshEnd()
+    {
+        auto *button = page->findChild<DVRefreshAppBarButton *>();
+        ASSERT_NE(button, nullptr);
+        for (int i = 0; i < 300 && button->refreshing(); ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(button->refreshing());
+    }
+    int listRequests() const { return int(server.requestsTo("/asset/list").size()); }
+
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+    AssetListPage *page = nullptr;
+    QList<QPair<QString, QVariantMap>> opened;
+};
+
+TEST(AssetSlideActions, ByStatusAndCallbacks)
+{
+    using K = AssetSlideAction::Kind;
+    const QList<K> all { K::Edit, K::Delete, K::Hide, K::Sort };
+    struct Case {
+        const char *what;
+        QList<K> kinds;
+        int status;
+        QStringList texts;
+    } cases[] = {
+        { "a shown account", all, Asset::statusNormal,
+            { S::common_edit(), S::common_delete(), S::asset_hide(), S::common_sort() } },
+        { "a hidden account offers to show it again", { K::Hide }, Asset::statusHidden,
+            { S::asset_cancel_hide() } },
+        { "a finished one too", { K::Hide }, Asset::statusFinished, { S::asset_cancel_hide() } },
+        { "without hide and sort the row cannot slide", { K::Edit, K::Delete }, Asset::statusNormal, {} },
+    };
+    for (const Case &c : cases) {
+        QStringList texts;
+        for (const AssetSlideAction &a : AssetListModel::slideActionsFor(c.kinds, c.status))
+            texts << a.text;
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
+}
+
+TEST_F(AssetListActionsTest, ShareOfTheRowByWindowAndStatus)
+{
+    AssetStat stat;
+    stat.setAssetList(
+        std::vector<Asset> { plain(uid, 1, Asset::statusHidden) }, Asset::statusHidden, true, true, {});
+    AssetListModel m;
+    m.setStat(&stat);
+    m.setSlideActions({ AssetSlideAction::Hide });
+    struct Case {
+        bool narrow;
+        double ratio;
+    } cases[] = { { false, 0.5 }, { true, 0.85 } };
+    for (const Case &c : cases) {
+        m.setNarrow(c.narrow);
+        m.rebuild();
+        EXPECT_DOUBLE_EQ(m.rowAt(m.rowOf(QStringLiteral("asset_item_1"))).slideRatio, c.ratio) << c.narrow;
+    }
+    EXPECT_DOUBLE_EQ(model()->rowAt(rowOf("asset_item_1")).slideRatio, 0.5);
+    host->resize(400, 800);
+    nav->setGeometry(0, 0, 400, 800);
+    pumpEvents(3);
+    EXPECT_DOUBLE_EQ(model()->rowAt(rowOf("asset_item_1")).slideRatio, 0.7);
+}
+
+TEST_F(AssetListActionsTest, SlidingOpensTheActionsAndATapRunsOne)
+{
+    drag("asset_item_2", -120);
+    EXPECT_EQ(model()->openSlideRow(), rowOf("asset_item_2"));
+    drag("asset_item_2", 120);
+    EXPECT_EQ(model()->openSlideRow(), -1) << "a slide the other way closes";
+
+    drag("asset_item_2", -120);
+    drag("asset_item_1", -120);
+    EXPECT_EQ(model()->openSlideRow(), rowOf("asset_item_1")) << "one row open at a time";
+
+    // A tap on the open row away from its actions only closes it.
+    const QRect r = rectOf("asset_item_1");
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(model()->openSlideRow(), -1);
+    EXPECT_TRUE(opened.isEmpty()) << "the account did not open";
+
+    drag("asset_item_2", -120);
+    tapAction("asset_item_2", AssetSlideAction::Sort);
+    EXPECT_EQ(model()->openSlideRow(), -1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, QStringLiteral("AssetSortPage"));
+    const QVariantMap &sort = opened[0].second;
+    EXPECT_EQ(sort.value(QStringLiteral("type")).toInt(), Asset::typeCommon);
+    EXPECT_EQ(sort.value(QStringLiteral("stype")).toInt(), -1);
+    EXPECT_EQ(sort.value(QStringLiteral("groupId")).toString(), QStringLiteral("g1"));
+    EXPECT_EQ(sort.value(QStringLiteral("groupName")).toString(), QStringLiteral("Savings"));
+    nav->pop();
+
+    drag("asset_item_1", -120);
+    tapAction("asset_item_1", AssetSlideAction::Edit);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].first, QStringLiteral("AssetEditPage"));
+    EXPECT_EQ(opened[1].second.value(QStringLiteral("id")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(AssetListActionsTest, KeyboardAndContextMenuReachTheActions)
+{
+    list()->setFocus();
+    list()->setCurrentIndex(model()->index(rowOf("asset_item_1")));
+    QTest::keyClick(list(), Qt::Key_Menu);
+    ASSERT_EQ(model()->openSlideRow(), rowOf("asset_item_1"));
+    EXPECT_EQ(model()->rowAt(rowOf("asset_item_1")).slideFocus, 0);
+    QTest::keyClick(list(), Qt::Key_Right);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, QStringLiteral("AssetDeleteConfirmDialog"));
+    EXPECT_EQ(model()->openSlideRow(), -1);
+    nav->pop();
+    pumpEvents(3);
+
+    const QRect r = rectOf("asset_item_2");
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), list()->viewport()->mapToGlobal(r.center()));
+    QCoreApplication::sendEvent(list()->viewport(), &menu);
+    EXPECT_EQ(model()->openSlideRow(), rowOf("asset_item_2"));
+    QTest::keyClick(list(), Qt::Key_Escape);
+    EXPECT_EQ(model()->openSlideRow(), -1);
+
+    // Scrolling closes an open row.
+    host->resize(900, 300);
+    nav->setGeometry(0, 0, 900, 300);
+    pumpEvents(3);
+    list()->scrollToBottom();
+    ASSERT_GT(list()->verticalScrollBar()->value(), 20);
+    drag("asset_item_1", -120);
+    ASSERT_EQ(model()->openSlideRow(), rowOf("asset_item_1"));
+    list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->value() - 20);
+    EXPECT_EQ(model()->openSlideRow(), -1);
+}
+
+TEST_F(AssetListActionsTest, HideAsksFirstThenTheRowGoesEvenWithoutTheServer)
+{
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 1))));
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 2))));
+    peer->failNext("/asset/visible", ApiFault::EmptyMessage);
+    drag("asset_item_1", -120);
+    tapAction("asset_item_1", AssetSlideAction::Hide);
+    pumpEvents(3);
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("asset_hide_dialog"));
+    EXPECT_NE(rowOf("asset_item_1"), -1) << "nothing changes before confirming";
+
+    // The dialog class has no meta-object of its own: look it up by its C++ type.
+    DVDialogV2 *dialog = nullptr;
+    for (QWidget *w : nav->top()->content()->findChildren<QWidget *>())
+        if (!dialog)
+            dialog = dynamic_cast<DVDialogV2 *>(w);
+    if (!dialog)
+        dialog = dynamic_cast<DVDialogV2 *>(nav->top()->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->options().isDanger);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    for (int i = 0; i < 300 && rowOf("asset_item_1") != -1; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(rowOf("asset_item_1"), -1);
+    EXPECT_NE(rowOf("asset_item_2"), -1);
+}
+
+TEST_F(AssetListActionsTest, EventsAndTheLongAbsenceDecideWhetherTheServerIsAsked)
+{
+    struct EventCase {
+        const char *event;
+        int asks;
+    } events[] = { { "asset.refresh_local", 0 }, { "asset.refresh_force", 1 }, { "account.change", 1 },
+        { "asset.group_changed", 0 } };
+    for (const EventCase &c : events) {
+        const int before = listRequests();
+        eventBus().sendEvent(QString::fromLatin1(c.event));
+        waitRefreshEnd();
+        EXPECT_EQ(listRequests() - before, c.asks) << c.event;
+    }
+
+    PageLifecycleListener &life = page->lifecycle()->listener();
+    struct AwayCase {
+        qint64 awayMs;
+        int asks;
+    } away[] = { { 59 * 60 * 1000, 0 }, { 61 * 60 * 1000, 1 } };
+    for (const AwayCase &c : away) {
+        const int before = listRequests();
+        life.didChangeAppLifecycleState(AppLifecycleState::paused);
+        advanceMs(c.awayMs);
+        life.didChangeAppLifecycleState(AppLifecycleState::resumed);
+        waitRefreshEnd();
+        EXPECT_EQ(listRequests() - before, c.asks) << c.awayMs;
+    }
+}
+
+TEST_F(AssetListActionsTest, BalanceSheetCardFollowsTheRecordSwitch)
+{
+    auto &sw = HomeSwitchProviders::instance().balanceSheetSwitchProvider;
+    sw.set(true);
+    settle();
+    auto *card = page->findChild<AssetBalanceSheetWidget *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->shown());
+    EXPECT_GT(card->sizeHint().height(), 0);
+    sw.set(false);
+    settle();
+    card = page->findChild<AssetBalanceSheetWidget *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->sizeHint().height(), 0) << "no space taken while asset records are off";
+}
+
+TEST(AssetBalanceSheetEntry, RatioBarAndTexts)
+{
+    const QColor accent(Qt::blue);
+    struct Case {
+        const char *what;
+        double assets, liabilities;
+        double ratio;
+        bool levelColour;
+    } cases[] = {
+        { "no liabilities", 1000, 0, 0, false },
+        { "0.69 stays in the accent", 1000, -690, 0.69, false },
+        { "0.7 takes the level colour", 1000, -700, 0.7, true },
+        { "above 1", 1000, -1500, 1.5, true },
+        { "liabilities without assets", 0, -10, 1, true },
+    };
+    for (const Case &c : cases) {
+        const double r = AssetBalanceSheetWidget::entryRatio(c.assets, c.liabilities);
+        EXPECT_DOUBLE_EQ(r, c.ratio) << c.what;
+        EXPECT_EQ(AssetBalanceSheetWidget::barColor(r, accent) != accent, c.levelColour) << c.what;
+    }
+    EXPECT_EQ(AssetBalanceSheetWidget::summaryText(5, 2, true),
+        QStringLiteral("5") + S::asset_summary_count_1() + QStringLiteral(" | 2")
+            + S::asset_summary_count_2());
+    EXPECT_EQ(AssetBalanceSheetWidget::summaryText(5, 2, false),
+        QStringLiteral("**") + S::asset_summary_count_1() + QStringLiteral(" | **")
+            + S::asset_summary_count_2());
+    EXPECT_EQ(AssetBalanceSheetWidget::ratioText(1.5, true), S::debt_ratio() + QStringLiteral(" 150.00%"));
+    EXPECT_EQ(AssetBalanceSheetWidget::ratioText(1.5, false), S::debt_ratio() + QStringLiteral(" ****"));
+}
+
+} // namespace

@@ -90,31 +90,49 @@ QWidget *colorsAndTiles()
         1);
 }
 
+NoticeWidget::Options notice(NoticeType type, QString title, std::optional<QString> desc = std::nullopt,
+    std::function<void()> onTap = {})
+{
+    NoticeWidget::Options o;
+    o.type = type;
+    o.title = std::move(title);
+    o.desc = std::move(desc);
+    o.onTap = std::move(onTap);
+    return o;
+}
+
+DVPageGuideWidget::Options guideOf(QString title, QStringList tips,
+    std::optional<QString> closeKey = std::nullopt, QList<ActionItem> actions = {})
+{
+    DVPageGuideWidget::Options o;
+    o.title = std::move(title);
+    o.tips = std::move(tips);
+    o.closeKey = std::move(closeKey);
+    o.actions = std::move(actions);
+    return o;
+}
+
 QWidget *notices()
 {
     auto *column = new QWidget();
     auto *l = new QVBoxLayout(column);
     l->setSpacing(10);
-    l->addWidget(new NoticeWidget({ .type = NoticeType::info,
-        .title = "Budgets copy on the 1st",
-        .desc = QString("Next month's budget is copied from this one."),
-        .onTap = [] {} }));
-    l->addWidget(new NoticeWidget({ .type = NoticeType::success, .title = "Copied" }));
-    l->addWidget(new NoticeWidget({ .type = NoticeType::warning,
-        .title = "Over budget",
-        .desc = QString("Food has used 120% of its budget.") }));
+    l->addWidget(new NoticeWidget(notice(NoticeType::info, "Budgets copy on the 1st",
+        QString("Next month's budget is copied from this one."), [] {})));
+    l->addWidget(new NoticeWidget(notice(NoticeType::success, "Copied")));
+    l->addWidget(new NoticeWidget(
+        notice(NoticeType::warning, "Over budget", QString("Food has used 120% of its budget."))));
     column->setFixedWidth(360);
     ActionItem learn;
     learn.text = QStringLiteral("Learn more");
     ActionItem start;
     start.text = QStringLiteral("Set up");
-    auto *guide = new DVPageGuideWidget({ .title = "How budgets work",
-        .closeKey = QString("preview_guide"),
-        .tips = { "Set a monthly total or one per category.",
+    auto *guide = new DVPageGuideWidget(guideOf("How budgets work",
+        { "Set a monthly total or one per category.",
             "Unused budget does not carry over to the next month." },
-        .actions = { learn, start } });
+        QString("preview_guide"), { learn, start }));
     guide->setFixedWidth(360);
-    auto *single = new DVPageGuideWidget({ .title = "One tip", .tips = { "A single tip has no dot." } });
+    auto *single = new DVPageGuideWidget(guideOf("One tip", { "A single tip has no dot." }));
     single->setFixedWidth(360);
     return previewBoard({ { "notices: info (tappable), success, warning", column },
                             { "page guide with actions", guide }, { "page guide, one tip", single } },

@@ -1,3 +1,4 @@
+// no-unity
 #include "core/functions.h"
 #include "core/iconlist/icon_list_loader.h"
 #include "support/presenter_fixture.h"

@@ -1,3 +1,4 @@
+// no-unity
 #include "core/kv/kv.h"
 #include "core/notice/change_log_rows.h"
 

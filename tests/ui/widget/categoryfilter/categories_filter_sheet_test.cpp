@@ -1,3 +1,4 @@
+// no-unity
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/navigator/navigator.h"

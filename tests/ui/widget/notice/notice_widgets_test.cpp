@@ -1,3 +1,4 @@
+// no-unity
 #include "account/account_manager.h"
 #include "core/kv/kv.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
@@ -13,6 +14,28 @@
 #include <QTemporaryDir>
 
 namespace {
+
+NoticeWidget::Options notice(NoticeType type, QString title, std::optional<QString> desc = std::nullopt,
+    std::function<void()> onTap = {})
+{
+    NoticeWidget::Options o;
+    o.type = type;
+    o.title = std::move(title);
+    o.desc = std::move(desc);
+    o.onTap = std::move(onTap);
+    return o;
+}
+
+DVPageGuideWidget::Options guideOf(QString title, QStringList tips,
+    std::optional<QString> closeKey = std::nullopt, QList<ActionItem> actions = {})
+{
+    DVPageGuideWidget::Options o;
+    o.title = std::move(title);
+    o.tips = std::move(tips);
+    o.closeKey = std::move(closeKey);
+    o.actions = std::move(actions);
+    return o;
+}
 
 class NoticeWidgetsTest : public KitFixture {
 protected:
@@ -45,15 +68,12 @@ protected:
 TEST_F(NoticeWidgetsTest, NoticeIsAButtonOnlyWithATapAndShowsDescOnlyWhenSet)
 {
     int taps = 0;
-    NoticeWidget plain({ .type = NoticeType::warning, .title = "Budget", .desc = QString() });
+    NoticeWidget plain(notice(NoticeType::warning, "Budget", QString()));
     EXPECT_EQ(plain.tapSurface(), nullptr);
     EXPECT_EQ(plain.descLabel(), nullptr);
 
-    auto *tappable = new NoticeWidget({ .type = NoticeType::info,
-                                          .title = "Copy",
-                                          .desc = QString("next month"),
-                                          .onTap = [&] { ++taps; } },
-        home);
+    auto *tappable
+        = new NoticeWidget(notice(NoticeType::info, "Copy", QString("next month"), [&] { ++taps; }), home);
     tappable->setGeometry(10, 10, 300, 80);
     tappable->show();
     ASSERT_NE(tappable->tapSurface(), nullptr);
@@ -69,15 +89,13 @@ TEST_F(NoticeWidgetsTest, NoticeIsAButtonOnlyWithATapAndShowsDescOnlyWhenSet)
 
 TEST_F(NoticeWidgetsTest, GuideDotsOnlyWithSeveralTipsAndStaysClosedForThatUser)
 {
-    DVPageGuideWidget one({ .title = "Guide", .tips = { "only" } });
+    DVPageGuideWidget one(guideOf("Guide", { "only" }));
     ASSERT_EQ(one.tipWidgets().size(), 1);
     EXPECT_FALSE(one.tipWidgets()[0]->showDot());
     EXPECT_EQ(one.closeButton(), nullptr) << "no key, no close button";
 
     useUser("u1");
-    const DVPageGuideWidget::Options opts {
-        .title = "Guide", .closeKey = QString("guide_budget"), .tips = { "a", "b" }
-    };
+    const DVPageGuideWidget::Options opts = guideOf("Guide", { "a", "b" }, QString("guide_budget"));
     auto *guide = new DVPageGuideWidget(opts, home);
     guide->show();
     ASSERT_EQ(guide->tipWidgets().size(), 2);
@@ -99,7 +117,7 @@ TEST_F(NoticeWidgetsTest, GuideActionsRunTheirCallbacks)
     a.text = QStringLiteral("Set up");
     a.semanticsIdentifier = QStringLiteral("guide_setup");
     a.onTap = [&] { ++runs; };
-    auto *guide = new DVPageGuideWidget({ .title = "Guide", .tips = { "t" }, .actions = { a } }, home);
+    auto *guide = new DVPageGuideWidget(guideOf("Guide", { "t" }, std::nullopt, { a }), home);
     guide->resize(320, 160);
     guide->show();
     pumpEvents(5);

@@ -1,3 +1,4 @@
+// no-unity
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/v2/kit_fixture.h"

@@ -106,6 +106,7 @@ protected:
         picker->show();
         for (int i = 0; i < 200 && picker->listPage()->loader()->groups().isEmpty(); ++i)
             pumpEvents(10);
+        pumpEvents(20); // the grid lays its cells out
         return picker;
     }
     void tapCell(IconListPage *page, int row)

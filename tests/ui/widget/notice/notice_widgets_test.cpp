@@ -43,6 +43,7 @@ protected:
     {
         KitFixture::SetUp();
         KV::resetForTest(dir.filePath("kv.json"));
+        AccountManager::resetForTest();
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // no-unity
 #include "core/session/session_context.h"
+#include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/pillbar/asset_info_sheet_v2.h"
@@ -77,12 +78,15 @@ TEST_F(AssetInfoSheetTest, RowsShowOnlyTheFactsTheAccountHas)
 TEST_F(AssetInfoSheetTest, InitialAmountTakesTheSignOnlyWithMultiCurrency)
 {
     const Asset plain = account(1, std::nullopt, 100);
-    EXPECT_FALSE(assetInfoRows(plain)[0].value.contains(QStringLiteral("¥")));
+    const QString yuan = *CurrencyHelper::signOf(QStringLiteral("CNY"));
+    const QString dollar = *CurrencyHelper::signOf(QStringLiteral("USD"));
+    EXPECT_FALSE(assetInfoRows(plain)[0].value.contains(yuan));
     SessionContext::instance().setMultiCurrency(true);
     SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
-    EXPECT_TRUE(assetInfoRows(plain)[0].value.startsWith(QStringLiteral("¥")));
+    EXPECT_TRUE(assetInfoRows(plain)[0].value.startsWith(yuan));
     EXPECT_TRUE(
-        assetInfoRows(account(1, std::nullopt, 100, std::nullopt, QString("USD")))[0].value.startsWith("$"));
+        assetInfoRows(account(1, std::nullopt, 100, std::nullopt, QString("USD")))[0].value.startsWith(
+            dollar));
 }
 
 TEST_F(AssetInfoSheetTest, DeleteClosesTheSheetFirstAndRunsTheCallbackOnlyWhenDeleted)

@@ -4,6 +4,7 @@
 #include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/chooser/chooser_routes.h"
+#include "ui/currency/currency_routes.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -11,6 +12,7 @@ void registerAppRoutes()
     registerAssetRoutes();
     registerBillPreviewRoutes();
     registerChooserRoutes();
+    registerCurrencyRoutes();
     registerBillDisplayRoutes();
     registerImageRoutes();
 }

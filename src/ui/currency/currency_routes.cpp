@@ -3,6 +3,7 @@
 
 #include "ui/currency/currency_manage_page.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 
 void registerCurrencyRoutes()

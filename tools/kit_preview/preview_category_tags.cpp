@@ -88,8 +88,11 @@ void seed()
     if (done)
         return;
     done = true;
-    qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
-    KV::init();
+    // The currency previews may have opened the scratch directory first.
+    if (!qEnvironmentVariableIsSet("DOVANE_DATA_DIR")) {
+        qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
+        KV::init();
+    }
     // Fresh downloads: the choosers stay on the local rows.
     recordExpire(KVKeys::getCategoryRefreshTime(-1, 0));
     recordExpire(TagManagePresenterImpl::kRefreshKey);

@@ -2,7 +2,6 @@
 #include "ui/chooser/chooser_routes.h"
 
 #include "generated/l10n/s.h"
-#include "ui/category/choose/choose_category_sheet_widget.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -35,6 +34,4 @@ void registerChooserRoutes()
         overlay.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Sheet, w, overlay);
     });
-    ChooseCategorySheetWidget::setBookChooser(
-        [](QWidget *context, qint64 bookId) { return ChooseBookSheetV2::pickOne(context, bookId); });
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// The chooser sheets other pages open by name, and the book switch of the
-// category chooser.
+// The chooser sheets other pages open by name (the category chooser's book
+// switch among them).
 void registerChooserRoutes();

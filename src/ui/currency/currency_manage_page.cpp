@@ -13,6 +13,7 @@
 #include "ui/currency/currency_icon_button.h"
 #include "ui/currency/currency_list_view.h"
 #include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/theme/theme_palette.h"
@@ -137,17 +138,11 @@ CurrencyManagePage::~CurrencyManagePage() = default;
 
 void CurrencyManagePage::show(QWidget *context)
 {
-    auto *page = new CurrencyManagePage();
     Navigator *nav = Navigator::of(context);
     const QSizeF window = nav ? QSizeF(nav->size()) : QSizeF(context->window()->size());
-    if (Responsive::isDesktop(window)) {
-        OverlayOptions o;
-        o.routeName = QStringLiteral("CurrencyManagePage");
-        o.contentPaintsPanel = true;
-        pushOverlay(context, OverlayKind::Dialog, page, o);
-        return;
-    }
-    gotoPageWithRouteName(context, page, QStringLiteral("CurrencyManagePage"));
+    QVariantMap args;
+    args.insert(QStringLiteral("mobile"), !Responsive::isDesktop(window));
+    NamedRoutes::push(QString::fromLatin1(kRouteName), args, context);
 }
 
 void CurrencyManagePage::showEvent(QShowEvent *e)

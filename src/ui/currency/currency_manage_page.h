@@ -23,7 +23,9 @@ public:
     explicit CurrencyManagePage(QWidget *parent = nullptr);
     ~CurrencyManagePage() override;
 
-    // A dialog on desktop widths, a page elsewhere.
+    static constexpr const char *kRouteName = "CurrencyManagePage";
+
+    // A dialog on desktop widths, a page elsewhere (by its route name).
     static void show(QWidget *context);
 
     void onGetCurrencyList(std::optional<std::vector<Currency>> list, bool finished) override;

@@ -5,6 +5,7 @@
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/chooser/chooser_routes.h"
+#include "ui/currency/currency_routes.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -12,6 +13,7 @@ void registerAppRoutes()
     registerAssetRoutes();
     registerBillPreviewRoutes();
     registerChooserRoutes();
+    registerCurrencyRoutes();
     registerBillDisplayRoutes();
     registerBillEntryRoutes();
     registerImageRoutes();

@@ -5,10 +5,18 @@
 #include "ui/category/choose/category_choose_model.h"
 #include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
+#include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/main/app_routes.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -162,6 +170,58 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchShowsTheBookAndReportsTheOneSwitche
     auto *fallback
         = show(new ChooseCategorySheetWidget(QStringLiteral("t"), -1, 2, 0, onSelect, { {}, true }));
     EXPECT_EQ(fallback->bookAction()->text(), Book::newDefaultBook().name.value_or(QString()));
+}
+
+TEST_F(ChooseCategorySheetTest, TheBookSwitchOpensTheAppsBookChooserAndShowsThePickedBook)
+{
+    seedBook5();
+    putBook(5, "日常");
+    putBook(6, "旅行");
+    putRow(QStringLiteral("category"), cat(11, 6, -1, "机票"));
+    recordExpire(KVKeys::getCategoryRefreshTime(6, 0));
+    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    BookManager::instance().switchBook(
+        Book::fromJson(rowsOf(QStringLiteral("user_book2"), "bookid=5")[0]).value(), false);
+    NamedRoutes::resetForTest();
+    registerAppRoutes();
+
+    auto *nav = new Navigator(host.get());
+    nav->setGeometry(host->rect());
+    auto *sheet = new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect, { {}, true });
+    nav->pushPage(sheet, "/");
+    nav->show();
+    for (int i = 0; i < 200 && sheet->loading(); ++i)
+        pumpEvents(10);
+
+    QTest::mouseClick(sheet->bookAction(), Qt::LeftButton);
+    pumpEvents(5);
+    ASSERT_EQ(nav->depth(), 2);
+    auto *books = dynamic_cast<ChooseBookSheetV2 *>(nav->top()->content());
+    ASSERT_NE(books, nullptr);
+    nav->top()->setProgress(1);
+    for (int i = 0; i < 200 && books->loading(); ++i)
+        pumpEvents(10);
+    EXPECT_EQ(books->selectedIds(), QSet<qint64> { 5 });
+    const auto row = std::find_if(books->items().begin(), books->items().end(), [](const Book &b) {
+        return b.bookId == 6;
+    }) - books->items().begin();
+    ASSERT_LT(row, books->items().size());
+    ListSheetView *list = books->listView();
+    list->setFocus();
+    list->setCurrentIndex(list->listModel()->index(int(row)));
+    QTest::keyClick(list, Qt::Key_Return);
+
+    for (int i = 0; i < 200 && (nav->depth() > 1 || sheet->bookAction()->text() != QStringLiteral("旅行"));
+         ++i)
+        pumpEvents(10);
+    for (int i = 0; i < 200 && sheet->loading(); ++i)
+        pumpEvents(10);
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("旅行"));
+    EXPECT_EQ(ids(sheet->list()), QList<qint64> { 11 });
+    click(sheet->list(), 0);
+    EXPECT_EQ(pickedBooks, QList<qint64> { 6 });
+    NamedRoutes::resetForTest();
 }
 
 TEST_F(ChooseCategorySheetTest, TheLighterChooserReadsOnlyTheLocalRows)

@@ -2,6 +2,7 @@
 #include "ui/currency/currency_icon_button.h"
 #include "ui/currency/currency_list_view.h"
 #include "ui/currency/currency_manage_page.h"
+#include "ui/navigator/route.h"
 #include "ui/v2/components/input_v2.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST_F(CurrencyManagePageTest, SearchThenSelectWithTheKeyboard)
     EXPECT_EQ(page->model()->at(cny).iscommon, -1);
     EXPECT_EQ(selectChangeCount, 2);
     ASSERT_TRUE(waitFor([&] { return storedMark("CNY") == -1; }));
+}
+
+TEST_F(CurrencyManagePageTest, TheAppOpensThePageByNameAsADialogOrAPage)
+{
+    store({ row("CNY", 1, 1) });
+    recordExpire(QString::fromLatin1(CurrencyManagePresenterImpl::kRefreshKey));
+    for (const bool mobile : { false, true }) {
+        QVariantMap args;
+        args.insert(QStringLiteral("mobile"), mobile);
+        Route *route = NamedRoutes::push(QStringLiteral("CurrencyManagePage"), args, home);
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->name(), QStringLiteral("CurrencyManagePage"));
+        EXPECT_EQ(route->isOverlay(), !mobile) << mobile;
+        EXPECT_NE(dynamic_cast<CurrencyManagePage *>(route->content()), nullptr) << mobile;
+        nav->pop();
+        pumpEvents(5);
+    }
+    // The page's own opener takes the dialog in this wide window.
+    CurrencyManagePage::show(home);
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_TRUE(nav->top()->isOverlay());
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("CurrencyManagePage"));
 }
 
 TEST_F(CurrencyManagePageTest, EmptyTableFetchesTheServerListAtOnce)

@@ -5,6 +5,8 @@
 #include "currency/currency_manage_presenter_impl.h"
 #include "generated/l10n/s.h"
 #include "ui/base/animations.h"
+#include "ui/main/app_routes.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 
@@ -22,6 +24,9 @@ protected:
     void SetUp() override
     {
         CurrencyFixture::SetUp();
+        // The pages open each other by name, as in the app.
+        NamedRoutes::resetForTest();
+        registerAppRoutes();
         ThemeState::instance().setThemeId(kThemeIdLight);
         host = std::make_unique<QWidget>();
         host->resize(1000, 700);
@@ -38,6 +43,7 @@ protected:
         eventBus().removeListener(QStringLiteral("currency.select_change"), selectChanges);
         host.reset();
         pumpEvents(5);
+        NamedRoutes::resetForTest();
         CurrencyFixture::TearDown();
     }
 

@@ -3,9 +3,11 @@
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/category/choose_category_presenter.h"
+#include "core/session/session_context.h"
+#include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/category/choose/category_choose_model.h"
-#include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -21,12 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-ChooseCategorySheetWidget::BookChooser &bookChooser()
-{
-    static ChooseCategorySheetWidget::BookChooser chooser;
-    return chooser;
-}
 
 constexpr double kArrow = 12;
 
@@ -75,11 +71,6 @@ void ChooseCategoryBookAction::paintEvent(QPaintEvent *)
     chevron.lineTo(cx - 2, cy + 4);
     p.setPen(QPen(accent, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(chevron);
-}
-
-void ChooseCategorySheetWidget::setBookChooser(BookChooser chooser)
-{
-    bookChooser() = std::move(chooser);
 }
 
 ChooseCategorySheetWidget::ChooseCategorySheetWidget(QString title, std::optional<qint64> bookId, int depth,
@@ -198,15 +189,14 @@ void ChooseCategorySheetWidget::onBookPicked(const Book &picked)
 QCoro::Task<> ChooseCategorySheetWidget::_chooseBook()
 {
     QPointer self = this;
-    const qint64 current = _book ? _book->bookId : -1;
-    if (!bookChooser()) {
-        AppGotoActions actions(Navigator::of(this));
-        GotoTarget target;
-        target.page = QStringLiteral("ChooseBookSheetV2");
-        co_await actions.openPage(target);
+    QVariantMap args;
+    args.insert(QStringLiteral("currentBookId"), _book ? _book->bookId : qint64(-2));
+    // The book chooser closes with the tapped book's id.
+    const QVariant id = co_await NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, this);
+    if (!self || !id.isValid())
         co_return;
-    }
-    std::optional<Book> picked = co_await bookChooser()(this, current);
+    const std::optional<Book> picked
+        = co_await BookDao().findByUserAndId(id.toLongLong(), SessionContext::instance().loginUserId());
     if (!self || !picked)
         co_return;
     onBookPicked(*picked);

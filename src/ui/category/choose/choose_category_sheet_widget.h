@@ -45,8 +45,6 @@ struct ChooseCategorySheetOptions {
 class ChooseCategorySheetWidget : public QWidget {
 public:
     using OnSelect = std::function<void(const Category &, const std::optional<Book> &)>;
-    // Lets the user pick another book: the picked book, or none.
-    using BookChooser = std::function<QCoro::Task<std::optional<Book>>(QWidget *context, qint64 bookId)>;
 
     using Options = ChooseCategorySheetOptions;
 
@@ -60,10 +58,6 @@ public:
     CategoryChooseListView *list() const { return _list; }
     ChooseCategoryBookAction *bookAction() const { return _bookAction; }
     QWidget *emptyPlaceHolder() const;
-
-    // The book chooser of the settings pickers; without one the switch
-    // opens the page's route, which says it is not available yet.
-    static void setBookChooser(BookChooser chooser);
 
     // Runs the load sequence again for the sheet's book.
     QCoro::Task<> loadData();

@@ -179,7 +179,7 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchOpensTheAppsBookChooserAndShowsTheP
     putBook(6, "旅行");
     putRow(QStringLiteral("category"), cat(11, 6, -1, "机票"));
     recordExpire(KVKeys::getCategoryRefreshTime(6, 0));
-    recordExpire(BookListPresenterImpl::refreshKey(BookFilter::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
     BookManager::instance().switchBook(
         Book::fromJson(rowsOf(QStringLiteral("user_book2"), "bookid=5")[0]).value(), false);
     NamedRoutes::resetForTest();

@@ -50,7 +50,7 @@ QCoro::Task<Result<std::monostate>> RangeBillListPresenterImpl::loadData(DateFil
     auto r = co_await _loadFromDB(std::move(period));
     if (!r)
         co_return r.failure();
-    co_return std::monostate {};
+    co_return Result<std::monostate>(std::monostate {});
 }
 
 void RangeBillListPresenterImpl::refreshWidget(const DateFilter &period, bool force)

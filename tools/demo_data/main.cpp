@@ -89,10 +89,10 @@ void seed(SqlConnection &c, int bills)
             }
         }
     }
-    c.insert(QStringLiteral("user_asset"), accountRow(701, "现金", 820.5, 0, 0, 0), true);
-    c.insert(QStringLiteral("user_asset"), accountRow(702, "工资卡", 36200, 0, 1, 1), true);
-    c.insert(QStringLiteral("user_asset"), accountRow(703, "信用卡", -3250.4, 1, 2, 2), true);
-    c.insert(QStringLiteral("user_asset"), accountRow(704, "支付宝", 1288.66, 0, 3, 3), true);
+    c.insert(QStringLiteral("user_asset"), accountRow(701, "现金", 820.5, 1, 12, 0), true);
+    c.insert(QStringLiteral("user_asset"), accountRow(702, "工资卡", 36200, 1, 12, 1), true);
+    c.insert(QStringLiteral("user_asset"), accountRow(703, "信用卡", -3250.4, 2, 21, 2), true);
+    c.insert(QStringLiteral("user_asset"), accountRow(704, "支付宝", 1288.66, 1, 12, 3), true);
 
     // Bills over the last year, denser near today, in the main book.
     QRandomGenerator rng(20261216);

@@ -124,8 +124,21 @@ protected:
         p.drawRoundedRect(r, ImagePanelWidget::getImageCorner(this), ImagePanelWidget::getImageCorner(this));
         TextStyle label = theme.text(TextRole::BodySmall);
         label.color = theme.color(ColorRole::BillImageActionV2);
-        const QFontMetricsF fm(label.font());
-        const double block = 24 + 4 + fm.height();
+        const QString text = S::bill_image_by_gallery();
+        // A long label ("Choose from Album") shrinks a little, then takes two lines.
+        QFont font = label.font();
+        QFontMetricsF fm(font);
+        const double room = r.width() - 6;
+        for (int step = 0; step < 4 && fm.horizontalAdvance(text) > room; ++step) {
+            if (font.pixelSize() > 0)
+                font.setPixelSize(font.pixelSize() - 1);
+            else
+                font.setPointSizeF(font.pointSizeF() - 0.75);
+            fm = QFontMetricsF(font);
+        }
+        const int lines = fm.horizontalAdvance(text) > room ? 2 : 1;
+        const double textHeight = fm.height() * lines;
+        const double block = 24 + 4 + textHeight;
         const double top = r.center().y() - block / 2;
         const qreal dpr = devicePixelRatioF();
         const QImage icon
@@ -133,10 +146,10 @@ protected:
                 QSize(int(24 * dpr), int(24 * dpr)), theme.color(ColorRole::BillImageActionIconV2));
         if (!icon.isNull())
             p.drawImage(QRectF(r.center().x() - 12, top, 24, 24), icon);
-        p.setFont(label.font());
+        p.setFont(font);
         p.setPen(label.color);
-        p.drawText(QRectF(r.left(), top + 28, r.width(), fm.height()), Qt::AlignCenter,
-            fm.elidedText(S::bill_image_by_gallery(), Qt::ElideRight, r.width() - 4));
+        p.drawText(
+            QRectF(r.left() + 3, top + 28, room, textHeight), Qt::AlignCenter | Qt::TextWordWrap, text);
     }
 };
 } // namespace

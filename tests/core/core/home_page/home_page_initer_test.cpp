@@ -22,6 +22,8 @@ protected:
         KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
         KV::clearHooksForTest();
         KV::init();
+        // The held user record is stored enciphered.
+        KV::setCipher([](const QString &p) { return p; }, [](const QString &c) { return c; });
         UserApiConfigs::resetForTest();
         ApiConfigs::resetForTest();
         clock = std::make_shared<ManualClock>(kStart);

@@ -98,7 +98,8 @@ TEST_F(LeftSideTest, TheHeaderFollowsTheAccountEvents)
     Json renamed = *AccountManager::instance().user();
     renamed["name"] = "Amy W";
     renamed["time"] = QDateTime::currentSecsSinceEpoch() - 10 * 86400 - 60;
-    awaitTask(AccountManager::instance().updateInfo(renamed));
+    AccountManager::instance().onPreLogin(renamed, QStringLiteral("tok"));
+    eventBus().sendEvent(QStringLiteral("account.refresh"), true);
     pumpEvents(1);
     EXPECT_EQ(side->header()->nameText(), QStringLiteral("Amy W"));
     EXPECT_EQ(side->header()->daysText(), QStringLiteral("Have used for 10 days"));

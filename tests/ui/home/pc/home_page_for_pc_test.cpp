@@ -1,8 +1,11 @@
 // no-unity
+#include "bean/record_services.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "ui/billlist/bill_list_model.h"
@@ -27,6 +30,8 @@ protected:
         PresenterFixture::SetUp();
         clock->clock->setMs(localSeconds(2024, 3, 14, 12) * 1000);
         ThemeState::instance().setThemeId(kThemeIdLight);
+        // The bill titles read the record texts as the shipped wiring gives them.
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
         holdBook(7);
@@ -184,8 +189,19 @@ TEST_F(HomePageForPCTest, EmptyPeriodShowsTheHintAndYearPeriodsShowFullDates)
 
 TEST_F(HomePageForPCTest, ContentSplitsFiveToFourOnlyOnBroadLandscapeWindows)
 {
-    EXPECT_EQ(HomePageForPC::contentFlex({ 1400, 800 }).second, 4);
-    EXPECT_EQ(HomePageForPC::contentFlex({ 800, 1400 }).second, 3);
+    const struct {
+        QSizeF window;
+        int list;
+    } cases[] = {
+        { { 940, 665 }, 4 }, // a broad screen held in landscape
+        { { 665, 940 }, 3 }, // the same screen upright
+        { { 1400, 800 }, 3 }, // an ordinary desktop window
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(HomePageForPC::contentFlex(c.window).first, 5);
+        EXPECT_EQ(HomePageForPC::contentFlex(c.window).second, c.list)
+            << c.window.width() << "x" << c.window.height();
+    }
 }
 
 TEST_F(HomePageForPCTest, GroupHeaderOpensTheEntryOnThatDayAtTheCurrentTime)

@@ -1,7 +1,7 @@
 // no-unity
 #include "ui/home/main_right_side.h"
 
-#include "ui/goto/app_goto_actions.h"
+#include "ui/home/pc/home_page_for_pc.h"
 
 #include <QVBoxLayout>
 
@@ -11,8 +11,6 @@ MainRightSide::MainRightSide(QWidget *parent)
     setObjectName(QStringLiteral("main_right_side"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    _content = new PageNotAvailable(QStringLiteral("HomePageForPC"), this);
-    if (auto *close = _content->findChild<QWidget *>(QStringLiteral("page_not_available_close")))
-        close->hide();
+    _content = new HomePageForPC(this);
     column->addWidget(_content);
 }

@@ -10,8 +10,12 @@
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
+#include "core/home_page/home_page_initer.h"
 #include "core/kv/kv.h"
+#include "core/notice/change_log_rows.h"
+#include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/session/session_context.h"
+#include "core/snyc/pull/data_sync_pull_impl.h"
 #include "core/startup/shipped_startup.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
@@ -24,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 const QString kUser = QStringLiteral("900001");
@@ -47,42 +52,25 @@ const Kind kinds[] = {
     { 1, "理财", "基金收益", 20, 900 },
 };
 
-QCoro::Task<int> seed(int count)
+std::vector<Category> rootsOf(int type)
 {
-    co_await ShippedStartup::initHooks().openSettings();
-    Json user = Json::object();
-    user["id"] = kUser.toStdString();
-    user["name"] = "林小雨";
-    user["time"] = QDateTime::currentSecsSinceEpoch() - 412 * 86400;
-    const QString token = QStringLiteral("demo-token");
-    AccountManager &account = AccountManager::instance();
-    account.onPreLogin(user, token);
-    account._saveUserInfo(user);
-    account._saveToken(token);
-    SessionContext::instance().setAccount(kUser, token);
-
-    Book book(kBook, kUser);
-    book.name = QStringLiteral("日常账本");
-    book.cover = QStringLiteral("-");
-    co_await BookDao().update(book);
-    KV::saveUserInt(BookManager::kCurrentBookKey, kBook);
-
-    for (const int type : { 0, 1 }) {
-        std::vector<Category> roots;
-        qint64 id = 100;
-        for (const Kind &k : kinds) {
-            ++id;
-            if (k.type != type)
-                continue;
-            Category c(type);
-            c.id = id;
-            c.bookId = kBook;
-            c.name = QString::fromUtf8(k.name);
-            roots.push_back(c);
-        }
-        co_await CategoryDao().saveNewList(kUser, roots, type, true);
+    std::vector<Category> roots;
+    qint64 id = 100;
+    for (const Kind &k : kinds) {
+        ++id;
+        if (k.type != type)
+            continue;
+        Category c(type);
+        c.id = id;
+        c.bookId = kBook;
+        c.name = QString::fromUtf8(k.name);
+        roots.push_back(c);
     }
+    return roots;
+}
 
+std::vector<Json> generatedRows(int count)
+{
     // Bills spread over the last eight months, newest today.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 span = 240LL * 86400;
@@ -105,13 +93,57 @@ QCoro::Task<int> seed(int count)
         b.createtime = b.updatetime = b.time;
         rows.push_back(b.toDbJson());
     }
+    return rows;
+}
+
+// One transaction on the database thread.
+QCoro::Task<void> insertBills(std::vector<Json> generated)
+{
+    auto rows = std::make_shared<const std::vector<Json>>(std::move(generated));
     const QString table = BillDao().getTableName();
-    co_await DBProvider::db().run<void>([rows = std::move(rows), table](SqlConnection &c) {
+    return DBProvider::db().run<void>([rows, table](SqlConnection &c) {
         c.transaction([&] {
-            for (const Json &row : rows)
+            for (const Json &row : *rows)
                 c.insert(table, row, true);
         });
     });
+}
+
+QCoro::Task<int> seed(int count)
+{
+    // The settings store as the app opens it (with its cipher).
+    const AppInitHooks hooks = ShippedStartup::initHooks();
+    auto openSettings = hooks.openSettings;
+    co_await openSettings();
+    Json user = Json::object();
+    user["id"] = kUser.toStdString();
+    user["name"] = "林小雨";
+    user["time"] = QDateTime::currentSecsSinceEpoch() - 412 * 86400;
+    const QString token = QStringLiteral("demo-token");
+    AccountManager &account = AccountManager::instance();
+    account.onPreLogin(user, token);
+    account._saveUserInfo(user);
+    account._saveToken(token);
+    SessionContext::instance().setAccount(kUser, token);
+
+    Book book(kBook, kUser);
+    book.name = QStringLiteral("日常账本");
+    book.cover = QStringLiteral("-");
+    co_await BookDao().update(book);
+    KV::saveUserInt(BookManager::kCurrentBookKey, kBook);
+
+    std::vector<Category> spend = rootsOf(0);
+    co_await CategoryDao().saveNewList(kUser, spend, 0, true);
+    std::vector<Category> income = rootsOf(1);
+    co_await CategoryDao().saveNewList(kUser, income, 1, true);
+
+    co_await insertBills(generatedRows(count));
+    // As after a session that synchronised and saw this build's change log a
+    // moment ago: the picture shows the home, not the offline sandbox.
+    const qint64 nowSec = QDateTime::currentSecsSinceEpoch();
+    KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral("{\"-1\":%1}").arg(nowSec));
+    KV::saveUserInt(HomePageIniter::kRefreshTimeKey, nowSec * 1000);
+    KV::saveSysBool(upgradeLogShownKey(QString::fromLatin1(DeviceInfoCompat::kBuildNumber)), true);
     KV::flush();
     std::printf("home_shot_seed: %d bills in book %lld\n", count, static_cast<long long>(kBook));
     co_return 0;
@@ -135,5 +167,9 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     const int count = args.size() > 1 ? args[1].toInt() : 3000;
     QTimer::singleShot(0, [count] { fireAndForget(run(count > 0 ? count : 3000), "home_shot_seed"); });
-    return app.exec();
+    const int code = app.exec();
+    // The database thread outlives the application object; leave without
+    // tearing it down (everything is committed by now).
+    std::fflush(stdout);
+    std::_Exit(code);
 }

@@ -13,6 +13,22 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+// The scrolling body on the card colour (the scroll area's viewport would
+// paint its own ground otherwise).
+class ColumnBody : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), themeColor(ColorRole::Card));
+    }
+};
+} // namespace
+
 PcLeftSide::PcLeftSide(bool showSearch, QWidget *parent)
     : QWidget(parent)
     , _showSearch(showSearch)
@@ -25,8 +41,7 @@ PcLeftSide::PcLeftSide(bool showSearch, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *body = new QWidget(scroll);
-    body->setAutoFillBackground(false);
+    auto *body = new ColumnBody(scroll);
     _column = new QVBoxLayout(body);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(LeftSideStyle::kItemSpacing);

@@ -59,10 +59,14 @@ void AppBarChoseMonthWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || hasFocus()) {
+    if (isDown()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(themeColor(ColorRole::Selection));
+        p.setBrush(themeColor(ColorRole::SelectedItemSoftBgV2));
         p.drawRoundedRect(QRectF(rect()), kChooserRadius, kChooserRadius);
+    } else if (hasFocus()) {
+        p.setPen(QPen(themeColor(ColorRole::Primary), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kChooserRadius, kChooserRadius);
     }
     const TextStyle style = currentTheme().text(TextRole::AppBarTitle);
     p.setFont(style.font());

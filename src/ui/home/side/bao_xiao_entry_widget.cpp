@@ -54,7 +54,10 @@ QString BaoXiaoEntryWidget::summary() const
 QSize BaoXiaoEntryWidget::sizeHint() const
 {
     const int line = std::max(QFontMetrics(titleFont()).height(), kCardArrow);
-    return { 0, line + kCardPadding.top() + kCardPadding.bottom() };
+    const int width = kCardPadding.left() + QFontMetrics(titleFont()).horizontalAdvance(title()) + kCardGap
+        + QFontMetrics(currentTheme().font(TextRole::BodySmall)).horizontalAdvance(summary()) + kCardArrow
+        + kCardPadding.right() + kCardGap; // slack for the fallback font's rounding
+    return { width, line + kCardPadding.top() + kCardPadding.bottom() };
 }
 
 void BaoXiaoEntryWidget::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 // into PNG files: kit_preview OUTPUT_DIR [NAME_PREFIX]
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "core/database/database.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s_base.h"
@@ -9,6 +10,7 @@
 #include "ui/base/animations.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/theme/dovane_style.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
@@ -289,6 +291,7 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(
         QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
     Animations::setInstant(true);
+    DovaneStyle::install();
     // Bill titles read the record texts, as in the app.
     S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
     RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
@@ -326,5 +329,7 @@ int main(int argc, char **argv)
         const int diff = differing(switched, darkBuilt);
         std::printf("%s after the switch: %d pixels differ from the dark build\n", s.name, diff);
     }
+    // Close the database while Qt is still up, as the app does.
+    DBProvider::shutdown();
     return ok ? 0 : 1;
 }

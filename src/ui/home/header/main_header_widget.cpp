@@ -93,9 +93,10 @@ MainHeaderWidget::MainHeaderWidget(std::shared_ptr<const HomePageDataList> list,
     , _isV2(isV2)
 {
     setObjectName(QStringLiteral("main_header_widget"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // The height follows the width (see resizeEvent), so layouts that place
+    // it need no height-for-width support.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(heightForWidth(347));
     _previewMode = MainHeaderRules::readPreviewMode();
     _longPress.setSingleShot(true);
     _longPress.setInterval(kLongPressMs);
@@ -242,6 +243,9 @@ void MainHeaderWidget::layoutEntry()
 
 void MainHeaderWidget::resizeEvent(QResizeEvent *)
 {
+    const int h = heightForWidth(width());
+    if (h != height())
+        setFixedHeight(h);
     layoutEntry();
 }
 

@@ -41,7 +41,6 @@ public:
     double aspectRatio() const;
     DVTappable *bookEntry() const { return _bookEntry; }
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
 

@@ -67,9 +67,7 @@ MainBillListTopHeaderMobile::MainBillListTopHeaderMobile(
     , _isV2(isV2)
 {
     setObjectName(QStringLiteral("main_bill_list_top_header"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _header = new MainHeaderWidget(_list, std::nullopt, false, isV2, this);
     _header->installEventFilter(this);
     _arrows = new PeriodArrows(_drag, isV2, this);
@@ -98,6 +96,9 @@ QSize MainBillListTopHeaderMobile::sizeHint() const
 
 void MainBillListTopHeaderMobile::resizeEvent(QResizeEvent *)
 {
+    const int h = heightForWidth(width());
+    if (h != height())
+        setFixedHeight(h);
     _header->setGeometry(rect());
     _arrows->setGeometry(rect());
     _arrows->raise();

@@ -23,7 +23,6 @@ public:
     const PeriodHeaderDrag &drag() const { return _drag; }
     MainHeaderWidget *header() const { return _header; }
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
 

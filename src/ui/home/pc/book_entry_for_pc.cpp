@@ -105,7 +105,9 @@ void BookEntryForPC::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    paintCardBg(p, rect(), buildCardBg(theme));
+    // The bar may give the title more room than it needs: draw at the hinted width.
+    const int w = std::min(width(), sizeHint().width());
+    paintCardBg(p, QRectF(0, 0, w, height()), buildCardBg(theme));
     const QRectF cover(kPadding, (height() - kCoverSize) / 2.0, kCoverSize, kCoverSize);
     QPainterPath square;
     square.addRoundedRect(cover, 6, 6);
@@ -123,11 +125,11 @@ void BookEntryForPC::paintEvent(QPaintEvent *)
     p.setFont(theme.font(TextRole::TitleSmall));
     p.setPen(theme.color(ColorRole::MainText));
     const double textLeft = cover.right() + kGap;
-    const QRectF text(textLeft, 0, width() - textLeft - kArrow - 4 - kPadding, height());
+    const QRectF text(textLeft, 0, w - textLeft - kArrow - 4 - kPadding, height());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(p.font()).elidedText(MainHeaderRules::bookName(), Qt::ElideRight, int(text.width())));
     // The down arrow.
-    const QPointF c(width() - kPadding - kArrow / 2.0, height() / 2.0);
+    const QPointF c(w - kPadding - kArrow / 2.0, height() / 2.0);
     p.setPen(QPen(theme.color(ColorRole::Hint), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(QPolygonF(
         { QPointF(c.x() - 4, c.y() - 2), QPointF(c.x(), c.y() + 2), QPointF(c.x() + 4, c.y() - 2) }));

@@ -22,6 +22,8 @@ public:
 protected:
     EventMap initEventBus() override;
     void paintEvent(QPaintEvent *) override;
+    // Only the drawn row takes taps, not the rest of the bar's title room.
+    bool hitButton(const QPoint &pos) const override { return pos.x() < sizeHint().width(); }
 
 private:
     void loadCover();

@@ -31,6 +31,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kTotalsMaxWidth = 520;
+
 void paintSearchGlyph(QPainter &p, const QPointF &c, const QColor &color)
 {
     p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
@@ -81,7 +83,8 @@ public:
     {
         TextStyle t = currentTheme().text(TextRole::BodyMedium);
         t.weight = 700;
-        return { QFontMetrics(t.font()).horizontalAdvance(S::add_new_bill()) + 16 + 16 + 6 + 16, 34 };
+        return { QFontMetrics(t.font()).horizontalAdvance(S::add_new_bill()) + 16 + 16 + 6 + 16 + kTrailing,
+            34 };
     }
 
 protected:
@@ -91,7 +94,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 8, 8);
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 1, -kTrailing, -1), 8, 8);
         p.fillPath(path, theme.color(ColorRole::Secondary));
         const QColor ink = theme.color(ColorRole::OnSecondary);
         const QPointF c(16 + 8, height() / 2.0);
@@ -101,9 +104,13 @@ protected:
         TextStyle t = theme.text(TextRole::BodyMedium);
         t.weight = 700;
         p.setFont(t.font());
-        p.drawText(QRectF(16 + 16 + 6, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft,
-            S::add_new_bill());
+        p.drawText(QRectF(16 + 16 + 6, 0, width() - 38 - kTrailing, height()),
+            Qt::AlignVCenter | Qt::AlignLeft, S::add_new_bill());
     }
+
+private:
+    // The last action keeps the bar's end margin inside itself.
+    static constexpr int kTrailing = 12;
 };
 
 // The sign-in invitation that fills the body while nobody is signed in.
@@ -237,6 +244,8 @@ void HomePageForPC::buildBody()
     scroll->setObjectName(QStringLiteral("home_dashboard_column"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The column grows from the top; a short one must not float in the middle.
+    scroll->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *column = new QWidget(scroll);
@@ -245,6 +254,9 @@ void HomePageForPC::buildBody()
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(12);
     _totals = new MainHeaderWidget(homeDataProvider().value(), std::nullopt, false, false, column);
+    // The card keeps its proportions; across the whole column it would be a
+    // wall of empty card.
+    _totals->setMaximumWidth(kTotalsMaxWidth);
     col->addWidget(_totals);
     _dashboardSlot = new QWidget(column);
     _dashboardSlot->setObjectName(QStringLiteral("home_dashboard_slot"));
@@ -256,9 +268,8 @@ void HomePageForPC::buildBody()
 
     _billList = new MainBillListForPC(_body);
     const auto flex = contentFlex(window() ? QSizeF(window()->size()) : QSizeF(size()));
-    _row->addWidget(scroll, flex.first, Qt::AlignTop);
+    _row->addWidget(scroll, flex.first);
     _row->addWidget(_billList, flex.second);
-    _row->setAlignment(scroll, Qt::Alignment());
     connect(&homeDataProvider(), &HomeDataProvider::changed, _totals, [totals = QPointer(_totals)] {
         if (totals)
             totals->setList(homeDataProvider().value());

@@ -28,7 +28,17 @@ public:
     QList<int> pages;
 };
 
-class HomePageTest : public HomeShellFixture { };
+class HomePageTest : public HomeShellFixture {
+protected:
+    // The start-up duties in order; the window's activation may also count
+    // as a return to the foreground, whose synchronisation is left out.
+    QStringList startDuties() const
+    {
+        QStringList out = duties;
+        out.removeAll(QStringLiteral("sync"));
+        return out;
+    }
+};
 
 TEST_F(HomePageTest, TheWindowSizeChoosesTheLayoutAndAResizeKeepsTheKey)
 {
@@ -163,10 +173,11 @@ TEST_F(HomePageTest, OnceASecondAfterItStartsTheHomeShowsTheLogThenRefreshesThen
         home.resize(1400, 800);
         HomeSwitchProviders::instance().assetSwitchProvider.set(true);
         QSignalSpy done(home.duties(), &HomePageDuties::upgradeLogDone);
-        EXPECT_TRUE(duties.isEmpty());
+        EXPECT_TRUE(startDuties().isEmpty());
         ASSERT_TRUE(done.wait(3000));
         pumpEvents(2);
-        EXPECT_EQ(duties, QStringList({ "upgrade log", "refresh", "pull", "show config (log shown)" }));
+        EXPECT_EQ(
+            startDuties(), QStringList({ "upgrade log", "refresh", "pull", "show config (log shown)" }));
         EXPECT_TRUE(KV::getSysBool(logKey, false));
         EXPECT_FALSE(HomeSwitchProviders::instance().assetSwitchProvider.value())
             << "the refreshed account switch shows at once";
@@ -179,7 +190,7 @@ TEST_F(HomePageTest, OnceASecondAfterItStartsTheHomeShowsTheLogThenRefreshesThen
     QSignalSpy done(again.duties(), &HomePageDuties::upgradeLogDone);
     ASSERT_TRUE(done.wait(3000));
     pumpEvents(2);
-    EXPECT_EQ(duties, QStringList({ "refresh", "pull", "show config" }));
+    EXPECT_EQ(startDuties(), QStringList({ "refresh", "pull", "show config" }));
 }
 
 TEST_F(HomePageTest, SignedOutTheLogWaitsForAUserAndAFailedPullShowsNothing)
@@ -189,7 +200,7 @@ TEST_F(HomePageTest, SignedOutTheLogWaitsForAUserAndAFailedPullShowsNothing)
     QSignalSpy done(home->duties(), &HomePageDuties::upgradeLogDone);
     ASSERT_TRUE(done.wait(3000));
     pumpEvents(2);
-    EXPECT_EQ(duties, QStringList({ "refresh", "pull" }));
+    EXPECT_EQ(startDuties(), QStringList({ "refresh", "pull" }));
     EXPECT_FALSE(KV::getSysBool(logKey, false));
 }
 
@@ -201,7 +212,7 @@ TEST_F(HomePageTest, APageGoneBeforeItsSecondRunsNoDuty)
         pumpEvents(2);
     }
     QTest::qWait(HomePageDuties::kUpgradeLogDelayMs + 200);
-    EXPECT_TRUE(duties.isEmpty());
+    EXPECT_TRUE(startDuties().isEmpty());
 }
 
 TEST_F(HomePageTest, AnAccountChangeFollowsTheUsersBottomNavigationChoice)
@@ -241,6 +252,9 @@ TEST_F(HomePageTest, ComingBackKeepsThePeriodInStepAndSynchronises)
     d.start();
     PageLifecycleListener *life = d.lifecycleListener();
     ASSERT_NE(life, nullptr);
+    pumpEvents(2);
+    // The platform's own state changes may reach the listener too; count ours.
+    duties.clear();
     auto awayAndBack = [&] {
         life->didChangeAppLifecycleState(AppLifecycleState::paused);
         life->didChangeAppLifecycleState(AppLifecycleState::resumed);

@@ -2,10 +2,12 @@
 #include "bean/record_services.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
+#include "peer/sync_peer.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "ui/billlist/bill_list_model.h"
@@ -34,6 +36,8 @@ protected:
         RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
+        // No throttle or sync time left over from another test.
+        DataSyncerV2::instance().reset();
         holdBook(7);
         putBill(1, 7, localSeconds(2024, 3, 2, 9), 12.3);
         putBill(2, 7, localSeconds(2024, 3, 2, 18), 0.07);
@@ -185,6 +189,20 @@ TEST_F(HomePageForPCTest, EmptyPeriodShowsTheHintAndYearPeriodsShowFullDates)
     EXPECT_EQ(shownIds(), (QList<qint64> { 3, 2, 1, 4 }));
     EXPECT_TRUE(page->billList()->model()->rowOptions().fullDate);
     EXPECT_EQ(page->totals()->preview().top.label, S::annual_balance());
+}
+
+TEST_F(HomePageForPCTest, ReloadAfterASyncStartsNoSecondSync)
+{
+    // The first load starts the sync: this user never synchronised.
+    SyncPeer sync(server, *peer);
+    open();
+    ASSERT_EQ(page->syncStarts(), 1);
+    ASSERT_FALSE(DataSyncerV2::instance().needAutoRefreshByTime());
+    putBill(6, 7, localSeconds(2024, 3, 13, 8), 1);
+    eventBus().sendEvent(QStringLiteral("bill.on_sync_success"));
+    waitUntil([&] { return shownIds().contains(6); });
+    EXPECT_EQ(shownIds(), (QList<qint64> { 6, 3, 2, 1 }));
+    EXPECT_EQ(page->syncStarts(), 1);
 }
 
 TEST_F(HomePageForPCTest, ContentSplitsFiveToFourOnlyOnBroadLandscapeWindows)

@@ -1,3 +1,4 @@
+#include "core/database/database.h"
 #include "support/session_reset.h"
 #include "support/test_main.h"
 #include "ui/base/animations.h"
@@ -33,5 +34,8 @@ int main(int argc, char **argv)
     // Transitions land at once, so no test waits on an animation.
     Animations::setInstant(true);
     DovaneStyle::install();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A load a test left running must not reach the database while Qt goes down.
+    DBProvider::shutdown();
+    return result;
 }

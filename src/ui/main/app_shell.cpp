@@ -3,7 +3,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
 #include "core/config/user_api_configs.h"
-#include "core/configkit/config_kit.h"
 #include "core/configs.h"
 #include "core/database/database.h"
 #include "core/database/db_alerts.h"
@@ -22,6 +21,7 @@
 #include "ui/base/ui_base.h"
 #include "ui/main/app_routes.h"
 #include "ui/main/desktop_app_shortcuts.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
@@ -106,11 +106,23 @@ QCoro::Task<> onDbAlert(DbAlerts::Alert alert)
         QStringLiteral("sqlite_newer_version_dialog"));
 }
 
-QCoro::Task<> pullConfiguration()
+// The pages of the desktop shortcuts, by route name.
+void openShortcutPage(ShortcutTarget target)
 {
-    // Applies the hosts and the analytics switch it carries; the notice and
-    // upgrade offer belong to the home screen.
-    co_await ConfigKit::pull();
+    switch (target) {
+    case ShortcutTarget::AddSpend:
+        NamedRoutes::push(QStringLiteral("SubmitBillPage"));
+        break;
+    case ShortcutTarget::AddIncome:
+        NamedRoutes::push(QStringLiteral("SubmitBillPage"), { { QStringLiteral("initType"), 1 } });
+        break;
+    case ShortcutTarget::Statistics:
+        NamedRoutes::push(QStringLiteral("BillStatPage"));
+        break;
+    case ShortcutTarget::Search:
+        NamedRoutes::push(QStringLiteral("SearchPage"));
+        break;
+    }
 }
 
 void installNativeChannel(MainAppWidget *page)
@@ -122,9 +134,7 @@ void installNativeChannel(MainAppWidget *page)
             guard->markOpenedExternally();
     };
     h.isLockScreenUp = [guard] { return guard && guard->lockScreen(); };
-    h.openShortcutPage = [](ShortcutTarget target) {
-        qInfo() << "shortcut page" << int(target) << "has no page in this build";
-    };
+    h.openShortcutPage = [](ShortcutTarget target) { openShortcutPage(target); };
     auto *handler = new NativeCallHandler(std::move(h), page);
     NativeMethodChannel::init(handler->asMethodCallHandler());
 }
@@ -140,6 +150,7 @@ RootPageHooks rootHooks()
     r.interruptSync = [] { DataSyncerV2::instance().interrupt(); };
     r.offerRepair = [] { return offerRepair(); };
     r.trackAppStart = [](const QString &type) { OpenPanel::instance().trackAppStart(type); };
+    r.openNewBill = [] { NamedRoutes::push(QStringLiteral("SubmitBillPage")); };
     return r;
 }
 
@@ -167,7 +178,6 @@ AppShellHooks AppShell::defaultHooks()
     h.appName = [] { return S::app_name(); };
     h.fpsOverlayEnabled = [] { return KV::getSysInt(kEnableFpsKey) == 1; };
     h.storedThemeId = [] { return ThemeHelper::getThemeId(); };
-    h.enteredHome = [] { fireAndForget(pullConfiguration(), "ConfigKit.pull"); };
     h.initCatcher = [] { CrashCatcher::install(); };
     return h;
 }

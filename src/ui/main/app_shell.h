@@ -20,7 +20,8 @@ struct AppShellHooks {
     std::function<QString()> appName; // the loaded catalogue's app name
     std::function<bool()> fpsOverlayEnabled; // system setting "enable_fps" equals 1
     std::function<QString()> storedThemeId; // "theme_id", "" when none
-    // The home page has been entered (once per start, after the first frame).
+    // The home page has been entered (once per start, after the first frame);
+    // the home page itself pulls the remote configuration.
     std::function<void()> enteredHome;
     // Puts the running application under the crash catcher (`initCatcher`).
     std::function<void()> initCatcher;

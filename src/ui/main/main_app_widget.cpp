@@ -2,7 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
-#include "ui/main/home_placeholder.h"
+#include "ui/home/home_page.h"
 
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@ MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent)
     , _hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("main_app"));
-    _homePage = new HomePlaceholder(this);
+    _homePage = new HomePage(this);
     initState();
     if (_hooks.initNativeMethodChannel)
         _hooks.initNativeMethodChannel(this);

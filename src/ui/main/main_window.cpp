@@ -1,7 +1,7 @@
 #include "ui/main/main_window.h"
 
+#include "ui/home/home_page.h"
 #include "ui/main/fps_overlay.h"
-#include "ui/main/home_placeholder.h"
 #include "ui/navigator/navigator.h"
 #include "ui/platform/window_frame.h"
 #include "ui/theme/theme_state.h"
@@ -48,7 +48,7 @@ MainWindow::MainWindow(QWidget *root, QWidget *parent)
     ToastOverlay::setMain(_toasts);
     ToastOverlay::installCoreSink();
 
-    _navigator->pushPage(root ? root : new HomePlaceholder(), QStringLiteral("/"));
+    _navigator->pushPage(root ? root : new HomePage(), QStringLiteral("/"));
 
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(kSaveSizeDebounceMs);

@@ -28,7 +28,7 @@ public:
     static inline const QString kWidthKey = QStringLiteral("window_last_w");
     static inline const QString kHeightKey = QStringLiteral("window_last_h");
 
-    // `root` is the body of the bottom route; a home placeholder when none.
+    // `root` is the body of the bottom route; the home page when none.
     explicit MainWindow(QWidget *root = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 

@@ -99,7 +99,7 @@ TEST(AppShell, DefaultHooksWireEveryStepAndRunCleanly)
             { "start event", bool(h.root.trackAppStart) },
             { "window size", bool(h.windowSize.read && h.windowSize.write) },
             { "fps", bool(h.fpsOverlayEnabled) }, { "theme", bool(h.storedThemeId) },
-            { "home", bool(h.enteredHome) }, { "crash catcher", bool(h.initCatcher) } })
+            { "new bill", bool(h.root.openNewBill) }, { "crash catcher", bool(h.initCatcher) } })
         EXPECT_TRUE(wired) << name;
 
     QList<int> delays;

@@ -1,0 +1,73 @@
+// no-unity
+#include "core/home_page/home_page_initer.h"
+
+#include "account/account_manager.h"
+#include "bean/user.h"
+#include "core/clock/clock.h"
+#include "core/config/api_configs.h"
+#include "core/config/user_api_configs.h"
+#include "core/json/json_field.h"
+#include "core/kv/kv.h"
+#include "core/network/api/client_api.h"
+#include "core/session/session_context.h"
+#include "core/snyc/data_syncer_v2.h"
+
+#include <QDebug>
+
+QCoro::Task<> HomePageIniter::refreshClientConfigs()
+{
+    const qint64 now = Clock::instance().nowMs();
+    if (const auto last = KV::getUserInt(kRefreshTimeKey); last && now - *last < kClientConfigRefreshMs)
+        co_return;
+    const bool installed = KV::getSysBool(kInstalledKey, false);
+    try {
+        const qint64 version = KV::getSysInt(kConfigVersionKey).value_or(-1);
+        const QString uid = SessionContext::instance().loginUserId();
+        const auto result = co_await ClientAPI().init(uid, version, !installed);
+        if (result.isSuccess()) {
+            if (!result.json || !result.json->is_object())
+                throw JsonFormatError(QStringLiteral("client/init: no data object"));
+            const Json data = *result.json;
+            if (hasKey(data, "configs")) {
+                const Json &configs = data["configs"];
+                KV::saveSysInt(kConfigVersionKey,
+                    reqInt<qint64>(configs, "version", "client configs", Leniency::NumberText));
+                ApiConfigs::saveConfigs(configs);
+            }
+            if (hasKey(data, "userinfo")) {
+                // The record is checked by its reader; the holder keeps the
+                // server's own form of it.
+                if (User::fromJson(data["userinfo"]))
+                    co_await AccountManager::instance().updateInfo(data["userinfo"]);
+            }
+            if (hasKey(data, "userconfigs"))
+                co_await UserApiConfigs::saveConfigs(data["userconfigs"]);
+            KV::saveUserInt(kRefreshTimeKey, Clock::instance().nowMs());
+        }
+        if (!installed)
+            KV::saveSysBool(kInstalledKey, true);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "刷新客户端配置失败:" << e.what();
+    }
+}
+
+QCoro::Task<> HomePageIniter::startSyncIfNeeded()
+{
+    DataSyncerV2 &syncer = DataSyncerV2::instance();
+    if (syncer.needAutoRefreshByTime())
+        co_await syncer.startSync(false);
+}
+
+bool HomeTimeFollower::isSameDateFilter(const DateFilter &a, const DateFilter &b)
+{
+    return a.getKey() == b.getKey() && a.getValue() == b.getValue();
+}
+
+std::optional<DateFilter> HomeTimeFollower::follow(const DateFilter &shown, const DateFilter &today)
+{
+    std::optional<DateFilter> next;
+    if (isSameDateFilter(shown, _lastAutoHomeTime) && !isSameDateFilter(today, _lastAutoHomeTime))
+        next = today;
+    _lastAutoHomeTime = today;
+    return next;
+}

@@ -7,6 +7,8 @@
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
 #include "core/kv/kv.h"
+#include "core/notice/change_log_rows.h"
+#include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/startup/shipped_startup.h"
 
 #include <QCoreApplication>
@@ -102,10 +104,10 @@ void seed(SqlConnection &c, int bills)
     for (int i = 0; i < bills; ++i) {
         const double u = rng.generateDouble();
         const qint64 time = now - qint64(u * u * double(span)) - 60;
-        const bool isIncome = rng.bounded(12) == 0;
+        const bool isIncome = rng.bounded(40) == 0;
         const QList<qint64> &pool = isIncome ? income : spend;
         const qint64 cate = pool[int(rng.bounded(pool.size()))];
-        const double money = isIncome ? double(200000 + rng.bounded(800000)) / 100.0
+        const double money = isIncome ? double(20000 + rng.bounded(300000)) / 100.0
                                       : double(300 + rng.bounded(30000)) / 100.0;
         c.insert(QStringLiteral("user_bill"),
             Json { { "id", 1765000000000000000LL + i }, { "userid", user }, { "type", isIncome ? 1 : 0 },
@@ -137,6 +139,8 @@ int main(int argc, char **argv)
     account._saveUserInfo(account.user());
     account._saveToken(account.token());
     KV::saveUserInt(BookManager::kCurrentBookKey, kBook);
+    // This build's change log counts as read, so it does not cover the home in pictures.
+    KV::saveSysBool(upgradeLogShownKey(QString::fromLatin1(DeviceInfoCompat::kBuildNumber)), true);
 
     bool ok = true;
     try {

@@ -206,7 +206,7 @@ TEST_F(LocalStatHelperTest, DayEntriesFollowTheLocalCalendarAcrossTheShortDay)
     const auto &avg = *groups.back();
     ASSERT_TRUE(avg.isAverage);
     EXPECT_EQ(avg.averageCount, 31) << "a past month divides by all its days";
-    EXPECT_DOUBLE_EQ(avg.statSet.totalSpend(), 221.68 / 31);
+    EXPECT_DOUBLE_EQ(avg.statSet.pureSpend, 221.68 / 31) << "the quotient is not rounded";
     EXPECT_EQ(static_cast<const DayStat &>(avg).time, -1);
     EXPECT_EQ(static_cast<const DayStat &>(avg).label, QStringLiteral("Average"));
 }
@@ -246,7 +246,7 @@ TEST_F(LocalStatHelperTest, DayAverageDividesByTheDaysElapsed)
         const auto &avg = *r.timeGroupStats->back();
         ASSERT_TRUE(avg.isAverage) << c.what;
         EXPECT_EQ(avg.averageCount, c.days) << c.what;
-        EXPECT_DOUBLE_EQ(avg.statSet.totalSpend(), 10.0 * c.billDays.size() / c.days) << c.what;
+        EXPECT_DOUBLE_EQ(avg.statSet.pureSpend, 10.0 * c.billDays.size() / c.days) << c.what;
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(LocalStatHelperTest, PeriodsGroupByDayMonthOrYear)
         for (const auto &g : groups)
             EXPECT_EQ(g->kind(), c.kind) << c.what;
         EXPECT_EQ(groups.back()->averageCount, c.averageCount) << c.what;
-        EXPECT_DOUBLE_EQ(groups.back()->statSet.totalSpend(), c.spend / c.averageCount) << c.what;
+        EXPECT_DOUBLE_EQ(groups.back()->statSet.pureSpend, c.spend / c.averageCount) << c.what;
     }
 
     const TimeRangeStatistics year = run(DateFilter::newYearFilter(2024));
@@ -317,9 +317,7 @@ TEST_F(LocalStatHelperTest, FiltersNarrowTheBillsAndTheCurrencyFilterKeepsItsOwn
         << "left-out currencies are still listed";
     EXPECT_EQ(idsOf(*dollars.spendCategoryStats), (std::vector<qint64> { 400 }));
 
-    BookMember other;
-    other.id = QStringLiteral("someone-else");
-    BookMemberFilter members(other);
+    BookMemberFilter members(BookMember(1, QStringLiteral("Them"), QStringLiteral("someone-else")));
     const TimeRangeStatistics theirs = run(march, std::nullopt, &members);
     EXPECT_DOUBLE_EQ(theirs.statSet.totalSpend(), 3);
     ASSERT_EQ(theirs.memberStats->size(), 1);

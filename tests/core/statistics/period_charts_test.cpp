@@ -127,8 +127,9 @@ TEST_F(PeriodChartsTest, BarBuildersScaleTheAxisByTheLargestValue)
         ASSERT_TRUE(in) << c.what;
         EXPECT_EQ(in->lift, c.lift) << c.what;
         EXPECT_DOUBLE_EQ(in->axisMax, c.axisMax) << c.what;
-        if (in->kind != PeriodBarKind::daily)
+        if (in->kind != PeriodBarKind::daily) {
             EXPECT_DOUBLE_EQ(in->axisMin, c.axisMin) << c.what;
+        }
         EXPECT_NEAR(in->gridInterval, c.grid, 1e-9) << c.what;
     }
 }

@@ -66,7 +66,7 @@ PeriodRows years(int first, const std::vector<std::pair<double, double>> &values
 }
 
 template<typename Card>
-QWidget *card(int type, PeriodRows rows, DateFilter filter, int mode, std::optional<double> touchAt = {})
+QWidget *card(int type, PeriodRows rows, DateFilter filter, int mode, std::optional<int> touchGroup = {})
 {
     scratchStore();
     KV::saveSysInt(QStringLiteral("stat_chart_mode"), mode);
@@ -77,10 +77,10 @@ QWidget *card(int type, PeriodRows rows, DateFilter filter, int mode, std::optio
     auto *c = new Card(f);
     c->setFixedWidth(380);
     c->adjustSize();
-    if (touchAt) {
+    if (touchGroup) {
         c->chart()->resize(356, c->chart()->heightForWidth(356));
         if (auto *bars = qobject_cast<PeriodBarView *>(c->chart()))
-            bars->touchAt(*touchAt);
+            bars->touchAt(bars->groupCentre(*touchGroup));
     }
     return c;
 }
@@ -98,7 +98,7 @@ QWidget *dailyCharts()
     const DateFilter march = DateFilter::newMonthFilter(2026, 3);
     return previewBoard({
         { "expense bars, 15th touched",
-            card<DailyChartWrapper>(0, days(kMarch), march, 1, 45 + 14.5 * 311.0 / 31) },
+            card<DailyChartWrapper>(0, days(kMarch), march, 1, 14) },
         { "expense lines", card<DailyChartWrapper>(0, days(kMarch), march, 0) },
         { "both kinds, bars", card<DailyChartWrapper>(-1, days(kMarch), march, 1) },
         { "empty month, bars", card<DailyChartWrapper>(0, std::nullopt, march, 1) },
@@ -112,7 +112,7 @@ QWidget *monthCharts()
     const DateFilter y = DateFilter::newYearFilter(2026);
     return previewBoard({
         { "expense bars, March touched",
-            card<MonthChartWrapper>(0, months(kYear), y, 1, 45 + 2.5 * 311.0 / 12) },
+            card<MonthChartWrapper>(0, months(kYear), y, 1, 2) },
         { "both kinds, lines", card<MonthChartWrapper>(-1, months(kYear), y, 0) },
         { "balance bars", card<MonthChartWrapper>(-2, months(kYear), y, 1) },
         { "balance lines", card<MonthChartWrapper>(-2, months(kYear), y, 0) },
@@ -143,10 +143,8 @@ QWidget *bars(PeriodBarInput in, int touched, double width = 340)
 {
     auto *view = new PeriodBarView(std::move(in), 3.0, 0);
     view->setFixedSize(static_cast<int>(width), static_cast<int>(width / 3.0));
-    if (touched >= 0) {
-        const PeriodBarLayout l = layoutBars(view->input(), view->groups(), QSizeF(view->size()));
-        view->touchAt(l.groupLeft[touched] + view->groups()[touched].width() / 2);
-    }
+    if (touched >= 0)
+        view->touchAt(view->groupCentre(touched));
     return view;
 }
 

@@ -13,6 +13,8 @@
 namespace {
 constexpr double kLeftReserved = 45;
 constexpr double kBottomReserved = 22;
+// Room above the plot for half of the top title.
+constexpr double kTopInset = 8;
 
 QString valueLine(const QString &word, double value)
 {
@@ -212,7 +214,8 @@ PeriodBarLayout layoutBars(const PeriodBarInput &input, const std::vector<BarGro
     PeriodBarLayout l;
     const double left = input.configs ? 0 : kLeftReserved;
     const double bottom = showsBottomTitles(input) ? kBottomReserved : 0;
-    l.plot = QRectF(left, 0, std::max(0.0, size.width() - left), std::max(0.0, size.height() - bottom));
+    l.plot = QRectF(left, kTopInset, std::max(0.0, size.width() - left),
+        std::max(0.0, size.height() - bottom - kTopInset));
     l.range = fittedRange(groups);
     // Groups spread evenly: equal space before, between and after them.
     double total = 0;

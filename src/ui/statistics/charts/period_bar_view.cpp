@@ -40,13 +40,21 @@ QSizeF PeriodBarView::chartSize() const
     return QSizeF(std::max(0.0, width() - _rightStrip), height());
 }
 
+PeriodBarLayout PeriodBarView::layout() const
+{
+    return layoutBars(_input, _groups, chartSize());
+}
+
+double PeriodBarView::groupCentre(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(_groups.size()))
+        return -1;
+    return layout().groupLeft[index] + _groups[index].width() / 2;
+}
+
 bool PeriodBarView::touchAt(double x)
 {
-    int index = -1;
-    if (x >= 0) {
-        const PeriodBarLayout layout = layoutBars(_input, _groups, chartSize());
-        index = hitGroup(layout, _groups, x);
-    }
+    const int index = x >= 0 ? hitGroup(layout(), _groups, x) : -1;
     if (index == _touched)
         return false;
     _touched = index;

@@ -22,6 +22,10 @@ public:
     // A touch at x of the view (-1 clears); true when the index changed.
     bool touchAt(double x);
     QString tooltipText() const;
+    // Where the groups lie at the view's current size.
+    PeriodBarLayout layout() const;
+    // The centre of a group, in the view's coordinates.
+    double groupCentre(int index) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;

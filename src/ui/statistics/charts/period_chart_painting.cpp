@@ -17,6 +17,7 @@ constexpr double kLeftGap = 4; // left titles from the plot
 constexpr double kLineLeft = 45;
 constexpr double kLineBottom = 22;
 constexpr double kMonthRight = 22;
+constexpr double kLineTop = 8;
 
 QFont sized(double size)
 {
@@ -43,10 +44,20 @@ void drawLeftTitles(QPainter &p, const QRectF &plot, double interval, double min
     const QFontMetricsF fm(font);
     p.setFont(font);
     p.setPen(color);
-    for (const auto &t : titles.titles) {
+    const int n = static_cast<int>(titles.titles.size());
+    for (int i = 0; i < n; ++i) {
+        const auto &t = titles.titles[i];
         if (t.text.isEmpty())
             continue;
         const double y = yOf(t.value);
+        // An axis end that is not on the interval gives way to a neighbour too close to read.
+        const bool end = i == 0 || i == n - 1;
+        const bool onInterval = std::fabs(std::remainder(t.value, interval)) < 1e-6;
+        if (end && !onInterval) {
+            const int near = i == 0 ? 1 : n - 2;
+            if (near >= 0 && near < n && std::fabs(yOf(titles.titles[near].value) - y) < fm.height())
+                continue;
+        }
         const QRectF box(plot.left() - titles.reservedWidth, y - fm.height() / 2,
             titles.reservedWidth - kLeftGap, fm.height());
         p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, t.text);
@@ -171,8 +182,8 @@ PeriodLineLayout layoutLines(const PeriodLineInput &input, QSizeF size)
     const bool monthly = input.kind == PeriodLineInput::Kind::monthly;
     const bool bottom = monthly || (input.dateFilter.year >= 1 && input.dateFilter.month > 0);
     const double right = monthly ? kMonthRight : 0;
-    l.plot = QRectF(kLineLeft, 0, std::max(0.0, size.width() - kLineLeft - right),
-        std::max(0.0, size.height() - (bottom ? kLineBottom : 0)));
+    l.plot = QRectF(kLineLeft, kLineTop, std::max(0.0, size.width() - kLineLeft - right),
+        std::max(0.0, size.height() - (bottom ? kLineBottom : 0) - kLineTop));
     bool first = true;
     for (const LineSeries &s : input.series) {
         for (const QPointF &pt : s.points) {

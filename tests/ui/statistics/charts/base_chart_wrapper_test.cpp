@@ -3,7 +3,9 @@
 
 #include "account/account_manager.h"
 #include "core/kv/kv.h"
+#include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
+#include "ui/a11y/a11y_semantics.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/statistics/charts/period_bar_view.h"
 #include "ui/statistics/charts/period_chart_painting.h"
@@ -156,8 +158,7 @@ TEST_F(ChartWrapperTest, TouchingABarRaisesItAndTheTouchStaysOnNewInput)
     auto *bars = qobject_cast<PeriodBarView *>(daily->chart());
     ASSERT_TRUE(bars);
     bars->resize(356, bars->heightForWidth(356));
-    const PeriodBarLayout l = layoutBars(bars->input(), bars->groups(), QSizeF(356 - 24, bars->height()));
-    const double second = l.groupLeft[1] + bars->groups()[1].width() / 2;
+    const double second = bars->groupCentre(1);
     QTest::mousePress(bars, Qt::LeftButton, {}, QPoint(qRound(second), 10));
     EXPECT_EQ(bars->touchedIndex(), 1);
     EXPECT_DOUBLE_EQ(bars->groups()[1].rods[0].drawn, 11) << "10 raised by the lift of 1";

@@ -8,6 +8,7 @@
 #include "bean/filter/book_filter.h"
 #include "core/database/database.h"
 #include "core/statistics/local_stat_helper.h"
+#include "database/bill_dao.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -25,9 +26,13 @@ namespace {
 
 constexpr int kYear = 2020;
 
+// Closed before the application object goes, at the end of main.
+std::map<int, std::unique_ptr<DBProvider>> gProviders;
+std::map<int, QSqlDatabase> gBare;
+
 DBProvider &provider(int count)
 {
-    static std::map<int, std::unique_ptr<DBProvider>> open;
+    auto &open = gProviders;
     auto it = open.find(count);
     if (it == open.end())
         it = open.emplace(count,
@@ -39,7 +44,7 @@ DBProvider &provider(int count)
 
 QSqlDatabase &bare(int count)
 {
-    static std::map<int, QSqlDatabase> open;
+    auto &open = gBare;
     auto it = open.find(count);
     if (it != open.end())
         return it->second;
@@ -76,6 +81,41 @@ void BM_StatYearEngine(benchmark::State &state)
     for (auto _ : state)
         n = QCoro::waitFor(engineYear(book));
     state.counters["bills+days"] = n;
+}
+
+QCoro::Task<QList<Bill>> yearBills(Book book)
+{
+    const auto range = BookConfig::getTimeRangeByDateFilter(DateFilter::newYearFilter(kYear), std::nullopt);
+    // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
+    const QList<qint64> books { book.bookId };
+    const BillTimeRange span { range[0], range[1] };
+    co_return co_await BillDao().listByTime(QString(), books, span);
+}
+
+QCoro::Task<int> aggregateOnly(QList<Bill> bills)
+{
+    DateFilter days;
+    days.setTimeRangeFilter(localDateTime(kYear, 1, 1), localDateTime(kYear, 12, 30));
+    TimeRangeStatistics year = co_await LocalStatHelper().processStat(
+        bills, 1, std::nullopt, QStringLiteral("CNY"), DateFilter::newYearFilter(kYear));
+    TimeRangeStatistics daily
+        = co_await LocalStatHelper().processStat(bills, 1, std::nullopt, QStringLiteral("CNY"), days);
+    year.prepare();
+    co_return static_cast<int>(year.timeGroupStats->size() + daily.timeGroupStats->size());
+}
+
+// The aggregation alone, over bills already read: what the wide home pays
+// when it hands its loaded bills to processStat.
+void BM_StatYearAggregateOnly(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const QList<Bill> bills = QCoro::waitFor(yearBills(Book(1, QStringLiteral("u1"))));
+    int n = 0;
+    for (auto _ : state)
+        n = QCoro::waitFor(aggregateOnly(bills));
+    state.counters["bills"] = static_cast<double>(bills.size());
+    state.counters["entries"] = n;
 }
 
 int sumRows(QSqlDatabase &db, const QString &sql, const QVariantList &args)
@@ -121,6 +161,7 @@ void BM_StatYearBareGroupBy(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StatYearEngine)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearBareGroupBy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -130,5 +171,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto &[count, db] : gBare)
+        db.close();
+    gBare.clear();
+    for (int count : { 100000, 1000000 })
+        QSqlDatabase::removeDatabase(QStringLiteral("stat_%1").arg(count));
+    for (auto &[count, db] : gProviders)
+        QCoro::waitFor(db->close());
+    gProviders.clear();
     return 0;
 }

@@ -25,10 +25,28 @@ QString symbolOf(const Bill &bill, const QString &baseCurrency)
     return baseCurrency;
 }
 
-// The local calendar fields of a bill's time, read once per bill.
-struct LocalDay {
-    QDate date;
-    static LocalDay of(qint64 seconds) { return { fromSeconds(seconds).date() }; }
+// The local date of a time. Bills come in time order, so the bounds of the
+// last day seen answer most look-ups without a time-zone conversion; the
+// bounds are the day's own local midnights, so a 23- or 25-hour day is one day.
+class LocalDayCache {
+public:
+    QDate of(qint64 seconds)
+    {
+        if (_valid && seconds >= _start && seconds < _end)
+            return _date;
+        _date = fromSeconds(seconds).date();
+        _start = localSeconds(_date.year(), _date.month(), _date.day());
+        const QDate next = _date.addDays(1);
+        _end = localSeconds(next.year(), next.month(), next.day());
+        _valid = _start <= seconds && seconds < _end;
+        return _date;
+    }
+
+private:
+    QDate _date;
+    qint64 _start = 0;
+    qint64 _end = 0;
+    bool _valid = false;
 };
 
 bool isSpendLike(const Bill &bill)
@@ -158,9 +176,33 @@ CategoryStat &LocalStatHelper::_processSingleCateStat(const Bill &bill, CateMap 
     return stat;
 }
 
-QCoro::Task<> LocalStatHelper::_processCateStat(Bill bill, Side *side, double amount)
+bool LocalStatHelper::_processCateStatNow(const Bill &bill, Side &side, double amount)
 {
     if (!bill.category)
+        return true;
+    const Category &cate = *bill.category;
+    const qint64 parentId = cate.parentId.value_or(-1);
+    if (cate.level == 2 && parentId > 0) {
+        const auto it = side.top.find(parentId);
+        if (it == side.top.end())
+            return false; // the parent must be read first
+        CategoryStat &child = _processSingleCateStat(bill, side.children[parentId], amount);
+        if (!child.category)
+            child.category = cate;
+        addByKind(bill, it->second.statSet, amount);
+        if (!it->second.category)
+            it->second.category = cate;
+    } else if (cate.level == 1 && parentId == -1) {
+        CategoryStat &top = _processSingleCateStat(bill, side.top, amount);
+        if (!top.category)
+            top.category = cate;
+    }
+    return true;
+}
+
+QCoro::Task<> LocalStatHelper::_processCateStat(Bill bill, Side *side, double amount)
+{
+    if (_processCateStatNow(bill, *side, amount))
         co_return;
     const Category &cate = *bill.category;
     const qint64 parentId = cate.parentId.value_or(-1);
@@ -279,9 +321,10 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills,
     double interestIncome = 0;
     std::optional<QDate> previousDay;
     const std::optional<QString> statCurrency = currency;
+    LocalDayCache days;
 
     for (const Bill &bill : std::as_const(bills)) {
-        const QDate day = LocalDay::of(bill.time).date;
+        const QDate day = days.of(bill.time);
         const bool first = !previousDay;
         switch (grouping) {
         case Grouping::day:
@@ -326,15 +369,15 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills,
 
         switch (bill.type) {
         case Bill::Spend:
-            if (part.pureSpend > 0)
+            if (part.pureSpend > 0 && !_processCateStatNow(bill, spend, part.pureSpend))
                 co_await _processCateStat(bill, &spend, part.pureSpend);
             break;
         case Bill::Income:
-            if (part.pureIncome > 0)
+            if (part.pureIncome > 0 && !_processCateStatNow(bill, income, part.pureIncome))
                 co_await _processCateStat(bill, &income, part.pureIncome);
             break;
         case Bill::Baoxiao:
-            if (part.baoxiaoSpend > 0)
+            if (part.baoxiaoSpend > 0 && !_processCateStatNow(bill, spend, part.baoxiaoSpend))
                 co_await _processCateStat(bill, &spend, part.baoxiaoSpend);
             break;
         case Bill::InterestExpense:

@@ -79,5 +79,7 @@ private:
         ChildMaps children;
     };
     QCoro::Task<> _processCateStat(Bill bill, Side *side, double amount);
+    // The walk without suspension; false when the parent must be read first.
+    static bool _processCateStatNow(const Bill &bill, Side &side, double amount);
     static CategoryStat &_processSingleCateStat(const Bill &bill, CateMap &map, double amount);
 };

@@ -65,8 +65,9 @@ TEST_F(StatPresenterTest, ComparisonPeriodIsThePeriodBefore)
         ASSERT_EQ(view.received.size(), 1) << c.what;
         const auto &previous = view.received.front().previous;
         EXPECT_EQ(previous != nullptr, c.previousSpend.has_value()) << c.what;
-        if (previous && c.previousSpend)
+        if (previous && c.previousSpend) {
             EXPECT_DOUBLE_EQ(previous->statSet.totalSpend(), *c.previousSpend) << c.what;
+        }
     }
 }
 

@@ -97,8 +97,7 @@ QWidget *dailyCharts()
 {
     const DateFilter march = DateFilter::newMonthFilter(2026, 3);
     return previewBoard({
-        { "expense bars, 15th touched",
-            card<DailyChartWrapper>(0, days(kMarch), march, 1, 14) },
+        { "expense bars, 15th touched", card<DailyChartWrapper>(0, days(kMarch), march, 1, 14) },
         { "expense lines", card<DailyChartWrapper>(0, days(kMarch), march, 0) },
         { "both kinds, bars", card<DailyChartWrapper>(-1, days(kMarch), march, 1) },
         { "empty month, bars", card<DailyChartWrapper>(0, std::nullopt, march, 1) },
@@ -111,8 +110,7 @@ QWidget *monthCharts()
 {
     const DateFilter y = DateFilter::newYearFilter(2026);
     return previewBoard({
-        { "expense bars, March touched",
-            card<MonthChartWrapper>(0, months(kYear), y, 1, 2) },
+        { "expense bars, March touched", card<MonthChartWrapper>(0, months(kYear), y, 1, 2) },
         { "both kinds, lines", card<MonthChartWrapper>(-1, months(kYear), y, 0) },
         { "balance bars", card<MonthChartWrapper>(-2, months(kYear), y, 1) },
         { "balance lines", card<MonthChartWrapper>(-2, months(kYear), y, 0) },

@@ -1,0 +1,183 @@
+// The statistics of one book's year on the generated databases of 100,000
+// and 1,000,000 bills (about 3,300 and 33,000 bills in the year): the
+// engine's load (read, assembly, category ranking, monthly series, totals)
+// plus its daily series of the same bills, next to bare SQL GROUP BY
+// statements that return the same sums.
+#include "bill_fixture.h"
+
+#include "bean/filter/book_filter.h"
+#include "core/database/database.h"
+#include "core/statistics/local_stat_helper.h"
+#include "database/bill_dao.h"
+#include "utils/local_date.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kYear = 2020;
+
+// Closed before the application object goes, at the end of main.
+std::map<int, std::unique_ptr<DBProvider>> gProviders;
+std::map<int, QSqlDatabase> gBare;
+
+DBProvider &provider(int count)
+{
+    auto &open = gProviders;
+    auto it = open.find(count);
+    if (it == open.end())
+        it = open.emplace(count,
+                     DBProvider::createForFile(
+                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
+                 .first;
+    return *it->second;
+}
+
+QSqlDatabase &bare(int count)
+{
+    auto &open = gBare;
+    auto it = open.find(count);
+    if (it != open.end())
+        return it->second;
+    QSqlDatabase db
+        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stat_%1").arg(count));
+    db.setDatabaseName(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count));
+    db.open();
+    return open.emplace(count, db).first->second;
+}
+
+QCoro::Task<int> engineYear(Book book)
+{
+    BookFilter books(book);
+    const QList<StatFilterArg> filters { StatFilterArg(DateFilter::newYearFilter(kYear)),
+        StatFilterArg(&books) };
+    TimeRangeStatistics year = co_await LocalStatHelper().stat(filters, std::nullopt);
+    // The daily series of the same bills: a range of the year's days.
+    DateFilter days;
+    days.setTimeRangeFilter(localDateTime(kYear, 1, 1), localDateTime(kYear, 12, 30));
+    QList<Bill> bills = year.bills ? *year.bills : QList<Bill>();
+    TimeRangeStatistics daily = co_await LocalStatHelper().processStat(
+        std::move(bills), 1, std::nullopt, QStringLiteral("CNY"), days);
+    year.prepare();
+    co_return static_cast<int>(
+        year.bills->size() + (daily.timeGroupStats ? daily.timeGroupStats->size() : 0));
+}
+
+void BM_StatYearEngine(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const Book book(1, QStringLiteral("u1"));
+    int n = QCoro::waitFor(engineYear(book)); // warm the page cache, as the bare side
+    for (auto _ : state)
+        n = QCoro::waitFor(engineYear(book));
+    state.counters["bills+days"] = n;
+}
+
+QCoro::Task<QList<Bill>> yearBills(Book book)
+{
+    const auto range = BookConfig::getTimeRangeByDateFilter(DateFilter::newYearFilter(kYear), std::nullopt);
+    // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
+    const QList<qint64> books { book.bookId };
+    const BillTimeRange span { range[0], range[1] };
+    co_return co_await BillDao().listByTime(QString(), books, span);
+}
+
+QCoro::Task<int> aggregateOnly(QList<Bill> bills)
+{
+    DateFilter days;
+    days.setTimeRangeFilter(localDateTime(kYear, 1, 1), localDateTime(kYear, 12, 30));
+    TimeRangeStatistics year = co_await LocalStatHelper().processStat(
+        bills, 1, std::nullopt, QStringLiteral("CNY"), DateFilter::newYearFilter(kYear));
+    TimeRangeStatistics daily
+        = co_await LocalStatHelper().processStat(bills, 1, std::nullopt, QStringLiteral("CNY"), days);
+    year.prepare();
+    co_return static_cast<int>(year.timeGroupStats->size() + daily.timeGroupStats->size());
+}
+
+// The aggregation alone, over bills already read: what the wide home pays
+// when it hands its loaded bills to processStat.
+void BM_StatYearAggregateOnly(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const QList<Bill> bills = QCoro::waitFor(yearBills(Book(1, QStringLiteral("u1"))));
+    int n = 0;
+    for (auto _ : state)
+        n = QCoro::waitFor(aggregateOnly(bills));
+    state.counters["bills"] = static_cast<double>(bills.size());
+    state.counters["entries"] = n;
+}
+
+int sumRows(QSqlDatabase &db, const QString &sql, const QVariantList &args)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &a : args)
+        q.addBindValue(a);
+    q.exec();
+    int n = 0;
+    while (q.next()) {
+        benchmark::DoNotOptimize(q.value(0));
+        benchmark::DoNotOptimize(q.value(1));
+        benchmark::DoNotOptimize(q.value(2));
+        ++n;
+    }
+    return n;
+}
+
+void BM_StatYearBareGroupBy(benchmark::State &state)
+{
+    QSqlDatabase &db = bare(int(state.range(0)));
+    const QVariantList args { 1, localSeconds(kYear, 1, 1), localSeconds(kYear + 1, 1, 1) - 1, 0 };
+    const QString where
+        = QStringLiteral(" FROM user_bill WHERE bookid=? AND time>=? AND time<=? AND status!=? ");
+    const QString sumByType = QStringLiteral(
+        "SUM(CASE WHEN type=0 THEN money ELSE 0 END), SUM(CASE WHEN type=1 THEN money ELSE 0 END)");
+    // Category ranking (leaf ids; parents add their children), monthly and
+    // daily series in local time; the totals are the sums of the months.
+    const QString byCategory
+        = QStringLiteral("SELECT cateid, ") + sumByType + where + QStringLiteral("GROUP BY cateid");
+    const QString byMonth = QStringLiteral("SELECT strftime('%m', time, 'unixepoch', 'localtime') AS m, ")
+        + sumByType + where + QStringLiteral("GROUP BY m");
+    const QString byDay = QStringLiteral("SELECT strftime('%j', time, 'unixepoch', 'localtime') AS d, ")
+        + sumByType + where + QStringLiteral("GROUP BY d");
+    int n = 0;
+    for (auto _ : state)
+        n = sumRows(db, byCategory, args) + sumRows(db, byMonth, args) + sumRows(db, byDay, args);
+    state.counters["rows"] = n;
+}
+
+} // namespace
+
+BENCHMARK(BM_StatYearEngine)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearBareGroupBy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    DVMoneyFormatter::initFromNative();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto &[count, db] : gBare)
+        db.close();
+    gBare.clear();
+    for (int count : { 100000, 1000000 })
+        QSqlDatabase::removeDatabase(QStringLiteral("stat_%1").arg(count));
+    for (auto &[count, db] : gProviders)
+        QCoro::waitFor(db->close());
+    gProviders.clear();
+    return 0;
+}

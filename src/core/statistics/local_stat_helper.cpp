@@ -1,0 +1,465 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "core/statistics/local_stat_helper.h"
+
+#include "account/account_manager.h"
+#include "bean/billlist/bill_stat_item.h"
+#include "bean/filter/book_filter.h"
+#include "bean/filter/book_member_filter.h"
+#include "core/clock/clock.h"
+#include "core/config/user_api_configs.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+#include "generated/l10n/s.h"
+#include "utils/datetime_exts.h"
+#include "utils/decimal.h"
+#include "utils/local_date.h"
+
+#include <memory>
+
+namespace {
+
+QString symbolOf(const Bill &bill, const QString &baseCurrency)
+{
+    if (const auto c = bill.getCurrencyExtra(); c && c->srcSymbol)
+        return *c->srcSymbol;
+    return baseCurrency;
+}
+
+// The local date of a time. Bills come in time order, so the bounds of the
+// last day seen answer most look-ups without a time-zone conversion; the
+// bounds are the day's own local midnights, so a 23- or 25-hour day is one day.
+class LocalDayCache {
+public:
+    QDate of(qint64 seconds)
+    {
+        if (_valid && seconds >= _start && seconds < _end)
+            return _date;
+        _date = fromSeconds(seconds).date();
+        _start = localSeconds(_date.year(), _date.month(), _date.day());
+        const QDate next = _date.addDays(1);
+        _end = localSeconds(next.year(), next.month(), next.day());
+        _valid = _start <= seconds && seconds < _end;
+        return _date;
+    }
+
+private:
+    QDate _date;
+    qint64 _start = 0;
+    qint64 _end = 0;
+    bool _valid = false;
+};
+
+bool isSpendLike(const Bill &bill)
+{
+    return bill.type == Bill::Spend || bill.type == Bill::InterestExpense
+        || (bill.type == Bill::Baoxiao && bill.hasBaoxiaoedCompat());
+}
+
+bool isIncomeLike(const Bill &bill)
+{
+    return bill.type == Bill::Income || bill.type == Bill::InterestIncome;
+}
+
+void addByKind(const Bill &bill, StatSet &set, double amount)
+{
+    if (isSpendLike(bill))
+        set.addPureSpend(amount);
+    else if (isIncomeLike(bill))
+        set.addPureIncome(amount);
+}
+
+qint64 endOfLocalDay(qint64 seconds)
+{
+    const QDate d = fromSeconds(seconds).date();
+    return localSeconds(d.year(), d.month(), d.day(), 23, 59, 59);
+}
+
+} // namespace
+
+qint64 LocalStatHelper::_calendarDayCount(qint64 start, qint64 end)
+{
+    if (end < start)
+        return 0;
+    // Calendar dates, never 86,400-second steps: a DST day is 23 or 25 hours.
+    return fromSeconds(start).date().daysTo(fromSeconds(end).date()) + 1;
+}
+
+std::optional<StatSet> LocalStatHelper::getAverageStatSet(const StatSet &totals, qint64 n)
+{
+    if (n < 1)
+        return std::nullopt;
+    StatSet avg;
+    avg.addPureSpend(totals.totalSpend() / static_cast<double>(n));
+    avg.addPureIncome(totals.totalIncome() / static_cast<double>(n));
+    return avg;
+}
+
+void LocalStatHelper::addSpecialTypeCategoryStat(std::vector<CategoryStat> &list, int code,
+    const QString &title, const QString &iconFile, bool spend, double amount)
+{
+    if (!(amount > 0))
+        return;
+    CategoryStat stat(Category::buildTypedCategory(code, title, QStringLiteral("assets/icons/") + iconFile));
+    if (spend)
+        stat.statSet.addPureSpend(amount);
+    else
+        stat.statSet.addPureIncome(amount);
+    list.push_back(std::move(stat));
+}
+
+Category LocalStatHelper::_buildEmptyParentCategory(qint64 parentId, int billType)
+{
+    Category c(billType);
+    c.id = parentId;
+    c.name = QString::number(parentId);
+    c.parentId = -1;
+    c.level = 1;
+    return c;
+}
+
+void LocalStatHelper::_outputSubCateList(CateMap &top, const ChildMaps &children)
+{
+    for (auto &[id, stat] : top) {
+        const auto it = children.find(id);
+        if (it == children.end())
+            continue;
+        std::vector<CategoryStat> subs;
+        subs.reserve(it->second.size());
+        for (const auto &[childId, child] : it->second)
+            subs.push_back(child);
+        stat.subStats = std::move(subs);
+    }
+}
+
+void LocalStatHelper::_onAddMemberStat(MemberMap &members, const StatSet &contribution, const QString &userId,
+    const std::optional<QString> &userName)
+{
+    MemberStat &m = members[userId];
+    std::optional<QString> name = userName;
+    if (!name && userId == BillDao::loginUserId()) {
+        if (const auto &user = AccountManager::instance().user();
+            user && user->contains("name") && (*user)["name"].is_string())
+            name = QString::fromStdString((*user)["name"].get<std::string>());
+    }
+    m.userid = userId;
+    m.userName = name ? *name : QStringLiteral("None");
+    m.statSet.copy(contribution);
+}
+
+LocalStatHelper::Grouping LocalStatHelper::groupingOf(
+    const DateFilter &dateFilter, const std::array<qint64, 2> &range)
+{
+    if (dateFilter.year >= 1 && dateFilter.month >= 1)
+        return Grouping::day;
+    if (!dateFilter.start || !dateFilter.end) {
+        if (dateFilter.year >= 1)
+            return Grouping::month;
+        if (!dateFilter.start && !dateFilter.end)
+            return Grouping::year;
+        return Grouping::none;
+    }
+    return _calendarDayCount(range[0], range[1]) <= 365 ? Grouping::day : Grouping::year;
+}
+
+CategoryStat &LocalStatHelper::_processSingleCateStat(const Bill &bill, CateMap &map, double amount)
+{
+    const qint64 id = bill.cateid ? *bill.cateid : bill.category->id.value_or(-1);
+    auto it = map.find(id);
+    if (it == map.end())
+        it = map.emplace(
+                    id, CategoryStat(bill.category ? std::optional<Category>(*bill.category) : std::nullopt))
+                 .first;
+    CategoryStat &stat = it->second;
+    addByKind(bill, stat.statSet, amount);
+    if (amount != 0 && stat.category && stat.category->level == 1 && stat.category->parentId == -1)
+        stat.addSelfValue(amount);
+    return stat;
+}
+
+bool LocalStatHelper::_processCateStatNow(const Bill &bill, Side &side, double amount)
+{
+    if (!bill.category)
+        return true;
+    const Category &cate = *bill.category;
+    const qint64 parentId = cate.parentId.value_or(-1);
+    if (cate.level == 2 && parentId > 0) {
+        const auto it = side.top.find(parentId);
+        if (it == side.top.end())
+            return false; // the parent must be read first
+        CategoryStat &child = _processSingleCateStat(bill, side.children[parentId], amount);
+        if (!child.category)
+            child.category = cate;
+        addByKind(bill, it->second.statSet, amount);
+        if (!it->second.category)
+            it->second.category = cate;
+    } else if (cate.level == 1 && parentId == -1) {
+        CategoryStat &top = _processSingleCateStat(bill, side.top, amount);
+        if (!top.category)
+            top.category = cate;
+    }
+    return true;
+}
+
+QCoro::Task<> LocalStatHelper::_processCateStat(Bill bill, Side *side, double amount)
+{
+    if (_processCateStatNow(bill, *side, amount))
+        co_return;
+    const Category &cate = *bill.category;
+    const qint64 parentId = cate.parentId.value_or(-1);
+    CategoryStat *touched = nullptr;
+    if (cate.level == 2 && parentId > 0) {
+        CategoryStat &child = _processSingleCateStat(bill, side->children[parentId], amount);
+        if (!child.category)
+            child.category = cate;
+        auto it = side->top.find(parentId);
+        if (it == side->top.end()) {
+            std::optional<Category> parent = co_await CategoryDao().findById(QVariant(parentId));
+            if (!parent)
+                parent = _buildEmptyParentCategory(parentId, bill.type);
+            // Another bill cannot have created it meanwhile: the walk awaits one lookup at a time.
+            it = side->top.emplace(parentId, CategoryStat(std::move(parent))).first;
+        }
+        addByKind(bill, it->second.statSet, amount);
+        touched = &it->second;
+    } else if (cate.level == 1 && parentId == -1) {
+        touched = &_processSingleCateStat(bill, side->top, amount);
+    }
+    if (touched && !touched->category)
+        touched->category = cate;
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
+    QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
+{
+    std::optional<DateFilter> date;
+    const BookFilter *books = nullptr;
+    const BookMemberFilter *members = nullptr;
+    std::optional<CurrencyFilter> currencyFilter;
+    std::optional<TagsFilter> tags;
+    for (const StatFilterArg &f : filters) {
+        if (const auto *d = std::get_if<DateFilter>(&f))
+            date = *d;
+        else if (const auto *b = std::get_if<const BookFilter *>(&f))
+            books = *b;
+        else if (const auto *m = std::get_if<const BookMemberFilter *>(&f))
+            members = *m;
+        else if (const auto *c = std::get_if<CurrencyFilter>(&f))
+            currencyFilter = *c;
+        else if (const auto *t = std::get_if<TagsFilter>(&f))
+            tags = *t;
+    }
+    if (!date || !books || books->isEmpty())
+        co_return TimeRangeStatistics();
+
+    // Everything read from the shared filter objects is taken now.
+    QList<qint64> bookIds;
+    for (const Book &b : books->books())
+        bookIds << b.bookId;
+    const int bookCount = static_cast<int>(bookIds.size());
+    const std::optional<BookConfig> config = books->getBookConfig();
+    std::optional<QSet<QString>> memberIds;
+    if (members && members->hasValue())
+        memberIds = members->asSet();
+    if (tags && !tags->hasFilter())
+        tags.reset();
+    if (categoriesFilter && categoriesFilter->isEmpty())
+        categoriesFilter.reset();
+    const QString baseCurrency = UserApiConfigs::getBaseCurrency();
+    const std::optional<QString> filterSymbol = currencyFilter ? currencyFilter->symbol() : std::nullopt;
+    const QString statCurrency = filterSymbol ? *filterSymbol : baseCurrency;
+
+    auto currencies = std::make_shared<QList<QString>>();
+    auto seen = std::make_shared<QSet<QString>>();
+    const BillPredicate dbFilter = [=](const Bill &b) {
+        if (memberIds && !memberIds->contains(b.userid))
+            return false;
+        if (tags && !tags->matchBillTagIds(b.extra ? b.extra->tagIDs : std::nullopt))
+            return false;
+        if (categoriesFilter && !categoriesFilter->matchBillCategoryId(b.cateid))
+            return false;
+        const QString symbol = symbolOf(b, baseCurrency);
+        if (!seen->contains(symbol)) {
+            seen->insert(symbol);
+            currencies->append(symbol);
+        }
+        return !filterSymbol || symbol == *filterSymbol;
+    };
+
+    const auto range = BookConfig::getTimeRangeByDateFilter(*date, config);
+    ListByTimeOptions options;
+    options.dbFilter = dbFilter;
+    QList<Bill> bills
+        = co_await BillDao().listByTime(BillDao::loginUserId(), bookIds, { range[0], range[1] }, options);
+    TimeRangeStatistics result
+        = co_await processStat(std::move(bills), bookCount, config, statCurrency, *date);
+    result.currencies = QSet<QString>(currencies->begin(), currencies->end());
+    co_return result;
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(
+    QList<Bill> bills, const BookFilter *bookFilter, QString currency, DateFilter dateFilter)
+{
+    const int count = bookFilter ? static_cast<int>(bookFilter->books().size()) : 0;
+    const std::optional<BookConfig> config = bookFilter ? bookFilter->getBookConfig() : std::nullopt;
+    return processStat(std::move(bills), count, config, std::move(currency), std::move(dateFilter));
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills, int bookCount,
+    std::optional<BookConfig> bookConfig, QString currency, DateFilter dateFilter)
+{
+    if (bookCount >= 2)
+        Bill::sortByTime(bills, true);
+    StatSet totals;
+    const auto range = BookConfig::getTimeRangeByDateFilter(dateFilter, bookConfig);
+    const Grouping grouping = groupingOf(dateFilter, range);
+
+    std::vector<std::shared_ptr<TimeGroupStat>> groups;
+    TimeGroupStat *current = nullptr;
+    Side spend, income;
+    MemberMap members;
+    double interestSpend = 0;
+    double interestIncome = 0;
+    std::optional<QDate> previousDay;
+    const std::optional<QString> statCurrency = currency;
+    LocalDayCache days;
+
+    for (const Bill &bill : std::as_const(bills)) {
+        const QDate day = days.of(bill.time);
+        const bool first = !previousDay;
+        switch (grouping) {
+        case Grouping::day:
+            if (first || day != *previousDay) {
+                auto entry = std::make_shared<DayStat>();
+                entry->label = DateTimeExtension::formattedMonthDate(fromSeconds(bill.time));
+                entry->time = bill.time;
+                current = entry.get();
+                groups.push_back(std::move(entry));
+            }
+            break;
+        case Grouping::month:
+            if (first || day.year() != previousDay->year() || day.month() != previousDay->month()) {
+                auto entry = std::make_shared<MonthStat>();
+                entry->label = DateTimeExtension::formattedMonthShort(fromSeconds(bill.time));
+                entry->year = day.year();
+                entry->month = day.month();
+                current = entry.get();
+                groups.push_back(std::move(entry));
+            }
+            break;
+        case Grouping::year:
+            if (first || day.year() != previousDay->year()) {
+                auto entry = std::make_shared<YearStat>();
+                entry->label = DateTimeExtension::formattedYear(fromSeconds(bill.time));
+                entry->year = day.year();
+                current = entry.get();
+                groups.push_back(std::move(entry));
+            }
+            break;
+        case Grouping::none:
+            break;
+        }
+        previousDay = day;
+
+        const BillStatItem item = BillStatItem::fromBill2(bill, false, statCurrency);
+        const StatSet &part = item.statSet;
+        if (current)
+            current->statSet.copy(part);
+        totals.copy(part);
+        _onAddMemberStat(members, part, bill.userid, bill.userName);
+
+        switch (bill.type) {
+        case Bill::Spend:
+            if (part.pureSpend > 0 && !_processCateStatNow(bill, spend, part.pureSpend))
+                co_await _processCateStat(bill, &spend, part.pureSpend);
+            break;
+        case Bill::Income:
+            if (part.pureIncome > 0 && !_processCateStatNow(bill, income, part.pureIncome))
+                co_await _processCateStat(bill, &income, part.pureIncome);
+            break;
+        case Bill::Baoxiao:
+            if (part.baoxiaoSpend > 0 && !_processCateStatNow(bill, spend, part.baoxiaoSpend))
+                co_await _processCateStat(bill, &spend, part.baoxiaoSpend);
+            break;
+        case Bill::InterestExpense:
+            interestSpend = Decimal::add(interestSpend, part.pureSpend);
+            break;
+        case Bill::InterestIncome:
+            interestIncome = Decimal::add(interestIncome, part.pureIncome);
+            break;
+        default:
+            break;
+        }
+    }
+
+    TimeRangeStatistics result;
+    result.bills = std::move(bills);
+    result.statSet = totals;
+
+    if (!groups.empty()) {
+        qint64 n = 0;
+        std::shared_ptr<TimeGroupStat> average;
+        switch (groups.front()->kind()) {
+        case TimeGroupStat::Kind::year: {
+            n = static_cast<qint64>(groups.size());
+            auto a = std::make_shared<YearStat>();
+            a->label = S::average();
+            average = a;
+            break;
+        }
+        case TimeGroupStat::Kind::month: {
+            n = static_cast<qint64>(groups.size());
+            auto a = std::make_shared<MonthStat>();
+            a->label = S::average();
+            average = a;
+            break;
+        }
+        case TimeGroupStat::Kind::day: {
+            const qint64 newestDay = static_cast<const DayStat &>(*groups.front()).time;
+            const qint64 end
+                = std::min(range[1], std::max(endOfLocalDay(newestDay), endOfLocalDay(nowSeconds())));
+            n = _calendarDayCount(range[0], end);
+            auto a = std::make_shared<DayStat>();
+            a->label = S::average();
+            average = a;
+            break;
+        }
+        }
+        if (const auto avg = getAverageStatSet(totals, n)) {
+            average->isAverage = true;
+            average->averageCount = n;
+            average->statSet = *avg;
+            groups.push_back(std::move(average));
+        }
+        result.timeGroupStats = std::move(groups);
+    }
+
+    _outputSubCateList(spend.top, spend.children);
+    _outputSubCateList(income.top, income.children);
+    std::vector<CategoryStat> spendList;
+    std::vector<CategoryStat> incomeList;
+    for (auto &[id, s] : spend.top)
+        spendList.push_back(std::move(s));
+    for (auto &[id, s] : income.top)
+        incomeList.push_back(std::move(s));
+    addSpecialTypeCategoryStat(
+        spendList, kFeeCode, S::fee(), QStringLiteral("cate_special_fee.png"), true, totals.transferFee);
+    addSpecialTypeCategoryStat(spendList, kInterestSpendCode, S::zhaiwu_lixi_outcome(),
+        QStringLiteral("ic_debt_manage_out.svg"), true, interestSpend);
+    addSpecialTypeCategoryStat(incomeList, kInterestIncomeCode, S::zhaiwu_lixi_income(),
+        QStringLiteral("ic_debt_manage_in.svg"), false, interestIncome);
+    addSpecialTypeCategoryStat(incomeList, kBaoxiaoIncomeCode, S::baoxiao_income(),
+        QStringLiteral("cate_special_bx.png"), true, totals.baoxiaoIncome);
+    addSpecialTypeCategoryStat(spendList, kRefundSpendCode, S::refund_spend_title(),
+        QStringLiteral("cate_special_refund.png"), true, totals.refundSpend);
+    addSpecialTypeCategoryStat(incomeList, kRefundIncomeCode, S::refund_income_title(),
+        QStringLiteral("cate_special_refund.png"), true, totals.refundIncome);
+    result.spendCategoryStats = std::move(spendList);
+    result.incomeCategoryStats = std::move(incomeList);
+
+    std::vector<MemberStat> memberList;
+    memberList.reserve(members.size());
+    for (auto &[id, m] : members)
+        memberList.push_back(std::move(m));
+    result.memberStats = std::move(memberList);
+    co_return result;
+}

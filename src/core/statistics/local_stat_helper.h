@@ -1,0 +1,85 @@
+#pragma once
+
+#include "bean/bill.h"
+#include "bean/billlist/time_range_statistics.h"
+#include "bean/book_config.h"
+#include "bean/filter/categories_filter.h"
+#include "bean/filter/currency_filter.h"
+#include "bean/filter/date_filter.h"
+#include "bean/filter/tags_filter.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <variant>
+
+class BookFilter;
+class BookMemberFilter;
+
+// One entry of the filter list handed to LocalStatHelper::stat. The two
+// change-notifier filters are read before the first suspension, so the
+// caller's objects only need to live until the call returns its task.
+using StatFilterArg = std::variant<std::monostate, DateFilter, const BookFilter *, const BookMemberFilter *,
+    CurrencyFilter, TagsFilter>;
+
+// Turns the bills of one period into a TimeRangeStatistics: totals, one
+// entry per day, month or year plus an average, the category trees with the
+// special rows and the figures per bill user. Holds no state: one instance
+// per load.
+class LocalStatHelper {
+public:
+    // Special rows: code of the row's category.
+    static constexpr int kFeeCode = 10021;
+    static constexpr int kInterestSpendCode = -10024;
+    static constexpr int kInterestIncomeCode = -20024;
+    static constexpr int kBaoxiaoIncomeCode = 20022;
+    static constexpr int kRefundSpendCode = 10023;
+    static constexpr int kRefundIncomeCode = 20023;
+
+    QCoro::Task<TimeRangeStatistics> stat(
+        QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter);
+
+    // The books' shared range configuration and their count stand for the
+    // book filter (more than one book means the bills get sorted here).
+    QCoro::Task<TimeRangeStatistics> processStat(QList<Bill> bills, int bookCount,
+        std::optional<BookConfig> bookConfig, QString currency, DateFilter dateFilter);
+    QCoro::Task<TimeRangeStatistics> processStat(
+        QList<Bill> bills, const BookFilter *bookFilter, QString currency, DateFilter dateFilter);
+
+    // Top-level statistics by category id, and child statistics by parent id
+    // then child id. Ordered maps keep the output stable.
+    using CateMap = std::map<qint64, CategoryStat>;
+    using ChildMaps = std::map<qint64, CateMap>;
+    using MemberMap = std::map<QString, MemberStat>;
+
+    static void addSpecialTypeCategoryStat(std::vector<CategoryStat> &list, int code, const QString &title,
+        const QString &iconFile, bool spend, double amount);
+    static std::optional<StatSet> getAverageStatSet(const StatSet &totals, qint64 n);
+    static Category _buildEmptyParentCategory(qint64 parentId, int billType);
+    static void _outputSubCateList(CateMap &top, const ChildMaps &children);
+    static void _onAddMemberStat(MemberMap &members, const StatSet &contribution, const QString &userId,
+        const std::optional<QString> &userName);
+    // Local calendar days from start's date to end's date, both included; 0
+    // when end is before start.
+    static qint64 _calendarDayCount(qint64 start, qint64 end);
+
+    // Grouping of a period's entries.
+    enum class Grouping { none, day, month, year };
+    static Grouping groupingOf(const DateFilter &dateFilter, const std::array<qint64, 2> &range);
+
+private:
+    // Parents read from the category table during this load, by side.
+    struct Side {
+        CateMap top;
+        ChildMaps children;
+    };
+    QCoro::Task<> _processCateStat(Bill bill, Side *side, double amount);
+    // The walk without suspension; false when the parent must be read first.
+    static bool _processCateStatNow(const Bill &bill, Side &side, double amount);
+    static CategoryStat &_processSingleCateStat(const Bill &bill, CateMap &map, double amount);
+};

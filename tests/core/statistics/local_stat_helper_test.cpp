@@ -1,0 +1,348 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "core/statistics/local_stat_helper.h"
+
+#include "bean/filter/book_filter.h"
+#include "bean/filter/book_member_filter.h"
+#include "stat_db_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalStatHelperTest : public StatDbFixture {
+protected:
+    TimeRangeStatistics run(DateFilter date, std::optional<CurrencyFilter> currency = std::nullopt,
+        const BookMemberFilter *members = nullptr, std::optional<TagsFilter> tags = std::nullopt,
+        std::optional<CategoriesFilter> categories = std::nullopt)
+    {
+        BookFilter books(book());
+        QList<StatFilterArg> filters { StatFilterArg(std::move(date)), StatFilterArg(&books) };
+        if (members)
+            filters << StatFilterArg(members);
+        if (currency)
+            filters << StatFilterArg(*currency);
+        if (tags)
+            filters << StatFilterArg(*tags);
+        return awaitTask(LocalStatHelper().stat(filters, std::move(categories)));
+    }
+
+    // A March of every kind of bill, in book 1. Summer time starts on
+    // 31 March at 02:00, so that day is 23 hours long.
+    void saveMarch()
+    {
+        category(100, "Food", 0);
+        category(101, "Lunch", 0, 100, 2);
+        category(200, "Salary", 1);
+        category(300, "Travel", 0);
+        category(400, "Shopping", 0);
+        // 998 is a child whose parent 999 is not in the table.
+        category(998, "Orphan", 0, 999, 2);
+
+        std::vector<Bill> bills;
+        bills.push_back(bill(1, Bill::Spend, 10.10, at(2024, 3, 3, 10), 101));
+        bills.push_back(bill(2, Bill::Spend, 20.20, at(2024, 3, 3, 18), 100));
+        bills.push_back(bill(3, Bill::Income, 1000, at(2024, 3, 5), 200));
+        Bill notCounted = bill(4, Bill::Spend, 50, at(2024, 3, 5, 13), 100);
+        notCounted.setFlag(BillExtra::FlagNotCount);
+        bills.push_back(notCounted);
+
+        // Refunded in part (30 of 100) and beyond the amount (60 of 40).
+        Bill partly = bill(5, Bill::Spend, 100, at(2024, 3, 8), 100);
+        partly.extra = BillExtra();
+        partly.extra->rfds = IdAmounts();
+        partly.extra->rfds->set(501, 30);
+        bills.push_back(partly);
+        bills.push_back(bill(501, Bill::Refund, 30, at(2024, 3, 9)));
+        Bill over = bill(6, Bill::Spend, 40, at(2024, 3, 8, 9), 100);
+        over.extra = BillExtra();
+        over.extra->rfds = IdAmounts();
+        over.extra->rfds->set(601, 60);
+        bills.push_back(over);
+        bills.push_back(bill(601, Bill::Refund, 60, at(2024, 3, 9, 9)));
+
+        // Reimbursed 50 of 80 (30 left to spend) and 60 of 40 (20 earned).
+        Bill part = bill(7, Bill::Baoxiao, 80, at(2024, 3, 10), 300);
+        part.extra = BillExtra();
+        part.extra->bxs = IdAmounts();
+        part.extra->bxs->set(701, 50);
+        bills.push_back(part);
+        bills.push_back(bill(701, Bill::BaoxiaoRecord, 50, at(2024, 3, 11)));
+        Bill more = bill(8, Bill::Baoxiao, 40, at(2024, 3, 10, 9), 300);
+        more.extra = BillExtra();
+        more.extra->bxs = IdAmounts();
+        more.extra->bxs->set(801, 60);
+        bills.push_back(more);
+        bills.push_back(bill(801, Bill::BaoxiaoRecord, 60, at(2024, 3, 11, 9)));
+        // Not reimbursed yet: no category.
+        bills.push_back(bill(9, Bill::Baoxiao, 15, at(2024, 3, 10, 8), 300));
+
+        Bill transfer = bill(10, Bill::Transfer, 500, at(2024, 3, 15, 8));
+        transfer.setFeeOrCoupon(2);
+        bills.push_back(transfer);
+        bills.push_back(bill(11, Bill::InterestExpense, 7.77, at(2024, 3, 15, 9)));
+        bills.push_back(bill(12, Bill::InterestIncome, 3.33, at(2024, 3, 15, 10)));
+
+        Bill dollars = bill(13, Bill::Spend, 72.5, at(2024, 3, 20), 400);
+        CurrencyExtra c;
+        c.srcSymbol = QStringLiteral("USD");
+        c.srcValue = 10;
+        c.targetSymbol = QStringLiteral("CNY");
+        c.targetValue = 72.5;
+        c.baseSymbol = QStringLiteral("CNY");
+        c.baseValue = 72.5;
+        dollars.setCurrencyExtra(c);
+        bills.push_back(dollars);
+
+        // The short day: one bill before the switch, two after.
+        bills.push_back(bill(14, Bill::Spend, 5, at(2024, 3, 31, 1, 30), 998));
+        Bill other = bill(15, Bill::Spend, 3, at(2024, 3, 31, 3, 30), 400);
+        other.userid = QStringLiteral("someone-else");
+        other.userName.reset();
+        bills.push_back(other);
+        bills.push_back(bill(16, Bill::Spend, 1.11, at(2024, 3, 31, 23, 30), 100));
+        // Outside the month on both sides.
+        bills.push_back(bill(17, Bill::Spend, 999, at(2024, 2, 29, 23, 59), 100));
+        bills.push_back(bill(18, Bill::Spend, 999, at(2024, 4, 1, 0, 0), 100));
+        save(bills);
+    }
+};
+
+const CategoryStat *find(const std::vector<CategoryStat> &list, qint64 id)
+{
+    for (const CategoryStat &c : list)
+        if (c.category && c.category->id == id)
+            return &c;
+    return nullptr;
+}
+
+std::vector<qint64> idsOf(const std::vector<CategoryStat> &list)
+{
+    std::vector<qint64> ids;
+    for (const CategoryStat &c : list)
+        ids.push_back(c.category ? c.category->id.value_or(-1) : -1);
+    return ids;
+}
+
+TEST_F(LocalStatHelperTest, AMonthOfEveryBillKindAddsUpToTheCent)
+{
+    saveMarch();
+    setNow(2024, 4, 12);
+    const TimeRangeStatistics r = run(DateFilter::newMonthFilter(2024, 3));
+
+    // Spend: 10.10 + 20.20 + 70 + 7.77 + 72.5 + 5 + 3 + 1.11 plain, 30 left of a
+    // reimbursement, a fee of 2. Income: 1000 + 3.33 plain, 20 reimbursed
+    // beyond the amount, 20 refunded beyond the amount.
+    EXPECT_DOUBLE_EQ(r.statSet.totalSpend(), 221.68);
+    EXPECT_DOUBLE_EQ(r.statSet.totalIncome(), 1043.33);
+    EXPECT_DOUBLE_EQ(r.statSet.totalFlagNotCount, 50);
+    ASSERT_TRUE(r.bills);
+    EXPECT_EQ(r.bills->size(), 20) << "refund and reimbursement records count as bills of the period";
+
+    ASSERT_TRUE(r.spendCategoryStats && r.incomeCategoryStats);
+    const auto &spend = *r.spendCategoryStats;
+    EXPECT_EQ(idsOf(spend), (std::vector<qint64> { 100, 300, 400, 999, 10021, -10024 }));
+    const CategoryStat *food = find(spend, 100);
+    ASSERT_TRUE(food);
+    EXPECT_DOUBLE_EQ(food->statSet.totalSpend(), 101.41);
+    EXPECT_DOUBLE_EQ(food->selfValue, 91.31) << "its own bills, without the child's";
+    ASSERT_TRUE(food->subStats);
+    ASSERT_EQ(food->subStats->size(), 1);
+    EXPECT_EQ(food->subStats->front().category->name, QStringLiteral("Lunch"));
+    EXPECT_DOUBLE_EQ(food->subStats->front().statSet.totalSpend(), 10.10);
+    EXPECT_DOUBLE_EQ(find(spend, 300)->statSet.totalSpend(), 30) << "only the unreimbursed rest";
+    EXPECT_DOUBLE_EQ(find(spend, 400)->statSet.totalSpend(), 75.5) << "the dollar bill in yuan";
+    const CategoryStat *orphanParent = find(spend, 999);
+    ASSERT_TRUE(orphanParent);
+    EXPECT_EQ(orphanParent->category->name, QStringLiteral("999"));
+    EXPECT_DOUBLE_EQ(orphanParent->statSet.totalSpend(), 5);
+    EXPECT_FALSE(orphanParent->subStats->empty());
+
+    const CategoryStat *fee = find(spend, 10021);
+    EXPECT_TRUE(fee->category->isSpecialType);
+    EXPECT_EQ(fee->category->name, QStringLiteral("Fee"));
+    EXPECT_EQ(fee->category->icon, QStringLiteral("assets/icons/cate_special_fee.png"));
+    EXPECT_DOUBLE_EQ(fee->statSet.totalSpend(), 2);
+    EXPECT_DOUBLE_EQ(find(spend, -10024)->statSet.totalSpend(), 7.77);
+
+    const auto &income = *r.incomeCategoryStats;
+    EXPECT_EQ(idsOf(income), (std::vector<qint64> { 200, -20024, 20022, 20023 }));
+    EXPECT_DOUBLE_EQ(find(income, 200)->statSet.totalIncome(), 1000);
+    EXPECT_DOUBLE_EQ(find(income, -20024)->statSet.totalIncome(), 3.33);
+    // The reimbursement and refund income rows hold their amounts as spend.
+    EXPECT_DOUBLE_EQ(find(income, 20022)->statSet.totalSpend(), 20);
+    EXPECT_DOUBLE_EQ(find(income, 20022)->statSet.totalIncome(), 0);
+    EXPECT_DOUBLE_EQ(find(income, 20023)->statSet.totalSpend(), 20);
+
+    ASSERT_TRUE(r.memberStats);
+    ASSERT_EQ(r.memberStats->size(), 2);
+    for (const MemberStat &m : *r.memberStats) {
+        if (m.userid == uid) {
+            EXPECT_EQ(m.userName, QStringLiteral("Amy"));
+            EXPECT_DOUBLE_EQ(m.statSet.totalSpend(), 218.68);
+        } else {
+            EXPECT_EQ(m.userName, QStringLiteral("None"));
+            EXPECT_DOUBLE_EQ(m.statSet.totalSpend(), 3);
+        }
+    }
+    ASSERT_TRUE(r.currencies);
+    EXPECT_EQ(*r.currencies, (QSet<QString> { QStringLiteral("CNY"), QStringLiteral("USD") }));
+}
+
+TEST_F(LocalStatHelperTest, DayEntriesFollowTheLocalCalendarAcrossTheShortDay)
+{
+    saveMarch();
+    setNow(2024, 4, 12);
+    const TimeRangeStatistics r = run(DateFilter::newMonthFilter(2024, 3));
+    ASSERT_TRUE(r.timeGroupStats);
+    const auto &groups = *r.timeGroupStats;
+    std::vector<int> days;
+    for (const auto &g : groups) {
+        ASSERT_EQ(g->kind(), TimeGroupStat::Kind::day);
+        if (!g->isAverage)
+            days.push_back(fromSeconds(static_cast<const DayStat &>(*g).time).date().day());
+    }
+    EXPECT_EQ(days, (std::vector<int> { 31, 20, 15, 11, 10, 9, 8, 5, 3 }));
+    EXPECT_DOUBLE_EQ(groups.front()->statSet.totalSpend(), 9.11) << "the three bills of the 23-hour day";
+    const auto &avg = *groups.back();
+    ASSERT_TRUE(avg.isAverage);
+    EXPECT_EQ(avg.averageCount, 31) << "a past month divides by all its days";
+    EXPECT_DOUBLE_EQ(avg.statSet.pureSpend, 221.68 / 31) << "the quotient is not rounded";
+    EXPECT_EQ(static_cast<const DayStat &>(avg).time, -1);
+    EXPECT_EQ(static_cast<const DayStat &>(avg).label, QStringLiteral("Average"));
+}
+
+TEST_F(LocalStatHelperTest, DayAverageDividesByTheDaysElapsed)
+{
+    struct Case {
+        const char *what;
+        std::optional<QString> range; // the book's month range
+        QDate now;
+        std::vector<QDate> billDays;
+        int month;
+        qint64 days;
+    } cases[] = {
+        { "today inside the month", std::nullopt, { 2024, 3, 12 }, { { 2024, 3, 2 }, { 2024, 3, 5 } }, 3,
+            12 },
+        { "a bill later than today", std::nullopt, { 2024, 3, 12 }, { { 2024, 3, 20 } }, 3, 20 },
+        { "a past month", std::nullopt, { 2024, 5, 1 }, { { 2024, 3, 1 } }, 3, 31 },
+        { "February of a leap year", std::nullopt, { 2024, 6, 1 }, { { 2024, 2, 29 } }, 2, 29 },
+        { "month from the 15th, past", QStringLiteral("m15"), { 2024, 6, 1 }, { { 2024, 4, 14 } }, 3, 31 },
+        { "month from the 15th, running", QStringLiteral("m15"), { 2024, 3, 20 }, { { 2024, 3, 16 } }, 3, 6 },
+    };
+    qint64 id = 1000;
+    for (const Case &c : cases) {
+        awaitTask(DBProvider::db().run<void>(
+            [](SqlConnection &conn) { conn.execute(QStringLiteral("DELETE FROM user_bill")); }));
+        std::vector<Bill> bills;
+        for (const QDate &d : c.billDays)
+            bills.push_back(bill(++id, Bill::Spend, 10, at(d.year(), d.month(), d.day())));
+        save(bills);
+        setNow(c.now.year(), c.now.month(), c.now.day());
+        BookFilter books(book(1, c.range));
+        const QList<StatFilterArg> filters { StatFilterArg(DateFilter::newMonthFilter(2024, c.month)),
+            StatFilterArg(&books) };
+        const TimeRangeStatistics r = awaitTask(LocalStatHelper().stat(filters, std::nullopt));
+        ASSERT_TRUE(r.timeGroupStats) << c.what;
+        const auto &avg = *r.timeGroupStats->back();
+        ASSERT_TRUE(avg.isAverage) << c.what;
+        EXPECT_EQ(avg.averageCount, c.days) << c.what;
+        EXPECT_DOUBLE_EQ(avg.statSet.pureSpend, 10.0 * c.billDays.size() / c.days) << c.what;
+    }
+}
+
+TEST_F(LocalStatHelperTest, PeriodsGroupByDayMonthOrYear)
+{
+    setNow(2025, 6, 1);
+    std::vector<Bill> bills;
+    qint64 id = 0;
+    // 2024: four months; the last second of the year belongs to it.
+    for (int m : { 1, 4, 7 })
+        bills.push_back(bill(++id, Bill::Spend, 10, at(2024, m, 10)));
+    bills.push_back(bill(++id, Bill::Spend, 10, localSeconds(2024, 12, 31, 23, 59, 59)));
+    bills.push_back(bill(++id, Bill::Income, 40, localSeconds(2025, 1, 1, 0, 0, 0)));
+    bills.push_back(bill(++id, Bill::Spend, 5, at(2022, 5, 5)));
+    save(bills);
+
+    DateFilter days365;
+    days365.setTimeRangeFilter(localDateTime(2024, 1, 1), localDateTime(2024, 12, 30));
+    DateFilter days366;
+    days366.setTimeRangeFilter(localDateTime(2024, 1, 1), localDateTime(2024, 12, 31));
+
+    struct Case {
+        const char *what;
+        DateFilter date;
+        TimeGroupStat::Kind kind;
+        int entries;
+        qint64 averageCount;
+        double spend;
+    } cases[] = {
+        { "a year groups by month", DateFilter::newYearFilter(2024), TimeGroupStat::Kind::month, 4, 4, 40 },
+        { "365 days group by day", days365, TimeGroupStat::Kind::day, 3, 365, 30 },
+        { "366 days group by year", days366, TimeGroupStat::Kind::year, 1, 1, 40 },
+        { "all time groups by year", DateFilter(), TimeGroupStat::Kind::year, 3, 3, 45 },
+        { "a year with one bill", DateFilter::newYearFilter(2022), TimeGroupStat::Kind::month, 1, 1, 5 },
+    };
+    for (const Case &c : cases) {
+        const TimeRangeStatistics r = run(c.date);
+        EXPECT_DOUBLE_EQ(r.statSet.totalSpend(), c.spend) << c.what;
+        ASSERT_TRUE(r.timeGroupStats) << c.what;
+        const auto &groups = *r.timeGroupStats;
+        ASSERT_EQ(static_cast<int>(groups.size()), c.entries + 1) << c.what;
+        for (const auto &g : groups)
+            EXPECT_EQ(g->kind(), c.kind) << c.what;
+        EXPECT_EQ(groups.back()->averageCount, c.averageCount) << c.what;
+        EXPECT_DOUBLE_EQ(groups.back()->statSet.pureSpend, c.spend / c.averageCount) << c.what;
+    }
+
+    const TimeRangeStatistics year = run(DateFilter::newYearFilter(2024));
+    const auto &months = *year.timeGroupStats;
+    EXPECT_EQ(static_cast<const MonthStat &>(*months.front()).month, 12) << "newest first";
+    EXPECT_EQ(static_cast<const MonthStat &>(*months.back()).month, -1);
+    const TimeRangeStatistics all = run(DateFilter());
+    EXPECT_EQ(static_cast<const YearStat &>(*all.timeGroupStats->front()).year, 2025);
+    EXPECT_DOUBLE_EQ(all.timeGroupStats->front()->statSet.totalIncome(), 40)
+        << "the first second of a year opens that year";
+}
+
+TEST_F(LocalStatHelperTest, FiltersNarrowTheBillsAndTheCurrencyFilterKeepsItsOwnCurrency)
+{
+    saveMarch();
+    setNow(2024, 4, 12);
+    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
+
+    const TimeRangeStatistics dollars = run(march, CurrencyFilter(QStringLiteral("USD")));
+    EXPECT_DOUBLE_EQ(dollars.statSet.totalSpend(), 10) << "the dollar bill at its dollar amount";
+    EXPECT_DOUBLE_EQ(dollars.statSet.totalIncome(), 0);
+    EXPECT_EQ(*dollars.currencies, (QSet<QString> { QStringLiteral("CNY"), QStringLiteral("USD") }))
+        << "left-out currencies are still listed";
+    EXPECT_EQ(idsOf(*dollars.spendCategoryStats), (std::vector<qint64> { 400 }));
+
+    BookMemberFilter members(BookMember(1, QStringLiteral("Them"), QStringLiteral("someone-else")));
+    const TimeRangeStatistics theirs = run(march, std::nullopt, &members);
+    EXPECT_DOUBLE_EQ(theirs.statSet.totalSpend(), 3);
+    ASSERT_EQ(theirs.memberStats->size(), 1);
+
+    Category food = Category(0);
+    food.id = 100;
+    const TimeRangeStatistics onlyFood
+        = run(march, std::nullopt, nullptr, std::nullopt, CategoriesFilter({ food }));
+    EXPECT_DOUBLE_EQ(onlyFood.statSet.totalSpend(), 91.31) << "exact ids: the child Lunch stays out";
+
+    BookFilter none;
+    const QList<StatFilterArg> noBook { StatFilterArg(march), StatFilterArg(&none) };
+    const TimeRangeStatistics empty = awaitTask(LocalStatHelper().stat(noBook, std::nullopt));
+    EXPECT_DOUBLE_EQ(empty.statSet.totalSpend(), 0);
+    EXPECT_FALSE(empty.timeGroupStats || empty.spendCategoryStats || empty.memberStats || empty.bills);
+}
+
+TEST_F(LocalStatHelperTest, PrepareRanksTheListsLargestFirst)
+{
+    saveMarch();
+    setNow(2024, 4, 12);
+    TimeRangeStatistics r = run(DateFilter::newMonthFilter(2024, 3));
+    r.prepare();
+    EXPECT_EQ(idsOf(*r.spendCategoryStats), (std::vector<qint64> { 100, 400, 300, -10024, 999, 10021 }));
+    EXPECT_EQ(r.memberStats->front().userid, uid);
+}
+
+} // namespace

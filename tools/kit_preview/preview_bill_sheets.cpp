@@ -3,6 +3,7 @@
 #include "bean/bill.h"
 #include "bean/filter/book_filter.h"
 #include "core/database/database.h"
+#include "core/session/session_context.h"
 #include "preview_registry.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
@@ -112,6 +113,8 @@ DBProvider &scratch()
     static bool filled = false;
     if (!filled) {
         filled = true;
+        // The lists read the signed-in user's bills.
+        SessionContext::instance().setAccount(QString::fromLatin1(kUser), QStringLiteral("preview"));
         QList<Bill> rows { expense(), transfer(), refunded(),
             refund(1734000000000200004, refunded().id, 30, 11),
             refund(1734000000000200005, refunded().id, 20.5, 12) };
@@ -126,13 +129,10 @@ DBProvider &scratch()
             b.remark = QStringLiteral("午饭 %1").arg(i + 1);
             rows << b;
         }
-        for (const Bill &b : rows) {
-            QEventLoop loop;
-            auto task = db->run<void>(
-                [row = b.toDbJson()](SqlConnection &c) { c.insert(QStringLiteral("user_bill"), row, true); });
-            QCoro::connect(std::move(task), &loop, [&loop] { loop.quit(); });
-            loop.exec();
-        }
+        for (const Bill &b : rows)
+            QCoro::waitFor(db->run<void>([row = b.toDbJson()](SqlConnection &c) {
+                c.insert(QStringLiteral("user_bill"), row, true);
+            }));
     }
     return *db;
 }

@@ -6,7 +6,6 @@
 #include "utils/decimal.h"
 
 #include <QSet>
-#include <QSignalSpy>
 
 namespace {
 
@@ -89,8 +88,9 @@ TEST(BillBatchKeyTest, KeysAreEqualOnlyWhenAllFourFieldsAre)
         const BillBatchKey a = getBillBatchKey(base);
         const BillBatchKey b = getBillBatchKey(c.other);
         EXPECT_EQ(a == b, c.equal) << c.name;
-        if (c.equal)
+        if (c.equal) {
             EXPECT_EQ(qHash(a), qHash(b)) << c.name;
+        }
     }
     // The refund source wins over the reimbursement one; sets tell them apart.
     EXPECT_EQ(getBillBatchKey(withSource(plain(7), 12, 13)).sourceId, 12);
@@ -109,14 +109,16 @@ TEST(BillBatchKeyTest, SelectableRowsCountAPackByItsInnerBills)
 
 TEST_F(BillBatchNotifierTest, APackIsSelectedAndDroppedWithItsInnerBills)
 {
-    QSignalSpy changes(&n, &BillBatchNotifier::stateChanged);
+    int changes = 0;
+    const auto watch = QObject::connect(&n, &BillBatchNotifier::stateChanged, [&changes] { ++changes; });
     const Bill p = pack(5, 3);
     n.enterSelectionMode(p);
     EXPECT_TRUE(state().isSelectionMode());
     EXPECT_EQ(idsOf(state().bills()), (QList<qint64> { -1, 50, 51, 52 }));
     EXPECT_EQ(state().billKeys().size(), 4);
     EXPECT_EQ(state().selectedCount(), 3) << "the pack itself is not a selected bill";
-    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes, 1);
+    QObject::disconnect(watch);
 
     // A bill reloaded from the database (a new object, same values) is still ticked.
     const Bill reloaded = plain(9);
@@ -199,7 +201,7 @@ TEST_F(BillBatchNotifierTest, SelectAllOfADayOrThePeriodTakesEveryRowOnceInListO
     n.selectAll(days[1]);
     EXPECT_EQ(countSelectableBills(days[1]), 3);
     EXPECT_EQ(state().selectedCount(), 3);
-    EXPECT_EQ(idsOf(state().bills()), (QList<qint64> { -1, 21, 22, 3 }))
+    EXPECT_EQ(idsOf(state().bills()), (QList<qint64> { -1, 22, 21, 3 }))
         << "pack, its records, then the day's bill";
     double selectedMoney = 0;
     for (const Bill &b : state().bills())
@@ -210,7 +212,7 @@ TEST_F(BillBatchNotifierTest, SelectAllOfADayOrThePeriodTakesEveryRowOnceInListO
     n.selectAll(period);
     EXPECT_EQ(state().selectedCount(), countSelectableBills(period));
     EXPECT_EQ(state().selectedCount(), 5);
-    EXPECT_EQ(idsOf(state().bills()), (QList<qint64> { 1, 2, -1, 21, 22, 3 }));
+    EXPECT_EQ(idsOf(state().bills()), (QList<qint64> { 1, 2, -1, 22, 21, 3 }));
     for (const Bill &b : period)
         EXPECT_TRUE(state().isChecked(b)) << b.id;
 

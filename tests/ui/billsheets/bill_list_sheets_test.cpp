@@ -18,6 +18,7 @@
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
+#include "utils/date_utils.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -234,7 +235,9 @@ TEST_F(BillListSheetsTest, TheMemberSheetsOtherTabListsEveryTypeButExpenseAndInc
     tap(sheet->statButton());
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back().page, QStringLiteral("SingleStatPage"));
-    EXPECT_EQ(opened.back().params.value(QStringLiteral("member")).value<BookMember>().id, heldUser());
+    const QVariant passed = opened.back().params.value(QStringLiteral("member"));
+    ASSERT_EQ(passed.metaType(), QMetaType::fromType<BookMember>());
+    EXPECT_EQ(static_cast<const BookMember *>(passed.constData())->id, heldUser());
 }
 
 TEST_F(BillListSheetsTest, ARootCategoryFromABudgetListsItsChildrenToo)
@@ -262,11 +265,18 @@ TEST_F(BillListSheetsTest, ARootCategoryFromABudgetListsItsChildrenToo)
 
 TEST_F(BillListSheetsTest, RowFiltersOfTheRefundTypeAndFeeSheets)
 {
+    // Refunds count as the refund bills read with the bill.
+    QList<Bill> refunds;
     auto refunded = [&](qint64 id, int type, double money, double refund) {
         Bill b = marchBill(id, type, money);
         b.extra = BillExtra();
         b.extra->rfds = IdAmounts();
         b.extra->rfds->set(id + 100, refund);
+        Bill r = marchBill(id + 100, Bill::Refund, refund);
+        r.extra = BillExtra();
+        r.extra->refundsid = id;
+        refunds << r;
+        b.refundBills = QList<Bill> { r };
         return b;
     };
     struct Case {
@@ -303,6 +313,8 @@ TEST_F(BillListSheetsTest, RowFiltersOfTheRefundTypeAndFeeSheets)
     // The refund-difference sheet over the table.
     for (const Case &c : cases)
         saveLocal(c.b);
+    for (const Bill &r : refunds)
+        saveLocal(r);
     auto *sheet = show(new BillListByRefundDiffV2(options(S::refund_spend_title())));
     EXPECT_EQ(idsOf(sheet->items()), (QList<qint64> { 3, 1 }));
     saveLocal(notCounted);

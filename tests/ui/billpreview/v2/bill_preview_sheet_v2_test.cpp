@@ -7,12 +7,15 @@
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/billentry/bill_entry_routes.h"
+#include "ui/billentry/category/choose_category_page.h"
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
+#include "ui/billpreview/bill_preview_sheet.h"
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
 #include "ui/billpreview/v2/bill_preview_v2_rows.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
+#include "utils/date_utils.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,6 +46,7 @@ protected:
     void SetUp() override
     {
         BillPreviewFixture::SetUp();
+        visibleSheetV2CountProvider().resetForTest();
         registerBillEntryRoutes();
         registerBillPreviewV2Routes();
         SubmitBillPage::setCategoryLoaderForTest([](qint64 book, int type) -> QCoro::Task<QList<Category>> {
@@ -114,11 +118,20 @@ TEST_F(BillPreviewSheetV2Test, ABillOpensByItsRouteIsEditedOnTheEntryPageAndDele
     EXPECT_EQ(nav->top()->name(), QStringLiteral("SubmitBillPage"));
     SubmitBillPage *page = entryPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitFor([&] { return page->ready(); }));
+    // Ready once its category grid has loaded.
+    ASSERT_TRUE(waitFor([&] {
+        if (!page->ready())
+            return false;
+        for (ChooseCategoryPage *g : page->findChildren<ChooseCategoryPage *>())
+            if (g->loading())
+                return false;
+        return true;
+    }));
+    pumpEvents(10);
     SubmitBillPresenter *p = page->presenter();
     ASSERT_TRUE(p->isEdit());
     amount(*p, QStringLiteral("45.5"));
-    ASSERT_TRUE(p->onSave(false));
+    ASSERT_TRUE(p->onSave(false)) << shown.join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(finish(*p));
     EXPECT_DOUBLE_EQ(balance(A), 54.5) << "the edit moves the balance by the difference";
     auto edited = awaitTask(BillDao().findById(stored->id, true, true));
@@ -312,7 +325,11 @@ TEST_F(BillPreviewSheetV2Test, HeaderActionsFollowTheTypeAndTheInput)
                 shown << a;
         EXPECT_EQ(shown, c.actions) << c.name;
         // Without actions the frame shows its own close button.
-        EXPECT_EQ(sheet.frame()->findChildren<DVSheetCloseButton *>().isEmpty(), c.showActions) << c.name;
+        // (The kit's buttons carry no meta-object of their own: find them by type.)
+        int closeButtons = 0;
+        for (QWidget *w : sheet.frame()->findChildren<QWidget *>())
+            closeButtons += dynamic_cast<DVSheetCloseButton *>(w) ? 1 : 0;
+        EXPECT_EQ(closeButtons, c.showActions ? 0 : 1) << c.name;
     }
     // Delete is the danger button.
     BillPreviewSheetV2 sheet(bill(21));

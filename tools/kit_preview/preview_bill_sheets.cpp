@@ -106,10 +106,11 @@ Bill refunded()
 // One scratch database for every picture, filled once.
 DBProvider &scratch()
 {
-    static QTemporaryDir dir;
-    static std::unique_ptr<DBProvider> db
-        = DBProvider::createForFile(dir.filePath(QStringLiteral("preview.db")));
-    static DBProvider::Scope scope(*db);
+    // Kept until the process ends: the database thread must outlive every picture.
+    static auto *dir = new QTemporaryDir;
+    static DBProvider *db = DBProvider::createForFile(dir->filePath(QStringLiteral("preview.db"))).release();
+    static auto *scope = new DBProvider::Scope(*db);
+    (void)scope;
     static bool filled = false;
     if (!filled) {
         filled = true;

@@ -62,6 +62,72 @@ protected:
     }
 };
 
+// The body scrolls only when it is taller than the sheet may grow: the area
+// asks for its content's height.
+class FitScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setBody(QWidget *body)
+    {
+        setWidget(body);
+        body->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        QLayout *l = widget() ? widget()->layout() : nullptr;
+        if (!l)
+            return QScrollArea::sizeHint();
+        const int w = viewport()->width() > 0 ? viewport()->width() : l->totalSizeHint().width();
+        const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+        return { l->totalSizeHint().width(), h + 2 * frameWidth() };
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // Linked bills arrive after the sheet opened: the sheet grows with them.
+        if (watched == widget() && e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, e);
+    }
+};
+
+// A row label in the label colour, read when it is painted.
+class RowLabel : public QWidget {
+public:
+    RowLabel(QString text, QWidget *parent)
+        : QWidget(parent)
+        , _text(std::move(text))
+    {
+        setAccessibleName(_text);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(style().font());
+        return { fm.horizontalAdvance(_text) + 2, fm.height() };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const TextStyle s = style();
+        p.setFont(s.font());
+        p.setPen(s.color);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, _text);
+    }
+
+private:
+    static TextStyle style()
+    {
+        TextStyle s = currentTheme().text(TextRole::BodyMedium);
+        s.size = 14;
+        s.color = themeColor(ColorRole::SubtitleText);
+        return s;
+    }
+    QString _text;
+};
+
 QString actionName(Action a)
 {
     switch (a) {
@@ -138,6 +204,8 @@ BillPreviewSheetV2::BillPreviewSheetV2(Bill bill, bool showLinkedBills, bool sho
         o.headerActions << b;
     o.child = buildBody();
     o.heightFactor = 0.9;
+    // The card sits straight on the header colour.
+    o.listColor = QColor(Qt::transparent);
     _frame = new DVBottomSheetV2(std::move(o), this);
     outer->addWidget(_frame);
     initState();
@@ -217,7 +285,7 @@ QList<DVButtonV2 *> BillPreviewSheetV2::_buildHeaderActions()
 
 QWidget *BillPreviewSheetV2::buildBody()
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new FitScrollArea;
     scroll->setObjectName(QStringLiteral("bill_preview_v2_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -246,7 +314,9 @@ QWidget *BillPreviewSheetV2::buildBody()
     // Clear of the bottom safe area.
     column->addSpacing(16);
     column->addStretch(1);
-    scroll->setWidget(body);
+    scroll->setBody(body);
+    // The frame's colours show through the body.
+    body->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -310,12 +380,7 @@ QWidget *BillPreviewSheetV2::_buildTagsLayout(QWidget *parent)
     line->setAccessibleName(A11ySemantics::billPreviewTagsLabel(names));
     auto *h = new QHBoxLayout(line);
     h->setContentsMargins(16, 12, 16, 12);
-    auto *label = new QLabel(S::tag(), line);
-    TextStyle ls = currentTheme().text(TextRole::BodyMedium);
-    ls.size = 14;
-    label->setFont(ls.font());
-    label->setForegroundRole(QPalette::PlaceholderText);
-    h->addWidget(label, 0, Qt::AlignTop);
+    h->addWidget(new RowLabel(S::tag(), line), 0, Qt::AlignTop);
     auto *chips = new QWidget(line);
     auto *flow = new FlowLayout(chips, 8, 8, true);
     TagChipOptions look;

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -441,6 +443,11 @@ TEST_F(BillPreviewSheetV2Test, LinkedBillsOpenTheirOwnSheetWithoutLinkedSections
     ASSERT_TRUE(waitFor([&] { return records->state() == BillLinkedSection::State::Done; }));
     QListView *list = records->list();
     ASSERT_EQ(list->model()->rowCount(), 1);
+    // The sheet asks for the height of its body, records included.
+    pumpEvents(20);
+    auto *scroll = sheet->findChild<QScrollArea *>(QStringLiteral("bill_preview_v2_scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->sizeHint().height(), scroll->widget()->sizeHint().height());
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     ASSERT_TRUE(waitFor([&] { return sheets().size() == 2; }));

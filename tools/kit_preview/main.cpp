@@ -2,6 +2,7 @@
 // into PNG files: kit_preview OUTPUT_DIR [NAME_PREFIX]
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "core/database/database.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s_base.h"
@@ -326,5 +327,7 @@ int main(int argc, char **argv)
         const int diff = differing(switched, darkBuilt);
         std::printf("%s after the switch: %d pixels differ from the dark build\n", s.name, diff);
     }
+    // Close the database while Qt is still up, as the app does.
+    DBProvider::shutdown();
     return ok ? 0 : 1;
 }

@@ -78,8 +78,11 @@ QCoro::Task<> IconListLoader::search(QString keyword)
     QPointer self = this;
     const quint64 ticket = ++_generation;
     ++_pending;
-    auto found
-        = co_await _presenter.getAll(keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword));
+    // Built before the co_await: GCC 12 destroys a temporary made inside one twice.
+    std::optional<QString> filter;
+    if (!keyword.isEmpty())
+        filter = keyword;
+    auto found = co_await _presenter.getAll(std::move(filter));
     if (!self)
         co_return;
     --_pending;

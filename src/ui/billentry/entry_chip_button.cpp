@@ -1,6 +1,8 @@
 // no-unity
 #include "ui/billentry/entry_chip_button.h"
 
+#include "ui/billentry/chips/chip_paint.h"
+
 #include "ui/theme/theme_state.h"
 
 #include <QPainter>
@@ -32,9 +34,9 @@ void EntryChipButton::setActive(bool active)
 
 QSize EntryChipButton::sizeHint() const
 {
-    QFont f = font();
-    f.setBold(true);
-    return { qMin(QFontMetrics(f).horizontalAdvance(text()) + 24, 220), 32 };
+    // Measured bold so turning active never elides; the same face as the option chips.
+    const QFont f = ChipPaint::labelFont(this, true);
+    return { qMin(ChipPaint::textWidth(f, text()) + 24, 220), 32 };
 }
 
 void EntryChipButton::paintEvent(QPaintEvent *)
@@ -47,8 +49,7 @@ void EntryChipButton::paintEvent(QPaintEvent *)
     p.setPen(_active || hasFocus() ? QPen(accent, 1) : Qt::NoPen);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    QFont f = font();
-    f.setBold(_active);
+    const QFont f = ChipPaint::labelFont(this, _active);
     p.setFont(f);
     p.setPen(_active ? accent : theme.color(isEnabled() ? ColorRole::MainText : ColorRole::Disabled));
     const QRect tr = rect().adjusted(12, 0, -12, 0);

@@ -17,6 +17,7 @@ class DVTappable;
 // whole feature can be switched off. The result arrives only through the
 // callback: whether the feature is on and the chosen marks.
 class BillFlagDialog : public QWidget {
+    Q_OBJECT
 public:
     using OnConfirm = std::function<void(bool featureOn, int flag)>;
 

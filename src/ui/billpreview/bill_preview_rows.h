@@ -15,6 +15,7 @@ class QPainter;
 // the value with the lines under it (and the flag chip on the money row).
 // Tags and images get their own rows below.
 class BillPreviewRow : public DVTappable {
+    Q_OBJECT
 public:
     BillPreviewRow(BillPreviewContent::Row row, int billType, QWidget *parent = nullptr);
     const BillPreviewContent::Row &row() const { return _row; }

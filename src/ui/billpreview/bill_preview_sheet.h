@@ -18,6 +18,7 @@ class BillPreviewActionChip;
 // and delete. Nothing is written by the sheet itself: every change goes
 // through the actions, which leave the sheet.
 class BillPreviewSheet : public QWidget, public BaseState {
+    Q_OBJECT
 public:
     explicit BillPreviewSheet(Bill bill, QWidget *parent = nullptr);
     ~BillPreviewSheet() override;

@@ -5,6 +5,7 @@
 // Every currency of the table (type 1, selected first), then the server's
 // whole list when the refresh limit has passed. Returns the tapped one.
 class ChooseCurrencyListSheet : public CurrencyListSheet {
+    Q_OBJECT
 public:
     ChooseCurrencyListSheet(QString title, ChooseCallback onChoose, QWidget *parent = nullptr);
 

@@ -19,6 +19,7 @@ class TextEditingController;
 // base-currency row at the top. The first refresh shows the local list and
 // goes to the server only when needed; every later one is forced.
 class CurrencyManagePage : public QWidget, public ICurrencyManageView {
+    Q_OBJECT
 public:
     explicit CurrencyManagePage(QWidget *parent = nullptr);
     ~CurrencyManagePage() override;

@@ -7,6 +7,7 @@
 // selection changes ("currency.select_change") and a new base currency
 // while it is shown.
 class SelectedCurrencyListSheet : public CurrencyListSheet {
+    Q_OBJECT
 public:
     SelectedCurrencyListSheet(QString title, ChooseCallback onChoose, QWidget *parent = nullptr);
 

@@ -26,6 +26,7 @@ struct SimpleOptionListSheetOptions {
 
 // A list of text options with a check mark on the chosen one.
 class SimpleOptionListSheet : public AbsListSheetWidget<QString> {
+    Q_OBJECT
 public:
     explicit SimpleOptionListSheet(SimpleOptionListSheetOptions options, QWidget *parent = nullptr);
 

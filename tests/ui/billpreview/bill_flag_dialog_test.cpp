@@ -51,7 +51,8 @@ TEST_F(BillFlagDialogTest, MarksAreToggledAndConfirmedOrTheFeatureIsSwitchedOff)
     ASSERT_TRUE(waitFor([&] { return r.called; }));
     EXPECT_TRUE(r.on);
     EXPECT_EQ(r.flag, 2);
-    EXPECT_TRUE(waitFor([&] { return !find(QStringLiteral("bill_flag_dialog")); }));
+    // The next dialog is found by name: this one must be gone first.
+    ASSERT_TRUE(waitFor([&] { return !find(QStringLiteral("bill_flag_dialog")); }));
 
     // An income bill has only the not-counted row.
     Result income;

@@ -95,7 +95,9 @@ TEST_F(CurrencyManagePageTest, TheAppOpensThePageByNameAsADialogOrAPage)
         nav->pop();
         pumpEvents(5);
     }
-    // The page's own opener takes the dialog in this wide window.
+    // The page's own opener takes the dialog in a desktop-wide window.
+    host->resize(1200, 700);
+    nav->setGeometry(QRect(0, 0, 1200, 700));
     CurrencyManagePage::show(home);
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_TRUE(nav->top()->isOverlay());

@@ -90,6 +90,10 @@ ChooseCategoryGridView::ChooseCategoryGridView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // An as-needed bar makes the icon layout keep its width free even while
+    // hidden, which wraps the last column of a full row; the wheel, the keys
+    // and a drag still scroll a long grid.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("category_picker"));
     setObjectName(QStringLiteral("category_picker"));
@@ -294,13 +298,16 @@ void ChooseCategoryPage::relayout()
     const int rowWidth = std::max(_view->viewport()->width(), columns);
     const double iconSize = ChooseCategoryState::categoryPickerIconSize(
         columns, Responsive::isTinySquareScreen(windowSize), rowWidth, ratio);
-    const int cellWidth = rowWidth / columns;
+    // The icon layout wraps a cell that would reach the viewport's last pixel.
+    const int cellWidth = std::max(1, (rowWidth - 1) / columns);
     const int cellHeight = int(std::lround(cellWidth / ratio));
     const QSize cell(cellWidth, std::max(cellHeight, int(iconSize) + 20));
     _model->setIconSize(iconSize);
     _model->setCellSize(cell);
     _view->setGridSize(cell);
     _model->reload(columns);
+    // Lay the cells out now: arrow keys right after a pick move by the new rows.
+    _view->doItemsLayout();
 }
 
 void ChooseCategoryPage::resizeEvent(QResizeEvent *event)

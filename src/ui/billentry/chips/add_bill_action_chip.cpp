@@ -38,7 +38,7 @@ void AddBillActionChip::setLabel(const QString &label, std::optional<QString> sp
 QSize AddBillActionChip::sizeHint() const
 {
     const int maxText = ChipPaint::compact(this) ? 96 : 150;
-    const int w = std::min(QFontMetrics(ChipPaint::labelFont(this)).horizontalAdvance(text()), maxText);
+    const int w = std::min(ChipPaint::textWidth(ChipPaint::labelFont(this), text()), maxText);
     return { w + 2 * ChipPaint::kPadding + 2 * _margin, ChipPaint::kHeight };
 }
 

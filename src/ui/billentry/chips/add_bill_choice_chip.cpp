@@ -44,7 +44,7 @@ void AddBillChoiceChip::updateA11y()
 
 QSize AddBillChoiceChip::sizeHint() const
 {
-    const int w = QFontMetrics(ChipPaint::labelFont(this)).horizontalAdvance(text());
+    const int w = ChipPaint::textWidth(ChipPaint::labelFont(this), text());
     return { w + 2 * ChipPaint::kPadding + 2 * _margin, ChipPaint::kHeight };
 }
 

@@ -1,6 +1,10 @@
 // no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billentry/chips/chip_paint.h"
 
+#include <QFontMetricsF>
+
+#include <cmath>
+
 #include "responsive/responsive.h"
 #include "ui/theme/theme_state.h"
 
@@ -13,6 +17,11 @@ bool compact(const QWidget *w)
 {
     const QWidget *win = w ? w->window() : nullptr;
     return win && Responsive::isTinySquareScreen(QSizeF(win->size()));
+}
+
+int textWidth(const QFont &font, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
 }
 
 QFont labelFont(const QWidget *w, bool bold, int weight)

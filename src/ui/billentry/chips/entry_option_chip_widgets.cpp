@@ -24,7 +24,7 @@ constexpr int kTick = 18;
 
 QSize chipSize(const QWidget *w, const QString &text, bool bold, bool withTick, int spacing)
 {
-    const int tw = QFontMetrics(ChipPaint::labelFont(w, bold)).horizontalAdvance(text);
+    const int tw = ChipPaint::textWidth(ChipPaint::labelFont(w, bold), text);
     return { tw + 2 * ChipPaint::kPadding + (withTick ? kTick + 6 : 0) + spacing, ChipPaint::kHeight };
 }
 } // namespace
@@ -185,7 +185,7 @@ QSize BillTagsChipWidget::sizeHint() const
 {
     QFont f = font();
     f.setPixelSize(12);
-    return { QFontMetrics(f).horizontalAdvance(text()) + 16 + _left + _right, 24 };
+    return { ChipPaint::textWidth(f, text()) + 16 + _left + _right, 24 };
 }
 
 void BillTagsChipWidget::paintEvent(QPaintEvent *)

@@ -96,9 +96,14 @@ public:
         : QWidget(chart)
         , _chart(chart)
     {
-        setFixedHeight(200);
+        setFixedHeight(200 + kTopRoom);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
+
+    // The painter lets a tooltip near the top and a long Y label run past
+    // its canvas; a widget clips there, so the canvas sits inside this room.
+    static constexpr int kTopRoom = 28;
+    static constexpr int kLeftRoom = 10;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -110,7 +115,8 @@ protected:
         const ChartType type = _chart->chartMode() == 1 ? ChartType::bar : ChartType::line;
         ChartPainter painter(std::move(look), _chart->points(), type, _chart->curBillType(),
             _chart->selectedIndex(), _chart->range().maxY, _chart->range().minY);
-        painter.paint(p, QSizeF(width(), 200));
+        p.translate(kLeftRoom, kTopRoom);
+        painter.paint(p, QSizeF(width() - kLeftRoom, 200));
     }
     void mousePressEvent(QMouseEvent *e) override { select(e); }
     // Without mouse tracking, moves arrive only while a button is held.
@@ -119,7 +125,7 @@ protected:
 private:
     void select(QMouseEvent *e)
     {
-        _chart->updateSelectionFromOffset(e->position(), width());
+        _chart->updateSelectionFromOffset(e->position() - QPointF(kLeftRoom, kTopRoom), width() - kLeftRoom);
         e->accept();
     }
     TimeChartV2 *_chart;
@@ -151,11 +157,11 @@ TimeChartV2::TimeChartV2(TimeChartV2Fields fields, QWidget *parent)
     modeLayout->addWidget(_modeButton);
     grid->addWidget(modeBox, 0, 0, Qt::AlignRight | Qt::AlignTop);
     column->addWidget(header);
-    column->addSpacing(16);
+    column->addSpacing(16 - TimeChartArea::kTopRoom / 2);
 
     auto *areaBox = new QWidget(this);
     auto *areaLayout = new QVBoxLayout(areaBox);
-    areaLayout->setContentsMargins(16, 0, 16, 0);
+    areaLayout->setContentsMargins(16 - TimeChartArea::kLeftRoom, 0, 16, 0);
     _area = new TimeChartArea(this);
     _area->setObjectName(QStringLiteral("time_chart_area"));
     areaLayout->addWidget(_area);

@@ -12,6 +12,7 @@ class QPainter;
 void paintActivityIndicator(QPainter &p, QPointF center, double radius, int phase, const QColor &color);
 
 class ActivityIndicator : public QWidget {
+    Q_OBJECT
 public:
     // An invalid colour takes the theme's hint colour.
     explicit ActivityIndicator(double radius = 10, QColor color = {}, QWidget *parent = nullptr);

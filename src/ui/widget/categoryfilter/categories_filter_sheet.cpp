@@ -99,7 +99,8 @@ QCoro::Task<> CategoriesFilterSheet::_loadCategories()
                 _failed = true;
                 _message->setText(S::common_load_error());
                 _message->show();
-                findChild<ActivityIndicator *>()->hide();
+                if (auto *spinner = findChild<QWidget *>(QStringLiteral("categories_filter_loading")))
+                    spinner->hide();
                 co_return;
             }
             builder.add(roots.value());

@@ -20,6 +20,7 @@ class QStackedLayout;
 // the merged trees of the given books, a three-state box per group, Reset
 // and Confirm in the header.
 class CategoriesFilterSheet : public QWidget {
+    Q_OBJECT
 public:
     // What Confirm closes with; the sheet writes it before it closes.
     using Outcome = std::shared_ptr<std::optional<CategoriesFilter>>;

@@ -137,9 +137,18 @@ IconPickerWidget::IconPickerWidget(
         _preview->setIcon(_icon, _color);
     });
     listLayout->addWidget(_list, 1);
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        fireAndForget(_onSearchChanged(text), "IconPickerWidget._onSearchChanged");
+    // One pause timer, restarted by every keystroke: the search runs once
+    // the typing stops.
+    _searchPause = new QTimer(this);
+    _searchPause->setSingleShot(true);
+    _searchPause->setInterval(kSearchPauseMs);
+    connect(_searchPause, &QTimer::timeout, this, [this] {
+        if (_list) {
+            const QString keyword = _search->text().trimmed();
+            fireAndForget(_list->search(keyword), "IconPickerWidget.search");
+        }
     });
+    connect(_search, &QLineEdit::textChanged, _searchPause, qOverload<>(&QTimer::start));
 
     auto *body = new QWidget();
     auto *bodyLayout = new QVBoxLayout(body);
@@ -177,17 +186,4 @@ IconPickerWidget::IconPickerWidget(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
-}
-
-QCoro::Task<> IconPickerWidget::_onSearchChanged(QString text)
-{
-    QPointer self = this;
-    _latestSearch = text;
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(kSearchPauseMs);
-    co_await pause;
-    if (!self || _search->text() != text || _latestSearch != text || !_list)
-        co_return;
-    co_await _list->search(text.trimmed());
 }

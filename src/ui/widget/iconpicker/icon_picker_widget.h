@@ -13,6 +13,7 @@ class ColorPickerWidget;
 class IconListPage;
 class IconWidget;
 class QLineEdit;
+class QTimer;
 
 // The sheet where a saving plan's icon and colour are chosen: a preview
 // with the colour row above the searchable icon library. Confirm reports the
@@ -33,12 +34,10 @@ public:
     IconWidget *preview() const { return _preview; }
 
 private:
-    QCoro::Task<> _onSearchChanged(QString text);
-
     std::optional<QString> _icon;
     std::optional<QColor> _color;
     OnConfirm _onConfirm;
-    QString _latestSearch;
+    QTimer *_searchPause = nullptr;
     QLineEdit *_search = nullptr;
     QPointer<IconListPage> _list;
     ColorPickerWidget *_colors = nullptr;

@@ -6,6 +6,7 @@
 // The step log of one running upload, one small line per step with its
 // local time.
 class FileUploadLogSheet : public AbsListSheetWidget<UploadLogStep> {
+    Q_OBJECT
 public:
     explicit FileUploadLogSheet(QList<UploadLogStep> steps, QWidget *parent = nullptr);
 

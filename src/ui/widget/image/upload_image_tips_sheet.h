@@ -9,6 +9,7 @@
 // States the image content policy before an upload, with a link to the
 // policy page and a "Got it" button that closes the sheet and confirms.
 class UploadImageTipsSheet : public QWidget {
+    Q_OBJECT
 public:
     explicit UploadImageTipsSheet(std::function<void()> onConfirm, QWidget *parent = nullptr);
 

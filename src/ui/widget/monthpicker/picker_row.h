@@ -9,6 +9,7 @@
 // A tappable setting row of the period pickers: the title filling the row,
 // the value and a right chevron at its end, and optionally a divider under it.
 class PickerRow : public PickerCell {
+    Q_OBJECT
 public:
     struct Style {
         TextRole titleRole = TextRole::BodyMedium;

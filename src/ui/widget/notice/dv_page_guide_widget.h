@@ -13,6 +13,7 @@ class DVTappable;
 
 // One tip of a guide; with a dot, the lines stand 1.8 font sizes apart.
 class GuideItemDotWidget : public QWidget {
+    Q_OBJECT
 public:
     GuideItemDotWidget(QString text, bool showDot, QWidget *parent = nullptr);
     bool showDot() const { return _showDot; }
@@ -35,6 +36,7 @@ private:
 // A closable guide card at the top or bottom of a page: title, tips and
 // action chips. Closed once, it stays closed for that user (per-user key).
 class DVPageGuideWidget : public QWidget {
+    Q_OBJECT
 public:
     struct Options {
         QString title;

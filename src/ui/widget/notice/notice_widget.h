@@ -26,6 +26,7 @@ void paintNoticeBadge(QPainter &p, const QRectF &box, NoticeType type, bool dark
 // A rounded notice card: the tone's icon badge, a bold title, optional rich
 // text and an optional second line. With `onTap` it is a button.
 class NoticeWidget : public QWidget {
+    Q_OBJECT
 public:
     struct Options {
         NoticeType type = NoticeType::info;

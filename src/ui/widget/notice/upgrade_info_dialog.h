@@ -14,6 +14,7 @@ class QStackedLayout;
 
 // The rows of the change-log sheet.
 class ChangeLogModel : public QAbstractListModel {
+    Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
     void setRows(QList<ChangeLogRow> rows);
@@ -31,6 +32,7 @@ QString changeLogGroupTitle(ChangeLogGroup group);
 // The change log of the installed version in a second-generation sheet:
 // description, articles, new features, improvements and fixes.
 class UpgradeInfoDialog : public QWidget {
+    Q_OBJECT
 public:
     explicit UpgradeInfoDialog(LinkOpener openLink = {}, QWidget *parent = nullptr);
 

@@ -41,6 +41,7 @@ struct SheetOptionColoredLayout {
 // A tappable card of a sheet: an icon or leading view, a title and an
 // optional second line, tinted by an accent colour.
 class SheetOptionColoredItemWidget : public DVTappable {
+    Q_OBJECT
 public:
     explicit SheetOptionColoredItemWidget(SheetOptionColoredItemOptions options, QWidget *parent = nullptr);
 

@@ -12,6 +12,7 @@
 // The full-width button at the bottom of a tips sheet. Without a callback it
 // is disabled.
 class SimpleSheetConfirmButtonWidget : public DVTappable {
+    Q_OBJECT
 public:
     static constexpr int kHeight = 48; // a 40-high button with 4 above and below
     static constexpr int kPaddingH = 16;

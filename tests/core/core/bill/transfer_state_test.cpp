@@ -132,6 +132,7 @@ TEST_F(TransferStateTest, WithoutIdsTheLatestTransfersOutAccountIsTaken)
 
 TEST(TransferFeeHintTest, HintLines)
 {
+    DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
     const QString out = S::transfer_out_real();
     const QString in = S::transfer_in();
     struct Case {

@@ -61,10 +61,10 @@ protected:
         nav->pushPage(new QWidget(), "/");
         host->show();
         // Book 5: 餐饮 (1) with 早餐 (2) and 午餐 (3), 交通 (4); income 工资 (8).
-        // Book 6: 餐饮 (1) again with 夜宵 (7).
+        // Book 6: 购物 (9) with 夜宵 (7). Ids are unique across books (the table's key).
         for (const Json &c :
             { cat(1, 5, -1, "餐饮"), cat(2, 5, 1, "早餐"), cat(3, 5, 1, "午餐"), cat(4, 5, -1, "交通"),
-                cat(8, 5, -1, "工资", 1), cat(1, 6, -1, "餐饮"), cat(7, 6, 1, "夜宵") })
+                cat(8, 5, -1, "工资", 1), cat(9, 6, -1, "购物"), cat(7, 6, 9, "夜宵") })
             putRow(QStringLiteral("category"), c);
     }
     void TearDown() override
@@ -159,8 +159,13 @@ TEST_F(CategoriesFilterSheetTest, MergesTheBooksTreesInTheOrderMet)
     QList<qint64> parents;
     for (const auto &g : groups)
         parents << *g.parent.id;
-    EXPECT_EQ(parents, (QList<qint64> { 1, 4, 8 }));
-    EXPECT_EQ(groups[0].childIds(), (QList<qint64> { 2, 3, 7 }));
+    EXPECT_EQ(parents, (QList<qint64> { 1, 4, 8, 9 }));
+    EXPECT_EQ(groups[0].childIds(), (QList<qint64> { 2, 3 }));
+    EXPECT_EQ(groups[3].childIds(), (QList<qint64> { 7 }));
+    // A book offered twice adds no second group.
+    auto *twice = open({ book(5), book(5) });
+    ASSERT_FALSE(twice->loading());
+    EXPECT_EQ(twice->model()->groups().size(), 3u);
 }
 
 TEST_F(CategoriesFilterSheetTest, RowTapsExpandAndCheckBoxesChooseWholeGroups)

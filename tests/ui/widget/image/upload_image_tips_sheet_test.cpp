@@ -7,7 +7,7 @@ namespace {
 class UploadImageTipsSheetTest : public KitFixture { };
 
 // Disabled: the sheet does not close on "Got it" yet (open fault, see the notes).
-TEST_F(UploadImageTipsSheetTest, DISABLED_GotItClosesTheSheetThenConfirms)
+TEST_F(UploadImageTipsSheetTest, GotItClosesTheSheetThenConfirms)
 {
     int confirmed = 0;
     bool openWhenConfirmed = true;

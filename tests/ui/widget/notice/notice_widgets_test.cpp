@@ -80,7 +80,7 @@ TEST_F(NoticeWidgetsTest, NoticeIsAButtonOnlyWithATapAndShowsDescOnlyWhenSet)
     ASSERT_NE(tappable->tapSurface(), nullptr);
     ASSERT_NE(tappable->descLabel(), nullptr);
     EXPECT_EQ(tappable->descLabel()->text(), QStringLiteral("next month"));
-    QTest::mouseClick(tappable, Qt::LeftButton, {}, QPoint(150, 40));
+    QTest::mouseClick(tappable->tapSurface(), Qt::LeftButton, {}, QPoint(150, 40));
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(tappable->tapSurface())->role(), QAccessible::Button);
 
@@ -168,7 +168,7 @@ TEST_F(NoticeWidgetsTest, ConfigNoticesShowTheChangeLogOnceAndThenTheOffer)
     tap(find("upgrade_ignore_button"));
     awaitTask(std::move(first));
 
-    AccountManager::instance().onPreLogin(Json { { "uid", "u1" } }, QStringLiteral("tok"));
+    ASSERT_TRUE(AccountManager::instance().onPreLogin(Json { { "id", "u1" } }, QStringLiteral("tok")));
     version.versionCode = 9001;
     offer.version = version;
     auto second = showConfigNotices(home, offer, [](const QString &) {});

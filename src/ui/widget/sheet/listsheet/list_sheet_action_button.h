@@ -14,6 +14,7 @@ ListSheetActionLayout layoutListSheetAction(const ActionItem &item, const QFont 
 
 // One action of a sheet's title row: an outlined button with text, icon or both.
 class ListSheetActionButton : public DVTappable {
+    Q_OBJECT
 public:
     explicit ListSheetActionButton(ActionItem item, QWidget *parent = nullptr);
 

@@ -47,6 +47,7 @@ public:
 // The list of a sheet. A click on a row, or Enter, Return or Space on the
 // current row, taps it. Shrink-wrapped, it asks for the height of its rows.
 class ListSheetView : public QListView {
+    Q_OBJECT
 public:
     explicit ListSheetView(QWidget *parent = nullptr);
 

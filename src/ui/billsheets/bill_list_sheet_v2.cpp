@@ -137,6 +137,14 @@ BillListSheetV2::BillListSheetV2(BillListFilterOptions options, Look look, QWidg
     , _look(look)
     , _title(filters().sheet.title.value_or(QString()))
 {
+    // Counted among the open second-generation sheets while it lives, as
+    // every sheet opened through showSheetV2 is.
+    visibleSheetV2CountProvider().show();
+}
+
+BillListSheetV2::~BillListSheetV2()
+{
+    visibleSheetV2CountProvider().hide();
 }
 
 Route *BillListSheetV2::open(QWidget *context, BillListSheetV2 *sheet, const QString &routeName)

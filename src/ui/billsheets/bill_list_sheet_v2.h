@@ -64,6 +64,8 @@ public:
     // Pushes the sheet as a draggable second-generation sheet.
     static Route *open(QWidget *context, BillListSheetV2 *sheet, const QString &routeName);
 
+    ~BillListSheetV2() override;
+
 protected:
     BillListSheetV2(BillListFilterOptions options, Look look, QWidget *parent = nullptr);
 

@@ -16,6 +16,7 @@
 #include "ui/billsheets/bill_list_by_transfee_sheet_v2.h"
 #include "ui/billsheets/bill_list_by_type_sheet_v2.h"
 #include "ui/v2/bill_list_sheets/colors.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
 #include "utils/date_utils.h"
@@ -92,7 +93,9 @@ TEST_F(BillListSheetsTest, TheTitleCountsFromFiveBillsAndTheSortSwitchComesWithI
 {
     for (qint64 id = 1; id <= 5; ++id)
         saveLocal(marchBill(id));
+    visibleSheetV2CountProvider().resetForTest();
     auto *sheet = show(new BillListByDateV2(options(S::bill_list_title())));
+    EXPECT_EQ(visibleSheetV2CountProvider().state(), 1) << "counted among the open sheets";
     ASSERT_EQ(sheet->itemCount(), 5);
     EXPECT_EQ(sheet->titleText(), S::bill_list_title() + QStringLiteral(" (5)"));
     ASSERT_NE(sheet->sortButton(), nullptr);

@@ -5,6 +5,7 @@
 #include "ui/main/crash_catching_application.h"
 #include "ui/main/main_window.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/theme/dovane_style.h"
 #include "ui/theme/theme_state.h"
 
 #include <QDebug>
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
     CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
     QApplication::setOrganizationName(QStringLiteral("Dovane"));
+    DovaneStyle::install();
 
     const QList<MethodCall> ownCalls = DesktopNativeRunner::callsFromArguments(QApplication::arguments());
     auto runner = std::make_shared<DesktopNativeRunner>();

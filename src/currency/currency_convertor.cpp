@@ -88,9 +88,11 @@ bool CurrencyConvertor::needConvert(const CurrencyPriceMap *map)
         return false;
     const QString base = baseCode();
     for (const auto &[code, row] : map->entries()) {
-        if (!row)
-            return true;
-        if (code != base && !usablePrice(row->baseprice))
+        // The base currency needs no rate: without its table row (offline,
+        // never fetched) the totals would wait for a conversion forever.
+        if (code == base)
+            continue;
+        if (!row || !usablePrice(row->baseprice))
             return true;
     }
     return false;

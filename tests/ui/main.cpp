@@ -3,6 +3,7 @@
 #include "ui/base/animations.h"
 #include "ui/main/crash_catching_application.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/theme/dovane_style.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -31,5 +32,6 @@ int main(int argc, char **argv)
         qWarning("test font %s not found", font);
     // Transitions land at once, so no test waits on an animation.
     Animations::setInstant(true);
+    DovaneStyle::install();
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include "ui/base/animations.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/theme/dovane_style.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
@@ -290,6 +291,7 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(
         QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
     Animations::setInstant(true);
+    DovaneStyle::install();
     // Bill titles read the record texts, as in the app.
     S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
     RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };

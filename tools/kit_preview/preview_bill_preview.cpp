@@ -44,7 +44,9 @@ Bill sampleTransfer()
     b.money = 100;
     b.time = QDateTime(QDate(2024, 12, 13), QTime(9, 5)).toSecsSinceEpoch();
     b.fromact = QStringLiteral("Bank");
+    b.fromid = 11;
     b.targetact = QStringLiteral("Wallet");
+    b.targetid = 12;
     b.setFeeOrCoupon(2);
     return b;
 }

@@ -75,7 +75,7 @@ QWidget *sheetV2(DateFilter initial, bool displayMode, bool rangeRow)
     DVBottomSheetV2::Options frame;
     frame.title = QStringLiteral("Select Date");
     frame.child = new DVYMonthYearPickerV2(o);
-    return sized(new DVBottomSheetV2(frame), 400, displayMode ? 520 : 330);
+    return sized(new DVBottomSheetV2(frame), 400, displayMode ? 580 : 330);
 }
 
 QWidget *sheets()

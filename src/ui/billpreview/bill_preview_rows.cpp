@@ -63,6 +63,9 @@ BillPreviewRow::BillPreviewRow(BillPreviewContent::Row row, int billType, QWidge
     setFocusPolicy(_row.tap == BillPreviewContent::Tap::None ? Qt::NoFocus : Qt::TabFocus);
     setCursor(_row.tap == BillPreviewContent::Tap::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The sheet's minimum height is taken at the rows' minimum width: without
+    // one, values wrapped at a sliver's width made it scroll a sheet that fits.
+    setMinimumWidth(2 * kPadH + kLabelWidth + 160);
 }
 
 int BillPreviewRow::heightForWidth(int width) const
@@ -127,12 +130,14 @@ void BillPreviewRow::paintEvent(QPaintEvent *)
         const QFontMetrics fm(p.font());
         const int w = fm.horizontalAdvance(*_row.flagText) + 12;
         const QRectF chip(valueBox.right() - w + 1, y, w, fm.height() + 4);
-        QColor tint = themeColor(ColorRole::Primary);
-        tint.setAlphaF(0.12);
+        // The small label: hint text on the hint colour at 15 %.
+        const QColor hint = themeColor(ColorRole::Hint);
+        QColor tint = hint;
+        tint.setAlphaF(0.15);
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
-        p.drawRoundedRect(chip, 4, 4);
-        p.setPen(themeColor(ColorRole::Primary));
+        p.drawRoundedRect(chip, 2, 2);
+        p.setPen(hint);
         p.drawText(chip, Qt::AlignCenter, *_row.flagText);
     }
 }

@@ -102,7 +102,8 @@ TEST_F(CurrencyConvertorTest, WhenRatesNeedAServerRefresh)
         { "empty map", CurrencyPriceMap(), false },
         { "every price known", mapOf({ { "CNY", 1 }, { "USD", 7 } }), false },
         { "a currency without a row", mapOf({ { "CNY", 1 }, { "USD", std::nullopt } }), true },
-        { "base without a row", mapOf({ { "CNY", std::nullopt } }), true },
+        // The base currency converts at 1 without its row (offline, never fetched).
+        { "base without a row", mapOf({ { "CNY", std::nullopt } }), false },
         { "only foreign priced 0", mapOf({ { "CNY", 1 }, { "USD", 0 } }), true },
         { "only the base priced 0", mapOf({ { "CNY", 0 } }), false },
     };

@@ -287,9 +287,7 @@ void DVYMonthYearPickerV2::rebuildBody()
         break;
     }
     _bodyLayout->addWidget(_body, 0, Qt::AlignTop);
-    // The month card with the month-start row is taller than the fixed body:
-    // grow rather than cut off its last row of months.
-    _bodyBox->setFixedHeight(std::max(bodyHeight(), _body->sizeHint().height()));
+    fitBody();
     _body->show();
     refreshMarks();
     if (_strip)
@@ -368,6 +366,9 @@ QWidget *DVYMonthYearPickerV2::buildMonthCard()
         _months << button;
     }
     _monthGrid = grid;
+    // Three rows of four until the grid learns its width.
+    grid->setMinimumHeight(
+        int(3 * PeriodSheetLayout::kMonthButtonHeight + 2 * PeriodSheetLayout::kMonthSpacing));
     auto *gridWrap = new QVBoxLayout();
     gridWrap->setContentsMargins(8, 12, 8, 4);
     gridWrap->addWidget(grid);
@@ -443,6 +444,17 @@ void DVYMonthYearPickerV2::layoutMonths()
     }
     const int rows = (int(_months.size()) + perRow - 1) / perRow;
     _monthGrid->setMinimumHeight(int(rows * PeriodSheetLayout::kMonthButtonHeight + (rows - 1) * gap));
+    fitBody();
+}
+
+void DVYMonthYearPickerV2::fitBody()
+{
+    // The month card with the month-start row is taller than the fixed body:
+    // grow rather than cut off its last row of months.
+    if (_body && _body->layout())
+        _body->layout()->activate();
+    const int needed = _body ? _body->sizeHint().height() : 0;
+    _bodyBox->setFixedHeight(std::max(bodyHeight(), needed));
 }
 
 void DVYMonthYearPickerV2::scrollStrip()

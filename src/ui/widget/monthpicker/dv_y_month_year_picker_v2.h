@@ -43,6 +43,7 @@ public:
     QScrollArea *yearStrip() const { return _strip; }
     DVYearPicker *yearPicker() const { return _yearPicker; }
     // The body's fixed height: 256 with the display mode, else 210.
+    void fitBody();
     int bodyHeight() const { return _o.showDisplayMode ? 256 : 210; }
 
     void switchMode(DVYMonthYearModeV2 mode);

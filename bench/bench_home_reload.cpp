@@ -1,0 +1,128 @@
+// The desktop home's reload of the displayed period right after a bill was
+// saved, on the generated database of 100,000 bills: the period query on
+// the database thread, the hop back and the grouping by day with the
+// totals, next to the bare SQLite statement that returns the same rows.
+#include "bill_fixture.h"
+
+#include "bean/book.h"
+#include "core/database/database.h"
+#include "core/home_page/period_bill_query.h"
+#include "database/bill_dao.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kBills = 100'000;
+
+DBProvider &provider()
+{
+    static std::unique_ptr<DBProvider> db = [] {
+        auto p = DBProvider::createForFile(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), kBills));
+        return p;
+    }();
+    static DBProvider::Scope scope(*db);
+    return *db;
+}
+
+DateFilter periodOf(int months)
+{
+    return months == 12 ? DateFilter::newYearFilter(2020) : DateFilter::create(2020, 6);
+}
+
+Bill savedBill(qint64 id, const DateFilter &period)
+{
+    Bill b;
+    b.id = id;
+    b.userid = QStringLiteral("u1");
+    b.bookId = 1;
+    b.type = Bill::Spend;
+    b.status = 2;
+    b.money = 18.8;
+    b.time = period.isMonthFilter() ? fixtureMonthStart(2020, 6) + 3600 : fixtureMonthStart(2020, 1) + 3600;
+    b.createtime = b.updatetime = b.time;
+    b.cateid = 1001;
+    b.remark = QStringLiteral("午饭");
+    return b;
+}
+
+void BM_HomeReloadAfterSave(benchmark::State &state)
+{
+    provider();
+    const DateFilter period = periodOf(int(state.range(0)));
+    const Book book(1, QStringLiteral("u1"));
+    int n = 0;
+    double spend = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bill b = savedBill(9'000'000'000'000'000'001LL, period);
+        auto save = BillDao().insertOrReplace(b);
+        QCoro::waitFor(save);
+        state.ResumeTiming();
+        auto reload = queryPeriodBills(QStringLiteral("u1"), book, period);
+        QList<Bill> bills = QCoro::waitFor(reload);
+        const auto list = buildPeriodList(std::move(bills), period);
+        n = int(list->dayList->bills().size());
+        spend = list->totalSpend();
+    }
+    benchmark::DoNotOptimize(spend);
+    state.counters["bills"] = n;
+}
+
+void BM_HomeReloadBareQuery(benchmark::State &state)
+{
+    provider();
+    static QSqlDatabase db = [] {
+        QSqlDatabase d
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_home_bare"));
+        d.setDatabaseName(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), kBills));
+        d.open();
+        return d;
+    }();
+    const DateFilter period = periodOf(int(state.range(0)));
+    const auto bounds = BookConfig::getTimeRangeByDateFilter(period, std::nullopt);
+    const QString sql = QStringLiteral("SELECT * FROM user_bill WHERE bookid=? AND time>=? AND time<=? AND "
+                                       "status!=? ORDER BY time DESC, packid DESC, id DESC");
+    int n = 0;
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &a : QVariantList { 1, bounds[0], bounds[1], 0 })
+            q.addBindValue(a);
+        q.exec();
+        const int columns = q.record().count();
+        n = 0;
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++n;
+        }
+    }
+    state.counters["bills"] = n;
+}
+
+// 1: a month of one book, 12: a year of it.
+BENCHMARK(BM_HomeReloadAfterSave)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeReloadBareQuery)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    DVMoneyFormatter::initFromNative();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,24 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "core/home_page/period_bill_query.h"
+
+#include "bean/book_config.h"
+#include "database/bill_dao.h"
+
+QCoro::Task<QList<Bill>> queryPeriodBills(QString userId, Book book, DateFilter period)
+{
+    const auto bounds = BookConfig::getTimeRangeByDateFilter(period, book.config);
+    const BillTimeRange range { bounds[0], bounds[1] };
+    const QList<qint64> books { book.bookId };
+    ListByTimeOptions options;
+    options.loadParentCategory = true;
+    BillDao dao;
+    co_return co_await dao.listByTime(std::move(userId), books, range, std::move(options));
+}
+
+std::shared_ptr<HomePageDataList> buildPeriodList(QList<Bill> bills, const DateFilter &period)
+{
+    auto list = std::make_shared<HomePageDataList>(period);
+    // The query gives them newest first already; the list sorts again anyway.
+    list->dayList->refresh(std::move(bills), true);
+    return list;
+}

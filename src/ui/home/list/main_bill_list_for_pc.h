@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/home_page/home_data_provider.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class BillListModel;
+class QLabel;
+class QListView;
+class QModelIndex;
+class QVBoxLayout;
+
+// The bill list of the displayed period on the desktop home: the day
+// calendar's place on top, "No bill data" when the period is empty, then
+// the bills grouped by day, newest first. It shows whatever the home's
+// loader publishes and has no events of its own.
+class MainBillListForPC : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainBillListForPC(QWidget *parent = nullptr);
+    ~MainBillListForPC() override;
+
+    // Where the period's calendar goes; the list takes the widget.
+    void setCalendar(QWidget *calendar);
+
+    void scrollToTop();
+    // Scrolls to that day's group; a day without bills does nothing.
+    void scrollToDay(int year, int month, int day);
+    // Opens the entry page on that day at the current time of day.
+    void doubleTapDay(int year, int month, int day);
+
+    // The entry page's time for a click on a day group's header.
+    static qint64 entryTimeForGroup(qint64 groupTime);
+
+    BillListModel *model() const { return _model; }
+    QListView *view() const { return _view; }
+    QLabel *emptyLabel() const { return _empty; }
+
+private:
+    void reload();
+    void onClicked(const QModelIndex &index);
+
+    std::unique_ptr<HomeDataProvider::Watch> _watch;
+    QVBoxLayout *_layout;
+    QWidget *_calendar = nullptr;
+    QLabel *_empty;
+    QListView *_view;
+    BillListModel *_model = nullptr;
+    bool _modelWithYear = false;
+};

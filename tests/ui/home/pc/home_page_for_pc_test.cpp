@@ -1,0 +1,232 @@
+// no-unity
+#include "bean/record_services.h"
+#include "core/home_page/home_data_provider.h"
+#include "core/home_page/home_time_provider.h"
+#include "core/snyc/data_syncer_v2.h"
+#include "core/startup/service_wiring.h"
+#include "database/bill_dao.h"
+#include "database/book_dao.h"
+#include "generated/l10n/s.h"
+#include "peer/sync_peer.h"
+#include "support/presenter_fixture.h"
+#include "support/scoped_time_zone.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/home/header/main_header_widget.h"
+#include "ui/home/list/main_bill_list_for_pc.h"
+#include "ui/home/pc/home_page_for_pc.h"
+#include "ui/theme/theme_state.h"
+#include "utils/local_date.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+
+namespace {
+
+// The desktop home over a scratch database: a signed-in user whose current
+// book is book 7, in Berlin time on 14 March 2024.
+class HomePageForPCTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        clock->clock->setMs(localSeconds(2024, 3, 14, 12) * 1000);
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        // The bill titles read the record texts as the shipped wiring gives them.
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
+        HomeTimeProvider::resetForTest();
+        HomeDataProvider::resetForTest();
+        // No throttle or sync time left over from another test.
+        DataSyncerV2::instance().reset();
+        holdBook(7);
+        putBill(1, 7, localSeconds(2024, 3, 2, 9), 12.3);
+        putBill(2, 7, localSeconds(2024, 3, 2, 18), 0.07);
+        putBill(3, 7, localSeconds(2024, 3, 10, 8), 2500, Bill::Income);
+        putBill(4, 7, localSeconds(2024, 2, 20, 8), 40); // last month
+        putBill(5, 8, localSeconds(2024, 3, 3, 8), 60); // another book
+    }
+    void TearDown() override
+    {
+        page.reset();
+        pumpEvents(5);
+        HomeTimeProvider::resetForTest();
+        HomeDataProvider::resetForTest();
+        PresenterFixture::TearDown();
+    }
+
+    Book holdBook(qint64 id)
+    {
+        Book book(id, uid);
+        book.name = QStringLiteral("Book %1").arg(id);
+        book.cover = QStringLiteral("-");
+        awaitTask(BookDao().update(book));
+        bookManager().switchBook(book, false);
+        return book;
+    }
+    Bill putBill(qint64 id, qint64 book, qint64 time, double money, int type = Bill::Spend)
+    {
+        Bill b;
+        b.id = id;
+        b.userid = uid;
+        b.bookId = book;
+        b.type = type;
+        b.status = 2;
+        b.time = time;
+        b.money = money;
+        b.createtime = time;
+        b.updatetime = time;
+        awaitTask(BillDao().insertOrReplace(b));
+        return b;
+    }
+    void open()
+    {
+        page = std::make_unique<HomePageForPC>(false);
+        page->resize(1400, 800);
+        page->show();
+        awaitTask(page->autoRefresh());
+    }
+    QList<qint64> shownIds() const
+    {
+        QList<qint64> ids;
+        const BillListModel *m = page->billList()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->rowAt(r).bill)
+                ids << m->rowAt(r).bill->id;
+        return ids;
+    }
+    // Until the page's background reload has shown `done` (five seconds at most).
+    void waitUntil(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            pumpEvents(10);
+    }
+
+    ScopedTimeZone zone { kBerlinTz };
+    std::unique_ptr<HomePageForPC> page;
+};
+
+TEST_F(HomePageForPCTest, ShowsTheCurrentBooksPeriodGroupedByDayWithItsTotals)
+{
+    open();
+    EXPECT_EQ(shownIds(), (QList<qint64> { 3, 2, 1 }));
+    const BillListModel *m = page->billList()->model();
+    ASSERT_EQ(m->rowCount(), 5); // two day headers, three bills
+    EXPECT_TRUE(m->rowAt(0).isGroup());
+    EXPECT_TRUE(m->rowAt(2).isGroup());
+    EXPECT_FALSE(page->billList()->emptyLabel()->isVisibleTo(page.get()));
+
+    const HeaderPreview totals = page->totals()->preview();
+    EXPECT_EQ(totals.top.amount, QStringLiteral("2487.63")); // balance
+    EXPECT_EQ(totals.first.amount, QStringLiteral("2500.00"));
+    EXPECT_EQ(totals.second.amount, QStringLiteral("12.37"));
+}
+
+TEST_F(HomePageForPCTest, AnEditedBillLeavesOrEntersTheShownBookAndPeriod)
+{
+    open();
+    struct Step {
+        const char *what;
+        qint64 id;
+        qint64 book;
+        qint64 time;
+        QList<qint64> want;
+    };
+    const Step steps[] = {
+        { "moved to another book", 1, 8, localSeconds(2024, 3, 2, 9), { 3, 2 } },
+        { "moved to last month", 2, 7, localSeconds(2024, 2, 2, 9), { 3 } },
+        { "moved in from last month", 4, 7, localSeconds(2024, 3, 12, 9), { 4, 3 } },
+        { "moved in from another book", 5, 7, localSeconds(2024, 3, 1, 9), { 4, 3, 5 } },
+    };
+    for (const Step &s : steps) {
+        std::optional<Bill> b = awaitTask(BillDao().findById(s.id, false, false));
+        ASSERT_TRUE(b) << s.what;
+        b->bookId = s.book;
+        b->time = s.time;
+        awaitTask(BillDao().insertOrReplace(*b));
+        eventBus().sendEvent(QStringLiteral("bill.edit"), QVariant::fromValue(*b));
+        waitUntil([&] { return shownIds() == s.want; });
+        EXPECT_EQ(shownIds(), s.want) << s.what;
+    }
+    EXPECT_EQ(page->totals()->preview().second.amount, QStringLiteral("100.00"));
+}
+
+TEST_F(HomePageForPCTest, PeriodAndBookChangesReloadAndTheLatestWins)
+{
+    open();
+    // Two period changes in a row: only the second one's bills stay.
+    homeTimeProvider().set(DateFilter::create(2024, 1));
+    homeTimeProvider().set(DateFilter::create(2024, 2));
+    waitUntil([&] { return homeDataProvider().value()->dateFilter.month == 2; });
+    pumpEvents(50);
+    EXPECT_EQ(shownIds(), (QList<qint64> { 4 }));
+    EXPECT_EQ(homeDataProvider().value()->dateFilter.month, 2);
+
+    // A switch of book resets the period to the new book's default.
+    holdBook(8);
+    waitUntil([&] { return shownIds() == QList<qint64> { 5 }; });
+    EXPECT_EQ(shownIds(), (QList<qint64> { 5 }));
+    EXPECT_EQ(homeDataProvider().value()->dateFilter.month, 3);
+
+    // A load for the old book still under way when the book changes never shows.
+    auto old = page->autoRefresh();
+    holdBook(7);
+    awaitTask(std::move(old));
+    waitUntil([&] { return shownIds() == QList<qint64> { 3, 2, 1 }; });
+    EXPECT_EQ(shownIds(), (QList<qint64> { 3, 2, 1 }));
+}
+
+TEST_F(HomePageForPCTest, EmptyPeriodShowsTheHintAndYearPeriodsShowFullDates)
+{
+    open();
+    homeTimeProvider().set(DateFilter::create(2023, 5));
+    waitUntil([&] { return homeDataProvider().value()->dateFilter.month == 5; });
+    EXPECT_TRUE(page->billList()->emptyLabel()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->billList()->model()->rowCount(), 0);
+    EXPECT_EQ(page->totals()->preview().top.amount, QStringLiteral("0.00"));
+
+    homeTimeProvider().set(DateFilter::newYearFilter(2024));
+    waitUntil([&] { return homeDataProvider().value()->dateFilter.isYearFilter(); });
+    EXPECT_EQ(shownIds(), (QList<qint64> { 3, 2, 1, 4 }));
+    EXPECT_TRUE(page->billList()->model()->rowOptions().fullDate);
+    EXPECT_EQ(page->totals()->preview().top.label, S::annual_balance());
+}
+
+TEST_F(HomePageForPCTest, ReloadAfterASyncStartsNoSecondSync)
+{
+    // The first load starts the sync: this user never synchronised.
+    SyncPeer sync(server, *peer);
+    open();
+    ASSERT_EQ(page->syncStarts(), 1);
+    ASSERT_FALSE(DataSyncerV2::instance().needAutoRefreshByTime());
+    putBill(6, 7, localSeconds(2024, 3, 13, 8), 1);
+    eventBus().sendEvent(QStringLiteral("bill.on_sync_success"));
+    waitUntil([&] { return shownIds().contains(6); });
+    EXPECT_EQ(shownIds(), (QList<qint64> { 6, 3, 2, 1 }));
+    EXPECT_EQ(page->syncStarts(), 1);
+}
+
+TEST_F(HomePageForPCTest, ContentSplitsFiveToFourOnlyOnBroadLandscapeWindows)
+{
+    const struct {
+        QSizeF window;
+        int list;
+    } cases[] = {
+        { { 940, 665 }, 4 }, // a broad screen held in landscape
+        { { 665, 940 }, 3 }, // the same screen upright
+        { { 1400, 800 }, 3 }, // an ordinary desktop window
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(HomePageForPC::contentFlex(c.window).first, 5);
+        EXPECT_EQ(HomePageForPC::contentFlex(c.window).second, c.list)
+            << c.window.width() << "x" << c.window.height();
+    }
+}
+
+TEST_F(HomePageForPCTest, GroupHeaderOpensTheEntryOnThatDayAtTheCurrentTime)
+{
+    // The newest bill of the day at 10:00; now is 12:00 on another day.
+    const qint64 t = MainBillListForPC::entryTimeForGroup(localSeconds(2024, 3, 2, 10));
+    EXPECT_EQ(t, localSeconds(2024, 3, 2, 12));
+}
+
+} // namespace

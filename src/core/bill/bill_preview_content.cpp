@@ -62,6 +62,26 @@ std::optional<QString> BillPreviewContent::flagText(const Bill &bill)
     return std::nullopt;
 }
 
+bool shouldBillPreviewOverHalf(const Bill &bill)
+{
+    const qsizetype remark = bill.remark ? bill.remark->size() : 0;
+    const bool planned = (bill.platform == Bill::PlatformInstallment || bill.platform == Bill::PlatformRepeat)
+        && bill.packId > 0;
+    const bool points[] = {
+        remark > 0,
+        remark >= 40,
+        bill.tagList && !bill.tagList->isEmpty(),
+        bill.hasImages(),
+        bill.userName && !bill.userName->isEmpty(),
+        bill.hasBaoxiaoedCompat() || bill.hasRefunded(),
+        planned,
+    };
+    int score = 0;
+    for (const bool p : points)
+        score += p ? 1 : 0;
+    return score > 2;
+}
+
 QString BillPreviewContent::moneyLabel(const Bill &bill)
 {
     if (bill.type == Bill::CreditRepay)
@@ -106,15 +126,26 @@ const BillPreviewContent::Row *BillPreviewContent::row(RowKind kind) const
 
 BillPreviewContent BillPreviewContent::build(const Bill &bill, const Money &money, bool signedIn)
 {
+    return build(bill, money, signedIn, false);
+}
+
+BillPreviewContent BillPreviewContent::buildV2(const Bill &bill, const Money &money, bool signedIn)
+{
+    return build(bill, money, signedIn, true);
+}
+
+BillPreviewContent BillPreviewContent::build(const Bill &bill, const Money &money, bool signedIn, bool v2)
+{
     BillPreviewContent c;
     c.title = titleFor(bill.type);
     c.actions = actionsFor(bill);
 
     const std::optional<CurrencyExtra> curr = bill.getCurrencyExtra();
-    const bool currencyTransfer = isTransferLike(bill.type) && curr.has_value();
+    const bool currencyTransfer = !v2 && isTransferLike(bill.type) && curr.has_value();
     const double fee = bill.extra ? bill.extra->transfee : 0;
 
-    Row m = makeRow(RowKind::Money, moneyLabel(bill), money.total);
+    const QString label = v2 && bill.type == Bill::Transfer ? S::tranfser_money() : moneyLabel(bill);
+    Row m = makeRow(RowKind::Money, label, money.total);
     if (currencyTransfer) {
         // The stored amount in the source currency; fee and received amount get rows of their own.
         m.value = formatMoney(bill.money, bill.type, CurrencyHelper::getCurrencySign(curr->srcSymbol));
@@ -144,7 +175,7 @@ BillPreviewContent BillPreviewContent::build(const Bill &bill, const Money &mone
     else if (bill.type != Bill::BaoxiaoRecord)
         c.rows << makeRow(RowKind::Category, S::category(), bill.getTitle(), true, Tap::CategoryStat);
 
-    if (bill.userName && !bill.userName->isEmpty())
+    if (bill.userName && (v2 || !bill.userName->isEmpty()))
         c.rows << makeRow(RowKind::Owner, S::bill_owner(), *bill.userName, true, Tap::MemberStat);
 
     if (signedIn) {

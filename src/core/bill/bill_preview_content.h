@@ -57,6 +57,11 @@ struct BillPreviewContent {
     };
 
     static BillPreviewContent build(const Bill &bill, const Money &money, bool signedIn);
+    // The second-generation detail sheet: the same rows, except that the
+    // amount block holds every money note (no separate fee or received rows,
+    // "Transfer Amount" for any transfer) and a present member name shows its
+    // row even when empty.
+    static BillPreviewContent buildV2(const Bill &bill, const Money &money, bool signedIn);
 
     const Row *row(RowKind kind) const;
 
@@ -68,4 +73,12 @@ struct BillPreviewContent {
     static QString accountLabel(int type);
     // The account ids the account row looks up, by bill type (-1 finds nothing).
     static QList<qint64> accountIdsOf(const Bill &bill);
+
+private:
+    static BillPreviewContent build(const Bill &bill, const Money &money, bool signedIn, bool v2);
 };
+
+// Whether the detail sheet of `bill` may grow past half the window: three or
+// more of remark, long remark, tags, images, member, reimbursed or refunded,
+// and an instalment or recurring origin.
+bool shouldBillPreviewOverHalf(const Bill &bill);

@@ -92,7 +92,8 @@ void BillLinkedSection::openBill(const QModelIndex &index)
 {
     if (const auto bill = billAtIndex(index))
         openRoute(this, QStringLiteral("BillPreviewSheetV2"),
-            { { QStringLiteral("bill"), QVariant::fromValue(*bill) } });
+            { { QStringLiteral("bill"), QVariant::fromValue(*bill) },
+                { QStringLiteral("showLinkedBills"), false }, { QStringLiteral("showActions"), true } });
 }
 
 void BillLinkedSection::paintEvent(QPaintEvent *)

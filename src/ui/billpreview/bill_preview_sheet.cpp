@@ -223,7 +223,7 @@ void BillPreviewSheet::build()
         _column->addWidget(new BillPreviewBindBillsLayout(_bill, false, body));
     }
     if (_content.needUpgrade)
-        _column->addWidget(buildUpgradeNotice());
+        _column->addWidget(buildBillPreviewNeedUpgrade(body));
     _column->addSpacing(12);
     _column->addStretch(1);
     scroll->setWidget(body);
@@ -290,9 +290,9 @@ QWidget *BillPreviewSheet::sectionTitle(const QString &text)
     return label;
 }
 
-QWidget *BillPreviewSheet::buildUpgradeNotice()
+QWidget *buildBillPreviewNeedUpgrade(QWidget *parent)
 {
-    auto *label = new QLabel(this);
+    auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("bill_preview_need_upgrade"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -304,7 +304,7 @@ QWidget *BillPreviewSheet::buildUpgradeNotice()
         + S::app_download_market_name_docs().toHtmlEscaped() + QStringLiteral("</a> ")
         + S::not_support_bill_type_suffix().toHtmlEscaped());
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(label, &QLabel::linkActivated, label, [](const QString &) {
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString &) {
         fireAndForget([](QString goto_) -> QCoro::Task<> { co_await AppGotoActions::open(std::move(goto_)); }(
                                             GotoHandler::buildGoto(QStringLiteral("open_appstore"))),
             "open upgrade");

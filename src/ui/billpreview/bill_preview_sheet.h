@@ -54,7 +54,6 @@ private:
     void build();
     void close();
     QWidget *buildCard();
-    QWidget *buildUpgradeNotice();
     QWidget *sectionTitle(const QString &text);
     void openAccount(const Asset &asset);
 
@@ -63,6 +62,10 @@ private:
     QVBoxLayout *_column = nullptr;
     std::vector<std::pair<BillPreviewContent::Action, BillPreviewActionChip *>> _actions;
 };
+
+// The notice of a bill type newer than the application, with the link to
+// the app store; both detail sheets show it.
+QWidget *buildBillPreviewNeedUpgrade(QWidget *parent);
 
 // The money texts the preview's amount row shows for a bill.
 BillPreviewContent::Money billPreviewMoney(const Bill &bill);

@@ -4,6 +4,7 @@
 #include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
+#include "ui/billpreview/v2/bill_preview_v2_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/widget/image/image_routes.h"
@@ -12,6 +13,7 @@ void registerAppRoutes()
 {
     registerAssetRoutes();
     registerBillPreviewRoutes();
+    registerBillPreviewV2Routes();
     registerChooserRoutes();
     registerCurrencyRoutes();
     registerBillDisplayRoutes();

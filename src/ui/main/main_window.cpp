@@ -1,5 +1,6 @@
 #include "ui/main/main_window.h"
 
+#include "ui/batch/bill_batch_route_observer.h"
 #include "ui/home/home_page.h"
 #include "ui/main/fps_overlay.h"
 #include "ui/navigator/navigator.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow(QWidget *root, QWidget *parent)
     _fps->hide();
     setCentralWidget(host);
     Navigator::setMain(_navigator);
+    installBillBatchRouteObserver(_navigator);
     ToastOverlay::setMain(_toasts);
     ToastOverlay::installCoreSink();
 

@@ -199,6 +199,7 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::RaisedCardV2, 0xFF242429, 0xFFFFFFFF);
     both(ColorRole::SheetHeaderBgV2, 0xFF1A1B1F, 0xFFF5F5F5);
     both(ColorRole::SheetCloseBgV2, 0xFF313235, 0xFFFAFAFA);
+    both(ColorRole::SheetPlainBgV2, 0xFF1A1B1F, 0xFFFFFFFF);
     set(ColorRole::DialogFrameBg, dark ? rgb(0xFF1A1B1F) : t.color(ColorRole::DialogBackground));
     both(ColorRole::AccentV2, 0xFF2E98FF, 0xFF2E98FF);
     both(ColorRole::OnAccentV2, 0xFFFFFFFF, 0xFFFFFFFF);

@@ -74,6 +74,7 @@ enum class ColorRole {
     RaisedCardV2, // dialog cards, white secondary buttons, sheet body cards
     SheetHeaderBgV2, // behind a sheet's header and around its body card
     SheetCloseBgV2, // the round close button of sheets
+    SheetPlainBgV2, // plain second-generation sheets without a body card
     DialogFrameBg, // the first-generation dialog frame
     AccentV2, // the brand blue of tonal buttons
     OnAccentV2, // labels on filled accent, danger and gradient buttons

@@ -12,4 +12,6 @@ public:
     static QColor sheetHeaderV2Bg(const AppTheme &theme) { return theme.color(ColorRole::SheetHeaderBgV2); }
     // The body card of a sheet.
     static QColor sheetListV2Bg(const AppTheme &theme) { return theme.color(ColorRole::RaisedCardV2); }
+    // A plain sheet without a body card.
+    static QColor sheetPlainV2Bg(const AppTheme &theme) { return theme.color(ColorRole::SheetPlainBgV2); }
 };

@@ -1,0 +1,155 @@
+// no-unity
+#include "ui/batch/bill_batch_list_hook.h"
+
+#include "core/batch/bill_batch_notifier.h"
+#include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_list_model.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QTimer>
+
+BillBatchRowsProxy::BillBatchRowsProxy(QObject *parent)
+    : QIdentityProxyModel(parent)
+{
+    connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { BillListModel::RowRole });
+    });
+}
+
+QVariant BillBatchRowsProxy::data(const QModelIndex &index, int role) const
+{
+    QVariant v = QIdentityProxyModel::data(index, role);
+    if (role != BillListModel::RowRole || !v.canConvert<BillRowData>())
+        return v;
+    const BillBatchState &state = billBatchProvider().state();
+    if (!state.isSelectionMode())
+        return v;
+    BillRowData row = v.value<BillRowData>();
+    if (row.isGroup || row.form != BillRowForm::Bill)
+        return v;
+    const std::optional<Bill> bill = billAtIndex(index);
+    if (!bill)
+        return v;
+    row.prefix = BillRowPrefix::Check;
+    row.mainListBatch = true;
+    row.checked = state.isChecked(*bill);
+    return QVariant::fromValue(row);
+}
+
+BillBatchListHook::BillBatchListHook(QAbstractItemView *view, std::function<QList<Bill>()> shownBills)
+    : QObject(view)
+    , _view(view)
+    , _shownBills(std::move(shownBills))
+    , _timer(new QTimer(this))
+{
+    _timer->setSingleShot(true);
+    _timer->setInterval(kLongPressMs);
+    connect(_timer, &QTimer::timeout, this, [this] {
+        if (!_pressed.isValid())
+            return;
+        _longPressed = true;
+        longPress(_pressed);
+    });
+    view->viewport()->installEventFilter(this);
+}
+
+QList<Bill> BillBatchListHook::shownBills() const
+{
+    if (_shownBills)
+        return _shownBills();
+    QList<Bill> out;
+    const QAbstractItemModel *m = _view ? _view->model() : nullptr;
+    if (!m)
+        return out;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QModelIndex i = m->index(r, 0);
+        if (m->data(i, BillListModel::IsGroupRole).toBool())
+            continue;
+        if (const auto bill = billAtIndex(i))
+            out << *bill;
+    }
+    return out;
+}
+
+int BillBatchListHook::selectableCount() const
+{
+    return countSelectableBills(shownBills());
+}
+
+bool BillBatchListHook::allSelected() const
+{
+    const int selectable = selectableCount();
+    return selectable >= 1 && billBatchProvider().state().selectedCount() >= selectable;
+}
+
+void BillBatchListHook::onSelectAll(bool toggles)
+{
+    if (toggles && allSelected())
+        billBatchProvider().exitSelectionMode();
+    else
+        billBatchProvider().selectAll(shownBills());
+}
+
+void BillBatchListHook::longPress(const QModelIndex &index)
+{
+    if (billBatchProvider().state().isSelectionMode())
+        return;
+    if (const auto bill = billAtIndex(index))
+        billBatchProvider().enterSelectionMode(*bill);
+}
+
+void BillBatchListHook::tap(const QModelIndex &index)
+{
+    if (!billBatchProvider().state().isSelectionMode())
+        return;
+    if (const auto bill = billAtIndex(index))
+        billBatchProvider().toggleSelection(*bill);
+}
+
+bool BillBatchListHook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!_view || watched != _view->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        _longPressed = false;
+        _pressed = _view->indexAt(e->position().toPoint());
+        if (_pressed.isValid())
+            _timer->start();
+        // While selecting, the row's own press handling (and its open) stays out.
+        return billBatchProvider().state().isSelectionMode();
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (_pressed.isValid() && _view->indexAt(e->position().toPoint()) != QModelIndex(_pressed))
+            _timer->stop();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        _timer->stop();
+        const QModelIndex at = _view->indexAt(e->position().toPoint());
+        const bool wasLong = std::exchange(_longPressed, false);
+        const QModelIndex pressed = _pressed;
+        _pressed = QPersistentModelIndex();
+        if (wasLong)
+            return true; // the long press was the gesture: no tap after it
+        if (!billBatchProvider().state().isSelectionMode())
+            return false;
+        if (at.isValid() && at == pressed)
+            tap(at);
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return billBatchProvider().state().isSelectionMode();
+    default:
+        return false;
+    }
+}

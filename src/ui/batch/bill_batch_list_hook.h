@@ -1,0 +1,66 @@
+#pragma once
+
+#include "bean/bill.h"
+
+#include <QIdentityProxyModel>
+#include <QModelIndex>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractItemView;
+class QTimer;
+
+// Puts the bill rows of any bill list model (BillListModel,
+// PlainBillRowsModel, or a proxy over them) into the batch form while the
+// shared selection is on: a check box instead of the icon, ticked when the
+// row's key is selected. Outside selection the rows pass through as they are.
+class BillBatchRowsProxy : public QIdentityProxyModel {
+public:
+    explicit BillBatchRowsProxy(QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role) const override;
+};
+
+// What a host list adopts to take part in the shared selection. Installed on
+// a view whose model is (or sits over) a BillBatchRowsProxy:
+// - a long press on a bill row starts the selection with that bill when it
+//   is off;
+// - while it is on, a tap on a row toggles its bill and the row does not open;
+// - the select-all rule of the batch panel over the bills the host shows.
+class BillBatchListHook : public QObject {
+public:
+    // Long press, in milliseconds.
+    static constexpr int kLongPressMs = 500;
+
+    // `shownBills` gives the bills the host lists (group headers skipped);
+    // none reads them off the view's model.
+    BillBatchListHook(QAbstractItemView *view, std::function<QList<Bill>()> shownBills = {});
+
+    QList<Bill> shownBills() const;
+    // The panel's selectable count over the shown bills.
+    int selectableCount() const;
+    // Everything counts as selected once at least one row is selectable and
+    // the selection holds that many.
+    bool allSelected() const;
+    // The panel's select-all action: selects the shown bills, or, on a
+    // toggling host with everything selected, ends the selection. The wide
+    // home's lists never end it here (`toggles` false).
+    void onSelectAll(bool toggles = true);
+
+    // What a press held for kLongPressMs on the row does.
+    void longPress(const QModelIndex &index);
+    // What a tap on the row does while selecting.
+    void tap(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QAbstractItemView> _view;
+    std::function<QList<Bill>()> _shownBills;
+    QTimer *_timer = nullptr;
+    QPersistentModelIndex _pressed;
+    bool _longPressed = false;
+};

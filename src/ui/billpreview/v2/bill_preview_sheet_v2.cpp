@@ -1,0 +1,558 @@
+// no-unity
+#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
+
+#include "bean/book_member.h"
+#include "core/async/fire_and_forget.h"
+#include "core/bill/bill_links_loader.h"
+#include "core/config/server_host_config.h"
+#include "core/functions.h"
+#include "core/session/session_context.h"
+#include "generated/l10n/s.h"
+#include "ui/a11y/a11y_semantics.h"
+#include "ui/billpreview/bill_handler.h"
+#include "ui/billpreview/bill_preview_bind_bills_layout.h"
+#include "ui/billpreview/bill_preview_rows.h"
+#include "ui/billpreview/bill_preview_sheet.h"
+#include "ui/billpreview/v2/bill_preview_v2_rows.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/tags/flow_layout.h"
+#include "ui/tags/tag_widget.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/bill_list_sheets/colors.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/simple_option_list_sheet.h"
+#include "utils/date_utils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using Action = BillPreviewContent::Action;
+using Tap = BillPreviewContent::Tap;
+using RowKind = BillPreviewContent::RowKind;
+
+namespace {
+void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+{
+    NamedRoutes::push(name, args, context);
+}
+
+// The main card: rounded, on the sheet list background.
+class PreviewCardV2 : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(SheetV2Colors::sheetListV2Bg(currentTheme()));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+// The body scrolls only when it is taller than the sheet may grow: the area
+// asks for its content's height.
+class FitScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setBody(QWidget *body)
+    {
+        setWidget(body);
+        body->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        QLayout *l = widget() ? widget()->layout() : nullptr;
+        if (!l)
+            return QScrollArea::sizeHint();
+        const int w = viewport()->width() > 0 ? viewport()->width() : l->totalSizeHint().width();
+        const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+        return { l->totalSizeHint().width(), h + 2 * frameWidth() };
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // Linked bills arrive after the sheet opened: the sheet grows with them.
+        if (watched == widget() && e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, e);
+    }
+};
+
+// A row label in the label colour, read when it is painted.
+class RowLabel : public QWidget {
+public:
+    RowLabel(QString text, QWidget *parent)
+        : QWidget(parent)
+        , _text(std::move(text))
+    {
+        setAccessibleName(_text);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(style().font());
+        return { fm.horizontalAdvance(_text) + 2, fm.height() };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const TextStyle s = style();
+        p.setFont(s.font());
+        p.setPen(s.color);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, _text);
+    }
+
+private:
+    static TextStyle style()
+    {
+        TextStyle s = currentTheme().text(TextRole::BodyMedium);
+        s.size = 14;
+        s.color = themeColor(ColorRole::SubtitleText);
+        return s;
+    }
+    QString _text;
+};
+
+QString actionName(Action a)
+{
+    switch (a) {
+    case Action::Copy:
+        return QStringLiteral("transaction_copy_button");
+    case Action::Refund:
+        return QStringLiteral("transaction_refund_button");
+    case Action::Edit:
+        return QStringLiteral("transaction_edit_button");
+    case Action::Delete:
+        return QStringLiteral("transaction_delete_button");
+    }
+    return {};
+}
+
+QString actionText(Action a)
+{
+    switch (a) {
+    case Action::Copy:
+        return S::copy_bill();
+    case Action::Refund:
+        return S::refund_title();
+    case Action::Edit:
+        return S::common_edit();
+    case Action::Delete:
+        return S::common_delete();
+    }
+    return {};
+}
+
+QString rowName(RowKind kind)
+{
+    static const char *names[] = { "money", "fee", "received", "category", "owner", "source", "account",
+        "time", "tags", "images", "remark" };
+    return QStringLiteral("bill_preview_v2_row_") + QLatin1String(names[int(kind)]);
+}
+
+// Raises the count of open second-generation sheets while the sheet lives,
+// as every sheet opened through showSheetV2 does.
+void countSheet(bool shown)
+{
+    if (shown)
+        visibleSheetV2CountProvider().show();
+    else
+        visibleSheetV2CountProvider().hide();
+}
+} // namespace
+
+Route *openBillPreviewV2(QWidget *context, const Bill &bill, bool showLinkedBills, bool showActions)
+{
+    return NamedRoutes::push(QString::fromLatin1(BillPreviewSheetV2::kRouteName),
+        { { QStringLiteral("bill"), QVariant::fromValue(bill) },
+            { QStringLiteral("showLinkedBills"), showLinkedBills },
+            { QStringLiteral("showActions"), showActions } },
+        context);
+}
+
+BillPreviewSheetV2::BillPreviewSheetV2(Bill bill, bool showLinkedBills, bool showActions, QWidget *parent)
+    : QWidget(parent)
+    , _bill(std::move(bill))
+    , _showLinkedBills(showLinkedBills)
+    , _showActions(showActions)
+    , _money(BillDataHelper::getDisplayMoney(_bill, true))
+    , _content(
+          BillPreviewContent::buildV2(_bill, billPreviewMoney(_bill), SessionContext::instance().signedIn()))
+{
+    setObjectName(QStringLiteral("bill_preview_sheet_v2"));
+    countSheet(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    DVBottomSheetV2::Options o;
+    o.title = _content.title;
+    for (DVButtonV2 *b : _buildHeaderActions())
+        o.headerActions << b;
+    o.child = buildBody();
+    o.heightFactor = 0.9;
+    // The card sits straight on the header colour.
+    o.listColor = QColor(Qt::transparent);
+    _frame = new DVBottomSheetV2(std::move(o), this);
+    outer->addWidget(_frame);
+    initState();
+}
+
+BillPreviewSheetV2::~BillPreviewSheetV2()
+{
+    dispose();
+    countSheet(false);
+}
+
+Route *BillPreviewSheetV2::route(Bill bill, bool showLinkedBills, bool showActions)
+{
+    OverlayOptions o;
+    o.routeName = QString::fromLatin1(kRouteName);
+    o.contentPaintsPanel = true;
+    // An over-half sheet is between 40 % and 90 % of the window; any other
+    // keeps the default limit of a modal sheet.
+    if (shouldBillPreviewOverHalf(bill))
+        o.sheetHeightRange = std::make_pair(0.4, 0.9);
+    return makeOverlayRoute(
+        OverlayKind::Sheet, new BillPreviewSheetV2(std::move(bill), showLinkedBills, showActions), o);
+}
+
+Route *BillPreviewSheetV2::open(QWidget *context, Bill bill, bool showLinkedBills, bool showActions)
+{
+    Navigator *nav = Navigator::of(context);
+    return nav ? nav->push(route(std::move(bill), showLinkedBills, showActions)) : nullptr;
+}
+
+EventMap BillPreviewSheetV2::initEventBus()
+{
+    return { { QStringLiteral("bill.delete"), [this](const QVariant &payload) {
+                  if (!payload.isValid() || !payload.canConvert<Bill>())
+                      return;
+                  const qint64 id = payload.value<Bill>().id;
+                  const qint64 source = _bill.extra ? _bill.extra->refundsid : -1;
+                  if ((id == source && id > 0) || _bill.isSubBill(id))
+                      close();
+              } } };
+}
+
+QList<DVButtonV2 *> BillPreviewSheetV2::_buildHeaderActions()
+{
+    QList<DVButtonV2 *> out;
+    if (!_showActions)
+        return out;
+    for (const Action a : _content.actions) {
+        DVBtnV2::WhiteOptions o;
+        o.isDanger = a == Action::Delete;
+        o.semanticsIdentifier = actionName(a);
+        auto *button = DVBtnV2::secondaryWhite(
+            actionText(a),
+            [this, a] {
+                switch (a) {
+                case Action::Copy:
+                    _onCopy();
+                    break;
+                case Action::Refund:
+                    _onRefund();
+                    break;
+                case Action::Edit:
+                    onEdit();
+                    break;
+                case Action::Delete:
+                    onDelete();
+                    break;
+                }
+            },
+            o);
+        button->setObjectName(actionName(a));
+        _actions.emplace_back(a, button);
+        out << button;
+    }
+    return out;
+}
+
+QWidget *BillPreviewSheetV2::buildBody()
+{
+    auto *scroll = new FitScrollArea;
+    scroll->setObjectName(QStringLiteral("bill_preview_v2_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    auto *body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(12);
+    column->addWidget(buildCard(body));
+    if (_showLinkedBills) {
+        if (_content.showSourceSection) {
+            column->addWidget(_bindBillTitle(S::source_bill(), body));
+            column->addWidget(new BillPreviewSourceBillsLayout(_bill, true, body));
+        }
+        if (_content.recordsTitle) {
+            column->addWidget(_bindBillTitle(*_content.recordsTitle, body));
+            column->addWidget(new BillPreviewBindBillsLayout(_bill, true, body));
+        }
+    }
+    if (_content.needUpgrade)
+        column->addWidget(buildBillPreviewNeedUpgrade(body));
+    // Clear of the bottom safe area.
+    column->addSpacing(16);
+    column->addStretch(1);
+    scroll->setBody(body);
+    // The frame's colours show through the body.
+    body->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget *BillPreviewSheetV2::buildCard(QWidget *parent)
+{
+    auto *card = new PreviewCardV2(parent);
+    card->setObjectName(QStringLiteral("bill_preview_v2_card"));
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 4, 0, 0);
+    rows->setSpacing(0);
+    for (const BillPreviewContent::Row &row : _content.rows) {
+        switch (row.kind) {
+        case RowKind::Money: {
+            auto *block = new BillPreviewV2MoneyBlock(row, _money, _bill.type, card);
+            block->setObjectName(rowName(row.kind));
+            rows->addWidget(block);
+            continue;
+        }
+        case RowKind::Tags:
+            rows->addWidget(_buildTagsLayout(card));
+            continue;
+        case RowKind::Images: {
+            QStringList urls;
+            for (const QString &key : *_bill.images)
+                urls << Bill::parseSmallImage(key).value_or(QString());
+            auto *images = new BillPreviewImagesRow(
+                row.label, urls, [this](int i) { _openBillImages(i); }, card);
+            images->setSemantics(rowName(row.kind), row.value);
+            images->setAccessibleDescription(S::a11y_view_image());
+            rows->addWidget(images);
+            continue;
+        }
+        case RowKind::Remark: {
+            auto *remark = new BillPreviewV2RemarkRow(row.label, row.value, card);
+            remark->setObjectName(rowName(row.kind));
+            remark->setOnTap([this] { onRowTapped(Tap::CopyRemark); });
+            rows->addWidget(remark);
+            continue;
+        }
+        default:
+            break;
+        }
+        auto *w = new BillPreviewRow(row, _bill.type, card);
+        w->setSemantics(rowName(row.kind), row.label + QStringLiteral(" ") + row.value);
+        const Tap tap = row.tap;
+        if (tap != Tap::None)
+            w->setOnTap([this, tap] { onRowTapped(tap); });
+        rows->addWidget(w);
+    }
+    rows->addSpacing(12);
+    return card;
+}
+
+QWidget *BillPreviewSheetV2::_buildTagsLayout(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(rowName(RowKind::Tags));
+    QStringList names;
+    for (const Tag &tag : *_bill.tagList)
+        names << tag.name;
+    line->setAccessibleName(A11ySemantics::billPreviewTagsLabel(names));
+    auto *h = new QHBoxLayout(line);
+    h->setContentsMargins(16, 12, 16, 12);
+    h->addWidget(new RowLabel(S::tag(), line), 0, Qt::AlignTop);
+    auto *chips = new QWidget(line);
+    auto *flow = new FlowLayout(chips, 8, 8, true);
+    TagChipOptions look;
+    look.style = 2;
+    look.size = 2;
+    for (const Tag &tag : *_bill.tagList) {
+        flow->addWidget(new TagWidget(
+            tag,
+            [this](const Tag &t) {
+                openRoute(this, QStringLiteral("SingleStatPage"),
+                    { { QStringLiteral("tag"), QVariant::fromValue(t) } });
+            },
+            look));
+    }
+    h->addWidget(chips, 1);
+    return line;
+}
+
+QWidget *BillPreviewSheetV2::_bindBillTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    TextStyle s = currentTheme().text(TextRole::TitleMedium);
+    s.size = 17;
+    s.weight = 700;
+    label->setFont(s.font());
+    label->setContentsMargins(4, 8, 4, 0);
+    return label;
+}
+
+DVButtonV2 *BillPreviewSheetV2::action(Action action) const
+{
+    for (const auto &[a, button] : _actions) {
+        if (a == action)
+            return button;
+    }
+    return nullptr;
+}
+
+QSize BillPreviewSheetV2::sizeHint() const
+{
+    return _frame ? _frame->sizeHint() : QSize(420, 640);
+}
+
+void BillPreviewSheetV2::close()
+{
+    closeRouteOf(this);
+}
+
+void BillPreviewSheetV2::_onCopy()
+{
+    if (Bill::isOtherUserBill(&_bill)) {
+        toast(S::error_can_not_option_other_bill());
+        return;
+    }
+    const Bill bill = _bill;
+    QPointer<Navigator> nav = Navigator::of(this);
+    close();
+    openRoute(nav, QStringLiteral("SubmitBillPage"),
+        { { QStringLiteral("editBill"), QVariant::fromValue(bill) }, { QStringLiteral("isCopy"), true } });
+}
+
+void BillPreviewSheetV2::_onRefund()
+{
+    // The refund page makes its own sign-in, owner and type checks.
+    const Bill bill = _bill;
+    QPointer<Navigator> nav = Navigator::of(this);
+    close();
+    openRoute(nav, QStringLiteral("RefundSubmitPage"),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
+}
+
+void BillPreviewSheetV2::onEdit()
+{
+    const Bill bill = _bill;
+    QPointer<Navigator> nav = Navigator::of(this);
+    close();
+    BillHandler::onEditBill(nav, bill);
+}
+
+void BillPreviewSheetV2::onDelete()
+{
+    QPointer<BillPreviewSheetV2> self = this;
+    BillHandler::onDeleteBill(this, _bill, [self] {
+        if (self)
+            self->close();
+    });
+}
+
+void BillPreviewSheetV2::onRowTapped(Tap tap)
+{
+    switch (tap) {
+    case Tap::CategoryStat:
+        openRoute(this, QStringLiteral("SingleStatPage"),
+            { { QStringLiteral("bill"), QVariant::fromValue(_bill) } });
+        break;
+    case Tap::MemberStat: {
+        const BookMember member(_bill.bookId, _bill.userName, _bill.userid);
+        openRoute(this, QStringLiteral("SingleStatPage"),
+            { { QStringLiteral("member"), QVariant::fromValue(member) } });
+        break;
+    }
+    case Tap::Instalments:
+        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
+        break;
+    case Tap::RepeatTasks:
+        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } });
+        break;
+    case Tap::Accounts:
+        fireAndForget(_gotoAssetDetails(), "detail sheet accounts");
+        break;
+    case Tap::CopyRemark:
+        QApplication::clipboard()->setText(_bill.remark.value_or(QString()));
+        toast(S::remark_has_copied());
+        break;
+    case Tap::None:
+        break;
+    }
+}
+
+void BillPreviewSheetV2::_openBillImages(int index)
+{
+    QVariantList urls;
+    for (const QString &key : _bill.images.value_or(QStringList()))
+        urls << Bill::getImageUrl(key, BillImageSize::large).value_or(QString());
+    openRoute(this, QStringLiteral("ImagePreviewPage"),
+        { { QStringLiteral("urls"), urls }, { QStringLiteral("index"), index },
+            { QStringLiteral("uploadSource"), QStringLiteral("bill_image") } });
+}
+
+QCoro::Task<> BillPreviewSheetV2::_gotoAssetDetails()
+{
+    if (Bill::isOtherUserBill(&_bill))
+        co_return;
+    QPointer<BillPreviewSheetV2> self = this;
+    const Bill bill = _bill;
+    auto found = co_await BillLinksLoader::loadAccounts(bill, SessionContext::instance().loginUserId());
+    if (!self || !found.ok() || found.value().empty())
+        co_return;
+    const std::vector<Asset> accounts = std::move(found).value();
+    if (accounts.size() == 1) {
+        openAccount(accounts.front());
+        co_return;
+    }
+    SimpleOptionListSheetOptions o;
+    o.title = S::goto_asset_details();
+    o.iconSize = 24;
+    QList<QString> icons;
+    for (const Asset &a : accounts) {
+        o.options << a.name;
+        if (a.stype == 52)
+            icons << ServerHostConfig::getResUrl(QStringLiteral("ic_asset_loan.svg"));
+        else if (a.type == 5)
+            icons << ServerHostConfig::getResUrl(QStringLiteral("ic_asset_debt.svg"));
+        else
+            icons << a.icon.value_or(QString());
+    }
+    o.icons = icons;
+    o.semanticsIdentifier = QStringLiteral("bill_preview_v2_accounts");
+    o.onSelected = [accounts, self](int i, const QString &) {
+        if (!self || i < 0 || i >= int(accounts.size()))
+            return;
+        if (Navigator *nav = Navigator::of(self))
+            nav->popUntilNamed(QString::fromLatin1(kRouteName));
+        self->openAccount(accounts[size_t(i)]);
+    };
+    auto *sheet = new SimpleOptionListSheet(std::move(o));
+    pushOverlay(this, OverlayKind::Sheet, sheet,
+        sheet->overlayOptions(window()->size(), QStringLiteral("bill_preview_v2_accounts")));
+}
+
+void BillPreviewSheetV2::openAccount(const Asset &asset)
+{
+    openRoute(this, QStringLiteral("AssetDetailPage"),
+        { { QStringLiteral("id"), QString::number(asset.assetId) } });
+}

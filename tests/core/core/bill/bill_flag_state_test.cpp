@@ -43,6 +43,8 @@ TEST_F(BillFlagStateTest, SwitchingOffStoresTheUserSwitchAndTellsTheServer)
         pumpEvents(10);
     EXPECT_EQ(
         last("user/updateconfig").formField(QStringLiteral("v")), QStringLiteral(R"({"billflag":false})"));
+    // The send is not awaited: let its reply land before the stand-in server goes.
+    pumpEvents(200);
 }
 
 TEST_F(BillFlagStateTest, FlaggedListModeAndTitleFollowTheTotals)

@@ -38,22 +38,36 @@ QString DateTimeExtension::formatSkeleton(
     const QDateTime &dateTime, const char *skeleton, const QLocale &locale)
 {
     const QByteArray localeName = locale.name().toLatin1();
-    icu::DateTimePatternGenerator *generator = generatorFor(localeName);
-    if (!generator)
+    // A formatter takes a pattern search and locale data to build: keep one
+    // per locale and skeleton (per thread, as a formatter is not shared safely).
+    thread_local QHash<QByteArray, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+    const QByteArray key = localeName + '|' + skeleton;
+    auto found = formatters.find(key);
+    if (found == formatters.end()) {
+        std::shared_ptr<icu::SimpleDateFormat> made;
+        if (icu::DateTimePatternGenerator *generator = generatorFor(localeName)) {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::UnicodeString pattern
+                = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+            if (U_SUCCESS(status)) {
+                made = std::make_shared<icu::SimpleDateFormat>(
+                    pattern, icu::Locale(localeName.constData()), status);
+                if (U_FAILURE(status))
+                    made.reset();
+                else
+                    // Format the local wall clock as if it were UTC, so ICU's own idea of
+                    // the machine's zone (read once per process) never shifts the day.
+                    made->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
+            }
+        }
+        found = formatters.insert(key, made);
+    }
+    icu::SimpleDateFormat *formatter = found->get();
+    if (!formatter)
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    if (U_FAILURE(status))
-        return {};
-    icu::SimpleDateFormat formatter(pattern, icu::Locale(localeName.constData()), status);
-    if (U_FAILURE(status))
-        return {};
-    // Format the local wall clock as if it were UTC, so ICU's own idea of the
-    // machine's zone (read once per process) never shifts the day.
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
     const QDateTime wall(dateTime.date(), dateTime.time(), Qt::UTC);
     icu::UnicodeString out;
-    formatter.format(UDate(wall.toMSecsSinceEpoch()), out);
+    formatter->format(UDate(wall.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 

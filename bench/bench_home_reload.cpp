@@ -24,14 +24,18 @@ namespace {
 
 constexpr int kBills = 100'000;
 
+// Closed in main while Qt is still up: a database closed during static
+// destruction crashes the program at exit.
+std::unique_ptr<DBProvider> g_db;
+std::unique_ptr<DBProvider::Scope> g_scope;
+
 DBProvider &provider()
 {
-    static std::unique_ptr<DBProvider> db = [] {
-        auto p = DBProvider::createForFile(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), kBills));
-        return p;
-    }();
-    static DBProvider::Scope scope(*db);
-    return *db;
+    if (!g_db) {
+        g_db = DBProvider::createForFile(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), kBills));
+        g_scope = std::make_unique<DBProvider::Scope>(*g_db);
+    }
+    return *g_db;
 }
 
 DateFilter periodOf(int months)
@@ -124,5 +128,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_scope.reset();
+    g_db.reset();
     return 0;
 }

@@ -200,6 +200,10 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::SheetHeaderBgV2, 0xFF1A1B1F, 0xFFF5F5F5);
     both(ColorRole::SheetCloseBgV2, 0xFF313235, 0xFFFAFAFA);
     both(ColorRole::SheetPlainBgV2, 0xFF1A1B1F, 0xFFFFFFFF);
+    both(ColorRole::CategoryCellIconV2, 0xFFA1A7B2, 0xFFA1A7B2);
+    both(ColorRole::CategoryPanelCellV2, 0x0FFFFFFF, 0x0A000000);
+    both(ColorRole::HeaderCoverShadeV2, 0x2E000000, 0x33000000);
+    both(ColorRole::HeaderCoverBandV2, 0x33000000, 0x33000000);
     set(ColorRole::DialogFrameBg, dark ? rgb(0xFF1A1B1F) : t.color(ColorRole::DialogBackground));
     both(ColorRole::AccentV2, 0xFF2E98FF, 0xFF2E98FF);
     both(ColorRole::OnAccentV2, 0xFFFFFFFF, 0xFFFFFFFF);

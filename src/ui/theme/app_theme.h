@@ -75,6 +75,10 @@ enum class ColorRole {
     SheetHeaderBgV2, // behind a sheet's header and around its body card
     SheetCloseBgV2, // the round close button of sheets
     SheetPlainBgV2, // plain second-generation sheets without a body card
+    CategoryCellIconV2, // an unchosen category cell's icon
+    CategoryPanelCellV2, // an unchosen cell on the open sub-category panel
+    HeaderCoverShadeV2, // over a header card's cover picture, so its texts read
+    HeaderCoverBandV2, // under the totals band of a header card with a picture
     DialogFrameBg, // the first-generation dialog frame
     AccentV2, // the brand blue of tonal buttons
     OnAccentV2, // labels on filled accent, danger and gradient buttons

@@ -47,14 +47,13 @@ void ChooseCategoryGridDelegate::paint(
             look.icon = icon.toString();
         look.iconOptions.isSelected = index.data(ChooseCategoryGridModel::ChosenRole).toBool();
         look.iconOptions.selectedColor = index.data(ChooseCategoryGridModel::ColorRole).value<QColor>();
-        look.iconOptions.unselectedIconColor = QColor(0xA1, 0xA7, 0xB2);
+        look.iconOptions.unselectedIconColor = theme.color(ColorRole::CategoryCellIconV2);
         look.iconOptions.iconPercent = 0.52;
         look.iconOptions.iconSize = index.data(ChooseCategoryGridModel::IconSizeRole).toDouble();
         look.iconOptions.withSub = index.data(ChooseCategoryGridModel::HasSubRole).toBool();
         look.iconOptions.subIconSizeFactor = 0.3;
         if (onPanel)
-            look.iconOptions.unselectedColor
-                = theme.isDark() ? QColor(255, 255, 255, 15) : QColor(0, 0, 0, 10);
+            look.iconOptions.unselectedColor = theme.color(ColorRole::CategoryPanelCellV2);
         look.elide = true;
         look.horizontalPadding = 2;
         const QSizeF item = categoryGridItemSize(look);

@@ -283,7 +283,7 @@ void MainHeaderWidget::paintEvent(QPaintEvent *)
         } else {
             p.fillRect(r, theme.color(ColorRole::Hint));
         }
-        p.fillRect(r, QColor(0, 0, 0, int(255 * (theme.isDark() ? 0.18 : 0.2))));
+        p.fillRect(r, theme.color(ColorRole::HeaderCoverShadeV2));
         p.restore();
     } else {
         CardBgOptions bg;
@@ -321,7 +321,7 @@ void MainHeaderWidget::paintEvent(QPaintEvent *)
         path.addRoundedRect(band.adjusted(0, -radius, 0, 0), radius, radius);
         p.save();
         p.setClipRect(band);
-        p.fillPath(path, QColor(0, 0, 0, int(255 * 0.2)));
+        p.fillPath(path, currentTheme().color(ColorRole::HeaderCoverBandV2));
         p.restore();
     }
     p.setFont(theme.text(TextRole::BodyMedium).font());

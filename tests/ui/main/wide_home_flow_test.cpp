@@ -192,8 +192,8 @@ TEST_F(WideHomeFlowTest, ABillAddedByKeysShowsInTheListAndTotalsThenIsEditedAndD
     ASSERT_GE(row, 0);
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("bill_preview_edit")) != nullptr; }));
-    tap(find(QStringLiteral("bill_preview_edit")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("transaction_edit_button")) != nullptr; }));
+    tap(find(QStringLiteral("transaction_edit_button")));
     page = entryPage();
     ASSERT_TRUE(page);
     keys(page,
@@ -208,8 +208,8 @@ TEST_F(WideHomeFlowTest, ABillAddedByKeysShowsInTheListAndTotalsThenIsEditedAndD
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("bill_preview_delete")) != nullptr; }));
-    tap(find(QStringLiteral("bill_preview_delete")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("transaction_delete_button")) != nullptr; }));
+    tap(find(QStringLiteral("transaction_delete_button")));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
     tap(find(QStringLiteral("confirm_delete_button")));
     ASSERT_TRUE(waitFor([&] { return shownMoney().isEmpty(); }));

@@ -3,11 +3,17 @@
 
 #include "bean/billlist/bill_groups.h"
 #include "bean/billlist/range_bill_list_day.h"
+#include "book/book_manager.h"
+#include "core/batch/bill_batch_notifier.h"
 #include "core/clock/clock.h"
+#include "core/home_page/home_list_anchor.h"
+#include "core/home_page/home_mobile_rules.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
+#include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
@@ -61,6 +67,9 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     _view->setAutoFillBackground(false);
     _layout->addWidget(_view, 1);
     connect(_view, &QListView::clicked, this, &MainBillListForPC::onClicked);
+    _proxy = new BillBatchRowsProxy(this);
+    _hook = new BillBatchListHook(_view);
+    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordPlace(); });
 
     const auto restyle = [this] {
         QPalette pal = _empty->palette();
@@ -94,9 +103,15 @@ void MainBillListForPC::reload()
         auto *old = _model;
         _model = new BillListModel(std::make_unique<RangeBillListDay>(withYear), this);
         _modelWithYear = withYear;
-        _view->setModel(_model);
+        _proxy->setSourceModel(_model);
+        if (!_view->model())
+            _view->setModel(_proxy);
         delete old;
     }
+    const bool samePeriod = HomeListAnchor::periodKey(data->dateFilter) == _shownPeriod;
+    _shownPeriod = HomeListAnchor::periodKey(data->dateFilter);
+    const int value = _view->verticalScrollBar()->value();
+    _restoring = true;
     BillItemOptions rows;
     rows.showDate = !month;
     rows.fullDate = !month;
@@ -106,6 +121,61 @@ void MainBillListForPC::reload()
     _model->setGroupOptions(groups);
     _model->refresh(data->dayList ? data->dayList->bills() : QList<Bill>(), true);
     _empty->setVisible(data->isEmpty());
+    _view->doItemsLayout();
+    // A reload of the same period keeps its place; a new list (or a list
+    // made for another layout) opens where the shared anchor says.
+    if (samePeriod && !_placePending)
+        _view->verticalScrollBar()->setValue(value);
+    else if (!data->isEmpty())
+        restorePlace();
+    _restoring = false;
+}
+
+namespace {
+QString rowKeyOf(const BillListRow &row)
+{
+    if (row.bill)
+        return HomeListAnchor::billRowKey(row.bill->id);
+    if (auto *day = dynamic_cast<BillGroupDay *>(row.group))
+        return HomeListAnchor::groupRowKey(day->time);
+    if (auto *month = dynamic_cast<BillGroupMonth *>(row.group))
+        return HomeListAnchor::groupRowKey(month->time);
+    return QString();
+}
+} // namespace
+
+void MainBillListForPC::recordPlace()
+{
+    if (_restoring || _placePending || !_model || _model->rowCount() == 0)
+        return;
+    const QModelIndex at = _view->indexAt(QPoint(_view->viewport()->width() / 2, 0));
+    QString key;
+    int offset = _view->verticalScrollBar()->value();
+    if (at.isValid()) {
+        key = rowKeyOf(_model->rowAt(at.row()));
+        if (!key.isEmpty())
+            offset = -_view->visualRect(at).top();
+    }
+    HomeListAnchor::instance().set(
+        BookManager::instance().getCurrentBookId(), homeDataProvider().value()->dateFilter, key, offset);
+}
+
+void MainBillListForPC::restorePlace()
+{
+    _placePending = false;
+    const auto place = HomeListAnchor::instance().placeFor(
+        BookManager::instance().getCurrentBookId(), homeDataProvider().value()->dateFilter);
+    int value = 0;
+    if (place && !place->rowKey.isEmpty()) {
+        for (int r = 0; r < _model->rowCount(); ++r) {
+            if (rowKeyOf(_model->rowAt(r)) == place->rowKey) {
+                value = _view->visualRect(_proxy->index(r, 0)).top() + _view->verticalScrollBar()->value()
+                    + place->offset;
+                break;
+            }
+        }
+    }
+    _view->verticalScrollBar()->setValue(value);
 }
 
 void MainBillListForPC::onClicked(const QModelIndex &index)
@@ -117,14 +187,13 @@ void MainBillListForPC::onClicked(const QModelIndex &index)
         openEntry(this, entryTimeForGroup(static_cast<BillGroupDay *>(row.group)->time), 0);
         return;
     }
-    if (row.bill)
-        NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-            { { QStringLiteral("bill"), QVariant::fromValue(*row.bill) } }, this);
+    if (row.bill && !billBatchProvider().state().isSelectionMode())
+        openBillPreviewV2(this, *row.bill);
 }
 
 qint64 MainBillListForPC::entryTimeForGroup(qint64 groupTime)
 {
-    return atCurrentTimeOfDay(QDateTime::fromSecsSinceEpoch(groupTime + 2).date());
+    return HomeMobileRules::entryTimeForGroup(groupTime);
 }
 
 void MainBillListForPC::scrollToTop()
@@ -140,7 +209,7 @@ void MainBillListForPC::scrollToDay(int year, int month, int day)
     const std::optional<int> row = _model->list().getGroupIndex(time);
     if (!row)
         return;
-    _view->scrollTo(_model->index(*row), QAbstractItemView::PositionAtTop);
+    _view->scrollTo(_proxy->index(*row, 0), QAbstractItemView::PositionAtTop);
 }
 
 void MainBillListForPC::doubleTapDay(int year, int month, int day)

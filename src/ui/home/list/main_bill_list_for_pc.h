@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class BillBatchListHook;
+class BillBatchRowsProxy;
 class BillListModel;
 class QLabel;
 class QListView;
@@ -37,10 +39,14 @@ public:
     BillListModel *model() const { return _model; }
     QListView *view() const { return _view; }
     QLabel *emptyLabel() const { return _empty; }
+    BillBatchListHook *batchHook() const { return _hook; }
 
 private:
     void reload();
     void onClicked(const QModelIndex &index);
+    // The place in the list, kept in the shared anchor across layouts.
+    void recordPlace();
+    void restorePlace();
 
     std::unique_ptr<HomeDataProvider::Watch> _watch;
     QVBoxLayout *_layout;
@@ -49,4 +55,9 @@ private:
     QListView *_view;
     BillListModel *_model = nullptr;
     bool _modelWithYear = false;
+    BillBatchRowsProxy *_proxy = nullptr;
+    BillBatchListHook *_hook = nullptr;
+    QString _shownPeriod;
+    bool _restoring = false;
+    bool _placePending = true;
 };

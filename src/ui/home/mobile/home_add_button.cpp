@@ -1,0 +1,112 @@
+// no-unity
+#include "ui/home/mobile/home_add_button.h"
+
+#include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/styles/floating_shadow_v2.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
+
+HomeAddButton::HomeAddButton(Options options, QWidget *parent)
+    : DVTappable(parent)
+    , _o(std::move(options))
+    , _timer(new QTimer(this))
+{
+    setSemantics(_o.identifier, S::a11y_add_bill_btn());
+    setAccessibleDescription(S::a11y_add_income_action());
+    setToolTip(S::a11y_add_bill_btn());
+    _timer->setSingleShot(true);
+    _timer->setInterval(kLongPressMs);
+    connect(_timer, &QTimer::timeout, this, [this] {
+        _longFired = true;
+        addIncome();
+    });
+    setOnTap([this] {
+        if (_o.onAdd)
+            _o.onAdd();
+    });
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void HomeAddButton::addIncome()
+{
+    if (_o.onAddLongPress) {
+        const auto act = _o.onAddLongPress;
+        act();
+    }
+}
+
+QSize HomeAddButton::sizeHint() const
+{
+    const int d = int(_o.diameter) + (_o.elevated ? 8 : 0);
+    return { d, d };
+}
+
+void HomeAddButton::mousePressEvent(QMouseEvent *e)
+{
+    _longFired = false;
+    if (e->button() == Qt::LeftButton)
+        _timer->start();
+    DVTappable::mousePressEvent(e);
+}
+
+void HomeAddButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    _timer->stop();
+    if (std::exchange(_longFired, false)) {
+        // The long press was the gesture: no tap after it.
+        setDown(false);
+        e->accept();
+        return;
+    }
+    DVTappable::mouseReleaseEvent(e);
+}
+
+void HomeAddButton::contextMenuEvent(QContextMenuEvent *e)
+{
+    e->accept();
+    if (e->reason() != QContextMenuEvent::Mouse)
+        addIncome();
+}
+
+void HomeAddButton::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const double r = _o.diameter / 2.0;
+    if (_o.elevated) {
+        QColor shade = floatingShadowColorV2(theme);
+        for (int i = 3; i >= 1; --i) {
+            QColor ring = shade;
+            ring.setAlphaF(shade.alphaF() / i);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ring);
+            p.drawEllipse(c + QPointF(0, 1.5), r + i, r + i);
+        }
+    }
+    QColor fill = theme.color(ColorRole::AccentV2);
+    if (isDown())
+        fill = fill.darker(110);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(c, r, r);
+    // The plus: two rounded strokes across 0.6 of the icon box.
+    const double arm = _o.iconSize * 0.3;
+    p.setPen(QPen(
+        theme.color(ColorRole::OnAccentV2), std::max(2.0, _o.iconSize / 11.0), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c + QPointF(-arm, 0), c + QPointF(arm, 0));
+    p.drawLine(c + QPointF(0, -arm), c + QPointF(0, arm));
+    if (hasFocus()) {
+        p.setPen(QPen(theme.color(ColorRole::AccentV2), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, r + 3, r + 3);
+    }
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The narrow home's routes: "HomePageForMobileV2".
+void registerHomeMobileRoutes();

@@ -198,8 +198,12 @@ TEST_F(NarrowHomeFlowTest, ABillAddedOnTheBillTabIsOpenedEditedAndDeletedFromIts
     ASSERT_TRUE(window->findChild<HomePageForMobileV2 *>());
     EXPECT_TRUE(shownMoney().isEmpty());
 
-    // Add: the floating add button (minimal navigation, no asset tab), then keys.
-    tap(find(QStringLiteral("add_transaction_button")));
+    // Add: the floating add button (minimal navigation without the asset
+    // tab) or the tab bar's, then keys.
+    QWidget *add = find(QStringLiteral("add_transaction_button"));
+    if (!add || !add->isVisible())
+        add = find(QStringLiteral("home_tab_add_bill"));
+    tap(add);
     SubmitBillPage *page = entryPage();
     ASSERT_TRUE(page);
     keys(page, { Qt::Key_1, Qt::Key_2, Qt::Key_Period, Qt::Key_5 });

@@ -20,8 +20,12 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 qint64 atCurrentTimeOfDay(QDate day)
@@ -146,7 +150,7 @@ QString rowKeyOf(const BillListRow &row)
 
 void MainBillListForPC::recordPlace()
 {
-    if (_restoring || _placePending || !_model || _model->rowCount() == 0)
+    if (_restoring || _settling || _placePending || !_model || _model->rowCount() == 0)
         return;
     const QModelIndex at = _view->indexAt(QPoint(_view->viewport()->width() / 2, 0));
     QString key;
@@ -163,8 +167,26 @@ void MainBillListForPC::recordPlace()
 void MainBillListForPC::restorePlace()
 {
     _placePending = false;
+    applyPlace();
+    // Rows settle their sizes in the layout passes that follow; the place
+    // is taken again once they have, and only then does scrolling count as
+    // the user's.
+    _settling = true;
+    QPointer<MainBillListForPC> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->_view->doItemsLayout();
+        self->applyPlace();
+        self->_settling = false;
+    });
+}
+
+void MainBillListForPC::applyPlace()
+{
     const auto place = HomeListAnchor::instance().placeFor(
         BookManager::instance().getCurrentBookId(), homeDataProvider().value()->dateFilter);
+    const bool was = std::exchange(_restoring, true);
     int value = 0;
     if (place && !place->rowKey.isEmpty()) {
         for (int r = 0; r < _model->rowCount(); ++r) {
@@ -176,6 +198,7 @@ void MainBillListForPC::restorePlace()
         }
     }
     _view->verticalScrollBar()->setValue(value);
+    _restoring = was;
 }
 
 void MainBillListForPC::onClicked(const QModelIndex &index)

@@ -47,6 +47,7 @@ private:
     // The place in the list, kept in the shared anchor across layouts.
     void recordPlace();
     void restorePlace();
+    void applyPlace();
 
     std::unique_ptr<HomeDataProvider::Watch> _watch;
     QVBoxLayout *_layout;
@@ -59,5 +60,6 @@ private:
     BillBatchListHook *_hook = nullptr;
     QString _shownPeriod;
     bool _restoring = false;
+    bool _settling = false;
     bool _placePending = true;
 };

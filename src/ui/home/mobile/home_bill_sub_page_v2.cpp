@@ -49,6 +49,18 @@ QCoro::Task<> syncOnResume(QPointer<HomeBillSubPageV2> page)
         co_await page->startSync(false);
 }
 
+// The shared anchor's key of a list row: a bill or a day or month group.
+QString homeRowKey(const BillListRow &row)
+{
+    if (row.bill)
+        return HomeListAnchor::billRowKey(row.bill->id);
+    if (auto *day = dynamic_cast<BillGroupDay *>(row.group))
+        return HomeListAnchor::groupRowKey(day->time);
+    if (auto *month = dynamic_cast<BillGroupMonth *>(row.group))
+        return HomeListAnchor::groupRowKey(month->time);
+    return QString();
+}
+
 std::optional<Bill> billOf(const QVariant &v)
 {
     if (!v.isValid() || !v.canConvert<Bill>())
@@ -433,7 +445,7 @@ void HomeBillSubPageV2::scrollToTop()
 
 void HomeBillSubPageV2::recordPlace()
 {
-    if (_restoring || _placePending || !_loaded || !_model)
+    if (_restoring || _settling || _placePending || !_loaded || !_model)
         return;
     const int value = _scroll->verticalScrollBar()->value();
     const int inList = value - _list->y();
@@ -442,13 +454,7 @@ void HomeBillSubPageV2::recordPlace()
     if (inList >= 0) {
         const QModelIndex at = _list->indexAt(QPoint(_list->width() / 2, inList));
         if (at.isValid()) {
-            const BillListRow &row = _model->rowAt(at.row());
-            if (row.bill)
-                key = HomeListAnchor::billRowKey(row.bill->id);
-            else if (auto *day = dynamic_cast<BillGroupDay *>(row.group))
-                key = HomeListAnchor::groupRowKey(day->time);
-            else if (auto *month = dynamic_cast<BillGroupMonth *>(row.group))
-                key = HomeListAnchor::groupRowKey(month->time);
+            key = homeRowKey(_model->rowAt(at.row()));
             if (!key.isEmpty())
                 offset = inList - _list->visualRect(at).top();
         }
@@ -460,6 +466,23 @@ void HomeBillSubPageV2::recordPlace()
 void HomeBillSubPageV2::restorePlace()
 {
     _placePending = false;
+    applyPlace();
+    // The head cards and rows settle their sizes in the layout passes that
+    // follow; the place is taken again once they have, and only then does
+    // scrolling count as the user's.
+    _settling = true;
+    QPointer<HomeBillSubPageV2> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->fitListHeight();
+        self->applyPlace();
+        self->_settling = false;
+    });
+}
+
+void HomeBillSubPageV2::applyPlace()
+{
     const auto place = HomeListAnchor::instance().placeFor(
         BookManager::instance().getCurrentBookId(), _monthData->dateFilter);
     _restoring = true;
@@ -468,15 +491,7 @@ void HomeBillSubPageV2::restorePlace()
         value = place->offset;
     } else if (place) {
         for (int r = 0; r < _model->rowCount(); ++r) {
-            const BillListRow &row = _model->rowAt(r);
-            QString key;
-            if (row.bill)
-                key = HomeListAnchor::billRowKey(row.bill->id);
-            else if (auto *day = dynamic_cast<BillGroupDay *>(row.group))
-                key = HomeListAnchor::groupRowKey(day->time);
-            else if (auto *month = dynamic_cast<BillGroupMonth *>(row.group))
-                key = HomeListAnchor::groupRowKey(month->time);
-            if (key == place->rowKey) {
+            if (homeRowKey(_model->rowAt(r)) == place->rowKey) {
                 value = _list->y() + _list->visualRect(_proxy->index(r, 0)).top() + place->offset;
                 break;
             }

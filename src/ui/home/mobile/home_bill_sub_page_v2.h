@@ -88,6 +88,7 @@ private:
     // The place in the list, kept in the shared anchor across layouts.
     void recordPlace();
     void restorePlace();
+    void applyPlace();
 
     std::shared_ptr<HomePageDataList> _monthData;
     RangeBillListPresenterImpl *_presenter;
@@ -115,5 +116,6 @@ private:
     DVRefreshIndicator *_pull = nullptr;
     bool _modelWithYear = false;
     bool _restoring = false;
+    bool _settling = false;
     bool _placePending = true;
 };

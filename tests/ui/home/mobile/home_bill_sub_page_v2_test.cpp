@@ -10,14 +10,19 @@
 #include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "support/session_reset.h"
 #include "ui/base/animations.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
+#include "ui/home/header/main_header_widget.h"
+#include "ui/home/list/main_bill_list_top_header_mobile.h"
 #include "ui/home/mobile/home_bill_head_items.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
+#include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -301,9 +306,10 @@ TEST_F(HomeBillSubPageV2Test, TheHeaderTapPushesStatisticsUnderMinimalNavigation
 {
     HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(true);
     open();
-    QWidget *header = tab->headCard(kPeriodHeader);
-    ASSERT_NE(header, nullptr);
-    QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+    auto *card = qobject_cast<MainBillListTopHeaderMobile *>(tab->headCard(kPeriodHeader));
+    ASSERT_NE(card, nullptr);
+    QWidget *header = card->header();
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, 8));
     pumpEvents(5);
     EXPECT_EQ(pushed, QStringList { QStringLiteral("HomeStatSubPageV2") });
     EXPECT_TRUE(lastArgs.value(QStringLiteral("showBack")).toBool());

@@ -111,6 +111,9 @@ protected:
         host->resize(s);
         nav->setGeometry(QRect(QPoint(0, 0), s));
         pumpEvents(5);
+        // The layout left behind goes at once.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pumpEvents(2);
     }
     void waitUntil(const std::function<bool()> &done)
     {
@@ -172,6 +175,7 @@ TEST_F(HomeLayoutSwitchTest, ResizingAcrossTheBreakpointKeepsBookPeriodAndPlace)
     ASSERT_EQ(home->layoutChoice().kind, HomeLayoutChoice::Kind::Desktop);
     waitUntil([&] { return wideList() && billRows(wideList()->model()) == 60; });
     ASSERT_EQ(billRows(wideList()->model()), 60);
+    pumpEvents(5);
 
     // The user scrolls the wide list down to a bill.
     int row = -1;
@@ -187,6 +191,7 @@ TEST_F(HomeLayoutSwitchTest, ResizingAcrossTheBreakpointKeepsBookPeriodAndPlace)
     EXPECT_FALSE(wideList());
     waitUntil([&] { return billTab() && billTab()->loaded() && billRows(billTab()->model()) == 60; });
     ASSERT_TRUE(billTab());
+    pumpEvents(5);
     EXPECT_EQ(billTab()->monthData().dateFilter.month, 2);
     EXPECT_EQ(bookManager().getCurrentBookId(), 7);
     EXPECT_EQ(narrowTopBill(), first);
@@ -203,6 +208,7 @@ TEST_F(HomeLayoutSwitchTest, ResizingAcrossTheBreakpointKeepsBookPeriodAndPlace)
     ASSERT_EQ(home->layoutChoice().kind, HomeLayoutChoice::Kind::Desktop);
     waitUntil([&] { return wideList() && billRows(wideList()->model()) == 60; });
     ASSERT_TRUE(wideList());
+    pumpEvents(5);
     EXPECT_EQ(wideTopBill(), second);
     EXPECT_EQ(homeTimeProvider().value().month, 2);
 

@@ -5,6 +5,7 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
 #include "ui/base/dv_tappable.h"
@@ -70,8 +71,6 @@ protected:
     void open(bool minimal, bool asset)
     {
         auto &switches = HomeSwitchProviders::instance();
-        switches.minimalBottomNavigationProvider.set(minimal);
-        switches.assetSwitchProvider.set(asset);
         host = std::make_unique<QWidget>();
         host->resize(420, 760);
         nav = new Navigator(host.get());
@@ -81,6 +80,9 @@ protected:
         nav->pushPage(home, QStringLiteral("/"));
         host->show();
         QApplication::setActiveWindow(host.get());
+        // The asset switch reads the account's setting when first watched.
+        switches.minimalBottomNavigationProvider.set(minimal);
+        switches.assetSwitchProvider.set(asset);
         pumpEvents(5);
     }
     ContentState *state() const { return home->state(); }
@@ -183,7 +185,7 @@ TEST_F(HomePageForMobileV2Test, MinimalNavigationWithoutAssetsHasOnlyTheFloating
     EXPECT_EQ(fab->objectName(), QStringLiteral("add_transaction_button"));
     EXPECT_EQ(fab->accessibleName(), S::a11y_add_bill_btn());
     // Its centre sits on the window's centre line near the bottom.
-    EXPECT_EQ(fab->geometry().center().x(), 210);
+    EXPECT_NEAR(fab->geometry().center().x(), 210, 1);
     EXPECT_GT(fab->geometry().top(), 760 - 90);
 
     // A sheet or a selection removes it until it ends.

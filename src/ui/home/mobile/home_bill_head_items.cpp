@@ -53,6 +53,8 @@ QWidget *emptySlot(const QString &name)
     auto *slot = new QWidget;
     slot->setObjectName(name);
     slot->setFixedHeight(0);
+    // Hidden, so the column keeps no gap for it.
+    slot->hide();
     return slot;
 }
 } // namespace
@@ -121,7 +123,8 @@ QFont HomeBillDateButton::font() const
 QSize HomeBillDateButton::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return { 15 + fm.horizontalAdvance(_title) + 2 + 18 + 10, std::max(36, fm.height() + 8) };
+    // A little slack: elision measures a hair wider than the advance.
+    return { 15 + fm.horizontalAdvance(_title) + 4 + 2 + 18 + 10, std::max(36, fm.height() + 8) };
 }
 
 void HomeBillDateButton::paintEvent(QPaintEvent *)

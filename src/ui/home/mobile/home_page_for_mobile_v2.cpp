@@ -219,8 +219,9 @@ void HomePageForMobileV2::rebuild()
         };
         // Keyboard focus stays on the tab the user was on.
         QString focused;
-        if (_tabBar && _tabBar->isAncestorOf(QApplication::focusWidget()))
-            focused = QApplication::focusWidget()->objectName();
+        QWidget *focus = window()->focusWidget();
+        if (_tabBar && focus && _tabBar->isAncestorOf(focus))
+            focused = focus->objectName();
         // The old bar may be the sender of what rebuilds: it goes later.
         dropLater(_tabBar.data());
         _tabBar = new HomePageTabBarV2(o, this);

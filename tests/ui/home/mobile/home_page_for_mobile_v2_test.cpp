@@ -1,8 +1,10 @@
 // no-unity
+#include "bean/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/snyc/data_syncer_v2.h"
+#include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
@@ -39,6 +41,7 @@ protected:
         PresenterFixture::SetUp();
         ThemeState::instance().setThemeId(kThemeIdLight);
         Animations::setInstant(true);
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
         HomeTimeProvider::resetForTest();
         HomeSwitchProviders::resetForTest();
         billBatchProvider().resetForTest();
@@ -122,17 +125,17 @@ TEST_F(HomePageForMobileV2Test, TheTabBarIsReachedAndWorkedByKeys)
 
     QWidget *bill = tabButton(QStringLiteral("home_tab_bill"));
     bill->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), tabButton(QStringLiteral("home_tab_stat")));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(host->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(host->focusWidget(), tabButton(QStringLiteral("home_tab_stat")));
+    QTest::keyClick(host->focusWidget(), Qt::Key_Return);
     pumpEvents(5);
     EXPECT_EQ(state()->tabIndex(), 1);
     EXPECT_EQ(home->currentPageIndex(), 1);
     // The rebuilt bar keeps the focus where it was, now on a selected tab.
-    ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("home_tab_stat"));
-    EXPECT_TRUE(qobject_cast<DVTappable *>(QApplication::focusWidget())->isChecked());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(host->focusWidget());
+    EXPECT_EQ(host->focusWidget()->objectName(), QStringLiteral("home_tab_stat"));
+    EXPECT_TRUE(qobject_cast<DVTappable *>(host->focusWidget())->isChecked());
+    QTest::keyClick(host->focusWidget(), Qt::Key_Space);
     pumpEvents(5);
     EXPECT_EQ(state()->tabIndex(), 1) << "the current tab scrolls to the top instead of switching";
 }

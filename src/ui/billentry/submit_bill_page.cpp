@@ -523,6 +523,7 @@ void SubmitBillPage::openImagePanel()
     _amountArea->hide();
     _keypad->hide();
     _column->addWidget(_imagePanel);
+    _imagePanel->show();
     refresh();
     scrollChipsLayout(_imageChip, true);
 }
@@ -641,6 +642,7 @@ void SubmitBillPage::rebuildTagLine()
         auto *chip = new TagWidget(
             t, [this](const Tag &) { fireAndForget(showTagsSheet(), "entry.tags"); }, o, _tagLine);
         row->insertWidget(at++, chip);
+        chip->show();
     }
 }
 

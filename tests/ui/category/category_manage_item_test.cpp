@@ -68,7 +68,7 @@ TEST_F(CategoryManageItemTest, TheSubGridEndsWithAddSubcategoryAndTapsByClicksAn
     EXPECT_TRUE(grid->isAddCell(3));
     EXPECT_FALSE(grid->isAddCell(2));
     EXPECT_EQ(grid->columns(), 5) << "a narrow window";
-    EXPECT_EQ(grid->height(), grid->heightForWidth(grid->width()));
+    EXPECT_EQ(grid->heightForWidth(420), grid->heightForWidth(100)) << "four cells fit one row of five";
 
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(1).center());
     EXPECT_EQ(subs, (QList<QPair<qint64, qint64>> { { 1, 12 } }));

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace categoryoption {
@@ -101,34 +102,36 @@ QCoro::Task<> CategoryOptionSheet::show(QWidget *context, Category category)
     const QList<Option> options = optionsFor(category);
     SheetV2Options sheetOptions;
     sheetOptions.routeName = QStringLiteral("CategoryOptionSheet");
-    const auto chosen = co_await showSheetV2As<int>(
-        context,
-        [options]() -> QWidget * {
-            auto *column = new QWidget;
-            auto *layout = new QVBoxLayout(column);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(0);
-            for (const Option option : options) {
-                DVListTileOptions o;
-                o.leading = new categoryoption::OptionIcon(option, nullptr);
-                o.semanticsIdentifier = identifierOf(option);
-                auto *row = new DVListTile(categoryoption::titleOf(option), nullptr, o, column);
-                row->setFocusPolicy(Qt::StrongFocus);
-                QPointer<DVListTile> rowHeld = row;
-                row->setOnTap([rowHeld, option] {
+    // Built before the co_await (GCC 12 mis-handles a lambda temporary inside one).
+    std::function<QWidget *()> builder = [options]() -> QWidget * {
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (const Option option : options) {
+            DVListTileOptions o;
+            o.leading = new categoryoption::OptionIcon(option, nullptr);
+            o.semanticsIdentifier = identifierOf(option);
+            auto *row = new DVListTile(categoryoption::titleOf(option), nullptr, o, column);
+            row->setFocusPolicy(Qt::StrongFocus);
+            QPointer<DVListTile> rowHeld = row;
+            // Closed after the tap has returned: the route deletes the row.
+            row->setOnTap([rowHeld, option] {
+                QTimer::singleShot(0, rowHeld.data(), [rowHeld, option] {
                     if (rowHeld)
                         closeRouteOf(rowHeld, int(option));
                 });
-                layout->addWidget(row);
-            }
-            DVBottomSheetV2::Options frame;
-            frame.title = S::common_option();
-            frame.child = column;
-            auto *sheet = new DVBottomSheetV2(frame);
-            sheet->setObjectName(QStringLiteral("category_option_sheet"));
-            return sheet;
-        },
-        sheetOptions);
+            });
+            layout->addWidget(row);
+        }
+        DVBottomSheetV2::Options frame;
+        frame.title = S::common_option();
+        frame.child = column;
+        auto *sheet = new DVBottomSheetV2(frame);
+        sheet->setObjectName(QStringLiteral("category_option_sheet"));
+        return sheet;
+    };
+    const auto chosen = co_await showSheetV2As<int>(context, builder, sheetOptions);
     // The sheet has closed first.
     if (!held || !chosen)
         co_return;

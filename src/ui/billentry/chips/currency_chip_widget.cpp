@@ -30,7 +30,8 @@ CurrencyChipWidget::Converter &converterHook()
 
 QCoro::Task<std::optional<QString>> pickFromSheet(QWidget *context)
 {
-    const auto chosen = co_await SelectedCurrencyListSheet::pick(context, S::currency_manage_title());
+    const QString title = S::currency_manage_title();
+    const auto chosen = co_await SelectedCurrencyListSheet::pick(context, title);
     if (!chosen)
         co_return std::nullopt;
     co_return chosen->symbol;

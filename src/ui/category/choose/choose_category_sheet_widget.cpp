@@ -160,8 +160,8 @@ QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromD
 
 QCoro::Task<bool> ChooseCategorySheetWidget::needRefresh(std::optional<QList<Category>> local)
 {
-    co_return co_await _presenter->chooserNeedsRefresh(
-        local.value_or(QList<Category>()), _bookId, _type, _book);
+    const QList<Category> rows = local.value_or(QList<Category>());
+    co_return co_await _presenter->chooserNeedsRefresh(rows, _bookId, _type, _book);
 }
 
 QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromAPI()

@@ -6,6 +6,7 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/base/ui_base.h"
 #include "ui/billentry/remark_input.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 
 #include <QHBoxLayout>
@@ -71,6 +72,11 @@ SubmitRemarkAndMoneyWidget::SubmitRemarkAndMoneyWidget(
     _remark->setParent(this);
     _remark->setPlaceholderText(S::input_bill_remark_hint());
     _remark->setObjectName(QStringLiteral("remark_input"));
+    // The remark sits on the amount area's ground; text and hint follow the theme.
+    _remark->viewport()->setAutoFillBackground(false);
+    bindThemePalette(_remark,
+        { { QPalette::Base, fixedColor(Qt::transparent) }, { QPalette::Text, roleColor(ColorRole::MainText) },
+            { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
     _remark->setAccessibleName(A11ySemantics::remarkLabel());
     if (compact) {
         QFont f = _remark->font();

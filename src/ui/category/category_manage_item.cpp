@@ -8,6 +8,7 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,9 +49,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppTheme &theme = currentTheme();
         const QColor tint = theme.color(ColorRole::Hint);
-        const QImage icon
-            = IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_more_circle_vert.svg"),
-                QSize(20, 20) * devicePixelRatioF(), tint);
+        // A drawn mark stands in while the packaged icon is missing.
+        const bool packaged = QFile::exists(QStringLiteral(":/icons/ic_more_circle_vert.svg"));
+        const QImage icon = packaged
+            ? IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_more_circle_vert.svg"),
+                QSize(20, 20) * devicePixelRatioF(), tint)
+            : QImage();
         const QRectF box(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
         if (!icon.isNull()) {
             p.drawImage(box, icon);

@@ -9,6 +9,7 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/listtile/dv_listtile.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -37,7 +38,11 @@ protected:
             ? QStringLiteral("assets/nav/nav_settings.svg")
             : _option == CategoryOptionSheet::ViewStatistics ? QStringLiteral("assets/nav/ic_analyse.svg")
                                                              : QStringLiteral("assets/nav/add.svg");
-        const QImage icon = IconPixmapCache::instance().icon(path, size() * devicePixelRatioF(), tint);
+        // A drawn mark stands in while the packaged icon is missing.
+        const bool packaged = QFile::exists(QStringLiteral(":/") + path.mid(7));
+        const QImage icon = packaged
+            ? IconPixmapCache::instance().icon(path, size() * devicePixelRatioF(), tint)
+            : QImage();
         if (!icon.isNull()) {
             p.drawImage(rect(), icon);
             return;

@@ -7,6 +7,7 @@
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
+#include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -19,4 +20,5 @@ void registerAppRoutes()
     registerBillDisplayRoutes();
     registerBillEntryRoutes();
     registerImageRoutes();
+    registerStatisticsRoutes();
 }

@@ -45,7 +45,8 @@ void scratchSession()
     KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
     SessionContext::instance().setAccount(
         QStringLiteral("u1"), QStringLiteral("tok"), Json { { "id", "u1" }, { "name", "Amy" } });
-    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kAll));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
+    recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kHidden));
 }
 
 // Held for the whole run (and never released, so nothing runs after Qt is

@@ -39,10 +39,11 @@ std::optional<double> StatRankingRules::momDelta(double value, std::optional<dou
 {
     if (!lastValue || !showMoM)
         return std::nullopt;
-    const double d = Decimal::sub(value, *lastValue);
-    if (std::abs(d) < 0.01)
+    // The threshold is on the plain difference: rounded first, half a cent
+    // would already count as a cent.
+    if (std::abs(value - *lastValue) < 0.01)
         return std::nullopt;
-    return d;
+    return Decimal::sub(value, *lastValue);
 }
 
 QColor StatRankingRules::compareColor(int type, bool up, bool moneyColorFlag)

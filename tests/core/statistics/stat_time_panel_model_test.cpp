@@ -14,6 +14,7 @@ protected:
     {
         StatDbFixture::SetUp();
         setNow(2026, 3, 14);
+        statFilters().setDateFilter(DateFilter::newMonthFilter());
     }
     static std::vector<int> marked(const StatTimePanelModel &m)
     {

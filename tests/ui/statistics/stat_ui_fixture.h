@@ -37,7 +37,8 @@ protected:
         putRow(QStringLiteral("book_member"), BookMember(1, QStringLiteral("Amy"), uid).toJson());
         putRow(QStringLiteral("book_member"),
             BookMember(1, QStringLiteral("Bob"), QStringLiteral("u-bob")).toJson());
-        recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kAll));
+        recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
+        recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kHidden));
         BookManager::instance().switchBook(
             Book::fromJson(rowsOf(QStringLiteral("user_book2"), QStringLiteral("bookid=1"))[0]).value(),
             false);
@@ -49,6 +50,18 @@ protected:
         nav->setGeometry(host->rect());
         host->show();
         lease = std::make_unique<StatFilterProviders::Lease>();
+        setNowMs(localSeconds(2026, 3, 14, 12) * 1000);
+    }
+
+    // Moves the clock; the book list stays fresh and the statistics start
+    // from the month of the new present.
+    void setNowMs(qint64 ms)
+    {
+        clock.reset();
+        clock = std::make_unique<ScopedManualClock>(ms);
+        recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kVisible));
+        recordExpire(BookListPresenterImpl::refreshKey(BookVisibility::kHidden));
+        statFilters().setDateFilter(DateFilter::newMonthFilter());
     }
     void TearDown() override
     {

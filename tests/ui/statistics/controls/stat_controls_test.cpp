@@ -23,13 +23,7 @@ protected:
     void SetUp() override
     {
         StatUiFixture::SetUp();
-        setNowMs(localSeconds(2026, 3, 14, 12) * 1000);
         SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
-    }
-    void setNowMs(qint64 ms)
-    {
-        clock.reset();
-        clock = std::make_unique<ScopedManualClock>(ms);
     }
 };
 

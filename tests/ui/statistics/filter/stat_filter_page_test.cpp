@@ -16,16 +16,7 @@ namespace {
 
 class StatFilterPageTest : public StatUiFixture {
 protected:
-    void SetUp() override
-    {
-        StatUiFixture::SetUp();
-        setNowMs(localSeconds(2026, 3, 14, 12) * 1000);
-    }
-    void setNowMs(qint64 ms)
-    {
-        clock.reset();
-        clock = std::make_unique<ScopedManualClock>(ms);
-    }
+    void SetUp() override { StatUiFixture::SetUp(); }
 
     // The filter button on a page; its owner's handler as the statistics page's.
     StatFilterActionButtonForMobile *showButton()

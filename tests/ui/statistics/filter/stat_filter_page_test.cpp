@@ -115,7 +115,7 @@ TEST_F(StatFilterPageTest, ResetRestoresTheDefaultsAndBackDiscardsTheChanges)
     EXPECT_TRUE(statFilters().dateFilter() == DateFilter::newYearFilter(2020)) << "back discards the changes";
 
     page = openPage();
-    auto *reset = page->findChild<DVAppBarAction *>(QStringLiteral("stat_filter_reset_button"));
+    auto *reset = page->findChild<QWidget *>(QStringLiteral("stat_filter_reset_button"));
     tap(reset);
     pumpEvents(20);
     EXPECT_EQ(handled, 1);

@@ -12,6 +12,7 @@
 #include "database/tag_dao.h"
 #include "preview_registry.h"
 #include "ui/category/category_item.h"
+#include "ui/category/category_manage_item.h"
 #include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
@@ -259,7 +260,39 @@ QWidget *tagSelectSheet(bool filter)
     return settle(buildBillTagsSelectSheet(chosen, o));
 }
 
+// Management rows: one expanded root with its subcategories, one collapsed.
+QWidget *manageRows()
+{
+    auto *board = new QWidget;
+    board->setObjectName(QStringLiteral("category_manage_board"));
+    board->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(board);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    auto make = [](qint64 id, const char *name, QList<Category> subs) {
+        Category c(0);
+        c.id = id;
+        c.name = QString::fromUtf8(name);
+        if (!subs.isEmpty())
+            c.subList = subs;
+        return c;
+    };
+    QList<Category> subs;
+    for (const auto &[id, name] :
+        { std::pair<qint64, const char *> { 11, "Breakfast" }, { 12, "Lunch" }, { 13, "Dinner" } }) {
+        Category s = make(id, name, {});
+        s.parentId = 1;
+        s.level = 2;
+        subs << s;
+    }
+    column->addWidget(buildCategoryItemForManage(board, make(1, "Food", subs), true, {}, {}, {}));
+    column->addWidget(buildCategoryItemForManage(board, make(2, "Transport", {}), false, {}, {}, {}));
+    column->addStretch(1);
+    return board;
+}
+
 static PreviewRegistrar reg({
+    { "category_manage_rows", manageRows, { 420, 330 } },
     { "category_chooser", chooserSheet, { 420, 480 } },
     { "category_chooser_roots", chooserSheetRoots, { 420, 360 } },
     { "category_chooser_v2", chooserSheetV2, { 420, 480 } },

@@ -94,6 +94,7 @@ public:
     bool imageSwitch() const { return _imageSwitch; }
     bool timeSwitch() const { return _timeSwitch; }
     bool flagSwitch() const { return _flagSwitch; }
+    bool hasInitImages() const { return _hasInitImages; }
 
     // ---- tabs ----------------------------------------------------------
     struct Tabs {

@@ -3,17 +3,23 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/bill/choose_category_state.h"
+#include "core/bill/entry_images.h"
 #include "core/clock/clock.h"
+#include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "ui/a11y/a11y_semantics.h"
+#include "ui/base/animations.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/calculate_panel.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/currency_chip_widget.h"
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
 #include "ui/billentry/entry_chip_button.h"
+#include "ui/billentry/remark_input.h"
 #include "ui/billentry/submit_bill_add_cate_action.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
 #include "ui/billentry/submit_bill_book_widget.h"
@@ -26,9 +32,11 @@
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/overlay.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
+#include "ui/tags/tag_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/utils/date_picker_sheet_v2.h"
 #include "ui/v2/components/route_helpers.h"
+#include "ui/widget/image/image_panel_widget.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -36,11 +44,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -168,11 +177,14 @@ QCoro::Task<> SubmitBillPage::start()
     refresh();
     if (_transfer)
         _transfer->start();
+    // Images handed to the page: once laid out, the row shows their chip.
+    scrollToInitialImages(20);
 }
 
 void SubmitBillPage::build()
 {
     auto *col = new QVBoxLayout(this);
+    _column = col;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(buildAppBar());
@@ -196,19 +208,40 @@ void SubmitBillPage::build()
 
     // The amount area: remark and amount on the card background.
     auto *area = new QWidget(this);
+    _amountArea = area;
     area->setObjectName(QStringLiteral("submit_bill_amount_area"));
     auto *areaLayout = new QVBoxLayout(area);
     const int m = CalculatePanel::getButtonMargin();
     areaLayout->setContentsMargins(m, 0, m, m);
-    _remark = new QLineEdit;
+    areaLayout->setSpacing(0);
+    // The chosen tags, above the remark while there are any.
+    _tagLine = new QWidget(area);
+    _tagLine->setObjectName(QStringLiteral("submit_bill_tag_line"));
+    auto *tagRow = new QHBoxLayout(_tagLine);
+    tagRow->setContentsMargins(0, 8, 0, 0);
+    tagRow->setSpacing(0);
+    _tagLineChip = new BillTagsChipWidget(0, 4, [this] { fireAndForget(showTagsSheet(), "entry.tags"); });
+    tagRow->addWidget(_tagLineChip);
+    tagRow->addStretch(1);
+    _tagLine->hide();
+    areaLayout->addWidget(_tagLine);
+    _remark = new RemarkInput;
     _remark->setText(_presenter->remark());
-    _remark->installEventFilter(this);
-    connect(_remark, &QLineEdit::textChanged, this, [this](const QString &t) { _presenter->setRemark(t); });
+    connect(
+        _remark, &RemarkInput::remarkChanged, this, [this](const QString &t) { _presenter->setRemark(t); });
+    connect(_remark, &RemarkInput::submitted, this, [this] {
+        if (_keypad)
+            _keypad->handleKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    });
+    connect(_remark, &RemarkInput::escaped, this, [this] { closePage(); });
     _remarkRow = new SubmitRemarkAndMoneyWidget(
         _remark, [this] { onClick(); }, false, area);
     _remarkRow->setMinimumHeight(56);
     _tagsChip = new BillTagsChipWidget(4, 4, [this] { fireAndForget(showTagsSheet(), "entry.tags"); });
     _remarkRow->setLeading(_tagsChip);
+    _currencyChip = new CurrencyChipWidget(
+        _presenter.get(), [this](const CurrencyValues &) { refresh(); }, [this] { onClick(); });
+    _remarkRow->setTrailing(_currencyChip);
     areaLayout->addWidget(_remarkRow);
     _feeLayout = new SubmitTransFeeLayout(area);
     connect(_feeLayout, &SubmitTransFeeLayout::tapped, this, [this] { onClick(); });
@@ -217,7 +250,7 @@ void SubmitBillPage::build()
     col->addWidget(area);
 
     CalculatePanelState::Callbacks cb;
-    cb.onSave = [this](bool more, double) { return _presenter->onSave(more); };
+    cb.onSave = [this](bool more, double) { return onSaveFromKeypad(more); };
     cb.onValueChanged = [this](double v, const QString &t) { onKeypadValue(v, t); };
     cb.toast = [](const QString &t) { ::toast(t); };
     _keypad = new CalculatePanel(std::move(cb),
@@ -225,6 +258,12 @@ void SubmitBillPage::build()
         CalculatePanelState::calculateValue(_presenter->moneyText()), this);
     _keypad->setMinimumHeight(230);
     col->addWidget(_keypad);
+    if (const auto items = EntryImages::toItems(_presenter->images()))
+        _imageItems = *items;
+    // Focus moving through the chips keeps the focused one in view.
+    for (QWidget *chip : _chipScroll->widget()->findChildren<QWidget *>())
+        if (chip->focusPolicy() & Qt::TabFocus)
+            chip->installEventFilter(this);
     setFocus();
 }
 
@@ -351,12 +390,18 @@ QWidget *SubmitBillPage::buildChipRow()
         },
         SubmitBaoXaioWidget::readEnabled(), inner);
     row->addWidget(_baoxiao);
+    if (_presenter->imageSwitch()) {
+        _imageChip = new EntryChipButton(
+            QStringLiteral("bill_image_chip"), S::bill_image_add(), [this] { switchImage(); }, inner);
+        row->addWidget(_imageChip);
+    }
     _fee = new FeeChipWidget(
         m,
         [this] {
             _presenter->switchFee();
             onClick();
             refresh();
+            scrollChipsLayout(_fee, _presenter->feeOpen());
         },
         inner);
     row->addWidget(_fee);
@@ -366,6 +411,7 @@ QWidget *SubmitBillPage::buildChipRow()
             _presenter->switchCoupon();
             onClick();
             refresh();
+            scrollChipsLayout(_coupon, _presenter->couponOpen());
         },
         inner);
     row->addWidget(_coupon);
@@ -431,6 +477,173 @@ void SubmitBillPage::onClick()
     // Physical keys go to the keypad again.
     if (_remark && _remark->hasFocus())
         setFocus();
+    if (_imagePanel)
+        hideImagePanel();
+}
+
+QList<FileItemPtr> SubmitBillPage::imageItems() const
+{
+    return _imagePanel ? _imagePanel->images() : _imageItems;
+}
+
+bool SubmitBillPage::switchImage()
+{
+    if (_remark && _remark->hasFocus())
+        setFocus();
+    if (_imagePanel)
+        return hideImagePanel();
+    openImagePanel();
+    return true;
+}
+
+void SubmitBillPage::hideTransfeeLayout()
+{
+    if (_presenter->couponOpen())
+        _presenter->switchCoupon();
+    if (_presenter->feeOpen())
+        _presenter->switchFee();
+}
+
+void SubmitBillPage::openImagePanel()
+{
+    if (_imagePanel || !_column)
+        return;
+    const int keypadHeight = _keypad ? _keypad->height() : 0;
+    const int areaHeight = _amountArea ? _amountArea->height() : 0;
+    const int height = keypadHeight > 0 && areaHeight > 0 ? keypadHeight + areaHeight : 290;
+    hideTransfeeLayout();
+    ImagePanelWidget::Options o;
+    o.images = _imageItems;
+    o.showSaveButton = true;
+    o.onSave = [this] { onImagePanelSave(); };
+    _imagePanel = new ImagePanelWidget(std::move(o), this);
+    _imagePanel->setFixedHeight(height);
+    connect(_imagePanel, &ImagePanelWidget::changed, this, [this] { refresh(); });
+    // The panel takes the place of the amount area and the keypad; both keep their state.
+    _amountArea->hide();
+    _keypad->hide();
+    _column->addWidget(_imagePanel);
+    _imagePanel->show();
+    refresh();
+    scrollChipsLayout(_imageChip, true);
+}
+
+bool SubmitBillPage::hideImagePanel()
+{
+    if (!_imagePanel)
+        return true;
+    if (_imagePanel->isImageUploading()) {
+        ::toast(S::bill_image_is_uploading());
+        return false;
+    }
+    if (_imagePanel->removeFailedImages() > 0)
+        ::toast(S::bill_image_upload_failed_removed());
+    _imageItems = _imagePanel->images();
+    _presenter->setImages(EntryImages::fromItems(_imageItems));
+    ImagePanelWidget *panel = _imagePanel;
+    _imagePanel = nullptr;
+    _column->removeWidget(panel);
+    panel->hide();
+    panel->deleteLater();
+    _amountArea->show();
+    _keypad->show();
+    refresh();
+    scrollChipsLayout(_imageChip, false);
+    return true;
+}
+
+void SubmitBillPage::onImagePanelSave()
+{
+    // The panel has already checked its uploads.
+    if (!hideImagePanel())
+        return;
+    setFocus();
+    _presenter->onSave(false);
+}
+
+bool SubmitBillPage::onSaveFromKeypad(bool isRecordMore)
+{
+    // A save while the panel is open takes its images, or waits for them.
+    if (_imagePanel && !hideImagePanel())
+        return false;
+    return _presenter->onSave(isRecordMore);
+}
+
+bool SubmitBillPage::scrollChipsLayout(QWidget *chip, bool extra)
+{
+    if (!chip || !_chipScroll || !chip->isVisible() || chip->width() <= 0)
+        return false;
+    QScrollBar *bar = _chipScroll->horizontalScrollBar();
+    const int width = _chipScroll->viewport()->width();
+    if (!bar || width <= 0)
+        return false;
+    const QPoint at = chip->mapTo(_chipScroll->widget(), QPoint(0, 0));
+    const int right = at.x() + chip->width() + (extra ? 28 : 0);
+    int target = -1;
+    if (right - bar->value() >= width)
+        target = right - width;
+    else if (at.x() < bar->value())
+        target = at.x(); // a chip left of the view, reached by focus
+    if (target < 0)
+        return true;
+    target = qBound(bar->minimum(), target, bar->maximum());
+    QPointer<QScrollBar> held = bar;
+    Animations::run(_chipScroll, bar->value(), target, 200, QEasingCurve::InOutQuad, [held](double v) {
+        if (held)
+            held->setValue(int(v));
+    });
+    return true;
+}
+
+void SubmitBillPage::scrollToInitialImages(int triesLeft)
+{
+    if (_chipsScrolled || !_presenter->hasInitImages())
+        return;
+    if (!_presenter->imageSwitch() || !_imageChip) {
+        _chipsScrolled = true;
+        return;
+    }
+    _chipsScrolled = scrollChipsLayout(_imageChip, false);
+    if (!_chipsScrolled && triesLeft > 0) {
+        // Not laid out yet: again after the next layout pass.
+        QPointer self = this;
+        QTimer::singleShot(0, this, [self, triesLeft] {
+            if (self)
+                self->scrollToInitialImages(triesLeft - 1);
+        });
+    }
+}
+
+void SubmitBillPage::rebuildTagLine()
+{
+    const QList<Tag> &tags = _presenter->tags();
+    QStringList ids;
+    QStringList names;
+    for (const Tag &t : tags) {
+        ids << t.id;
+        names << t.name;
+    }
+    _tagLineChip->setTags(tags);
+    _tagLine->setAccessibleName(A11ySemantics::billPreviewTagsLabel(names));
+    if (ids == _tagLineIds)
+        return;
+    _tagLineIds = ids;
+    auto *row = static_cast<QHBoxLayout *>(_tagLine->layout());
+    for (TagWidget *w : _tagLine->findChildren<TagWidget *>(Qt::FindDirectChildrenOnly)) {
+        row->removeWidget(w);
+        w->deleteLater();
+    }
+    TagChipOptions o;
+    o.style = 2;
+    o.size = 2;
+    o.margin = QMargins(0, 0, 6, 0);
+    int at = 1;
+    for (const Tag &t : tags) {
+        auto *chip = new TagWidget(
+            t, [this](const Tag &) { fireAndForget(showTagsSheet(), "entry.tags"); }, o, _tagLine);
+        row->insertWidget(at++, chip);
+        chip->show();
+    }
 }
 
 void SubmitBillPage::onKeypadValue(double value, const QString &text)
@@ -494,6 +707,7 @@ QCoro::Task<> SubmitBillPage::showDatePicker()
 QCoro::Task<> SubmitBillPage::openBillFlagDialog()
 {
     onClick();
+    scrollChipsLayout(_flagChip, false);
     QPointer self = this;
     co_await BillFlagDialog::show(
         this, int(_presenter->flag()), _presenter->billType(), [self](bool on, int flag) {
@@ -523,9 +737,11 @@ void SubmitBillPage::setKeypadText(const QString &text)
     refresh();
 }
 
-void SubmitBillPage::openCurrencyConversion(const std::optional<QString> &)
+void SubmitBillPage::openCurrencyConversion(const std::optional<QString> &sourceCurrency)
 {
-    // The currency chip's input opens here once the page carries it.
+    // The save found the amounts unconverted.
+    if (_currencyChip)
+        fireAndForget(_currencyChip->onChooseCurrency(sourceCurrency), "entry.currency.save");
 }
 
 void SubmitBillPage::announce(const QString &text)
@@ -550,6 +766,15 @@ void SubmitBillPage::refresh()
     _remarkRow->setAmount(shownAmountText(), type);
     _baoxiao->setBillType(type);
     _flagChip->setVisible(_flagSwitch);
+    if (_imageChip) {
+        const int count = int(imageItems().size());
+        const bool open = _imagePanel != nullptr;
+        _imageChip->setLabel(count == 0 ? S::image() : S::image() + QStringLiteral("(%1)").arg(count),
+            open ? S::bill_image_panel_close() : S::bill_image_add());
+        _imageChip->setActive(open);
+    }
+    _currencyChip->setVisible(UserApiConfigs::isMultiCurrencyOpen());
+    _currencyChip->refresh();
     _flagChip->setActive(_presenter->flag() != 0);
     _fee->setVisible(_presenter->feeChipShown());
     _fee->setState(_presenter->feeOpen(), _presenter->feeText());
@@ -557,7 +782,12 @@ void SubmitBillPage::refresh()
     _coupon->setState(_presenter->couponOpen(), _presenter->couponText());
     const bool tagsOn = SessionContext::instance().tagEnabled();
     _tagsChip->setTags(_presenter->tags());
-    _tagsChip->setVisible(tagsOn);
+    const bool hasTags = !_presenter->tags().isEmpty();
+    // Without tags the chip leads the remark; with tags it leads their line.
+    _tagsChip->setVisible(tagsOn && !hasTags);
+    _tagLine->setVisible(hasTags);
+    _tagLineChip->setVisible(tagsOn);
+    rebuildTagLine();
     const bool feeOrCoupon = _presenter->feeOpen() || _presenter->couponOpen();
     _remarkRow->setVisible(!feeOrCoupon);
     _feeLayout->setState(type, _presenter->feeOpen(), _presenter->couponOpen(), _presenter->feeText(),
@@ -628,19 +858,9 @@ void SubmitBillPage::keyPressEvent(QKeyEvent *e)
 
 bool SubmitBillPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // In the remark, typing stays in the text; Enter saves and Esc closes.
-    if (watched == _remark && event->type() == QEvent::KeyPress) {
-        auto *e = static_cast<QKeyEvent *>(event);
-        if (e->key() == Qt::Key_Escape) {
-            closePage();
-            return true;
-        }
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (!e->isAutoRepeat())
-                _keypad->handleKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            return true;
-        }
-    }
+    if (event->type() == QEvent::FocusIn && _chipScroll && _chipScroll->widget()
+        && _chipScroll->widget()->isAncestorOf(qobject_cast<QWidget *>(watched)))
+        scrollChipsLayout(static_cast<QWidget *>(watched), false);
     if (event->type() == QEvent::KeyPress && qobject_cast<ChooseCategoryGridView *>(watched)) {
         auto *e = static_cast<QKeyEvent *>(event);
         const auto index = CalculatePanelState::keyIndexOf(e->key(), e->modifiers(), e->text());

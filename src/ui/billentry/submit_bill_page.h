@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bill/submit_bill_presenter.h"
+#include "core/upload/file_item.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -13,6 +14,9 @@ class BillTagsChipWidget;
 class CalculatePanel;
 class ChooseCategoryNotifier;
 class CouponChipWidget;
+class CurrencyChipWidget;
+class ImagePanelWidget;
+class RemarkInput;
 class FeeChipWidget;
 class SubmitBaoXaioWidget;
 class SubmitTransFeeLayout;
@@ -20,8 +24,8 @@ class TransferPage;
 class DVTappable;
 class EntryChipButton;
 class QLabel;
-class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
 class QStackedWidget;
 class SubmitBillAddCateAction;
 class SubmitBillAssetWidget;
@@ -71,6 +75,22 @@ public:
     CouponChipWidget *couponChip() const { return _coupon; }
     SubmitBaoXaioWidget *reimbursementChip() const { return _baoxiao; }
     SubmitTransFeeLayout *feeLayout() const { return _feeLayout; }
+    EntryChipButton *imageChip() const { return _imageChip; }
+    ImagePanelWidget *imagePanel() const { return _imagePanel; }
+    CurrencyChipWidget *currencyChip() const { return _currencyChip; }
+    RemarkInput *remarkInput() const { return _remark; }
+    QScrollArea *chipRow() const { return _chipScroll; }
+    // The selected tags above the remark (shown while tags are chosen).
+    QWidget *tagLine() const { return _tagLine; }
+    // The images the page holds (the panel's while it is open).
+    QList<FileItemPtr> imageItems() const;
+
+    // Opens or closes the image panel as the image chip does; closing is
+    // refused (false) while an image still uploads.
+    bool switchImage();
+    // Scrolls the chip row until `chip` shows (with `extra` room past its
+    // end); false while the chip is not laid out yet.
+    bool scrollChipsLayout(QWidget *chip, bool extra);
     QString titleText() const;
 
     // Moves to tab `index` as a tap on its segment does.
@@ -109,6 +129,13 @@ private:
     QCoro::Task<> showDatePicker();
     QCoro::Task<> openBillFlagDialog();
     QString shownAmountText() const;
+    bool hideImagePanel();
+    void openImagePanel();
+    void onImagePanelSave();
+    bool onSaveFromKeypad(bool isRecordMore);
+    void rebuildTagLine();
+    void scrollToInitialImages(int triesLeft);
+    void hideTransfeeLayout();
     bool handleKey(QKeyEvent *event);
 
     std::unique_ptr<SubmitBillPresenter> _presenter;
@@ -126,7 +153,17 @@ private:
     EntryChipButton *_flagChip = nullptr;
     bool _flagSwitch = false;
     QScrollArea *_chipScroll = nullptr;
-    QLineEdit *_remark = nullptr;
+    RemarkInput *_remark = nullptr;
+    QWidget *_amountArea = nullptr;
+    QWidget *_tagLine = nullptr;
+    BillTagsChipWidget *_tagLineChip = nullptr;
+    QStringList _tagLineIds;
+    EntryChipButton *_imageChip = nullptr;
+    ImagePanelWidget *_imagePanel = nullptr;
+    QList<FileItemPtr> _imageItems;
+    bool _chipsScrolled = false;
+    CurrencyChipWidget *_currencyChip = nullptr;
+    QVBoxLayout *_column = nullptr;
     SubmitRemarkAndMoneyWidget *_remarkRow = nullptr;
     CalculatePanel *_keypad = nullptr;
     ChooseCategoryNotifier *_categories = nullptr;

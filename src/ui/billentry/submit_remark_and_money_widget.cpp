@@ -5,10 +5,11 @@
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/ui_base.h"
+#include "ui/billentry/remark_input.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 
 namespace {
@@ -61,7 +62,7 @@ protected:
 } // namespace
 
 SubmitRemarkAndMoneyWidget::SubmitRemarkAndMoneyWidget(
-    QLineEdit *remark, std::function<void()> onTapAmount, bool compact, QWidget *parent)
+    RemarkInput *remark, std::function<void()> onTapAmount, bool compact, QWidget *parent)
     : QWidget(parent)
     , _remark(remark)
 {
@@ -70,19 +71,22 @@ SubmitRemarkAndMoneyWidget::SubmitRemarkAndMoneyWidget(
     _row->setSpacing(6);
     _remark->setParent(this);
     _remark->setPlaceholderText(S::input_bill_remark_hint());
-    _remark->setMaxLength(500);
-    _remark->setFrame(false);
     _remark->setObjectName(QStringLiteral("remark_input"));
+    // The remark sits on the amount area's ground; text and hint follow the theme.
+    _remark->viewport()->setAutoFillBackground(false);
+    bindThemePalette(_remark,
+        { { QPalette::Base, fixedColor(Qt::transparent) }, { QPalette::Text, roleColor(ColorRole::MainText) },
+            { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
     _remark->setAccessibleName(A11ySemantics::remarkLabel());
     if (compact) {
         QFont f = _remark->font();
         f.setPixelSize(12);
         _remark->setFont(f);
     }
-    _row->addWidget(_remark, 1);
+    _row->addWidget(_remark, 1, Qt::AlignVCenter);
     auto *divider = new VerticalDivider(this);
     divider->setFixedSize(1, 28);
-    _row->addWidget(divider);
+    _row->addWidget(divider, 0, Qt::AlignVCenter);
     auto *amount = new AmountText(compact, this);
     amount->setSemantics(QStringLiteral("amount_input"));
     amount->setAccessibleDescription(A11ySemantics::amountHint());

@@ -5,7 +5,7 @@
 #include <functional>
 
 class DVTappable;
-class QLineEdit;
+class RemarkInput;
 class QHBoxLayout;
 
 // The remark input and the amount of the entry page's amount area; the
@@ -14,18 +14,18 @@ class SubmitRemarkAndMoneyWidget : public QWidget {
     Q_OBJECT
 public:
     SubmitRemarkAndMoneyWidget(
-        QLineEdit *remark, std::function<void()> onTapAmount, bool compact, QWidget *parent = nullptr);
+        RemarkInput *remark, std::function<void()> onTapAmount, bool compact, QWidget *parent = nullptr);
 
     void setAmount(const QString &text, int billType);
     QString amountText() const { return _amountText; }
     DVTappable *amount() const { return _amount; }
-    QLineEdit *remark() const { return _remark; }
+    RemarkInput *remark() const { return _remark; }
     // Before the remark (the tags chip) and after the amount (the currency chip).
     void setLeading(QWidget *w);
     void setTrailing(QWidget *w);
 
 private:
-    QLineEdit *_remark;
+    RemarkInput *_remark;
     DVTappable *_amount;
     QHBoxLayout *_row;
     QString _amountText;

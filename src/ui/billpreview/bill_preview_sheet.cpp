@@ -10,6 +10,7 @@
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/billpreview/bill_handler.h"
+#include "ui/billpreview/bill_preview_actions.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
 #include "ui/billpreview/bill_preview_rows.h"
 #include "ui/goto/app_goto_actions.h"
@@ -180,16 +181,16 @@ void BillPreviewSheet::build()
         auto *chip = new BillPreviewActionChip(actionText(a), a == Action::Delete, [this, a] {
             switch (a) {
             case Action::Copy:
-                onCopy();
+                BillPreviewActions::copyBill(this, _bill);
                 break;
             case Action::Refund:
                 onRefund();
                 break;
             case Action::Edit:
-                onEdit();
+                BillPreviewActions::editBill(this, _bill);
                 break;
             case Action::Delete:
-                onDelete();
+                BillPreviewActions::deleteBill(this, _bill);
                 break;
             }
         });
@@ -243,7 +244,7 @@ QWidget *BillPreviewSheet::buildCard()
             for (const QString &key : *_bill.images)
                 urls << Bill::getImageUrl(key, BillImageSize::small).value_or(QString());
             auto *images = new BillPreviewImagesRow(
-                row.label, urls, [this](int i) { openImage(i); }, card);
+                row.label, urls, [this](int i) { BillPreviewActions::openImages(this, _bill, i); }, card);
             images->setSemantics(rowName(row.kind), row.value);
             images->setAccessibleDescription(S::a11y_view_image());
             rows->addWidget(images);
@@ -337,19 +338,6 @@ void BillPreviewSheet::close()
     closeRouteOf(this);
 }
 
-void BillPreviewSheet::onCopy()
-{
-    if (Bill::isOtherUserBill(&_bill)) {
-        toast(S::error_can_not_option_other_bill());
-        return;
-    }
-    const Bill bill = _bill;
-    QPointer<Navigator> nav = Navigator::of(this);
-    close();
-    openRoute(nav, QStringLiteral("SubmitBillPage"),
-        { { QStringLiteral("editBill"), QVariant::fromValue(bill) }, { QStringLiteral("isCopy"), true } });
-}
-
 void BillPreviewSheet::onRefund()
 {
     const Bill bill = _bill;
@@ -371,105 +359,10 @@ void BillPreviewSheet::onRefund()
         { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
 }
 
-void BillPreviewSheet::onEdit()
-{
-    const Bill bill = _bill;
-    QPointer<Navigator> nav = Navigator::of(this);
-    close();
-    BillHandler::onEditBill(nav, bill);
-}
-
-void BillPreviewSheet::onDelete()
-{
-    QPointer<BillPreviewSheet> self = this;
-    BillHandler::onDeleteBill(this, _bill, [self] {
-        if (self)
-            self->close();
-    });
-}
-
 void BillPreviewSheet::onRowTapped(Tap tap)
 {
-    switch (tap) {
-    case Tap::CategoryStat:
-        openRoute(this, QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("bill"), QVariant::fromValue(_bill) } });
-        break;
-    case Tap::MemberStat: {
-        const BookMember member(_bill.bookId, _bill.userName, _bill.userid);
-        openRoute(this, QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("member"), QVariant::fromValue(member) } });
-        break;
-    }
-    case Tap::Instalments:
-        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
-        break;
-    case Tap::RepeatTasks:
-        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } });
-        break;
-    case Tap::Accounts:
-        fireAndForget(openAccounts(), "preview accounts");
-        break;
-    case Tap::CopyRemark:
-        QApplication::clipboard()->setText(_bill.remark.value_or(QString()));
-        toast(S::remark_has_copied());
-        break;
-    case Tap::None:
-        break;
-    }
-}
-
-void BillPreviewSheet::openImage(int index)
-{
-    QVariantList urls;
-    for (const QString &key : _bill.images.value_or(QStringList()))
-        urls << Bill::getImageUrl(key, BillImageSize::large).value_or(QString());
-    openRoute(this, QStringLiteral("ImagePreviewPage"),
-        { { QStringLiteral("urls"), urls }, { QStringLiteral("index"), index },
-            { QStringLiteral("uploadSource"), QStringLiteral("bill_image") } });
-}
-
-QCoro::Task<> BillPreviewSheet::openAccounts()
-{
-    if (Bill::isOtherUserBill(&_bill))
-        co_return;
-    QPointer<BillPreviewSheet> self = this;
-    auto found = co_await BillLinksLoader::loadAccounts(_bill, SessionContext::instance().loginUserId());
-    if (!self || !found.ok() || found.value().empty())
-        co_return;
-    const std::vector<Asset> accounts = std::move(found).value();
-    if (accounts.size() == 1) {
-        openAccount(accounts.front());
-        co_return;
-    }
-    SimpleOptionListSheetOptions o;
-    o.title = S::goto_asset_details();
-    QList<QString> icons;
-    for (const Asset &a : accounts) {
-        o.options << a.name;
-        if (a.stype == 52)
-            icons << QStringLiteral("assets/ic_asset_loan.svg");
-        else if (a.type == 5)
-            icons << QStringLiteral("assets/ic_asset_debt.svg");
-        else
-            icons << a.icon.value_or(QString());
-    }
-    o.icons = icons;
-    o.semanticsIdentifier = QStringLiteral("bill_preview_accounts");
-    o.onSelected = [accounts, self](int i, const QString &) {
-        if (!self || i < 0 || i >= int(accounts.size()))
-            return;
-        if (Navigator *nav = Navigator::of(self))
-            nav->popUntilNamed(QStringLiteral("BillPreviewSheet"));
-        self->openAccount(accounts[size_t(i)]);
-    };
-    auto *sheet = new SimpleOptionListSheet(std::move(o));
-    pushOverlay(this, OverlayKind::Sheet, sheet,
-        sheet->overlayOptions(window()->size(), QStringLiteral("bill_preview_accounts")));
-}
-
-void BillPreviewSheet::openAccount(const Asset &asset)
-{
-    openRoute(this, QStringLiteral("AssetDetailPage"),
-        { { QStringLiteral("id"), QString::number(asset.assetId) } });
+    BillPreviewActions::AccountChoiceLook look;
+    look.sheetRouteName = QStringLiteral("BillPreviewSheet");
+    look.semanticsIdentifier = QStringLiteral("bill_preview_accounts");
+    BillPreviewActions::rowTapped(this, _bill, tap, look);
 }

@@ -35,14 +35,9 @@ public:
     const BillPreviewContent &content() const { return _content; }
     BillPreviewActionChip *action(BillPreviewContent::Action action) const;
 
-    void onCopy();
     void onRefund();
-    void onEdit();
-    void onDelete();
+    // A tapped row; the account row opens one account or a choice.
     void onRowTapped(BillPreviewContent::Tap tap);
-    void openImage(int index);
-    // What the account row opens once its accounts are read.
-    QCoro::Task<> openAccounts();
 
     QSize sizeHint() const override;
 
@@ -55,7 +50,6 @@ private:
     void close();
     QWidget *buildCard();
     QWidget *sectionTitle(const QString &text);
-    void openAccount(const Asset &asset);
 
     Bill _bill;
     BillPreviewContent _content;

@@ -21,12 +21,12 @@ QCoro::Task<std::optional<Currency>> ChooseCurrencyListSheet::pick(QWidget *cont
         context, std::move(title), QStringLiteral("choose_currency_sheet"));
 }
 
-QCoro::Task<std::optional<std::vector<Currency>>> ChooseCurrencyListSheet::loadFromDB()
+QCoro::Task<std::optional<std::vector<Currency>>> ChooseCurrencyListSheet::listFromDB()
 {
     co_return chooseListOrNone(co_await presenter()->loadFromDB());
 }
 
-QCoro::Task<std::optional<std::vector<Currency>>> ChooseCurrencyListSheet::loadFromAPI()
+QCoro::Task<std::optional<std::vector<Currency>>> ChooseCurrencyListSheet::listFromAPI()
 {
     // A failure gives nothing, which leaves the list shown.
     co_return chooseListOrNone(co_await presenter()->loadFromAPI());

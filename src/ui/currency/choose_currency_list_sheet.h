@@ -14,6 +14,6 @@ public:
     static QCoro::Task<std::optional<Currency>> pick(QWidget *context, QString title);
 
 protected:
-    QCoro::Task<std::optional<std::vector<Currency>>> loadFromDB() override;
-    QCoro::Task<std::optional<std::vector<Currency>>> loadFromAPI() override;
+    QCoro::Task<std::optional<std::vector<Currency>>> listFromDB() override;
+    QCoro::Task<std::optional<std::vector<Currency>>> listFromAPI() override;
 };

@@ -2,154 +2,162 @@
 
 #include "core/async/fire_and_forget.h"
 #include "currency/currency_manage_presenter_impl.h"
-#include "generated/l10n/s.h"
-#include "ui/currency/currency_list_view.h"
-#include "ui/theme/theme_palette.h"
+#include "ui/currency/currency_item_delegate.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/button_v2.h"
-#include "ui/v2/styles/colors_v2.h"
-#include "ui/v2/styles/kit_styles.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QStackedLayout>
-#include <QVBoxLayout>
+
+namespace currencylistsheet {
+AbsListSheetOptions baseOptions(QString title, QString semanticsIdentifier)
+{
+    AbsListSheetOptions o;
+    o.title = std::move(title);
+    o.draggable = false;
+    o.isV2 = true;
+    o.roundTop = true;
+    o.semanticsIdentifier = std::move(semanticsIdentifier);
+    return o;
+}
+} // namespace currencylistsheet
 
 CurrencyListSheet::CurrencyListSheet(QString title, ChooseCallback onChoose, CurrencyListModel::Kind kind,
     QString semanticsIdentifier, QWidget *parent)
-    : QWidget(parent)
+    : AbsListSheetWidget<Currency>(
+        currencylistsheet::baseOptions(title, semanticsIdentifier), std::nullopt, parent)
     , _onChoose(std::move(onChoose))
     , _presenter(new CurrencyManagePresenterImpl(nullptr, this))
     , _model(new CurrencyListModel(kind, this))
 {
     setObjectName(semanticsIdentifier);
     setAccessibleName(title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 16);
-    column->setSpacing(0);
-
-    auto *header = new QHBoxLayout();
-    header->setContentsMargins(16, 8, 16, 8);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("currency_sheet_title"));
-    titleLabel->setFont(TextStyle { 18, 600, {} }.font());
-    bindThemePalette(
-        titleLabel, { { QPalette::WindowText, [](const AppTheme &t) { return primaryTextColorV2(t); } } });
-    header->addWidget(titleLabel, 1);
-    _actions = new QWidget(this);
-    auto *actions = new QHBoxLayout(_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(12);
-    header->addWidget(_actions);
-    column->addLayout(header);
-
-    auto *body = new QWidget(this);
-    _stack = new QStackedLayout(body);
-    _list = new CurrencyListView(_model, semanticsIdentifier + QStringLiteral("_list"), body);
-    _empty = new QLabel(S::common_no_data(), body);
-    _empty->setObjectName(QStringLiteral("currency_sheet_empty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    bindThemePalette(
-        _empty, { { QPalette::WindowText, [](const AppTheme &t) { return tertiaryTextColorV2(t); } } });
-    _stack->addWidget(_list);
-    _stack->addWidget(_empty);
-    _stack->setCurrentWidget(_empty);
-    column->addWidget(body, 1);
-
-    connect(_list, &CurrencyListView::chosen, this, [this](int row) {
-        if (row < 0 || row >= _model->rowCount() || !_onChoose)
-            return;
-        // Copied first: the callback may close and delete the sheet.
-        const Currency picked = _model->at(row);
-        const ChooseCallback choose = _onChoose;
-        choose(picked);
-    });
 }
 
-CurrencyListSheet::~CurrencyListSheet()
+CurrencyListSheet::~CurrencyListSheet() = default;
+
+bool CurrencyListSheet::emptyHintShown()
 {
-    dispose();
+    QWidget *empty = emptyPlaceHolder();
+    return empty && !empty->isHidden();
 }
 
-bool CurrencyListSheet::emptyHintShown() const
+QRect CurrencyListSheet::rowRect(int row)
 {
-    return _stack->currentWidget() == _empty;
+    return listView()->visualRect(listView()->model()->index(row, 0));
 }
 
 void CurrencyListSheet::addTitleAction(
     const QString &text, const QString &semanticsIdentifier, std::function<void()> onTap)
 {
-    auto *button = DVButtonV2::label(text, std::move(onTap), DVButtonV2Size::h28);
-    button->setObjectName(semanticsIdentifier);
-    button->setAccessibleName(text);
-    _actions->layout()->addWidget(button);
+    ActionItem action;
+    action.text = text;
+    action.onTap = std::move(onTap);
+    action.semanticsIdentifier = semanticsIdentifier;
+    _actions << action;
 }
 
-void CurrencyListSheet::showEvent(QShowEvent *e)
+QList<ActionItem> CurrencyListSheet::buildActions()
 {
-    QWidget::showEvent(e);
-    if (_started)
-        return;
-    _started = true;
-    initState();
-    fireAndForget(reload(), "CurrencyListSheet.reload");
+    return _actions;
 }
 
-void CurrencyListSheet::showRows(std::vector<Currency> rows)
+QCoro::Task<> CurrencyListSheet::prepareRows(std::vector<Currency>)
 {
-    _model->setRows(std::move(rows));
-    _stack->setCurrentWidget(_model->rowCount() > 0 ? static_cast<QWidget *>(_list) : _empty);
-}
-
-QCoro::Task<> CurrencyListSheet::onGetData(std::optional<std::vector<Currency>> list)
-{
-    if (list)
-        showRows(std::move(*list));
     co_return;
+}
+
+QCoro::Task<std::optional<QList<Currency>>> CurrencyListSheet::prepared(
+    std::optional<std::vector<Currency>> rows)
+{
+    if (!rows)
+        co_return std::nullopt;
+    QPointer<CurrencyListSheet> self = this;
+    co_await prepareRows(*rows);
+    if (!self)
+        co_return std::nullopt;
+    co_return QList<Currency>(rows->begin(), rows->end());
+}
+
+QCoro::Task<std::optional<QList<Currency>>> CurrencyListSheet::loadFromDB()
+{
+    QPointer<CurrencyListSheet> self = this;
+    std::optional<std::vector<Currency>> rows = co_await listFromDB();
+    if (!self)
+        co_return std::nullopt;
+    co_return co_await prepared(std::move(rows));
+}
+
+QCoro::Task<bool> CurrencyListSheet::needRefresh(std::optional<QList<Currency>>)
+{
+    co_return co_await _presenter->needRefresh();
+}
+
+QCoro::Task<std::optional<QList<Currency>>> CurrencyListSheet::loadFromAPI()
+{
+    QPointer<CurrencyListSheet> self = this;
+    std::optional<std::vector<Currency>> rows = co_await listFromAPI();
+    if (!self)
+        co_return std::nullopt;
+    co_return co_await prepared(std::move(rows));
+}
+
+void CurrencyListSheet::onGetData(std::optional<QList<Currency>> list)
+{
+    if (!list)
+        return;
+    _model->setRows(std::vector<Currency>(list->begin(), list->end()));
+    AbsListSheetWidget<Currency>::onGetData(std::move(list));
 }
 
 QCoro::Task<> CurrencyListSheet::reload()
 {
     QPointer<CurrencyListSheet> self = this;
-    const quint64 serial = ++_loadSerial;
-    std::optional<std::vector<Currency>> local = co_await loadFromDB();
-    if (!self || serial != _loadSerial)
-        co_return;
-    co_await onGetData(std::move(local));
-    if (!self || serial != _loadSerial)
-        co_return;
-    const bool refresh = co_await _presenter->needRefresh();
-    if (!self || serial != _loadSerial)
-        co_return;
-    if (refresh) {
-        std::optional<std::vector<Currency>> remote = co_await loadFromAPI();
-        if (!self || serial != _loadSerial)
-            co_return;
-        co_await onGetData(std::move(remote));
-        if (!self)
-            co_return;
-    }
-    emit loaded();
+    co_await loadData();
+    if (self)
+        emit loaded();
 }
 
-OverlayOptions CurrencyListSheet::overlayOptions(const QString &route)
+void CurrencyListSheet::startLoading()
+{
+    fireAndForget(reload(), "CurrencyListSheet.reload");
+}
+
+int CurrencyListSheet::itemHeight(int, int) const
+{
+    return currencyRowStyle(currentTheme()).height;
+}
+
+void CurrencyListSheet::paintItem(QPainter &p, const QRect &rect, int index) const
+{
+    if (index < 0 || index >= _model->rowCount())
+        return;
+    CurrencyRowData row = _model->rowData(index);
+    row.last = index == _model->rowCount() - 1;
+    paintCurrencyRow(p, rect, row, currencyRowStyle(currentTheme()), false);
+}
+
+QString CurrencyListSheet::itemLabel(int index) const
+{
+    if (index < 0 || index >= _model->rowCount())
+        return {};
+    return currencyRowSpokenText(_model->rowData(index));
+}
+
+void CurrencyListSheet::onItemTapped(int index)
+{
+    if (index < 0 || index >= _model->rowCount() || !_onChoose)
+        return;
+    // Copied first: the callback may close and delete the sheet.
+    const Currency picked = _model->at(index);
+    const ChooseCallback choose = _onChoose;
+    choose(picked);
+}
+
+OverlayOptions CurrencyListSheet::sheetOverlayOptions(const QString &route)
 {
     OverlayOptions o;
     o.routeName = route;
     o.contentPaintsPanel = true;
     o.sheetHeightRange = std::pair(0.4, 0.8);
     return o;
-}
-
-void CurrencyListSheet::paintEvent(QPaintEvent *)
-{
-    // The sheet paints its own panel, rounded at the top.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(cardBgColorV2(currentTheme()));
-    const double r = KitStyles::kSheetRadius;
-    p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
 }

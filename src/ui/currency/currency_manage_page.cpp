@@ -21,6 +21,7 @@
 #include "ui/v2/components/input_v2.h"
 #include "ui/v2/styles/colors_v2.h"
 #include "ui/v2/styles/kit_styles.h"
+#include "ui/widget/appbar/dv_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,17 +54,7 @@ CurrencyManagePage::CurrencyManagePage(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // App bar: the centred title between the actions.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("currency_manage_app_bar"));
-    bar->setFixedHeight(52);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 8, 0);
-    barRow->addSpacing(80);
-    auto *title = themedLabel(
-        S::currency_manage_title(), TextStyle { 17, 700, {} }, roleColor(ColorRole::PrimaryTextV2), bar);
-    title->setAlignment(Qt::AlignCenter);
-    barRow->addWidget(title, 1);
+    // The shared app bar: the centred title, refresh and help at the end.
     _refresh = new CurrencyIconButton(
         CurrencyGlyph::Refresh, QStringLiteral("currency_manage_refresh"), S::common_refresh(),
         [this] {
@@ -73,13 +64,18 @@ CurrencyManagePage::CurrencyManagePage(QWidget *parent)
             _lastRefreshMs = now;
             refresh();
         },
-        bar);
+        this);
     auto *help = new CurrencyIconButton(
         CurrencyGlyph::Help, QStringLiteral("currency_manage_help"), S::common_help(), [this] { openHelp(); },
-        bar);
-    barRow->addWidget(_refresh);
-    barRow->addWidget(help);
-    column->addWidget(bar);
+        this);
+    DVAppBarOptions barOptions;
+    barOptions.title = S::currency_manage_title();
+    barOptions.centerTitle = true;
+    barOptions.withDivider = true;
+    barOptions.actions = { _refresh, help };
+    _appBar = new DVAppBar(barOptions, this);
+    _appBar->setObjectName(QStringLiteral("currency_manage_app_bar"));
+    column->addWidget(_appBar);
 
     auto *body = new QVBoxLayout();
     body->setContentsMargins(16, 12, 16, 16);

@@ -11,6 +11,7 @@ class BaseCurrencyWidget;
 class CurrencyIconButton;
 class CurrencyListView;
 class CurrencyManagePresenterImpl;
+class DVAppBar;
 class DVInputV2;
 class TextEditingController;
 
@@ -39,6 +40,7 @@ public:
     CurrencyListModel *model() const { return _model; }
     CurrencyListView *listView() const { return _list; }
     CurrencyIconButton *refreshButton() const { return _refresh; }
+    DVAppBar *appBar() const { return _appBar; }
     const std::vector<Currency> &allCurrencies() const { return _all; }
 
     QSize sizeHint() const override { return { 480, 640 }; }
@@ -57,6 +59,7 @@ private:
     CurrencyListModel *_model;
     CurrencyListView *_list = nullptr;
     CurrencyIconButton *_refresh = nullptr;
+    DVAppBar *_appBar = nullptr;
     BaseCurrencyWidget *_base = nullptr;
     TextEditingController *_searchText = nullptr;
     DVInputV2 *_search = nullptr;

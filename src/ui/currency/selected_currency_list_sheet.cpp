@@ -39,12 +39,12 @@ EventMap SelectedCurrencyListSheet::initEventBus()
         [this](const QVariant &) { fireAndForget(reload(), "SelectedCurrencyListSheet.reload"); } } };
 }
 
-QCoro::Task<std::optional<std::vector<Currency>>> SelectedCurrencyListSheet::loadFromDB()
+QCoro::Task<std::optional<std::vector<Currency>>> SelectedCurrencyListSheet::listFromDB()
 {
     co_return selectedListOrNone(co_await presenter()->listSelected());
 }
 
-QCoro::Task<std::optional<std::vector<Currency>>> SelectedCurrencyListSheet::loadFromAPI()
+QCoro::Task<std::optional<std::vector<Currency>>> SelectedCurrencyListSheet::listFromAPI()
 {
     QPointer<SelectedCurrencyListSheet> self = this;
     co_await presenter()->loadFromAPI();
@@ -54,16 +54,13 @@ QCoro::Task<std::optional<std::vector<Currency>>> SelectedCurrencyListSheet::loa
     co_return selectedListOrNone(co_await presenter()->listSelected());
 }
 
-QCoro::Task<> SelectedCurrencyListSheet::onGetData(std::optional<std::vector<Currency>> list)
+QCoro::Task<> SelectedCurrencyListSheet::prepareRows(std::vector<Currency> rows)
 {
-    if (!list)
-        co_return;
+    // The rates are ready before the rows show.
     QPointer<SelectedCurrencyListSheet> self = this;
-    CurrencyPriceMap prices = co_await CurrencyConvertor::priceMapOf(*list);
-    if (!self)
-        co_return;
-    model()->setPriceMap(std::move(prices));
-    co_await CurrencyListSheet::onGetData(std::move(list));
+    CurrencyPriceMap prices = co_await CurrencyConvertor::priceMapOf(rows);
+    if (self)
+        model()->setPriceMap(std::move(prices));
 }
 
 QCoro::Task<> SelectedCurrencyListSheet::rebuildPrices()

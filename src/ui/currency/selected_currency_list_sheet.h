@@ -14,9 +14,9 @@ public:
     static QCoro::Task<std::optional<Currency>> pick(QWidget *context, QString title);
 
 protected:
-    QCoro::Task<std::optional<std::vector<Currency>>> loadFromDB() override;
-    QCoro::Task<std::optional<std::vector<Currency>>> loadFromAPI() override;
-    QCoro::Task<> onGetData(std::optional<std::vector<Currency>> list) override;
+    QCoro::Task<std::optional<std::vector<Currency>>> listFromDB() override;
+    QCoro::Task<std::optional<std::vector<Currency>>> listFromAPI() override;
+    QCoro::Task<> prepareRows(std::vector<Currency> rows) override;
     EventMap initEventBus() override;
 
 private:

@@ -20,6 +20,7 @@
 #include "core/startup/shipped_startup.h"
 #include "database/bill_dao.h"
 #include "support/await.h"
+#include "support/shipped_startup_fixture.h"
 #include "utils/local_date.h"
 
 #include <QTemporaryDir>
@@ -33,41 +34,11 @@ public:
     std::vector<TimeRangeStatistics> received;
 };
 
-class StatStartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        oldDataDir = qgetenv("DOVANE_DATA_DIR");
-        qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
-        awaitTask(DBProvider::db().close());
-        KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
-        AccountManager::resetForTest();
-        UserApiConfigs::resetForTest();
-    }
-    void TearDown() override
-    {
-        AccountManager::resetForTest();
-        BookManager::resetForTest();
-        SessionWiring::removeForTest();
-        UserApiConfigs::resetForTest();
-        ApiEnvironment::install(ApiEnvironment::defaults());
-        awaitTask(DBProvider::db().close());
-        KV::resetForTest();
-        qputenv("DOVANE_DATA_DIR", oldDataDir);
-    }
-
-    TextStateGuard texts;
-    QTemporaryDir dir;
-    QByteArray oldDataDir;
-};
+using StatStartupTest = ShippedStartupFixture;
 
 TEST_F(StatStartupTest, TheCurrentBookAndBaseCurrencyReachTheStatisticsThroughTheWiring)
 {
-    AppInitHooks hooks = ShippedStartup::initHooks();
-    hooks.initAnalytics = [](bool) {};
-    const StartupReport report = awaitTask(ShippedStartup::run(ServiceWiring::install, hooks), 60000);
-    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join(',').toStdString();
+    startShipped();
     EXPECT_EQ(ChartMode::read(), 1) << "signed out: bars";
 
     // Registered before the cut-off: lines by default.

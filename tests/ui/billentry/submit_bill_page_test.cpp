@@ -4,31 +4,42 @@
 #include "account/account_manager.h"
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
+#include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billentry/calculate_panel.h"
+#include "ui/billentry/category/category_option_sheet.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/billentry/category/choose_category_page.h"
 #include "ui/billentry/chips/add_bill_choice_chip.h"
+#include "ui/billentry/chips/currency_chip_widget.h"
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
 #include "ui/billentry/entry_chip_button.h"
+#include "ui/billentry/remark_input.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
 #include "ui/billentry/submit_bill_book_widget.h"
 #include "ui/billentry/submit_bill_tab_widget.h"
 #include "ui/billentry/submit_remark_and_money_widget.h"
 #include "ui/billentry/transfer/transfer_asset_card.h"
 #include "ui/billentry/transfer/transfer_page.h"
+#include "ui/currency/currency_choose_widget.h"
 #include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
+#include "ui/tags/tag_widget.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/widget/image/image_panel_widget.h"
 #include "utils/local_date.h"
 
 #include <QApplication>
-#include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdlib>
@@ -310,7 +321,7 @@ TEST_F(SubmitBillPageTest, TheRemarkTakesTypingEnterSavesItAndEscClosesWithoutSa
     click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
     page->setFocus();
     typeKeys(page, QStringLiteral("7"));
-    QLineEdit *remark = page->findChild<QLineEdit *>(QStringLiteral("remark_input"));
+    RemarkInput *remark = page->findChild<RemarkInput *>(QStringLiteral("remark_input"));
     ASSERT_NE(remark, nullptr);
     remark->setFocus();
     QTest::keyClicks(remark, QStringLiteral("lunch 2"));
@@ -459,6 +470,386 @@ TEST_F(SubmitBillPageTest, TheShippedRoutesOpenTheEntryPageByNameAndOnlyOnce)
     for (Route *r : nav->routes())
         entryPages += r->name() == "SubmitBillPage";
     EXPECT_EQ(entryPages, 1) << "an entry page already open is closed first";
+}
+
+TEST_F(SubmitBillPageTest, TheRemarkGrowsToTwelveLinesShiftEnterBreaksALineAndEnterSaves)
+{
+    pickAccount = accountRecord(A);
+    SubmitBillPage *page = openPage();
+    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    page->setFocus();
+    typeKeys(page, QStringLiteral("4"));
+    RemarkInput *remark = page->remarkInput();
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus();
+    const int oneLine = remark->height();
+    QTest::keyClicks(remark, QStringLiteral("bus"));
+    QTest::keyClick(remark, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(remark, QStringLiteral("taxi"));
+    EXPECT_EQ(remark->text(), "bus\ntaxi");
+    EXPECT_EQ(remark->lineCount(), 2);
+    EXPECT_GT(remark->height(), oneLine) << "the input grows with its lines";
+    EXPECT_EQ(page->remarkAndMoney()->amountText(), "4");
+
+    // Past twelve lines it stops growing; past 500 characters the text is cut.
+    const int twoLines = remark->height();
+    remark->setText(QStringLiteral("x\n").repeated(20));
+    const int capped = remark->height();
+    EXPECT_GT(capped, twoLines);
+    remark->setText(QStringLiteral("x\n").repeated(30));
+    EXPECT_EQ(remark->height(), capped);
+    remark->setText(QString());
+    remark->insertPlainText(QString(600, QLatin1Char('y')));
+    EXPECT_EQ(remark->text().size(), RemarkInput::kMaxLength);
+    EXPECT_EQ(page->presenter()->remark().size(), RemarkInput::kMaxLength);
+
+    remark->setText(QStringLiteral("bus\ntaxi"));
+    remark->setFocus();
+    QTest::keyClick(remark, Qt::Key_Return);
+    ASSERT_TRUE(waitSaved(page));
+    const auto bill = stored(lastSaved->id);
+    ASSERT_TRUE(bill.has_value());
+    EXPECT_EQ(bill->remark, "bus\ntaxi");
+}
+
+// A bill with two uploaded images, edited on the entry page.
+class SubmitBillImageTest : public SubmitBillPageTest {
+public:
+    SubmitBillPage *openWithImages()
+    {
+        Bill bill;
+        bill.userid = uid;
+        bill.type = Bill::Spend;
+        bill.money = 6;
+        bill.time = localSeconds(2026, 1, 2, 10, 0);
+        bill.cateid = kSpendCate;
+        bill.assetid = A;
+        bill.images = QStringList { QStringLiteral("img/k1.jpg"), QStringLiteral("img/k2.jpg") };
+        SubmitBillArgs copy;
+        copy.editBill = bill;
+        copy.isCopy = true;
+        return openPage(copy);
+    }
+};
+
+TEST_F(SubmitBillImageTest, TheImageChipOpensThePanelInPlaceOfTheKeypadAndItsImagesAreSaved)
+{
+    SubmitBillPage *page = openWithImages();
+    EntryChipButton *chip = page->imageChip();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), S::image() + "(2)");
+    EXPECT_EQ(chip->accessibleName(), S::bill_image_add());
+
+    click(chip);
+    ImagePanelWidget *panel = page->imagePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(page->keypad()->isVisible()) << "the panel takes the keypad's place";
+    EXPECT_FALSE(page->remarkAndMoney()->isVisible());
+    EXPECT_TRUE(chip->active());
+    EXPECT_EQ(chip->accessibleName(), S::bill_image_panel_close());
+    ASSERT_EQ(panel->images().size(), 2);
+
+    // An image still uploading keeps the panel open.
+    FileItemPtr first = panel->images().at(0);
+    panel->removeImage(panel->images().at(1));
+    ASSERT_EQ(panel->images().size(), 1);
+    first->fileKey.reset();
+    first->path = QStringLiteral("/tmp/not-there.jpg");
+    first->status = FileItem::STATUS_UPLOADING;
+    shown.clear();
+    click(chip);
+    EXPECT_TRUE(shown.contains(S::bill_image_is_uploading()));
+    EXPECT_NE(page->imagePanel(), nullptr);
+
+    // A failed one is dropped on closing, with its toast.
+    first->status = FileItem::STATUS_FAILED;
+    shown.clear();
+    click(chip);
+    EXPECT_TRUE(shown.contains(S::bill_image_upload_failed_removed()));
+    EXPECT_EQ(page->imagePanel(), nullptr);
+    EXPECT_TRUE(page->keypad()->isVisible());
+    EXPECT_EQ(chip->text(), S::image());
+    EXPECT_TRUE(page->presenter()->images().has_value() && page->presenter()->images()->isEmpty());
+}
+
+TEST_F(SubmitBillImageTest, ASaveWhileThePanelIsOpenStoresThePanelsImages)
+{
+    for (const bool byPanelButton : { false, true }) {
+        SCOPED_TRACE(byPanelButton ? "panel's save button" : "Enter");
+        lastSaved.reset();
+        SubmitBillPage *page = openWithImages();
+        click(page->imageChip());
+        ImagePanelWidget *panel = page->imagePanel();
+        ASSERT_NE(panel, nullptr);
+        panel->removeImage(panel->images().at(0));
+        if (byPanelButton) {
+            ASSERT_NE(panel->saveButton(), nullptr);
+            click(panel->saveButton());
+        } else {
+            page->setFocus();
+            press(page, Qt::Key_Return);
+        }
+        ASSERT_TRUE(waitSaved(page)) << shown.join(';').toStdString();
+        const auto bill = stored(lastSaved->id);
+        ASSERT_TRUE(bill.has_value());
+        EXPECT_EQ(bill->images, QStringList { QStringLiteral("img/k2.jpg") });
+    }
+}
+
+TEST_F(SubmitBillPageTest, OpeningTheImagePanelClosesTheFeeInput)
+{
+    SubmitBillPage *page = openPage();
+    press(page, Qt::Key_3, Qt::AltModifier);
+    click(page->feeChip());
+    ASSERT_TRUE(page->presenter()->feeOpen());
+    typeKeys(page, QStringLiteral("2"));
+    EXPECT_EQ(page->presenter()->feeText(), "2");
+    click(page->imageChip());
+    EXPECT_FALSE(page->presenter()->feeOpen());
+    EXPECT_NE(page->imagePanel(), nullptr);
+    click(page->imageChip());
+    ASSERT_EQ(page->imagePanel(), nullptr);
+    page->setFocus();
+    typeKeys(page, QStringLiteral("9"));
+    EXPECT_EQ(page->presenter()->moneyText(), "9") << "the keypad edits the amount again";
+    EXPECT_EQ(page->presenter()->feeText(), "2") << "the fee value stays";
+}
+
+TEST_F(SubmitBillPageTest, TheChipRowScrollsToAChipThatOpensOrTakesFocus)
+{
+    host->resize(360, 700);
+    nav->setGeometry(QRect(0, 0, 360, 700));
+    UserApiConfigs::updateUserSwitch(QStringLiteral("billflag"), 1);
+    SubmitBillPage *page = openPage();
+    QScrollArea *row = page->chipRow();
+    ASSERT_NE(row, nullptr);
+    QTest::qWait(10);
+    const auto inView = [row](QWidget *chip) {
+        const int left = chip->mapTo(row->widget(), QPoint(0, 0)).x() - row->horizontalScrollBar()->value();
+        return left >= 0 && left + chip->width() <= row->viewport()->width();
+    };
+    ASSERT_GT(row->horizontalScrollBar()->maximum(), 0) << "the chips overflow a narrow window";
+    QWidget *last = page->couponChip()->isVisible() ? static_cast<QWidget *>(page->couponChip())
+                                                    : static_cast<QWidget *>(page->imageChip());
+    ASSERT_FALSE(inView(last));
+    click(page->imageChip());
+    EXPECT_TRUE(inView(page->imageChip()));
+    click(page->imageChip());
+
+    // Focus walking back to the first chip brings it back into view.
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    page->bookWidget()->chip()->setFocus();
+    EXPECT_TRUE(inView(page->bookWidget()->chip()));
+    EXPECT_FALSE(page->scrollChipsLayout(nullptr, false));
+}
+
+TEST_F(SubmitBillPageTest, ImagesHandedToThePageShowOnTheChipWhichTheRowScrollsTo)
+{
+    host->resize(360, 700);
+    nav->setGeometry(QRect(0, 0, 360, 700));
+    const QString dir = QDir::tempPath();
+    SubmitBillArgs args;
+    args.initImagePaths = QStringList { dir + "/a.jpg", dir + "/b.jpg" };
+    SubmitBillPage *page = openPage(args);
+    ASSERT_NE(page->imageChip(), nullptr);
+    EXPECT_EQ(page->imageChip()->text(), S::image() + "(2)");
+    QScrollArea *row = page->chipRow();
+    for (int i = 0; i < 50 && row->horizontalScrollBar()->value() == 0; ++i)
+        QTest::qWait(10);
+    const int left
+        = page->imageChip()->mapTo(row->widget(), QPoint(0, 0)).x() - row->horizontalScrollBar()->value();
+    EXPECT_LE(left + page->imageChip()->width(), row->viewport()->width());
+}
+
+TEST_F(SubmitBillPageTest, TheCurrencyChipConvertsTheAmountAndTheBillKeepsTheCurrency)
+{
+    UserApiConfigs::updateUserSwitch(QStringLiteral("mcurrency"), 1);
+    QStringList picked;
+    CurrencyChipWidget::setCurrencyPickerForTest([&picked](QWidget *) -> QCoro::Task<std::optional<QString>> {
+        picked << QStringLiteral("pick");
+        co_return QStringLiteral("USD");
+    });
+    QList<CurrencyValues> asked;
+    CurrencyChipWidget::setConverterForTest(
+        [&asked](QWidget *, int, std::optional<AccountRef>,
+            CurrencyValues v) -> QCoro::Task<std::optional<CurrencyValues>> {
+            asked << v;
+            v.srcValue = 12;
+            v.targetValue = 84;
+            v.baseValue = 84;
+            v.srcFeeOrCoupon = -3;
+            co_return v;
+        });
+    pickAccount = accountRecord(A);
+    SubmitBillPage *page = openPage();
+    CurrencyChipWidget *chip = page->currencyChip();
+    ASSERT_NE(chip, nullptr);
+    ASSERT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->code(), UserApiConfigs::getBaseCurrency());
+    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    page->setFocus();
+    typeKeys(page, QStringLiteral("10"));
+    click(chip->chip());
+    QTest::qWait(10);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].srcSymbol, "USD");
+    EXPECT_DOUBLE_EQ(asked[0].srcValue, 10);
+    EXPECT_EQ(chip->code(), "USD");
+    EXPECT_EQ(page->presenter()->moneyText(), "12");
+    EXPECT_EQ(page->presenter()->couponText(), "3");
+
+    // A second tap shows the values already entered, without the list.
+    click(chip->chip());
+    QTest::qWait(10);
+    EXPECT_EQ(picked.size(), 1);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].srcSymbol, "USD");
+
+    page->setFocus();
+    press(page, Qt::Key_Return);
+    ASSERT_TRUE(waitSaved(page)) << shown.join(';').toStdString();
+    const auto bill = stored(lastSaved->id);
+    ASSERT_TRUE(bill.has_value());
+    const auto extra = bill->getCurrencyExtra();
+    ASSERT_TRUE(extra.has_value());
+    EXPECT_EQ(extra->srcSymbol, "USD");
+    EXPECT_DOUBLE_EQ(extra->baseValue, 84);
+    CurrencyChipWidget::setCurrencyPickerForTest({});
+    CurrencyChipWidget::setConverterForTest({});
+    UserApiConfigs::updateUserSwitch(QStringLiteral("mcurrency"), 0);
+}
+
+TEST_F(SubmitBillPageTest, TheCurrencyChipOnATransferNeedsTwoAccountsInDifferentCurrencies)
+{
+    UserApiConfigs::updateUserSwitch(QStringLiteral("mcurrency"), 1);
+    int converted = 0;
+    CurrencyChipWidget::setConverterForTest(
+        [&converted](QWidget *, int, std::optional<AccountRef>,
+            CurrencyValues) -> QCoro::Task<std::optional<CurrencyValues>> {
+            ++converted;
+            co_return std::nullopt;
+        });
+    struct Case {
+        const char *name;
+        std::optional<qint64> out;
+        std::optional<qint64> in;
+        QString toast;
+        int conversions;
+    };
+    const Case cases[] = {
+        { "no out account", std::nullopt, B, S::error_no_transfer_out_asset(), 0 },
+        { "no in account", A, std::nullopt, S::error_no_transfer_in_asset(), 0 },
+        { "both in the base currency", A, B, S::no_need_currency_convert(), 0 },
+        { "a dollar account", A, U, QString(), 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        converted = 0;
+        shown.clear();
+        SubmitBillPage *page = openPage();
+        press(page, Qt::Key_3, Qt::AltModifier);
+        TransferPage *t = page->transferPage();
+        ASSERT_NE(t, nullptr);
+        t->state().setAsset(c.out ? std::optional<Asset>(accountRecord(*c.out)) : std::nullopt, true);
+        t->state().setAsset(c.in ? std::optional<Asset>(accountRecord(*c.in)) : std::nullopt, false);
+        click(page->currencyChip()->chip());
+        QTest::qWait(10);
+        EXPECT_EQ(converted, c.conversions);
+        if (!c.toast.isEmpty()) {
+            EXPECT_TRUE(shown.contains(c.toast)) << shown.join(';').toStdString();
+        }
+        press(page, Qt::Key_Escape);
+    }
+    CurrencyChipWidget::setConverterForTest({});
+    UserApiConfigs::updateUserSwitch(QStringLiteral("mcurrency"), 0);
+}
+
+TEST_F(SubmitBillPageTest, ChosenTagsMoveTheTagsChipToTheirOwnLineWhichOpensTheTagSheet)
+{
+    UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
+    SessionContext::instance().setTagEnabled(true);
+    SubmitBillPage *page = openPage();
+    EXPECT_FALSE(page->tagLine()->isVisible());
+    auto *leading = page->remarkAndMoney()->findChild<BillTagsChipWidget *>();
+    ASSERT_NE(leading, nullptr);
+    EXPECT_TRUE(leading->isVisible());
+    EXPECT_EQ(leading->text(), "#");
+
+    Tag a;
+    a.id = QStringLiteral("t1");
+    a.name = QStringLiteral("trip");
+    Tag b = a;
+    b.id = QStringLiteral("t2");
+    b.name = QStringLiteral("work");
+    page->presenter()->setTags({ a, b });
+    page->refresh();
+    EXPECT_TRUE(page->tagLine()->isVisible());
+    EXPECT_FALSE(leading->isVisible()) << "the chip moves to the tag line";
+    const auto chips = page->tagLine()->findChildren<TagWidget *>();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(page->tagLine()->findChild<BillTagsChipWidget *>()->text(), "#(2)");
+    click(chips[0]);
+    QTest::qWait(10);
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_EQ(nav->top()->name(), "bill_tags_select_sheet");
+    nav->pop();
+    SessionContext::instance().setTagEnabled(false);
+}
+
+TEST_F(SubmitBillPageTest, ACategoryCellsOptionsOpenTheirPagesByName)
+{
+    SubmitBillPage *page = openPage();
+    ChooseCategoryPage *g = grid(page, 0);
+    ASSERT_NE(g, nullptr);
+    struct Case {
+        const char *name;
+        qint64 category;
+        bool byKeys;
+        QString row;
+        QString route;
+    };
+    const Case cases[] = {
+        { "manage by a right click", kSpendCate, false, "category_option_manage", "CategoryManagePage" },
+        { "statistics by the menu key", kOtherSpend, true, "category_option_stat", "SingleStatPage" },
+        { "a sub-category under a root", kSpendCate, false, "category_option_add_sub", "CategorySubmitPage" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int at = g->gridModel()->indexOfCategory(c.category);
+        ASSERT_GE(at, 0);
+        const QModelIndex index = g->gridModel()->index(at);
+        if (c.byKeys) {
+            g->gridView()->setCurrentIndex(index);
+            g->gridView()->setFocus();
+            QContextMenuEvent menu(
+                QContextMenuEvent::Keyboard, QPoint(), g->gridView()->viewport()->mapToGlobal(QPoint()));
+            QCoreApplication::sendEvent(g->gridView()->viewport(), &menu);
+        } else {
+            const QPoint where = g->gridView()->visualRect(index).center();
+            QContextMenuEvent menu(
+                QContextMenuEvent::Mouse, where, g->gridView()->viewport()->mapToGlobal(where));
+            QCoreApplication::sendEvent(g->gridView()->viewport(), &menu);
+        }
+        QTest::qWait(10);
+        ASSERT_NE(nav->top(), nullptr);
+        ASSERT_EQ(nav->top()->name(), "CategoryOptionSheet");
+        auto *row = nav->top()->content()->findChild<DVTappable *>(c.row);
+        ASSERT_NE(row, nullptr);
+        click(row);
+        QTest::qWait(30);
+        ASSERT_NE(nav->top(), nullptr);
+        EXPECT_EQ(nav->top()->name(), c.route);
+        nav->pop();
+        QTest::qWait(10);
+    }
+    // A child has no "Add Subcategory".
+    Category child = category(kOtherSpend, 0, page->presenter()->book().bookId);
+    child.parentId = kSpendCate;
+    child.level = 2;
+    EXPECT_EQ(CategoryOptionSheet::optionsFor(child),
+        (QList<CategoryOptionSheet::Option> {
+            CategoryOptionSheet::Manage, CategoryOptionSheet::ViewStatistics }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/functions.h"
 #include "core/kv/kv_keys.h"
 #include "support/presenter_fixture.h"
+#include "ui/category/category_item.h"
 #include "ui/category/choose/category_choose_model.h"
 #include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
@@ -81,6 +82,12 @@ protected:
         const QRect r = list->visualRect(list->categoryModel()->index(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
+    // The general chooser paints its rows in the list sheet's view.
+    static QList<qint64> ids(ChooseCategorySheetWidget *sheet) { return sheet->rowIds(); }
+    static void click(ChooseCategorySheetWidget *sheet, int row)
+    {
+        QTest::mouseClick(sheet->listView()->viewport(), Qt::LeftButton, {}, sheet->rowRect(row).center());
+    }
 
     std::unique_ptr<QWidget> host;
     QList<qint64> picked;
@@ -95,16 +102,16 @@ TEST_F(ChooseCategorySheetTest, DepthTwoListsSubcategoriesUnderTheirRootAndPicks
 {
     seedBook5();
     auto *sheet = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect));
-    CategoryChooseListView *list = sheet->list();
-    EXPECT_EQ(ids(list), (QList<qint64> { 1, 2, 3, 4 }));
-    EXPECT_EQ(list->categoryModel()->index(1).data(CategoryChooseModel::IndentRole).toDouble(), 60);
-    EXPECT_EQ(list->categoryModel()->index(3).data(CategoryChooseModel::IndentRole).toDouble(), 16);
+    EXPECT_EQ(ids(sheet), (QList<qint64> { 1, 2, 3, 4 }));
+    EXPECT_EQ(categoryChooseRowIndent(sheet->items().at(1)), 60);
+    EXPECT_EQ(categoryChooseRowIndent(sheet->items().at(3)), 16);
     EXPECT_TRUE(server.requestsTo("/category/listv2").isEmpty());
 
-    click(list, 2);
+    click(sheet, 2);
     EXPECT_EQ(picked, QList<qint64> { 3 });
+    ListSheetView *list = sheet->listView();
     list->setFocus();
-    list->setCurrentIndex(list->categoryModel()->index(0));
+    list->setCurrentIndex(list->listModel()->index(0));
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(picked, (QList<qint64> { 3, 2 }));
@@ -115,11 +122,11 @@ TEST_F(ChooseCategorySheetTest, DepthOneListsRootsAndLeavesOutExcludedIds)
     seedBook5();
     auto *roots
         = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 1, 0, onSelect, { { 4 }, false }));
-    EXPECT_EQ(ids(roots->list()), QList<qint64> { 1 });
+    EXPECT_EQ(ids(roots), QList<qint64> { 1 });
     // An excluded root keeps its subcategories at depth 2.
     auto *deep
         = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect, { { 1 }, false }));
-    EXPECT_EQ(ids(deep->list()), (QList<qint64> { 2, 3, 4 }));
+    EXPECT_EQ(ids(deep), (QList<qint64> { 2, 3, 4 }));
 }
 
 TEST_F(ChooseCategorySheetTest, ASharedBookIsFetchedEveryTimeAndAFailureKeepsTheLocalList)
@@ -129,12 +136,12 @@ TEST_F(ChooseCategorySheetTest, ASharedBookIsFetchedEveryTimeAndAFailureKeepsThe
     peer->putItem(uid, "categories", cat(9, 5, -1, "房租"));
     auto *sheet = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect));
     EXPECT_EQ(server.requestsTo("/category/listv2").size(), 1);
-    EXPECT_EQ(ids(sheet->list()), QList<qint64> { 9 });
+    EXPECT_EQ(ids(sheet), QList<qint64> { 9 });
 
     peer->failNext("category/listv2", ApiFault::EmptyMessage);
     auto *again = show(new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect));
     EXPECT_EQ(server.requestsTo("/category/listv2").size(), 2);
-    EXPECT_EQ(ids(again->list()), QList<qint64> { 9 });
+    EXPECT_EQ(ids(again), QList<qint64> { 9 });
     EXPECT_FALSE(again->emptyPlaceHolder()->isVisible());
 }
 
@@ -163,8 +170,8 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchShowsTheBookAndReportsTheOneSwitche
     for (int i = 0; i < 100 && sheet->loading(); ++i)
         pumpEvents(10);
     EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("旅行"));
-    EXPECT_EQ(ids(sheet->list()), QList<qint64> { 11 });
-    click(sheet->list(), 0);
+    EXPECT_EQ(ids(sheet), QList<qint64> { 11 });
+    click(sheet, 0);
     EXPECT_EQ(pickedBooks, QList<qint64> { 6 });
 
     auto *fallback
@@ -218,8 +225,8 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchOpensTheAppsBookChooserAndShowsTheP
         pumpEvents(10);
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("旅行"));
-    EXPECT_EQ(ids(sheet->list()), QList<qint64> { 11 });
-    click(sheet->list(), 0);
+    EXPECT_EQ(ids(sheet), QList<qint64> { 11 });
+    click(sheet, 0);
     EXPECT_EQ(pickedBooks, QList<qint64> { 6 });
     NamedRoutes::resetForTest();
 }

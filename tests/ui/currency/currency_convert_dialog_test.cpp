@@ -5,6 +5,7 @@
 #include "ui/currency/currency_list_view.h"
 #include "ui/currency/selected_currency_list_sheet.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +131,7 @@ TEST_F(CurrencyConvertDialogTest, SourceCurrencyChosenFromTheSelectedSheet)
     ASSERT_TRUE(waitFor([&] { return sheet->model()->rowCount() == 3; }));
     const int eur = sheet->model()->indexOfSymbol(QStringLiteral("EUR"));
     sheet->listView()->setFocus();
-    sheet->listView()->setCurrentIndex(sheet->model()->index(eur));
+    sheet->listView()->setCurrentIndex(sheet->listView()->listModel()->index(eur));
     QTest::keyClick(sheet->listView(), Qt::Key_Enter);
     ASSERT_TRUE(
         waitFor([&] { return field("currency_convert_price")->text() == QStringLiteral("8.00000000"); }));

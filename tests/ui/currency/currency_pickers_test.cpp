@@ -6,6 +6,7 @@
 #include "ui/currency/moneysetsheet/currency_convert_item_delegate.h"
 #include "ui/currency/moneysetsheet/currency_set_detail_sheet.h"
 #include "ui/currency/selected_currency_list_sheet.h"
+#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
 #include <QListView>
 
@@ -47,7 +48,7 @@ TEST_F(CurrencyPickersTest, ChooseSheetPicksWithTheKeysAndShowsTheServerList)
     ASSERT_TRUE(waitFor([&] { return symbols(sheet->model()).size() == 4; }));
     EXPECT_EQ(symbols(sheet->model()), (QStringList { "USD", "EUR", "GBP", "XAU" }));
 
-    CurrencyListView *list = sheet->listView();
+    ListSheetView *list = sheet->listView();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
@@ -99,7 +100,7 @@ TEST_F(CurrencyPickersTest, SelectedSheetFollowsTheSelectionAndTheBaseCurrency)
     EXPECT_NEAR(*sheet->model()->rowData(0).price, 4 / 3.5, 1e-12);
 
     // Clicking a row picks it.
-    const QRect first = sheet->listView()->visualRect(sheet->model()->index(0));
+    const QRect first = sheet->rowRect(0);
     QTest::mouseClick(sheet->listView()->viewport(), Qt::LeftButton, {}, first.center());
     ASSERT_TRUE(waitFor([&] { return picked->has_value(); }));
     EXPECT_EQ(picked->value()->symbol, QStringLiteral("EUR"));

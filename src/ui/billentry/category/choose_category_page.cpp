@@ -5,16 +5,21 @@
 #include "core/category/manage_presenter.h"
 #include "core/config/user_api_configs.h"
 #include "responsive/responsive.h"
+#include "ui/billentry/category/category_option_sheet.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/category/category_item.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -97,7 +102,54 @@ ChooseCategoryGridView::ChooseCategoryGridView(QWidget *parent)
     setAccessibleName(QStringLiteral("category_picker"));
     setObjectName(QStringLiteral("category_picker"));
     viewport()->setAutoFillBackground(false);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { emit picked(index); });
+    _hold = new QTimer(this);
+    _hold->setSingleShot(true);
+    _hold->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(_hold, &QTimer::timeout, this, [this] {
+        if (!_held.isValid())
+            return;
+        _holdFired = true;
+        emit longPressed(_held);
+    });
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        // The release that ends a long press is not a tap.
+        if (_holdFired) {
+            _holdFired = false;
+            return;
+        }
+        emit picked(index);
+    });
+}
+
+void ChooseCategoryGridView::mousePressEvent(QMouseEvent *event)
+{
+    _holdFired = false;
+    _held = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    if (_held.isValid())
+        _hold->start();
+    QListView::mousePressEvent(event);
+}
+
+void ChooseCategoryGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_hold->isActive() && indexAt(event->position().toPoint()) != _held)
+        _hold->stop();
+    QListView::mouseMoveEvent(event);
+}
+
+void ChooseCategoryGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    _hold->stop();
+    QListView::mouseReleaseEvent(event);
+}
+
+void ChooseCategoryGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index
+        = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
+    if (index.isValid())
+        emit longPressed(index);
+    event->accept();
 }
 
 void ChooseCategoryGridView::keyPressEvent(QKeyEvent *event)
@@ -131,6 +183,7 @@ ChooseCategoryPage::ChooseCategoryPage(int cateType, qint64 initCategoryId, OnSe
     _spinner->setFixedSize(32, 32);
     _view->hide();
     connect(_view, &ChooseCategoryGridView::picked, this, &ChooseCategoryPage::pick);
+    connect(_view, &ChooseCategoryGridView::longPressed, this, &ChooseCategoryPage::showOptions);
     if (notifier)
         connect(notifier, &ChooseCategoryNotifier::changed, this, [this](qint64 book, int type) {
             if (book == _state.bookId() && type == _state.cateType())
@@ -320,4 +373,14 @@ void ChooseCategoryPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         _view->viewport()->update();
+}
+
+void ChooseCategoryPage::showOptions(const QModelIndex &index)
+{
+    std::optional<Category> category = _model->categoryAt(index.row());
+    if (!category)
+        return;
+    if (category->bookId < 0)
+        category->bookId = _state.bookId();
+    fireAndForget(CategoryOptionSheet::show(this, *category), "category options");
 }

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class ChooseCategoryGridModel;
+class QTimer;
 class ActivityIndicator;
 
 // Paints one cell of the category grid (root, sub-category on the panel, or blank panel).
@@ -35,9 +37,20 @@ public:
     explicit ChooseCategoryGridView(QWidget *parent = nullptr);
 signals:
     void picked(const QModelIndex &index);
+    // A press held on a cell, a right click or the context-menu key.
+    void longPressed(const QModelIndex &index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QTimer *_hold;
+    QPersistentModelIndex _held;
+    bool _holdFired = false;
 };
 
 // The category grid of the bill entry page: the roots of one category type
@@ -79,6 +92,7 @@ private:
     void rebuild();
     void relayout();
     void pick(const QModelIndex &index);
+    void showOptions(const QModelIndex &index);
 
     ChooseCategoryState _state;
     QPointer<ChooseCategoryNotifier> _notifier;

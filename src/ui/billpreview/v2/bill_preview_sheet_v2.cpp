@@ -10,6 +10,7 @@
 #include "generated/l10n/s.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/billpreview/bill_handler.h"
+#include "ui/billpreview/bill_preview_actions.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
 #include "ui/billpreview/bill_preview_rows.h"
 #include "ui/billpreview/bill_preview_sheet.h"
@@ -262,16 +263,16 @@ QList<DVButtonV2 *> BillPreviewSheetV2::_buildHeaderActions()
             [this, a] {
                 switch (a) {
                 case Action::Copy:
-                    _onCopy();
+                    BillPreviewActions::copyBill(this, _bill);
                     break;
                 case Action::Refund:
                     _onRefund();
                     break;
                 case Action::Edit:
-                    onEdit();
+                    BillPreviewActions::editBill(this, _bill);
                     break;
                 case Action::Delete:
-                    onDelete();
+                    BillPreviewActions::deleteBill(this, _bill);
                     break;
                 }
             },
@@ -343,7 +344,7 @@ QWidget *BillPreviewSheetV2::buildCard(QWidget *parent)
             for (const QString &key : *_bill.images)
                 urls << Bill::parseSmallImage(key).value_or(QString());
             auto *images = new BillPreviewImagesRow(
-                row.label, urls, [this](int i) { _openBillImages(i); }, card);
+                row.label, urls, [this](int i) { BillPreviewActions::openImages(this, _bill, i); }, card);
             images->setSemantics(rowName(row.kind), row.value);
             images->setAccessibleDescription(S::a11y_view_image());
             rows->addWidget(images);
@@ -429,19 +430,6 @@ void BillPreviewSheetV2::close()
     closeRouteOf(this);
 }
 
-void BillPreviewSheetV2::_onCopy()
-{
-    if (Bill::isOtherUserBill(&_bill)) {
-        toast(S::error_can_not_option_other_bill());
-        return;
-    }
-    const Bill bill = _bill;
-    QPointer<Navigator> nav = Navigator::of(this);
-    close();
-    openRoute(nav, QStringLiteral("SubmitBillPage"),
-        { { QStringLiteral("editBill"), QVariant::fromValue(bill) }, { QStringLiteral("isCopy"), true } });
-}
-
 void BillPreviewSheetV2::_onRefund()
 {
     // The refund page makes its own sign-in, owner and type checks.
@@ -452,107 +440,12 @@ void BillPreviewSheetV2::_onRefund()
         { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
 }
 
-void BillPreviewSheetV2::onEdit()
-{
-    const Bill bill = _bill;
-    QPointer<Navigator> nav = Navigator::of(this);
-    close();
-    BillHandler::onEditBill(nav, bill);
-}
-
-void BillPreviewSheetV2::onDelete()
-{
-    QPointer<BillPreviewSheetV2> self = this;
-    BillHandler::onDeleteBill(this, _bill, [self] {
-        if (self)
-            self->close();
-    });
-}
-
 void BillPreviewSheetV2::onRowTapped(Tap tap)
 {
-    switch (tap) {
-    case Tap::CategoryStat:
-        openRoute(this, QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("bill"), QVariant::fromValue(_bill) } });
-        break;
-    case Tap::MemberStat: {
-        const BookMember member(_bill.bookId, _bill.userName, _bill.userid);
-        openRoute(this, QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("member"), QVariant::fromValue(member) } });
-        break;
-    }
-    case Tap::Instalments:
-        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
-        break;
-    case Tap::RepeatTasks:
-        openRoute(this, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } });
-        break;
-    case Tap::Accounts:
-        fireAndForget(_gotoAssetDetails(), "detail sheet accounts");
-        break;
-    case Tap::CopyRemark:
-        QApplication::clipboard()->setText(_bill.remark.value_or(QString()));
-        toast(S::remark_has_copied());
-        break;
-    case Tap::None:
-        break;
-    }
-}
-
-void BillPreviewSheetV2::_openBillImages(int index)
-{
-    QVariantList urls;
-    for (const QString &key : _bill.images.value_or(QStringList()))
-        urls << Bill::getImageUrl(key, BillImageSize::large).value_or(QString());
-    openRoute(this, QStringLiteral("ImagePreviewPage"),
-        { { QStringLiteral("urls"), urls }, { QStringLiteral("index"), index },
-            { QStringLiteral("uploadSource"), QStringLiteral("bill_image") } });
-}
-
-QCoro::Task<> BillPreviewSheetV2::_gotoAssetDetails()
-{
-    if (Bill::isOtherUserBill(&_bill))
-        co_return;
-    QPointer<BillPreviewSheetV2> self = this;
-    const Bill bill = _bill;
-    auto found = co_await BillLinksLoader::loadAccounts(bill, SessionContext::instance().loginUserId());
-    if (!self || !found.ok() || found.value().empty())
-        co_return;
-    const std::vector<Asset> accounts = std::move(found).value();
-    if (accounts.size() == 1) {
-        openAccount(accounts.front());
-        co_return;
-    }
-    SimpleOptionListSheetOptions o;
-    o.title = S::goto_asset_details();
-    o.iconSize = 24;
-    QList<QString> icons;
-    for (const Asset &a : accounts) {
-        o.options << a.name;
-        if (a.stype == 52)
-            icons << ServerHostConfig::getResUrl(QStringLiteral("ic_asset_loan.svg"));
-        else if (a.type == 5)
-            icons << ServerHostConfig::getResUrl(QStringLiteral("ic_asset_debt.svg"));
-        else
-            icons << a.icon.value_or(QString());
-    }
-    o.icons = icons;
-    o.semanticsIdentifier = QStringLiteral("bill_preview_v2_accounts");
-    o.onSelected = [accounts, self](int i, const QString &) {
-        if (!self || i < 0 || i >= int(accounts.size()))
-            return;
-        if (Navigator *nav = Navigator::of(self))
-            nav->popUntilNamed(QString::fromLatin1(kRouteName));
-        self->openAccount(accounts[size_t(i)]);
-    };
-    auto *sheet = new SimpleOptionListSheet(std::move(o));
-    pushOverlay(this, OverlayKind::Sheet, sheet,
-        sheet->overlayOptions(window()->size(), QStringLiteral("bill_preview_v2_accounts")));
-}
-
-void BillPreviewSheetV2::openAccount(const Asset &asset)
-{
-    openRoute(this, QStringLiteral("AssetDetailPage"),
-        { { QStringLiteral("id"), QString::number(asset.assetId) } });
+    BillPreviewActions::AccountChoiceLook look;
+    look.sheetRouteName = QString::fromLatin1(kRouteName);
+    look.semanticsIdentifier = QStringLiteral("bill_preview_v2_accounts");
+    look.iconSize = 24;
+    look.serverIcons = true;
+    BillPreviewActions::rowTapped(this, _bill, tap, look);
 }

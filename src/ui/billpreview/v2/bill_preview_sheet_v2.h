@@ -37,14 +37,9 @@ public:
     DVBottomSheetV2 *frame() const { return _frame; }
     DVButtonV2 *action(BillPreviewContent::Action action) const;
 
-    void _onCopy();
     void _onRefund();
-    void onEdit();
-    void onDelete();
+    // A tapped row; the account row opens one account or a choice.
     void onRowTapped(BillPreviewContent::Tap tap);
-    void _openBillImages(int index);
-    // The account row: one account opens its details, several a choice.
-    QCoro::Task<> _gotoAssetDetails();
 
     QSize sizeHint() const override;
 
@@ -58,7 +53,6 @@ private:
     QWidget *_buildTagsLayout(QWidget *parent);
     QWidget *_bindBillTitle(const QString &text, QWidget *parent);
     void close();
-    void openAccount(const Asset &asset);
 
     Bill _bill;
     bool _showLinkedBills;

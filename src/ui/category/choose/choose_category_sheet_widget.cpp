@@ -6,21 +6,16 @@
 #include "core/session/session_context.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
-#include "ui/category/choose/category_choose_model.h"
+#include "ui/category/category_item.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
-#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/activity_indicator.h"
-#include "ui/v2/components/bottom_sheet_v2.h"
 
 #include <QFontMetricsF>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -73,9 +68,23 @@ void ChooseCategoryBookAction::paintEvent(QPaintEvent *)
     p.drawPath(chevron);
 }
 
+namespace choosecategorysheet {
+AbsListSheetOptions baseOptions(QString title)
+{
+    AbsListSheetOptions o;
+    o.title = std::move(title);
+    o.draggable = false;
+    o.shrinkWrap = false;
+    o.isV2 = true;
+    o.roundTop = true;
+    o.semanticsIdentifier = QStringLiteral("choose_category_sheet");
+    return o;
+}
+} // namespace choosecategorysheet
+
 ChooseCategorySheetWidget::ChooseCategorySheetWidget(QString title, std::optional<qint64> bookId, int depth,
     int type, OnSelect onSelect, Options options, QWidget *parent)
-    : QWidget(parent)
+    : AbsListSheetWidget<Category>(choosecategorysheet::baseOptions(std::move(title)), std::nullopt, parent)
     , _bookId(bookId)
     , _depth(depth)
     , _type(type)
@@ -83,69 +92,120 @@ ChooseCategorySheetWidget::ChooseCategorySheetWidget(QString title, std::optiona
     , _o(std::move(options))
 {
     setObjectName(QStringLiteral("choose_category_sheet"));
-    _presenter = new ChooseCategoryPresenter(
-        [this](QList<Category> rows, bool loading) { onRows(std::move(rows), loading); }, this);
-
-    auto *body = new QWidget();
-    body->setMinimumHeight(240);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    _list = new CategoryChooseListView(body);
-    _list->setOnSelect([this](const Category &c) {
-        if (_onSelect)
-            _onSelect(c, _book);
-    });
-    column->addWidget(_list, 1);
-    _empty = new QLabel(S::common_no_data(), body);
-    _empty->setObjectName(QStringLiteral("choose_category_empty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    bindThemePalette(_empty, { { QPalette::WindowText, roleColor(ColorRole::Hint) } });
-    _empty->hide();
-    column->addWidget(_empty, 1);
-    _spinner = new ActivityIndicator(10, {}, body);
-    column->addWidget(_spinner, 0, Qt::AlignHCenter);
-
-    DVBottomSheetV2::Options o;
-    o.title = std::move(title);
-    o.child = body;
+    setMinimumHeight(240);
+    // The presenter's own sink is not used: the base runs the load sequence.
+    _presenter = new ChooseCategoryPresenter([](QList<Category>, bool) {}, this);
     if (_o.withBookEntry) {
-        _bookAction = new ChooseCategoryBookAction();
+        _bookAction = new ChooseCategoryBookAction(this);
         _bookAction->setOnTap(
             [this] { fireAndForget(_chooseBook(), "ChooseCategorySheetWidget._chooseBook"); });
-        o.headerActions << _bookAction;
-    }
-    auto *sheet = new DVBottomSheetV2(std::move(o), this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(sheet);
-
-    if (_o.withBookEntry) {
         const BookManager &books = BookManager::instance();
         if (_bookId && *_bookId == books.getCurrentBookId())
             _book = books.currentBook();
         else if (_bookId.value_or(-1) == -1)
             _book = Book::newDefaultBook();
         updateBookAction();
+        // After the first frame, beside the base's first load.
+        QTimer::singleShot(0, this, [this] {
+            if (!_book && _bookId)
+                fireAndForget(_findBook(), "ChooseCategorySheetWidget._findBook");
+        });
     }
-    // After the first frame: the book lookup and the first load.
-    QTimer::singleShot(0, this, [this] {
-        if (_o.withBookEntry && !_book && _bookId)
-            fireAndForget(_findBook(), "ChooseCategorySheetWidget._findBook");
-        fireAndForget(loadData(), "ChooseCategorySheetWidget.loadData");
-    });
 }
 
 ChooseCategorySheetWidget::~ChooseCategorySheetWidget() = default;
 
-QWidget *ChooseCategorySheetWidget::emptyPlaceHolder() const
+QList<ActionItem> ChooseCategorySheetWidget::buildActions()
 {
-    return _empty;
+    if (!_bookAction)
+        return {};
+    ActionItem book;
+    book.widget = _bookAction;
+    return { book };
 }
 
 void ChooseCategorySheetWidget::updateBookAction()
 {
     if (_bookAction)
         _bookAction->setText(_book ? _book->name.value_or(QString()) : S::book());
+}
+
+qint64 ChooseCategorySheetWidget::listBookId() const
+{
+    return _bookId.value_or(BookManager::instance().getCurrentBookId());
+}
+
+QList<qint64> ChooseCategorySheetWidget::rowIds() const
+{
+    QList<qint64> out;
+    for (const Category &c : items())
+        out << c.id.value_or(-1);
+    return out;
+}
+
+QRect ChooseCategorySheetWidget::rowRect(int index)
+{
+    return listView()->visualRect(listView()->model()->index(index, 0));
+}
+
+QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromDB()
+{
+    QPointer self = this;
+    const Result<QList<Category>> local = co_await _presenter->loadList(listBookId(), _type);
+    if (!self)
+        co_return std::nullopt;
+    co_return ChooseCategoryPresenter::filterList(
+        local ? local.value() : QList<Category>(), _depth, _o.excludeIds);
+}
+
+QCoro::Task<bool> ChooseCategorySheetWidget::needRefresh(std::optional<QList<Category>> local)
+{
+    const QList<Category> rows = local.value_or(QList<Category>());
+    co_return co_await _presenter->chooserNeedsRefresh(rows, _bookId, _type, _book);
+}
+
+QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromAPI()
+{
+    QPointer self = this;
+    const Result<CategoryTypeLists> remote = co_await _presenter->refresh(listBookId(), _type);
+    // A failed fetch keeps the local list on screen.
+    if (!self || !remote)
+        co_return std::nullopt;
+    co_return ChooseCategoryPresenter::filterList(remote.value().ofType(_type), _depth, _o.excludeIds);
+}
+
+int ChooseCategorySheetWidget::itemHeight(int, int) const
+{
+    return kCategoryChooseRowHeight;
+}
+
+void ChooseCategorySheetWidget::paintItem(QPainter &p, const QRect &rect, int index) const
+{
+    if (index < 0 || index >= items().size())
+        return;
+    paintCategoryChooseRow(p, rect, items().at(index), currentTheme(), false);
+}
+
+QString ChooseCategorySheetWidget::itemLabel(int index) const
+{
+    return items().value(index).name.value_or(QString());
+}
+
+void ChooseCategorySheetWidget::onItemTapped(int index)
+{
+    if (index < 0 || index >= items().size() || !_onSelect)
+        return;
+    _onSelect(items().at(index), _book);
+}
+
+void ChooseCategorySheetWidget::onBookPicked(const Book &picked)
+{
+    if (_book && _book->bookId == picked.bookId)
+        return;
+    _book = picked;
+    _bookId = picked.bookId;
+    updateBookAction();
+    fireAndForget(loadData(), "ChooseCategorySheetWidget.loadData");
 }
 
 QCoro::Task<> ChooseCategorySheetWidget::_findBook()
@@ -157,33 +217,6 @@ QCoro::Task<> ChooseCategorySheetWidget::_findBook()
         co_return;
     _book = std::move(found);
     updateBookAction();
-}
-
-QCoro::Task<> ChooseCategorySheetWidget::loadData()
-{
-    _loading = true;
-    _spinner->show();
-    co_await _presenter->load(_bookId, _type, _depth, _o.excludeIds, _book);
-}
-
-void ChooseCategorySheetWidget::onRows(QList<Category> rows, bool loading)
-{
-    _loading = loading;
-    _spinner->setVisible(loading);
-    _list->categoryModel()->setCategories(std::move(rows));
-    const bool empty = _list->categoryModel()->rowCount() == 0;
-    _empty->setVisible(empty && !loading);
-    _list->setVisible(!empty);
-}
-
-void ChooseCategorySheetWidget::onBookPicked(const Book &picked)
-{
-    if (_book && _book->bookId == picked.bookId)
-        return;
-    _book = picked;
-    _bookId = picked.bookId;
-    updateBookAction();
-    fireAndForget(loadData(), "ChooseCategorySheetWidget.loadData");
 }
 
 QCoro::Task<> ChooseCategorySheetWidget::_chooseBook()

@@ -2,85 +2,97 @@
 
 #include "generated/l10n/s.h"
 #include "ui/currency/currency_manage_page.h"
-#include "ui/currency/moneysetsheet/currency_convert_item_delegate.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
-#include "ui/theme/theme_palette.h"
-#include "ui/theme/theme_state.h"
-#include "ui/v2/components/button_v2.h"
-#include "ui/v2/styles/colors_v2.h"
-#include "ui/v2/styles/kit_styles.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListView>
 #include <QPainter>
-#include <QStandardItemModel>
-#include <QVBoxLayout>
+#include <QPointer>
+
+namespace currencysetdetail {
+AbsListSheetOptions baseOptions(QString title, QString subTitle)
+{
+    AbsListSheetOptions o;
+    o.title = std::move(title);
+    o.subTitle = std::move(subTitle);
+    o.draggable = false;
+    o.isV2 = true;
+    o.roundTop = true;
+    o.semanticsIdentifier = QStringLiteral("currency_set_detail_sheet");
+    return o;
+}
+
+// Codes in map order; a code without a total shows 0.
+QList<CurrencyConvertRowData> rowsOf(
+    const std::optional<CurrencyMoneyMap> &totals, const CurrencyPriceMap &prices)
+{
+    QList<CurrencyConvertRowData> rows;
+    if (totals)
+        for (const auto &[code, total] : *totals)
+            rows << currencyConvertRow(code, total, prices);
+    return rows;
+}
+} // namespace currencysetdetail
 
 CurrencySetDetailSheet::CurrencySetDetailSheet(QString title, QString subTitle,
     std::function<void(const QString &)> onChoose, std::optional<CurrencyMoneyMap> totals,
     CurrencyPriceMap priceMap, QWidget *parent)
-    : QWidget(parent)
-    , _list(new QListView(this))
-    , _empty(new QLabel(S::common_no_data(), this))
-    , _model(new QStandardItemModel(this))
+    : AbsListSheetWidget<CurrencyConvertRowData>(currencysetdetail::baseOptions(title, std::move(subTitle)),
+        currencysetdetail::rowsOf(totals, priceMap), parent)
+    , _onChoose(std::move(onChoose))
 {
     setObjectName(QStringLiteral("currency_set_detail_sheet"));
     setAccessibleName(title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 16);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout();
-    header->setContentsMargins(16, 8, 16, 8);
-    auto *titles = new QVBoxLayout();
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setFont(TextStyle { 18, 600, {} }.font());
-    bindThemePalette(titleLabel, { { QPalette::WindowText, roleColor(ColorRole::PrimaryTextV2) } });
-    auto *subLabel = new QLabel(subTitle, this);
-    subLabel->setFont(TextStyle { 12, 400, {} }.font());
-    bindThemePalette(subLabel, { { QPalette::WindowText, roleColor(ColorRole::TertiaryTextV2) } });
-    titles->addWidget(titleLabel);
-    titles->addWidget(subLabel);
-    header->addLayout(titles, 1);
-    auto *rate = DVButtonV2::label(
-        S::currency_price(), [this] { CurrencyManagePage::show(this); }, DVButtonV2Size::h28);
-    rate->setObjectName(QStringLiteral("currency_set_detail_rate"));
-    header->addWidget(rate, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-
-    // Codes in map order; a code without a total shows 0.
-    if (totals)
-        for (const auto &[code, total] : *totals) {
-            auto *item = new QStandardItem();
-            const CurrencyConvertRowData row = currencyConvertRow(code, total, priceMap);
-            item->setData(QVariant::fromValue(row), CurrencyConvertItemDelegate::RowRole);
-            item->setData(row.code + QLatin1Char(' ') + row.detail, Qt::AccessibleTextRole);
-            item->setData(code, Qt::UserRole + 2);
-            item->setEditable(false);
-            _model->appendRow(item);
-        }
-    _list->setObjectName(QStringLiteral("currency_set_detail_list"));
-    _list->setModel(_model);
-    _list->setItemDelegate(new CurrencyConvertItemDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    connect(_list, &QListView::clicked, this, [onChoose](const QModelIndex &i) {
-        if (onChoose)
-            onChoose(i.data(Qt::UserRole + 2).toString());
-    });
-    _empty->setObjectName(QStringLiteral("currency_set_detail_empty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    bindThemePalette(_empty, { { QPalette::WindowText, roleColor(ColorRole::TertiaryTextV2) } });
-    column->addWidget(_list, 1);
-    column->addWidget(_empty, 1);
-    _list->setVisible(_model->rowCount() > 0);
-    _empty->setVisible(_model->rowCount() == 0);
 }
 
-bool CurrencySetDetailSheet::emptyHintShown() const
+QCoro::Task<std::optional<QList<CurrencyConvertRowData>>> CurrencySetDetailSheet::loadFromDB()
 {
-    return !_empty->isHidden();
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CurrencySetDetailSheet::needRefresh(std::optional<QList<CurrencyConvertRowData>>)
+{
+    co_return false;
+}
+
+QCoro::Task<std::optional<QList<CurrencyConvertRowData>>> CurrencySetDetailSheet::loadFromAPI()
+{
+    co_return std::nullopt;
+}
+
+QList<ActionItem> CurrencySetDetailSheet::buildActions()
+{
+    ActionItem rate;
+    rate.text = S::currency_price();
+    rate.semanticsIdentifier = QStringLiteral("currency_set_detail_rate");
+    QPointer<CurrencySetDetailSheet> self = this;
+    rate.onTap = [self] {
+        if (self)
+            CurrencyManagePage::show(self);
+    };
+    return { rate };
+}
+
+int CurrencySetDetailSheet::itemHeight(int, int) const
+{
+    return 64;
+}
+
+void CurrencySetDetailSheet::paintItem(QPainter &p, const QRect &rect, int index) const
+{
+    if (index >= 0 && index < items().size())
+        paintCurrencyConvertRow(p, rect, items().at(index));
+}
+
+QString CurrencySetDetailSheet::itemLabel(int index) const
+{
+    const CurrencyConvertRowData row = items().value(index);
+    return row.code + QLatin1Char(' ') + row.detail;
+}
+
+void CurrencySetDetailSheet::onItemTapped(int index)
+{
+    if (_onChoose && index >= 0 && index < items().size())
+        _onChoose(items().at(index).code);
 }
 
 void CurrencySetDetailSheet::show(QWidget *context, QString title, QString subTitle,
@@ -93,14 +105,4 @@ void CurrencySetDetailSheet::show(QWidget *context, QString title, QString subTi
     o.routeName = QStringLiteral("currency_set_detail_sheet");
     o.contentPaintsPanel = true;
     pushOverlay(context, OverlayKind::Sheet, sheet, o);
-}
-
-void CurrencySetDetailSheet::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(cardBgColorV2(currentTheme()));
-    const double r = KitStyles::kSheetRadius;
-    p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
 }

@@ -19,6 +19,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "support/await.h"
+#include "support/shipped_startup_fixture.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -40,42 +41,11 @@ public:
     bool closed = false;
 };
 
-class BillEntryStartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        oldDataDir = qgetenv("DOVANE_DATA_DIR");
-        qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
-        awaitTask(DBProvider::db().close());
-        KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
-        AccountManager::resetForTest();
-        UserApiConfigs::resetForTest();
-    }
-    void TearDown() override
-    {
-        AccountManager::resetForTest();
-        BookManager::resetForTest();
-        SessionWiring::removeForTest();
-        UserApiConfigs::resetForTest();
-        ApiEnvironment::install(ApiEnvironment::defaults());
-        awaitTask(DBProvider::db().close());
-        KV::resetForTest();
-        qputenv("DOVANE_DATA_DIR", oldDataDir);
-    }
-
-    TextStateGuard texts;
-    QTemporaryDir dir;
-    QByteArray oldDataDir;
-};
+using BillEntryStartupTest = ShippedStartupFixture;
 
 TEST_F(BillEntryStartupTest, TheSignedInUserAndBaseCurrencyReachTheEntryPageThroughTheWiring)
 {
-    AppInitHooks hooks = ShippedStartup::initHooks();
-    // Nothing of this test goes to the network.
-    hooks.initAnalytics = [](bool) {};
-    const StartupReport report = awaitTask(ShippedStartup::run(ServiceWiring::install, hooks), 60000);
-    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join(',').toStdString();
+    startShipped();
 
     AccountManager::instance().onPreLogin(Json { { "id", "u77" } }, QStringLiteral("tok"));
     ASSERT_TRUE(SessionContext::instance().signedIn());

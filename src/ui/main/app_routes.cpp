@@ -8,6 +8,7 @@
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
+#include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -21,4 +22,5 @@ void registerAppRoutes()
     registerBillEntryRoutes();
     registerImageRoutes();
     registerHomeMobileRoutes();
+    registerStatisticsRoutes();
 }

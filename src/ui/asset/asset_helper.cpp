@@ -11,6 +11,7 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/dialogs/confirm_code_dialog_v2.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dv_option_item.h"
 #include "ui/widget/dv_process_button.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -27,6 +28,7 @@ protected:
     {
         PresenterFixture::SetUp();
         ThemeState::instance().setThemeId(kThemeIdLight);
+        DVMoneyFormatter::initFromNative();
         host = std::make_unique<QWidget>();
         host->resize(420, 800);
         nav = new Navigator(host.get());
@@ -74,7 +76,7 @@ protected:
         pumpEvents(5);
     }
     // Waits until the form has left the navigator.
-    bool waitClosed(QPointer<QWidget> form)
+    template<typename T> bool waitClosed(const QPointer<T> &form)
     {
         for (int i = 0; i < 300 && form; ++i)
             pumpEvents(10);
@@ -202,6 +204,7 @@ TEST_F(AssetFormTest, AFailedSaveKeepsTheCallersRecordAndTheForm)
     cash.name = QStringLiteral("Cash");
     cash.money = 20;
     cash.currency = QStringLiteral("USD");
+    cash.icon = QString();
     ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash)));
     peer->failNext("/asset/submit", ApiFault::EmptyMessage);
     SubmitAssetCommonWidget::show(base, std::nullopt, std::nullopt, cash);

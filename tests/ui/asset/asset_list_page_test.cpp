@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/await.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 
 #include <QLabel>

@@ -9,6 +9,7 @@
 #include "database/asset_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
 #include "ui/widget/dv_process_button.h"
 #include "utils/money/dv_money_formatter.h"
 

@@ -6,6 +6,7 @@
 #include "core/session/session_context.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
 #include "utils/form_utils.h"
 

@@ -5,6 +5,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/option_row_styles.h"
 #include "utils/money/dv_money_formatter.h"

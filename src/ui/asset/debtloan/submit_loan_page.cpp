@@ -5,6 +5,7 @@
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
 #include "ui/widget/dv_process_button.h"
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"

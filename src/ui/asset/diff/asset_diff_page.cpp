@@ -11,6 +11,7 @@
 #include "generated/l10n/s.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
 #include "ui/navigator/overlay.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
@@ -19,6 +20,7 @@
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
+#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

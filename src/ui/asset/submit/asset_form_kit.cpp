@@ -121,7 +121,7 @@ void AssetValueRow::set(const QString &text, bool placeholder) const
     value->setProperty("placeholder", placeholder);
     const ThemeColor color = placeholder ? roleColor(ColorRole::Hint) : textRoleColor(TextRole::BodyMedium);
     QPalette pal = value->palette();
-    pal.setColor(QPalette::WindowText, color.resolve(currentTheme()));
+    pal.setColor(QPalette::WindowText, color(currentTheme()));
     value->setPalette(pal);
 }
 

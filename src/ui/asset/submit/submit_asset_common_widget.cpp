@@ -17,6 +17,7 @@
 #include "ui/currency/selected_currency_list_sheet.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"

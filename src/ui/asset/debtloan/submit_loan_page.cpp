@@ -179,5 +179,5 @@ QCoro::Task<> SubmitLoanPage::save(Asset record, Json params)
     _saving = false;
     _save->setProcessing(false);
     if (!done.cancelled() && done.failure().kind == Failure::Kind::Table)
-        toast(S::acct_form_not_saved());
+        toast(S::common_error_failed());
 }

@@ -577,5 +577,5 @@ QCoro::Task<> SubmitAssetCommonWidget::submit(Asset record, std::optional<AssetD
         _save->setProcessing(false);
     // A server failure was shown by the request layer; a local one is told here.
     if (!done.cancelled() && done.failure().kind == Failure::Kind::Table)
-        toast(S::acct_form_not_saved());
+        toast(S::common_error_failed());
 }

@@ -1,13 +1,51 @@
 // no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/asset_routes.h"
 
+#include "core/functions.h"
 #include "generated/l10n/s.h"
+#include "ui/asset/asset_helper.h"
+#include "ui/asset/asset_route_loader.h"
 #include "ui/asset/credit/grace_period_list_page.h"
+#include "ui/asset/debtloan/append_debt_page.h"
+#include "ui/asset/debtloan/pay_debt_page.h"
+#include "ui/asset/debtloan/submit_loan_page.h"
+#include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/submit/submit_asset_common_widget.h"
+#include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+
+#include <memory>
+
+namespace {
+// Opens `open` with the account of args "asset", or the one read by args "id".
+Route *byAccount(const QString &name, const QVariantMap &args, AssetRouteLoader::Open open)
+{
+    OverlayOptions o;
+    o.routeName = name;
+    if (args.value(QStringLiteral("asset")).canConvert<Asset>()) {
+        const Asset account = args.value(QStringLiteral("asset")).value<Asset>();
+        auto *loader = new AssetRouteLoader(
+            -1, [open, account](QWidget *nav, const std::optional<Asset> &) { open(nav, account); });
+        return makeOverlayRoute(OverlayKind::Loading, loader, o);
+    }
+    const qint64 id = args.value(QStringLiteral("id")).toString().toLongLong();
+    return makeOverlayRoute(OverlayKind::Loading, new AssetRouteLoader(id, std::move(open)), o);
+}
+
+void pushDetail(QWidget *nav, const Asset &a)
+{
+    QWidget *page = a.type == Asset::typeCredit ? static_cast<QWidget *>(new CreditAssetDetailPage(a))
+                                                : static_cast<QWidget *>(new CommonAssetDetailPage(a));
+    if (auto *n = qobject_cast<Navigator *>(nav))
+        n->push(gotoPageRoute(page, QStringLiteral("AssetDetailPage")));
+    else
+        delete page;
+}
+} // namespace
 
 void registerAssetRoutes()
 {
@@ -26,5 +64,76 @@ void registerAssetRoutes()
         OverlayOptions o;
         o.routeName = QString::fromLatin1(GracePeriodListPage::kRouteName);
         return makeOverlayRoute(mobile ? OverlayKind::Sheet : OverlayKind::Dialog, sheet, o);
+    });
+    NamedRoutes::define(QStringLiteral("AssetEditPage"), [](const QVariantMap &args) {
+        return byAccount(
+            QStringLiteral("AssetEditPage"), args, [](QWidget *nav, const std::optional<Asset> &a) {
+                if (a)
+                    AssetHelper::gotoEdit(nav, *a);
+            });
+    });
+    NamedRoutes::define(QStringLiteral("AssetDeleteConfirmDialog"), [](const QVariantMap &args) {
+        return byAccount(QStringLiteral("AssetDeleteConfirmDialog"), args,
+            [](QWidget *nav, const std::optional<Asset> &a) {
+                if (a)
+                    AssetHelper::deleteAsset(nav, *a);
+            });
+    });
+    NamedRoutes::define(QStringLiteral("AssetDetailPage"), [](const QVariantMap &args) {
+        return byAccount(
+            QStringLiteral("AssetDetailPage"), args, [](QWidget *nav, const std::optional<Asset> &a) {
+                if (!a)
+                    return;
+                if (a->type == Asset::typeCredit || a->isCommon())
+                    pushDetail(nav, *a);
+                else if (a->type == Asset::typeDebtLoan || a->type == 6)
+                    NamedRoutes::push(QStringLiteral("DebtAssetDetailPage"),
+                        { { QStringLiteral("asset"), QVariant::fromValue(*a) } }, nav);
+                else
+                    toast(S::not_support());
+            });
+    });
+    NamedRoutes::define(QStringLiteral("ChooseAssetTypeSheetV2"), [](const QVariantMap &) {
+        auto held = std::make_shared<QPointer<QWidget>>();
+        auto *sheet = new ChooseAssetTypeSheetV2(
+            [held](const AssetType &type, const std::optional<Bank> &bank) {
+                if (!*held)
+                    return;
+                QPointer<Navigator> nav = Navigator::of(*held);
+                if (!nav)
+                    return;
+                nav->pop();
+                // Debts and loans have their own form.
+                if (type.type == Asset::typeDebtLoan)
+                    SubmitLoanPage::show(nav, type.stype.value_or(Asset::stypeDebt), std::nullopt);
+                else
+                    SubmitAssetCommonWidget::show(nav, type, bank, std::nullopt);
+            },
+            false);
+        *held = sheet;
+        OverlayOptions o;
+        o.routeName = QStringLiteral("ChooseAssetTypeSheetV2");
+        o.contentPaintsPanel = true;
+        return makeOverlayRoute(OverlayKind::Sheet, sheet, o);
+    });
+    NamedRoutes::define(QStringLiteral("SubmitLoanPage"), [](const QVariantMap &args) {
+        std::optional<Asset> edit;
+        if (args.value(QStringLiteral("asset")).canConvert<Asset>())
+            edit = args.value(QStringLiteral("asset")).value<Asset>();
+        const int stype = args.value(QStringLiteral("stype"), int(Asset::stypeDebt)).toInt();
+        return pageRoute(QStringLiteral("SubmitLoanPage"), new SubmitLoanPage(stype, edit));
+    });
+    NamedRoutes::define(QStringLiteral("AppendDebtPage"), [](const QVariantMap &args) {
+        std::optional<Asset> account;
+        std::optional<Bill> bill;
+        if (args.value(QStringLiteral("asset")).canConvert<Asset>())
+            account = args.value(QStringLiteral("asset")).value<Asset>();
+        if (args.value(QStringLiteral("bill")).canConvert<Bill>())
+            bill = args.value(QStringLiteral("bill")).value<Bill>();
+        return pageRoute(QStringLiteral("AppendDebtPage"), new AppendDebtPage(account, bill));
+    });
+    NamedRoutes::define(QStringLiteral("PayDebtPage"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("PayDebtPage"),
+            new PayDebtPage(args.value(QStringLiteral("asset")).value<Asset>()));
     });
 }

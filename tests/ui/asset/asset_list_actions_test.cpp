@@ -19,8 +19,12 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 
+#include "ui/base/animations.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+
 #include <QContextMenuEvent>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -216,6 +220,67 @@ TEST_F(AssetListActionsTest, SlidingOpensTheActionsAndATapRunsOne)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1].first, QStringLiteral("AssetEditPage"));
     EXPECT_EQ(opened[1].second.value(QStringLiteral("id")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(AssetListActionsTest, ASlideAndAPullAtTheTopNeverFight)
+{
+    QWidget *vp = list()->viewport();
+    auto move = [vp](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    };
+    const QPoint from = rectOf("asset_item_1").center();
+    ASSERT_EQ(list()->verticalScrollBar()->value(), 0);
+    // Leftwards, drifting down on the way: a slide that never pulls.
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    move(from + QPoint(-12, 2));
+    move(from + QPoint(-60, 20));
+    move(from + QPoint(-120, 60));
+    EXPECT_DOUBLE_EQ(page->refreshIndicator()->pullDistance(), 0);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(-120, 60));
+    EXPECT_EQ(model()->openSlideRow(), rowOf("asset_item_1"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Downwards, drifting sideways: a pull that closes the open row and
+    // slides nothing.
+    const QPoint top = rectOf("asset_item_2").center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, top);
+    move(top + QPoint(-3, 12));
+    move(top + QPoint(-40, 60));
+    EXPECT_EQ(model()->openSlideRow(), -1);
+    EXPECT_GT(page->refreshIndicator()->pullDistance(), 0);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, top + QPoint(-40, 60));
+    EXPECT_EQ(model()->openSlideRow(), -1);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(AssetListActionsTest, TheSlideMovesInAnAnimationAndKeepsTheCardCorners)
+{
+    Animations::setInstant(false);
+    model()->openSlide(rowOf("asset_item_1"));
+    const AssetListRow &moving = model()->rowAt(rowOf("asset_item_1"));
+    EXPECT_TRUE(moving.slideOpen);
+    EXPECT_LT(moving.slideProgress, 1.0) << "drawn on its way, not at once";
+    model()->closeSlide();
+    EXPECT_FALSE(model()->rowAt(rowOf("asset_item_1")).slideOpen);
+    Animations::setInstant(true);
+    model()->openSlide(rowOf("asset_item_1"));
+    EXPECT_DOUBLE_EQ(model()->rowAt(rowOf("asset_item_1")).slideProgress, 1.0);
+
+    // The slid last row of a group keeps its rounded lower corners.
+    AssetListRow last = model()->rowAt(rowOf("asset_item_1"));
+    last.lastInGroup = true;
+    const AssetRowStyle s = assetRowStyle(currentTheme());
+    QImage img(400, s.rowHeight, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    paintAssetRow(p, img.rect(), last, s);
+    p.end();
+    const QPoint corner(img.width() - s.marginH - 1, img.height() - 1);
+    EXPECT_EQ(img.pixelColor(corner).rgb(), s.page.rgb()) << "the corner outside the card shows the page";
+    const QPoint inside(img.width() - s.marginH - 20, img.height() / 2);
+    EXPECT_NE(img.pixelColor(inside).rgb(), s.page.rgb()) << "the action cell is drawn";
 }
 
 TEST_F(AssetListActionsTest, KeyboardAndContextMenuReachTheActions)

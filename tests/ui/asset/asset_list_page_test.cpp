@@ -20,6 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/await.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,6 +229,17 @@ TEST_F(AssetListPageTest, AnEmptyListShowsTheClosingGuide)
     EXPECT_TRUE(footer.empty);
     EXPECT_EQ(footer.title, S::asset_close_guide());
     EXPECT_TRUE(page->findChild<AssetTopHeaderWidget *>());
+    // The guide wraps in a narrow window; its label gets every line it needs.
+    for (int width : { 900, 320 }) {
+        page->resize(width, 800);
+        pumpEvents(3);
+        auto *guide = page->findChild<EmptyListHintWidget *>(QStringLiteral("asset_close_guide"));
+        ASSERT_TRUE(guide) << width;
+        QLabel *label = guide->hintLabel();
+        ASSERT_TRUE(label) << width;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << width;
+        EXPECT_GE(guide->height(), label->geometry().bottom()) << width;
+    }
 }
 
 TEST_F(AssetListPageTest, CreditHeaderCarriesTheGraceAndInstalmentLines)

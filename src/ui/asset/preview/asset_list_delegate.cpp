@@ -269,10 +269,10 @@ int assetRowHeight(const AssetListRow &row, const AssetRowStyle &s)
 namespace {
 QRectF slideArea(const QRect &rect, const AssetListRow &row, const AssetRowStyle &s)
 {
-    if (!row.slideOpen || row.slideActions.isEmpty())
+    if (row.slideProgress <= 0 || row.slideActions.isEmpty())
         return {};
     const QRectF card(rect.left() + s.marginH, rect.top(), rect.width() - 2 * s.marginH, rect.height());
-    const double w = card.width() * row.slideRatio;
+    const double w = card.width() * row.slideRatio * std::min(1.0, row.slideProgress);
     return QRectF(card.right() - w, card.top(), w, card.height());
 }
 
@@ -295,9 +295,14 @@ void paintSlidAccount(QPainter &p, const QRect &rect, const AssetListRow &row, c
 {
     const QRectF area = slideArea(rect, row, s);
     const QRectF card(rect.left() + s.marginH, rect.top(), rect.width() - 2 * s.marginH, rect.height());
-    // The row itself moves out to the leading side, under a clip of its card.
+    // Everything stays inside the card's outline, so the last row of a group
+    // keeps its rounded lower corners under the action cells.
     p.save();
-    p.setClipRect(QRectF(card.left(), card.top(), area.left() - card.left(), card.height()));
+    p.setClipPath(cardPath(card, s.radius, false, row.lastInGroup));
+    // The row itself moves out to the leading side.
+    p.save();
+    p.setClipRect(
+        QRectF(card.left(), card.top(), area.left() - card.left(), card.height()), Qt::IntersectClip);
     p.translate(-area.width(), 0);
     paintAccount(p, rect, row, s);
     p.restore();
@@ -310,6 +315,7 @@ void paintSlidAccount(QPainter &p, const QRect &rect, const AssetListRow &row, c
         p.fillRect(box, fill);
         drawText(p, box.adjusted(4, 0, -4, 0), a.text, TextStyle { 14, 500, s.slideText }, Qt::AlignHCenter);
     }
+    p.restore();
 }
 } // namespace
 
@@ -340,7 +346,7 @@ void paintAssetRow(QPainter &p, const QRect &rect, const AssetListRow &row, cons
         paintHeader(p, rect, row, s);
         break;
     case AssetListRow::Account:
-        if (row.slideOpen && !row.slideActions.isEmpty())
+        if (row.slideProgress > 0 && !row.slideActions.isEmpty())
             paintSlidAccount(p, rect, row, s);
         else
             paintAccount(p, rect, row, s);

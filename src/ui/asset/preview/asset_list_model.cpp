@@ -5,10 +5,16 @@
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/a11y/a11y_semantics.h"
+#include "ui/base/animations.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
 
 #include <algorithm>
+
+namespace {
+// The drawer motion of a sliding row.
+constexpr int kSlideMs = 180;
+} // namespace
 
 namespace {
 
@@ -196,8 +202,23 @@ bool AssetListModel::openSlide(int row)
     _openSlide = row;
     _rows[row].slideOpen = true;
     _rows[row].slideFocus = -1;
-    emit dataChanged(index(row), index(row));
+    animateSlide(row, 1);
     return true;
+}
+
+void AssetListModel::animateSlide(int row, double to)
+{
+    if (QVariantAnimation *old = _slideAnims.take(row))
+        old->stop();
+    const double from = _rows[row].slideProgress;
+    // The hit areas follow the drawn offset, so a tap lands where it is seen.
+    _slideAnims.insert(
+        row, Animations::run(this, from, to, kSlideMs, QEasingCurve::OutCubic, [this, row](double v) {
+            if (row >= _rows.size())
+                return;
+            _rows[row].slideProgress = v;
+            emit dataChanged(index(row), index(row));
+        }));
 }
 
 void AssetListModel::closeSlide()
@@ -210,6 +231,7 @@ void AssetListModel::closeSlide()
         _rows[row].slideOpen = false;
         _rows[row].slideFocus = -1;
         emit dataChanged(index(row), index(row));
+        animateSlide(row, 0);
     }
 }
 
@@ -226,6 +248,10 @@ void AssetListModel::rebuild()
 {
     beginResetModel();
     _openSlide = -1;
+    for (QVariantAnimation *a : std::as_const(_slideAnims))
+        if (a)
+            a->stop();
+    _slideAnims.clear();
     _rows.clear();
     AssetListRow top;
     top.kind = AssetListRow::TopHeader;

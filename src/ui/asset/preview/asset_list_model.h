@@ -4,7 +4,10 @@
 
 #include <QAbstractListModel>
 #include <QDate>
+#include <QHash>
 #include <QMetaType>
+#include <QPointer>
+#include <QVariantAnimation>
 
 #include <optional>
 
@@ -68,6 +71,9 @@ struct AssetListRow {
     QList<AssetSlideAction> slideActions;
     bool slideOpen = false;
     double slideRatio = 0.5;
+    // How far the row is drawn open, 0..1; it follows slideOpen in a short
+    // animation.
+    double slideProgress = 0;
     int slideFocus = -1; // the action the keyboard is on, or -1
 
     // Footer.
@@ -128,4 +134,8 @@ private:
     QList<AssetSlideAction::Kind> _slideKinds;
     bool _narrow = false;
     int _openSlide = -1;
+    // Rows whose drawn offset is still on its way, each with its animation.
+    QHash<int, QPointer<QVariantAnimation>> _slideAnims;
+
+    void animateSlide(int row, double to);
 };

@@ -19,6 +19,7 @@
 #include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/asset/preview/debt_loan_entry_widget.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lifecycle/page_lifecycle_observer.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -46,6 +47,8 @@
 namespace {
 constexpr int kBarIcon = 22;
 constexpr int kSlideThreshold = 24;
+// Travel before a drag counts as a slide or a pull.
+constexpr int kGestureSlop = 8;
 
 // Clicks on the list carry their position, so a header can tell its fold
 // line from its extra lines. A horizontal drag on an account row slides it
@@ -63,26 +66,63 @@ public:
     std::function<void(const QModelIndex &, QPoint)> onClick;
     std::function<void(int row, int action)> onSlideAction;
 
+    // Called once the pull-to-refresh indicator watches the viewport: the
+    // filter installed last sees the events first, so this one decides
+    // between a row slide and a pull before the indicator sees a move.
+    void watchGestures() { viewport()->installEventFilter(this); }
+
 protected:
-    void mousePressEvent(QMouseEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        _pressPos = e->position().toPoint();
-        _dragged = false;
-        QListView::mousePressEvent(e);
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        const QPoint d = e->position().toPoint() - _pressPos;
-        if (!_dragged && (e->buttons() & Qt::LeftButton) && std::abs(d.x()) > kSlideThreshold
-            && std::abs(d.x()) > std::abs(d.y())) {
-            _dragged = true;
-            const QModelIndex index = indexAt(_pressPos);
-            if (d.x() < 0 && index.isValid())
-                _model->openSlide(index.row());
-            else
-                _model->closeSlide();
+        if (watched != viewport())
+            return QListView::eventFilter(watched, e);
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            _pressPos = me->position().toPoint();
+            _gesture = Gesture::Undecided;
+            _dragged = false;
+            break;
         }
-        QListView::mouseMoveEvent(e);
+        case QEvent::MouseMove: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            if (!(me->buttons() & Qt::LeftButton) || _gesture == Gesture::None)
+                break;
+            const QPoint d = me->position().toPoint() - _pressPos;
+            if (_gesture == Gesture::Undecided) {
+                // Neither the list nor the pull sees a move until its
+                // direction is known.
+                if (std::max(std::abs(d.x()), std::abs(d.y())) < kGestureSlop)
+                    return true;
+                _dragged = true;
+                if (std::abs(d.x()) > std::abs(d.y())) {
+                    _gesture = Gesture::Slide;
+                } else {
+                    _gesture = Gesture::Pull;
+                    _model->closeSlide();
+                }
+            }
+            if (_gesture == Gesture::Pull)
+                break;
+            if (!_slid && std::abs(d.x()) > kSlideThreshold) {
+                _slid = true;
+                const QModelIndex index = indexAt(_pressPos);
+                if (d.x() < 0 && index.isValid())
+                    _model->openSlide(index.row());
+                else
+                    _model->closeSlide();
+            }
+            // A slide never becomes a pull, however far it drifts down.
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            _gesture = Gesture::None;
+            _slid = false;
+            break;
+        default:
+            break;
+        }
+        return QListView::eventFilter(watched, e);
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -163,8 +203,12 @@ private:
             onSlideAction(row, action);
     }
 
+    enum class Gesture { None, Undecided, Slide, Pull };
+
     AssetListModel *_model;
     QPoint _pressPos;
+    Gesture _gesture = Gesture::None;
+    bool _slid = false;
     bool _dragged = false;
 };
 } // namespace
@@ -209,6 +253,7 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
             co_await self->refreshTask(true);
     };
     _pull = new DVRefreshIndicator(_list, std::move(pull));
+    view->watchGestures();
 
     // Title, then the eye that flips the amounts.
     _titleView = new QWidget;
@@ -454,7 +499,21 @@ void AssetListPage::rebuildRows()
                 { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
     };
     _list->setIndexWidget(_model->index(_model->rowOf(QStringLiteral("debt_loan_entry"))), debt);
-    // The empty list's guide is one centred line of small text, painted by the delegate.
+    const int footer = _model->rowOf(QStringLiteral("asset_list_footer"));
+    if (footer >= 0 && _model->rowAt(footer).empty) {
+        EmptyListHintOptions hint;
+        hint.hint = S::asset_close_guide();
+        hint.showIcon = false;
+        hint.isV2 = true;
+        auto *empty = new EmptyListHintWidget(hint, _list->viewport());
+        empty->setObjectName(QStringLiteral("asset_close_guide"));
+        // A wrapped label under an alignment keeps its one-line size hint, so
+        // its second line was cut; at the full width it asks for the height
+        // its lines need, and its text stays centred by itself.
+        if (QLabel *label = empty->hintLabel())
+            empty->layout()->setAlignment(label, {});
+        _list->setIndexWidget(_model->index(footer), empty);
+    }
     _list->doItemsLayout();
     const bool shown = AssetAmountVisible::instance().visible();
     _eye->setGlyph(shown ? AssetGlyphButton::Glyph::EyeOpen : AssetGlyphButton::Glyph::EyeClosed);

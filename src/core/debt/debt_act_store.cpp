@@ -1,0 +1,129 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "core/debt/debt_act_store.h"
+
+#include "core/database/database.h"
+#include "database/asset_dao.h"
+#include "database/bill_dao.h"
+#include "utils/decimal.h"
+
+#include <cmath>
+
+namespace {
+const QString kDebtBillTable = QStringLiteral("user_bill");
+} // namespace
+
+PayDebtOverpaySplit splitPayDebtOverpay(double paid, double remaining)
+{
+    const double p = std::fabs(paid);
+    const double r = std::fabs(remaining);
+    const double d = Decimal::sub(r, p);
+    if (d >= 0)
+        return { p, std::nullopt };
+    return { r, std::fabs(d) };
+}
+
+std::vector<AccountAmount> debtAboutChanges(
+    int type, qint64 chosenId, qint64 oldId, double amount, double interest, double oldAmount)
+{
+    std::vector<AccountAmount> out;
+    switch (type) {
+    case Bill::DebtRepay:
+    case Bill::DebtReceive: {
+        if (chosenId <= 0)
+            return out;
+        const double t = Decimal::add(amount, interest);
+        out.push_back({ chosenId, type == Bill::DebtRepay ? Decimal::sub(0, t) : t });
+        return out;
+    }
+    case Bill::DebtBorrow:
+    case Bill::DebtLend: {
+        const double a = type == Bill::DebtLend ? -amount : amount;
+        const double o = type == Bill::DebtLend ? -oldAmount : oldAmount;
+        if (chosenId > 0 && chosenId == oldId) {
+            out.push_back({ chosenId, Decimal::sub(a, o) });
+            return out;
+        }
+        if (chosenId > 0)
+            out.push_back({ chosenId, a });
+        if (oldId > 0)
+            out.push_back({ oldId, Decimal::sub(0, o) });
+        return out;
+    }
+    default:
+        return out;
+    }
+}
+
+DebtActWritten DebtActStore::saveActOn(SqlConnection &c, const DebtActRequest &request)
+{
+    return c.transaction([&] {
+        AccountWorkingSet set(c, request.baseCurrency);
+        for (const AccountAmount &change : request.aboutChanges)
+            if (change.amount != 0)
+                set.add(change.assetId, change.amount);
+        if (Asset *current = set.get(request.currentId)) {
+            AssetDataHelper::handleDebtCurrentAssetData(
+                request.type, current, request.newAmount, request.oldAmount);
+            set.touch(current->assetId);
+        }
+        for (Bill bill : request.bills) {
+            bill.clearCategoryIfNotNeeded();
+            c.insert(kDebtBillTable, bill.toDbJson(), true);
+        }
+        DebtActWritten out;
+        out.accounts = set.save();
+        for (const Asset &a : out.accounts)
+            if (a.assetId == request.currentId)
+                out.current = a;
+        return out;
+    });
+}
+
+OpenedDebtWritten DebtActStore::saveOpenedOn(SqlConnection &c, const OpenedDebtRequest &request)
+{
+    return c.transaction([&] {
+        OpenedDebtWritten out;
+        const qint64 id = request.asset.assetId;
+        const bool edit = request.isEdit && id > 0;
+        std::optional<QString> stored;
+        if (edit) {
+            const auto rows = c.query(AssetDao::kTable, QStringLiteral("id = ?"), { id }, QString(), 1);
+            if (const auto row
+                = AssetDao::read(rows.empty() ? std::nullopt : std::optional<Json>(rows.front())))
+                stored = row->name;
+        }
+        c.insert(AssetDao::kTable, AssetDao().toDbJson(request.asset), true);
+        if (edit && !request.asset.name.isEmpty() && stored && *stored != request.asset.name) {
+            BillDao::updateAssetActsOn(c, id, request.asset.name);
+            out.namesChanged = true;
+        }
+        AccountWorkingSet set(c, request.baseCurrency);
+        if (request.bill) {
+            Bill bill = *request.bill;
+            bill.clearCategoryIfNotNeeded();
+            c.insert(kDebtBillTable, bill.toDbJson(), true);
+            out.bill = bill;
+            // The ordinary account takes the act's amount on its stored
+            // balance: a borrowing brings money in, a lending takes it out.
+            const double m = std::fabs(bill.money);
+            if (bill.type == Bill::DebtBorrow)
+                set.add(request.aboutId, m);
+            else if (bill.type == Bill::DebtLend)
+                set.add(request.aboutId, Decimal::sub(0, m));
+        }
+        out.accounts = set.save();
+        return out;
+    });
+}
+
+QCoro::Task<DebtActWritten> DebtActStore::saveAct(DebtActRequest request)
+{
+    return DBProvider::db().run<DebtActWritten>(
+        [request = std::move(request)](SqlConnection &c) { return saveActOn(c, request); });
+}
+
+QCoro::Task<OpenedDebtWritten> DebtActStore::saveOpened(OpenedDebtRequest request)
+{
+    return DBProvider::db().run<OpenedDebtWritten>(
+        [request = std::move(request)](SqlConnection &c) { return saveOpenedOn(c, request); });
+}

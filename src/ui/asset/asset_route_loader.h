@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bean/asset.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// A route named by an account id: a loading overlay that reads the account
+// off the UI thread, closes itself and opens what the account needs.
+class AssetRouteLoader : public QWidget {
+    Q_OBJECT
+public:
+    using Open = std::function<void(QWidget *navigator, const std::optional<Asset> &account)>;
+    AssetRouteLoader(qint64 assetId, Open open, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    qint64 _id;
+    Open _open;
+    bool _started = false;
+};

@@ -1,0 +1,178 @@
+// no-unity: compiled on its own so the existing batches stay as they are.
+#include "ui/asset/submit/credit_day_sheets.h"
+
+#include "bean/credit_info.h"
+#include "generated/l10n/s.h"
+#include "responsive/responsive.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kDayColumns = 7;
+constexpr int kDayPadding = 16;
+} // namespace
+
+AssetDayGrid::AssetDayGrid(int dayCount, int marked, std::function<void(int)> onChooseDay, QWidget *parent)
+    : QWidget(parent)
+    , _count(dayCount)
+    , _marked(marked)
+    , _onChoose(std::move(onChooseDay))
+{
+    setObjectName(QStringLiteral("asset_day_grid"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void AssetDayGrid::setMarked(int day)
+{
+    _marked = day;
+    update();
+}
+
+double AssetDayGrid::cellRatio(QSize window)
+{
+    const bool wide = window.width() > window.height();
+    if (window.width() >= 1100)
+        return wide ? 1.8 : 1.4;
+    if (window.width() >= 500)
+        return wide ? 2.8 : 1.4;
+    return 1.0;
+}
+
+QRect AssetDayGrid::dayRect(int day) const
+{
+    const double cw = double(width() - 2 * kDayPadding) / kDayColumns;
+    const double ch = cw / cellRatio(window() ? window()->size() : size());
+    const int i = day - 1;
+    return QRectF(kDayPadding + (i % kDayColumns) * cw, (i / kDayColumns) * ch, cw, ch).toRect();
+}
+
+QSize AssetDayGrid::sizeHint() const
+{
+    return QSize(360, heightForWidth(360));
+}
+
+int AssetDayGrid::heightForWidth(int width) const
+{
+    const double cw = double(width - 2 * kDayPadding) / kDayColumns;
+    const double ch = cw / cellRatio(window() ? window()->size() : QSize(width, width));
+    const int rows = (_count + kDayColumns - 1) / kDayColumns;
+    return int(std::ceil(rows * ch)) + kDayPadding;
+}
+
+void AssetDayGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = currentTheme();
+    QFont font = textStyleOf(TextRole::BodyMedium).font();
+    p.setFont(font);
+    for (int day = 1; day <= _count; ++day) {
+        const QRectF cell = dayRect(day);
+        const double d = std::min(cell.width(), cell.height()) - 6;
+        const QRectF circle(cell.center().x() - d / 2, cell.center().y() - d / 2, d, d);
+        if (day == _marked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.color(ColorRole::Secondary));
+            p.drawEllipse(circle);
+            p.setPen(theme.color(ColorRole::OnSecondary));
+        } else {
+            p.setPen(textRoleColor(TextRole::BodyMedium)(theme));
+        }
+        p.drawText(circle, Qt::AlignCenter, QString::number(day));
+    }
+}
+
+void AssetDayGrid::mouseReleaseEvent(QMouseEvent *e)
+{
+    for (int day = 1; day <= _count; ++day)
+        if (dayRect(day).contains(e->position().toPoint())) {
+            _marked = day;
+            update();
+            if (_onChoose)
+                _onChoose(day);
+            return;
+        }
+}
+
+ChooseDateSheet::ChooseDateSheet(
+    const QString &title, int dayCount, int currentDay, std::function<void(int)> onChooseDay, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("choose_date_sheet"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, kDayPadding, 0, kDayPadding);
+    auto *head = themedLabel(
+        title, textStyleOf(TextRole::TitleMedium, std::nullopt, 700), textRoleColor(TextRole::TitleMedium));
+    head->setAlignment(Qt::AlignCenter);
+    col->addWidget(head);
+    _grid = new AssetDayGrid(dayCount, currentDay, std::move(onChooseDay));
+    col->addWidget(_grid);
+}
+
+SetCreditPayDateSheet::SetCreditPayDateSheet(
+    std::optional<QString> value, std::function<void(const QString &)> onChoosePayDate, QWidget *parent)
+    : QWidget(parent)
+    , _onChoose(std::move(onChoosePayDate))
+{
+    setObjectName(QStringLiteral("set_credit_pay_date_sheet"));
+    int number = 0;
+    if (value && CreditInfo::isLaterPayDate(value)) {
+        _mode = 1;
+        number = value->left(value->size() - 1).toInt();
+    } else if (value && !value->isEmpty()) {
+        number = value->toInt();
+    }
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, kDayPadding, 0, kDayPadding);
+    auto *head = themedLabel(S::account_pay_date_title(),
+        textStyleOf(TextRole::TitleMedium, std::nullopt, 700), textRoleColor(TextRole::TitleMedium));
+    head->setAlignment(Qt::AlignCenter);
+    col->addWidget(head);
+    auto *segments = new QHBoxLayout;
+    segments->setContentsMargins(kDayPadding, 8, kDayPadding, 8);
+    _fixed = DVBtnV2::primaryOutline(S::account_pay_date_fix(), [this] { setPayMode(0); });
+    _fixed->setObjectName(QStringLiteral("pay_date_mode_fixed"));
+    _later = DVBtnV2::primaryOutline(S::account_pay_date_xdays(), [this] { setPayMode(1); });
+    _later->setObjectName(QStringLiteral("pay_date_mode_days"));
+    segments->addWidget(_fixed, 1);
+    segments->addWidget(_later, 1);
+    col->addLayout(segments);
+    _grid = new AssetDayGrid(31, number, [this](int n) {
+        const QString v = CreditInfo::buildPayDate(n, _mode == 0);
+        auto onChoose = _onChoose;
+        closeRouteOf(this);
+        if (onChoose)
+            onChoose(v);
+    });
+    col->addWidget(_grid);
+    refreshSegments();
+}
+
+void SetCreditPayDateSheet::setPayMode(int mode)
+{
+    if (mode == _mode)
+        return;
+    _mode = mode;
+    _grid->setMarked(-1);
+    refreshSegments();
+}
+
+void SetCreditPayDateSheet::refreshSegments()
+{
+    // The chosen part reads as pressed.
+    _fixed->setProperty("selected", _mode == 0);
+    _later->setProperty("selected", _mode == 1);
+    _fixed->setEnabled(_mode != 0);
+    _later->setEnabled(_mode != 1);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -75,4 +76,19 @@ inline void pumpEvents(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Spins the event loop until `done()` holds or `timeoutMs` passed; whether it
+// holds. For work that takes its own time (a debounce, a reply), so a loaded
+// machine waits longer instead of failing.
+template<typename Pred> bool pumpUntil(Pred done, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        pumpEvents(10);
+    }
+    return true;
 }

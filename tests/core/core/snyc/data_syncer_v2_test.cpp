@@ -116,12 +116,15 @@ TEST_F(DataSyncerV2Test, BurstsOfDebouncedPushesCostOnePush)
 {
     DataSyncerV2 syncer;
     saveLocal(bill(1));
+    // Calls closer together than the debounce; a loaded machine may stretch
+    // the gaps, so they stay well inside it.
     for (int i = 0; i < 5; ++i) {
         syncer.startPushDebounced();
-        pumpEvents(100);
+        pumpEvents(40);
     }
     EXPECT_TRUE(server.requestsTo("/bill/syncall").isEmpty());
-    pumpEvents(500);
+    ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo("/bill/syncall").isEmpty(); }));
+    pumpEvents(DataSyncerV2::kPushDebounceMs + 200);
     EXPECT_EQ(server.requestsTo("/bill/syncall").size(), 1);
     EXPECT_EQ(events.size(), 1);
 }

@@ -31,5 +31,8 @@ if(DOVANE_ASAN)
 endif()
 
 function(dovane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # In a unity batch each file is an included one, and GCC then takes a
+  # coroutine frame or fixture holding a file-local type for a header class
+  # with internal linkage: true of headers, never of these files.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-subobject-linkage)
 endfunction()

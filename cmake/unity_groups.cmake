@@ -5,15 +5,20 @@
 # files use the same names: two of them in one batch would not compile. Each
 # file's names are read from its lines that start in column 0 (the style puts
 # everything in an unnamed namespace there), and a file joins the first batch
-# that has room and none of its names. A file-scope `using namespace` changes
-# name lookup in the files after it and a `#define` their text, so such a file
-# is compiled on its own, as is a file carrying a `// no-unity` line or named
-# in DOVANE_UNITY_SKIP (paths relative to the source dir).
+# of its area that has room and none of its names. An area is the file's
+# folder cut to three levels (src/ui/billentry, tests/core/bean), so a file
+# added or removed moves files between batches of its own area only and the
+# compiler cache keeps every other batch. A file-scope `using namespace`
+# changes name lookup in the files after it and a `#define` their text, so
+# such a file is compiled on its own, as is a file carrying a `// no-unity`
+# line (with its reason) or named in DOVANE_UNITY_SKIP (paths relative to the
+# source dir). A file compiled alone costs about four times its share of a
+# batch, mostly in the headers every file reads.
 #
 # In a batch every file is an included one, and GCC then warns
 # (-Wsubobject-linkage) about classes with a member or base of a file-local
-# type: a test fixture in an unnamed namespace, or a coroutine frame holding
-# a file-local type.
+# type; the warning is turned off (cmake/toolchain.cmake), as it only means
+# something for real headers.
 
 # Names a file defines at file scope, as ";a;b;" in <out>.
 function(_dovane_file_scope_names file out alone)
@@ -58,7 +63,6 @@ function(dovane_unity_groups target batch)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  set(groups 0)
   foreach(src IN LISTS sources)
     if(NOT EXISTS "${src}")
       continue() # generated at build time: compiled on its own
@@ -75,16 +79,28 @@ function(dovane_unity_groups target batch)
       set(seat_only TRUE)
     endif()
     string(REGEX REPLACE "^;|;$" "" own "${names}")
+    string(REGEX MATCH "^[^/]+(/[^/]+)?(/[^/]+)?" area "${rel}")
+    get_filename_component(dir "${rel}" DIRECTORY)
+    string(LENGTH "${dir}" dir_length)
+    string(LENGTH "${area}" area_length)
+    if(dir_length LESS area_length)
+      set(area "${dir}")
+    endif()
+    string(MAKE_C_IDENTIFIER "${area}" area)
+    if(NOT DEFINED _groups_${area})
+      set(_groups_${area} 0)
+    endif()
+    set(groups ${_groups_${area}})
     set(chosen "")
     set(g 0)
     while(g LESS groups AND NOT chosen)
       math(EXPR g "${g} + 1")
-      if(_count_${g} GREATER_EQUAL batch)
+      if(_count_${area}_${g} GREATER_EQUAL batch)
         continue()
       endif()
       set(clash FALSE)
       foreach(n IN LISTS own)
-        if(_names_${g} MATCHES ";${n};")
+        if(_names_${area}_${g} MATCHES ";${n};")
           set(clash TRUE)
           break()
         endif()
@@ -94,16 +110,16 @@ function(dovane_unity_groups target batch)
       endif()
     endwhile()
     if(NOT chosen)
-      math(EXPR groups "${groups} + 1")
-      set(chosen ${groups})
-      set(_count_${chosen} 0)
-      set(_names_${chosen} ";")
+      math(EXPR chosen "${groups} + 1")
+      set(_groups_${area} ${chosen})
+      set(_count_${area}_${chosen} 0)
+      set(_names_${area}_${chosen} ";")
     endif()
-    math(EXPR _count_${chosen} "${_count_${chosen}} + 1")
-    string(APPEND _names_${chosen} "${own};")
+    math(EXPR _count_${area}_${chosen} "${_count_${area}_${chosen}} + 1")
+    string(APPEND _names_${area}_${chosen} "${own};")
     if(seat_only)
       continue()
     endif()
-    set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${chosen}")
+    set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${area}_${chosen}")
   endforeach()
 endfunction()

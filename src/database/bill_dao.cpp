@@ -153,12 +153,6 @@ QHash<qint64, qint64> pendingEditTimes(SqlConnection &c, const QList<qint64> &id
     return out;
 }
 
-qint64 editTimeOf(const Json &row)
-{
-    const auto it = row.find("updatetime");
-    return it == row.end() ? 0 : parseAsInt(*it, 0);
-}
-
 // One statement prepared once and run for many rows (a pulled page holds
 // hundreds of bills of the same shape).
 class PreparedStatement {

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "database/bill_entry_dao.h"
 
 #include "core/database/database.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 // Pictures of the time chart, the pie chart and the share cards with
 // typical, empty, single-value and extreme data.
 #include "core/kv/kv.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 // Pictures of the statistics period charts: daily, monthly and yearly cards
 // in bars and lines, and the period bar view with a touched group, each with
 // typical, empty and extreme data.

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/batch/bill_batch_key.h"
 
 size_t qHash(const BillBatchKey &key, size_t seed)

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/batch/bill_batch_state.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/bill_display_settings.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/bill_flag_state.h"
 
 #include "bean/bill.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/bill/bill_list_sheet_rules.h"
 
 #include "core/presenter/presenter.h"

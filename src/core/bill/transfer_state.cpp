@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/transfer_state.h"
 
 #include "book/book_manager.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/chart/pie_geometry.h"
 
 #include "utils/grapheme_text.h"

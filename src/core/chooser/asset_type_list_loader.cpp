@@ -1,4 +1,3 @@
-// no-unity
 #include "core/chooser/asset_type_list_loader.h"
 
 #include "core/functions.h"

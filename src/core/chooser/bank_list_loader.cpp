@@ -1,4 +1,3 @@
-// no-unity
 #include "core/chooser/bank_list_loader.h"
 
 #include "core/functions.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/chooser/book_selection.h"
 
 BookSelection::BookSelection(

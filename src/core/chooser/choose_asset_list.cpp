@@ -1,4 +1,3 @@
-// no-unity
 #include "core/chooser/choose_asset_list.h"
 
 #include "asset/asset_stat.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_layout_rules.h"
 
 #include "account/account_manager.h"

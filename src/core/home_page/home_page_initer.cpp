@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_page_initer.h"
 
 #include "account/account_manager.h"

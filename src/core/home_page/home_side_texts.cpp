@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_side_texts.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/left_side_index_provider.h"
 
 LeftSideIndexProvider &LeftSideIndexProvider::instance()

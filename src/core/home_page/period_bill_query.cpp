@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/home_page/period_bill_query.h"
 
 #include "bean/book_config.h"

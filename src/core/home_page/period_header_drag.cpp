@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/home_page/period_header_drag.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/home_page/range_bill_list_presenter_impl.h"
 
 #include "account/account_manager.h"

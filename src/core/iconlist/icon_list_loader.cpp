@@ -1,4 +1,3 @@
-// no-unity
 #include "core/iconlist/icon_list_loader.h"
 
 #include "core/functions.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/image/image_compress_handler.h"
 
 #include "core/clock/clock.h"

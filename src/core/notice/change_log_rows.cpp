@@ -1,4 +1,3 @@
-// no-unity
 #include "core/notice/change_log_rows.h"
 
 #include "core/kv/kv.h"

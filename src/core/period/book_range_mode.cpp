@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/book_range_mode.h"
 
 #include "utils/date_utils.h"

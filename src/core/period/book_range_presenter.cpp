@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/book_range_presenter.h"
 
 #include "book/book_manager.h"

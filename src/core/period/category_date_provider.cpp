@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/category_date_provider.h"
 
 void CategoryDateProvider::setState(DateFilter filter)

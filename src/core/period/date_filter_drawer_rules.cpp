@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/date_filter_drawer_rules.h"
 
 #include "utils/local_date.h"

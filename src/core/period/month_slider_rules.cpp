@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/month_slider_rules.h"
 
 namespace MonthSliderRules {

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/period_sheet_model.h"
 
 #include "core/period/book_range_mode.h"

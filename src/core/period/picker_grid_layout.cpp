@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/picker_grid_layout.h"
 
 #include "utils/local_date.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/year_window.h"
 
 YearWindow::YearWindow(int currentYear, int minYear, int maxYear)

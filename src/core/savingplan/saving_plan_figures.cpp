@@ -1,4 +1,3 @@
-// no-unity
 #include "core/savingplan/saving_plan_figures.h"
 
 #include "utils/date_utils.h"

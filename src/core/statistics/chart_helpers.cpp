@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/chart_helpers.h"
 
 #include "utils/date_utils.h"

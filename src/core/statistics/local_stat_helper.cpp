@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/local_stat_helper.h"
 
 #include "account/account_manager.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/period_bar_model.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/period_chart_builders.h"
 
 #include "generated/l10n/s.h"

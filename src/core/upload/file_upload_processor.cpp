@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/file_upload_processor.h"
 
 #include "core/async/fire_and_forget.h"

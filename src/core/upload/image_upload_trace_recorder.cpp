@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/image_upload_trace_recorder.h"
 
 #include "core/clock/clock.h"

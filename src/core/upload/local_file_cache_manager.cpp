@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/local_file_cache_manager.h"
 
 #include "bean/bill.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/qiniu_file_uploader.h"
 
 #include "bean/user_log.h"

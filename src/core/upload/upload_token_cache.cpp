@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/upload_token_cache.h"
 
 #include "core/clock/clock.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/batch/bill_batch_route_observer.h"
 
 #include "core/batch/bill_batch_notifier.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billdisplay/bill_show_setting_page.h"
 
 #include "bean/resource_hosts.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/bill_date_text.h"
 
 #include "generated/l10n/s.h"

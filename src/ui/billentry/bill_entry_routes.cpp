@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/bill_entry_routes.h"
 
 #include "core/async/fire_and_forget.h"

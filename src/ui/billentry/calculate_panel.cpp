@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/calculate_panel.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/entry_chip_button.h"
 
 #include "ui/billentry/chips/chip_paint.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/submit_bill_add_cate_action.h"
 
 #include "bean/bill.h"

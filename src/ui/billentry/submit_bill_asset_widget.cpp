@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/submit_bill_asset_widget.h"
 
 #include "bean/bill.h"

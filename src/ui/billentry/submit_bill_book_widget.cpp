@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/submit_bill_book_widget.h"
 
 #include "core/functions.h"

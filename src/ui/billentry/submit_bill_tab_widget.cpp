@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/submit_bill_tab_widget.h"
 
 #include "ui/base/dv_tappable.h"

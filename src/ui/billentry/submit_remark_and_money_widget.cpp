@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/submit_remark_and_money_widget.h"
 
 #include "generated/l10n/s.h"

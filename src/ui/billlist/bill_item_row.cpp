@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billlist/bill_item_row.h"
 
 #include "bean/billlist/abs_bill_group.h"

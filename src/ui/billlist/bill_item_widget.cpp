@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billlist/bill_item_widget.h"
 
 #include "generated/l10n/s/common.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_asset_v2.h"
 
 #include "bean/billlist/range_bill_list_single_group.h"

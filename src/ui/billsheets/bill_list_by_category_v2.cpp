@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_category_v2.h"
 
 #include "ui/navigator/named_routes.h"

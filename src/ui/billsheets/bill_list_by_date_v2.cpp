@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_date_v2.h"
 
 BillListByDateV2::BillListByDateV2(BillListFilterOptions options, QWidget *parent)

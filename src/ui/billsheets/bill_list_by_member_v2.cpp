@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_member_v2.h"
 
 #include "generated/l10n/s.h"

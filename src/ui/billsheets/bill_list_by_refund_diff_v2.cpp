@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_refund_diff_v2.h"
 
 BillListByRefundDiffV2::BillListByRefundDiffV2(BillListFilterOptions options, QWidget *parent)

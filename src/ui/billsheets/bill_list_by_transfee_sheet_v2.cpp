@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_transfee_sheet_v2.h"
 
 QString BillListByTransfeeSheetV2::feeTitle()

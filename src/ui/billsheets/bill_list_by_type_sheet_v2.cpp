@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_by_type_sheet_v2.h"
 
 BillListByTypeSheetV2::BillListByTypeSheetV2(

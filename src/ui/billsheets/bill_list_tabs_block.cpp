@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_tabs_block.h"
 
 #include "ui/base/ui_base.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/chooser/choose_asset_sheet_v2.h"
 
 #include "bean/asset_type.h"

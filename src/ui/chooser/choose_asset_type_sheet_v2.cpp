@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 
 #include "core/chooser/book_selection.h"

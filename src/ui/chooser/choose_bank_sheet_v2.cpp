@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/chooser/choose_bank_sheet_v2.h"
 
 #include "core/chooser/bank_list_loader.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/chooser/choose_book_sheet_v2.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/chooser/chooser_routes.h"
 
 #include "generated/l10n/s.h"

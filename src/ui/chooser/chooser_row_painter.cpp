@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/chooser/chooser_row_painter.h"
 
 #include "ui/base/icon_pixmap_cache.h"

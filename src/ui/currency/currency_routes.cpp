@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/currency/currency_routes.h"
 
 #include "ui/currency/currency_manage_page.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/home_page.h"
 
 #include "ui/home/duties/home_page_duties.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/main_right_content_delegate.h"
 
 #include "core/home_page/home_pane_routes.h"

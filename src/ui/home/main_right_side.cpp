@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/main_right_side.h"
 
 #include "ui/home/pc/home_page_for_pc.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/token_refresh_compat_widget.h"
 
 #include "account/account_manager.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/savingplan/saving_plan_card_parts.h"
 
 #include "core/config/server_host_config.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/savingplan/saving_plan_detail_header_card_v2.h"
 
 #include "generated/l10n/s.h"

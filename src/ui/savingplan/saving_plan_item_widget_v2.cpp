@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/savingplan/saving_plan_item_widget_v2.h"
 
 #include "core/savingplan/saving_plan_figures.h"

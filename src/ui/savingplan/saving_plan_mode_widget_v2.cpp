@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/savingplan/saving_plan_mode_widget_v2.h"
 
 #include "ui/theme/theme_state.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/savingplan/saving_plan_progress_widget_v2.h"
 
 #include "ui/savingplan/saving_plan_card_parts.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "asset/asset_list_presenter.h"
 
 #include "core/eventbus/event_bus.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/batch/bill_batch_notifier.h"
 
 #include "bean/billlist/range_bill_list_day.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/chart/chart_geometry.h"
 
 #include "core/chart/time_chart_data.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/chart/time_chart_data.h"
 
 #include "support/scoped_time_zone.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "core/home_page/home_time_provider.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "bean/bill.h"
 #include "core/home_page/main_header_rules.h"
 #include "core/kv/kv.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/chart_mode.h"
 #include "core/statistics/period_chart_builders.h"
 

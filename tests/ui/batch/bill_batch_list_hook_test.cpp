@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/batch/bill_batch_list_hook.h"
 
 #include "../billpreview/bill_preview_fixture.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billdisplay/bill_show_setting_page.h"
 
 #include "bean/billlist/range_bill_list_day.h"

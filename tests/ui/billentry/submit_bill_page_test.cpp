@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/submit_bill_page.h"
 
 #include "account/account_manager.h"

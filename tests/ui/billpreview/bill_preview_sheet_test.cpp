@@ -1,5 +1,6 @@
 #include "ui/billpreview/bill_preview_sheet.h"
 
+#include "bean/billlist/range_bill_list_day.h"
 #include "bill_preview_fixture.h"
 #include "core/bill/bill_handler_rules.h"
 #include "database/bill_dao.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billsheets/bill_list_sheet_v2.h"
 
 #include "../billpreview/bill_preview_fixture.h"

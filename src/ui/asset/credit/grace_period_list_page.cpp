@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/credit/grace_period_list_page.h"
 
 #include "asset/credit/grace_period.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/preview/asset_balance_sheet_widget.h"
 
 #include "assetrecord/data/balance_sheet.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billentry/chips/add_bill_choice_chip.h"
 
 #include "generated/l10n/s.h"

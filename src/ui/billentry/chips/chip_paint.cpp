@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billentry/chips/chip_paint.h"
 
 #include <QFontMetricsF>

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billentry/transfer/submit_trans_fee_layout.h"
 
 #include "bean/bill.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/billentry/transfer/transfer_asset_card.h"
 
 #include "currency/currency_helper.h"

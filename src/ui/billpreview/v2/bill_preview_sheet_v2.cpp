@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 
 #include "bean/book_member.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billpreview/v2/bill_preview_v2_rows.h"
 
 #include "generated/l10n/s.h"

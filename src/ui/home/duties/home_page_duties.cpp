@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/duties/home_page_duties.h"
 
 #include "account/account_manager.h"

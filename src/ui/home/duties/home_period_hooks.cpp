@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/duties/home_period_hooks.h"
 
 #include "core/home_page/home_time_provider.h"

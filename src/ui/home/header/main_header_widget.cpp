@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/home/header/main_header_widget.h"
 
 #include "bean/book.h"

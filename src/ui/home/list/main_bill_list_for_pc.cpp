@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/home/list/main_bill_list_for_pc.h"
 
 #include "bean/billlist/bill_groups.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
 
 #include "core/home_page/home_time_provider.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/home/pc/home_page_for_pc.h"
 
 #include "book/book_manager.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/app_bar_chose_month_widget.h"
 
 #include "core/home_page/home_side_texts.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/bao_xiao_entry_widget.h"
 
 #include "core/home_page/home_side_texts.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/base_left_side_state.h"
 
 #include "core/home_page/left_side_index_provider.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/left_side_header_pc.h"
 
 #include "core/image/network_image_cache.h"

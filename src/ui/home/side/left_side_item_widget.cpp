@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/left_side_item_widget.h"
 
 #include "ui/base/icon_pixmap_cache.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/pc_left_side.h"
 
 #include "account/account_manager.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/charts/period_bar_view.h"
 
 #include "ui/statistics/charts/period_chart_painting.h"

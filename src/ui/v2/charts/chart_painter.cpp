@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/v2/charts/chart_painter.h"
 
 #include "core/chart/chart_geometry.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/v2/charts/time_chart_v2.h"
 
 #include "core/kv/kv.h"

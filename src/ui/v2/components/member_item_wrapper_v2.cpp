@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/v2/components/member_item_wrapper_v2.h"
 
 #include "core/async/fire_and_forget.h"

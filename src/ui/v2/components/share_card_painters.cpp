@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/v2/components/share_card_painters.h"
 
 #include "ui/theme/theme_state.h"

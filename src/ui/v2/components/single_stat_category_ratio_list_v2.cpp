@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/v2/components/single_stat_category_ratio_list_v2.h"
 
 #include "generated/l10n/s.h"

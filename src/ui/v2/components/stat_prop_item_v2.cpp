@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/v2/components/stat_prop_item_v2.h"
 
 #include "core/chart/stat_share.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/categoryfilter/categories_filter_sheet.h"
 
 #include "core/async/fire_and_forget.h"

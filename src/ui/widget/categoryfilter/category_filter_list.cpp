@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/categoryfilter/category_filter_list.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/iconpicker/color_picker_widget.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/iconpicker/icon_list_page.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/iconpicker/icon_picker_widget.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/iconpicker/icon_widget.h"
 
 #include "core/config/server_host_config.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/book_range_save.h"
 
 #include "core/async/fire_and_forget.h"

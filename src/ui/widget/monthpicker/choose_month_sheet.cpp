@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/choose_month_sheet.h"
 
 #include "core/async/fire_and_forget.h"

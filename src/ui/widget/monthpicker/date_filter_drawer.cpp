@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/date_filter_drawer.h"
 
 #include "core/clock/clock.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/dv_date_picker_items.h"
 
 #include "core/period/picker_grid_layout.h"

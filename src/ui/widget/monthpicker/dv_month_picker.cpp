@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/dv_month_picker.h"
 
 #include "generated/l10n/s/common.h"

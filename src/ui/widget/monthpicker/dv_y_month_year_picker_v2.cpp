@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/dv_y_month_year_picker_v2.h"
 
 #include "book/book_manager.h"

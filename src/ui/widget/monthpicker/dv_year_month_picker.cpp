@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/dv_year_month_picker.h"
 
 #include "book/book_manager.h"

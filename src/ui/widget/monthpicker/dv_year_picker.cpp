@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/dv_year_picker.h"
 
 #include "core/period/picker_grid_layout.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/end_drawer_frame.h"
 
 #include "ui/base/animations.h"

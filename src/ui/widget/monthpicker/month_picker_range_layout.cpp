@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/month_picker_range_layout.h"
 
 #include "book/book_manager.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/month_slider.h"
 
 #include "core/clock/clock.h"

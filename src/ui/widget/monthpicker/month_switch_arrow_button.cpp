@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/month_switch_arrow_button.h"
 
 #include "generated/l10n/s/monthpicker.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/picker_row.h"
 
 #include "ui/base/ui_base.h"

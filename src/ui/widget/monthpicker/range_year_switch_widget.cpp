@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/range_year_switch_widget.h"
 
 #include "core/clock/clock.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/notice/dv_page_guide_widget.h"
 
 #include "core/kv/kv.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/notice/notice_widget.h"
 
 #include "ui/theme/theme_state.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/notice/upgrade_info_dialog.h"
 
 #include "account/account_manager.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/pillbar/asset_info_sheet_v2.h"
 
 #include "core/async/fire_and_forget.h"

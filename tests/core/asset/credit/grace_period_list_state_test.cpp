@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "asset/credit/grace_period_list_state.h"
 
 #include "asset/credit/grace_period.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/asset/asset_data_helper.h"
 
 #include "../snyc/sync_fixture.h"

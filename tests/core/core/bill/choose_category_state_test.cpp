@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/choose_category_state.h"
 
 #include "bill_entry_fixture.h"

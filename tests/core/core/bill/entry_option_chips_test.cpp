@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/entry_option_chips.h"
 
 #include "generated/l10n/s.h"

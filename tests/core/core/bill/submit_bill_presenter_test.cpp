@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/bill/submit_bill_presenter.h"
 
 #include "bill_entry_fixture.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_layout_rules.h"
 #include "core/home_page/home_pane_routes.h"
 #include "core/home_page/left_side_index_provider.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_side_texts.h"
 
 #include "core/l10n/app_locale.h"

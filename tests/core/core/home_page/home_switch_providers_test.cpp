@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/home_page/home_switch_providers.h"
 
 #include "../config/settings_store_fixture.h"

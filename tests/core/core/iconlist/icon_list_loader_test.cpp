@@ -1,4 +1,3 @@
-// no-unity
 #include "core/functions.h"
 #include "core/iconlist/icon_list_loader.h"
 #include "support/presenter_fixture.h"

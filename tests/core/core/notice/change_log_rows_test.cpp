@@ -1,4 +1,3 @@
-// no-unity
 #include "core/kv/kv.h"
 #include "core/notice/change_log_rows.h"
 

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/book_range_mode.h"
 #include "core/period/date_filter_drawer_rules.h"
 #include "core/period/month_slider_rules.h"

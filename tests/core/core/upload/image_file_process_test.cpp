@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/upload/image_file_process.h"
 
 #include "../database/db_test_env.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_time_provider.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/home_page.h"
 
 #include "core/eventbus/event_bus.h"

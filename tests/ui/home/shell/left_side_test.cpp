@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/side/pc_left_side.h"
 
 #include "core/eventbus/event_bus.h"

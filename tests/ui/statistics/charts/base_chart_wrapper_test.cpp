@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/charts/base_chart_wrapper.h"
 
 #include "account/account_manager.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/theme/theme_state.h"
 #include "ui/v2/dv_chart/dv_pie_chart.h"
 

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "ui/v2/components/member_item_wrapper_v2.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/navigator/navigator.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/functions.h"
 #include "support/presenter_fixture.h"
 #include "ui/theme/theme_state.h"

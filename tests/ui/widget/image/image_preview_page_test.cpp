@@ -1,6 +1,7 @@
 #include "bean/bill.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
+#include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/main/app_routes.h"

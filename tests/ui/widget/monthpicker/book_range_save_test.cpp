@@ -1,4 +1,3 @@
-// no-unity
 #include "core/functions.h"
 #include "database/book_dao.h"
 #include "support/presenter_fixture.h"

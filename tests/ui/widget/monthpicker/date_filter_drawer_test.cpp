@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/date_filter_drawer.h"
 #include "ui/widget/monthpicker/dv_month_picker.h"
 #include "ui/widget/monthpicker/end_drawer_frame.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/widget/monthpicker/choose_month_sheet.h"
 #include "ui/widget/monthpicker/dv_date_picker_items.h"
 #include "ui/widget/monthpicker/dv_month_picker.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/period/category_date_provider.h"
 #include "ui/widget/monthpicker/dv_date_picker_items.h"
 #include "ui/widget/monthpicker/month_slider.h"

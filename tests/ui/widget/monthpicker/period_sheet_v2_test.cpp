@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/widget/monthpicker/dv_y_month_year_picker_v2.h"
 #include "ui/widget/monthpicker/dv_year_picker.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "account/account_manager.h"
 #include "core/kv/kv.h"
 #include "core/platform/deviceinfo/device_info_compat.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"

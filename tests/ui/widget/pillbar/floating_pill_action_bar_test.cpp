@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/theme/theme_state.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 // Pictures of the statistics controls: the filter page and its time panel,
 // the category ranking and period rows, the category and member pies, and
 // the small app-bar controls, each with typical and edge data.

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/asset/asset_form.h"
 
 #include "core/asset/asset_delete_store.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/bill/currency_chip_state.h"
 
 #include "core/bill/calculate_panel_state.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/bill/entry_images.h"
 
 namespace EntryImages {

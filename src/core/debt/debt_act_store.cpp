@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/debt/debt_act_store.h"
 
 #include "core/database/database.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_budget_refresh_provider.h"
 
 HomeBudgetRefreshProvider &HomeBudgetRefreshProvider::instance()

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_list_anchor.h"
 
 HomeListAnchor &HomeListAnchor::instance()

@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_mobile_rules.h"
 
 #include "bean/book_config.h"

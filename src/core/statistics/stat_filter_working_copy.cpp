@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/stat_filter_working_copy.h"
 
 #include "bean/user.h"

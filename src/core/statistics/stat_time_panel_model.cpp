@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "core/statistics/stat_time_panel_model.h"
 
 #include "core/clock/clock.h"

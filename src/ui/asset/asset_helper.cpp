@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/asset_helper.h"
 
 #include "core/asset/asset_form.h"

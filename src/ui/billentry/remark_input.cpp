@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/remark_input.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/category/category_manage_item.h"
 
 #include "generated/l10n/s.h"

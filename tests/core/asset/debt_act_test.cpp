@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "bean/record_services.h"
 #include "core/asset/asset_delete_store.h"
 #include "core/asset/asset_form.h"
@@ -134,8 +133,9 @@ TEST(DebtOverpaySplit, PrincipalIsTheSmallerAmountAndOverpayTheRest)
         const PayDebtOverpaySplit s = splitPayDebtOverpay(c.paid, c.remaining);
         EXPECT_DOUBLE_EQ(s.principal, c.principal) << c.paid << " " << c.remaining;
         EXPECT_EQ(s.overpay.has_value(), c.overpay.has_value()) << c.paid;
-        if (s.overpay && c.overpay)
+        if (s.overpay && c.overpay) {
             EXPECT_DOUBLE_EQ(*s.overpay, *c.overpay) << c.paid;
+        }
     }
 }
 
@@ -276,8 +276,9 @@ TEST_F(DebtActTest, AddingAndRepayingChangeBalancesToTheCent)
             EXPECT_EQ(bills[i].bookId, 3) << c.what;
             EXPECT_EQ(bills[i].status, Bill::StatusChanged) << c.what;
         }
-        if (c.bills.size() == 2)
+        if (c.bills.size() == 2) {
             EXPECT_EQ(bills[1].time, bills[0].time + 1) << c.what;
+        }
         if (!c.withAccount) {
             EXPECT_EQ(bills[0].fromact, std::optional<QString>(c.current.name)) << c.what;
             EXPECT_FALSE(bills[0].targetact) << c.what;

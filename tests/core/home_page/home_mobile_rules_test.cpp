@@ -1,4 +1,3 @@
-// no-unity
 #include "core/home_page/home_list_anchor.h"
 #include "core/home_page/home_mobile_rules.h"
 #include "utils/local_date.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 // The statistics filters in a process started the way the application
 // starts: the shipped start-up order and wiring, then a sign-in through the
 // real account holder. The current book, the signed-in member and the base

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/category/category_manage_item.h"
 
 #include "ui/common/arrow_indicator_right_widget.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "../../core/core/snyc/sync_fixture.h"
 #include "account/account_manager.h"
 #include "bean/category.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/debtloan/debt_form_rows.h"
 
 #include "book/book_manager.h"

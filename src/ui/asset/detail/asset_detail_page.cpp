@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/detail/asset_detail_page.h"
 
 #include "bean/billlist/range_bill_list_credit.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/diff/asset_diff_page.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/submit/asset_form_kit.h"
 
 #include "responsive/responsive.h"

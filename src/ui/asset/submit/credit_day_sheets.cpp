@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/submit/credit_day_sheets.h"
 
 #include "bean/credit_info.h"

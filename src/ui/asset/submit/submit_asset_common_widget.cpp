@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/asset/submit/submit_asset_common_widget.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/category/category_option_sheet.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/billentry/chips/currency_chip_widget.h"
 
 #include "bean/currency.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/content_state.h"
 
 #include "core/batch/bill_batch_notifier.h"

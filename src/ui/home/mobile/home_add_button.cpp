@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_add_button.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity
 // The bill tab's head cards and its app bar.
 #include "ui/home/mobile/home_bill_head_items.h"
 

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
 
 #include "bean/billlist/bill_groups.h"

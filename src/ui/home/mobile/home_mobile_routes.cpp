@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_mobile_routes.h"
 
 #include "ui/home/mobile/home_page_for_mobile_v2.h"

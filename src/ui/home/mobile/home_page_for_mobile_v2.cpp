@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_page_for_mobile_v2.h"
 
 #include "core/batch/bill_batch_notifier.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_page_tab_bar_v2.h"
 
 #include "ui/base/icon_pixmap_cache.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_top_glass.h"
 
 #include "ui/base/icon_pixmap_cache.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_v2_scaffold.h"
 
 #include "responsive/responsive.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 
 #include "core/home_page/home_mobile_rules.h"

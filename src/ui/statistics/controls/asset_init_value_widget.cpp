@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/asset_init_value_widget.h"
 
 #include "currency/currency_helper.h"

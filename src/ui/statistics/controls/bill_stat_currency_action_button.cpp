@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/bill_stat_currency_action_button.h"
 
 #include "core/async/fire_and_forget.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/common_stat_header_widget.h"
 
 #include "generated/l10n/s.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/date_filter_pick_widget.h"
 
 #include "bean/book_config.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/stat_date_filter_pick_widget.h"
 
 #include "core/clock/clock.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/stat_filter_action_button_for_mobile.h"
 
 #include "core/statistics/stat_filter_rules.h"

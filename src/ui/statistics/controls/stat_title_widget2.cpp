@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/stat_title_widget2.h"
 
 #include "core/statistics/stat_filter_rules.h"

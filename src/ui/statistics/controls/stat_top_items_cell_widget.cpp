@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/controls/stat_top_items_cell_widget.h"
 
 #include "ui/a11y/a11y_semantics.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/filter/stat_filter_book_list.h"
 
 #include "bean/filter/book_filter.h"

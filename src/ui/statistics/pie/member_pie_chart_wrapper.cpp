@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/pie/member_pie_chart_wrapper.h"
 
 #include "core/statistics/stat_ranking_rules.h"

@@ -1,4 +1,3 @@
-// no-unity: compiled on its own so the existing batches stay as they are.
 #include "ui/statistics/ranking/category_stat_widget.h"
 
 #include "core/config/user_api_configs.h"

@@ -1,4 +1,3 @@
-// no-unity
 #include "ui/v2/styles/floating_shadow_v2.h"
 
 #include "ui/v2/styles/colors_v2.h"

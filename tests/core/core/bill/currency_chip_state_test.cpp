@@ -1,4 +1,3 @@
-// no-unity
 #include "core/bill/currency_chip_state.h"
 
 #include "bill_entry_fixture.h"

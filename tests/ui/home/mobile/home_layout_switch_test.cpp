@@ -1,4 +1,3 @@
-// no-unity
 #include "bean/record_services.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_list_anchor.h"

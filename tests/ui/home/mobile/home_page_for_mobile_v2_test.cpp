@@ -1,4 +1,3 @@
-// no-unity
 #include "bean/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_switch_providers.h"

@@ -21,6 +21,7 @@
 #include "core/startup/shipped_startup.h"
 #include "database/bill_dao.h"
 #include "support/await.h"
+#include "support/shipped_startup_fixture.h"
 #include "utils/local_date.h"
 
 #include <QTemporaryDir>
@@ -28,41 +29,11 @@
 
 namespace {
 
-class StatFilterStartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        oldDataDir = qgetenv("DOVANE_DATA_DIR");
-        qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
-        awaitTask(DBProvider::db().close());
-        KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
-        AccountManager::resetForTest();
-        UserApiConfigs::resetForTest();
-    }
-    void TearDown() override
-    {
-        AccountManager::resetForTest();
-        BookManager::resetForTest();
-        SessionWiring::removeForTest();
-        UserApiConfigs::resetForTest();
-        ApiEnvironment::install(ApiEnvironment::defaults());
-        awaitTask(DBProvider::db().close());
-        KV::resetForTest();
-        qputenv("DOVANE_DATA_DIR", oldDataDir);
-    }
-
-    TextStateGuard texts;
-    QTemporaryDir dir;
-    QByteArray oldDataDir;
-};
+using StatFilterStartupTest = ShippedStartupFixture;
 
 TEST_F(StatFilterStartupTest, TheFiltersReadTheCurrentBookMemberAndSignThroughTheWiring)
 {
-    AppInitHooks hooks = ShippedStartup::initHooks();
-    hooks.initAnalytics = [](bool) {};
-    const StartupReport report = awaitTask(ShippedStartup::run(ServiceWiring::install, hooks), 60000);
-    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join(',').toStdString();
+    startShipped();
     AccountManager::instance().onPreLogin(
         Json { { "id", "u77" }, { "name", "Amy" }, { "time", localSeconds(2024, 1, 1) } },
         QStringLiteral("tok"));

@@ -45,13 +45,11 @@ std::optional<double> StatRankingRules::momDelta(double value, std::optional<dou
     return Decimal::sub(value, *lastValue);
 }
 
-QColor StatRankingRules::compareColor(int type, bool up, bool moneyColorFlag)
+bool StatRankingRules::isFavourable(int type, bool up, bool moneyColorFlag)
 {
-    const QColor green = QColor::fromRgba(0xFF25B87A);
-    const QColor red = QColor::fromRgba(0xFFEB595E);
-    // Switch on: a rise in income and a fall in expense are good news (green).
+    // Switch on: a rise in income and a fall in expense are good news.
     const bool good = type == 1 ? up : !up;
-    return good == moneyColorFlag ? green : red;
+    return good == moneyColorFlag;
 }
 
 QString StatRankingRules::periodValueText(double amount, const QString &sign)

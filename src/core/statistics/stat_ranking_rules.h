@@ -23,8 +23,9 @@ public:
 
     // The change against the previous period; none when not shown or below 0.01.
     static std::optional<double> momDelta(double value, std::optional<double> lastValue, bool showMoM);
-    // Green or red for a rise or a fall on a side, by the money-colour switch.
-    static QColor compareColor(int type, bool up, bool moneyColorFlag);
+    // Whether a rise or a fall on a side is good news, by the money-colour
+    // switch (shown green, else red).
+    static bool isFavourable(int type, bool up, bool moneyColorFlag);
 
     // A period row's money text: millions get "M".
     static QString periodValueText(double amount, const QString &sign);

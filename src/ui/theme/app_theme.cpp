@@ -209,6 +209,8 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::OnAccentV2, 0xFFFFFFFF, 0xFFFFFFFF);
     both(ColorRole::DangerTextV2, 0xFFEB545E, 0xFFEB545E);
     both(ColorRole::DangerSoftBgV2, 0xFF2B2024, 0xFFF4E9E9);
+    both(ColorRole::FavourableV2, 0xFF25B87A, 0xFF25B87A);
+    both(ColorRole::UnfavourableV2, 0xFFEB595E, 0xFFEB595E);
     both(ColorRole::SwitchThumb, 0xFFFFFFFF, 0xFFFFFFFF);
     set(ColorRole::ToastBg, atOpacity(0xFF000000, 0.87));
     both(ColorRole::ToastText, 0xFFFFFFFF, 0xFFFFFFFF);

@@ -84,6 +84,8 @@ enum class ColorRole {
     OnAccentV2, // labels on filled accent, danger and gradient buttons
     DangerTextV2, // labels of destructive white buttons
     DangerSoftBgV2, // fill of destructive white buttons
+    FavourableV2, // a change for the better (per the money-colour switch), the default book's tag
+    UnfavourableV2, // a change for the worse
     SwitchThumb,
     ToastBg,
     ToastText,

@@ -63,24 +63,22 @@ TEST_F(StatRankingRulesTest, PalettesWrapAndTheComparisonFollowsTheMoneyColour)
     EXPECT_EQ(StatRankingRules::rowColor(0, 0), QColor::fromRgba(0xFFFD663F));
     EXPECT_EQ(StatRankingRules::rowColor(1, 0), QColor::fromRgba(0xFF00C853));
 
-    const QColor green = QColor::fromRgba(0xFF25B87A);
-    const QColor red = QColor::fromRgba(0xFFEB595E);
     struct Case {
         int type;
         bool up, moneyColor;
-        QColor color;
+        bool favourable; // shown green, else red
     } cases[] = {
-        { 1, true, true, green },
-        { 1, false, true, red },
-        { 0, true, true, red },
-        { 0, false, true, green },
-        { 1, true, false, red },
-        { 1, false, false, green },
-        { 0, true, false, green },
-        { 0, false, false, red },
+        { 1, true, true, true },
+        { 1, false, true, false },
+        { 0, true, true, false },
+        { 0, false, true, true },
+        { 1, true, false, false },
+        { 1, false, false, true },
+        { 0, true, false, true },
+        { 0, false, false, false },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(StatRankingRules::compareColor(c.type, c.up, c.moneyColor), c.color)
+        EXPECT_EQ(StatRankingRules::isFavourable(c.type, c.up, c.moneyColor), c.favourable)
             << c.type << c.up << c.moneyColor;
 
     EXPECT_EQ(StatRankingRules::momDelta(10, 10.005, true), std::nullopt) << "below a cent";

@@ -68,21 +68,21 @@ private:
 HomePageTabBarV2::HomePageTabBarV2(Options options, QWidget *parent)
     : QWidget(parent)
     , _o(std::move(options))
-    , _specs(HomeMobileRules::tabBarItems(_o.minimalNavigation, _o.assetSwitch))
+    , _tabItems(HomeMobileRules::tabBarItems(_o.minimalNavigation, _o.assetSwitch))
 {
     setObjectName(QStringLiteral("home_tab_bar"));
     setAttribute(Qt::WA_TranslucentBackground);
-    for (const HomeMobileRules::TabBarItem &spec : _specs) {
-        if (spec.isAdd) {
+    for (const HomeMobileRules::TabBarItem &item : _tabItems) {
+        if (item.isAdd) {
             HomeAddButton::Options add;
-            add.identifier = spec.identifier;
+            add.identifier = item.identifier;
             add.onAdd = _o.onAdd;
             add.onAddLongPress = _o.onAddLongPress;
             _items << new HomeAddButton(add, this);
             continue;
         }
-        auto *tab = new HomeTabButton(spec, spec.index == _o.currentIndex, this);
-        const int index = spec.index;
+        auto *tab = new HomeTabButton(item, item.index == _o.currentIndex, this);
+        const int index = item.index;
         const auto select = _o.onTabSelected;
         tab->setOnTap([select, index] {
             if (select)

@@ -49,6 +49,6 @@ protected:
 
 private:
     Options _o;
-    QList<HomeMobileRules::TabBarItem> _specs;
+    QList<HomeMobileRules::TabBarItem> _tabItems;
     QList<DVTappable *> _items;
 };

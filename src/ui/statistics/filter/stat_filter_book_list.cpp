@@ -20,11 +20,6 @@ constexpr int kCoverW = 72;
 constexpr int kCoverH = 48;
 constexpr int kPad = 12;
 
-QColor shareGreen()
-{
-    return QColor::fromRgba(0xFF25B87A);
-}
-
 // A small label: 8 across and 3 down around 11-point text.
 double paintTag(
     QPainter &p, QPointF at, const QString &text, const QColor &fg, const QColor &bg, const AppTheme &theme)
@@ -115,9 +110,10 @@ void StatBookChooseRow::paintEvent(QPaintEvent *)
     const QPointF tagAt(left, nameTop + fm.height() + 6);
     const int memberCount = _book.membercount;
     if (_book.bookId == -1) {
-        QColor bg = shareGreen();
+        const QColor fg = theme.color(ColorRole::FavourableV2);
+        QColor bg = fg;
         bg.setAlphaF(0.08);
-        paintTag(p, tagAt, S::book_default_name(), shareGreen(), bg, theme);
+        paintTag(p, tagAt, S::book_default_name(), fg, bg, theme);
     } else if (memberCount > 1) {
         QColor bg = theme.color(ColorRole::AccentV2);
         bg.setAlphaF(0.08);

@@ -150,7 +150,10 @@ void CategoryStatWidget::paintEvent(QPaintEvent *)
     p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, amount);
     double textRight = right - amountW - 8;
     if (const auto d = compareDelta()) {
-        const QColor c = StatRankingRules::compareColor(_f.type, *d > 0, UserApiConfigs::getMoneyColorFlag());
+        const QColor c
+            = theme.color(StatRankingRules::isFavourable(_f.type, *d > 0, UserApiConfigs::getMoneyColorFlag())
+                    ? ColorRole::FavourableV2
+                    : ColorRole::UnfavourableV2);
         QFont chipFont = body;
         chipFont.setPixelSize(12);
         const QString text = formatMoney(std::abs(*d), -1, _sign());

@@ -1,6 +1,7 @@
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
 #include "db_test_env.h"
+#include "test_paths.h"
 
 #include <QProcess>
 #include <QThread>

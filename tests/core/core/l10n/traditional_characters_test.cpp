@@ -3,6 +3,8 @@
 // wrong to every Taiwan and Hong Kong user. The table pairs each simplified
 // form with its traditional one; characters that both scripts share (后, 里,
 // 只, 余, 云, 周 ...) are left out on purpose.
+#include "test_paths.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>

@@ -7,6 +7,7 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "sync_fixture.h"
+#include "test_paths.h"
 
 #include <QProcess>
 #include <QTimer>

@@ -10,6 +10,7 @@
 #include "generated/l10n/s/network.h"
 #include "generated/l10n/s_base.h"
 #include "peer/api_peer.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

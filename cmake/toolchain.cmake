@@ -7,7 +7,7 @@ if(CCACHE_PROGRAM)
                   CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
                   # Worktrees and fresh clones share cache entries.
                   CCACHE_NOHASHDIR=1)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CMAKE_SOURCE_DIR}/cmake/ccache_launch.sh ${CCACHE_PROGRAM})
 endif()
 
 find_program(LLD_PROGRAM ld.lld)

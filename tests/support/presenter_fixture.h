@@ -3,6 +3,7 @@
 #include "book/book_manager.h"
 #include "core/database/database.h"
 #include "core/kv/kv.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "support/api_fixture.h"
 #include "support/scoped_clock.h"
 
@@ -34,6 +35,10 @@ protected:
 
     void TearDown() override
     {
+        // A sync the test set off (a page shown starts one) must end while
+        // its server and database are still here; its late reply would find
+        // them gone.
+        pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 5000);
         BookManager::resetForTest();
         clock.reset();
         scope.reset();

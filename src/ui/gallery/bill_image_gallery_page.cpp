@@ -50,7 +50,12 @@ BillImageGalleryPage::BillImageGalleryPage(BillImageGalleryArgs args, QWidget *p
     col->setSpacing(0);
     _scroll = new QScrollArea(this);
     DVAppBarOptions bar;
-    bar.title = S::bill_image_gallery_title();
+    // The title keeps the dark theme's text colour whatever the app's theme.
+    auto *title = new QLabel(S::bill_image_gallery_title());
+    title->setObjectName(QStringLiteral("bill_image_gallery_title"));
+    title->setFont(currentTheme().font(TextRole::AppBarTitle));
+    title->setStyleSheet(QStringLiteral("color: %1").arg(dark.color(ColorRole::OnSurface).name()));
+    bar.titleWidget = title;
     bar.withDivider = false;
     bar.centerTitle = false;
     bar.backgroundColor = dark.color(ColorRole::Surface);
@@ -58,13 +63,6 @@ BillImageGalleryPage::BillImageGalleryPage(BillImageGalleryArgs args, QWidget *p
     bar.scrollArea = _scroll;
     QWidget *appBar = DVAppBar::build(bar, this);
     col->addWidget(appBar);
-    // The bar's title follows the page's dark colours, whatever the theme.
-    for (QLabel *l : appBar->findChildren<QLabel *>()) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, dark.color(ColorRole::OnSurface));
-        l->setPalette(pal);
-    }
-
     _search = new TextEditingController(QString(), this);
     SearchWidgetInListOptions so;
     so.hint = S::bill_image_gallery_search_hint();

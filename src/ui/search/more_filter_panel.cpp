@@ -350,8 +350,10 @@ void MoreFilterPanel::refresh()
     const QString cats = categoriesLabel();
     _categoriesLabel->setText(cats);
     _clearAmount->setVisible(_v.money.min >= 0 || _v.money.max > 0);
-    if (_tags)
-        _tags->setTags(_v.tags ? _v.tags->tags : QList<Tag>());
+    // The tile reports a change of its own tags, so only a different list is handed to it.
+    const QList<Tag> tags = _v.tags ? _v.tags->tags : QList<Tag>();
+    if (_tags && _tags->tags() != tags)
+        _tags->setTags(tags);
 }
 
 QString MoreFilterPanel::assetsLabel() const

@@ -1,4 +1,5 @@
 #include "core/eventbus/event_bus.h"
+#include "generated/l10n/s.h"
 #include "core/search/bill_image_loader.h"
 #include "core/search/bill_image_source.h"
 #include "database/bill_dao.h"

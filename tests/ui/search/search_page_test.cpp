@@ -162,10 +162,12 @@ protected:
     {
         auto *field = page->findChild<QLineEdit *>(QStringLiteral("search_input"));
         ASSERT_NE(field, nullptr);
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        if (text.isEmpty())
-            field->clear();
+        if (text.isEmpty()) {
+            page->findChild<SearchWidgetInList *>()->clear(); // the clear button
+        } else {
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        }
         ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }, 60000));
     }
 

@@ -138,9 +138,10 @@ TEST(BillImageLoader, PagesFiftyBillsAtATimeAndRemovalKeepsThePlace)
 TEST(BillImageLoader, AResetDuringAQueryNeverShowsRowsFromBeforeIt)
 {
     BillImageLoader loader(BillImageGalleryArgs {});
+    // A running timer: awaiting one that is stopped would resume at once.
     auto gate = std::make_shared<QTimer>();
     gate->setSingleShot(true);
-    gate->setInterval(0);
+    gate->start(3600 * 1000);
     int queries = 0;
     loader.setQuery([&queries, gate](SearchCriteria) -> QCoro::Task<QList<Bill>> {
         const int n = ++queries;
@@ -150,7 +151,8 @@ TEST(BillImageLoader, AResetDuringAQueryNeverShowsRowsFromBeforeIt)
     });
     auto first = loader.loadInitial();
     awaitTask(loader.loadInitial()); // the reload after "bill.edit": refused while loading
-    gate->start();
+    EXPECT_TRUE(loader.loading());
+    gate->start(0);
     awaitTask(std::move(first));
     EXPECT_EQ(queries, 2) << "the stale answer is thrown away and the query runs again";
     QList<qint64> ids;

@@ -44,9 +44,11 @@ struct GatedQuery {
     }
     void add(const QString &key, int size)
     {
+        // Awaiting a timer that is not running resumes at once: the gate runs
+        // from the start and the test lets it through by restarting it short.
         auto t = std::make_shared<QTimer>();
         t->setSingleShot(true);
-        t->setInterval(0);
+        t->start(3600 * 1000);
         gates[key] = t;
         sizes[key] = size;
     }
@@ -72,9 +74,9 @@ TEST(SearchPresenter, OnlyTheLatestSearchReportsWhateverOrderTheyFinishIn)
 
     auto older = presenter.searchFromLocal(withKeyword("old"));
     auto newer = presenter.searchFromLocal(withKeyword("new"));
-    query->gates.at(QStringLiteral("new"))->start();
+    query->gates.at(QStringLiteral("new"))->start(0);
     awaitTask(std::move(newer));
-    query->gates.at(QStringLiteral("old"))->start();
+    query->gates.at(QStringLiteral("old"))->start(0);
     awaitTask(std::move(older));
     EXPECT_EQ(view.shown, QStringList { QStringLiteral("new") })
         << "the older search finished last and is dropped";
@@ -87,7 +89,7 @@ TEST(SearchPresenter, AFailedQueryIsReportedAsAFailureNotAsAnEmptyList)
     SearchPresenterImpl presenter(&view);
     auto query = std::make_shared<GatedQuery>();
     query->add(QStringLiteral("x"), -1);
-    query->gates.at(QStringLiteral("x"))->start();
+    query->gates.at(QStringLiteral("x"))->start(0);
     presenter.setQuery([query](BillSearchQuery q) { return (*query)(std::move(q)); });
     awaitTask(presenter.searchFromLocal(withKeyword("x")));
     EXPECT_TRUE(view.shown.isEmpty());

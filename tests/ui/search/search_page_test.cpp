@@ -1,3 +1,4 @@
+#include "bean/record_services.h"
 #include "book/book_manager.h"
 #include "core/search/more_filter_values.h"
 #include "core/session/session_context.h"
@@ -12,6 +13,7 @@
 #include "ui/search/search_page.h"
 #include "ui/theme/theme_state.h"
 #include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +42,10 @@ protected:
     void SetUp() override
     {
         PresenterFixture::SetUp();
+        // Bill titles read the record texts; the keys stand for them here.
+        if (!RecordServices::instance().text)
+            RecordServices::instance().text = [](const QString &key) { return key; };
+        DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
         Animations::setInstant(true);
         ThemeState::instance().setThemeId(kThemeIdLight);
         SessionContext::instance().setTagEnabled(true);
@@ -165,8 +171,9 @@ protected:
         if (text.isEmpty()) {
             page->findChild<SearchWidgetInList *>()->clear(); // the clear button
         } else {
-            field->selectAll();
-            QTest::keyClicks(field, text);
+            // As typing ends: the field's text and its edit report (keyClicks knows no CJK keys).
+            field->setText(text);
+            emit field->textEdited(text);
         }
         ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }, 60000));
     }
@@ -203,7 +210,7 @@ TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatch
         { "remark word, other case", QStringLiteral("DINNER") },
         { "root category with its subcategories", QStringLiteral("餐饮") },
         { "subcategory", QStringLiteral("打车") },
-        { "amount", QStringLiteral("12.5") },
+        { "amount", QStringLiteral("13.25") },
         { "tag", QStringLiteral("标签3") },
     };
     for (const Case &c : cases) {

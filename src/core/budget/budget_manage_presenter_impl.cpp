@@ -103,8 +103,10 @@ QCoro::Task<> BudgetManagePresenterImpl::saveBudget(BudgetSetV2 set, DateFilter 
     const Book book = BookManager::instance().currentBook();
     const std::optional<QString> range = HomeBudgetLoader::rangeOf(book);
     const QList<UserBudget> budgets = set.budgets;
-    const APIResult<QList<UserBudget>> reply = co_await requests().run(
-        [=] { return BudgetAPI().submit(userId, book.bookId, filter, range, budgets); });
+    // Built before the co_await: GCC 12 mis-builds lambdas inside it.
+    auto call
+        = requests().run([=] { return BudgetAPI().submit(userId, book.bookId, filter, range, budgets); });
+    const APIResult<QList<UserBudget>> reply = co_await std::move(call);
     if (!self)
         co_return;
     if (!reply.isSuccess()) {

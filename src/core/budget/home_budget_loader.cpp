@@ -137,8 +137,9 @@ QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(
     QString error;
     try {
         const std::optional<QString> range = rangeOf(book);
-        const APIResult<QList<UserBudget>> reply
-            = co_await BudgetAPI().list(userId, book.bookId, filter, range);
+        BudgetAPI api;
+        auto call = api.list(userId, book.bookId, filter, range);
+        const APIResult<QList<UserBudget>> reply = co_await std::move(call);
         if (!reply.isSuccess() || !reply.data)
             co_return std::nullopt;
         recordExpire(homeBudgetRefreshKey(filter, book));

@@ -61,7 +61,9 @@ QCoro::Task<> CardManagePresenterImpl::_doRefresh(bool force)
             _view->onGetList(true);
         co_return;
     }
-    const Result<QList<Card>> fetched = co_await serverResult([userId] { return CardAPI().list(userId); });
+    // The call is built before the co_await: GCC 12 mis-builds lambdas inside it.
+    auto call = serverResult([userId] { return CardAPI().list(userId); });
+    const Result<QList<Card>> fetched = co_await std::move(call);
     if (!self || fetched.cancelled())
         co_return;
     if (!fetched) {
@@ -131,8 +133,8 @@ QCoro::Task<bool> CardManagePresenterImpl::deleteCard(Card card)
     QPointer self = this;
     const QString userId = SessionContext::instance().loginUserId();
     const qint64 id = card.id.value_or(-1);
-    const Result<Card> removed
-        = co_await serverResult([userId, id] { return CardAPI().deleteCard(userId, id); });
+    auto call = serverResult([userId, id] { return CardAPI().deleteCard(userId, id); });
+    const Result<Card> removed = co_await std::move(call);
     if (!self || !removed)
         co_return false;
     fireAndForget(

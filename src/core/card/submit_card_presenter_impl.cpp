@@ -19,7 +19,9 @@ QCoro::Task<> SubmitCardPresenterImpl::startSubmit(Card card)
     QPointer self = this;
     const QString userId = SessionContext::instance().loginUserId();
     const Json map = card.toJson();
-    const Result<Card> saved = co_await serverResult([userId, map] { return CardAPI().submit(userId, map); });
+    // Built before the co_await: GCC 12 mis-builds lambdas inside it.
+    auto call = serverResult([userId, map] { return CardAPI().submit(userId, map); });
+    const Result<Card> saved = co_await std::move(call);
     if (!self || saved.cancelled())
         co_return;
     if (!saved) {
@@ -47,8 +49,8 @@ QCoro::Task<bool> CardSortPresenter::save(std::vector<Card> cards)
     QList<qint64> ids;
     for (const Card &c : cards)
         ids << c.id.value_or(-1);
-    const Result<EmptyValue> sent
-        = co_await serverResult([userId, ids] { return CardAPI().reorder(userId, ids); });
+    auto call = serverResult([userId, ids] { return CardAPI().reorder(userId, ids); });
+    const Result<EmptyValue> sent = co_await std::move(call);
     if (!self || !sent)
         co_return false;
     try {

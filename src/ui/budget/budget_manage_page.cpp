@@ -192,9 +192,9 @@ void BudgetManagePage::buildBody()
     bindThemePalette(_scroll->viewport(), { { QPalette::Window, roleColor(ColorRole::PageBgV2) } });
     bindThemePalette(_rows, { { QPalette::Window, roleColor(ColorRole::PageBgV2) } });
     DVRefreshIndicatorOptions pull;
-    pull.onRefresh = [this]() -> QCoro::Task<> { co_await _doRefresh(); };
+    pull.onRefresh = [this] { return _doRefresh(); };
     _pull = new DVRefreshIndicator(_scroll, pull);
-    column->addWidget(_pull, 1);
+    column->addWidget(_scroll, 1);
 
     ProcessButtonOptions save;
     save.onPressed = [this] { _startSave(); };
@@ -249,8 +249,12 @@ void BudgetManagePage::rebuild()
     _pull->setPullEnabled(!_edited);
 
     // The date bar names the period; its arrows wait while a load runs.
+    // Later, not now: a change from the bar itself rebuilds it.
     while (QLayoutItem *item = _dateBarHolder->layout()->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     DateFilterPickWidget::Fields bar;
@@ -265,8 +269,10 @@ void BudgetManagePage::rebuild()
 
     // Rows: notice, whole budget, category header, category budgets, rules.
     while (QLayoutItem *item = _rowsLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     _full = nullptr;
@@ -354,6 +360,7 @@ void BudgetManagePage::onGetData(std::optional<BudgetSetV2> set, bool loaded, bo
         rebuild();
         return;
     }
+    // A reload of the same period keeps the kept-out total it already showed.
     UserBudget *fresh = nullptr;
     for (UserBudget &b : set->budgets)
         if (b.isFull()) {
@@ -361,10 +368,8 @@ void BudgetManagePage::onGetData(std::optional<BudgetSetV2> set, bool loaded, bo
             break;
         }
     const UserBudget *shown = _set.getFullBudget();
-    if (fresh && shown && fresh->typeinfo == shown->typeinfo)
-        fresh->notBudgetMoney = std::max(fresh->notBudgetMoney, shown->notBudgetMoney) == 0
-            ? 0
-            : (fresh->notBudgetMoney != 0 ? fresh->notBudgetMoney : shown->notBudgetMoney);
+    if (fresh && shown && fresh->typeinfo == shown->typeinfo && fresh->notBudgetMoney == 0)
+        fresh->notBudgetMoney = shown->notBudgetMoney;
     _set = std::move(*set);
     _byUser = true;
     _edited = false;
@@ -444,9 +449,11 @@ QCoro::Task<> BudgetManagePage::_inputCategoryLimit(
     TextFieldDialogV2Options options;
     options.inputFormatters = budget_manage_page_detail::moneyFormatters();
     options.keyboardType = KeyboardType::number;
-    co_await showTextFieldDialogV2(
-        this, S::budget_input_category_limit_title(), QString(), formatMoney(limit),
-        [typed](const QString &text) { *typed = text; }, options);
+    // Built before the co_await: GCC 12 mis-builds lambdas inside it.
+    std::function<void(const QString &)> onText = [typed](const QString &text) { *typed = text; };
+    auto dialog = showTextFieldDialogV2(
+        this, S::budget_input_category_limit_title(), QString(), formatMoney(limit), onText, options);
+    co_await std::move(dialog);
     if (!self || !*typed)
         co_return;
     co_await _applyCategoryLimit(budget, category, limit, **typed);

@@ -210,7 +210,8 @@ CardManage::CardManage(bool autoLoad, QWidget *parent)
     auto *add = new AssetGlyphButton(
         AssetGlyphButton::Glyph::Add, 40, QStringLiteral("card_add_button"), S::asset_add(), content);
     add->setOnTap([this] {
-        if (AccountManager::instance().checkLogin())
+        // The session says who is signed in; the account holder only says "log in first".
+        if (SessionContext::instance().signedIn() || AccountManager::instance().checkLogin())
             openEditor(std::nullopt);
     });
     auto *more = new AssetGlyphButton(
@@ -257,9 +258,9 @@ CardManage::CardManage(bool autoLoad, QWidget *parent)
             nav->push(pageRoute(QStringLiteral("ImagePreviewPage"), new ImagePreviewPage(items, image)));
     };
     DVRefreshIndicatorOptions pull;
-    pull.onRefresh = [this]() -> QCoro::Task<> { co_await _presenter->refreshByUser(); };
+    pull.onRefresh = [this] { return _presenter->refreshByUser(); };
     _pull = new DVRefreshIndicator(_list, pull);
-    _bodyStack->addWidget(_pull);
+    _bodyStack->addWidget(_list);
 
     auto *empty = new QWidget(body);
     empty->setObjectName(QStringLiteral("card_empty"));
@@ -350,8 +351,10 @@ QCoro::Task<> CardManage::_showSortGuideIfNeeded()
         co_return;
     SheetV2Options options;
     options.routeName = QStringLiteral("card_sort_guide");
-    co_await showSheetV2(
-        this, [] { return new SimpleTipsSheet(S::card_sort_tip_title(), S::card_sort_tip_msg()); }, options);
+    std::function<QWidget *()> builder
+        = [] { return new SimpleTipsSheet(S::card_sort_tip_title(), S::card_sort_tip_msg()); };
+    auto sheet = showSheetV2(this, builder, options);
+    co_await std::move(sheet);
 }
 
 void CardManage::rebuild()
@@ -364,8 +367,12 @@ void CardManage::rebuild()
 
 void CardManage::rebuildTabs()
 {
+    // Chips go later: a tap on one rebuilds the strip from inside its handler.
     while (QLayoutItem *item = _tabsLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const auto &counts = _presenter->typeCounts();
@@ -440,7 +447,9 @@ QCoro::Task<> CardManage::_showDeleteConfirmDialog(Card card)
     };
     DVDialogV2 *dialog = DVDialogV2::text(S::delete_card_msg(), S::common_tips(), o);
     dialog->setObjectName(QStringLiteral("card_delete_dialog"));
-    co_await DVDialogV2::show(this, dialog, QStringLiteral("card_delete_dialog"));
+    const QString route = QStringLiteral("card_delete_dialog");
+    auto shown = DVDialogV2::show(this, dialog, route);
+    co_await std::move(shown);
 }
 
 void CardManage::showPageOptions()

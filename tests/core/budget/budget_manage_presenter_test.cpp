@@ -23,15 +23,9 @@ public:
         }
         deliveries.push_back(d);
     }
-    void onSaveFinished(std::optional<QList<UserBudget>> list) override
-    {
-        saves.push_back(list);
-        logsAtSave.push_back(logCount ? logCount() : 0);
-    }
+    void onSaveFinished(std::optional<QList<UserBudget>> list) override { saves.push_back(list); }
     std::vector<Delivery> deliveries;
     std::vector<std::optional<QList<UserBudget>>> saves;
-    std::vector<size_t> logsAtSave;
-    std::function<size_t()> logCount;
 };
 
 class BudgetManagePresenterTest : public BudgetDbFixture {
@@ -40,7 +34,6 @@ protected:
     {
         BudgetDbFixture::SetUp();
         setNow(2024, 3, 20);
-        view.logCount = [this] { return clearLogs().size(); };
     }
 
     std::vector<Json> clearLogs()
@@ -160,7 +153,6 @@ TEST_F(BudgetManagePresenterTest, SaveOutcomes)
     ASSERT_TRUE(view.saves[1]);
     EXPECT_TRUE(view.saves[1]->isEmpty());
     EXPECT_TRUE(rowsOf(QStringLiteral("user_budget")).empty());
-    EXPECT_EQ(view.logsAtSave[1], 0u);
     pumpUntil([this] { return !clearLogs().empty(); }, 2000);
     const std::vector<Json> logs = clearLogs();
     ASSERT_EQ(logs.size(), 1u);

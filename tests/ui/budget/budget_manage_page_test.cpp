@@ -107,6 +107,7 @@ TEST_F(BudgetManagePageTest, CategoryLimitsTipOnceAndRowsSlideToDelete)
     EXPECT_TRUE(page->edited());
 
     // Drag the food row to the left, then tap Delete.
+    QTest::qWait(20);
     BudgetCategoryListView *list = page->categoryList();
     ASSERT_EQ(list->model()->rowCount(), 2);
     const QRect row = list->visualRect(list->model()->index(0));
@@ -147,6 +148,7 @@ TEST_F(BudgetManagePageTest, SignedOutShowsTheSampleReadOnly)
     QTest::mouseClick(page->fullCard(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(nav->top()->content(), page); // no dialog
+    QTest::qWait(20);
     BudgetCategoryListView *list = page->categoryList();
     const QRect row = list->visualRect(list->model()->index(0));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());

@@ -1,7 +1,10 @@
-#include "budget/budget_ui_fixture.h"
 #include "core/card/card_manage_presenter_impl.h"
+#include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
+#include "generated/l10n/s_base.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/budget/budget_ui_fixture.h"
 #include "ui/card/card_item_delegate.h"
 #include "ui/card/card_manage_page.h"
 #include "ui/card/card_sort_page.h"
@@ -17,6 +20,13 @@ namespace {
 
 class CardPagesTest : public UiHost<PresenterFixture> {
 protected:
+    void SetUp() override
+    {
+        UiHost<PresenterFixture>::SetUp();
+        S::load(AppLocale::of("en", QStringLiteral("US")));
+    }
+    TextStateGuard texts;
+
     Json card(qint64 id, int type, const char *no = "6222021234567890", const char *bank = "CMB") const
     {
         return Json { { "id", id }, { "userid", toStd(uid) }, { "type", type }, { "cardno", no },
@@ -73,13 +83,7 @@ TEST_F(CardPagesTest, TabsFilterAndOptionsCopyAndDelete)
     clickRow(page->listView(), 0);
     tap(QStringLiteral("card_delete"));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("card_delete_dialog")) != nullptr; }));
-    auto *dialog = find(QStringLiteral("card_delete_dialog"));
-    QWidget *confirm = nullptr;
-    for (QWidget *w : dialog->findChildren<DVTappable *>())
-        if (w->isVisible() && w->accessibleName() == QStringLiteral("Confirm"))
-            confirm = w;
-    ASSERT_TRUE(confirm);
-    QTest::mouseClick(confirm, Qt::LeftButton);
+    tap(QStringLiteral("confirm_delete_button"));
     ASSERT_TRUE(waitFor([&] { return page->presenter()->allCards().size() == 2; }));
     EXPECT_EQ(page->presenter()->currentType(), -1);
     EXPECT_EQ(page->model()->rowCount(), 2);

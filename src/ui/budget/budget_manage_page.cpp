@@ -462,7 +462,7 @@ QCoro::Task<> BudgetManagePage::_inputCategoryLimit(
 QCoro::Task<> BudgetManagePage::_applyCategoryLimit(
     std::optional<UserBudget> budget, Category category, double limit, QString text)
 {
-    const double value = DVMoneyFormatter::string2Double(text);
+    const double value = string2Double(text);
     if (value <= 0) {
         if (budget)
             _onDeleteBudget(*budget);
@@ -532,7 +532,7 @@ void BudgetManagePage::_onTapFull()
 
 void BudgetManagePage::_applyFullLimit(const QString &text)
 {
-    const double value = DVMoneyFormatter::string2Double(text);
+    const double value = string2Double(text);
     if (value < _set.getTotalCateLimit()) {
         toast(S::budget_error_full_must_over_category());
         return;

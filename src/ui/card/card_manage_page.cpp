@@ -147,7 +147,11 @@ private:
 // other taps the card's options.
 class CardListView : public QListView {
 public:
-    using QListView::QListView;
+    explicit CardListView(QWidget *parent)
+        : QListView(parent)
+    {
+        setViewportMargins(12, 12, 12, 0);
+    }
     std::function<void(int row)> onRow;
     std::function<void(int row, int image)> onImage;
 
@@ -241,7 +245,6 @@ CardManage::CardManage(bool autoLoad, QWidget *parent)
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
-    _list->setContentsMargins(12, 12, 12, 0);
     _list->setStyleSheet(QStringLiteral(
         "QListView { background: transparent; } QListView::item:selected { background: transparent; }"));
     list->onRow = [this](int row) { showOptionSheet(_model->cardAt(row)); };

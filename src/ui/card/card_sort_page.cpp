@@ -24,7 +24,11 @@ namespace card_sort_page_detail {
 // place. Alt+Up and Alt+Down move the current card from the keyboard.
 class SortListView : public QListView {
 public:
-    using QListView::QListView;
+    explicit SortListView(QWidget *parent)
+        : QListView(parent)
+    {
+        setViewportMargins(12, 0, 12, 0);
+    }
     std::function<void(int from, int to)> onMove;
 
 protected:
@@ -111,7 +115,6 @@ CardSortPage::CardSortPage(bool inDialog, bool autoLoad, QWidget *parent)
     _list->setItemDelegate(new CardItemDelegate(true, _list));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setContentsMargins(12, 0, 12, 0);
     _list->setStyleSheet(QStringLiteral(
         "QListView { background: transparent; } QListView::item:selected { background: transparent; }"));
     list->onMove = [this](int from, int to) { moveCard(from, to); };

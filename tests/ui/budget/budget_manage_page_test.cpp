@@ -92,7 +92,8 @@ TEST_F(BudgetManagePageTest, CategoryLimitsTipOnceAndRowsSlideToDelete)
 
     // Over the whole limit: the tip first, the budget only through "Got it".
     awaitTask(page->_applyCategoryLimit(std::nullopt, travel, 0, QStringLiteral("400")));
-    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("budget_over_full_tip")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("budget_over_full_tip")) != nullptr; }))
+        << shownToasts.join('|').toStdString() << " n " << page->set().budgets.size();
     EXPECT_EQ(page->set().budgets.size(), 2);
     Route *top = nav->top();
     ASSERT_TRUE(top);
@@ -126,7 +127,8 @@ TEST_F(BudgetManagePageTest, ChangingThePeriodDropsEditsAndLoadsIt)
 {
     BudgetManagePage *page = openMarch();
     page->_applyFullLimit(QStringLiteral("900"));
-    ASSERT_TRUE(page->edited());
+    ASSERT_TRUE(page->edited()) << shownToasts.join('|').toStdString() << " limit "
+                                << page->set().getTotalCateLimit() << " n " << page->set().budgets.size();
     const DateFilter april = DateFilter::create(2024, 4);
     page->_onChangeType(april);
     EXPECT_FALSE(page->edited());

@@ -6,6 +6,7 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,6 +22,8 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
+        // Money fields read the platform's separators, as the app's start-up sets them.
+        DVMoneyFormatter::initFromNative();
         NamedRoutes::resetForTest();
         registerAppRoutes();
         ThemeState::instance().setThemeId(kThemeIdLight);
@@ -37,6 +40,7 @@ protected:
         host.reset();
         pumpEvents(5);
         NamedRoutes::resetForTest();
+        DVMoneyFormatter::resetForTest();
         Base::TearDown();
     }
 

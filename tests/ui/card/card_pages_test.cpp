@@ -77,7 +77,7 @@ TEST_F(CardPagesTest, TabsFilterAndOptionsCopyAndDelete)
     clickRow(page->listView(), 0);
     tap(QStringLiteral("card_copy_full"));
     EXPECT_EQ(QApplication::clipboard()->text(),
-        QStringLiteral("Card Number: 998877\r\nBank: Post\r\nCard Holder: Amy"));
+        QStringLiteral("Card Number: 998877\r\nBank: Post\r\nHolder: Amy"));
 
     // Delete after confirming: the last card of the type, so "All" again.
     clickRow(page->listView(), 0);

@@ -379,7 +379,9 @@ void HomeAssetSubPageV2::startConvert()
 void HomeAssetSubPageV2::rebuildAppBar()
 {
     if (_appBar) {
+        // Out of the tree at once, so nothing finds the old bar's controls.
         _appBar->hide();
+        _appBar->setParent(nullptr);
         _appBar->deleteLater();
         _appBar = nullptr;
     }

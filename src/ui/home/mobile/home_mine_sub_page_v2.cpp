@@ -355,6 +355,7 @@ void HomeMineSubPageV2::rebuild()
 {
     if (_appBar) {
         _appBar->hide();
+        _appBar->setParent(nullptr);
         _appBar->deleteLater();
     }
     SubAppBarOptions bar;

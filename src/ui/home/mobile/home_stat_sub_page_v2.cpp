@@ -367,7 +367,9 @@ void HomeStatSubPageV2::switchType(int type)
 void HomeStatSubPageV2::rebuildAppBar()
 {
     if (_appBar) {
+        // Out of the tree at once, so nothing finds the old bar's controls.
         _appBar->hide();
+        _appBar->setParent(nullptr);
         _appBar->deleteLater();
     }
     QPointer<HomeStatSubPageV2> self = this;

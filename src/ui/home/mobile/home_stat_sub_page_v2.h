@@ -51,6 +51,7 @@ public:
     QScrollArea *scrollArea() const { return _scroll; }
     QWidget *appBar() const { return _appBar; }
     QWidget *sidePanel() const { return _side; }
+    HomeStatTopItems *topItems() const { return _topItems; }
     int resultCount() const { return _results; }
     StatPresenterImpl &presenter() { return _presenter; }
 

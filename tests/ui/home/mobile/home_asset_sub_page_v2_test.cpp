@@ -170,7 +170,7 @@ TEST_F(HomeAssetSubPageV2Test, AHideTheServerRefusesComesBackWithAMessage)
     const auto stored = awaitTask(AssetDao().findById(QVariant(qint64(2))));
     ASSERT_TRUE(stored);
     awaitTask(tab->doHideAsset(*stored));
-    pumpEvents(20);
+    pumpUntil([&] { return shownIds().contains(2); }, 3000);
     const auto after = awaitTask(AssetDao().findById(QVariant(qint64(2))));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, Asset::statusNormal);
@@ -180,7 +180,7 @@ TEST_F(HomeAssetSubPageV2Test, AHideTheServerRefusesComesBackWithAMessage)
     // Accepted: hidden, no message.
     toasts.clear();
     awaitTask(tab->doHideAsset(*after));
-    pumpEvents(20);
+    pumpUntil([&] { return !shownIds().contains(2); }, 3000);
     EXPECT_EQ(awaitTask(AssetDao().findById(QVariant(qint64(2))))->status, Asset::statusHidden);
     EXPECT_FALSE(toasts.contains(S::common_error_failed()));
 }

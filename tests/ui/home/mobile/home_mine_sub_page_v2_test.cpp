@@ -218,8 +218,9 @@ TEST_F(HomeMineSubPageV2Test, LanguageChooserTakesASupportedLocale)
     QTest::mouseClick(english, Qt::LeftButton);
     pumpEvents(5);
     EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().languageCode, QStringLiteral("en"));
-    EXPECT_EQ(host->findChild<QWidget *>(QStringLiteral("mine_language_sheet")), nullptr)
-        << "the chooser closed";
+    pumpUntil(
+        [&] { return nav->top() && nav->top()->name() != QStringLiteral("mine_language_sheet"); }, 3000);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("HomeMineSubPageV2")) << "the chooser closed";
     EXPECT_FALSE(tab->_setLanguage(AppLocale::of(QStringLiteral("fr"))));
 }
 

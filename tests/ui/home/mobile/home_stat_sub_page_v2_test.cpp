@@ -150,7 +150,7 @@ TEST_F(HomeStatSubPageV2Test, FiguresAreTheSumsOfThePeriodsBills)
     EXPECT_DOUBLE_EQ(first->fields().total, spend);
 
     // The summary cells read the same sums.
-    auto *top = tab->findChild<HomeStatTopItems *>();
+    HomeStatTopItems *top = tab->topItems();
     ASSERT_NE(top, nullptr);
     const QString sign = CurrencyHelper::getCommonCurrencySign();
     EXPECT_EQ(top->valueTexts(),

@@ -2,6 +2,7 @@
 #include "account/account_manager.h"
 #include "bean/category.h"
 #include "book/book_manager.h"
+#include "core/clock/clock.h"
 #include "core/configkit/config_kit.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_mobile_rules.h"
@@ -132,7 +133,7 @@ protected:
 TEST_F(HomeTabsFlowTest, TheTabsOfTheStartedAppShowTheirData)
 {
     // Two expenses and an income of this month in the current book.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = nowSeconds();
     std::vector<Bill> bills;
     const double amounts[] = { 12.5, 7.25, 300 };
     for (int i = 0; i < 3; ++i) {

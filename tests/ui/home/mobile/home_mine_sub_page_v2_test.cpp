@@ -212,7 +212,10 @@ TEST_F(HomeMineSubPageV2Test, LanguageChooserTakesASupportedLocale)
         [&] { return host->findChild<QWidget *>(QStringLiteral("mine_language_sheet")) != nullptr; }, 3000);
     QWidget *sheet = host->findChild<QWidget *>(QStringLiteral("mine_language_sheet"));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->findChildren<QAbstractButton *>().size(), 4);
+    int rows = 0;
+    for (QAbstractButton *b : sheet->findChildren<QAbstractButton *>())
+        rows += b->objectName().startsWith(QStringLiteral("mine_language_sheet_row_")) ? 1 : 0;
+    EXPECT_EQ(rows, 4);
     auto *english = sheet->findChild<QAbstractButton *>(QStringLiteral("mine_language_sheet_row_3"));
     ASSERT_NE(english, nullptr);
     QTest::mouseClick(english, Qt::LeftButton);

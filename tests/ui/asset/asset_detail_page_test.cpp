@@ -3,6 +3,7 @@
 #include "core/batch/bill_batch_notifier.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
+#include "core/startup/service_wiring.h"
 #include "currency/currency_helper.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
@@ -128,8 +129,9 @@ TEST(AssetDetailRulesTest, HeaderOfACreditCard)
         EXPECT_EQ(h.cells[0].shares, c.shares);
         EXPECT_EQ(h.cells[1].shares, c.shares);
         EXPECT_EQ(h.cells[2].shares, 2);
-        if (!c.limit)
+        if (!c.limit) {
             EXPECT_EQ(h.cells[1].value, S::common_not_set());
+        }
         EXPECT_EQ(h.cells[2].value, QStringLiteral("05"));
     }
 }
@@ -140,6 +142,8 @@ protected:
     void SetUp() override
     {
         PresenterFixture::SetUp();
+        // The shipped wiring: bills get their ids and texts as in the app.
+        ServiceWiring::install();
         ThemeState::instance().setThemeId(kThemeIdLight);
         DVMoneyFormatter::initFromNative();
         billBatchProvider().resetForTest();
@@ -171,12 +175,13 @@ protected:
     }
     void store(const Bill &b) { ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(b))); }
 
-    AbsAssetDetailPage *open()
+    AbsAssetDetailPage *open(bool withBills = true)
     {
         auto *page = new CommonAssetDetailPage(cash);
         nav->pushPage(page, QStringLiteral("AssetDetailPage"));
-        pumpUntil([page] { return page->model()->list().bills().size() > 0 || !page->loading(); });
-        pumpEvents(20);
+        if (withBills)
+            pumpUntil([page] { return !page->model()->list().bills().isEmpty(); }, 3000);
+        pumpEvents(30);
         return page;
     }
     QList<qint64> shownIds(AbsAssetDetailPage *page) const
@@ -316,12 +321,12 @@ TEST_F(AssetDetailPageTest, TrendEntryFollowsTheAssetRecordSwitch)
         trendArgs = args;
         return pageRoute(QStringLiteral("AssetLinePage"), new QWidget);
     });
-    AbsAssetDetailPage *off = open();
+    AbsAssetDetailPage *off = open(false);
     EXPECT_FALSE(off->findChild<QWidget *>(QStringLiteral("asset_detail_trend")));
     EXPECT_TRUE(off->findChild<QWidget *>(QStringLiteral("asset_detail_stat")));
     EXPECT_TRUE(off->findChild<QWidget *>(QStringLiteral("asset_detail_edit")));
     UserApiConfigs::_save(QStringLiteral("assetrecord"), Json(1));
-    AbsAssetDetailPage *on = open();
+    AbsAssetDetailPage *on = open(false);
     auto *trend = on->findChild<AssetDetailEntryButton2 *>(QStringLiteral("asset_detail_trend"));
     ASSERT_TRUE(trend);
     QTest::mouseClick(trend, Qt::LeftButton);
@@ -332,7 +337,7 @@ TEST_F(AssetDetailPageTest, TrendEntryFollowsTheAssetRecordSwitch)
 
 TEST_F(AssetDetailPageTest, SettingsOpensTheAccountSheet)
 {
-    AbsAssetDetailPage *page = open();
+    AbsAssetDetailPage *page = open(false);
     auto *settings = page->findChild<QWidget *>(QStringLiteral("asset_detail_setting"));
     ASSERT_TRUE(settings);
     QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());

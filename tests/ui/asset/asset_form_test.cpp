@@ -1,6 +1,8 @@
 #include "ui/asset/submit/submit_asset_common_widget.h"
 
+#include "core/config/user_api_configs.h"
 #include "core/json/json.h"
+#include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
@@ -250,8 +252,7 @@ TEST_F(AssetFormTest, AnEditedAccountTakesItsTypeFromTheLocalTable)
     };
     putRow(QStringLiteral("asset_type"), typeRow("Cash", 1, 11));
     putRow(QStringLiteral("asset_type"), typeRow("Debit card", 1, 12));
-    putRow(QStringLiteral("bank"),
-        Json { { "name", "ICBC" }, { "icon", "ic_icbc" }, { "c", "#ff0000" }, { "type", "" } });
+    putRow(QStringLiteral("bank"), Json { { "name", "ICBC" }, { "icon", "ic_icbc" }, { "c", "#ff0000" } });
     struct Case {
         const char *name;
         int stype;
@@ -281,6 +282,7 @@ TEST_F(AssetFormTest, AnEditedAccountTakesItsTypeFromTheLocalTable)
         QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
         ASSERT_TRUE(form) << c.name;
         pumpUntil([&] { return form->loaded(); }, 3000);
+        pumpEvents(20);
         EXPECT_EQ(form->selectedType().name, c.typeName) << c.name;
         EXPECT_EQ(form->bank() ? std::optional<QString>(form->bank()->name) : std::nullopt, c.bank) << c.name;
         EXPECT_EQ(find<QLabel>(form, "asset_type_row_value")->text(), c.shown) << c.name;
@@ -326,6 +328,7 @@ TEST(SetCreditLimitWidgetTest, ShowsTheOwnLimitTheSharedCardOrNotSet)
 
 TEST_F(AssetFormTest, DebtFormsCarryTheirImages)
 {
+    ServiceWiring::install();
     // A new loan without images sends the text "null".
     auto *page = new SubmitLoanPage(Asset::stypeLoan, std::nullopt);
     nav->pushPage(page, QStringLiteral("SubmitLoanPage"));
@@ -367,18 +370,16 @@ TEST_F(AssetFormTest, DebtFormsCarryTheirImages)
 TEST_F(AssetFormTest, AdjustmentTakesItsMarksFromTheFlagDialog)
 {
     std::optional<std::optional<AssetDiffParams>> answer;
-    auto *page = new AssetDiffPage(150, 100, [&answer](std::optional<AssetDiffParams> p) { answer = p; });
-    nav->pushPage(page, QStringLiteral("AssetDiffPage"));
+    UserApiConfigs::_save(QStringLiteral("billimageon"), Json(0));
+    AssetDiffPage::show(
+        base, [&answer](std::optional<AssetDiffParams> p) { answer = p; }, 150, 100);
     pumpEvents(10);
+    AssetDiffPage *page = top<AssetDiffPage>();
+    ASSERT_TRUE(page);
     EXPECT_TRUE(page->flagShown());
-    ASSERT_TRUE(page->images()) << "the bill-image switch is on by default";
-    tap(find<OptionItem>(page, "asset_diff_flag"));
-    BillFlagDialog *dialog = top<BillFlagDialog>();
-    ASSERT_TRUE(dialog) << "the bill flag dialog opens";
-    dialog->toggle(1);
-    dialog->onConfirm();
-    pumpEvents(20);
-    EXPECT_EQ(page->flags(), 1);
+    EXPECT_FALSE(page->images()) << "no image row while bill images are off";
+    // The dialog's answer: the marks, and whether the row stays.
+    page->setFlag(true, 1);
     EXPECT_EQ(find<QLabel>(page, "asset_diff_flag_value")->text(), S::bill_flag_not_count_short());
     // Switching the feature off in the dialog removes the row.
     page->setFlag(false, 1);

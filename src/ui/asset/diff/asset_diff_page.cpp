@@ -122,8 +122,9 @@ AssetDiffPage::AssetDiffPage(double newMoney, double oldMoney, Callback callback
         if (self)
             fireAndForget(self->chooseFlag(), "asset diff flag");
     });
-    _flagRow.row->setVisible(_flagShown);
     addRow(_flagRow.row);
+    if (!_flagShown)
+        _flagRow.row->hide();
     OptionEditItemOptions remark;
     remark.hint = S::input_bill_remark_hint();
     remark.maxLength = 500;

@@ -29,8 +29,9 @@ AssetFormImageRow::AssetFormImageRow(AssetFormFrame *form, const QString &title,
     _panel = new ImagePanelWidget(std::move(o));
     _panel->setObjectName(identifier + QStringLiteral("_panel"));
     _panel->setFixedHeight(kFormPanelHeight);
-    _panel->setVisible(open);
     form->addRow(_panel);
+    if (!open)
+        _panel->hide();
     connect(_panel, &ImagePanelWidget::changed, this, [this] { refresh(); });
     refresh();
 }

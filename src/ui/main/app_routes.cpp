@@ -10,6 +10,7 @@
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
+#include "ui/search/search_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/widget/image/image_routes.h"
 
@@ -27,4 +28,5 @@ void registerAppRoutes()
     registerImageRoutes();
     registerHomeMobileRoutes();
     registerStatisticsRoutes();
+    registerSearchRoutes();
 }

@@ -9,6 +9,7 @@
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
+#include "ui/statistics/page/stat_page_routes.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -23,4 +24,5 @@ void registerAppRoutes()
     registerImageRoutes();
     registerHomeMobileRoutes();
     registerStatisticsRoutes();
+    registerStatPageRoutes();
 }

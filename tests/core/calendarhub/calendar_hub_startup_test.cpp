@@ -47,7 +47,8 @@ TEST_F(CalendarHubStartupTest, TheChosenWeekStartWinsOverAStoredWeekAndTheMonthR
     b.money = 12.5;
     b.time = localSeconds(2024, 3, 5, 10);
     b.status = Bill::StatusSynced;
-    awaitTask(BillDao().saveAll({ b }));
+    const std::vector<Bill> one { b };
+    awaitTask(BillDao().saveAll(one));
     CalendarHubData data(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
     awaitTask(data.autoRefresh());
     ASSERT_NE(data.dayGroup(QDate(2024, 3, 5)), nullptr);

@@ -9,6 +9,7 @@
 #include "core/statistics/stat_db_fixture.h"
 #include "core/statistics/stat_filter_providers.h"
 #include "support/await.h"
+#include "utils/date_utils.h"
 #include "utils/decimal.h"
 
 #include <gtest/gtest.h>

@@ -195,7 +195,7 @@ void CategoryDateFilterPanel::rebuild()
     auto *confirm = new FixedPeriodButton(S::common_confirm(), true, false, _body);
     confirm->setObjectName(QStringLiteral("category_date_confirm"));
     confirm->setFixedWidth(72);
-    confirm->setOnTap([this] { confirm(); });
+    confirm->setOnTap([this] { this->confirm(); });
     confirm->setVisible(custom);
     _confirm = confirm;
     customRow->addWidget(confirm);

@@ -379,7 +379,7 @@ void CalendarHubPage::rebuildCalendar()
         }
     }
     _guide->setVisible(!_guideDismissed);
-    _guide->setGeometry(16, 40, std::max(0, _calendar->width() - 32), 36);
+    _guide->setGeometry(16, 0, std::max(0, _calendar->width() - 32), 36);
     _guide->raise();
 }
 
@@ -433,7 +433,7 @@ void CalendarHubPage::resizeEvent(QResizeEvent *e)
     _jumpToday->raise();
     _addBill->raise();
     if (_guide)
-        _guide->setGeometry(16, 40, std::max(0, _calendar->width() - 32), 36);
+        _guide->setGeometry(16, 0, std::max(0, _calendar->width() - 32), 36);
 }
 
 void CalendarHubPage::tapDay(const QDate &day)
@@ -567,7 +567,7 @@ bool CalendarHubPage::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::Resize && _guide) {
-            _guide->setGeometry(16, 40, std::max(0, _calendar->width() - 32), 36);
+            _guide->setGeometry(16, 0, std::max(0, _calendar->width() - 32), 36);
         }
     }
     return QWidget::eventFilter(watched, event);

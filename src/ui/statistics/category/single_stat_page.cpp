@@ -385,7 +385,7 @@ QWidget *SingleStatPage::buildStatLayout()
             });
         },
         card);
-    charts->addWidget(bars, 1);
+    charts->addWidget(bars, 1, Qt::AlignTop);
     if (!list.categoryStats().isEmpty()) {
         const CategoryFilter *cf = _filter.category();
         const std::optional<Category> single = cf ? cf->getSingle() : std::nullopt;
@@ -402,7 +402,7 @@ QWidget *SingleStatPage::buildStatLayout()
             },
             card);
         ratio->setObjectName(QStringLiteral("single_stat_ratio_list"));
-        charts->addWidget(ratio, 1);
+        charts->addWidget(ratio, 1, Qt::AlignTop);
     }
     if (_filter.tagGroup())
         charts->addWidget(new SingleStatTagPieChart(_filter, list, card));

@@ -40,6 +40,15 @@ QRectF SingleStatBarView::plot() const
     return QRectF(left, 14, width() - left - 4, height() - 14 - 22);
 }
 
+void SingleStatBarView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The chart keeps its aspect ratio whatever row it stands in.
+    const int h = heightForWidth(width());
+    if (h != height())
+        setFixedHeight(h);
+}
+
 void SingleStatBarView::touch(int index)
 {
     _touched = index;

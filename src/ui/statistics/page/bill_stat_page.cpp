@@ -229,12 +229,13 @@ void BillStatPage::buildFrame()
         const double width = w ? w->width() : 1400;
         _side = new BillStatFilterList(true, content);
         _side->setObjectName(QStringLiteral("stat_side_filters"));
-        if (width < 500)
-            _side->setMinimumWidth(200), _side->setMaximumWidth(300);
-        else if (width < 1100)
-            _side->setMinimumWidth(200), _side->setMaximumWidth(320);
-        else
-            _side->setMinimumWidth(250), _side->setMaximumWidth(350);
+        const auto [low, high] = width < 500 ? std::pair { 200, 300 }
+            : width < 1100                   ? std::pair { 200, 320 }
+                                             : std::pair { 250, 350 };
+        // Never narrower than its own content, which would be cut at the right.
+        const int content = _side->widget() ? _side->widget()->minimumSizeHint().width() : 0;
+        _side->setMinimumWidth(std::max(low, content));
+        _side->setMaximumWidth(std::max(high, content));
         h->addWidget(_side);
     }
     bodyColumn->addWidget(content, 1);

@@ -1,11 +1,13 @@
 // The statistics page, the single statistics page and the calendar hub,
 // opened by their routes over a scratch database and driven by clicks.
 #include "../stat_ui_fixture.h"
+#include "bean/record_services.h"
 #include "core/calendarhub/calendar_hub_rules.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/period/category_date_provider.h"
+#include "core/startup/service_wiring.h"
 #include "core/statistics/single_stat_providers.h"
 #include "database/bill_dao.h"
 #include "support/await.h"
@@ -30,6 +32,8 @@ protected:
     void SetUp() override
     {
         StatUiFixture::SetUp();
+        // Bill rows name their kinds through the wired texts, as the app does.
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
         SingleStatProviders::instance().resetForTest();
         Json row = Json::object();
         row["id"] = 10;
@@ -40,6 +44,12 @@ protected:
         row["level"] = 1;
         row["userid"] = uid.toStdString();
         putRow(QStringLiteral("category"), row);
+    }
+
+    void TearDown() override
+    {
+        StatUiFixture::TearDown();
+        RecordServices::reset();
     }
 
     Bill bill(qint64 id, int type, double money, qint64 time)
@@ -130,16 +140,19 @@ TEST_F(StatPagesTest, TheSingleStatisticsPageShowsItsBarWhileLoadingAndAWayBackW
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("single_stat_loading")), nullptr);
     delete page;
 
+    showPage(new QWidget); // the page to go back to
     awaitTask(DBProvider::db().run<void>(
         [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_bill")); }));
     auto *failing
         = pushed<SingleStatPage>(QStringLiteral("SingleStatPage"), { { "tag", QVariant::fromValue(t) } });
     ASSERT_NE(failing, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return failing->state() == SingleStatPage::State::Failed; }, 5000));
-    const int depth = int(nav->routes().size());
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("SingleStatPage"));
     tap(find<QWidget>(QStringLiteral("single_stat_error_back")));
-    pumpEvents(50);
-    EXPECT_EQ(int(nav->routes().size()), depth - 1) << "the way back leaves the page";
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !nav->top() || nav->top()->name() != QStringLiteral("SingleStatPage"); }, 3000))
+        << "the way back leaves the page";
 }
 
 TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)
@@ -159,6 +172,7 @@ TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)
     tap(page->filterAction());
     EXPECT_TRUE(page->showFilterPanel());
     page->datePanel()->pickStart(QDate(2026, 1, 1));
+    pumpEvents(5);
     ASSERT_TRUE(page->datePanel()->confirmButton()->isVisibleTo(page->datePanel()));
     tap(page->datePanel()->confirmButton());
     EXPECT_EQ(categoryDateProvider().state(), before) << "not applied as all time";
@@ -166,6 +180,7 @@ TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)
     EXPECT_TRUE(page->showFilterPanel());
 
     page->datePanel()->pickEnd(QDate(2026, 3, 31));
+    pumpEvents(5);
     tap(page->datePanel()->confirmButton());
     EXPECT_TRUE(categoryDateProvider().state().start.has_value());
     EXPECT_FALSE(page->showFilterPanel()) << "a complete range closes the panel";

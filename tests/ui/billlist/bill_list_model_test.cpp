@@ -331,7 +331,7 @@ TEST(BillListViewTest, TheRefreshingListShowsTheModelsRowsAndKeepsItsEndRow)
 // column's gap, in the type's colour, on every theme.
 TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)
 {
-    for (const int themeId : { kThemeIdLight, kThemeIdDark }) {
+    for (const QString &themeId : { kThemeIdLight, kThemeIdDark }) {
         ThemeState::instance().setThemeId(themeId);
         const BillRowStyle style = billRowStyle(currentTheme());
         for (const int type : { int(Bill::Spend), int(Bill::Income) }) {
@@ -353,10 +353,10 @@ TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)
             int hits = 0;
             for (int y = 0; y < img.height(); ++y)
                 hits += img.pixel(style.paddingH + 2, y) == want ? 1 : 0;
-            EXPECT_GE(hits, 2) << "theme " << themeId << " type " << type;
+            EXPECT_GE(hits, 2) << "theme " << themeId.toStdString() << " type " << type;
             // Nothing of the dot strays into the gap before the title.
             for (int y = 0; y < img.height(); ++y)
-                EXPECT_NE(img.pixel(style.paddingH + 8, y), want) << "theme " << themeId << " y " << y;
+                EXPECT_NE(img.pixel(style.paddingH + 8, y), want) << "theme " << themeId.toStdString() << " y " << y;
         }
     }
     ThemeState::instance().setThemeId(kThemeIdLight);

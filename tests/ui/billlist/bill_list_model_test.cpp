@@ -356,7 +356,8 @@ TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)
             EXPECT_GE(hits, 2) << "theme " << themeId.toStdString() << " type " << type;
             // Nothing of the dot strays into the gap before the title.
             for (int y = 0; y < img.height(); ++y)
-                EXPECT_NE(img.pixel(style.paddingH + 8, y), want) << "theme " << themeId.toStdString() << " y " << y;
+                EXPECT_NE(img.pixel(style.paddingH + 8, y), want)
+                    << "theme " << themeId.toStdString() << " y " << y;
         }
     }
     ThemeState::instance().setThemeId(kThemeIdLight);

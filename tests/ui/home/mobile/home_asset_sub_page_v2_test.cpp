@@ -150,13 +150,16 @@ TEST_F(HomeAssetSubPageV2Test, TheLatestLoadStartedIsTheOneShown)
     // A server reload, then a table reload that finishes first: the older
     // answer is not shown as it is, the table is read again after it saved.
     const int first = tab->shownLoad();
+    // The server answers late (within the shortened time-out), so the table
+    // reload is shown before it.
+    server.setFault("/asset/list", PeerFault::Delay, 1, 500);
     tab->startRefresh(true); // first + 1, waits for the server
     tab->startRefresh(false); // first + 2, shown at once
     pumpUntil([&] { return tab->shownLoad() == first + 2; }, 5000);
     EXPECT_EQ(shownIds(), QList<qint64>({ 1, 2 }));
     // The server's answer was saved but is older than the shown list: the
     // table is read again (first + 3) rather than the answer being dropped.
-    pumpUntil([&] { return tab->shownLoad() == first + 3; }, 5000);
+    pumpUntil([&] { return tab->shownLoad() == first + 3; }, 10000);
     EXPECT_EQ(tab->shownLoad(), first + 3);
     EXPECT_EQ(listRequests(), 1);
     EXPECT_EQ(shownIds(), QList<qint64>({ 1, 2, 3 }));

@@ -77,7 +77,7 @@ BillImageGalleryPage::BillImageGalleryPage(BillImageGalleryArgs args, QWidget *p
     _searchBox = new SearchWidgetInList(std::move(so), this);
     {
         QPalette pal = _searchBox->field()->palette();
-        pal.setColor(QPalette::Text, Qt::white);
+        pal.setColor(QPalette::Text, dark.color(ColorRole::ImageOverlayFgV2));
         pal.setColor(QPalette::PlaceholderText, dark.color(ColorRole::Hint));
         _searchBox->field()->setPalette(pal);
     }

@@ -152,7 +152,7 @@ void BillImageGalleryView::paintEvent(QPaintEvent *e)
         const BillImageMonthSection &s = _sections[pl.section];
         if (pl.item < 0) {
             p.setFont(header);
-            p.setPen(QColor(0xD0, 0xD0, 0xD0));
+            p.setPen(dark.color(ColorRole::ImageGalleryMutedV2));
             const QRect text = pl.rect.adjusted(16, 0, -40, 0);
             p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, s.title);
             // Chevron: right when folded, down when open.
@@ -207,18 +207,19 @@ void BillImageGalleryView::paintEvent(QPaintEvent *e)
         const int bw = fm.horizontalAdvance(amount) + 10, bh = fm.height() + 4;
         const QRect b(pl.rect.right() - 4 - bw, pl.rect.bottom() - 4 - bh, bw, bh);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 170));
+        p.setBrush(dark.color(ColorRole::ImageBadgeBgV2));
         p.drawRoundedRect(b, 4, 4);
-        p.setPen(Qt::white);
+        p.setPen(dark.color(ColorRole::ImageOverlayFgV2));
         p.drawText(b, Qt::AlignCenter, amount);
         p.restore();
     }
     if (_footer.height() > 0) {
         if (_loading) {
-            paintActivityIndicator(p, QPointF(_footer.center()), 8, 0, Qt::white);
+            paintActivityIndicator(
+                p, QPointF(_footer.center()), 8, 0, dark.color(ColorRole::ImageOverlayFgV2));
         } else if (!_finished) {
             p.setFont(currentTheme().font(TextRole::BodyMedium));
-            p.setPen(Qt::white);
+            p.setPen(dark.color(ColorRole::ImageOverlayFgV2));
             p.drawText(_footer, Qt::AlignCenter, S::common_load_more());
         }
     }

@@ -51,7 +51,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(currentTheme().color(ColorRole::ImageOverlayFgV2), 2, Qt::SolidLine, Qt::RoundCap,
+            Qt::RoundJoin));
         const QPointF c = QRectF(rect()).center();
         if (busy) {
             p.drawArc(QRectF(c.x() - 8, c.y() - 8, 16, 16), 90 * 16, 270 * 16);
@@ -89,7 +90,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x2A, 0x2A, 0x2E, 235));
+        p.setBrush(currentTheme().color(ColorRole::ImageViewerPanelV2));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
@@ -175,7 +176,7 @@ BillImagePreviewPage::BillImagePreviewPage(
     _amount->setFont(nf);
     for (QLabel *l : { _name, _amount }) {
         QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
+        pal.setColor(QPalette::WindowText, currentTheme().color(ColorRole::ImageOverlayFgV2));
         l->setPalette(pal);
     }
     row->addWidget(_name, 1);
@@ -561,7 +562,7 @@ void BillImagePreviewPage::wheelEvent(QWheelEvent *e)
 void BillImagePreviewPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), currentTheme().color(ColorRole::ImageViewerBgV2));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect area = rect();
     if (!_image.isNull()) {
@@ -571,7 +572,7 @@ void BillImagePreviewPage::paintEvent(QPaintEvent *)
         p.drawImage(target, _image);
         return;
     }
-    QColor c(Qt::white);
+    QColor c = currentTheme().color(ColorRole::ImageOverlayFgV2);
     if (_imageLoading) {
         c.setAlphaF(0.54);
         p.setPen(QPen(c, 3));

@@ -2,14 +2,15 @@
 
 #include <QObject>
 
-// The number the home's budget card watches: every increment makes it
-// load the budget of the displayed period again.
+// The change stamp the home's budget cards watch: the current time in
+// milliseconds whenever the displayed period or the card settings change,
+// and one more for every forced reload.
 class HomeBudgetRefreshProvider : public QObject {
     Q_OBJECT
 public:
     static HomeBudgetRefreshProvider &instance();
 
-    int value() const { return _value; }
+    qint64 value() const { return _value; }
     void increment()
     {
         ++_value;
@@ -17,11 +18,13 @@ public:
     }
 
 signals:
-    void changed(int value);
+    void changed(qint64 value);
 
 private:
-    HomeBudgetRefreshProvider() = default;
-    int _value = 0;
+    HomeBudgetRefreshProvider();
+    void stamp();
+
+    qint64 _value = 0;
 };
 
 inline HomeBudgetRefreshProvider &homeBudgetRefreshProvider()

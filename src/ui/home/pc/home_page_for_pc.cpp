@@ -12,6 +12,11 @@
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/ui_base.h"
+#include "ui/home/budget/home_budget_widget_pc.h"
+#include "ui/home/calendar/main_bill_list_calendar.h"
+#include "ui/home/dashboard/category_pie_chart_dash_board.h"
+#include "ui/home/dashboard/daily_bar_chart_dash_board.h"
+#include "ui/home/dashboard/dashboard_summary_widget.h"
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/book_entry_for_pc.h"
@@ -184,6 +189,7 @@ void HomePageForPC::build()
     _billList = nullptr;
     _totals = nullptr;
     _dashboardSlot = nullptr;
+    _calendar = nullptr;
     const bool signedIn = SessionContext::instance().signedIn();
 
     _bookEntry = new BookEntryForPC();
@@ -261,11 +267,23 @@ void HomePageForPC::buildBody()
     _dashboardSlot->setObjectName(QStringLiteral("home_dashboard_slot"));
     auto *slotLayout = new QVBoxLayout(_dashboardSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->setSpacing(12);
+    slotLayout->addWidget(new DashboardSummaryWidget(_dashboardSlot));
+    slotLayout->addWidget(new DailyBarChartDashBoard(_dashboardSlot));
+    slotLayout->addWidget(new CategoryPieChartDashBoard(_dashboardSlot));
+    slotLayout->addWidget(new HomeBudgetWidgetPC(_dashboardSlot));
     col->addWidget(_dashboardSlot);
     col->addStretch(1);
     scroll->setWidget(column);
 
     _billList = new MainBillListForPC(_body);
+    // The calendar card keeps 12 from the window's right edge.
+    auto *calendarFrame = new QWidget;
+    auto *calendarLayout = new QVBoxLayout(calendarFrame);
+    calendarLayout->setContentsMargins(0, 0, 12, 12);
+    _calendar = new MainBillListCalendar(_billList, calendarFrame);
+    calendarLayout->addWidget(_calendar);
+    _billList->setCalendar(calendarFrame);
     const auto flex = contentFlex(window() ? QSizeF(window()->size()) : QSizeF(size()));
     _row->addWidget(scroll, flex.first);
     _row->addWidget(_billList, flex.second);

@@ -11,6 +11,7 @@
 class BookEntryForPC;
 class DVRefreshAppBarButton;
 class HomePageDataLoader;
+class MainBillListCalendar;
 class MainBillListForPC;
 class MainHeaderWidget;
 class QHBoxLayout;
@@ -39,6 +40,7 @@ public:
     HomePageDataLoader *loader() const { return _loader; }
     MainHeaderWidget *totals() const { return _totals; }
     QWidget *dashboardSlot() const { return _dashboardSlot; }
+    MainBillListCalendar *calendar() const { return _calendar; }
     DVRefreshAppBarButton *refreshButton() const { return _refresh; }
     QWidget *newBillButton() const { return _newBill; }
     int syncStarts() const { return _syncStarts; }
@@ -66,5 +68,6 @@ private:
     MainBillListForPC *_billList = nullptr;
     MainHeaderWidget *_totals = nullptr;
     QWidget *_dashboardSlot = nullptr;
+    MainBillListCalendar *_calendar = nullptr;
     int _syncStarts = 0;
 };

@@ -1,0 +1,127 @@
+#include "core/home_page/calendar_dashboard_rules.h"
+
+#include "bean/book_config.h"
+#include "core/json/json.h"
+#include "database/bill_dao.h"
+#include "generated/l10n/s.h"
+#include "utils/date_utils.h"
+#include "utils/local_date.h"
+
+namespace CalendarDashboardRules {
+
+QStringList orderedWeekLabels(int firstWeekday)
+{
+    const QStringList base { S::week_monday(), S::week_tuesday(), S::week_wednesday(), S::week_thursday(),
+        S::week_friday(), S::week_saturday(), S::week_sunday() };
+    const int k = ((firstWeekday - 1) % 7 + 7) % 7;
+    QStringList out;
+    for (int i = 0; i < 7; ++i)
+        out << base.at((k + i) % 7);
+    return out;
+}
+
+int leadingBlanks(int year, int month, int weekStart)
+{
+    const int w = QDate(year, month, 1).dayOfWeek();
+    return ((w - weekStart) % 7 + 7) % 7;
+}
+
+double cellAspectRatio(double windowWidth)
+{
+    if (windowWidth < 930)
+        return 0.7;
+    if (windowWidth < 960)
+        return 0.75;
+    if (windowWidth > 1500)
+        return 1.35;
+    if (windowWidth > 1300)
+        return 1.1;
+    if (windowWidth > 1100)
+        return 1.0;
+    return 0.85;
+}
+
+DateFilter movePeriod(const DateFilter &current, bool backwards, const QDate &today)
+{
+    const int step = backwards ? -1 : 1;
+    if (current.isYearFilter())
+        return DateFilter::newYearFilter(current.year + step);
+    const QDate base = current.isMonthFilter() ? QDate(current.year, current.month, 1)
+                                               : QDate(today.year(), today.month(), 1);
+    const QDate next = base.addMonths(step);
+    return DateFilter::create(next.year(), next.month());
+}
+
+DateFilter chosenPeriod(int year, int month)
+{
+    if (year < 1)
+        return DateFilter();
+    if (month < 1)
+        return DateFilter::newYearFilter(year);
+    return DateFilter::create(year, month);
+}
+
+int initialSelectedDay(const DateFilter &period, const QDate &today)
+{
+    if (period.year == today.year() && period.month == today.month())
+        return today.day();
+    return 1;
+}
+
+QList<ValueLine> dayValueLines(double spend, double income)
+{
+    QList<ValueLine> lines;
+    if (spend > 0)
+        lines.append({ QStringLiteral("-") + formatMoney(spend, -1, QString(), 2, true), 0 });
+    if (income > 0)
+        lines.append({ QStringLiteral("+") + formatMoney(income, -1, QString(), 2, true), 1 });
+    return lines;
+}
+
+QMap<int, StatSet> groupByMonthDay(const QList<Bill> &bills)
+{
+    RangeBillListDay days(false);
+    days.refresh(bills, true);
+    QMap<int, StatSet> out;
+    for (const BillListRow &row : days.items()) {
+        if (!row.isGroup())
+            continue;
+        const auto *group = static_cast<const BillGroupDay *>(row.group);
+        out[fromSeconds(group->time).date().day()] = group->statSet;
+    }
+    return out;
+}
+
+QCoro::Task<QMap<int, StatSet>> loadMonthDays(QString userId, Book book, DateFilter period)
+{
+    if (!period.isMonthFilter())
+        co_return QMap<int, StatSet>();
+    // The calendar month, never the book's own month start.
+    const auto bounds = BookConfig::getTimeRangeInSec(period.year, period.month, std::nullopt);
+    const BillTimeRange range { bounds[0], bounds[1] };
+    const QList<qint64> books { book.bookId };
+    BillDao dao;
+    const QList<Bill> bills = co_await dao.listByTime(std::move(userId), books, range);
+    co_return groupByMonthDay(bills);
+}
+
+QMap<int, StatSet> sumByMonth(const HomePageDataList &list)
+{
+    QMap<int, StatSet> out;
+    if (!list.dayList)
+        return out;
+    for (const BillListRow &row : list.dayList->items()) {
+        if (!row.isGroup())
+            continue;
+        const auto *group = static_cast<const BillGroupDay *>(row.group);
+        out[fromSeconds(group->time).date().month()].copy(group->statSet);
+    }
+    return out;
+}
+
+QString plainAmount(double value)
+{
+    return doubleToText(value);
+}
+
+} // namespace CalendarDashboardRules

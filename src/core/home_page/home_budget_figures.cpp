@@ -38,8 +38,8 @@ BudgetCardFigures figuresOf(const BudgetSetV2 &set, const std::optional<BookConf
     f.progress = progressOf(f.limit, f.used, f.left);
     f.over = f.progress > 1;
     const QString amount = formatMoney(std::abs(f.left));
-    f.leftLineShort = (f.left >= 0 ? S::common_money_left() : S::budget_money_overflow()) + QStringLiteral(":")
-        + amount;
+    f.leftLineShort
+        = (f.left >= 0 ? S::common_money_left() : S::budget_money_overflow()) + QStringLiteral(":") + amount;
     f.rightLine = S::budget_total_prefix() + QStringLiteral(":") + formatMoney(f.limit);
     const auto range = BookConfig::getTimeRangeByDateFilter(set.filter, config);
     if (f.limit > 0 && nowSec >= range[0] && nowSec <= range[1] && f.left > 0) {
@@ -51,7 +51,8 @@ BudgetCardFigures figuresOf(const BudgetSetV2 &set, const std::optional<BookConf
     f.leftLine = f.leftLineShort;
     if (f.dailyBudget)
         f.leftLine += QStringLiteral(" | ") + S::budget_left_average(formatMoney(*f.dailyBudget));
-    f.semantics = S::budget_total() + QStringLiteral(" ") + f.leftLineShort + QStringLiteral("  ") + f.rightLine;
+    f.semantics
+        = S::budget_total() + QStringLiteral(" ") + f.leftLineShort + QStringLiteral("  ") + f.rightLine;
     return f;
 }
 
@@ -77,7 +78,8 @@ CompareData compareData(const QList<UserBudget> &budgets)
     for (const UserBudget &b : budgets) {
         ++n;
         const double spent = b.isFull() ? b.getHasUsed() : b.used;
-        d.groups.push_back({ n, spent, b.money, b.category ? b.category->name.value_or(QString()) : QString() });
+        d.groups.push_back(
+            { n, spent, b.money, b.category ? b.category->name.value_or(QString()) : QString() });
         d.largest = std::max({ d.largest, spent, b.money });
         d.smallest = std::min({ d.smallest, spent, b.money });
     }
@@ -89,8 +91,8 @@ CompareData compareData(const QList<UserBudget> &budgets)
 
 QString compareTooltip(double spent, double amount)
 {
-    QString text = QStringLiteral("支出 ") + formatMoney(spent) + QStringLiteral("\n预算 ") + formatMoney(amount)
-        + QStringLiteral("\n");
+    QString text = QStringLiteral("支出 ") + formatMoney(spent) + QStringLiteral("\n预算 ")
+        + formatMoney(amount) + QStringLiteral("\n");
     if (spent <= amount)
         text += QStringLiteral("可用 ") + formatMoney(Decimal::sub(amount, spent));
     else
@@ -106,8 +108,9 @@ std::vector<TableRow> tableRows(const BudgetSetV2 &set)
             continue;
         TableRow r;
         const double left = Decimal::sub(b.money, b.used);
-        r.cells = QStringList { b.category ? b.category->name.value_or(QStringLiteral("-")) : QStringLiteral("-"), QString::number(b.count),
-            formatMoney(b.money), formatMoney(b.used), formatMoney(left) };
+        r.cells
+            = QStringList { b.category ? b.category->name.value_or(QStringLiteral("-")) : QStringLiteral("-"),
+                  QString::number(b.count), formatMoney(b.money), formatMoney(b.used), formatMoney(left) };
         r.lastCellWarns = left <= 0;
         r.budget = b;
         rows.push_back(std::move(r));

@@ -94,7 +94,8 @@ std::optional<PeriodBarInput> barChart(const HomePageDataList &list, const std::
         return std::nullopt;
     const AllTimeStats all = allTimeStats(list);
     if (all.months->size() <= 24)
-        return MonthChartBuilderBar::buildChart(period, all.months, charttype::kAll, ChartConfigs::monthlyHome());
+        return MonthChartBuilderBar::buildChart(
+            period, all.months, charttype::kAll, ChartConfigs::monthlyHome());
     return YearChartBuilderBar::buildChart(
         all.years, charttype::kAll, ChartConfigs::yearlyHome(int(all.years->size())));
 }

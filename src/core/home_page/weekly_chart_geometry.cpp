@@ -21,7 +21,8 @@ double barHeight(const WeeklyChartLayout &l, double value, double progress)
     return value < 0 ? h * 0.9 : h;
 }
 
-WeeklyChartLayout::Bar bar(const WeeklyChartLayout &l, const WeeklyChartRow &row, double left, double progress)
+WeeklyChartLayout::Bar bar(
+    const WeeklyChartLayout &l, const WeeklyChartRow &row, double left, double progress)
 {
     const double h = barHeight(l, row.value, progress);
     WeeklyChartLayout::Bar b;
@@ -115,7 +116,8 @@ WeeklyChartLayout layout(const std::vector<WeeklyChartRow> &rows, const QStringL
         if (list.size() == 1) {
             const auto b = bar(l, list.front(), c - l.barWidth / 2, progress);
             l.bars.push_back(b);
-            const double anchor = list.front().value >= 0 ? b.rect.top() - kLabelGap : b.rect.bottom() + kLabelGap;
+            const double anchor
+                = list.front().value >= 0 ? b.rect.top() - kLabelGap : b.rect.bottom() + kLabelGap;
             l.labels.push_back(labelAt(list.front(), c, anchor));
             continue;
         }

@@ -90,7 +90,8 @@ void WeeklyEntryStatNotifier::choose(int code)
         UserApiConfigs::saveConfigsNow(configs);
         const SessionContext &session = SessionContext::instance();
         if (session.signedIn())
-            fireAndForget(weekly_notifier_detail::sendConfig(session.loginUserId(), configs), "weekly config");
+            fireAndForget(
+                weekly_notifier_detail::sendConfig(session.loginUserId(), configs), "weekly config");
     }
     refreshType(code);
 }

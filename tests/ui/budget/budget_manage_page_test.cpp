@@ -67,7 +67,7 @@ TEST_F(BudgetManagePageTest, ShowsThePeriodAndSavesAnEditedWholeLimit)
     EXPECT_TRUE(page->saveButton()->isVisibleTo(page));
     EXPECT_FALSE(page->refreshButton()->isVisibleTo(page));
 
-    const int stamp = homeBudgetRefreshProvider().value();
+    const qint64 stamp = homeBudgetRefreshProvider().value();
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !page->saving() && !page->edited(); }));
     const Json sent = budgets->stored(uid, 1, QStringLiteral("2024,3"));

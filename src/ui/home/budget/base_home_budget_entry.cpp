@@ -17,7 +17,8 @@ BaseHomeBudgetEntry::BaseHomeBudgetEntry(QWidget *parent)
 {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
-    connect(&homeBudgetRefreshProvider(), &HomeBudgetRefreshProvider::changed, this, [] { loadHomeBudget(); });
+    connect(
+        &homeBudgetRefreshProvider(), &HomeBudgetRefreshProvider::changed, this, [] { loadHomeBudget(); });
     connect(&homeBudgetDataProvider(), &HomeBudgetDataProvider::changed, this, &BaseHomeBudgetEntry::rebuild);
 }
 

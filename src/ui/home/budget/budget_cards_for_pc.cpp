@@ -92,8 +92,8 @@ BudgetCardForPC *buildBudgetTotalForPC(double limit, double used, std::function<
         { getBillColor(5), left < 0 ? S::budget_money_overflow() : S::common_money_left(),
             formatMoney(std::abs(left)) },
         { getBillColor(1), S::total(), formatMoney(limit) } };
-    return new BudgetCardForPC(
-        S::budget_total(), progress, bar, std::move(items), QStringLiteral("budget_total_pc"), std::move(onTap));
+    return new BudgetCardForPC(S::budget_total(), progress, bar, std::move(items),
+        QStringLiteral("budget_total_pc"), std::move(onTap));
 }
 
 BudgetCardForPC *buildBudgetTodayForPC(double todayLeft, double dailyBudget, std::function<void()> onTap)
@@ -103,6 +103,6 @@ BudgetCardForPC *buildBudgetTodayForPC(double todayLeft, double dailyBudget, std
     const QColor bar = getBillColor(progress > 1 ? 0 : 1);
     QList<SubBudgetItem> items { { getBillColor(5), S::budget_today_left(), formatMoney(r) },
         { getBillColor(1), S::budget_left_average_prefix(), formatMoney(dailyBudget) } };
-    return new BudgetCardForPC(
-        S::budget_today(), progress, bar, std::move(items), QStringLiteral("budget_today_pc"), std::move(onTap));
+    return new BudgetCardForPC(S::budget_today(), progress, bar, std::move(items),
+        QStringLiteral("budget_today_pc"), std::move(onTap));
 }

@@ -130,7 +130,8 @@ void BudgetCategoryCompareChartBarWidget::paintEvent(QPaintEvent *)
     double w = 0;
     for (const QString &l : lines)
         w = std::max(w, fm.horizontalAdvance(l));
-    const QSizeF box(w + 2 * charttooltip::kPaddingX, lines.size() * fm.height() + 2 * charttooltip::kPaddingY);
+    const QSizeF box(
+        w + 2 * charttooltip::kPaddingX, lines.size() * fm.height() + 2 * charttooltip::kPaddingY);
     const double cx = qBound(box.width() / 2, groupCentre(_touched), width() - box.width() / 2);
     const QRectF r(cx - box.width() / 2, plot.top(), box.width(), box.height());
     QPainterPath path;
@@ -138,8 +139,8 @@ void BudgetCategoryCompareChartBarWidget::paintEvent(QPaintEvent *)
     p.fillPath(path, QColor::fromRgba(charttooltip::kBackground));
     p.setPen(Qt::white);
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(r.left() + charttooltip::kPaddingX, r.top() + charttooltip::kPaddingY + i * fm.height(),
-                       w, fm.height()),
+        p.drawText(QRectF(r.left() + charttooltip::kPaddingX,
+                       r.top() + charttooltip::kPaddingY + i * fm.height(), w, fm.height()),
             Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
 }
 
@@ -154,7 +155,8 @@ BudgetCategoryCompareChart::BudgetCategoryCompareChart(QWidget *parent)
     setObjectName(QStringLiteral("budget_compare_chart"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    connect(&homeBudgetDataProvider(), &HomeBudgetDataProvider::changed, this, &BudgetCategoryCompareChart::reload);
+    connect(&homeBudgetDataProvider(), &HomeBudgetDataProvider::changed, this,
+        &BudgetCategoryCompareChart::reload);
     reload();
 }
 

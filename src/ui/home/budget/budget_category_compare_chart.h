@@ -11,7 +11,8 @@
 class BudgetCategoryCompareChartBarWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BudgetCategoryCompareChartBarWidget(HomeBudgetFigures::CompareData data, QWidget *parent = nullptr);
+    explicit BudgetCategoryCompareChartBarWidget(
+        HomeBudgetFigures::CompareData data, QWidget *parent = nullptr);
 
     int touchedIndex() const { return _touched; }
     // A touch at x (-1 when no group is there); true when the index changed.

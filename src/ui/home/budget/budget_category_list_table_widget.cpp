@@ -1,14 +1,14 @@
 #include "ui/home/budget/budget_category_list_table_widget.h"
 
 #include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
 #include "core/home_page/home_budget_providers.h"
 #include "core/home_page/home_time_provider.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
-#include "core/async/fire_and_forget.h"
 #include "ui/billsheets/bill_list_by_category_v2.h"
-#include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,7 +70,8 @@ int BudgetCategoryListTableWidget::heightForWidth(int) const
 
 QRectF BudgetCategoryListTableWidget::rowRect(int row) const
 {
-    return QRectF(0.5, 0.5 + row * budget_table_detail::kRowHeight, width() - 1, budget_table_detail::kRowHeight);
+    return QRectF(
+        0.5, 0.5 + row * budget_table_detail::kRowHeight, width() - 1, budget_table_detail::kRowHeight);
 }
 
 void BudgetCategoryListTableWidget::paintEvent(QPaintEvent *)
@@ -84,8 +85,8 @@ void BudgetCategoryListTableWidget::paintEvent(QPaintEvent *)
     frame.addRoundedRect(all, 12, 12);
     p.setClipPath(frame);
     p.fillRect(rowRect(0), divider);
-    const QStringList header { S::category(), S::bill_count(), S::budget_manage_title_short(), S::spend_real(),
-        S::common_money_left() };
+    const QStringList header { S::category(), S::bill_count(), S::budget_manage_title_short(),
+        S::spend_real(), S::common_money_left() };
     const double colW = all.width() / 5;
     const auto drawRow = [&](int r, const QStringList &cells, const TextStyle &style, bool warnLast) {
         const QRectF rr = rowRect(r);
@@ -94,7 +95,8 @@ void BudgetCategoryListTableWidget::paintEvent(QPaintEvent *)
             const QRectF cell(rr.left() + c * colW + 8, rr.top(), colW - 16, rr.height());
             p.setFont(style.font());
             p.setPen(c == 4 && warnLast ? getBillColor(0) : style.color);
-            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(cells.at(c), Qt::ElideRight, cell.width()));
+            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter,
+                fm.elidedText(cells.at(c), Qt::ElideRight, cell.width()));
         }
     };
     TextStyle head = theme.text(TextRole::BodyMedium);

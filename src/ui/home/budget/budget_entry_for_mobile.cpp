@@ -52,7 +52,8 @@ protected:
         const QFontMetricsF tm(title.font());
         p.setFont(title.font());
         p.setPen(title.color);
-        p.drawText(QRectF(pad, pad, width() - 2 * pad - 28, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, _f.title);
+        p.drawText(QRectF(pad, pad, width() - 2 * pad - 28, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            _f.title);
         // More: three dots in the hint colour.
         p.setPen(Qt::NoPen);
         p.setBrush(theme.color(ColorRole::Hint));
@@ -80,8 +81,10 @@ protected:
         p.setFont(small.font());
         p.setPen(small.color);
         const QRectF leftRect(pad, ly, width() - 2 * pad - rightW - 8, sm.height());
-        p.drawText(leftRect, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(_f.leftLine, Qt::ElideRight, leftRect.width()));
-        p.drawText(QRectF(width() - pad - rightW, ly, rightW, sm.height()), Qt::AlignRight | Qt::AlignVCenter, _f.rightLine);
+        p.drawText(leftRect, Qt::AlignLeft | Qt::AlignVCenter,
+            sm.elidedText(_f.leftLine, Qt::ElideRight, leftRect.width()));
+        p.drawText(QRectF(width() - pad - rightW, ly, rightW, sm.height()), Qt::AlignRight | Qt::AlignVCenter,
+            _f.rightLine);
     }
 
 private:
@@ -210,8 +213,9 @@ void BudgetEntrySettingSheet::rebuild()
             if (self)
                 self->_showTypeHint();
         });
-        auto *type = new SwitchButton({ S::budget_entry_type_default(), S::budget_entry_type_month_first(),
-                                          S::budget_entry_type_year_first() },
+        auto *type = new SwitchButton(
+            { S::budget_entry_type_default(), S::budget_entry_type_month_first(),
+                S::budget_entry_type_year_first() },
             qBound(0, _type, 2),
             [self](int i) {
                 if (self)
@@ -242,7 +246,8 @@ void BudgetEntrySettingSheet::_onConfirm()
         if (self)
             closeRouteOf(self);
     };
-    fireAndForget(run(self, BookManager::instance().getCurrentBookId(), _style, _type), "budget entry confirm");
+    fireAndForget(
+        run(self, BookManager::instance().getCurrentBookId(), _style, _type), "budget entry confirm");
 }
 
 void BudgetEntrySettingSheet::_showTypeHint()

@@ -7,9 +7,9 @@
 #include "ui/theme/theme_state.h"
 #include "utils/datetime_exts.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace calendar_month_detail {

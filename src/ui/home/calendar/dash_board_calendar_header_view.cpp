@@ -35,8 +35,8 @@ void CalendarArrowButton::paintEvent(QPaintEvent *)
     const double a = _chevron * 0.22;
     const double dir = _forward ? 1 : -1;
     p.setPen(QPen(themeColor(ColorRole::Hint), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF { c + QPointF(-dir * a / 2, -a), c + QPointF(dir * a / 2, 0),
-        c + QPointF(-dir * a / 2, a) });
+    p.drawPolyline(QPolygonF {
+        c + QPointF(-dir * a / 2, -a), c + QPointF(dir * a / 2, 0), c + QPointF(-dir * a / 2, a) });
 }
 
 void moveHomePeriod(bool backwards)
@@ -55,7 +55,9 @@ DashBoardCalendarHeaderView::DashBoardCalendarHeaderView(QWidget *parent)
     back->setOnTap([this] { _onLeft(); });
     _chooser = new AppBarChoseMonthWidget(
         homeTimeProvider().value(),
-        [this](const DateFilter &, const DateFilter &picked) { _callbackMonthChanged(picked.year, picked.month); },
+        [this](const DateFilter &, const DateFilter &picked) {
+            _callbackMonthChanged(picked.year, picked.month);
+        },
         this);
     auto *forward = new CalendarArrowButton(true, 36, 24, QStringLiteral("calendar_forward"), this);
     forward->setOnTap([this] { _onRight(); });

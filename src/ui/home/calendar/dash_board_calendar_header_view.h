@@ -10,8 +10,8 @@ class AppBarChoseMonthWidget;
 class CalendarArrowButton : public DVTappable {
     Q_OBJECT
 public:
-    CalendarArrowButton(bool forward, int diameter, int chevron, const QString &identifier,
-        QWidget *parent = nullptr);
+    CalendarArrowButton(
+        bool forward, int diameter, int chevron, const QString &identifier, QWidget *parent = nullptr);
     QSize sizeHint() const override { return { _diameter, _diameter }; }
 
 protected:

@@ -48,7 +48,8 @@ void CategoryPieChartDashBoard::recompute()
             BookFilter books(BookManager::instance().currentBook());
             const QString currency = UserApiConfigs::getBaseCurrency();
             LocalStatHelper helper;
-            TimeRangeStatistics result = co_await helper.processStat(std::move(bills), &books, currency, period);
+            TimeRangeStatistics result
+                = co_await helper.processStat(std::move(bills), &books, currency, period);
             result.prepare();
             stats = std::move(result);
         } catch (const std::exception &) {

@@ -42,7 +42,8 @@ DashboardSummaryTile::DashboardSummaryTile(Kind kind, QWidget *parent)
     : DVTappable(parent)
     , _kind(kind)
 {
-    static const char *ids[] = { "dashboard_summary_spend", "dashboard_summary_income", "dashboard_summary_balance" };
+    static const char *ids[]
+        = { "dashboard_summary_spend", "dashboard_summary_income", "dashboard_summary_balance" };
     setSemantics(QString::fromLatin1(ids[int(kind)]), dashboard_summary_detail::titleOf(kind));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -81,7 +82,8 @@ void DashboardSummaryTile::paintEvent(QPaintEvent *)
     } else {
         const double dir = _kind == Kind::spend ? 1 : -1;
         p.drawLine(c + QPointF(0, -6 * dir), c + QPointF(0, 6 * dir));
-        p.drawPolyline(QPolygonF { c + QPointF(-4, 2 * dir), c + QPointF(0, 6 * dir), c + QPointF(4, 2 * dir) });
+        p.drawPolyline(
+            QPolygonF { c + QPointF(-4, 2 * dir), c + QPointF(0, 6 * dir), c + QPointF(4, 2 * dir) });
     }
     const double x = b.right() + 10;
     TextStyle title = theme.text(TextRole::BodySmall);
@@ -97,8 +99,8 @@ void DashboardSummaryTile::paintEvent(QPaintEvent *)
         dashboard_summary_detail::titleOf(_kind));
     p.setFont(amount.font());
     p.setPen(amount.color);
-    p.drawText(QRectF(x, top + tm.height() + 2, width() - x - 8, am.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        am.elidedText(_amount, Qt::ElideRight, width() - x - 8));
+    p.drawText(QRectF(x, top + tm.height() + 2, width() - x - 8, am.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, am.elidedText(_amount, Qt::ElideRight, width() - x - 8));
 }
 
 DashboardSummaryWidget::DashboardSummaryWidget(QWidget *parent)

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-
-
 // One summary tile: a badge with its glyph, the title over the amount.
 class DashboardSummaryTile : public DVTappable {
     Q_OBJECT

@@ -7,12 +7,14 @@
 #include "core/home_page/home_time_provider.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "ui/home/budget/budget_entry_for_mobile.h"
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
 #include "ui/home/mobile/content_state.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
 #include "ui/home/mobile/home_top_glass.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/side/bao_xiao_entry_widget.h"
+#include "ui/home/weekly/weekly_entry_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/sync/sync_entry_widget.h"
 #include "ui/theme/theme_state.h"
@@ -45,17 +47,6 @@ void paintChevronRight(QPainter &p, const QPointF &c, double size, const QColor 
     p.drawPolyline(QPolygonF { c + QPointF(-a / 2, -a), c + QPointF(a / 2, 0), c + QPointF(-a / 2, a) });
 }
 
-// A head card that another feature fills (the budget and weekly cards): a
-// slot of no height until it does.
-QWidget *emptySlot(const QString &name)
-{
-    auto *slot = new QWidget;
-    slot->setObjectName(name);
-    slot->setFixedHeight(0);
-    // Hidden, so the column keeps no gap for it.
-    slot->hide();
-    return slot;
-}
 } // namespace
 
 HomeLoginTipsCard::HomeLoginTipsCard(QWidget *parent)
@@ -181,9 +172,9 @@ QWidget *HomeBillSubPageV2::makeHeadCard(int kind)
         return sync;
     }
     case kBudget:
-        return emptySlot(QStringLiteral("home_budget_entry"));
+        return new BudgetEntryForMobile;
     case kWeekly:
-        return emptySlot(QStringLiteral("home_weekly_entry"));
+        return new WeeklyEntryWidget(true);
     case kBaoXiao: {
         BaoXiaoEntryWidget::Options o;
         o.total = stats ? stats->totalBaoXiao : 0;

@@ -47,7 +47,8 @@ QColor DVChartPainter::colorFor(const QString &type, double value) const
 
 void DVChartPainter::paint(QPainter &p, QSizeF size) const
 {
-    const WeeklyChartLayout l = WeeklyChartGeometry::layout(rows, weekNames, size.width(), size.height(), progress);
+    const WeeklyChartLayout l
+        = WeeklyChartGeometry::layout(rows, weekNames, size.width(), size.height(), progress);
     p.setRenderHint(QPainter::Antialiasing);
     QColor axis(Qt::gray);
     axis.setAlphaF(0.1);
@@ -59,7 +60,8 @@ void DVChartPainter::paint(QPainter &p, QSizeF size) const
     const double slot = size.width() / 7;
     p.setPen(QColor(Qt::gray));
     for (int i = 0; i < l.xLabels.size(); ++i)
-        p.drawText(QRectF(i * slot, l.labelTop, slot, fm.height()), Qt::AlignHCenter | Qt::AlignTop, l.xLabels.at(i));
+        p.drawText(QRectF(i * slot, l.labelTop, slot, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+            l.xLabels.at(i));
     p.setPen(Qt::NoPen);
     for (const auto &b : l.bars)
         p.fillPath(weekly_chart_widget_detail::roundedBar(b.rect, b.roundTop), colorFor(b.type, b.value));
@@ -86,8 +88,8 @@ DVChartPainter DVWeeklyChartWidget::painter() const
     DVChartPainter painter;
     if (_data)
         painter.rows = _data->chartData;
-    painter.weekNames = QStringList { S::week_mon(), S::week_tue(), S::week_wed(), S::week_thu(), S::week_fri(),
-        S::week_sat(), S::week_sun() };
+    painter.weekNames = QStringList { S::week_mon(), S::week_tue(), S::week_wed(), S::week_thu(),
+        S::week_fri(), S::week_sat(), S::week_sun() };
     // The light variants of the expense and income colours, swapped with
     // the money-colour switch off.
     const bool swap = !UserApiConfigs::getMoneyColorFlag();
@@ -112,7 +114,8 @@ void DVWeeklyChartWidget::paintEvent(QPaintEvent *)
     if (!layoutNow().empty)
         return;
     const bool dark = currentTheme().isDark();
-    const QImage img(dark ? QStringLiteral(":/assets/icons/blank_dark.png") : QStringLiteral(":/assets/icons/book_blank.png"));
+    const QImage img(dark ? QStringLiteral(":/assets/icons/blank_dark.png")
+                          : QStringLiteral(":/assets/icons/book_blank.png"));
     if (img.isNull())
         return;
     const double h = std::min(92.0, height() * 0.7);

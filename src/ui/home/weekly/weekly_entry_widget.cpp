@@ -120,7 +120,9 @@ double WeeklyEntryWidget::getChartRatio(double windowWidth)
 
 EventMap WeeklyEntryWidget::initEventBus()
 {
-    const auto billOf = [](const QVariant &v) { return v.canConvert<Bill>() ? std::optional(v.value<Bill>()) : std::nullopt; };
+    const auto billOf = [](const QVariant &v) {
+        return v.canConvert<Bill>() ? std::optional(v.value<Bill>()) : std::nullopt;
+    };
     const auto refresh = [](const QVariant &) { weeklyEntryParamProvider().refresh(); };
     return {
         { QStringLiteral("bill.add"),
@@ -165,7 +167,8 @@ void WeeklyEntryWidget::rebuild()
     setVisible(true);
     _titleText = WeeklyEntryHelper::titleOf(code);
     const bool failed = !n.loading() && !n.error().isEmpty();
-    _totalText = failed ? QString() : WeeklyEntryHelper::totalLine(code, n.loading() ? nullptr : n.data().get());
+    _totalText
+        = failed ? QString() : WeeklyEntryHelper::totalLine(code, n.loading() ? nullptr : n.data().get());
 
     _head = new QWidget(this);
     auto *row = new QHBoxLayout(_head);
@@ -226,7 +229,6 @@ void WeeklyEntryWidget::paintEvent(QPaintEvent *)
     p.fillPath(path, themeColor(_isV2 ? ColorRole::CardBgV2 : ColorRole::Card));
 }
 
-
 WeeklyEntrySettingSheet::WeeklyEntrySettingSheet(int code, std::function<void(int)> onChosen, QWidget *parent)
     : QWidget(parent)
     , _onChosen(std::move(onChosen))
@@ -276,7 +278,8 @@ void WeeklyEntrySettingSheet::rebuild()
         col->addWidget(weekly_widget_detail::settingTile(S::weekly_stat_type(), type, w));
     }
     auto *range = new SwitchButton(
-        { S::weekly_stat_title_none(), S::weekly_stat_title_week_short(), S::weekly_stat_title_latest7days_short() },
+        { S::weekly_stat_title_none(), S::weekly_stat_title_week_short(),
+            S::weekly_stat_title_latest7days_short() },
         _range,
         [self](int i) {
             if (self)

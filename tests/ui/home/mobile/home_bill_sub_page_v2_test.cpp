@@ -180,7 +180,7 @@ TEST_F(HomeBillSubPageV2Test, ShowsTheBooksPeriodUnderItsHeadCards)
 TEST_F(HomeBillSubPageV2Test, AddedBillsJoinOnlyWhenTheyBelongAndBudgetsReloadAnyway)
 {
     open();
-    const int budget = homeBudgetRefreshProvider().value();
+    const qint64 budget = homeBudgetRefreshProvider().value();
     Bill inside = putBill(10, 7, localSeconds(2024, 3, 5, 8), 5);
     Bill outside = putBill(11, 7, localSeconds(2024, 4, 1, 0), 6);
     Bill otherBook = putBill(12, 8, localSeconds(2024, 3, 5, 8), 7);

@@ -25,7 +25,7 @@ BudgetCardForPC::BudgetCardForPC(QString title, double progress, QColor bar, QLi
     setSemantics(identifier, label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(112);
+    setFixedHeight(120);
     setOnTap(std::move(onTap));
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }

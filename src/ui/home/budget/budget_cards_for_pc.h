@@ -25,7 +25,7 @@ public:
     double progress() const { return _progress; }
     QColor barColor() const { return _bar; }
     const QList<SubBudgetItem> &items() const { return _items; }
-    QSize sizeHint() const override { return { 300, 112 }; }
+    QSize sizeHint() const override { return { 300, 120 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -90,6 +90,10 @@ void DashboardSummaryTile::paintEvent(QPaintEvent *)
     title.size = 14;
     TextStyle amount = theme.text(TextRole::BodyLarge);
     amount.weight = 700;
+    // A narrow tile shrinks the amount rather than cutting it.
+    const double room = width() - x - 8;
+    while (amount.size > 11 && QFontMetricsF(amount.font()).horizontalAdvance(_amount) > room)
+        amount.size -= 1;
     const QFontMetricsF tm(title.font());
     const QFontMetricsF am(amount.font());
     const double top = (height() - tm.height() - am.height() - 2) / 2;

@@ -4,19 +4,53 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/floating_shadow_v2.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
+
+namespace home_add_button_detail {
+// Press adds an expense, the custom "Add income" action an income.
+class AddButtonAccessible : public QAccessibleWidget {
+public:
+    explicit AddButtonAccessible(HomeAddButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+    QStringList actionNames() const override { return { pressAction(), S::a11y_add_income_action() }; }
+    void doAction(const QString &name) override
+    {
+        auto *button = static_cast<HomeAddButton *>(widget());
+        if (name == pressAction())
+            button->click();
+        else if (name == S::a11y_add_income_action())
+            button->addIncome();
+    }
+};
+
+QAccessibleInterface *addButtonAccessible(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("HomeAddButton") && object && object->isWidgetType())
+        return new AddButtonAccessible(static_cast<HomeAddButton *>(object));
+    return nullptr;
+}
+} // namespace home_add_button_detail
 
 HomeAddButton::HomeAddButton(Options options, QWidget *parent)
     : DVTappable(parent)
     , _o(std::move(options))
     , _timer(new QTimer(this))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(home_add_button_detail::addButtonAccessible);
+        return true;
+    }();
+    (void)installed;
     setSemantics(_o.identifier, S::a11y_add_bill_btn());
     setAccessibleDescription(S::a11y_add_income_action());
     setToolTip(S::a11y_add_bill_btn());
@@ -39,6 +73,12 @@ void HomeAddButton::addIncome()
         const auto act = _o.onAddLongPress;
         act();
     }
+}
+
+void HomeAddButton::setScale(double scale)
+{
+    _scale = std::clamp(scale, 0.0, 1.0);
+    update();
 }
 
 QSize HomeAddButton::sizeHint() const
@@ -81,6 +121,11 @@ void HomeAddButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
     const double r = _o.diameter / 2.0;
+    if (_scale <= 0)
+        return;
+    p.translate(c);
+    p.scale(_scale, _scale);
+    p.translate(-c);
     if (_o.elevated) {
         QColor shade = floatingShadowColorV2(theme);
         for (int i = 3; i >= 1; --i) {

@@ -28,6 +28,11 @@ public:
     // The income action that assistive technology and the menu key reach.
     void addIncome();
 
+    // How large the circle is drawn (0 to 1), for the floating button's
+    // scaling transition when it comes and goes.
+    double scale() const { return _scale; }
+    void setScale(double scale);
+
     QSize sizeHint() const override;
 
 protected:
@@ -40,4 +45,5 @@ private:
     Options _o;
     QTimer *_timer;
     bool _longFired = false;
+    double _scale = 1;
 };

@@ -118,6 +118,9 @@ HomeBillSubPageV2::HomeBillSubPageV2(QWidget *parent)
     _columnLayout->addWidget(_footer);
     _scroll->setWidget(_column);
     _scroll->viewport()->installEventFilter(this);
+    // Head cards that settle after their own loads move the list: the
+    // shown place is kept across that.
+    _list->installEventFilter(this);
     connect(_list, &QListView::clicked, this, &HomeBillSubPageV2::onRowClicked);
     _hook = new BillBatchListHook(
         _list, [this] { return _monthData->dayList ? _monthData->dayList->bills() : QList<Bill>(); });
@@ -509,5 +512,12 @@ bool HomeBillSubPageV2::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
         fitListHeight();
+    if (watched == _list && event->type() == QEvent::Move && _loaded && !_placePending && !_restoring) {
+        QPointer<HomeBillSubPageV2> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->_restoring)
+                self->applyPlace();
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }

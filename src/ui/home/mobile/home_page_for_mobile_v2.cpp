@@ -27,6 +27,7 @@ namespace {
 constexpr int kFabDiameter = 50;
 constexpr int kFabFadeMs = 140;
 constexpr int kFabSlideMs = 180;
+constexpr int kFabScaleMs = 200;
 constexpr int kFabMargin = 16;
 
 // A tab page that another feature builds, by its route name, taken out of
@@ -254,9 +255,25 @@ void HomePageForMobileV2::rebuild()
         _fabShown = _fabOpacity = _state->addButtonVisible() ? 1 : 0;
         _fab->setAttribute(Qt::WA_TransparentForMouseEvents, !_state->addButtonVisible());
         _fab->show();
+        // It comes and goes with a scaling transition.
+        QPointer<HomeAddButton> coming = _fab;
+        _fab->setScale(0);
+        Animations::run(_fab, 0, 1, kFabScaleMs, QEasingCurve::OutCubic, [coming](double v) {
+            if (coming)
+                coming->setScale(v);
+        });
     } else if (!fab && _fab) {
-        dropLater(_fab.data());
+        QPointer<HomeAddButton> leaving = _fab;
         _fab = nullptr;
+        leaving->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        leaving->setObjectName(QString());
+        Animations::run(
+            leaving, leaving->scale(), 0, kFabScaleMs, QEasingCurve::InCubic,
+            [leaving](double v) {
+                if (leaving)
+                    leaving->setScale(v);
+            },
+            [leaving] { dropLater(leaving.data()); });
     }
     placeControls();
 }

@@ -3,6 +3,7 @@
 #include "core/functions.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/asset_helper.h"
+#include "ui/asset/asset_record_routes.h"
 #include "ui/asset/asset_route_loader.h"
 #include "ui/asset/credit/grace_period_list_page.h"
 #include "ui/asset/debtloan/append_debt_page.h"
@@ -48,6 +49,7 @@ void pushDetail(QWidget *nav, const Asset &a)
 
 void registerAssetRoutes()
 {
+    registerAssetRecordRoutes();
     NamedRoutes::define(QString::fromLatin1(AssetListPage::kRouteName), [](const QVariantMap &) {
         return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
     });

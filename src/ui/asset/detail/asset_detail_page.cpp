@@ -152,7 +152,15 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
             AssetHelper::gotoEdit(self, self->_asset);
     });
     edit->setObjectName(QStringLiteral("asset_detail_edit"));
+    // The account's month-end balances (its value line).
+    auto *trend = DVBtnV2::secondaryTonal(S::asset_line(), [self] {
+        if (self)
+            NamedRoutes::push(QStringLiteral("AssetLinePage"),
+                { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) } }, self);
+    });
+    trend->setObjectName(QStringLiteral("asset_detail_trend"));
     entries->addWidget(stat, 1);
+    entries->addWidget(trend, 1);
     entries->addWidget(edit, 1);
     hcol->addLayout(entries);
     auto *headerBox = new QWidget(this);

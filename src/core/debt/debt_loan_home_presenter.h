@@ -1,0 +1,47 @@
+#pragma once
+
+#include "asset/asset_stat.h"
+#include "bean/asset.h"
+#include "core/presenter/presenter.h"
+
+#include <functional>
+#include <vector>
+
+// The figures of a debt or loan list's summary header.
+struct DebtLoanSummary {
+    double left = 0; // remaining, as a size
+    double total = 0; // the principals, as a size
+    int count = 0;
+    // The repaid share, 0..1; 0 without a total.
+    double ratio() const;
+
+    static DebtLoanSummary of(const AssetStat &stat, bool isDebt);
+};
+
+// Loads one debt or loan list (a subtype, open or finished): the local rows
+// first, then the server's when the local list is empty, stale or forced.
+class DebtLoanHomePresenterImpl : public Presenter {
+public:
+    DebtLoanHomePresenterImpl(int stype, int status, QObject *parent = nullptr)
+        : Presenter(parent)
+        , _stype(stype)
+        , _status(status)
+    {
+    }
+
+    static constexpr qint64 kRefreshMs = 7200000;
+    static QString refreshKey(int stype, int status);
+
+    // The view's `_updateList`.
+    std::function<void(std::vector<Asset>)> updateList;
+
+    QCoro::Task<> loadList(bool force);
+
+    int stype() const { return _stype; }
+    int status() const { return _status; }
+
+private:
+    QCoro::Task<> _loadFromAPI();
+    int _stype;
+    int _status;
+};

@@ -1,6 +1,8 @@
 #include "ui/asset/asset_record_routes.h"
 
 #include "assetrecord/setup/asset_record_setup.h"
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
 #include "ui/asset/group/asset_group_page.h"
@@ -9,9 +11,11 @@
 #include "ui/assetrecord/asset_line_page.h"
 #include "ui/assetrecord/asset_record_setting_page.h"
 #include "ui/assetrecord/asset_trend_page.h"
+#include "ui/assetrecord/balance_sheet_views.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
+#include "utils/local_date.h"
 
 namespace asset_record_routes_detail {
 void pushTrend(QWidget *nav)
@@ -63,6 +67,17 @@ void registerAssetRecordRoutes()
             return pageRoute(QStringLiteral("AssetRecordSettingPage"),
                 new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
         return pageRoute(QStringLiteral("AssetTrendPage"), new AssetTrendPage());
+    });
+    // One month's sheet by "year" and "month" (the current month when absent),
+    // read from the month values as the page's own reload does.
+    NamedRoutes::define(QStringLiteral("BalanceSheetDetailPage"), [](const QVariantMap &args) {
+        const QDate today = fromSeconds(nowSeconds()).date();
+        const int year = args.value(QStringLiteral("year"), today.year()).toInt();
+        const int month = args.value(QStringLiteral("month"), today.month()).toInt();
+        auto *page = new BalanceSheetDetailPage(DateFilter::newMonthFilter(year, month),
+            std::make_shared<BalanceSheet>(AssetSnapshot::getDataTimeInSec(year, month)));
+        fireAndForget(page->_loadBalanceSheetFromDB(-1), "balance sheet by name");
+        return pageRoute(QStringLiteral("BalanceSheetDetailPage"), page);
     });
     NamedRoutes::define(QStringLiteral("AssetLinePage"), [](const QVariantMap &args) {
         return pageRoute(QStringLiteral("AssetLinePage"),

@@ -152,6 +152,7 @@ TEST_F(AssetSectionPagesTest, GroupsAreMadeWithCheckedNamesAndFilledFromTheSheet
             added = a;
             removed = r;
         });
+    sheet.show();
     auto *list = sheet.findChild<QListView *>(QStringLiteral("asset_select_list"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model()->rowCount(), 1) << "ungrouped tab";

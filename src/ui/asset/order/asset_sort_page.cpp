@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>

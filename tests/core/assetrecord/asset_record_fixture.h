@@ -2,6 +2,8 @@
 
 #include "bean/asset.h"
 #include "bean/bill.h"
+#include "bean/record_services.h"
+#include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
 #include "database/asset_snapshot_dao.h"
 #include "database/bill_dao.h"
@@ -17,13 +19,19 @@ protected:
     void SetUp() override
     {
         PresenterFixture::SetUp();
+        // Bill ids and texts as the app makes them.
+        ServiceWiring::install();
         clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
         Currency usd;
         usd.symbol = QStringLiteral("USD");
         usd.baseprice = 7;
+        usd.pricetime = 1700000000;
+        usd.name = usd.symbol;
         Currency cny;
         cny.symbol = QStringLiteral("CNY");
         cny.baseprice = 1;
+        cny.pricetime = 1700000000;
+        cny.name = cny.symbol;
         ASSERT_NO_THROW(awaitTask(CurrencyDao().saveAll(std::vector<Currency> { usd, cny })));
     }
 

@@ -28,9 +28,13 @@ TEST_F(AssetRecordStartupTest, TheSessionsBaseCurrencyDecidesWhichMonthRowsAreCo
     Currency cny;
     cny.symbol = QStringLiteral("CNY");
     cny.baseprice = 1.1;
+    cny.pricetime = 1700000000;
+    cny.name = cny.symbol;
     Currency hkd;
     hkd.symbol = QStringLiteral("HKD");
     hkd.baseprice = 1;
+    hkd.pricetime = 1700000000;
+    hkd.name = hkd.symbol;
     awaitTask(CurrencyDao().saveAll(std::vector<Currency> { cny, hkd }));
     const auto make = [](qint64 id, const char *currency) {
         Asset a(QStringLiteral("u77"));

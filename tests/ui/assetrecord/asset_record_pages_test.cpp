@@ -14,6 +14,7 @@
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
+#include "utils/date_utils.h"
 #include "utils/local_date.h"
 
 #include <QImage>

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "bean/asset.h"
+#include "bean/bill.h"
 #include "core/debt/debt_finish_presenter.h"
 #include "ui/base/base_state.h"
 
+#include <QList>
 #include <QWidget>
 
 class BillListModel;

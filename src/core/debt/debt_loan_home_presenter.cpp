@@ -4,6 +4,7 @@
 #include "core/functions.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
+#include "currency/currency_convertor.h"
 #include "database/asset_dao.h"
 
 #include <QDebug>
@@ -42,8 +43,11 @@ QCoro::Task<> DebtLoanHomePresenterImpl::loadList(bool force)
         if (!self)
             co_return;
         const bool have = rows && !rows.value().empty();
-        if (rows && updateList)
-            updateList(rows.value());
+        if (rows) {
+            co_await _show(rows.value());
+            if (!self)
+                co_return;
+        }
         if (have && !isExpired(refreshKey(_stype, _status), kRefreshMs))
             co_return;
     }
@@ -74,6 +78,14 @@ QCoro::Task<> DebtLoanHomePresenterImpl::_loadFromAPI()
             recordExpire(expireKey);
         }(userId, stype, status, accounts, key),
         "debt list save");
-    if (updateList)
-        updateList(std::move(accounts));
+    co_await _show(std::move(accounts));
+}
+
+QCoro::Task<> DebtLoanHomePresenterImpl::_show(std::vector<Asset> accounts)
+{
+    QPointer<DebtLoanHomePresenterImpl> self = this;
+    CurrencyPriceMap rates = co_await CurrencyConvertor::loadCurrencyMap(accounts);
+    if (!self || !updateList)
+        co_return;
+    updateList(std::move(accounts), std::make_shared<const CurrencyPriceMap>(std::move(rates)));
 }

@@ -5,6 +5,7 @@
 #include "core/presenter/presenter.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The figures of a debt or loan list's summary header.
@@ -32,8 +33,10 @@ public:
     static constexpr qint64 kRefreshMs = 7200000;
     static QString refreshKey(int stype, int status);
 
-    // The view's `_updateList`.
-    std::function<void(std::vector<Asset>)> updateList;
+    // The view's `_updateList`, with the rates of the listed currencies:
+    // without them the summary's sums would come out 0.
+    using Rates = std::shared_ptr<const CurrencyPriceMap>;
+    std::function<void(std::vector<Asset>, Rates)> updateList;
 
     QCoro::Task<> loadList(bool force);
 
@@ -42,6 +45,7 @@ public:
 
 private:
     QCoro::Task<> _loadFromAPI();
+    QCoro::Task<> _show(std::vector<Asset> accounts);
     int _stype;
     int _status;
 };

@@ -187,7 +187,7 @@ TEST_F(AssetSectionTest, TheDebtListAsksTheServerWhenEmptyStaleOrForced)
     });
     DebtLoanHomePresenterImpl p(Asset::stypeDebt, 0);
     std::vector<QList<qint64>> shown;
-    p.updateList = [&](std::vector<Asset> list) { shown.push_back(idsOf(list)); };
+    p.updateList = [&](std::vector<Asset> list, auto) { shown.push_back(idsOf(list)); };
     const auto calls = [&] { return server.requestsTo("/asset/listloan").size(); };
 
     awaitTask(p.loadList(false));

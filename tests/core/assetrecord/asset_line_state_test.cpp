@@ -77,7 +77,7 @@ TEST_F(AssetLineStateTest, AFailedSaveStaysInAdjustModeWithTheTypedValuesUnsaved
     EXPECT_EQ(rowsOf(AssetSnapshotDao::kTable).size(), 1u) << "only the stored May";
 
     peer->addOperation("assetline/submit", [](const PeerRequest &r, const QString &) {
-        return apiOk(Json::parse(r.formField(QStringLiteral("v")).toStdString()));
+        return apiOk(Json { { "list", Json::parse(r.formField(QStringLiteral("v")).toStdString()) } });
     });
     EXPECT_TRUE(awaitTask(state.doSave()));
     EXPECT_FALSE(state.isAdjusting);

@@ -118,8 +118,9 @@ TEST_F(AssetMonthValuesTest, SheetsPerMonthSumBothAccountsInTheBaseCurrency)
         EXPECT_DOUBLE_EQ(sheets[i]->totalAsset, want[i].totalAsset) << "month " << want[i].month;
         EXPECT_EQ(sheets[i]->assetCount, want[i].count) << "month " << want[i].month;
         ASSERT_TRUE(sheets[i]->lastSheet);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(sheets[i]->lastSheet, sheets[i - 1]);
+        }
     }
     EXPECT_FALSE(sheets[0]->lastSheet->isSet()) << "December 2023 had nothing";
     EXPECT_DOUBLE_EQ(sheets[1]->getDiffValue().first, 90);

@@ -20,8 +20,9 @@ TEST_F(AssetTrendPresenterTest, TheLiveSheetEndsAThisYearRangeAndAStoredValueFro
                     AssetSnapshot::newDataId(10, AssetSnapshot::getDataTimeInSec(2024, 5)).toStdString() },
         { "userid", uid.toStdString() }, { "assetid", 10 },
         { "time", AssetSnapshot::getDataTimeInSec(2024, 5) }, { "value", 60.0 } };
-    peer->addOperation("assetline/list",
-        [snap](const PeerRequest &, const QString &) { return apiOk(Json::array({ snap })); });
+    peer->addOperation("assetline/list", [snap](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "list", Json::array({ snap }) } });
+    });
     AssetTrendPresenter p;
     int changes = 0;
     p.onChanged = [&] { ++changes; };
@@ -74,8 +75,9 @@ TEST_F(AssetTrendPresenterTest, SetUpStoresItsTimeOnlyAfterTheServerAccepted)
     EXPECT_FALSE(AssetRecordSetup::isSetUp());
     EXPECT_FALSE(UserApiConfigs::isAssetRecordOpened());
 
-    peer->addOperation(
-        "assetline/init", [](const PeerRequest &, const QString &) { return apiOk(1718000000); });
+    peer->addOperation("assetline/init", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "v", 1718000000 } });
+    });
     const auto done = awaitTask(setup.init());
     ASSERT_TRUE(done);
     EXPECT_EQ(done.value(), 1718000000);

@@ -68,8 +68,9 @@ TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing
     EXPECT_FALSE(UserApiConfigs::isAssetRecordOpened());
     EXPECT_EQ(done, 0);
 
-    peer->addOperation(
-        "assetline/init", [](const PeerRequest &, const QString &) { return apiOk(1718000000); });
+    peer->addOperation("assetline/init", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "v", 1718000000 } });
+    });
     QTest::mouseClick(retry, Qt::LeftButton);
     for (int i = 0; i < 300 && done == 0; ++i)
         QTest::qWait(10);
@@ -140,10 +141,16 @@ TEST(DebtHeader, CellsFollowTheSubtypeAndTheLoanInformation)
     EXPECT_EQ(cells.back().caption, S::debtloan_finish_date());
     EXPECT_EQ(cells.back().value, S::common_not_set()) << "finished without a finish time";
 
-    Bill interest = Bill::newInstance(QStringLiteral("u1"), Bill::InterestIncome, QString(), 1, 0.1);
-    Bill more = Bill::newInstance(QStringLiteral("u1"), Bill::InterestIncome, QString(), 2, 0.2);
-    Bill other = Bill::newInstance(QStringLiteral("u1"), Bill::InterestExpense, QString(), 3, 9);
-    EXPECT_DOUBLE_EQ(debtInterestOf(loan, { interest, more, other }), 0.3);
+    auto bill = [](int type, double money) {
+        Bill b;
+        b.type = type;
+        b.money = money;
+        return b;
+    };
+    EXPECT_DOUBLE_EQ(debtInterestOf(loan,
+                         { bill(Bill::InterestIncome, 0.1), bill(Bill::InterestIncome, 0.2),
+                             bill(Bill::InterestExpense, 9) }),
+        0.3);
 }
 
 TEST(AssetValueChart, TicksAreTidyAndTheLinePaints)

@@ -302,11 +302,11 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
             QMargins(16, 8, 16, 24), this);
         _bar->setObjectName(QStringLiteral("debt_loan_bar"));
     }
-    _presenter->updateList = [self](std::vector<Asset> list) {
+    _presenter->updateList = [self](std::vector<Asset> list, DebtLoanHomePresenterImpl::Rates rates) {
         if (self)
-            self->_updateList(std::move(list));
+            self->_updateList(std::move(list), std::move(rates));
     };
-    _updateList({});
+    _updateList({}, nullptr);
     initState();
     if (autoLoad)
         QTimer::singleShot(0, this, [self] {
@@ -362,10 +362,11 @@ QCoro::Task<> DebtLoanHomePage::_doRefresh(bool byUser)
     co_await _presenter->loadList(byUser);
 }
 
-void DebtLoanHomePage::_updateList(std::vector<Asset> accounts)
+void DebtLoanHomePage::_updateList(std::vector<Asset> accounts, DebtLoanHomePresenterImpl::Rates rates)
 {
     AssetStat::Options o;
     o.sortByType = false;
+    o.priceMap = std::move(rates);
     _assetStat.setAssetList(accounts, _status == 1 ? 1 : 0, true, false, o);
     _model->set(&_assetStat, _status == 0, _stype);
     const bool empty = _assetStat.itemList.empty();

@@ -50,7 +50,7 @@ public:
     const AssetStat &stat() const { return _assetStat; }
     DebtLoanListModel *model() const { return _model; }
     DebtLoanHomePresenterImpl *presenter() const { return _presenter; }
-    void _updateList(std::vector<Asset> accounts);
+    void _updateList(std::vector<Asset> accounts, DebtLoanHomePresenterImpl::Rates rates);
     QCoro::Task<> _doRefresh(bool byUser);
     QString title() const;
 

@@ -5,10 +5,14 @@
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
+#include "ui/budget/budget_routes.h"
+#include "ui/card/card_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
+#include "ui/search/search_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
+#include "ui/statistics/page/stat_page_routes.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -16,6 +20,8 @@ void registerAppRoutes()
     registerAssetRoutes();
     registerBillPreviewRoutes();
     registerBillPreviewV2Routes();
+    registerBudgetRoutes();
+    registerCardRoutes();
     registerChooserRoutes();
     registerCurrencyRoutes();
     registerBillDisplayRoutes();
@@ -23,4 +29,6 @@ void registerAppRoutes()
     registerImageRoutes();
     registerHomeMobileRoutes();
     registerStatisticsRoutes();
+    registerSearchRoutes();
+    registerStatPageRoutes();
 }

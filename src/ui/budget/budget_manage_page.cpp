@@ -32,6 +32,7 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/notice/dv_page_guide_widget.h"
 #include "ui/widget/notice/notice_widget.h"
@@ -95,12 +96,6 @@ private:
     bool _withRows;
 };
 
-QString guideUrl()
-{
-    // Always https: the guide opens in the user's browser.
-    return QStringLiteral("https://") + DeploySettings::value(QStringLiteral("help_docs_host"))
-        + QStringLiteral("/budget.html");
-}
 } // namespace budget_manage_page_detail
 
 BudgetManagePage::BudgetManagePage(std::optional<DateFilter> filter, bool autoLoad, QWidget *parent)
@@ -161,13 +156,19 @@ void BudgetManagePage::buildBody()
         AssetGlyphButton::Glyph::Help, 40, QStringLiteral("budget_help_button"), S::common_help(), this);
     help->setOnTap([] {
         fireAndForget(
-            [](QString url, QString title) -> QCoro::Task<> {
-                co_await AppGotoActions::open(url, title);
-            }(budget_manage_page_detail::guideUrl(), S::budget_guide_title()),
+            [](QString url, QString title) -> QCoro::Task<> { co_await AppGotoActions::open(url, title); }(
+                                               BudgetViewRules::guideUrl(), S::budget_guide_title()),
             "budget guide");
     });
+    // The month / year switch sits in the bar; rebuild replaces it when the
+    // period changes.
+    _titleHolder = new QWidget(_content);
+    _titleHolder->setObjectName(QStringLiteral("budget_period_title"));
+    auto *titleLayout = new QHBoxLayout(_titleHolder);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
     DVAppBarOptions bar;
     bar.title = S::budget_manage_title();
+    bar.titleWidget = _titleHolder;
     bar.centerTitle = true;
     bar.withDivider = false;
     bar.actions = { _refresh, help };
@@ -257,6 +258,17 @@ void BudgetManagePage::rebuild()
         }
         delete item;
     }
+    while (QLayoutItem *item = _titleHolder->layout()->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _periodTitle = new DatePickerTitleWidget(
+        _period, [this](const DateFilter &f) { _onChangeType(f); }, _titleHolder);
+    _titleHolder->layout()->addWidget(_periodTitle);
+
     DateFilterPickWidget::Fields bar;
     bar.dateFilter = _period;
     bar.bookFilter = new BookFilter(BookManager::instance().currentBook(), _dateBarHolder);

@@ -6,8 +6,10 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/full_budget_widget.h"
 #include "ui/navigator/route.h"
+#include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/switch_button.h"
 
 namespace {
 
@@ -137,6 +139,33 @@ TEST_F(BudgetManagePageTest, ChangingThePeriodDropsEditsAndLoadsIt)
     EXPECT_EQ(budgets->listCalls(), 1);
     EXPECT_TRUE(page->set().budgets.isEmpty());
     EXPECT_NE(find(QStringLiteral("budget_will_copy")), nullptr);
+}
+
+TEST_F(BudgetManagePageTest, TheBarsMonthYearSwitchChangesThePeriod)
+{
+    BudgetManagePage *page = openMarch();
+    page->_applyFullLimit(QStringLiteral("900"));
+    ASSERT_TRUE(page->edited());
+    struct Step {
+        int segment;
+        DateFilter period;
+    };
+    // The year of the shown month, then back to the month of today.
+    const Step steps[] = { { 1, DateFilter::newYearFilter(2024) }, { 0, DateFilter::create(2024, 3) } };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.segment);
+        DatePickerTitleWidget *title = page->periodTitle();
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(title->isVisibleTo(page));
+        EXPECT_NE(title->control()->selectedIndex(), step.segment);
+        DVTappable *segment = title->control()->segment(step.segment);
+        ASSERT_NE(segment, nullptr);
+        QTest::mouseClick(segment, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return page->period() == step.period && !page->loading(); }));
+        EXPECT_FALSE(page->edited()) << "a new period drops the edits";
+        ASSERT_NE(page->periodTitle(), nullptr);
+        EXPECT_EQ(page->periodTitle()->control()->selectedIndex(), step.segment);
+    }
 }
 
 TEST_F(BudgetManagePageTest, SignedOutShowsTheSampleReadOnly)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class ActivityIndicator;
 class DVRefreshAppBarButton;
 class DVRefreshIndicator;
@@ -49,6 +51,9 @@ public:
     HomeAssetSubPagePresenter *presenter() const { return _presenter; }
     PageLifecycleObserver *lifecycle() const { return _lifecycle; }
     int shownLoad() const { return _shownLoad; }
+    // How far a row is drawn open while a drag moves it or it settles; none
+    // when the row shows the model's state.
+    std::optional<double> slideShown(int row) const;
 
 protected:
     EventMap initEventBus() override;

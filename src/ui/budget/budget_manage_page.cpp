@@ -7,6 +7,7 @@
 #include "core/budget/budget_view_rules.h"
 #include "core/clock/clock.h"
 #include "core/config/deploy_settings.h"
+#include "core/date/date_picker_rules.h"
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_time_provider.h"
@@ -38,6 +39,7 @@
 #include "ui/widget/notice/notice_widget.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/switch_button.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
 #include "utils/decimal.h"
@@ -160,15 +162,21 @@ void BudgetManagePage::buildBody()
                                                BudgetViewRules::guideUrl(), S::budget_guide_title()),
             "budget guide");
     });
-    // The month / year switch sits in the bar; rebuild replaces it when the
-    // period changes.
-    _titleHolder = new QWidget(_content);
-    _titleHolder->setObjectName(QStringLiteral("budget_period_title"));
-    auto *titleLayout = new QHBoxLayout(_titleHolder);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
+    // The month / year switch in the bar stays one widget (the bar places its
+    // title once); rebuild moves its mark, and a pick is taken against the
+    // period shown now, not the one it was made with.
+    _periodTitle = new DatePickerTitleWidget(
+        _period,
+        [this](const DateFilter &picked) {
+            const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+            _onChangeType(DatePickerRules::filterForTitleSegment(
+                _period, DatePickerRules::titleSegmentOf(picked), today));
+        },
+        _content);
+    _periodTitle->setObjectName(QStringLiteral("budget_period_title"));
     DVAppBarOptions bar;
     bar.title = S::budget_manage_title();
-    bar.titleWidget = _titleHolder;
+    bar.titleWidget = _periodTitle;
     bar.centerTitle = true;
     bar.withDivider = false;
     bar.actions = { _refresh, help };
@@ -258,16 +266,8 @@ void BudgetManagePage::rebuild()
         }
         delete item;
     }
-    while (QLayoutItem *item = _titleHolder->layout()->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    _periodTitle = new DatePickerTitleWidget(
-        _period, [this](const DateFilter &f) { _onChangeType(f); }, _titleHolder);
-    _titleHolder->layout()->addWidget(_periodTitle);
+    _periodTitle->control()->setSelectedIndex(DatePickerRules::titleSegmentOf(_period));
+    _periodTitle->control()->update();
 
     DateFilterPickWidget::Fields bar;
     bar.dateFilter = _period;

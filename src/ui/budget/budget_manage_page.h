@@ -87,8 +87,7 @@ private:
 
     QStackedLayout *_stack = nullptr;
     QWidget *_content = nullptr;
-    QWidget *_titleHolder = nullptr;
-    QPointer<DatePickerTitleWidget> _periodTitle;
+    DatePickerTitleWidget *_periodTitle = nullptr;
     QWidget *_dateBarHolder = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_rows = nullptr;

@@ -147,24 +147,35 @@ TEST_F(BudgetManagePageTest, TheBarsMonthYearSwitchChangesThePeriod)
     page->_applyFullLimit(QStringLiteral("900"));
     ASSERT_TRUE(page->edited());
     struct Step {
+        std::optional<DateFilter> fromDateBar; // a period picked in the date bar first
         int segment;
         DateFilter period;
     };
-    // The year of the shown month, then back to the month of today.
-    const Step steps[] = { { 1, DateFilter::newYearFilter(2024) }, { 0, DateFilter::create(2024, 3) } };
+    // The year of the shown month, back to this month of that year, and the
+    // year of a month the date bar went to after the switch was made.
+    const Step steps[] = {
+        { std::nullopt, 1, DateFilter::newYearFilter(2024) },
+        { std::nullopt, 0, DateFilter::create(2024, 3) },
+        { DateFilter::create(2025, 5), 1, DateFilter::newYearFilter(2025) },
+    };
     for (const Step &step : steps) {
-        SCOPED_TRACE(step.segment);
+        SCOPED_TRACE(step.period.getValue().toStdString());
+        if (step.fromDateBar) {
+            page->_onChangeType(*step.fromDateBar);
+            ASSERT_TRUE(waitFor([&] { return !page->loading(); }));
+        }
         DatePickerTitleWidget *title = page->periodTitle();
         ASSERT_NE(title, nullptr);
         ASSERT_TRUE(title->isVisibleTo(page));
+        ASSERT_FALSE(title->geometry().isEmpty());
         EXPECT_NE(title->control()->selectedIndex(), step.segment);
         DVTappable *segment = title->control()->segment(step.segment);
         ASSERT_NE(segment, nullptr);
         QTest::mouseClick(segment, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return page->period() == step.period && !page->loading(); }));
         EXPECT_FALSE(page->edited()) << "a new period drops the edits";
-        ASSERT_NE(page->periodTitle(), nullptr);
         EXPECT_EQ(page->periodTitle()->control()->selectedIndex(), step.segment);
+        EXPECT_FALSE(page->periodTitle()->geometry().isEmpty());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ui/base/animations.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/home/mobile/home_inset_scroll_bar.h"
 #include "ui/home/mobile/home_top_glass.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
@@ -65,6 +66,13 @@ public:
         }
         AssetListDelegate::paint(p, option, index);
     }
+    // The card widgets fill their whole row, not the style's text area.
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        if (editor)
+            editor->setGeometry(option.rect);
+    }
 };
 
 // The account rows: a tap carries its position (a header tells its fold line
@@ -97,6 +105,13 @@ public:
     bool sliding() const { return _sliding; }
 
 protected:
+    // A new width reaches the card widgets too, not only the painted rows
+    // (the list keeps its first layout's widths for them otherwise).
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QListView::resizeEvent(e);
+        updateEditorGeometries();
+    }
     void mousePressEvent(QMouseEvent *e) override
     {
         _press = e->position().toPoint();
@@ -370,6 +385,7 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
     auto *bodyBox = new QVBoxLayout(body);
     bodyBox->setContentsMargins(homeassettab::kSide, 0, homeassettab::kSide, 0);
     bodyBox->addWidget(_list);
+    _scrollBar = new HomeInsetScrollBar(_list, body);
     auto *overlay = new HomeV2ScrollGradientOverlay(body, _list, true);
     auto *scaffold = new HomeV2Scaffold(_appBarSlot, overlay, true, this);
     auto *root = new QVBoxLayout(this);
@@ -585,11 +601,10 @@ void HomeAssetSubPageV2::rebuildAppBar()
     _appBarSlot->layout()->addWidget(_appBar);
     // The list starts under the bar and ends above the tab bar on a narrow
     // window; elsewhere it fills the page.
-    if (_mobile)
-        static_cast<homeassettab::ListView *>(_list)->setInsets(
-            HomeV2Scaffold::kAppBarHeight, homeV2BottomContentInset());
-    else
-        static_cast<homeassettab::ListView *>(_list)->setInsets(0, 0);
+    const int top = _mobile ? HomeV2Scaffold::kAppBarHeight : 0;
+    const int bottom = _mobile ? homeV2BottomContentInset() : 0;
+    static_cast<homeassettab::ListView *>(_list)->setInsets(top, bottom);
+    _scrollBar->setInsets(top, bottom);
 }
 
 void HomeAssetSubPageV2::rebuildRows()

@@ -15,6 +15,7 @@
 class ActivityIndicator;
 class DVRefreshAppBarButton;
 class DVRefreshIndicator;
+class HomeInsetScrollBar;
 class PageLifecycleObserver;
 class QListView;
 class QModelIndex;
@@ -45,6 +46,7 @@ public:
     const BalanceSheet &balanceSheet() const { return _balanceSheet; }
     AssetListModel *model() const { return _model; }
     QListView *listView() const { return _list; }
+    HomeInsetScrollBar *scrollBar() const { return _scrollBar; }
     bool loading() const { return _loading; }
     bool mobileLayout() const { return _mobile; }
     QWidget *appBar() const { return _appBar; }
@@ -78,6 +80,7 @@ private:
     HomeAssetSubPagePresenter *_presenter;
     AssetListModel *_model;
     QListView *_list = nullptr;
+    HomeInsetScrollBar *_scrollBar = nullptr;
     DVRefreshIndicator *_pull = nullptr;
     ActivityIndicator *_spinner = nullptr;
     QWidget *_appBarSlot = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/goto/app_goto_actions.h"
 #include "ui/home/mobile/content_state.h"
 #include "ui/home/mobile/home_back_button.h"
+#include "ui/home/mobile/home_inset_scroll_bar.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 #include "ui/navigator/named_routes.h"
@@ -355,6 +356,9 @@ HomeMineSubPageV2::HomeMineSubPageV2(bool showBack, QWidget *parent)
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setAutoFillBackground(false);
     auto *overlay = new HomeV2ScrollGradientOverlay(_scroll, _scroll, true);
+    // The content runs behind the bar and the tab bar; its scroll bar does not.
+    auto *bar = new HomeInsetScrollBar(_scroll, overlay);
+    bar->setInsets(HomeV2Scaffold::kAppBarHeight, homeV2BottomContentInset() - 10);
     auto *scaffold = new HomeV2Scaffold(_appBarSlot, overlay, true, this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,8 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/base/animations.h"
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
+#include "ui/home/mobile/home_inset_scroll_bar.h"
+#include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -263,8 +266,8 @@ TEST_F(HomeAssetSubPageV2Test, ARowSlidesUnderTheFingerThenSettles)
         { "three quarters out opens", false, 0.75, 0.75, true },
         { "past the end stops at fully open", false, 1.6, 1.0, true },
         { "pulling the wrong way shows nothing", false, -0.5, 0.0, false },
-        { "an open row pushed back a quarter stays open", true, -0.25, 0.75, true },
         { "an open row pushed back most of the way shuts", true, -0.75, 0.25, false },
+        { "an open row pushed back a quarter stays open", true, -0.25, 0.75, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,6 +310,55 @@ TEST_F(HomeAssetSubPageV2Test, ARowSlidesUnderTheFingerThenSettles)
     pumpEvents(5);
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_EQ(opened.last().first, QStringLiteral("AssetSortPage"));
+}
+
+TEST_F(HomeAssetSubPageV2Test, NothingRunsPastTheWindowOnNarrowWidths)
+{
+    // Enough accounts for the list to scroll.
+    for (qint64 id = 4; id <= 12; ++id)
+        awaitTask(AssetDao().insertOrReplace(account(uid, id)));
+    for (const int width : { 420, 360 }) {
+        SCOPED_TRACE(width);
+        open({ width, 760 });
+        awaitTask(tab->doRefresh(false));
+        pumpEvents(5);
+        QListView *list = tab->listView();
+        QWidget *vp = list->viewport();
+        ASSERT_GT(tab->model()->rowCount(), 10);
+        // Rows and the card widgets on top fit the list's width.
+        for (int r = 0; r < tab->model()->rowCount(); ++r) {
+            const QModelIndex index = tab->model()->index(r);
+            const QRect rect = list->visualRect(index);
+            EXPECT_LE(rect.right(), vp->width() - 1) << "row " << r;
+            if (QWidget *w = list->indexWidget(index)) {
+                EXPECT_EQ(w->geometry().left(), rect.left()) << w->metaObject()->className();
+                EXPECT_LE(w->geometry().right(), vp->width() - 1) << w->metaObject()->className();
+            }
+        }
+        const QRect inTab(QPoint(0, 0), tab->size());
+        EXPECT_LE(list->mapTo(tab, QPoint(list->width(), 0)).x(), width);
+        // The bar's add and more buttons lie inside the window, clear of the scroll bar.
+        HomeInsetScrollBar *bar = tab->scrollBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        const QRect barRect(bar->mapTo(tab, QPoint(0, 0)), bar->size());
+        EXPECT_GE(barRect.top(), HomeV2Scaffold::kAppBarHeight);
+        EXPECT_LE(barRect.bottom(), tab->height() - homeV2BottomContentInset());
+        EXPECT_LE(barRect.right(), width - 1);
+        for (const char *id : { "asset_add_button", "asset_more_button" }) {
+            auto *b = tab->findChild<QAbstractButton *>(QString::fromLatin1(id));
+            ASSERT_NE(b, nullptr) << id;
+            const QRect r(b->mapTo(tab, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(inTab.contains(r)) << id;
+            EXPECT_FALSE(r.intersects(barRect)) << id;
+        }
+        // It moves the list.
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+        host.reset();
+        pumpEvents(3);
+    }
 }
 
 TEST_F(HomeAssetSubPageV2Test, SignedOutTheListEmptiesAndAddAsksToSignIn)

@@ -406,8 +406,13 @@ void HomeMineSubPageV2::rebuild()
         f.setPixelSize(17);
         f.setWeight(QFont::Bold);
         title->setFont(f);
-        title->setStyleSheet(
-            QStringLiteral("color: %1;").arg(primaryTextColorV2(currentTheme()).name(QColor::HexArgb)));
+        // The theme's colours arrive after the id changes: follow them.
+        const auto recolour = [title] {
+            title->setStyleSheet(
+                QStringLiteral("color: %1;").arg(primaryTextColorV2(currentTheme()).name(QColor::HexArgb)));
+        };
+        recolour();
+        connect(&ThemeState::instance(), &ThemeState::themeChanged, title, recolour);
         row->addWidget(title);
         bar.leading = leading;
         bar.titleSpacing = 0;

@@ -1,5 +1,6 @@
 #include "core/budget/budget_view_rules.h"
 
+#include "core/config/deploy_settings.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
@@ -71,6 +72,18 @@ bool isIndented(const UserBudget &budget, bool withoutParent)
     if (!budget.category || withoutParent)
         return false;
     return budget.category->level == 2 && budget.category->parentId.value_or(-1) > 0;
+}
+
+QString guideUrl()
+{
+    QString url = DeploySettings::value(QStringLiteral("guide_budget_url")).trimmed();
+    if (url.isEmpty())
+        url = QStringLiteral("https://") + DeploySettings::value(QStringLiteral("help_docs_host"))
+            + QStringLiteral("/budget.html");
+    // The page opens in the user's browser: never over plain http.
+    if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        url = QStringLiteral("https://") + url.mid(7);
+    return url;
 }
 
 } // namespace BudgetViewRules

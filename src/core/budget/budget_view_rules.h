@@ -34,4 +34,7 @@ std::optional<QDate> autoCopyStartDate(const DateFilter &period, const QDate &to
 // Category rows sit under their parent's budget unless that parent has none.
 bool isIndented(const UserBudget &budget, bool withoutParent);
 
+// The budget usage guide: the deployment's address, always over https.
+QString guideUrl();
+
 } // namespace BudgetViewRules

@@ -7,6 +7,7 @@
 #include "core/budget/budget_view_rules.h"
 #include "core/clock/clock.h"
 #include "core/config/deploy_settings.h"
+#include "core/date/date_picker_rules.h"
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_time_provider.h"
@@ -32,11 +33,13 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/notice/dv_page_guide_widget.h"
 #include "ui/widget/notice/notice_widget.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/switch_button.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
 #include "utils/decimal.h"
@@ -95,12 +98,6 @@ private:
     bool _withRows;
 };
 
-QString guideUrl()
-{
-    // Always https: the guide opens in the user's browser.
-    return QStringLiteral("https://") + DeploySettings::value(QStringLiteral("help_docs_host"))
-        + QStringLiteral("/budget.html");
-}
 } // namespace budget_manage_page_detail
 
 BudgetManagePage::BudgetManagePage(std::optional<DateFilter> filter, bool autoLoad, QWidget *parent)
@@ -161,13 +158,25 @@ void BudgetManagePage::buildBody()
         AssetGlyphButton::Glyph::Help, 40, QStringLiteral("budget_help_button"), S::common_help(), this);
     help->setOnTap([] {
         fireAndForget(
-            [](QString url, QString title) -> QCoro::Task<> {
-                co_await AppGotoActions::open(url, title);
-            }(budget_manage_page_detail::guideUrl(), S::budget_guide_title()),
+            [](QString url, QString title) -> QCoro::Task<> { co_await AppGotoActions::open(url, title); }(
+                                               BudgetViewRules::guideUrl(), S::budget_guide_title()),
             "budget guide");
     });
+    // The month / year switch in the bar stays one widget (the bar places its
+    // title once); rebuild moves its mark, and a pick is taken against the
+    // period shown now, not the one it was made with.
+    _periodTitle = new DatePickerTitleWidget(
+        _period,
+        [this](const DateFilter &picked) {
+            const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+            _onChangeType(DatePickerRules::filterForTitleSegment(
+                _period, DatePickerRules::titleSegmentOf(picked), today));
+        },
+        _content);
+    _periodTitle->setObjectName(QStringLiteral("budget_period_title"));
     DVAppBarOptions bar;
     bar.title = S::budget_manage_title();
+    bar.titleWidget = _periodTitle;
     bar.centerTitle = true;
     bar.withDivider = false;
     bar.actions = { _refresh, help };
@@ -257,6 +266,9 @@ void BudgetManagePage::rebuild()
         }
         delete item;
     }
+    _periodTitle->control()->setSelectedIndex(DatePickerRules::titleSegmentOf(_period));
+    _periodTitle->control()->update();
+
     DateFilterPickWidget::Fields bar;
     bar.dateFilter = _period;
     bar.bookFilter = new BookFilter(BookManager::instance().currentBook(), _dateBarHolder);

@@ -11,6 +11,7 @@
 
 class BudgetCategoryListView;
 class BudgetManagePresenterImpl;
+class DatePickerTitleWidget;
 class DVRefreshAppBarButton;
 class DVRefreshIndicator;
 class FullBudgetWidget;
@@ -61,6 +62,8 @@ public:
     FullBudgetWidget *fullCard() const { return _full; }
     ProcessButton *saveButton() const { return _save; }
     DVRefreshAppBarButton *refreshButton() const { return _refresh; }
+    // The month / year switch in the app bar.
+    DatePickerTitleWidget *periodTitle() const { return _periodTitle; }
 
 private:
     void rebuild();
@@ -84,7 +87,7 @@ private:
 
     QStackedLayout *_stack = nullptr;
     QWidget *_content = nullptr;
-    QWidget *_barHolder = nullptr;
+    DatePickerTitleWidget *_periodTitle = nullptr;
     QWidget *_dateBarHolder = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_rows = nullptr;

@@ -1,7 +1,11 @@
 #include "ui/card/card_item_delegate.h"
 
+#include "bean/bill.h"
+#include "core/image/network_image_cache.h"
 #include "ui/theme/theme_state.h"
 
+#include <QAbstractItemView>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,7 +21,45 @@ QFont numberFont()
     s.size = 20;
     return s.font();
 }
+
+// Decoded thumbnails by address and pixel size; a picture that cannot be
+// read is kept as a null image so it is not decoded again on every paint.
+QHash<QString, QImage> &thumbnails()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+constexpr int kMaxThumbnails = 200;
 } // namespace card_item_delegate_detail
+
+QImage cardThumbnail(const QString &url, QSize pixelSize)
+{
+    if (url.isEmpty() || pixelSize.isEmpty())
+        return {};
+    auto &cache = card_item_delegate_detail::thumbnails();
+    const QString key
+        = url + u'@' + QString::number(pixelSize.width()) + u'x' + QString::number(pixelSize.height());
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    NetworkImageCache &net = NetworkImageCache::instance();
+    const std::optional<QByteArray> bytes = net.cached(url);
+    if (!bytes) {
+        if (NetworkImageCache::isFetchable(url))
+            net.request(url);
+        return {};
+    }
+    QImage thumb;
+    const QImage img = QImage::fromData(*bytes);
+    if (!img.isNull()) {
+        const QImage scaled = img.scaled(pixelSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        thumb = scaled.copy((scaled.width() - pixelSize.width()) / 2,
+            (scaled.height() - pixelSize.height()) / 2, pixelSize.width(), pixelSize.height());
+    }
+    if (cache.size() >= card_item_delegate_detail::kMaxThumbnails)
+        cache.clear();
+    cache.insert(key, thumb);
+    return thumb;
+}
 
 void CardListModel::setCards(std::vector<Card> cards)
 {
@@ -59,6 +101,8 @@ CardRowLook cardRowLook(const Card &card, bool withHandle)
                     .join(u' ');
     look.number = card.cardno.value_or(QString());
     look.imageCount = card.images ? int(card.images->size()) : 0;
+    for (const QString &key : card.images.value_or(QStringList()))
+        look.thumbUrls << Bill::parseSmallImage(key).value_or(QString());
     look.withHandle = withHandle;
     return look;
 }
@@ -119,12 +163,24 @@ void paintCardRow(QPainter &p, const QRectF &rect, const CardRowLook &look, cons
     line(look.info, theme.text(TextRole::BodySmall).font(), theme.color(ColorRole::SecondaryTextV2));
     y += 8;
     line(look.number, d::numberFont(), theme.color(ColorRole::PrimaryTextV2));
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     for (int i = 0; i < look.imageCount; ++i) {
-        // Thumbnails load with the image viewer; the row shows their places.
         const QRectF box = cardThumbRect(rect, look, i);
+        const QRectF shown = box.adjusted(0, 0, -2, 0);
         p.setPen(Qt::NoPen);
         p.setBrush(theme.color(ColorRole::SubtleBgV2));
-        p.drawRoundedRect(box.adjusted(0, 0, -2, 0), 8, 8);
+        p.drawRoundedRect(shown, 8, 8);
+        const QImage thumb = cardThumbnail(look.thumbUrls.value(i), (shown.size() * dpr).toSize());
+        if (!thumb.isNull()) {
+            QPainterPath clip;
+            clip.addRoundedRect(shown, 8, 8);
+            p.save();
+            p.setClipPath(clip, Qt::IntersectClip);
+            p.drawImage(shown, thumb);
+            p.restore();
+            continue;
+        }
+        // Still on its way, or unreadable: the picture's place.
         p.setPen(QPen(theme.color(ColorRole::Hint), 1.5));
         const QRectF glyph = box.adjusted(14, 16, -16, -16);
         p.drawRoundedRect(glyph, 2, 2);
@@ -141,6 +197,17 @@ void paintCardRow(QPainter &p, const QRectF &rect, const CardRowLook &look, cons
         }
     }
     p.restore();
+}
+
+CardItemDelegate::CardItemDelegate(bool withHandle, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , _withHandle(withHandle)
+{
+    // A downloaded thumbnail shows as soon as it arrives.
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::ready, this, [this](const QString &) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(this->parent()))
+            view->viewport()->update();
+    });
 }
 
 void CardItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -4,6 +4,8 @@
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractListModel>
+#include <QImage>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class QPainter;
@@ -35,6 +37,8 @@ struct CardRowLook {
     QString info; // type name, holder and remark joined by spaces
     QString number; // as stored
     int imageCount = 0;
+    // The small-size address of each image, in order.
+    QStringList thumbUrls;
     bool withHandle = false;
 };
 CardRowLook cardRowLook(const Card &card, bool withHandle);
@@ -44,13 +48,15 @@ QRectF cardThumbRect(const QRectF &rect, const CardRowLook &look, int i);
 QRectF cardHandleRect(const QRectF &rect);
 void paintCardRow(QPainter &p, const QRectF &rect, const CardRowLook &look, const AppTheme &theme);
 
+// The thumbnail of a small-size image address at a pixel size: decoded once
+// from the network image cache and cut to fill the square; null while it is
+// still downloading (the download is started) or when it cannot be read.
+QImage cardThumbnail(const QString &url, QSize pixelSize);
+
+// Draws the card rows of a list view; the view repaints as thumbnails arrive.
 class CardItemDelegate : public QStyledItemDelegate {
 public:
-    CardItemDelegate(bool withHandle, QObject *parent = nullptr)
-        : QStyledItemDelegate(parent)
-        , _withHandle(withHandle)
-    {
-    }
+    CardItemDelegate(bool withHandle, QObject *parent = nullptr);
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

@@ -1,4 +1,5 @@
 #include "core/budget/budget_view_rules.h"
+#include "core/config/deploy_settings.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s_base.h"
 
@@ -79,6 +80,33 @@ TEST_F(BudgetViewRulesTest, CopyBannerOnlyForLaterPeriods)
         SCOPED_TRACE(c.period.getValue().toStdString());
         EXPECT_EQ(BudgetViewRules::autoCopyStartDate(c.period, today), c.start);
     }
+}
+
+TEST_F(BudgetViewRulesTest, GuideAddressIsTheDeploymentsOverHttps)
+{
+    // The shipped deployment names the page itself.
+    EXPECT_TRUE(
+        DeploySettings::value(QStringLiteral("guide_budget_url")).startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(BudgetViewRules::guideUrl(), DeploySettings::value(QStringLiteral("guide_budget_url")));
+
+    struct Case {
+        const char *configured;
+        const char *opened;
+    };
+    const std::vector<Case> cases = {
+        { "https://docs.test/budget-guide.html", "https://docs.test/budget-guide.html" },
+        { "http://docs.test/budget-guide.html", "https://docs.test/budget-guide.html" },
+        { "HTTP://docs.test/b.html", "https://docs.test/b.html" },
+        { "", "https://help.test/budget.html" }, // an older deployment file without the key
+    };
+    DeploySettings::overrideForTest(QStringLiteral("help_docs_host"), QStringLiteral("help.test"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.configured);
+        DeploySettings::overrideForTest(
+            QStringLiteral("guide_budget_url"), QString::fromLatin1(c.configured));
+        EXPECT_EQ(BudgetViewRules::guideUrl(), QString::fromLatin1(c.opened));
+    }
+    DeploySettings::resetForTest();
 }
 
 } // namespace

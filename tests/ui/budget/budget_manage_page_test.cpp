@@ -6,8 +6,10 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/full_budget_widget.h"
 #include "ui/navigator/route.h"
+#include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/switch_button.h"
 
 namespace {
 
@@ -137,6 +139,44 @@ TEST_F(BudgetManagePageTest, ChangingThePeriodDropsEditsAndLoadsIt)
     EXPECT_EQ(budgets->listCalls(), 1);
     EXPECT_TRUE(page->set().budgets.isEmpty());
     EXPECT_NE(find(QStringLiteral("budget_will_copy")), nullptr);
+}
+
+TEST_F(BudgetManagePageTest, TheBarsMonthYearSwitchChangesThePeriod)
+{
+    BudgetManagePage *page = openMarch();
+    page->_applyFullLimit(QStringLiteral("900"));
+    ASSERT_TRUE(page->edited());
+    struct Step {
+        std::optional<DateFilter> fromDateBar; // a period picked in the date bar first
+        int segment;
+        DateFilter period;
+    };
+    // The year of the shown month, back to this month of that year, and the
+    // year of a month the date bar went to after the switch was made.
+    const Step steps[] = {
+        { std::nullopt, 1, DateFilter::newYearFilter(2024) },
+        { std::nullopt, 0, DateFilter::create(2024, 3) },
+        { DateFilter::create(2025, 5), 1, DateFilter::newYearFilter(2025) },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.period.getValue().toStdString());
+        if (step.fromDateBar) {
+            page->_onChangeType(*step.fromDateBar);
+            ASSERT_TRUE(waitFor([&] { return !page->loading(); }));
+        }
+        DatePickerTitleWidget *title = page->periodTitle();
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(title->isVisibleTo(page));
+        ASSERT_FALSE(title->geometry().isEmpty());
+        EXPECT_NE(title->control()->selectedIndex(), step.segment);
+        DVTappable *segment = title->control()->segment(step.segment);
+        ASSERT_NE(segment, nullptr);
+        QTest::mouseClick(segment, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return page->period() == step.period && !page->loading(); }));
+        EXPECT_FALSE(page->edited()) << "a new period drops the edits";
+        EXPECT_EQ(page->periodTitle()->control()->selectedIndex(), step.segment);
+        EXPECT_FALSE(page->periodTitle()->geometry().isEmpty());
+    }
 }
 
 TEST_F(BudgetManagePageTest, SignedOutShowsTheSampleReadOnly)

@@ -1,7 +1,9 @@
+#include "bean/bill.h"
 #include "core/card/card_manage_presenter_impl.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
+#include "core/image/network_image_cache.h"
 #include "generated/l10n/s_base.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/budget/budget_ui_fixture.h"
@@ -13,7 +15,9 @@
 #include "ui/v2/components/input_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QListView>
 
 namespace {
@@ -88,6 +92,62 @@ TEST_F(CardPagesTest, TabsFilterAndOptionsCopyAndDelete)
     EXPECT_EQ(page->presenter()->currentType(), -1);
     EXPECT_EQ(page->model()->rowCount(), 2);
     EXPECT_FALSE(page->typeTabs()->isVisibleTo(page)); // one type left
+}
+
+TEST_F(CardPagesTest, RowThumbnailsShowTheCachedSmallImages)
+{
+    // Each picture is in the image cache already, so nothing is downloaded.
+    const auto png = [](QColor colour) {
+        QImage img(96, 64, QImage::Format_RGB32);
+        img.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return bytes;
+    };
+    struct Shown {
+        const char *key;
+        QByteArray bytes;
+        std::optional<QColor> colour; // none: the picture's place
+    };
+    const std::vector<Shown> shown = {
+        { "card-red", png(Qt::red), QColor(Qt::red) },
+        { "card-blue", png(Qt::blue), QColor(Qt::blue) },
+        { "card-broken", QByteArray("not a picture"), std::nullopt },
+    };
+    NetworkImageCache &cache = NetworkImageCache::instance();
+    Json c = card(1, 3, "88001234", "Broker");
+    c["images"] = Json::array();
+    for (const Shown &s : shown) {
+        const QString url = *Bill::parseSmallImage(QString::fromLatin1(s.key));
+        cache.store(url, s.bytes);
+        c["images"].push_back(s.key);
+    }
+    peer->putItem(uid, "cards", c);
+    CardManage *page = openList();
+    ASSERT_TRUE(page);
+    QListView *list = page->listView();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QImage drawn = list->viewport()->grab().toImage();
+    QRectF row = list->visualRect(list->model()->index(0, 0));
+    row.setBottom(row.bottom() - CardItemDelegate::kGap);
+    const CardRowLook look = cardRowLook(page->model()->cardAt(0), false);
+    ASSERT_EQ(look.thumbUrls.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(shown[size_t(i)].key);
+        const QPoint centre = cardThumbRect(row, look, i).center().toPoint();
+        const QColor got = drawn.pixelColor(centre);
+        if (shown[size_t(i)].colour)
+            EXPECT_EQ(got.rgb(), shown[size_t(i)].colour->rgb());
+        else
+            EXPECT_TRUE(got != QColor(Qt::red) && got != QColor(Qt::blue));
+    }
+    for (const Shown &s : shown) {
+        const QString url = *Bill::parseSmallImage(QString::fromLatin1(s.key));
+        cache.removeFile(url);
+        cache.evict(url);
+    }
 }
 
 TEST_F(CardPagesTest, EditorGroupsTheNumberAndSavesIt)

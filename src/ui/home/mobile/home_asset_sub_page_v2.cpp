@@ -12,8 +12,10 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/asset/preview/debt_loan_entry_widget.h"
+#include "ui/base/animations.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/home/mobile/home_inset_scroll_bar.h"
 #include "ui/home/mobile/home_top_glass.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
@@ -41,44 +43,113 @@
 
 namespace homeassettab {
 constexpr int kSide = 12;
-constexpr int kSlideThreshold = 24;
+// A horizontal move this long, and longer than the vertical one, is a slide.
+constexpr int kDragStart = 8;
+constexpr int kSettleMs = 180;
+
+// Draws a row that is being slid at the offset the finger gives it, not the
+// model's; every other row as the account list does.
+class Delegate : public AssetListDelegate {
+public:
+    using AssetListDelegate::AssetListDelegate;
+    std::function<std::optional<double>(int row)> progressOf;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (const std::optional<double> shown = progressOf ? progressOf(index.row()) : std::nullopt) {
+            auto row = index.data(AssetListModel::RowRole).value<AssetListRow>();
+            if (row.kind == AssetListRow::Account) {
+                row.slideProgress = *shown;
+                paintAssetRow(*p, option.rect, row, assetRowStyle(currentTheme()));
+                return;
+            }
+        }
+        AssetListDelegate::paint(p, option, index);
+    }
+    // The card widgets fill their whole row, not the style's text area.
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        if (editor)
+            editor->setGeometry(option.rect);
+    }
+};
 
 // The account rows: a tap carries its position (a header tells its fold line
-// from its extra lines); a horizontal drag, a right click or the context-menu
-// key opens a row's actions, and a tap on one runs it.
+// from its extra lines); a horizontal drag slides a row's actions out under
+// the finger and, on release, the row settles open or shut; a right click or
+// the context-menu key opens them too, and a tap on one runs it.
 class ListView : public QListView {
 public:
     ListView(AssetListModel *model, QWidget *parent)
         : QListView(parent)
         , _model(model)
     {
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _model->closeSlide(); });
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            cancelDrag();
+            _model->closeSlide();
+        });
+        connect(_model, &QAbstractItemModel::modelReset, this, [this] { cancelDrag(); });
     }
     std::function<void(const QModelIndex &, QPoint)> onClick;
     std::function<void(int row, int action)> onSlideAction;
     void setInsets(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
 
+    // How far the row is drawn open while a finger moves it or it settles.
+    std::optional<double> shownProgress(int row) const
+    {
+        if (row >= 0 && row == _slideRow)
+            return _shown;
+        return std::nullopt;
+    }
+    bool sliding() const { return _sliding; }
+
 protected:
+    // A new width reaches the card widgets too, not only the painted rows
+    // (the list keeps its first layout's widths for them otherwise).
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QListView::resizeEvent(e);
+        updateEditorGeometries();
+    }
     void mousePressEvent(QMouseEvent *e) override
     {
         _press = e->position().toPoint();
+        _sliding = false;
+        _moved = false;
         QListView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            QListView::mouseMoveEvent(e);
+            return;
+        }
+        const QPoint d = e->position().toPoint() - _press;
+        if (!_sliding && !_moved && std::abs(d.x()) > kDragStart && std::abs(d.x()) > std::abs(d.y()))
+            beginSlide();
+        if (std::abs(d.x()) > kDragStart || std::abs(d.y()) > kDragStart)
+            _moved = true;
+        if (!_sliding) {
+            QListView::mouseMoveEvent(e);
+            return;
+        }
+        setShown(std::clamp(_startProgress - d.x() / openWidth(), 0.0, 1.0));
+        e->accept();
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         QListView::mouseReleaseEvent(e);
         if (e->button() != Qt::LeftButton)
             return;
-        const QPoint pos = e->position().toPoint();
-        const int dx = pos.x() - _press.x();
-        if (std::abs(dx) > kSlideThreshold && std::abs(dx) > std::abs(pos.y() - _press.y())) {
-            const QModelIndex pressed = indexAt(_press);
-            if (dx < 0 && pressed.isValid())
-                _model->openSlide(pressed.row());
-            else
-                _model->closeSlide();
+        if (_sliding) {
+            _sliding = false;
+            settle(_shown >= 0.5);
             return;
         }
+        if (_moved) // a drag that was no slide is no tap either
+            return;
+        const QPoint pos = e->position().toPoint();
         const QModelIndex index = indexAt(pos);
         const int open = _model->openSlideRow();
         if (open >= 0) {
@@ -141,9 +212,79 @@ private:
         if (onSlideAction)
             onSlideAction(row, action);
     }
+    // Only account rows with actions slide; another open row shuts first.
+    void beginSlide()
+    {
+        const QModelIndex pressed = indexAt(_press);
+        if (!pressed.isValid())
+            return;
+        const AssetListRow &row = _model->rowAt(pressed.row());
+        if (row.kind != AssetListRow::Account || row.slideActions.isEmpty())
+            return;
+        if (_settle)
+            _settle->stop();
+        const int open = _model->openSlideRow();
+        if (open >= 0 && open != pressed.row())
+            _model->closeSlide();
+        repaintRow(_slideRow);
+        _slideRow = pressed.row();
+        _startProgress = open == _slideRow ? 1.0 : 0.0;
+        _shown = _startProgress;
+        _sliding = true;
+    }
+    // The width the actions take once fully out.
+    double openWidth() const
+    {
+        const QRect r = visualRect(_model->index(_slideRow));
+        const double w
+            = (r.width() - 2 * assetRowStyle(currentTheme()).marginH) * _model->rowAt(_slideRow).slideRatio;
+        return std::max(1.0, w);
+    }
+    void setShown(double progress)
+    {
+        _shown = progress;
+        repaintRow(_slideRow);
+    }
+    // From where the finger left it to fully open or shut, in step with the
+    // model, which takes the same time to get there.
+    void settle(bool open)
+    {
+        const int row = _slideRow;
+        if (open)
+            _model->openSlide(row);
+        else if (_model->openSlideRow() == row)
+            _model->closeSlide();
+        _settle = Animations::run(
+            this, _shown, open ? 1.0 : 0.0, kSettleMs, QEasingCurve::OutCubic,
+            [this](double v) { setShown(v); },
+            [this, row] {
+                if (_slideRow == row && !_sliding)
+                    cancelDrag();
+            });
+    }
+    void cancelDrag()
+    {
+        if (_settle)
+            _settle->stop();
+        _sliding = false;
+        const int row = _slideRow;
+        _slideRow = -1;
+        repaintRow(row);
+    }
+    void repaintRow(int row)
+    {
+        if (row >= 0 && row < _model->rowCount())
+            viewport()->update(visualRect(_model->index(row)));
+    }
 
     AssetListModel *_model;
     QPoint _press;
+    bool _moved = false;
+    bool _sliding = false;
+    int _slideRow = -1;
+    double _startProgress = 0;
+    double _shown = 0;
+    QPointer<QVariantAnimation> _settle;
 };
 
 // One entry of the "More" sheet: a rounded row with its text.
@@ -215,7 +356,9 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setUniformItemSizes(false);
     view->setModel(_model);
-    view->setItemDelegate(new AssetListDelegate(view));
+    auto *delegate = new homeassettab::Delegate(view);
+    delegate->progressOf = [view](int row) { return view->shownProgress(row); };
+    view->setItemDelegate(delegate);
     view->onClick = [this](const QModelIndex &index, QPoint pos) { onRowClicked(index, pos); };
     view->onSlideAction = [this](int row, int action) {
         if (row >= 0 && row < _model->rowCount() && action < _model->rowAt(row).slideActions.size())
@@ -242,6 +385,7 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
     auto *bodyBox = new QVBoxLayout(body);
     bodyBox->setContentsMargins(homeassettab::kSide, 0, homeassettab::kSide, 0);
     bodyBox->addWidget(_list);
+    _scrollBar = new HomeInsetScrollBar(_list, body);
     auto *overlay = new HomeV2ScrollGradientOverlay(body, _list, true);
     auto *scaffold = new HomeV2Scaffold(_appBarSlot, overlay, true, this);
     auto *root = new QVBoxLayout(this);
@@ -457,11 +601,10 @@ void HomeAssetSubPageV2::rebuildAppBar()
     _appBarSlot->layout()->addWidget(_appBar);
     // The list starts under the bar and ends above the tab bar on a narrow
     // window; elsewhere it fills the page.
-    if (_mobile)
-        static_cast<homeassettab::ListView *>(_list)->setInsets(
-            HomeV2Scaffold::kAppBarHeight, homeV2BottomContentInset());
-    else
-        static_cast<homeassettab::ListView *>(_list)->setInsets(0, 0);
+    const int top = _mobile ? HomeV2Scaffold::kAppBarHeight : 0;
+    const int bottom = _mobile ? homeV2BottomContentInset() : 0;
+    static_cast<homeassettab::ListView *>(_list)->setInsets(top, bottom);
+    _scrollBar->setInsets(top, bottom);
 }
 
 void HomeAssetSubPageV2::rebuildRows()
@@ -517,6 +660,11 @@ void HomeAssetSubPageV2::rebuildRows()
     _list->setVisible(!_loading);
     _spinner->setVisible(_loading);
     layoutSpinner();
+}
+
+std::optional<double> HomeAssetSubPageV2::slideShown(int row) const
+{
+    return static_cast<const homeassettab::ListView *>(_list)->shownProgress(row);
 }
 
 void HomeAssetSubPageV2::layoutSpinner()

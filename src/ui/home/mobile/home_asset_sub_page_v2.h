@@ -10,9 +10,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class ActivityIndicator;
 class DVRefreshAppBarButton;
 class DVRefreshIndicator;
+class HomeInsetScrollBar;
 class PageLifecycleObserver;
 class QListView;
 class QModelIndex;
@@ -43,12 +46,16 @@ public:
     const BalanceSheet &balanceSheet() const { return _balanceSheet; }
     AssetListModel *model() const { return _model; }
     QListView *listView() const { return _list; }
+    HomeInsetScrollBar *scrollBar() const { return _scrollBar; }
     bool loading() const { return _loading; }
     bool mobileLayout() const { return _mobile; }
     QWidget *appBar() const { return _appBar; }
     HomeAssetSubPagePresenter *presenter() const { return _presenter; }
     PageLifecycleObserver *lifecycle() const { return _lifecycle; }
     int shownLoad() const { return _shownLoad; }
+    // How far a row is drawn open while a drag moves it or it settles; none
+    // when the row shows the model's state.
+    std::optional<double> slideShown(int row) const;
 
 protected:
     EventMap initEventBus() override;
@@ -73,6 +80,7 @@ private:
     HomeAssetSubPagePresenter *_presenter;
     AssetListModel *_model;
     QListView *_list = nullptr;
+    HomeInsetScrollBar *_scrollBar = nullptr;
     DVRefreshIndicator *_pull = nullptr;
     ActivityIndicator *_spinner = nullptr;
     QWidget *_appBarSlot = nullptr;

@@ -5,6 +5,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "core/functions.h"
+#include "core/image/network_image_cache.h"
 #include "core/l10n/app_localization_delegate.h"
 #include "core/l10n/language_manager.h"
 #include "core/l10n/language_provider.h"
@@ -14,6 +15,8 @@
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/home/mobile/content_state.h"
+#include "ui/home/mobile/home_back_button.h"
+#include "ui/home/mobile/home_inset_scroll_bar.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 #include "ui/navigator/named_routes.h"
@@ -75,14 +78,20 @@ protected:
 // The user card: avatar, name, the day line, the arrow.
 class UserCard : public DVTappable {
 public:
-    UserCard(QString name, QString dayLine, QWidget *parent = nullptr)
+    UserCard(QString name, QString dayLine, QString avatar, QWidget *parent = nullptr)
         : DVTappable(parent)
         , _name(std::move(name))
         , _day(std::move(dayLine))
+        , _avatar(std::move(avatar))
     {
         setSemantics(
             QStringLiteral("mine_user_card"), _day.isEmpty() ? _name : _name + QStringLiteral("，") + _day);
         setFocusPolicy(Qt::StrongFocus);
+        // The picture arrives after the first paint.
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::ready, this, [this](const QString &url) {
+            if (url == _avatar)
+                update();
+        });
     }
     QSize sizeHint() const override { return { 360, 86 }; }
 
@@ -95,9 +104,24 @@ protected:
         const QRectF avatar(16, (height() - 46) / 2.0, 46, 46);
         p.setBrush(subtleBgColorV2(theme));
         p.drawEllipse(avatar);
+        // The initial stays under the picture: it shows while the picture
+        // downloads and when it cannot be read.
         p.setPen(tertiaryTextColorV2(theme));
         p.setFont(theme.font(TextRole::TitleMedium));
         p.drawText(avatar, Qt::AlignCenter, _name.left(1));
+        if (!_avatar.isEmpty()) {
+            const qreal dpr = devicePixelRatioF();
+            const QImage picture = IconPixmapCache::instance().icon(_avatar, (avatar.size() * dpr).toSize());
+            if (!picture.isNull()) {
+                QPainterPath round;
+                round.addEllipse(avatar);
+                p.save();
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setClipPath(round);
+                p.drawImage(avatar, picture);
+                p.restore();
+            }
+        }
         const double x = avatar.right() + 12;
         const QRectF text(x, 0, width() - x - 40, height());
         QFont title = theme.font(TextRole::TitleLarge);
@@ -123,6 +147,7 @@ protected:
 private:
     QString _name;
     QString _day;
+    QString _avatar;
 };
 
 // An entry of the management card: the icon above its label.
@@ -331,6 +356,9 @@ HomeMineSubPageV2::HomeMineSubPageV2(bool showBack, QWidget *parent)
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setAutoFillBackground(false);
     auto *overlay = new HomeV2ScrollGradientOverlay(_scroll, _scroll, true);
+    // The content runs behind the bar and the tab bar; its scroll bar does not.
+    auto *bar = new HomeInsetScrollBar(_scroll, overlay);
+    bar->setInsets(HomeV2Scaffold::kAppBarHeight, homeV2BottomContentInset() - 10);
     auto *scaffold = new HomeV2Scaffold(_appBarSlot, overlay, true, this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -364,9 +392,7 @@ void HomeMineSubPageV2::rebuild()
         auto *row = new QHBoxLayout(leading);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        auto *backButton = new homeminetab::ChooserRow(QString(), QStringLiteral("home_mine_back_button"));
-        backButton->setAccessibleName(S::a11y_back());
-        backButton->setToolTip(S::a11y_back());
+        auto *backButton = new HomeBackButton(QStringLiteral("home_mine_back_button"));
         backButton->setFixedSize(44, 40);
         QPointer<HomeMineSubPageV2> self = this;
         backButton->setOnTap([self] {
@@ -380,8 +406,13 @@ void HomeMineSubPageV2::rebuild()
         f.setPixelSize(17);
         f.setWeight(QFont::Bold);
         title->setFont(f);
-        title->setStyleSheet(
-            QStringLiteral("color: %1;").arg(primaryTextColorV2(currentTheme()).name(QColor::HexArgb)));
+        // The theme's colours arrive after the id changes: follow them.
+        const auto recolour = [title] {
+            title->setStyleSheet(
+                QStringLiteral("color: %1;").arg(primaryTextColorV2(currentTheme()).name(QColor::HexArgb)));
+        };
+        recolour();
+        connect(&ThemeState::instance(), &ThemeState::themeChanged, title, recolour);
         row->addWidget(title);
         bar.leading = leading;
         bar.titleSpacing = 0;
@@ -524,7 +555,9 @@ QWidget *HomeMineSubPageV2::_buildUserCard()
         _dayLine = S::register_day_prefix() + QLatin1Char(' ') + QString::number(days) + QLatin1Char(' ')
             + (days == 1 ? S::register_day_suffix_1() : S::register_day_suffix());
     }
-    auto *cardWidget = new homeminetab::UserCard(_userName, _dayLine);
+    // Signed out, or no picture: the initial alone.
+    const QString avatar = user ? user->avatar.value_or(QString()).trimmed() : QString();
+    auto *cardWidget = new homeminetab::UserCard(_userName, _dayLine, avatar);
     const bool signedIn = user.has_value();
     QPointer<HomeMineSubPageV2> self = this;
     cardWidget->setOnTap([self, signedIn] {

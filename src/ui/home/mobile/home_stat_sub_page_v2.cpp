@@ -13,6 +13,7 @@
 #include "ui/billsheets/bill_list_by_refund_diff_v2.h"
 #include "ui/billsheets/bill_list_by_transfee_sheet_v2.h"
 #include "ui/billsheets/bill_list_by_type_sheet_v2.h"
+#include "ui/home/mobile/home_back_button.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 #include "ui/home/mobile/sub_cate_stat_list_sheet_v2.h"
@@ -25,8 +26,8 @@
 #include "ui/statistics/controls/stat_date_filter_pick_widget.h"
 #include "ui/statistics/controls/stat_filter_action_button_for_mobile.h"
 #include "ui/statistics/controls/stat_title_widget2.h"
-#include "ui/statistics/controls/stat_top_items_cell_widget.h"
 #include "ui/statistics/filter/bill_stat_filter_list.h"
+#include "ui/statistics/page/stat_top_items_widget.h"
 #include "ui/statistics/pie/category_pie_chart_wrapper.h"
 #include "ui/statistics/ranking/category_stat_widget.h"
 #include "ui/statistics/ranking/stat_detail_row_widget.h"
@@ -98,32 +99,6 @@ private:
     bool _link;
 };
 
-// The chevron that closes a pushed statistics page.
-class BackButton : public DVTappable {
-public:
-    explicit BackButton(QWidget *parent = nullptr)
-        : DVTappable(parent)
-    {
-        setSemantics(QStringLiteral("home_stat_back_button"), S::a11y_back());
-        setToolTip(S::a11y_back());
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    QSize sizeHint() const override { return { 40, 40 }; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(primaryTextColorV2(currentTheme()), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        const QPointF c = QRectF(rect()).center();
-        p.drawPolyline(QPolygonF({ c + QPointF(4, -8), c + QPointF(-4, 0), c + QPointF(4, 8) }));
-    }
-};
-
 QLabel *titleLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -174,52 +149,6 @@ QCoro::Task<> openSubCategorySheet(QPointer<HomeStatSubPageV2> page, CategorySta
     co_await showSheetV2(page, std::move(builder), o);
 }
 } // namespace homestattab
-
-HomeStatTopItems::HomeStatTopItems(const TimeRangeStatistics &statistics, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("home_stat_top_items"));
-    _row = new QHBoxLayout(this);
-    _row->setContentsMargins(8, 8, 8, 8);
-    _row->setSpacing(0);
-    refresh(statistics);
-}
-
-void HomeStatTopItems::refresh(const TimeRangeStatistics &statistics)
-{
-    while (QLayoutItem *item = _row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const QString sign = CurrencyHelper::getCommonCurrencySign();
-    const double spend = statistics.getTotalSpend();
-    const double income = statistics.getTotalIncome();
-    const double balance = Decimal::sub(income, spend);
-    _values.clear();
-    const auto cell = [&](const QString &id, const QString &caption, double amount) {
-        StatTopItemsCellWidget::Fields f;
-        f.caption = caption;
-        f.valueText = formatMoney(amount, -1, sign);
-        f.amount = amount;
-        f.currencySign = sign;
-        f.semanticsIdentifier = id;
-        _values.append(f.valueText);
-        _row->addWidget(new StatTopItemsCellWidget(f, this), 1);
-    };
-    cell(QStringLiteral("home_stat_total_spend"), S::spend(), spend);
-    cell(QStringLiteral("home_stat_total_income"), S::income(), income);
-    cell(QStringLiteral("home_stat_balance"), S::balance(), balance);
-}
-
-void HomeStatTopItems::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(cardBgColorV2(currentTheme()));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
-}
 
 HomeStatSubPageV2::HomeStatSubPageV2(std::optional<DateFilter> dateFilter, bool showBack, QWidget *parent)
     : QWidget(parent)
@@ -378,7 +307,7 @@ void HomeStatSubPageV2::rebuildAppBar()
     lead->setContentsMargins(0, 0, 0, 0);
     lead->setSpacing(0);
     if (_showBack) {
-        auto *back = new homestattab::BackButton;
+        auto *back = new HomeBackButton(QStringLiteral("home_stat_back_button"));
         back->setOnTap([self] {
             if (!self)
                 return;
@@ -514,7 +443,7 @@ QWidget *HomeStatSubPageV2::makeRow(const Row &row)
     case RowKind::Note:
         return new homestattab::TextRow(S::book_range_multiple_not_same(), false);
     case RowKind::TopItems: {
-        auto *top = new HomeStatTopItems(s);
+        auto *top = new StatTopItemsWidget(s);
         _topItems = top;
         return top;
     }

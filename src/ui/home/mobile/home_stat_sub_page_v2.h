@@ -7,6 +7,7 @@
 #include "core/statistics/stat_filter_working_copy.h"
 #include "core/statistics/stat_presenter.h"
 #include "ui/base/base_state.h"
+#include "ui/statistics/page/stat_top_items_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,6 @@
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
-class HomeStatTopItems;
 
 // The statistics tab of the narrow home, and the page the bill tab pushes
 // when the tab bar has no such tab (with a back button). It shows what the
@@ -51,7 +51,7 @@ public:
     QScrollArea *scrollArea() const { return _scroll; }
     QWidget *appBar() const { return _appBar; }
     QWidget *sidePanel() const { return _side; }
-    HomeStatTopItems *topItems() const { return _topItems; }
+    StatTopItemsWidget *topItems() const { return _topItems; }
     int resultCount() const { return _results; }
     StatPresenterImpl &presenter() { return _presenter; }
 
@@ -81,7 +81,7 @@ private:
     int _results = 0;
     QList<HomeStatTabRules::Row> _rows;
     QList<QWidget *> _rowWidgets;
-    QPointer<HomeStatTopItems> _topItems;
+    QPointer<StatTopItemsWidget> _topItems;
 
     QWidget *_appBarSlot = nullptr;
     QWidget *_appBar = nullptr;
@@ -91,21 +91,4 @@ private:
     QWidget *_column = nullptr;
     QVBoxLayout *_columnLayout = nullptr;
     QWidget *_side = nullptr;
-};
-
-// The summary cells at the top of the list (expense, income, balance of
-// the period); new statistics go straight in through refresh.
-class HomeStatTopItems : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomeStatTopItems(const TimeRangeStatistics &statistics, QWidget *parent = nullptr);
-    void refresh(const TimeRangeStatistics &statistics);
-    QStringList valueTexts() const { return _values; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QHBoxLayout *_row;
-    QStringList _values;
 };

@@ -177,6 +177,7 @@ TEST(STest, TextsAreKeptByteForByte)
         { "zh", QString("CN"), &S::repeattask_repeat_error, "Please select a recurring cycle" },
         { "zh", QString("TW"), &S::a11y_stat_summary_collapse, QStringLiteral("收起彙總") },
         { "zh", QString("TW"), &S::app_widget_guide_2_highlight, " Dovane " },
+        { "zh", QString("CN"), &S::alert_name_to_large_x_suffix, QStringLiteral("个字符") },
         { "zh", QString("TW"), &S::alert_name_to_large_x_suffix, QStringLiteral("個字元") },
         { "zh", QString("TW"), &S::bill_image_gallery_title, "Bill Images" },
         { "zh", QString("TW"), &S::repeattask_repeat_error, "Please select a recurring cycle" },

@@ -6,15 +6,21 @@
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/asset/preview/asset_amount_visible.h"
+#include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/base/animations.h"
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
+#include "ui/home/mobile/home_inset_scroll_bar.h"
+#include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -227,6 +233,132 @@ TEST_F(HomeAssetSubPageV2Test, BarControlsAndRowActions)
     EXPECT_EQ(opened.last().second.value(QStringLiteral("groupId")).toString(), QStringLiteral("gone"));
     EXPECT_FALSE(opened.last().second.contains(QStringLiteral("groupName")));
     EXPECT_EQ(opened.last().second.value(QStringLiteral("stype")).toInt(), -1);
+}
+
+TEST_F(HomeAssetSubPageV2Test, ARowSlidesUnderTheFingerThenSettles)
+{
+    open();
+    awaitTask(tab->doRefresh(false));
+    QListView *list = tab->listView();
+    const int row = rowOf(1);
+    ASSERT_GE(row, 0);
+    list->scrollTo(tab->model()->index(row));
+    pumpEvents(3);
+    const QRect rect = list->visualRect(tab->model()->index(row));
+    ASSERT_TRUE(list->viewport()->rect().contains(rect.center()));
+    // The actions' full width: the card's width times the row's share.
+    const double full
+        = (rect.width() - 2 * assetRowStyle(currentTheme()).marginH) * tab->model()->rowAt(row).slideRatio;
+    QWidget *vp = list->viewport();
+    const auto send = [vp](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    struct Case {
+        const char *what;
+        bool startOpen;
+        double moved; // share of the full width, to the left
+        double shown; // how far the row is drawn open under the finger
+        bool endsOpen;
+    } cases[] = {
+        { "a quarter out springs back", false, 0.25, 0.25, false },
+        { "three quarters out opens", false, 0.75, 0.75, true },
+        { "past the end stops at fully open", false, 1.6, 1.0, true },
+        { "pulling the wrong way shows nothing", false, -0.5, 0.0, false },
+        { "an open row pushed back most of the way shuts", true, -0.75, 0.25, false },
+        { "an open row pushed back a quarter stays open", true, -0.25, 0.75, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.startOpen)
+            tab->model()->openSlide(row);
+        else
+            tab->model()->closeSlide();
+        ASSERT_EQ(tab->model()->openSlideRow() == row, c.startOpen);
+        const QPoint from = rect.center();
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        // Two steps, so the row follows the move and not only its end.
+        const QPoint half = from - QPoint(int(std::lround(c.moved * full / 2)), 0);
+        const QPoint to = from - QPoint(int(std::lround(c.moved * full)), 0);
+        send(QEvent::MouseMove, half, Qt::LeftButton);
+        ASSERT_TRUE(tab->slideShown(row).has_value());
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        ASSERT_TRUE(tab->slideShown(row).has_value());
+        EXPECT_NEAR(*tab->slideShown(row), c.shown, 0.02);
+        EXPECT_TRUE(opened.isEmpty()) << "a slide is no tap";
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        pumpEvents(3);
+        EXPECT_FALSE(tab->slideShown(row).has_value()) << "settled: the model's state is drawn";
+        EXPECT_EQ(tab->model()->openSlideRow() == row, c.endsOpen);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+
+    // Opened by the finger, its actions take taps where they are drawn.
+    ASSERT_EQ(tab->model()->openSlideRow(), row);
+    const AssetListRow &open = tab->model()->rowAt(row);
+    int sort = -1;
+    for (int i = 0; i < open.slideActions.size(); ++i)
+        if (open.slideActions[i].kind == AssetSlideAction::Sort)
+            sort = i;
+    ASSERT_GE(sort, 0);
+    const QPoint at = assetSlideActionRect(
+        list->visualRect(tab->model()->index(row)), open, assetRowStyle(currentTheme()), sort)
+                          .center()
+                          .toPoint();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+    pumpEvents(5);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().first, QStringLiteral("AssetSortPage"));
+}
+
+TEST_F(HomeAssetSubPageV2Test, NothingRunsPastTheWindowOnNarrowWidths)
+{
+    // Enough accounts for the list to scroll.
+    for (qint64 id = 4; id <= 12; ++id)
+        awaitTask(AssetDao().insertOrReplace(account(uid, id)));
+    for (const int width : { 420, 360 }) {
+        SCOPED_TRACE(width);
+        open({ width, 760 });
+        awaitTask(tab->doRefresh(false));
+        pumpEvents(5);
+        QListView *list = tab->listView();
+        QWidget *vp = list->viewport();
+        ASSERT_GT(tab->model()->rowCount(), 10);
+        // Rows and the card widgets on top fit the list's width.
+        for (int r = 0; r < tab->model()->rowCount(); ++r) {
+            const QModelIndex index = tab->model()->index(r);
+            const QRect rect = list->visualRect(index);
+            EXPECT_LE(rect.right(), vp->width() - 1) << "row " << r;
+            if (QWidget *w = list->indexWidget(index)) {
+                EXPECT_EQ(w->geometry().left(), rect.left()) << w->metaObject()->className();
+                EXPECT_LE(w->geometry().right(), vp->width() - 1) << w->metaObject()->className();
+            }
+        }
+        const QRect inTab(QPoint(0, 0), tab->size());
+        EXPECT_LE(list->mapTo(tab, QPoint(list->width(), 0)).x(), width);
+        // The bar's add and more buttons lie inside the window, clear of the scroll bar.
+        HomeInsetScrollBar *bar = tab->scrollBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        const QRect barRect(bar->mapTo(tab, QPoint(0, 0)), bar->size());
+        EXPECT_GE(barRect.top(), HomeV2Scaffold::kAppBarHeight);
+        EXPECT_LE(barRect.bottom(), tab->height() - homeV2BottomContentInset());
+        EXPECT_LE(barRect.right(), width - 1);
+        for (const char *id : { "asset_add_button", "asset_more_button" }) {
+            auto *b = tab->findChild<QAbstractButton *>(QString::fromLatin1(id));
+            ASSERT_NE(b, nullptr) << id;
+            const QRect r(b->mapTo(tab, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(inTab.contains(r)) << id;
+            EXPECT_FALSE(r.intersects(barRect)) << id;
+        }
+        // It moves the list.
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+        host.reset();
+        pumpEvents(3);
+    }
 }
 
 TEST_F(HomeAssetSubPageV2Test, SignedOutTheListEmptiesAndAddAsksToSignIn)

@@ -1,5 +1,6 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"
+#include "core/image/network_image_cache.h"
 #include "core/l10n/language_manager.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/session/session_context.h"
@@ -12,6 +13,8 @@
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -51,12 +54,15 @@ protected:
         Animations::setInstant(false);
         PresenterFixture::TearDown();
     }
-    void signInAs(std::optional<QString> name, qint64 registered, bool withToken = true)
+    void signInAs(std::optional<QString> name, qint64 registered, bool withToken = true,
+        std::optional<QString> avatar = std::nullopt)
     {
         Json user = Json::object();
         user["id"] = uid.toStdString();
         if (name)
             user["name"] = name->toStdString();
+        if (avatar)
+            user["avatar"] = avatar->toStdString();
         user["time"] = registered;
         SessionContext::instance().setAccount(
             uid, withToken ? std::optional<QString>(QStringLiteral("tok")) : std::nullopt, user);
@@ -129,6 +135,50 @@ TEST_F(HomeMineSubPageV2Test, TheUserCardFollowsTheAccount)
         EXPECT_EQ(tab->userName(), c.shownName) << c.what;
         EXPECT_EQ(tab->dayLine(), c.dayLine) << c.what;
         EXPECT_EQ(tapAndRoute(QStringLiteral("mine_user_card")), c.opens) << c.what;
+    }
+}
+
+TEST_F(HomeMineSubPageV2Test, TheUserCardShowsTheAvatarPictureElseTheInitial)
+{
+    // The pictures are in the image cache already: nothing is downloaded.
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QString picture = QStringLiteral("https://img.test/mine-avatar-red.png");
+    const QString broken = QStringLiteral("https://img.test/mine-avatar-broken.png");
+    NetworkImageCache &cache = NetworkImageCache::instance();
+    cache.store(picture, png);
+    cache.store(broken, QByteArray("not a picture"));
+    struct Case {
+        const char *what;
+        std::optional<QString> avatar;
+        bool token;
+        bool pictureShown;
+    } cases[] = {
+        { "signed in with a picture", picture, true, true },
+        { "no picture", std::nullopt, true, false },
+        { "a blank address", QStringLiteral("  "), true, false },
+        { "a picture that cannot be read", broken, true, false },
+        { "signed out keeps the picture away", picture, false, false },
+    };
+    open();
+    for (const Case &c : cases) {
+        signInAs(QStringLiteral("Amy"), nowSec() - 60, c.token, c.avatar);
+        eventBus().sendEvent(QStringLiteral("account.refresh"));
+        pumpEvents(3);
+        auto *card = tab->findChild<QAbstractButton *>(QStringLiteral("mine_user_card"));
+        ASSERT_NE(card, nullptr) << c.what;
+        const QImage drawn = card->grab().toImage();
+        // The middle of the avatar circle (16 in, 46 across, centred).
+        const QColor mid = drawn.pixelColor(16 + 23, card->height() / 2);
+        EXPECT_EQ(mid.rgb() == QColor(Qt::red).rgb(), c.pictureShown) << c.what;
+    }
+    for (const QString &url : { picture, broken }) {
+        cache.removeFile(url);
+        cache.evict(url);
     }
 }
 
@@ -232,6 +282,19 @@ TEST_F(HomeMineSubPageV2Test, APushedPageGoesBackAndLeavesTheHomeAlone)
     open(true);
     auto *back = button(QStringLiteral("home_mine_back_button"));
     ASSERT_NE(back, nullptr);
+    // The chevron is drawn, not an empty tap area.
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_GE(back->width(), 40);
+    EXPECT_GE(back->height(), 40);
+    QImage drawn(back->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    back->render(&drawn, {}, {}, QWidget::DrawChildren);
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qAlpha(drawn.pixel(x, y)) > 128;
+    EXPECT_GT(inked, 12);
+    EXPECT_EQ(back->toolTip(), S::a11y_back());
     QTest::mouseClick(button(QStringLiteral("mine_row_asset")), Qt::LeftButton);
     pumpEvents(5);
     ASSERT_FALSE(opened.isEmpty());

@@ -10,6 +10,7 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
+#include "ui/statistics/page/stat_top_items_widget.h"
 #include "ui/statistics/ranking/category_stat_widget.h"
 #include "ui/statistics/ranking/stat_detail_row_widget.h"
 #include "ui/theme/theme_state.h"
@@ -150,12 +151,18 @@ TEST_F(HomeStatSubPageV2Test, FiguresAreTheSumsOfThePeriodsBills)
     EXPECT_DOUBLE_EQ(first->fields().total, spend);
 
     // The summary cells read the same sums.
-    HomeStatTopItems *top = tab->topItems();
+    StatTopItemsWidget *top = tab->topItems();
     ASSERT_NE(top, nullptr);
-    const QString sign = CurrencyHelper::getCommonCurrencySign();
-    EXPECT_EQ(top->valueTexts(),
-        QStringList({ formatMoney(spend, -1, sign), formatMoney(income, -1, sign),
-            formatMoney(Decimal::sub(income, spend), -1, sign) }));
+    const QList<SummaryCell> &cells = top->cells();
+    ASSERT_GE(cells.size(), 3);
+    const double shown[] = { spend, income, Decimal::sub(income, spend) };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(cells[i].amount) << i;
+        EXPECT_DOUBLE_EQ(*cells[i].amount, shown[i]) << i;
+    }
+    EXPECT_EQ(cells[0].caption, S::spend());
+    EXPECT_EQ(cells[1].caption, S::income());
+    EXPECT_EQ(cells[2].caption, S::balance());
 
     // The period table: one row per day with bills, then the average.
     int days = 0;

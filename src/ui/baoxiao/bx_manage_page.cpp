@@ -11,6 +11,7 @@
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/bx_manage_page_before_upgrade.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
@@ -100,6 +102,33 @@ protected:
 
 private:
     QString _label;
+};
+
+// The search field's filter icon: secondary while sub-categories are included.
+class SubToggle : public DVTappable {
+public:
+    SubToggle(std::function<bool()> on, QWidget *parent)
+        : DVTappable(parent)
+        , _on(std::move(on))
+    {
+        setFixedSize(32, 36);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const qreal dpr = devicePixelRatioF();
+        const QColor tint = _on() ? themeColor(ColorRole::Secondary) : themeColor(ColorRole::Hint);
+        QImage img = IconPixmapCache::instance().icon(
+            QStringLiteral("assets/icons/ic_appbar_filter.svg"), QSize(int(20 * dpr), int(20 * dpr)), tint);
+        img.setDevicePixelRatio(dpr);
+        p.drawImage(QPointF(6, 8), img);
+    }
+
+private:
+    std::function<bool()> _on;
 };
 
 class SegmentTrack : public QWidget {
@@ -192,10 +221,8 @@ void BxManagePage::buildList()
     _search->setPlaceholderText(UserApiConfigs::isTagEnabled() ? S::search_input_hint_tags() : S::bill_search_hint());
     _search->setClearButtonEnabled(true);
     sr->addWidget(_search, 1);
-    _subToggle = new DVTappable(searchRow);
+    _subToggle = new bx_manage_page::SubToggle([this] { return _includeSub; }, searchRow);
     _subToggle->setSemantics(QStringLiteral("baoxiao_search_filter"), S::common_option());
-    _subToggle->setText(QStringLiteral("⚲"));
-    _subToggle->setFixedSize(32, 32);
     _subToggle->setOnTap([this] { fireAndForget(_showSearchFilter(), "BxManagePage.searchFilter"); });
     sr->addWidget(_subToggle);
     column->addWidget(searchRow);
@@ -414,6 +441,7 @@ void BxManagePage::setIncludeSubCategories(bool include)
     if (include == _includeSub)
         return;
     _includeSub = include;
+    _subToggle->update();
     fireAndForget(refresh(), "BxManagePage.sub");
 }
 

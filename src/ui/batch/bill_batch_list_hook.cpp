@@ -58,6 +58,11 @@ BillBatchListHook::BillBatchListHook(QAbstractItemView *view, std::function<QLis
     syncPanel();
 }
 
+BillBatchOperationPanel *BillBatchListHook::panel() const
+{
+    return _panel;
+}
+
 void BillBatchListHook::setPanelOptions(bool selectAllToggles, double bottomPadding)
 {
     _selectAllToggles = selectAllToggles;

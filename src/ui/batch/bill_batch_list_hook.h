@@ -52,7 +52,7 @@ public:
 
     // The batch panel the host shows while selecting: at the bottom of the
     // visible list (the scroll area the list sits in, else the list itself).
-    BillBatchOperationPanel *panel() const { return _panel; }
+    BillBatchOperationPanel *panel() const;
     // The wide home's lists never end the selection from select all; the
     // account details put the panel at the very bottom.
     void setPanelOptions(bool selectAllToggles, double bottomPadding);

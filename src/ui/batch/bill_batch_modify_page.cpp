@@ -112,7 +112,7 @@ BillBatchModifyPage::BillBatchModifyPage(int selectedCount, QList<Bill> bills, Q
     bar.actions = { save };
     column->addWidget(DVAppBar::build(bar, this));
 
-    auto *head = new QLabel(S::batch_modify_count(_selectedCount) + QStringLiteral("  ") + S::batch_form_tip(), this);
+    auto *head = new QLabel(S::batch_modify_count(QString::number(_selectedCount)) + QStringLiteral("  ") + S::batch_form_tip(), this);
     head->setObjectName(QStringLiteral("batch_modify_head"));
     head->setWordWrap(true);
     head->setContentsMargins(16, 10, 16, 10);

@@ -334,7 +334,7 @@ QCoro::Task<> BillBatchOperationPanel::onDownloadAllImages(QWidget *context, QLi
     }
     DVBottomSheetV2::Options frame;
     frame.title = S::common_tips();
-    frame.subtitle = S::batch_image_count(int(keys.size()));
+    frame.subtitle = S::batch_image_count(QString::number(keys.size()));
     frame.child = body;
     frame.heightFactor = 0.5;
     auto *sheet = new DVBottomSheetV2(std::move(frame));
@@ -372,7 +372,7 @@ QCoro::Task<> BillBatchOperationPanel::goSaveAllImages(QWidget *context, QString
     else if (r.saved == 0)
         toast(S::save_image_failed());
     else
-        toast(S::batch_image_save_partial(r.saved));
+        toast(S::batch_image_save_partial(QString::number(r.saved)));
 }
 
 QCoro::Task<> BillBatchOperationPanel::goSaveAsZip(QWidget *context, QStringList keys)

@@ -19,6 +19,7 @@
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>

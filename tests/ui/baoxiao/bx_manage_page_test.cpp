@@ -1,12 +1,15 @@
 #include "ui/baoxiao/bx_manage_page.h"
 
-#include "batch/batch_ui_fixture.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "core/baoxiao/baoxiao_upgrade.h"
 #include "core/kv/kv.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/boxiao_finish_sheet.h"
 #include "ui/baoxiao/bx_manage_page_before_upgrade.h"
+#include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/dialog_v2.h"
 #include "ui/billlist/bill_list_model.h"
 
 #include <QLabel>
@@ -120,16 +123,10 @@ TEST_F(BxManagePageTest, TheInlineFormCompletesOnceWhileASecondTapIsIgnored)
     form->doneButton()->click();
     form->doneButton()->click();
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("baoxiao_confirm"); }));
-    QPointer<BoxiaoFinishSheet> held = form;
-    nav->findChild<QWidget *>(QStringLiteral("baoxiao_confirm"));
     // Confirm the one dialog that opened.
-    ASSERT_TRUE(nav->top());
-    auto buttons = nav->top()->findChildren<DVTappable *>();
-    for (DVTappable *b : buttons)
-        if (b->text() == S::common_confirm() || b->accessibleName() == S::common_confirm()) {
-            b->click();
-            break;
-        }
+    auto *dialog = static_cast<DVDialogV2 *>(nav->top()->content());
+    ASSERT_TRUE(dialog->confirmButton());
+    dialog->confirmButton()->click();
     EXPECT_TRUE(waitFor([&] { return calls == 1 && page->selection().length() == 0; }));
     pumpEvents(50);
     EXPECT_EQ(calls, 1);

@@ -1,6 +1,6 @@
 #include "ui/batch/bill_batch_operation_panel.h"
 
-#include "batch/batch_ui_fixture.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billfilter/plain_bill_rows_model.h"

@@ -1,7 +1,7 @@
 #include "ui/batch/bill_batch_delete_page.h"
 #include "ui/batch/bill_batch_modify_page.h"
 
-#include "batch/batch_ui_fixture.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "database/book_dao.h"
 #include "ui/base/dv_tappable.h"
 

@@ -1,6 +1,6 @@
 #include "ui/refund/refund_submit_page.h"
 
-#include "batch/batch_ui_fixture.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "core/startup/shipped_startup.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/v2/components/button_v2.h"

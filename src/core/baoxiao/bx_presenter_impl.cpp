@@ -4,11 +4,11 @@
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
+#include "core/functions.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "core/functions.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
 #include "utils/logger/logger.h"
@@ -129,7 +129,8 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(std::optional<Asset> account, QHash
     }
     const qint64 accountId = account ? account->assetId : -1;
     const QStringList imageKeys = images.value_or(QStringList());
-    const auto reply = co_await BaoxiaoAPI().baoxiao(uid, accountId, time, imageKeys, *entries, remark, tagIds);
+    const auto reply
+        = co_await BaoxiaoAPI().baoxiao(uid, accountId, time, imageKeys, *entries, remark, tagIds);
     if (!reply.isSuccess() || !reply.data)
         co_return false;
     const BaoxiaoResult result = *reply.data;
@@ -184,7 +185,8 @@ void BxPresenterImpl::_processUnBaoxiaoAssetsOn(
         const auto rows = c.query(table, QStringLiteral("userid = ? AND type = ?"), { userId, 21 });
         for (const Json &row : rows) {
             const auto record = BillDao().parseFromDB(row);
-            if (record && record->extra && record->extra->bxsid >= 1 && sources.contains(record->extra->bxsid))
+            if (record && record->extra && record->extra->bxsid >= 1
+                && sources.contains(record->extra->bxsid))
                 c.remove(table, QStringLiteral("id = ?"), { record->id });
         }
     });

@@ -37,8 +37,8 @@ public:
     QCoro::Task<QList<Bill>> refresh(BXFilterType filterType, qint64 bookId, std::optional<QString> keyword,
         bool includeSubCategories) override;
     QCoro::Task<bool> doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection, qint64 time,
-        std::optional<CurrencyValues> values, std::optional<QStringList> images, double amount, QString remark,
-        std::optional<QStringList> tagIds) override;
+        std::optional<CurrencyValues> values, std::optional<QStringList> images, double amount,
+        QString remark, std::optional<QStringList> tagIds) override;
     QCoro::Task<bool> cancelBaoXiao(QHash<qint64, Bill> selection) override;
 
     // The bill's outstanding amount in `currency`: its value there, less its
@@ -50,9 +50,8 @@ public:
     // order, or to {"curr"} shares of the values' source amount with the
     // target and base amounts in proportion. None when values are given
     // whose source amount is 0 or less (no ratio can be formed).
-    static std::optional<Json> buildEntries(
-        const QList<Bill> &sortedBills, double amount, const std::optional<CurrencyValues> &values,
-        const QString &baseCurrency);
+    static std::optional<Json> buildEntries(const QList<Bill> &sortedBills, double amount,
+        const std::optional<CurrencyValues> &values, const QString &baseCurrency);
 
     // The local revert of a cancellation (database thread, one transaction).
     static void _processUnBaoxiaoAssetsOn(

@@ -1,11 +1,11 @@
 #include "core/batch/bill_batch_image_export.h"
 
 #include "core/clock/clock.h"
-#include "core/image/network_image_cache.h"
 #include "core/functions.h"
-#include "utils/logger/logger.h"
+#include "core/image/network_image_cache.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
+#include "utils/logger/logger.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -140,8 +140,8 @@ std::optional<QString> BillBatchImageExport::zipFolder(const QString &folder, co
         const QByteArray name = fi.fileName().toUtf8();
         // Bit 11: the entry name is UTF-8.
         if (zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 << 11,
-                bytes.size() >= 0xffffffffLL)
+                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                1 << 11, bytes.size() >= 0xffffffffLL)
                 != ZIP_OK
             || zipWriteInFileInZip(zf, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
             || zipCloseFileInZip(zf) != ZIP_OK) {

@@ -45,7 +45,8 @@ public:
     // Empties (and creates) the working folder, then downloads every image
     // into it. None on success, else the error. An earlier export's files
     // never reach this one's archive.
-    static QCoro::Task<std::optional<QString>> prepareZip(QStringList keys, QString workingFolder, Fetch fetch);
+    static QCoro::Task<std::optional<QString>> prepareZip(
+        QStringList keys, QString workingFolder, Fetch fetch);
     // Packs every file of `folder` into `archivePath`; none on success, else the error.
     static std::optional<QString> zipFolder(const QString &folder, const QString &archivePath);
     // Removes the working folder with its content.

@@ -86,8 +86,8 @@ bool BillBatchModifyOperation::needsCategoryForBook(
 {
     if (!choice.book || choice.category)
         return false;
-    return std::any_of(
-        bills.begin(), bills.end(), [](const Bill &b) { return categoryKindOf(b.type) != CategoryKind::None; });
+    return std::any_of(bills.begin(), bills.end(),
+        [](const Bill &b) { return categoryKindOf(b.type) != CategoryKind::None; });
 }
 
 Json BillBatchModifyOperation::values(const BillBatchModifyChoice &choice)
@@ -99,8 +99,8 @@ Json BillBatchModifyOperation::values(const BillBatchModifyChoice &choice)
             *tags << t.id;
     }
     return BillBatchAPI::modifyValues(choice.category ? choice.category->id : std::nullopt,
-        choice.book ? std::optional<qint64>(choice.book->bookId) : std::nullopt, choice.remark, choice.time, tags,
-        choice.flag);
+        choice.book ? std::optional<qint64>(choice.book->bookId) : std::nullopt, choice.remark, choice.time,
+        tags, choice.flag);
 }
 
 void BillBatchModifyOperation::applyTo(Bill &bill, const BillBatchModifyChoice &choice)
@@ -160,7 +160,8 @@ QCoro::Task<BillBatchModifyOperation::Result> BillBatchModifyOperation::perform(
     }
     const UserLog log = UserLog::newBatchModifyBillLog(ids, v);
     try {
-        co_await DBProvider::db().run<void>([changed, log](SqlConnection &c) { applyLocalOn(c, changed, log); });
+        co_await DBProvider::db().run<void>(
+            [changed, log](SqlConnection &c) { applyLocalOn(c, changed, log); });
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
         loge(QStringLiteral("批量修改本地写入失败"), error);

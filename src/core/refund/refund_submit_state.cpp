@@ -107,7 +107,8 @@ Json RefundSubmitState::requestValues() const
             *tagIds << t.id;
     }
     const auto extra = CurrencyValues::toCurrencyExtra(_values ? &*_values : nullptr);
-    const std::optional<Json> currency = _values && extra ? std::optional<Json>(extra->toJson()) : std::nullopt;
+    const std::optional<Json> currency
+        = _values && extra ? std::optional<Json>(extra->toJson()) : std::nullopt;
     Json v = BillAPI::refundValues(getRefundMoney(), time, remark.value_or(QString()),
         refundBill ? std::optional<qint64>(refundBill->id) : std::nullopt,
         account ? std::optional<qint64>(account->assetId) : std::nullopt, imageKeys, currency, tagIds);
@@ -117,8 +118,8 @@ Json RefundSubmitState::requestValues() const
 }
 
 std::vector<Asset> RefundSubmitState::processAssetOn(SqlConnection &c, const QList<Bill> &bills,
-    const std::optional<Bill> &oldRefund, std::optional<qint64> accountId, std::optional<CurrencyExtra> currency,
-    double amount, const QString &baseCurrency)
+    const std::optional<Bill> &oldRefund, std::optional<qint64> accountId,
+    std::optional<CurrencyExtra> currency, double amount, const QString &baseCurrency)
 {
     return c.transaction([&] {
         const QString table = BillDao().getTableName();
@@ -182,7 +183,8 @@ QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
     if (!written.empty())
         bus.sendEvent(QStringLiteral("asset.refresh_local"));
     if (bills.size() >= 2)
-        bus.sendEvent(isEdit() ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"), QVariant::fromValue(bills[1]));
+        bus.sendEvent(isEdit() ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"),
+            QVariant::fromValue(bills[1]));
     bus.sendEvent(QStringLiteral("bill.main_refresh_local"));
     fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
     co_return SaveOutcome::Saved;

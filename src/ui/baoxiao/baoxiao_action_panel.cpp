@@ -56,7 +56,8 @@ void BaoxiaoActionPanel::rebuild()
         if (_cancel)
             _cancel->findChild<QLabel *>(QStringLiteral("baoxiao_cancel_title"))
                 ->setText(S::baoxiao_cancel() + QStringLiteral("(")
-                    + DVMoneyFormatter::format(_selection->totalEDMoney(), false, false) + QStringLiteral(")"));
+                    + DVMoneyFormatter::format(_selection->totalEDMoney(), false, false)
+                    + QStringLiteral(")"));
         return;
     }
     _form = form;
@@ -74,7 +75,8 @@ void BaoxiaoActionPanel::rebuild()
         auto *v = new QVBoxLayout(_rows);
         v->setContentsMargins(0, 0, 0, 12);
         v->setSpacing(0);
-        _again = baoxiao_panel::optionRow("baoxiao_again", S::baoxiao_again(), S::baoxiao_again_hint(), _rows);
+        _again
+            = baoxiao_panel::optionRow("baoxiao_again", S::baoxiao_again(), S::baoxiao_again_hint(), _rows);
         _again->setOnTap([this] { fireAndForget(onNext(), "BaoxiaoActionPanel.onNext"); });
         _cancel = baoxiao_panel::optionRow("baoxiao_cancel",
             S::baoxiao_cancel() + QStringLiteral("(")

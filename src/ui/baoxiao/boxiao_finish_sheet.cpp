@@ -64,7 +64,8 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool fullHeight, QWidget *parent)
     , _selection(baoxiaoSelectProvider())
     , _time(nowSeconds())
 {
-    setObjectName(fullHeight ? QStringLiteral("baoxiao_finish_sheet_full") : QStringLiteral("baoxiao_finish_sheet"));
+    setObjectName(
+        fullHeight ? QStringLiteral("baoxiao_finish_sheet_full") : QStringLiteral("baoxiao_finish_sheet"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
@@ -98,7 +99,8 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool fullHeight, QWidget *parent)
     _remark->setAlignment(Qt::AlignRight);
     rh->addWidget(_remark, 1);
     column->addWidget(remarkRow);
-    _done = DVBtnV2::primary(S::baoxiao_done(), [this] { fireAndForget(onNext(), "BoxiaoFinishSheet.onNext"); });
+    _done = DVBtnV2::primary(
+        S::baoxiao_done(), [this] { fireAndForget(onNext(), "BoxiaoFinishSheet.onNext"); });
     _done->setObjectName(QStringLiteral("baoxiao_done"));
     auto *buttonBox = new QHBoxLayout();
     buttonBox->setContentsMargins(12, 8, 12, 0);
@@ -205,15 +207,17 @@ QCoro::Task<> BoxiaoFinishSheet::_showInputMoney()
     if (allCurrencies(_selection->bills()).size() >= 2) {
         DVDialogV2::TextOptions o;
         o.confirmText = S::common_i_see();
-        co_await DVDialogV2::show(
-            this, DVDialogV2::text(S::baoxiao_can_not_select_multiple_currency(), S::baoxiao_multiple_currency_hint(), o));
+        co_await DVDialogV2::show(this,
+            DVDialogV2::text(
+                S::baoxiao_can_not_select_multiple_currency(), S::baoxiao_multiple_currency_hint(), o));
         co_return;
     }
     const QString placeholder = DVMoneyFormatter::format(finalMoney(), false, false);
-    co_await showTextFieldDialogV2(this, S::baoxiao_custom_money(), QString(), placeholder, [self](const QString &t) {
-        if (self)
-            self->setCustomAmount(DVMoneyFormatter::string2Double(t, 0.0, 2));
-    });
+    co_await showTextFieldDialogV2(
+        this, S::baoxiao_custom_money(), QString(), placeholder, [self](const QString &t) {
+            if (self)
+                self->setCustomAmount(DVMoneyFormatter::string2Double(t, 0.0, 2));
+        });
 }
 
 QCoro::Task<> BoxiaoFinishSheet::_showDatePicker()
@@ -236,8 +240,9 @@ QCoro::Task<bool> BoxiaoFinishSheet::checkCurrency()
     if (codes.size() >= 2) {
         DVDialogV2::TextOptions o;
         o.confirmText = S::common_i_see();
-        co_await DVDialogV2::show(
-            this, DVDialogV2::text(S::baoxiao_can_not_select_multiple_currency(), S::baoxiao_multiple_currency_hint(), o));
+        co_await DVDialogV2::show(this,
+            DVDialogV2::text(
+                S::baoxiao_can_not_select_multiple_currency(), S::baoxiao_multiple_currency_hint(), o));
         co_return false;
     }
     const QString base = SessionContext::instance().baseCurrency();
@@ -255,7 +260,8 @@ QCoro::Task<bool> BoxiaoFinishSheet::checkCurrency()
     std::optional<AccountRef> ref;
     if (_account)
         ref = AccountRef::of(*_account);
-    const std::optional<CurrencyValues> done = co_await CurrencyConvertDialog::show(this, Bill::BaoxiaoRecord, ref, v);
+    const std::optional<CurrencyValues> done
+        = co_await CurrencyConvertDialog::show(this, Bill::BaoxiaoRecord, ref, v);
     if (self && done)
         setCurrencyValues(*done);
     co_return false;
@@ -281,7 +287,8 @@ QCoro::Task<> BoxiaoFinishSheet::onNext()
     o.onConfirm = [confirmed] { *confirmed = true; };
     const QString msg = _accountsOn && !_account ? S::baoxiao_finish_confirm_msg_without_asset()
                                                  : S::baoxiao_finish_confirm_msg();
-    co_await DVDialogV2::show(this, DVDialogV2::text(msg, S::common_tips(), o), QStringLiteral("baoxiao_confirm"));
+    co_await DVDialogV2::show(
+        this, DVDialogV2::text(msg, S::common_tips(), o), QStringLiteral("baoxiao_confirm"));
     if (!self)
         co_return;
     if (*confirmed)
@@ -300,8 +307,8 @@ QCoro::Task<bool> BoxiaoFinishSheet::doBaoXiao()
     const bool accountsOn = _accountsOn;
     const bool fullHeight = _fullHeight;
     BxPresenterImpl presenter;
-    const bool ok
-        = co_await presenter.doBaoxiao(account, picked, _time, _values, std::nullopt, finalMoney(), remark, std::nullopt);
+    const bool ok = co_await presenter.doBaoxiao(
+        account, picked, _time, _values, std::nullopt, finalMoney(), remark, std::nullopt);
     if (!ok)
         co_return false;
     if (accountsOn) {

@@ -204,8 +204,8 @@ void BxManagePage::buildList()
     filter.svgSize = 24;
     filter.semanticsIdentifier = QStringLiteral("baoxiao_choose_book");
     filter.semanticsLabel = S::title_choose_book();
-    auto *bookAction
-        = DVAppBar::buildSimpleBarAction([this] { fireAndForget(_chooseBook(), "BxManagePage.book"); }, filter, page);
+    auto *bookAction = DVAppBar::buildSimpleBarAction(
+        [this] { fireAndForget(_chooseBook(), "BxManagePage.book"); }, filter, page);
     DVAppBarOptions bar;
     bar.titleWidget = track;
     bar.centerTitle = true;
@@ -218,7 +218,8 @@ void BxManagePage::buildList()
     sr->setContentsMargins(12, 12, 12, 4);
     _search = new QLineEdit(searchRow);
     _search->setObjectName(QStringLiteral("baoxiao_search"));
-    _search->setPlaceholderText(UserApiConfigs::isTagEnabled() ? S::search_input_hint_tags() : S::bill_search_hint());
+    _search->setPlaceholderText(
+        UserApiConfigs::isTagEnabled() ? S::search_input_hint_tags() : S::bill_search_hint());
     _search->setClearButtonEnabled(true);
     sr->addWidget(_search, 1);
     _subToggle = new bx_manage_page::SubToggle([this] { return _includeSub; }, searchRow);
@@ -278,8 +279,9 @@ DVTappable *BxManagePage::segment(BXFilterType type) const
 EventMap BxManagePage::initEventBus()
 {
     auto reload = [this](const QVariant &) { fireAndForget(refresh(), "BxManagePage.reload"); };
-    return { { QStringLiteral("bill.baoxiao_change"), reload }, { QStringLiteral("bill.on_sync_success"), reload },
-        { QStringLiteral("bill.delete"), reload }, { QStringLiteral("bill.add"), reload } };
+    return { { QStringLiteral("bill.baoxiao_change"), reload },
+        { QStringLiteral("bill.on_sync_success"), reload }, { QStringLiteral("bill.delete"), reload },
+        { QStringLiteral("bill.add"), reload } };
 }
 
 QCoro::Task<> BxManagePage::refresh()
@@ -322,9 +324,9 @@ void BxManagePage::updateEmpty()
         _empty->hide();
         return;
     }
-    _empty->setText(_filterType == BXFilterType::Not   ? S::common_no_baoxiao_not_bills()
-            : _filterType == BXFilterType::OnlyHas ? S::common_no_baoxiaoed_bills()
-                                                   : S::common_no_baoxiao_bills());
+    _empty->setText(_filterType == BXFilterType::Not ? S::common_no_baoxiao_not_bills()
+            : _filterType == BXFilterType::OnlyHas   ? S::common_no_baoxiaoed_bills()
+                                                     : S::common_no_baoxiao_bills());
     _empty->show();
 }
 
@@ -388,8 +390,7 @@ void BxManagePage::onSelectionChanged()
         _selectedMonths.clear();
     const bool show = _selection->length() > 0;
     if (show && !_panel) {
-        _panel = new BaoxiaoActionPanel(
-            [this] { return onCancel(); }, _listHost);
+        _panel = new BaoxiaoActionPanel([this] { return onCancel(); }, _listHost);
         _panel->show();
     } else if (!show && _panel) {
         _panel->deleteLater();

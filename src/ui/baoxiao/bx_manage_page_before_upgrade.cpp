@@ -46,8 +46,8 @@ BxManagePageBeforeUpgrade::BxManagePageBeforeUpgrade(std::function<void(bool)> o
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(16, 16, 16, 16);
     c->setSpacing(12);
-    const QStringList texts { S::baoxiao_upgrade_title(), S::baoxiao_upgrade_msg1(), S::baoxiao_upgrade_msg2(),
-        S::baoxiao_upgrade_msg3(), S::baoxiao_upgrade_msg4() };
+    const QStringList texts { S::baoxiao_upgrade_title(), S::baoxiao_upgrade_msg1(),
+        S::baoxiao_upgrade_msg2(), S::baoxiao_upgrade_msg3(), S::baoxiao_upgrade_msg4() };
     for (int i = 0; i < texts.size(); ++i) {
         auto *l = new QLabel(texts[i], card);
         l->setWordWrap(true);

@@ -97,9 +97,8 @@ BillBatchDeletePage::BillBatchDeletePage(QList<Bill> bills, QWidget *parent)
     _list->viewport()->setAutoFillBackground(false);
     _list->setStyleSheet(QStringLiteral("background: transparent"));
     b->addWidget(_list, 1);
-    auto *warning = new QLabel(
-        S::batch_delete_hint_1() + QStringLiteral("\n") + S::batch_delete_hint_2() + QStringLiteral("\n")
-            + S::batch_delete_hint_3(),
+    auto *warning = new QLabel(S::batch_delete_hint_1() + QStringLiteral("\n") + S::batch_delete_hint_2()
+            + QStringLiteral("\n") + S::batch_delete_hint_3(),
         body);
     warning->setObjectName(QStringLiteral("batch_delete_warning"));
     warning->setWordWrap(true);
@@ -168,8 +167,8 @@ QCoro::Task<> BillBatchDeletePage::_initData()
     _types->setText(billTypeNamesText(_plan));
     _subBills->setText(QString::number(_plan.subBillCount) + QStringLiteral(" ") + S::common_bi());
     _subBillsRow->setVisible(_plan.subBillCount > 0);
-    _listTitle->setText(
-        S::batch_bill_to_delete() + QStringLiteral("(") + QString::number(_plan.bills.size()) + QStringLiteral(")"));
+    _listTitle->setText(S::batch_bill_to_delete() + QStringLiteral("(") + QString::number(_plan.bills.size())
+        + QStringLiteral(")"));
     _model->setBills(_plan.bills);
     _loading = false;
     _stack->setCurrentIndex(1);
@@ -204,7 +203,8 @@ QCoro::Task<> BillBatchDeletePage::performDelete()
     QPointer<BillBatchDeletePage> self = this;
     QPointer<Navigator> nav = Navigator::of(this);
     auto open = std::make_shared<bool>(true);
-    QPointer<Route> loading = showLoadingDialog(this, [open] { *open = false; }, false);
+    QPointer<Route> loading = showLoadingDialog(
+        this, [open] { *open = false; }, false);
     const auto result = co_await BillBatchDeleteOperation::perform(_plan.bills);
     if (*open && loading && nav)
         nav->removeRoute(loading);

@@ -112,7 +112,9 @@ BillBatchModifyPage::BillBatchModifyPage(int selectedCount, QList<Bill> bills, Q
     bar.actions = { save };
     column->addWidget(DVAppBar::build(bar, this));
 
-    auto *head = new QLabel(S::batch_modify_count(QString::number(_selectedCount)) + QStringLiteral("  ") + S::batch_form_tip(), this);
+    auto *head = new QLabel(
+        S::batch_modify_count(QString::number(_selectedCount)) + QStringLiteral("  ") + S::batch_form_tip(),
+        this);
     head->setObjectName(QStringLiteral("batch_modify_head"));
     head->setWordWrap(true);
     head->setContentsMargins(16, 10, 16, 10);
@@ -238,7 +240,8 @@ void BillBatchModifyPage::refresh()
         tags = names.isEmpty() ? S::batch_no_tags() : names.join(QStringLiteral(" "));
     }
     show("batch_form_tags", tags);
-    show("batch_form_time", _choice.time ? std::optional<QString>(formatDateTime(*_choice.time)) : std::nullopt);
+    show("batch_form_time",
+        _choice.time ? std::optional<QString>(formatDateTime(*_choice.time)) : std::nullopt);
     show("batch_form_flag", _choice.flag ? std::optional<QString>(flagText(*_choice.flag)) : std::nullopt);
     if (_remark && _remark->text() != _choice.remark.value_or(QString()))
         _remark->setText(_choice.remark.value_or(QString()));
@@ -304,24 +307,27 @@ QCoro::Task<> BillBatchModifyPage::_onChooseCategory()
         co_return;
     }
     QPointer<BillBatchModifyPage> self = this;
-    const int kind = BillBatchModifyOperation::chooserKind(_allBills) == BillBatchModifyOperation::CategoryKind::Income
+    const int kind
+        = BillBatchModifyOperation::chooserKind(_allBills) == BillBatchModifyOperation::CategoryKind::Income
         ? 1
         : 0;
     const qint64 bookId = _choice.book ? _choice.book->bookId : -1;
     auto picked = std::make_shared<std::optional<Category>>();
-    const QVariant r = co_await showSheetV2(
-        this,
+    const QVariant r = co_await showSheetV2(this,
         [bookId, kind, picked]() -> QWidget * {
             auto holder = std::make_shared<QPointer<QWidget>>();
-            auto *w = new ChooseCategorySheetV2(S::choose_category(), bookId, 2, kind, [picked, holder](const Category &c) {
-                *picked = c;
-                if (*holder)
-                    closeRouteOf(*holder, true);
-            });
+            auto *w = new ChooseCategorySheetV2(
+                S::choose_category(), bookId, 2, kind, [picked, holder](const Category &c) {
+                    *picked = c;
+                    if (*holder)
+                        closeRouteOf(*holder, true);
+                });
             *holder = w;
             return w;
         },
-        { .isOverHalf = true, .minHeightFactor = std::nullopt, .routeName = QStringLiteral("batch_choose_category") });
+        { .isOverHalf = true,
+            .minHeightFactor = std::nullopt,
+            .routeName = QStringLiteral("batch_choose_category") });
     Q_UNUSED(r);
     if (!self || !*picked)
         co_return;
@@ -335,8 +341,7 @@ QCoro::Task<> BillBatchModifyPage::_onChooseTags()
     auto latest = std::make_shared<std::optional<QList<Tag>>>();
     auto saved = std::make_shared<bool>(false);
     const QList<Tag> initial = _choice.tags.value_or(QList<Tag>());
-    co_await showSheetV2(
-        this,
+    co_await showSheetV2(this,
         [initial, latest, saved]() -> QWidget * {
             BillTagsSelectOptions o;
             o.isFromSearch = true;
@@ -344,7 +349,9 @@ QCoro::Task<> BillBatchModifyPage::_onChooseTags()
             o.onSave = [saved] { *saved = true; };
             return new BillTagsSelectWidget(initial, o);
         },
-        { .isOverHalf = true, .minHeightFactor = std::nullopt, .routeName = QStringLiteral("batch_choose_tags") });
+        { .isOverHalf = true,
+            .minHeightFactor = std::nullopt,
+            .routeName = QStringLiteral("batch_choose_tags") });
     if (!self)
         co_return;
     if (*latest)
@@ -413,7 +420,8 @@ QCoro::Task<> BillBatchModifyPage::executeSave()
     QPointer<BillBatchModifyPage> self = this;
     QPointer<Navigator> nav = Navigator::of(this);
     auto open = std::make_shared<bool>(true);
-    QPointer<Route> loading = showLoadingDialog(this, [open] { *open = false; }, false);
+    QPointer<Route> loading = showLoadingDialog(
+        this, [open] { *open = false; }, false);
     const auto result = co_await BillBatchModifyOperation::perform(_allBills, _choice);
     if (*open && loading && nav)
         nav->removeRoute(loading);

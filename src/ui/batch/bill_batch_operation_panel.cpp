@@ -7,9 +7,8 @@
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
-#include "utils/logger/logger.h"
-#include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/batch/bill_batch_route_observer.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -19,6 +18,7 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dovane_dialog.h"
+#include "utils/logger/logger.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -108,8 +108,8 @@ protected:
 };
 } // namespace batch_panel
 
-BillBatchOperationPanel::BillBatchOperationPanel(
-    std::function<void()> onSelectAll, std::function<int()> selectableCount, double bottomPadding, QWidget *host)
+BillBatchOperationPanel::BillBatchOperationPanel(std::function<void()> onSelectAll,
+    std::function<int()> selectableCount, double bottomPadding, QWidget *host)
     : QWidget(host)
     , _onSelectAll(std::move(onSelectAll))
     , _selectableCount(std::move(selectableCount))
@@ -353,7 +353,8 @@ QCoro::Task<> BillBatchOperationPanel::goSaveAllImages(QWidget *context, QString
     QPointer<QWidget> ctx = context;
     QPointer<Navigator> nav = Navigator::of(context);
     auto open = std::make_shared<bool>(true);
-    QPointer<Route> loading = showLoadingDialog(context, [open] { *open = false; }, false);
+    QPointer<Route> loading = showLoadingDialog(
+        context, [open] { *open = false; }, false);
     auto closeLoading = [&] {
         if (*open && loading && nav)
             nav->removeRoute(loading);
@@ -380,14 +381,16 @@ QCoro::Task<> BillBatchOperationPanel::goSaveAsZip(QWidget *context, QStringList
     QPointer<QWidget> ctx = context;
     QPointer<Navigator> nav = Navigator::of(context);
     auto open = std::make_shared<bool>(true);
-    QPointer<Route> loading = showLoadingDialog(context, [open] { *open = false; }, false);
+    QPointer<Route> loading = showLoadingDialog(
+        context, [open] { *open = false; }, false);
     auto closeLoading = [&] {
         if (*open && loading && nav)
             nav->removeRoute(loading);
         *open = false;
     };
     const QString work = workingFolder();
-    std::optional<QString> error = co_await BillBatchImageExport::prepareZip(keys, work, batch_panel::fetcher());
+    std::optional<QString> error
+        = co_await BillBatchImageExport::prepareZip(keys, work, batch_panel::fetcher());
     if (!error) {
         const QString name = BillBatchImageExport::zipArchiveName(nowSeconds());
         const std::optional<QString> folder = co_await batch_panel::pickFolder(ctx);

@@ -41,7 +41,8 @@ void registerBillBatchRoutes()
     });
     NamedRoutes::define(QString::fromLatin1(BillBatchDeletePage::kRouteName), [](const QVariantMap &args) {
         // Pushed without a name of its own, so the selection ends as it opens.
-        return pageRoute(QString(), new BillBatchDeletePage(args.value(QStringLiteral("bills")).value<QList<Bill>>()));
+        return pageRoute(
+            QString(), new BillBatchDeletePage(args.value(QStringLiteral("bills")).value<QList<Bill>>()));
     });
     NamedRoutes::define(QString::fromLatin1(BxManagePage::kRouteName), [](const QVariantMap &) {
         return pageRoute(QString::fromLatin1(BxManagePage::kRouteName), new BxManagePage());

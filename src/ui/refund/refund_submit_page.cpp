@@ -31,7 +31,8 @@
 #include <QVBoxLayout>
 
 namespace refund_page {
-QWidget *formRow(const char *id, const QString &title, QWidget *value, QWidget *parent, std::function<void()> tap)
+QWidget *formRow(
+    const char *id, const QString &title, QWidget *value, QWidget *parent, std::function<void()> tap)
 {
     QWidget *r = nullptr;
     if (tap) {
@@ -64,7 +65,8 @@ QLabel *header(const QString &text, QWidget *parent)
 }
 } // namespace refund_page
 
-RefundSubmitPage::RefundSubmitPage(std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent)
+RefundSubmitPage::RefundSubmitPage(
+    std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("refund_submit_page"));
@@ -150,8 +152,8 @@ void RefundSubmitPage::refresh()
 {
     if (_state.sourceBill) {
         const Bill &s = *_state.sourceBill;
-        _source->setText(s.getTitle() + QStringLiteral("    ") + DVMoneyFormatter::format(s.money, false, false)
-            + QStringLiteral("    ") + time2Date(s.time));
+        _source->setText(s.getTitle() + QStringLiteral("    ")
+            + DVMoneyFormatter::format(s.money, false, false) + QStringLiteral("    ") + time2Date(s.time));
     } else {
         _source->setText(QStringLiteral("…"));
     }
@@ -234,7 +236,8 @@ QCoro::Task<> RefundSubmitPage::_showSetCurrencyDialog()
     if (_state.account)
         ref = AccountRef::of(*_state.account);
     const CurrencyValues start = _state.currencyValuesForDialog(base);
-    const std::optional<CurrencyValues> done = co_await CurrencyConvertDialog::show(this, Bill::Refund, ref, start);
+    const std::optional<CurrencyValues> done
+        = co_await CurrencyConvertDialog::show(this, Bill::Refund, ref, start);
     if (self && done) {
         _state.setCurrencyValues(*done);
         refresh();

@@ -18,7 +18,8 @@ class RefundSubmitPage : public QWidget {
 public:
     static constexpr const char *kRouteName = "RefundSubmitPage";
 
-    RefundSubmitPage(std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent = nullptr);
+    RefundSubmitPage(
+        std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent = nullptr);
 
     RefundSubmitState &state() { return _state; }
     QLineEdit *amountInput() const { return _amount; }

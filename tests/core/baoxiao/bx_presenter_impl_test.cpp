@@ -120,14 +120,17 @@ TEST_F(BxPresenterTest, PlainAmountsAreSharedInTimeOrderTheLastBillTakingTheRest
         QList<double> shares;
     };
     const QList<Bill> three = timed({ { 1, 30 }, { 2, 50 }, { 3, 20 } });
-    for (const Case &c : { Case { 70, { 30, 40, 0 } }, Case { 120, { 30, 50, 40 } }, Case { 20, { 20, 0, 0 } } }) {
+    for (const Case &c :
+        { Case { 70, { 30, 40, 0 } }, Case { 120, { 30, 50, 40 } }, Case { 20, { 20, 0, 0 } } }) {
         SCOPED_TRACE(c.amount);
-        const auto entries = BxPresenterImpl::buildEntries(three, c.amount, std::nullopt, QStringLiteral("CNY"));
+        const auto entries
+            = BxPresenterImpl::buildEntries(three, c.amount, std::nullopt, QStringLiteral("CNY"));
         ASSERT_TRUE(entries);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ((*entries)[std::to_string(i + 1)], (Json { { "money", c.shares[i] } }));
     }
-    const auto one = BxPresenterImpl::buildEntries(timed({ { 9, 10 } }), 500, std::nullopt, QStringLiteral("CNY"));
+    const auto one
+        = BxPresenterImpl::buildEntries(timed({ { 9, 10 } }), 500, std::nullopt, QStringLiteral("CNY"));
     EXPECT_EQ(*one, Json::parse(R"({"9":{"money":500.0}})"));
 }
 
@@ -251,8 +254,8 @@ TEST_F(BxPresenterTest, ARefusedCancellationChangesNothingAndLeftoverRecordsGoTo
     account(2, 0);
     reimbursable(30, 50, 100);
     Asset target = *awaitTask(AssetDao().findById(QVariant(qint64(2))));
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().doBaoxiao(
-        target, loadedSelection(BXFilterType::Not), 5000, std::nullopt, std::nullopt, 50, QString(), std::nullopt)));
+    ASSERT_TRUE(awaitTask(BxPresenterImpl().doBaoxiao(target, loadedSelection(BXFilterType::Not), 5000,
+        std::nullopt, std::nullopt, 50, QString(), std::nullopt)));
     // A record that names the bill but is missing from its map.
     Bill stray = bill(31, Bill::BaoxiaoRecord, 5, 300, -1);
     BillExtra sx;

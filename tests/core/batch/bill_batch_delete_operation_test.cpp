@@ -166,9 +166,8 @@ TEST_F(BillBatchDeleteTest, NothingChangesWhenTheServerRefusesOrNobodyIsSignedIn
 {
     addAccount(1, 1000);
     const Bill e = entered(bill(60, Bill::Spend, 100, 1000, 1));
-    peer->addOperation("billbatch/deletev2", [](const PeerRequest &, const QString &) {
-        return apiError(4001, QStringLiteral("busy"));
-    });
+    peer->addOperation("billbatch/deletev2",
+        [](const PeerRequest &, const QString &) { return apiError(4001, QStringLiteral("busy")); });
     const auto refused = perform({ e });
     EXPECT_EQ(refused.outcome, BillBatchDeleteOperation::Outcome::Refused);
     EXPECT_EQ(refused.message, QStringLiteral("busy"));

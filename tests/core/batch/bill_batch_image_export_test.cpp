@@ -75,9 +75,11 @@ TEST_F(BillBatchImageExportTest, KeysFollowTheSelectionAndRepeatsStay)
 
 TEST_F(BillBatchImageExportTest, NamesCarryTheDateTheIndexAndTheSeconds)
 {
-    EXPECT_EQ(BillBatchImageExport::singleImageName(kMay1, 0), QStringLiteral("Dovane_2024-05-01_0-1714550400.jpg"));
+    EXPECT_EQ(BillBatchImageExport::singleImageName(kMay1, 0),
+        QStringLiteral("Dovane_2024-05-01_0-1714550400.jpg"));
     EXPECT_EQ(BillBatchImageExport::zipEntryName(kMay1, 3), QStringLiteral("Dovane_2024-05-01_3.jpg"));
-    EXPECT_EQ(BillBatchImageExport::zipArchiveName(kMay1), QStringLiteral("Dovane-批量导出图片-1714550400.zip"));
+    EXPECT_EQ(
+        BillBatchImageExport::zipArchiveName(kMay1), QStringLiteral("Dovane-批量导出图片-1714550400.zip"));
 }
 
 TEST_F(BillBatchImageExportTest, SingleFilesCountTheFailuresOneByOne)

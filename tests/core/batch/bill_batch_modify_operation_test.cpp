@@ -73,8 +73,8 @@ TEST_F(BillBatchModifyTest, OnlyTheSetValuesAreSentACategoryWinningOverTheBook)
     c.category = category(77, 9);
     c.tags = QList<Tag>();
     c.time = 1714521900;
-    EXPECT_EQ(BillBatchModifyOperation::values(c),
-        Json::parse(R"({"category":77,"time":1714521900,"tags":[]})"));
+    EXPECT_EQ(
+        BillBatchModifyOperation::values(c), Json::parse(R"({"category":77,"time":1714521900,"tags":[]})"));
     BillBatchModifyChoice onlyRemark;
     onlyRemark.remark = QStringLiteral("x ");
     onlyRemark.flag = 3;
@@ -136,7 +136,8 @@ TEST_F(BillBatchModifyTest, ALocalFailureAfterTheServersSuccessSaysSoChangesNoRo
     const Bill a = stored(bill(1, Bill::Spend, 10, 100));
     const Bill b = stored(bill(2, Bill::Spend, 20, 200));
     // The audit log cannot be written: the last write of the transaction fails.
-    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_log")); }));
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_log")); }));
     BillBatchModifyChoice c;
     c.remark = QStringLiteral("new");
     const auto pullsBefore = server.requestsTo("/syncv2/pull").size();

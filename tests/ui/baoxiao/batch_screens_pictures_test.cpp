@@ -1,9 +1,9 @@
 // With DOVANE_SHOT_DIR set, saves pictures of the batch panel over a bill
 // list and of the reimbursement page with a selection, light and dark.
-#include "ui/batch/batch_ui_fixture.h"
 #include "core/baoxiao/baoxiao_upgrade.h"
 #include "core/kv/kv.h"
 #include "ui/baoxiao/bx_manage_page.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
@@ -35,7 +35,8 @@ TEST_F(BatchScreensPicturesTest, PanelAndReimbursementPage)
     QList<Bill> bills;
     const double amounts[] = { 32.5, 18, 120, 46.8, 9.9 };
     for (int i = 0; i < 5; ++i) {
-        Bill b = bill(100 + i, i == 2 ? Bill::Income : Bill::Baoxiao, amounts[i], 1714550400 + i * 86400, 1, book);
+        Bill b = bill(
+            100 + i, i == 2 ? Bill::Income : Bill::Baoxiao, amounts[i], 1714550400 + i * 86400, 1, book);
         b.remark = QStringLiteral("Taxi %1").arg(i + 1);
         bills << entered(b);
     }

@@ -1,16 +1,16 @@
 #include "ui/baoxiao/bx_manage_page.h"
 
-#include "ui/batch/batch_ui_fixture.h"
 #include "core/baoxiao/baoxiao_upgrade.h"
 #include "core/kv/kv.h"
+#include "generated/l10n/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/boxiao_finish_sheet.h"
 #include "ui/baoxiao/bx_manage_page_before_upgrade.h"
-#include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/batch/batch_ui_fixture.h"
+#include "ui/billlist/bill_list_model.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
-#include "ui/billlist/bill_list_model.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -161,7 +161,8 @@ TEST_F(BxManagePageTest, AFailedUpgradeEndsTheSpinnerAndASuccessShowsTheList)
 {
     KV::saveUserBool(QString::fromLatin1(BaoxiaoUpgrade::kUpgradedKey), false);
     int answer = 0;
-    peer->addOperation("baoxiao/upgradev2", [&](const PeerRequest &, const QString &) { return apiOk(Json(answer)); });
+    peer->addOperation(
+        "baoxiao/upgradev2", [&](const PeerRequest &, const QString &) { return apiOk(Json(answer)); });
     auto *page = new BxManagePage();
     nav->pushPage(page, QStringLiteral("BxManagePage"));
     auto *before = page->findChild<BxManagePageBeforeUpgrade *>();

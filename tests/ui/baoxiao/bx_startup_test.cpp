@@ -42,7 +42,8 @@ TEST_F(BxStartupTest, TheRoutesOpenTheReimbursementPageOnTheSignedInUsersCurrent
     b.status = Bill::StatusSynced;
     ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(b)));
 
-    for (const char *name : { "BxManagePage", "RefundSubmitPage", "batch_modify_page", "BillBatchDeletePage" })
+    for (const char *name :
+        { "BxManagePage", "RefundSubmitPage", "batch_modify_page", "BillBatchDeletePage" })
         EXPECT_TRUE(NamedRoutes::has(QString::fromLatin1(name))) << name;
 
     QWidget host;

@@ -1,7 +1,7 @@
 #include "ui/batch/bill_batch_operation_panel.h"
 
-#include "ui/batch/batch_ui_fixture.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_delegate.h"
@@ -127,7 +127,8 @@ TEST_F(BillBatchPanelTest, EveryWayOutOfTheZipExportEmptiesTheWorkingFolder)
         QStringList keys;
         bool cancel;
     };
-    for (const Case &c : { Case { "cancelled picker", { "k1" }, true }, Case { "failed download", { "k1", "bad" }, false } }) {
+    for (const Case &c :
+        { Case { "cancelled picker", { "k1" }, true }, Case { "failed download", { "k1", "bad" }, false } }) {
         SCOPED_TRACE(c.name);
         pickFolder(c.cancel ? std::nullopt : std::optional<QString>(target.path()));
         awaitTask(BillBatchOperationPanel::goSaveAsZip(home, c.keys));

@@ -1,9 +1,9 @@
 #include "ui/batch/bill_batch_delete_page.h"
 #include "ui/batch/bill_batch_modify_page.h"
 
-#include "ui/batch/batch_ui_fixture.h"
 #include "database/book_dao.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/batch/batch_ui_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +62,8 @@ TEST_F(BillBatchPagesTest, TheModifyPageSendsWhatWasSetAndEndsTheSelection)
     page->choice().flag = 1;
     page->choice().time = 1714550700;
     page->refresh();
-    EXPECT_EQ(page->valueText(QStringLiteral("batch_form_flag")), QStringLiteral("Exclude from Income & Expense"));
+    EXPECT_EQ(
+        page->valueText(QStringLiteral("batch_form_flag")), QStringLiteral("Exclude from Income & Expense"));
     // A long press clears a set value.
     page->clearRow(QStringLiteral("batch_form_time"));
     EXPECT_FALSE(page->choice().time);

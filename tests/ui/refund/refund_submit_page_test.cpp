@@ -1,7 +1,7 @@
 #include "ui/refund/refund_submit_page.h"
 
-#include "ui/batch/batch_ui_fixture.h"
 #include "core/startup/shipped_startup.h"
+#include "ui/batch/batch_ui_fixture.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/v2/components/button_v2.h"
 
@@ -17,12 +17,14 @@ using RefundSubmitPageTest = BatchUiFixture;
 TEST_F(RefundSubmitPageTest, TheRouteRefusesWhatCannotBeRefundedAndOpensTheRest)
 {
     const Bill income = stored(bill(1, Bill::Income, 10, 100));
-    NamedRoutes::push(QStringLiteral("RefundSubmitPage"), { { QStringLiteral("newRefund"), QVariant::fromValue(income) } }, home);
+    NamedRoutes::push(QStringLiteral("RefundSubmitPage"),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(income) } }, home);
     pumpEvents(30);
     EXPECT_FALSE(find(QStringLiteral("refund_submit_page")));
 
     const Bill spend = stored(bill(2, Bill::Spend, 10, 100));
-    NamedRoutes::push(QStringLiteral("RefundSubmitPage"), { { QStringLiteral("newRefund"), QVariant::fromValue(spend) } }, home);
+    NamedRoutes::push(QStringLiteral("RefundSubmitPage"),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(spend) } }, home);
     EXPECT_TRUE(waitFor([&] { return find(QStringLiteral("refund_submit_page")) != nullptr; }));
 }
 

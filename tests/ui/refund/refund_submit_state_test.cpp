@@ -20,7 +20,8 @@ protected:
             const qint64 refundId = v.contains("billid") ? v["billid"].get<qint64>() : nextId++;
             Json refund { { "id", refundId }, { "userid", toStd(uid) }, { "type", 20 },
                 { "money", v["money"] }, { "time", v["time"] }, { "status", 1 }, { "bookid", 1 },
-                { "assetid", v.value("assetid", qint64(-1)) }, { "extra", Json { { "refundsid", sourceId } } } };
+                { "assetid", v.value("assetid", qint64(-1)) },
+                { "extra", Json { { "refundsid", sourceId } } } };
             Bill source = *row(sourceId);
             BillExtra x = source.extra ? *source.extra : BillExtra();
             if (!x.rfds)
@@ -129,18 +130,21 @@ TEST_F(RefundSubmitStateTest, ANewRefundRaisesItsAccountAndAnnouncesTheRefund)
     s.setAmountText(QStringLiteral("30"));
     QStringList events;
     std::vector<EventListener> held;
-    for (const char *name : { "asset.detail_change_single", "asset.refresh_local", "bill.add", "bill.main_refresh_local" }) {
+    for (const char *name :
+        { "asset.detail_change_single", "asset.refresh_local", "bill.add", "bill.main_refresh_local" }) {
         const QString n = QString::fromLatin1(name);
         held.push_back(EventBus::instance().addListener(n, [&events, n](const QVariant &) { events << n; }));
     }
     ASSERT_EQ(awaitTask(s.save()), RefundSubmitState::SaveOutcome::Saved);
-    const char *names[] = { "asset.detail_change_single", "asset.refresh_local", "bill.add", "bill.main_refresh_local" };
+    const char *names[]
+        = { "asset.detail_change_single", "asset.refresh_local", "bill.add", "bill.main_refresh_local" };
     for (size_t i = 0; i < held.size(); ++i)
         EventBus::instance().removeListener(QString::fromLatin1(names[i]), held[i]);
     EXPECT_DOUBLE_EQ(balance(2), 30);
     EXPECT_DOUBLE_EQ(balance(1), 900);
     EXPECT_EQ(events,
-        (QStringList { "asset.detail_change_single", "asset.refresh_local", "bill.add", "bill.main_refresh_local" }));
+        (QStringList {
+            "asset.detail_change_single", "asset.refresh_local", "bill.add", "bill.main_refresh_local" }));
     EXPECT_EQ(last("bill/refund2").formField(QStringLiteral("did")), QStringLiteral("10"));
     EXPECT_EQ(row(10)->getTotalRefundMoney(), 30);
 }

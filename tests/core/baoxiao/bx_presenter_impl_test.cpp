@@ -213,12 +213,12 @@ TEST_F(BxPresenterTest, FullPartialAndSeveralBillReimbursementsThenCancellationR
     EXPECT_TRUE(loadedSelection(BXFilterType::Not).isEmpty());
 
     // Cancelling both takes every record's amount back from the account.
-    QList<std::string> events;
-    auto h = EventBus::instance().addListener(QStringLiteral("bill.baoxiao_change"),
-        [&](const QVariant &) { events.push_back("bill.baoxiao_change"); });
+    auto events = std::make_shared<int>(0);
+    auto h = EventBus::instance().addListener(
+        QStringLiteral("bill.baoxiao_change"), [events](const QVariant &) { ++*events; });
     ASSERT_TRUE(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))));
     EventBus::instance().removeListener(QStringLiteral("bill.baoxiao_change"), h);
-    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(*events, 1);
     EXPECT_DOUBLE_EQ(balance(2), 0);
     EXPECT_DOUBLE_EQ(balance(1), 920);
     EXPECT_EQ(loadedSelection(BXFilterType::Not).size(), 2);

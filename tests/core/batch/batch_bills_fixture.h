@@ -28,6 +28,7 @@ protected:
         a.name = QStringLiteral("acc%1").arg(id);
         a.type = Asset::typeCommon;
         a.money = money;
+        a.icon = QStringLiteral("ic");
         a.currency = currency;
         awaitTask(AssetDao().insertOrReplace(a));
         return a;

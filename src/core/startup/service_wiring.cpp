@@ -10,6 +10,7 @@
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
+#include "core/budget/budget_usage_sources.h"
 #include "core/config/api_configs.h"
 #include "core/config/deploy_settings.h"
 #include "core/config/image_host_config.h"
@@ -126,6 +127,7 @@ void ServiceWiring::install()
     installResourceHosts();
 
     SessionWiring::install();
+    installBudgetUsageSources();
     UserApiConfigs::setBaseCurrencyResetHook([] { CurrencyHelper::resetBaseCurrency(); });
     ImageHostConfig::setUserLogWriter([](UserLog log) { return writeUserLog(std::move(log)); });
 

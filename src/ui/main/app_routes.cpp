@@ -6,6 +6,8 @@
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
+#include "ui/budget/budget_routes.h"
+#include "ui/card/card_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
@@ -17,6 +19,8 @@ void registerAppRoutes()
     registerAssetRoutes();
     registerBillPreviewRoutes();
     registerBillPreviewV2Routes();
+    registerBudgetRoutes();
+    registerCardRoutes();
     registerChooserRoutes();
     registerCurrencyRoutes();
     registerBillDisplayRoutes();

@@ -1,0 +1,137 @@
+#include "core/budget/budget_manage_presenter_impl.h"
+
+#include "bean/user_log.h"
+#include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
+#include "core/budget/home_budget_loader.h"
+#include "core/network/api/budget_api.h"
+#include "core/session/session_context.h"
+#include "database/user_budget_dao.h"
+#include "database/user_log_dao.h"
+#include "widgetkit/widget_kit_helper.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace budget_manage_presenter_detail {
+QCoro::Task<> writeClearLog(UserLog log)
+{
+    co_await UserLogDao().insertOrReplace(std::move(log));
+}
+} // namespace budget_manage_presenter_detail
+
+BudgetManagePresenterImpl::BudgetManagePresenterImpl(BudgetManageView *view, QObject *parent)
+    : Presenter(parent)
+    , _view(view)
+{
+}
+
+BudgetSetV2 BudgetManagePresenterImpl::sampleSet(const DateFilter &filter)
+{
+    BudgetSetV2 set(filter);
+    set.refresh(UserBudget::buildDemoList(filter));
+    return set;
+}
+
+bool BudgetManagePresenterImpl::needRefreshFromAPI(const DateFilter &filter, const Book &book) const
+{
+    return HomeBudgetLoader::isStale(filter, book);
+}
+
+QCoro::Task<std::optional<BudgetSetV2>> BudgetManagePresenterImpl::loadBudgetFromAPI(DateFilter filter)
+{
+    co_return co_await HomeBudgetLoader().loadFromAPI(filter);
+}
+
+QCoro::Task<> BudgetManagePresenterImpl::refreshAuto(DateFilter filter, Book book)
+{
+    const int serial = ++_serial;
+    if (!SessionContext::instance().signedIn()) {
+        if (_view)
+            _view->onGetData(sampleSet(filter), true, false);
+        co_return;
+    }
+    QPointer self = this;
+    const QString userId = SessionContext::instance().loginUserId();
+    std::optional<BudgetSetV2> local;
+    try {
+        local = co_await HomeBudgetLoader().loadFromDB(userId, book, filter, std::nullopt);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "预算本地读取失败" << e.what();
+    }
+    if (!self || !current(serial))
+        co_return;
+    const bool stale = needRefreshFromAPI(filter, book);
+    if (_view)
+        _view->onGetData(local ? local : std::optional(BudgetSetV2(filter)), !stale, false);
+    if (stale)
+        co_await loadFromServer(serial, filter);
+}
+
+QCoro::Task<> BudgetManagePresenterImpl::refreshByUser(DateFilter filter)
+{
+    const int serial = ++_serial;
+    if (!SessionContext::instance().signedIn()) {
+        if (_view)
+            _view->onGetData(sampleSet(filter), true, false);
+        co_return;
+    }
+    co_await loadFromServer(serial, filter);
+}
+
+QCoro::Task<> BudgetManagePresenterImpl::loadFromServer(int serial, DateFilter filter)
+{
+    QPointer self = this;
+    std::optional<BudgetSetV2> set = co_await loadBudgetFromAPI(filter);
+    if (!self || !current(serial))
+        co_return;
+    if (set)
+        fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+    if (_view)
+        _view->onGetData(std::move(set), true, true);
+}
+
+QCoro::Task<> BudgetManagePresenterImpl::saveBudget(BudgetSetV2 set, DateFilter filter)
+{
+    // A load that began before the save read the old rows: it must not land
+    // after the save's answer.
+    ++_serial;
+    QPointer self = this;
+    // Taken once: a book switch while the reply is on its way must not
+    // send the answer into the other book.
+    const QString userId = SessionContext::instance().loginUserId();
+    const Book book = BookManager::instance().currentBook();
+    const std::optional<QString> range = HomeBudgetLoader::rangeOf(book);
+    const QList<UserBudget> budgets = set.budgets;
+    // Built before the co_await: GCC 12 mis-builds lambdas inside it.
+    auto call
+        = requests().run([=] { return BudgetAPI().submit(userId, book.bookId, filter, range, budgets); });
+    const APIResult<QList<UserBudget>> reply = co_await std::move(call);
+    if (!self)
+        co_return;
+    if (!reply.isSuccess()) {
+        if (_view)
+            _view->onSaveFinished(std::nullopt);
+        co_return;
+    }
+    const QList<UserBudget> saved = reply.data.value_or(QList<UserBudget>());
+    bool stored = false;
+    try {
+        UserBudgetDao dao;
+        stored = co_await dao.saveBudgetList(
+            book.bookId, filter, std::vector<UserBudget>(saved.begin(), saved.end()));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "预算保存失败" << e.what();
+    }
+    if (!self)
+        co_return;
+    if (!stored)
+        qWarning().noquote() << "预算未写入本地" << book.bookId;
+    if (_view)
+        _view->onSaveFinished(saved);
+    if (saved.isEmpty()) {
+        fireAndForget(budget_manage_presenter_detail::writeClearLog(
+                          UserLog::newClearBudgetLog(book.name.value_or(QString()), filter.getValue())),
+            "ClearBudget log");
+    }
+}

@@ -1,0 +1,15 @@
+#include "ui/budget/budget_routes.h"
+
+#include "ui/budget/budget_manage_page.h"
+#include "ui/navigator/named_routes.h"
+
+void registerBudgetRoutes()
+{
+    const QString name = QString::fromLatin1(BudgetManagePage::kRouteName);
+    NamedRoutes::define(name, [name](const QVariantMap &args) {
+        std::optional<DateFilter> filter;
+        if (args.contains(QStringLiteral("filter")))
+            filter = args.value(QStringLiteral("filter")).value<DateFilter>();
+        return pageRoute(name, new BudgetManagePage(filter));
+    });
+}

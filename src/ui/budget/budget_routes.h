@@ -1,0 +1,4 @@
+#pragma once
+
+// The budget management page.
+void registerBudgetRoutes();

@@ -207,9 +207,12 @@ QCoro::Task<bool> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selection)
     if (!reply.isSuccess())
         co_return false;
     const QString base = SessionContext::instance().baseCurrency();
+    // The job is a local, not a temporary of the co_await: GCC 12 destroys
+    // such temporaries twice.
+    auto write = DBProvider::db().run<void>(
+        [selected, uid, base](SqlConnection &c) { _processUnBaoxiaoAssetsOn(c, selected, uid, base); });
     try {
-        co_await DBProvider::db().run<void>(
-            [selected, uid, base](SqlConnection &c) { _processUnBaoxiaoAssetsOn(c, selected, uid, base); });
+        co_await std::move(write);
     } catch (const std::exception &e) {
         loge(QStringLiteral("取消报销本地写入失败"), QString::fromUtf8(e.what()));
         co_return false;

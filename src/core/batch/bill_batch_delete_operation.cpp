@@ -138,9 +138,12 @@ QCoro::Task<BillBatchDeleteOperation::Result> BillBatchDeleteOperation::perform(
         co_return Result { Outcome::Refused, reply.em.value_or(QString()) };
     const UserLog log = UserLog::newBatchDeleteBillLog(ids);
     const QString base = SessionContext::instance().baseCurrency();
+    // The job is a local, not a temporary of the co_await: GCC 12 destroys
+    // such temporaries twice.
+    auto write = DBProvider::db().run<std::vector<Asset>>(
+        [ids, base, log](SqlConnection &c) { return applyLocalOn(c, ids, base, log); });
     try {
-        co_await DBProvider::db().run<std::vector<Asset>>(
-            [ids, base, log](SqlConnection &c) { return applyLocalOn(c, ids, base, log); });
+        co_await std::move(write);
     } catch (const std::exception &e) {
         loge(QStringLiteral("批量删除本地写入失败"), QString::fromUtf8(e.what()));
         co_return Result { Outcome::Failed, QString() };

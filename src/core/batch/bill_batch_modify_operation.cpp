@@ -159,9 +159,12 @@ QCoro::Task<BillBatchModifyOperation::Result> BillBatchModifyOperation::perform(
         changed << b;
     }
     const UserLog log = UserLog::newBatchModifyBillLog(ids, v);
+    // The job is a local, not a temporary of the co_await: GCC 12 destroys
+    // such temporaries twice.
+    auto write
+        = DBProvider::db().run<void>([changed, log](SqlConnection &c) { applyLocalOn(c, changed, log); });
     try {
-        co_await DBProvider::db().run<void>(
-            [changed, log](SqlConnection &c) { applyLocalOn(c, changed, log); });
+        co_await std::move(write);
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
         loge(QStringLiteral("批量修改本地写入失败"), error);

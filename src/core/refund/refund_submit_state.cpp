@@ -169,10 +169,12 @@ QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
     const std::optional<qint64> accountId = account ? std::optional<qint64>(account->assetId) : std::nullopt;
     const auto currency = CurrencyValues::toCurrencyExtra(_values ? &*_values : nullptr);
     std::vector<Asset> written;
+    // The job is a local, not a temporary of the co_await: GCC 12 destroys
+    // such temporaries twice.
+    auto write = DBProvider::db().run<std::vector<Asset>>(
+        [=](SqlConnection &c) { return processAssetOn(c, bills, old, accountId, currency, amount, base); });
     try {
-        written = co_await DBProvider::db().run<std::vector<Asset>>([=](SqlConnection &c) {
-            return processAssetOn(c, bills, old, accountId, currency, amount, base);
-        });
+        written = co_await std::move(write);
     } catch (const std::exception &e) {
         loge(QStringLiteral("退款本地写入失败"), QString::fromUtf8(e.what()));
         co_return SaveOutcome::Failed;

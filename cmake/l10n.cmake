@@ -87,8 +87,3 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(l10n_gen_rejects_written_order PROPERTIES
     PASS_REGULAR_EXPRESSION "written/en.json: open: out of the order of keys.json")
 endif()
-
-# The coverage test reads the key set and the glossary beside the generated tables.
-if(TARGET core_tests)
-  target_compile_definitions(core_tests PRIVATE DOVANE_L10N_DIR="${CMAKE_SOURCE_DIR}/assets/l10n")
-endif()

@@ -1,19 +1,21 @@
 # Unity batches that keep files with clashing file-local names apart.
 #
 # Files keep their helpers at namespace scope in an unnamed namespace
-# (`Json j(const char *)`, `constexpr qint64 kNow`, `struct Case`), and many
+# (`Json bookRow(...)`, `constexpr qint64 kNow`, `struct Case`), and many
 # files use the same names: two of them in one batch would not compile. Each
 # file's names are read from its lines that start in column 0 (the style puts
 # everything in an unnamed namespace there), and a file joins the first batch
 # of its area that has room and none of its names. An area is the file's
 # folder cut to three levels (src/ui/billentry, tests/core/bean), so a file
 # added or removed moves files between batches of its own area only and the
-# compiler cache keeps every other batch. A file-scope `using namespace`
-# changes name lookup in the files after it and a `#define` their text, so
-# such a file is compiled on its own, as is a file carrying a `// no-unity`
+# compiler cache keeps every other batch; an area with a single file joins
+# the area above it instead of compiling alone. A file-scope `using namespace`
+# changes name lookup in the files around it and a `#define` their text, so
+# such a file compiles on its own, as does a file carrying a `// no-unity`
 # line (with its reason) or named in DOVANE_UNITY_SKIP (paths relative to the
-# source dir). A file compiled alone costs about four times its share of a
-# batch, mostly in the headers every file reads.
+# source dir). A file compiled alone costs
+# about four times its share of a batch, mostly in the headers every file
+# reads.
 #
 # In a batch every file is an included one, and GCC then warns
 # (-Wsubobject-linkage) about classes with a member or base of a file-local
@@ -21,14 +23,19 @@
 # something for real headers.
 
 # Names a file defines at file scope, as ";a;b;" in <out>.
-function(_dovane_file_scope_names file out alone)
+# <kind> is "alone" for a file that must compile on its own, else empty.
+function(_dovane_file_scope_names file out kind)
   file(STRINGS "${file}" lines REGEX "^[A-Za-z_#/]")
   set(names ";")
-  set(single FALSE)
+  set(what "")
   foreach(line IN LISTS lines)
     set(name "")
-    if(line MATCHES "^// no-unity" OR line MATCHES "^using namespace " OR line MATCHES "^#[ \t]*define")
-      set(single TRUE)
+    if(line MATCHES "^// no-unity")
+      set(what alone)
+    elseif(line MATCHES "^using namespace " OR line MATCHES "^#[ \t]*define")
+      # Last in a batch it would still see, through its using-directive,
+      # the names its batch mates' headers brought in, and clash with them.
+      set(what alone)
     elseif(line MATCHES "^(#|//|namespace|template|extern|return|public|private|protected)")
     elseif(line MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_SUITE|INSTANTIATE_TEST_SUITE_P|Q_DECLARE_METATYPE)[ \t]*\\(")
     elseif(line MATCHES "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=")
@@ -52,7 +59,20 @@ function(_dovane_file_scope_names file out alone)
     endif()
   endforeach()
   set(${out} "${names}" PARENT_SCOPE)
-  set(${alone} ${single} PARENT_SCOPE)
+  set(${kind} "${what}" PARENT_SCOPE)
+endfunction()
+
+# The folder of <rel> cut to <levels> levels, as an identifier.
+function(_dovane_area rel levels out)
+  get_filename_component(dir "${rel}" DIRECTORY)
+  string(REPLACE "/" ";" parts "${dir}")
+  list(LENGTH parts n)
+  if(n GREATER levels)
+    list(SUBLIST parts 0 ${levels} parts)
+  endif()
+  list(JOIN parts "/" area)
+  string(MAKE_C_IDENTIFIER "${area}" area)
+  set(${out} "${area}" PARENT_SCOPE)
 endfunction()
 
 # dovane_unity_groups(<target> <batch size>)
@@ -62,31 +82,55 @@ function(dovane_unity_groups target batch)
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  set(groups_used "")
+
+  # Each file's area: three folder levels, fewer while its area would hold
+  # only that file.
+  set(files "")
   foreach(src IN LISTS sources)
     if(NOT EXISTS "${src}")
       continue() # generated at build time: compiled on its own
     endif()
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
-    _dovane_file_scope_names("${src}" names alone)
-    if(alone)
+    _dovane_file_scope_names("${src}" names kind)
+    if(kind STREQUAL "alone")
       continue()
     endif()
+    list(APPEND files "${src}")
+    set(_rel_${src} "${rel}")
+    string(REGEX REPLACE "^;|;$" "" _own_${src} "${names}")
+    set(_levels_${src} 3)
+  endforeach()
+  foreach(pass 1 2)
+    foreach(src IN LISTS files)
+      _dovane_area("${_rel_${src}}" ${_levels_${src}} area)
+      set(_area_${src} "${area}")
+      set(_size_${area} 0)
+    endforeach()
+    foreach(src IN LISTS files)
+      math(EXPR _size_${_area_${src}} "${_size_${_area_${src}}} + 1")
+    endforeach()
+    foreach(src IN LISTS files)
+      if(_size_${_area_${src}} LESS 2 AND _levels_${src} GREATER 1)
+        math(EXPR _levels_${src} "${_levels_${src}} - 1")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(src IN LISTS files)
+    _dovane_area("${_rel_${src}}" ${_levels_${src}} area)
+    set(_area_${src} "${area}")
+  endforeach()
+
+  set(groups_used "")
+  foreach(src IN LISTS files)
+    set(rel "${_rel_${src}}")
+    set(own "${_own_${src}}")
+    set(area "${_area_${src}}")
     # A listed file keeps its seat in the batch it would join, so leaving a
     # file out does not move every file after it into another batch.
     set(seat_only FALSE)
     if(rel IN_LIST DOVANE_UNITY_SKIP)
       set(seat_only TRUE)
     endif()
-    string(REGEX REPLACE "^;|;$" "" own "${names}")
-    string(REGEX MATCH "^[^/]+(/[^/]+)?(/[^/]+)?" area "${rel}")
-    get_filename_component(dir "${rel}" DIRECTORY)
-    string(LENGTH "${dir}" dir_length)
-    string(LENGTH "${area}" area_length)
-    if(dir_length LESS area_length)
-      set(area "${dir}")
-    endif()
-    string(MAKE_C_IDENTIFIER "${area}" area)
     if(NOT DEFINED _groups_${area})
       set(_groups_${area} 0)
     endif()

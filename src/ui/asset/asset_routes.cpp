@@ -16,6 +16,7 @@
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/widget/pillbar/asset_info_sheet_v2.h"
 
 #include <memory>
 
@@ -48,6 +49,10 @@ void pushDetail(QWidget *nav, const Asset &a)
 
 void registerAssetRoutes()
 {
+    // The account sheet's Delete runs the asset screens' deletion.
+    setAssetDeleteFlow([](QWidget *context, Asset asset) {
+        return AssetHelper::showDeleteConfirmDialog(context, std::move(asset));
+    });
     NamedRoutes::define(QString::fromLatin1(AssetListPage::kRouteName), [](const QVariantMap &) {
         return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
     });

@@ -242,11 +242,15 @@ void drawPeople(QPainter &p, double x, double midY)
     p.drawRoundedRect(QRectF(x + 11, midY + 1.5, 4, 4.5), 1.8, 1.8);
 }
 
+// The type dot, made once per colour: an antialiased ellipse on every row
+// cost more than the rest of the row's shapes together.
 void drawDot(QPainter &p, const QColor &c, double x, double midY)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QRectF(x, midY - 2.5, 5, 5));
+    IconPixmapCache::Badge dot;
+    dot.size = 5;
+    dot.background = c;
+    dot.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawImage(QPointF(x, midY - 2.5), IconPixmapCache::instance().badge(dot));
 }
 
 void drawCheck(QPainter &p, const BillRowStyle &s, bool checked, double x, double midY)

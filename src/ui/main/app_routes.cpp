@@ -11,7 +11,9 @@
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
+#include "ui/search/search_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
+#include "ui/statistics/page/stat_page_routes.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -29,4 +31,6 @@ void registerAppRoutes()
     registerHomeMobileRoutes();
     registerStatisticsRoutes();
     registerBillBatchRoutes();
+    registerSearchRoutes();
+    registerStatPageRoutes();
 }

@@ -225,6 +225,10 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ImageOverlayScrimV2, 0x5A000000, 0x5A000000);
     both(ColorRole::ImageOverlayTrackV2, 0x50FFFFFF, 0x50FFFFFF);
     both(ColorRole::ImageOverlayFgV2, 0xFFFFFFFF, 0xFFFFFFFF);
+    both(ColorRole::ImageBadgeBgV2, 0xAA000000, 0xAA000000);
+    both(ColorRole::ImageViewerBgV2, 0xFF000000, 0xFF000000);
+    both(ColorRole::ImageViewerPanelV2, 0xEB2A2A2E, 0xEB2A2A2E);
+    both(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0, 0xFFD0D0D0);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

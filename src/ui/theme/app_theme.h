@@ -97,6 +97,10 @@ enum class ColorRole {
     ImageOverlayScrimV2, // dims a picture while it uploads
     ImageOverlayTrackV2, // the track of the upload ring over a picture
     ImageOverlayFgV2, // the upload ring and its text over a picture
+    ImageBadgeBgV2, // the amount badge on a picture
+    ImageViewerBgV2, // behind a picture shown whole
+    ImageViewerPanelV2, // the info panel over a picture shown whole
+    ImageGalleryMutedV2, // the gallery's month titles
     Count
 };
 

@@ -1,15 +1,11 @@
 #include "bean/asset_group.h"
+#include "support/json_text.h"
 
 #include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 TEST(AssetGroup, ServerAndRowForms)
 {

@@ -1,4 +1,5 @@
 #include "bean/asset.h"
+#include "support/json_text.h"
 
 #include "bean/record_services.h"
 #include "core/json/json_field.h"
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 QStringList keysOf(const Json &map)
 {

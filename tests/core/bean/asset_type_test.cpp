@@ -1,4 +1,5 @@
 #include "bean/asset_type.h"
+#include "support/json_text.h"
 
 #include "core/core/l10n/text_state_guard.h"
 #include "core/json/json_field.h"
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 TEST(AssetType, ReadWriteWithNulls)
 {

@@ -1,15 +1,11 @@
 #include "bean/bank.h"
+#include "support/json_text.h"
 
 #include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 TEST(Bank, ServerMapToRowAndBack)
 {

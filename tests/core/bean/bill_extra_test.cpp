@@ -1,4 +1,5 @@
 #include "bean/bill.h"
+#include "support/json_text.h"
 
 #include "record_env.h"
 
@@ -6,11 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 class BillExtraTest : public RecordEnv { };
 

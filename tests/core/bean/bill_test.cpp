@@ -1,4 +1,5 @@
 #include "bean/bill.h"
+#include "support/json_text.h"
 
 #include "record_env.h"
 
@@ -7,11 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 class BillTest : public RecordEnv { };
 

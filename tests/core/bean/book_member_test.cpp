@@ -1,15 +1,11 @@
 #include "bean/book_member.h"
 #include "core/json/json_field.h"
+#include "support/json_text.h"
 
 #include "bean/user.h"
 #include "record_env.h"
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 class BookMemberTest : public RecordEnv { };
 

@@ -1,4 +1,5 @@
 #include "bean/card.h"
+#include "support/json_text.h"
 
 #include "core/core/l10n/text_state_guard.h"
 #include "core/json/json_field.h"
@@ -6,11 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 TEST(CardReader, IdsAsNumbersOrTexts)
 {

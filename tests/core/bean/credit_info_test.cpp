@@ -1,4 +1,5 @@
 #include "bean/credit_info.h"
+#include "support/json_text.h"
 
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s_base.h"
@@ -7,11 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 TEST(CreditInfoReader, RepaymentRuleForms)
 {

@@ -1,4 +1,5 @@
 #include "bean/home_activity.h"
+#include "support/json_text.h"
 
 #include "record_env.h"
 
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 class HomeActivityTest : public RecordEnv {
 protected:

@@ -1,16 +1,12 @@
 #include "bean/i_bean.h"
 #include "core/json/json_field.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 struct Nested : IBean {
     Json toJson() const override { return { { "a", 1 } }; }

@@ -1,4 +1,5 @@
 #include "bean/tag.h"
+#include "support/json_text.h"
 
 #include "core/json/json_field.h"
 
@@ -6,11 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 TEST(Tag, NoTagCases)
 {

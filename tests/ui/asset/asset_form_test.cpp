@@ -1,10 +1,21 @@
 #include "ui/asset/submit/submit_asset_common_widget.h"
 
+#include "core/config/user_api_configs.h"
+#include "core/json/json.h"
+#include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
+#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/asset/debtloan/append_debt_page.h"
 #include "ui/asset/debtloan/submit_loan_page.h"
+#include "ui/asset/diff/asset_diff_page.h"
+#include "ui/asset/submit/asset_form_image_row.h"
+#include "ui/asset/submit/asset_grid_widget.h"
+#include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/asset/submit/credit_day_sheets.h"
+#include "ui/asset/submit/set_credit_limit_widget.h"
+#include "ui/billpreview/bill_flag_dialog.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
@@ -12,6 +23,7 @@
 #include "ui/widget/dv_process_button.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -225,6 +237,244 @@ TEST_F(AssetFormTest, AFailedSaveKeepsTheCallersRecordAndTheForm)
     ASSERT_TRUE(waitClosed(form));
     EXPECT_EQ(stored().front().name, QStringLiteral("Cash Two"));
     EXPECT_EQ(stored().front().currency, std::optional<QString>(QStringLiteral("USD")));
+}
+
+TEST_F(AssetFormTest, AnEditedAccountTakesItsTypeFromTheLocalTable)
+{
+    const auto typeRow = [](const char *name, int type, int stype) {
+        AssetType t;
+        t.type = type;
+        t.stype = stype;
+        t.name = QString::fromUtf8(name);
+        t.icon = QStringLiteral("ic_type");
+        t.c = QStringLiteral("#00ff00");
+        return Json { { "name", "section" }, { "type", dumpJsonText(t.toJson()).toStdString() } };
+    };
+    putRow(QStringLiteral("asset_type"), typeRow("Cash", 1, 11));
+    putRow(QStringLiteral("asset_type"), typeRow("Debit card", 1, 12));
+    putRow(QStringLiteral("bank"), Json { { "name", "ICBC" }, { "icon", "ic_icbc" }, { "c", "#ff0000" } });
+    struct Case {
+        const char *name;
+        int stype;
+        QString icon;
+        std::optional<QString> typeName;
+        std::optional<QString> bank;
+        QString shown;
+    } cases[] = {
+        { "plain type found", 11, QStringLiteral("ic_old"), QStringLiteral("Cash"), std::nullopt,
+            QStringLiteral("Cash") },
+        { "bank-bound with a known icon", 12, QStringLiteral("ic_icbc"), QStringLiteral("Debit card"),
+            QStringLiteral("ICBC"), QStringLiteral("ICBC") },
+        { "bank-bound with an unknown icon", 12, QStringLiteral("ic_none"), std::nullopt, std::nullopt,
+            AssetType::getTypeName(1) },
+        { "not in the table", 13, QStringLiteral("ic_old"), std::nullopt, std::nullopt,
+            AssetType::getTypeName(1) },
+    };
+    for (const Case &c : cases) {
+        Asset a(uid);
+        a.assetId = 40 + c.stype;
+        a.name = QStringLiteral("Acc");
+        a.type = 1;
+        a.stype = c.stype;
+        a.icon = c.icon;
+        SubmitAssetCommonWidget::show(base, std::nullopt, std::nullopt, a);
+        pumpEvents(5);
+        QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+        ASSERT_TRUE(form) << c.name;
+        pumpUntil([&] { return form->loaded(); }, 3000);
+        pumpEvents(20);
+        EXPECT_EQ(form->selectedType().name, c.typeName) << c.name;
+        EXPECT_EQ(form->bank() ? std::optional<QString>(form->bank()->name) : std::nullopt, c.bank) << c.name;
+        EXPECT_EQ(find<QLabel>(form, "asset_type_row_value")->text(), c.shown) << c.name;
+        ASSERT_TRUE(form->typeIcon());
+        EXPECT_EQ(form->typeIcon()->iconPath(),
+            c.bank           ? QStringLiteral("ic_icbc")
+                : c.typeName ? QStringLiteral("ic_type")
+                             : c.icon)
+            << c.name;
+        nav->pop();
+        pumpEvents(10);
+    }
+}
+
+TEST(SetCreditLimitWidgetTest, ShowsTheOwnLimitTheSharedCardOrNotSet)
+{
+    Asset shared(QStringLiteral("u"));
+    shared.name = QStringLiteral("Owner");
+    shared.creditInfo = CreditInfo();
+    Asset limited = shared;
+    limited.creditInfo->limit = 5000;
+    struct Case {
+        std::optional<double> limit;
+        std::optional<Asset> card;
+        QStringList texts;
+    } cases[] = {
+        { 0, std::nullopt, { formatMoney(0.0) } },
+        { -1, std::nullopt, { S::common_not_set() } },
+        { std::nullopt, std::nullopt, { S::common_not_set() } },
+        { std::nullopt, shared,
+            { QStringLiteral("Owner"),
+                S::account_credit_limit() + QStringLiteral(": ") + formatMoney(0.0) } },
+        { std::nullopt, limited,
+            { QStringLiteral("Owner"),
+                S::account_credit_limit() + QStringLiteral(": ") + formatMoney(5000.0) } },
+    };
+    for (const Case &c : cases) {
+        SetCreditLimitWidget w;
+        w.setValues(c.limit, c.card);
+        EXPECT_EQ(w.texts(), c.texts) << c.limit.value_or(-99);
+    }
+}
+
+TEST_F(AssetFormTest, DebtFormsCarryTheirImages)
+{
+    ServiceWiring::install();
+    // A new loan without images sends the text "null".
+    auto *page = new SubmitLoanPage(Asset::stypeLoan, std::nullopt);
+    nav->pushPage(page, QStringLiteral("SubmitLoanPage"));
+    pumpEvents(5);
+    QPointer<QWidget> held = page;
+    ASSERT_TRUE(page->images());
+    EXPECT_FALSE(page->images()->isOpen());
+    tap(page->images()->row());
+    EXPECT_TRUE(page->images()->isOpen()) << "a tap on the row opens the panel";
+    type(page, "debt_name_input", QStringLiteral("Ann"));
+    type(page, "debt_money_input", QStringLiteral("10"));
+    tap(find<ProcessButton>(page, "debt_save_button"));
+    ASSERT_TRUE(waitClosed(held));
+    const Json extra = Json::parse(last("asset/submit").formField(QStringLiteral("extra")).toStdString());
+    EXPECT_EQ(extra.value("images", std::string()), "null");
+
+    // Editing a borrowing opens with its images as uploaded items and keeps them.
+    const Asset debt = stored().front();
+    Bill bill = Bill::newInstance(uid, Bill::DebtBorrow, std::nullopt, 1700000000, 100,
+        QStringList { QStringLiteral("k1"), QStringLiteral("k2") });
+    bill.assetid = debt.assetId;
+    ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(bill)));
+    auto *edit = new AppendDebtPage(std::nullopt, bill);
+    nav->pushPage(edit, QStringLiteral("AppendDebtPage"));
+    pumpEvents(20);
+    ASSERT_TRUE(edit->images());
+    EXPECT_TRUE(edit->images()->isOpen());
+    EXPECT_TRUE(edit->images()->isPrepared());
+    EXPECT_EQ(edit->images()->imageKeys(),
+        std::optional<QStringList>({ QStringLiteral("k1"), QStringLiteral("k2") }));
+    QPointer<AppendDebtPage> editing = edit;
+    edit->onSave();
+    pumpUntil([&] { return !editing || !editing->isSaving(); }, 5000);
+    const std::optional<Bill> saved = awaitTask(BillDao().findById(QVariant(bill.id)));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->images, std::optional<QStringList>({ QStringLiteral("k1"), QStringLiteral("k2") }));
+}
+
+TEST_F(AssetFormTest, AdjustmentTakesItsMarksFromTheFlagDialog)
+{
+    std::optional<std::optional<AssetDiffParams>> answer;
+    UserApiConfigs::_save(QStringLiteral("billimageon"), Json(0));
+    AssetDiffPage::show(
+        base, [&answer](std::optional<AssetDiffParams> p) { answer = p; }, 150, 100);
+    pumpEvents(10);
+    AssetDiffPage *page = top<AssetDiffPage>();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->flagShown());
+    EXPECT_FALSE(page->images()) << "no image row while bill images are off";
+    // The dialog's answer: the marks, and whether the row stays.
+    page->setFlag(true, 1);
+    EXPECT_EQ(find<QLabel>(page, "asset_diff_flag_value")->text(), S::bill_flag_not_count_short());
+    // Switching the feature off in the dialog removes the row.
+    page->setFlag(false, 1);
+    EXPECT_TRUE(find<OptionItem>(page, "asset_diff_flag")->isHidden());
+    page->generate();
+    pumpEvents(10);
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ((*answer)->billflag, 1);
+    EXPECT_FALSE((*answer)->images) << "no images: none";
+}
+
+TEST(AssetGridWidgetTest, SectionsFollowTheEntriesAndTypes)
+{
+    const auto account = [](qint64 id, int type) {
+        Asset a(QStringLiteral("u"));
+        a.assetId = id;
+        a.type = type;
+        return ChooseAssetItem::of(a);
+    };
+    using Kind = AssetGridSection::Kind;
+    const QList<AssetGridSection> s = AssetGridWidget::sections(
+        { ChooseAssetItem::none(), account(1, 1), account(2, 1), account(3, 2), account(4, 1) });
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[0].kind, Kind::none);
+    EXPECT_EQ(s[1].assets.size(), 2);
+    EXPECT_EQ(s[2].assets.size(), 1);
+    EXPECT_EQ(s[2].assets[0].assetId, 3);
+    EXPECT_EQ(s[3].assets[0].assetId, 4);
+    const QList<AssetGridSection> empty = AssetGridWidget::sections({ ChooseAssetItem::placeholder() });
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_EQ(empty[0].kind, Kind::empty);
+    ChooseAssetItem prepared;
+    prepared.grid = ChooseAssetItemGrid();
+    EXPECT_EQ(AssetGridWidget::sections({ prepared }).value(0).kind, Kind::error)
+        << "a section with no account";
+
+    struct Width {
+        double width;
+        int columns;
+    } widths[] = { { 499, 4 }, { 500, 6 }, { 767, 6 }, { 768, 8 }, { 1099, 8 }, { 1100, 4 } };
+    for (const Width &w : widths)
+        EXPECT_EQ(AssetGridWidget::columnCount(w.width), w.columns) << w.width;
+    EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(499, true), 1.3);
+    EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(500, true), 1.6);
+    EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(500, false), 1.1);
+}
+
+TEST(AssetGridWidgetTest, ATapPicksTheTileUnderIt)
+{
+    const auto account = [](qint64 id, int type) {
+        Asset a(QStringLiteral("u"));
+        a.assetId = id;
+        a.type = type;
+        a.name = QStringLiteral("A%1").arg(id);
+        return ChooseAssetItem::of(a);
+    };
+    QList<std::optional<Asset>> picked;
+    AssetGridWidget::Options o;
+    o.chooserItems = { ChooseAssetItem::none(), account(1, 1), account(2, 1), account(3, 2) };
+    o.onChooseAsset = [&picked](std::optional<Asset> a) { picked << a; };
+    AssetGridWidget grid(o);
+    grid.resize(420, grid.heightForWidth(420));
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(0, 0).center());
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(1, 1).center());
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(2, 0).center());
+    ASSERT_EQ(picked.size(), 3);
+    EXPECT_FALSE(picked[0]);
+    EXPECT_EQ(picked[1]->assetId, 2);
+    EXPECT_EQ(picked[2]->assetId, 3);
+}
+
+TEST(AssetTypeGroupWidgetTest, ColumnsByLanguageAndCellsPickTheirType)
+{
+    EXPECT_EQ(AssetTypeGroupWidget::columnCount(true), 5);
+    EXPECT_EQ(AssetTypeGroupWidget::columnCount(false), 4);
+    EXPECT_DOUBLE_EQ(AssetTypeGroupWidget::childAspectRatio(true), 1.0);
+    EXPECT_DOUBLE_EQ(AssetTypeGroupWidget::childAspectRatio(false), 1.5);
+    AssetType nameless;
+    nameless.type = 1;
+    EXPECT_EQ(AssetTypeGroupWidget::cellName(nameless), QStringLiteral("Error"));
+    AssetTypeGroup group;
+    group.title = QStringLiteral("Bank");
+    AssetType a = nameless;
+    a.stype = 11;
+    a.name = QStringLiteral("Cash");
+    AssetType b = a;
+    b.stype = 12;
+    group.types = QList<AssetType> { a, b };
+    std::optional<AssetType> chosen;
+    AssetTypeGroupWidget w(
+        group, [&chosen](const AssetType &t) { chosen = t; }, QColor());
+    w.resize(400, w.heightForWidth(400));
+    QTest::mouseClick(&w, Qt::LeftButton, {}, w.cellRect(1).center());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->stype, 12);
 }
 
 } // namespace

@@ -326,3 +326,39 @@ TEST(BillListViewTest, TheRefreshingListShowsTheModelsRowsAndKeepsItsEndRow)
     m->refresh({});
     EXPECT_EQ(rowsModel->kindAt(0), Kind::Empty);
 }
+
+// The type dot comes from the image cache: it must still sit in the text
+// column's gap, in the type's colour, on every theme.
+TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)
+{
+    for (const QString &themeId : { kThemeIdLight, kThemeIdDark }) {
+        ThemeState::instance().setThemeId(themeId);
+        const BillRowStyle style = billRowStyle(currentTheme());
+        for (const int type : { int(Bill::Spend), int(Bill::Income) }) {
+            BillRowData row;
+            row.billType = type;
+            row.moneyType = type;
+            row.prefix = BillRowPrefix::Dot;
+            row.title = QStringLiteral("Lunch");
+            row.moneyText = QStringLiteral("-12.50");
+            QImage img(360, 64, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            {
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                BillRowTextCache texts;
+                paintBillRow(p, img.rect(), row, style, texts);
+            }
+            const QRgb want = billRowMoneyColor(type, style).rgba();
+            int hits = 0;
+            for (int y = 0; y < img.height(); ++y)
+                hits += img.pixel(style.paddingH + 2, y) == want ? 1 : 0;
+            EXPECT_GE(hits, 2) << "theme " << themeId.toStdString() << " type " << type;
+            // Nothing of the dot strays into the gap before the title.
+            for (int y = 0; y < img.height(); ++y)
+                EXPECT_NE(img.pixel(style.paddingH + 8, y), want)
+                    << "theme " << themeId.toStdString() << " y " << y;
+        }
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}

@@ -24,6 +24,8 @@ TEST(TextEditorHelper, FocusPutsTheCaretAtTheEndWithNothingSelected)
         pumpEvents(1);
         if (!field.hasFocus())
             GTEST_SKIP() << "the platform gives no focus here";
+        // The caret moves after the focus event; a loaded machine gets there later.
+        pumpUntil([&] { return field.cursorPosition() == 4 && !field.hasSelectedText(); }, 2000);
         EXPECT_EQ(field.cursorPosition(), 4) << int(reason);
         EXPECT_FALSE(field.hasSelectedText()) << int(reason);
     }

@@ -8,6 +8,7 @@
 #include "database/asset_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
+#include "ui/asset/submit/asset_form_image_row.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dv_process_button.h"
 #include "utils/money/dv_money_formatter.h"
@@ -45,6 +46,10 @@ AppendDebtPage::AppendDebtPage(std::optional<Asset> account, std::optional<Bill>
     remark.hint = S::common_click_to_input();
     remark.maxLength = 500;
     addRow(makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("debt_remark_input"), remark));
+    std::optional<QList<FileItemPtr>> images;
+    if (_bill && _bill->images && !_bill->images->isEmpty())
+        images = AssetFormImageRow::uploadedItems(*_bill->images);
+    _images = new AssetFormImageRow(this, S::bill_image_title(), QStringLiteral("debt_image_row"), images);
     addGap();
     _rows->addBookRow();
     _rows->addAccountRow(isDebt() ? S::title_debt_account() : S::title_loan_account(),
@@ -96,6 +101,10 @@ void AppendDebtPage::onSave()
 {
     if (_saving)
         return;
+    if (!_images->isPrepared()) {
+        toast(S::bill_image_is_uploading());
+        return;
+    }
     const QString amount = _money->text().trimmed();
     if (const QString refusal = debtMoneyRefusal(amount, false); !refusal.isEmpty()) {
         _moneyRow->field()->setFocus();
@@ -117,10 +126,10 @@ QCoro::Task<> AppendDebtPage::save()
     Done done = Failure {};
     if (_bill)
         done = co_await _presenter->saveEditBill(
-            book, *_bill, _current, _rows->account, remark, amount, time, _bill->images);
+            book, *_bill, _current, _rows->account, remark, amount, time, _images->imageKeys());
     else
         done = co_await _presenter->saveAppendBill(book, _current, _rows->account,
-            isDebt() ? Bill::DebtBorrow : Bill::DebtLend, remark, amount, time, std::nullopt);
+            isDebt() ? Bill::DebtBorrow : Bill::DebtLend, remark, amount, time, _images->imageKeys());
     if (!self)
         co_return;
     if (done) {

@@ -4,6 +4,7 @@
 #include "core/debt/debt_act_presenters.h"
 #include "ui/asset/debtloan/debt_form_rows.h"
 
+class AssetFormImageRow;
 class ProcessButton;
 
 // A further borrowing or lending on a debt or loan, or the edit of such a
@@ -19,6 +20,7 @@ public:
     bool isDebt() const;
     QString titleText() const;
     DebtFormRows *rows() const { return _rows; }
+    AssetFormImageRow *images() const { return _images; }
     const std::optional<Asset> &current() const { return _current; }
     bool isSaving() const { return _saving; }
     TextEditingController *amount() const { return _money; }
@@ -37,5 +39,6 @@ private:
     QPointer<OptionEditItem> _moneyRow;
     QPointer<ProcessButton> _save;
     DebtFormRows *_rows;
+    AssetFormImageRow *_images = nullptr;
     AppendDebtPresenterImpl *_presenter;
 };

@@ -4,6 +4,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
+#include "ui/asset/submit/asset_form_image_row.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/option_row_styles.h"
@@ -46,6 +47,8 @@ PayDebtPage::PayDebtPage(Asset account, QWidget *parent)
     remark.hint = S::common_click_to_input();
     remark.maxLength = 500;
     addRow(makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("debt_remark_input"), remark));
+    _images = new AssetFormImageRow(this, isDebt() ? S::title_debt_pay_image() : S::title_loan_pay_image(),
+        QStringLiteral("debt_image_row"));
     addGap();
     _rows->addBookRow();
     _rows->addAccountRow(isDebt() ? S::title_pay_debt_account() : S::title_pay_loa_account(),
@@ -94,6 +97,10 @@ void PayDebtPage::onSave()
 {
     if (_saving)
         return;
+    if (!_images->isPrepared()) {
+        toast(S::bill_image_is_uploading());
+        return;
+    }
     const QString amount = _money->text().trimmed();
     const QString interest = _interest->text().trimmed();
     if (amount.isEmpty() && interest.isEmpty()) {
@@ -133,7 +140,7 @@ QCoro::Task<> PayDebtPage::save(double principal, double interest)
     _save->setProcessing(true);
     const Done done = co_await _presenter->savePayBill(_rows->book.value_or(Book()), _current, _rows->account,
         isDebt() ? Bill::DebtRepay : Bill::DebtReceive, _remark->text().trimmed(), principal, interest,
-        _rows->date.toSecsSinceEpoch(), std::nullopt);
+        _rows->date.toSecsSinceEpoch(), _images->imageKeys());
     if (!self)
         co_return;
     if (done) {

@@ -3,6 +3,7 @@
 #include "core/debt/debt_act_presenters.h"
 #include "ui/asset/debtloan/debt_form_rows.h"
 
+class AssetFormImageRow;
 class ProcessButton;
 class QLabel;
 
@@ -16,6 +17,7 @@ public:
     bool isDebt() const { return _current.stype == Asset::stypeDebt; }
     QString titleText() const;
     DebtFormRows *rows() const { return _rows; }
+    AssetFormImageRow *images() const { return _images; }
     TextEditingController *amount() const { return _money; }
     TextEditingController *interest() const { return _interest; }
     bool overpayHintShown() const { return _hintShown; }
@@ -38,5 +40,6 @@ private:
     QPointer<QLabel> _hint;
     QPointer<ProcessButton> _save;
     DebtFormRows *_rows;
+    AssetFormImageRow *_images = nullptr;
     PayDebtPresenterImpl *_presenter;
 };

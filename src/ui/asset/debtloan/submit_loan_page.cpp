@@ -2,8 +2,10 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
+#include "core/json/json.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "ui/asset/submit/asset_form_image_row.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dv_process_button.h"
 #include "utils/date_utils.h"
@@ -70,6 +72,8 @@ SubmitLoanPage::SubmitLoanPage(int assetSType, std::optional<Asset> editAsset, Q
         remark.maxLength = 500;
         addRow(
             makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("debt_remark_input"), remark));
+        _images
+            = new AssetFormImageRow(this, S::title_debtloan_add_image(), QStringLiteral("debt_image_row"));
         addGap();
         _rows->addBookRow();
         _rows->addAccountRow(isDebt() ? S::title_debt_account() : S::title_loan_account(),
@@ -140,6 +144,10 @@ void SubmitLoanPage::onSave()
             return;
         }
         const double abs = std::fabs(DVMoneyFormatter::string2Double(amount));
+        if (_images && !_images->isPrepared()) {
+            toast(S::bill_image_is_uploading());
+            return;
+        }
         const double signedAmount = isDebt() ? -abs : abs;
         record.money = signedAmount;
         loan = LoanInfo();
@@ -149,7 +157,15 @@ void SubmitLoanPage::onSave()
             params["remark"] = remark.toStdString();
         if (_rows->account)
             params["accountId"] = _rows->account->assetId;
-        params["images"] = "null";
+        // The uploaded keys as JSON text; "null" without images.
+        const std::optional<QStringList> keys = _images ? _images->imageKeys() : std::nullopt;
+        Json list = Json();
+        if (keys) {
+            list = Json::array();
+            for (const QString &k : *keys)
+                list.push_back(k.toStdString());
+        }
+        params["images"] = dumpJsonText(list).toStdString();
     }
     record.name = name;
     loan.startdate = _rows->date.date().toString(QString::fromLatin1(kLoanDateForm));

@@ -4,6 +4,7 @@
 #include "core/debt/debt_act_presenters.h"
 #include "ui/asset/debtloan/debt_form_rows.h"
 
+class AssetFormImageRow;
 class ProcessButton;
 
 // Opens a debt (51) or a loan (52), or edits one's name, dates and
@@ -20,6 +21,7 @@ public:
     bool isEdit() const { return _edit.has_value(); }
     QString titleText() const;
     DebtFormRows *rows() const { return _rows; }
+    AssetFormImageRow *images() const { return _images; }
     bool isSaving() const { return _saving; }
     void setIncount(bool on) { _incount = on; }
     void onSave();
@@ -38,5 +40,6 @@ private:
     QPointer<OptionEditItem> _moneyRow;
     QPointer<ProcessButton> _save;
     DebtFormRows *_rows;
+    AssetFormImageRow *_images = nullptr;
     SubmitLoanPresenterImpl *_presenter;
 };

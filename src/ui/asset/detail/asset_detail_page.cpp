@@ -4,28 +4,36 @@
 #include "bean/billlist/range_bill_list_debt.h"
 #include "bean/billlist/range_bill_list_month.h"
 #include "core/async/fire_and_forget.h"
+#include "core/batch/bill_batch_notifier.h"
+#include "core/config/user_api_configs.h"
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/asset_helper.h"
-#include "ui/billlist/bill_list_delegate.h"
+#include "ui/asset/detail/asset_detail_rules.h"
+#include "ui/asset/detail/bill_group_in_out_widget.h"
+#include "ui/asset/detail/shared_limit_asset_list_sheet.h"
+#include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
-#include "ui/navigator/overlay.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/dv_header_item_widget.h"
 #include "ui/widget/option_row_styles.h"
-#include "ui/widget/simple_option_list_sheet.h"
+#include "ui/widget/pillbar/asset_info_sheet_v2.h"
+#include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +41,7 @@
 
 namespace {
 constexpr int kDetailSide = 12;
+constexpr double kDetailCorner = 8;
 
 // The card behind the header's lines.
 class AssetDetailHeaderCard : public QWidget {
@@ -46,7 +55,69 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(currentTheme().color(ColorRole::Card));
-        p.drawRoundedRect(rect(), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
+        p.drawRoundedRect(rect(), kDetailCorner, kDetailCorner);
+    }
+};
+
+// A thin line between the header's parts.
+class AssetDetailLine : public QWidget {
+public:
+    explicit AssetDetailLine(bool vertical, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _vertical(vertical)
+    {
+        if (vertical)
+            setFixedWidth(1);
+        else
+            setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor c = currentTheme().color(ColorRole::Divider);
+        if (_vertical)
+            p.fillRect(QRect(0, height() / 4, 1, height() / 2), c);
+        else
+            p.fillRect(rect(), c);
+    }
+
+private:
+    bool _vertical;
+};
+
+// The instalment chip: underlined text on a rounded tint; a tap opens the plans.
+class AssetDetailInstallChip : public DVTappable {
+public:
+    explicit AssetDetailInstallChip(QWidget *parent = nullptr)
+        : DVTappable(parent)
+    {
+        setSemantics(QStringLiteral("asset_detail_installment"));
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        QFont f = currentTheme().font(TextRole::BodySmall);
+        return { QFontMetrics(f).horizontalAdvance(text()) + 16, QFontMetrics(f).height() + 8 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = currentTheme();
+        QColor tint = theme.color(ColorRole::Secondary);
+        tint.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        QFont f = theme.font(TextRole::BodySmall);
+        f.setUnderline(true);
+        p.setFont(f);
+        p.setPen(theme.color(ColorRole::Secondary));
+        p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -54,11 +125,29 @@ std::unique_ptr<BillListCore> billListFor(const Asset &a)
 {
     if (a.type == Asset::typeDebtLoan)
         return std::make_unique<RangeBillListDebt>(a);
+    std::unique_ptr<BillListCore> list;
     const int day = a.creditInfo ? a.creditInfo->statedate : -1;
     if (a.type == Asset::typeCredit && day >= 1 && !(a.isHuaBei() && day == 1))
-        return std::make_unique<RangeBillListCredit>(a);
-    auto list = std::make_unique<RangeBillListMonth>(a);
+        list = std::make_unique<RangeBillListCredit>(a);
+    else
+        list = std::make_unique<RangeBillListMonth>(a);
+    list->setCollapseParam();
     return list;
+}
+
+std::optional<Bill> assetDetailBillOf(const QVariant &v)
+{
+    if (!v.isValid() || !v.canConvert<Bill>())
+        return std::nullopt;
+    return v.value<Bill>();
+}
+
+bool listHolds(const BillListCore &list, qint64 id)
+{
+    for (const Bill &b : list.bills())
+        if (b.id == id)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -69,10 +158,12 @@ AssetDetailHeader AssetDetailHeader::of(const Asset &a, bool amountVisible)
     if (std::fabs(money) < 0.01)
         money = 0;
     h.caption = S::yue();
-    if (a.type == Asset::typeCredit)
+    if (a.type == Asset::typeCredit) {
         h.caption = money == 0 ? S::asset_credit_no_debt()
             : money > 0        ? S::asset_credit_over()
                                : S::account_credit_debt();
+        h.captionSecondary = money > 0;
+    }
     const QString sign = CurrencyHelper::getAssetSign(&a);
     h.amount = amountVisible ? formatMoney(a.type == Asset::typeDebtLoan ? std::fabs(money) : money, -1, sign)
                              : QStringLiteral("******");
@@ -82,24 +173,99 @@ AssetDetailHeader AssetDetailHeader::of(const Asset &a, bool amountVisible)
     if (a.type != Asset::typeCredit)
         return h;
     const CreditInfo credit = a.creditInfo.value_or(CreditInfo());
-    const bool shared = credit.shareAsset || credit.shareMoney;
+    h.sharedLimit = credit.shareAsset || credit.shareMoney;
     std::optional<double> limit = credit.limit;
     if (credit.shareAsset && credit.shareAsset->creditInfo)
         limit = credit.shareAsset->creditInfo->limit;
     const bool limitSet = limit && *limit >= 0;
-    h.cells << Cell { shared ? S::account_credit_limit_shared() : S::account_credit_limit_short(),
-        limitSet ? formatMoney(*limit) : S::common_not_set(), limitSet };
+    const int limitShares = limitSet && *limit > 100 ? 3 : 2;
+    h.cells << Cell { h.sharedLimit ? S::account_credit_limit_shared() : S::account_credit_limit_short(),
+        limitSet ? formatMoney(*limit) : S::common_not_set(), limitSet, limitShares };
     h.cells << Cell { S::credit_available(),
-        limitSet ? formatMoney(std::max(0.0, a.getAvailable())) : S::common_not_set(), limitSet };
+        limitSet ? formatMoney(std::max(0.0, a.getAvailable())) : S::common_not_set(), limitSet,
+        limitShares };
     const bool dayOk = credit.statedate >= 1;
     h.cells << Cell { S::account_state_date_short(),
         dayOk ? QStringLiteral("%1").arg(credit.statedate, 2, 10, QLatin1Char('0')) : S::common_not_set(),
-        dayOk };
+        dayOk, 2 };
     const auto next = CreditInfo::getNextPayDate(&credit);
     h.cells << Cell { S::account_pay_date_short(),
-        next ? DateTimeExtension::formattedMonthDate(*next) : S::common_not_set(),
-        credit.paydate.has_value() };
+        next ? DateTimeExtension::formattedMonthDate(*next) : S::common_not_set(), credit.paydate.has_value(),
+        2 };
     return h;
+}
+
+AssetDetailEntryButton2::AssetDetailEntryButton2(
+    const QString &label, Icon icon, std::function<void()> onPressed, Shape shape, QWidget *parent)
+    : DVTappable(parent)
+    , _label(label)
+    , _icon(icon)
+    , _shape(shape)
+{
+    setText(label);
+    setOnTap(std::move(onPressed));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize AssetDetailEntryButton2::sizeHint() const
+{
+    const QFontMetrics fm(currentTheme().font(TextRole::BodyMedium));
+    return { std::max(46, fm.horizontalAdvance(_label) + 18 + 6 + 16), std::max(46, fm.height() + 24) };
+}
+
+void AssetDetailEntryButton2::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = currentTheme();
+    if (isDown() || underMouse()) {
+        const double r = kDetailCorner;
+        const CornerRadii radii { 0, 0, _shape == Shape::first || _shape == Shape::only ? r : 0,
+            _shape == Shape::last || _shape == Shape::only ? r : 0 };
+        QColor press = theme.color(ColorRole::OnSurface);
+        press.setAlphaF(isDown() ? 0.08 : 0.04);
+        p.fillPath(roundedPath(QRectF(rect()), radii), press);
+    }
+    const QColor fg = theme.color(ColorRole::OnSurface);
+    const QFont font = theme.font(TextRole::BodyMedium);
+    const QFontMetrics fm(font);
+    const int total = 18 + 6 + fm.horizontalAdvance(_label);
+    const QRectF icon((width() - total) / 2.0, (height() - 18) / 2.0, 18, 18);
+    QPen pen(fg, 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF in = icon.adjusted(2, 2, -2, -2);
+    switch (_icon) {
+    case Icon::trend: {
+        QPolygonF line;
+        line << QPointF(in.left(), in.bottom() - 3) << QPointF(in.left() + in.width() * 0.35, in.center().y())
+             << QPointF(in.left() + in.width() * 0.6, in.center().y() + 3)
+             << QPointF(in.right(), in.top() + 2);
+        p.drawPolyline(line);
+        p.drawLine(QPointF(in.left(), in.bottom()), QPointF(in.right(), in.bottom()));
+        break;
+    }
+    case Icon::stat: {
+        const double w = in.width() / 5;
+        p.drawLine(QPointF(in.left() + w, in.bottom()), QPointF(in.left() + w, in.center().y()));
+        p.drawLine(QPointF(in.center().x(), in.bottom()), QPointF(in.center().x(), in.top()));
+        p.drawLine(QPointF(in.right() - w, in.bottom()), QPointF(in.right() - w, in.top() + in.height() / 3));
+        break;
+    }
+    case Icon::edit: {
+        p.drawLine(QPointF(in.left() + 2, in.bottom() - 2), QPointF(in.right() - 2, in.top() + 2));
+        p.drawLine(QPointF(in.left() + 1, in.bottom()), QPointF(in.left() + 4, in.bottom()));
+        p.drawLine(QPointF(in.left(), in.bottom()), QPointF(in.left() + 1, in.bottom() - 4));
+        break;
+    }
+    }
+    p.setFont(font);
+    p.setPen(fg);
+    p.drawText(QRectF(icon.right() + 6, 0, fm.horizontalAdvance(_label) + 2, height()),
+        Qt::AlignLeft | Qt::AlignVCenter, _label);
 }
 
 AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
@@ -129,32 +295,43 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     _header = new AssetDetailHeaderCard(this);
     _header->setObjectName(QStringLiteral("asset_detail_header"));
     auto *hcol = new QVBoxLayout(_header);
-    hcol->setContentsMargins(OptionRowStyles::kOptionItemPadding);
+    hcol->setContentsMargins(0, 0, 0, 0);
+    hcol->setSpacing(0);
+    auto *top = new QVBoxLayout;
+    top->setContentsMargins(OptionRowStyles::kOptionItemPadding);
+    top->setSpacing(4);
     _caption = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint));
     _caption->setObjectName(QStringLiteral("asset_detail_caption"));
     _amount = themedLabel(
         QString(), textStyleOf(TextRole::HeadlineSmall, 26, 700), textRoleColor(TextRole::BodyLarge));
     _amount->setObjectName(QStringLiteral("asset_detail_amount"));
-    _cells = themedLabel(QString(), textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall));
+    _captionOver
+        = themedLabel(QString(), textStyleOf(TextRole::BodySmall, 12), roleColor(ColorRole::Secondary));
+    _captionOver->setObjectName(QStringLiteral("asset_detail_caption_over"));
+    top->addWidget(_caption);
+    top->addWidget(_captionOver);
+    top->addWidget(_amount);
+    auto *chip = new AssetDetailInstallChip(_header);
+    chip->setOnTap([self] {
+        if (self)
+            NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } }, self);
+    });
+    _installChip = chip;
+    top->addWidget(chip, 0, Qt::AlignLeft);
+    _cells = new QWidget(_header);
     _cells->setObjectName(QStringLiteral("asset_detail_cells"));
-    hcol->addWidget(_caption);
-    hcol->addWidget(_amount);
-    hcol->addWidget(_cells);
-    auto *entries = new QHBoxLayout;
-    auto *stat = DVBtnV2::secondaryTonal(S::stat_title(), [self] {
-        if (self)
-            NamedRoutes::push(QStringLiteral("SingleStatPage"),
-                { { QStringLiteral("assetId"), self->getAssetId() } }, self);
-    });
-    stat->setObjectName(QStringLiteral("asset_detail_stat"));
-    auto *edit = DVBtnV2::secondaryTonal(S::common_edit(), [self] {
-        if (self)
-            AssetHelper::gotoEdit(self, self->_asset);
-    });
-    edit->setObjectName(QStringLiteral("asset_detail_edit"));
-    entries->addWidget(stat, 1);
-    entries->addWidget(edit, 1);
-    hcol->addLayout(entries);
+    _cellsRow = new QHBoxLayout(_cells);
+    _cellsRow->setContentsMargins(0, 8, 0, 0);
+    _cellsRow->setSpacing(0);
+    top->addWidget(_cells);
+    hcol->addLayout(top);
+    hcol->addWidget(new AssetDetailLine(false, _header));
+    _entries = new QWidget(_header);
+    _entries->setObjectName(QStringLiteral("asset_detail_entries"));
+    _entriesRow = new QHBoxLayout(_entries);
+    _entriesRow->setContentsMargins(0, 0, 0, 0);
+    _entriesRow->setSpacing(0);
+    hcol->addWidget(_entries);
     auto *headerBox = new QWidget(this);
     auto *hb = new QVBoxLayout(headerBox);
     hb->setContentsMargins(kDetailSide, kDetailSide, kDetailSide, 0);
@@ -162,35 +339,47 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     col->addWidget(headerBox);
 
     _model = new BillListModel(billListFor(_asset), this);
-    _list = new RefreshListView(this);
+    BillItemOptions rowOptions;
+    rowOptions.forAsset = true;
+    rowOptions.fullDate = _asset.type == Asset::typeDebtLoan || _asset.type == 6;
+    _model->setRowOptions(rowOptions);
+    _proxy = new BillBatchRowsProxy(this);
+    _proxy->setSourceModel(_model);
+    _list = new QListView(this);
     _list->setObjectName(QStringLiteral("asset_detail_bills"));
-    _list->setItemModel(_model, new BillListDelegate(_list));
-    col->addWidget(_list, 1);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setUniformItemSizes(false);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setAutoFillBackground(false);
+    _delegate = new AssetDetailListDelegate(_model, _list);
+    _list->setItemDelegate(_delegate);
+    _list->setModel(_proxy);
+    auto *listBox = new QWidget(this);
+    auto *lb = new QVBoxLayout(listBox);
+    lb->setContentsMargins(kDetailSide, 0, kDetailSide, 0);
+    lb->addWidget(_list);
+    col->addWidget(listBox, 1);
+    _hook = new BillBatchListHook(_list);
+    _list->viewport()->installEventFilter(this);
+    connect(_list, &QListView::clicked, this, &AbsAssetDetailPage::onRowClicked);
 
-    auto *bottom = new QWidget(this);
-    auto *bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(kDetailSide, 8, kDetailSide, kDetailSide);
-    const bool credit = _asset.type == Asset::typeCredit;
-    auto *add = DVBtnV2::primaryOutline(S::add_new_bill(), [self] {
-        if (self)
-            NamedRoutes::push(QStringLiteral("SubmitBillPage"),
-                { { QStringLiteral("initAssetId"), self->getAssetId() } }, self);
+    _bottom = new QWidget(this);
+    _bottom->setObjectName(QStringLiteral("asset_detail_bottom"));
+    auto *bl = new QVBoxLayout(_bottom);
+    bl->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(_bottom);
+    connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] {
+        _list->viewport()->update();
+        rebuildBottom();
     });
-    add->setObjectName(QStringLiteral("asset_detail_add_bill"));
-    auto *second = DVBtnV2::primary(credit ? S::tranfser_credit_simple() : S::transfer(), [self, credit] {
-        if (!self)
-            return;
-        QVariantMap args { { QStringLiteral("initType"), 2 } };
-        args.insert(
-            credit ? QStringLiteral("transferInAssetId") : QStringLiteral("initAssetId"), self->getAssetId());
-        NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, self);
-    });
-    second->setObjectName(QStringLiteral("asset_detail_transfer"));
-    bl->addWidget(add, 1);
-    bl->addWidget(second, 1);
-    col->addWidget(bottom);
+    connect(
+        &ThemeState::instance(), &ThemeState::themeChanged, this, [this] { _list->viewport()->update(); });
 
     rebuildHeader();
+    rebuildBottom();
     initState();
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -200,19 +389,152 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
 
 AbsAssetDetailPage::~AbsAssetDetailPage() = default;
 
+QString AbsAssetDetailPage::getPayDate() const
+{
+    const CreditInfo credit = _asset.creditInfo.value_or(CreditInfo());
+    const auto next = CreditInfo::getNextPayDate(&credit);
+    return next ? DateTimeExtension::formattedMonthDate(*next) : S::common_not_set();
+}
+
 void AbsAssetDetailPage::rebuildHeader()
 {
     const AssetDetailHeader h = AssetDetailHeader::of(_asset);
     _titleLabel->setText(_asset.name);
     _caption->setText(h.caption);
+    _caption->setVisible(!h.captionSecondary);
+    _captionOver->setText(h.caption);
+    _captionOver->setVisible(h.captionSecondary);
     _amount->setText(h.amount);
-    QStringList cells;
-    for (const AssetDetailHeader::Cell &c : h.cells)
-        cells << c.caption + QStringLiteral("  ") + c.value;
-    if (!h.installment.isEmpty())
-        cells.prepend(h.installment);
-    _cells->setText(cells.join(QStringLiteral("    ")));
-    _cells->setVisible(!cells.isEmpty());
+    _installChip->setVisible(!h.installment.isEmpty());
+    static_cast<DVTappable *>(_installChip)->setText(h.installment);
+    static_cast<DVTappable *>(_installChip)->setSemanticsLabel(h.installment);
+    _installChip->updateGeometry();
+
+    while (QLayoutItem *item = _cellsRow->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    QPointer self = this;
+    for (int i = 0; i < h.cells.size(); ++i) {
+        const AssetDetailHeader::Cell &c = h.cells.at(i);
+        const TextStyle style
+            = c.bold ? currentTheme().text(TextRole::BodyLarge) : currentTheme().text(TextRole::BodySmall);
+        TextStyle value = style;
+        if (c.bold) {
+            value.size = 16;
+            value.weight = 700;
+        }
+        auto *cell = new HeaderItemWidget(c.caption, c.value, value, std::nullopt, _cells);
+        cell->setObjectName(QStringLiteral("asset_detail_cell_%1").arg(i));
+        if (i == 0 && h.sharedLimit) {
+            // The limit cell lists the cards sharing the limit.
+            auto *tap = new DVTappable(_cells);
+            tap->setSemantics(QStringLiteral("asset_detail_shared_limit"), c.caption);
+            tap->setOnTap([self] {
+                if (self)
+                    SharedLimitAssetListSheet::show(self, self->_asset);
+            });
+            auto *tl = new QVBoxLayout(tap);
+            tl->setContentsMargins(0, 0, 0, 0);
+            tl->addWidget(cell);
+            _cellsRow->addWidget(tap, c.shares);
+        } else {
+            _cellsRow->addWidget(cell, c.shares);
+        }
+    }
+    _cells->setVisible(!h.cells.isEmpty());
+
+    while (QLayoutItem *item = _entriesRow->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    struct Entry {
+        QString label;
+        AssetDetailEntryButton2::Icon icon;
+        QString id;
+        std::function<void()> run;
+    };
+    QList<Entry> entries;
+    if (UserApiConfigs::isAssetRecordOpened())
+        entries << Entry { S::asset_line_title_short(), AssetDetailEntryButton2::Icon::trend,
+            QStringLiteral("asset_detail_trend"), [self] {
+                if (self)
+                    NamedRoutes::push(QStringLiteral("AssetLinePage"),
+                        { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) },
+                            { QStringLiteral("id"), QString::number(self->getAssetId()) } },
+                        self);
+            } };
+    entries << Entry { S::stat_title(), AssetDetailEntryButton2::Icon::stat,
+        QStringLiteral("asset_detail_stat"), [self] {
+            if (self)
+                NamedRoutes::push(QStringLiteral("SingleStatPage"),
+                    { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) },
+                        { QStringLiteral("assetId"), self->getAssetId() } },
+                    self);
+        } };
+    entries << Entry { S::common_edit(), AssetDetailEntryButton2::Icon::edit,
+        QStringLiteral("asset_detail_edit"), [self] {
+            if (self)
+                AssetHelper::gotoEdit(self, self->_asset);
+        } };
+    for (int i = 0; i < entries.size(); ++i) {
+        using Shape = AssetDetailEntryButton2::Shape;
+        const Shape shape = entries.size() == 1 ? Shape::only
+            : i == 0                            ? Shape::first
+            : i == entries.size() - 1           ? Shape::last
+                                                : Shape::middle;
+        if (i > 0)
+            _entriesRow->addWidget(new AssetDetailLine(true, _entries));
+        auto *button
+            = new AssetDetailEntryButton2(entries[i].label, entries[i].icon, entries[i].run, shape, _entries);
+        button->setSemantics(entries[i].id, entries[i].label);
+        _entriesRow->addWidget(button, 1);
+    }
+}
+
+void AbsAssetDetailPage::rebuildBottom()
+{
+    auto *layout = static_cast<QVBoxLayout *>(_bottom->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    // The shared multi-select takes the bar's place; its operations are the
+    // batch panel's.
+    if (billBatchProvider().state().isSelectionMode()) {
+        _bottom->hide();
+        return;
+    }
+    QPointer self = this;
+    const bool credit = _asset.type == Asset::typeCredit;
+    FloatingPillActionItemV2::Options add;
+    add.label = S::add_new_bill();
+    add.semanticsIdentifier = QStringLiteral("asset_detail_add_bill");
+    add.onTap = [self] {
+        if (self)
+            NamedRoutes::push(QStringLiteral("SubmitBillPage"),
+                { { QStringLiteral("initAssetId"), self->getAssetId() } }, self);
+    };
+    FloatingPillActionItemV2::Options second;
+    second.label = credit ? S::tranfser_credit_simple() : S::transfer();
+    second.highlighted = true;
+    second.semanticsIdentifier = QStringLiteral("asset_detail_transfer");
+    second.onTap = [self, credit] {
+        if (!self)
+            return;
+        QVariantMap args { { QStringLiteral("initType"), 2 } };
+        args.insert(
+            credit ? QStringLiteral("transferInAssetId") : QStringLiteral("initAssetId"), self->getAssetId());
+        NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, self);
+    };
+    auto *barWidget = new FloatingPillActionBarV2(
+        { new FloatingPillActionItemV2(std::move(add)), new FloatingPillActionItemV2(std::move(second)) },
+        QMargins(16, 8, 16, 16), _bottom);
+    layout->addWidget(barWidget);
+    _bottom->show();
 }
 
 QCoro::Task<> AbsAssetDetailPage::doRefresh()
@@ -227,6 +549,11 @@ QCoro::Task<> AbsAssetDetailPage::doRefresh()
     _loading = false;
 }
 
+void AbsAssetDetailPage::reload()
+{
+    fireAndForget(doRefresh(), "asset detail reload");
+}
+
 EventMap AbsAssetDetailPage::initEventBus()
 {
     QPointer self = this;
@@ -234,18 +561,75 @@ EventMap AbsAssetDetailPage::initEventBus()
         if (self)
             self->onAssetChanged(v);
     };
-    // Bill events reload the account's bills after the current frame.
-    auto reload = [self](const QVariant &) {
-        if (self)
-            QTimer::singleShot(0, self, [self] {
-                if (self)
-                    fireAndForget(self->doRefresh(), "asset detail reload");
-            });
-    };
     return { { QStringLiteral("asset.submit"), asset },
         { QStringLiteral("asset.detail_change_single"), asset },
-        { QStringLiteral("bill.on_sync_success"), reload }, { QStringLiteral("bill.add"), reload },
-        { QStringLiteral("bill.edit"), reload }, { QStringLiteral("bill.delete"), reload } };
+        { QStringLiteral("bill.on_sync_success"),
+            [self](const QVariant &) {
+                if (self)
+                    self->reload();
+            } },
+        { QStringLiteral("bill.add"),
+            [self](const QVariant &v) {
+                if (self)
+                    self->onBillChanged(v, false);
+            } },
+        { QStringLiteral("bill.edit"),
+            [self](const QVariant &v) {
+                if (self)
+                    self->onBillChanged(v, true);
+            } },
+        { QStringLiteral("bill.delete"), [self](const QVariant &v) {
+             if (self)
+                 self->onBillDeleted(v);
+         } } };
+}
+
+void AbsAssetDetailPage::onBillChanged(const QVariant &payload, bool edit)
+{
+    const std::optional<Bill> bill = assetDetailBillOf(payload);
+    if (!bill) {
+        reload();
+        return;
+    }
+    if (!billTouchesAsset(*bill, getAssetId()) && !edit)
+        return;
+    QPointer self = this;
+    // After the current frame, and only while the page is still shown.
+    QTimer::singleShot(0, this, [self, b = *bill, edit] {
+        if (self && self->isVisible())
+            self->_applyBillChange(b, edit);
+    });
+}
+
+void AbsAssetDetailPage::_applyBillChange(const Bill &bill, bool edit)
+{
+    if (billTouchesAsset(bill, getAssetId())) {
+        const bool replaced = edit && _model->update(bill);
+        if (!replaced && !listHolds(_model->list(), bill.id))
+            _model->append({ bill });
+        return;
+    }
+    if (edit)
+        _model->remove(bill);
+}
+
+void AbsAssetDetailPage::onBillDeleted(const QVariant &payload)
+{
+    const std::optional<Bill> bill = assetDetailBillOf(payload);
+    if (!bill) {
+        reload();
+        return;
+    }
+    QPointer self = this;
+    QTimer::singleShot(0, this, [self, b = *bill] {
+        if (self && self->isVisible())
+            self->_applyBillDeleted(b);
+    });
+}
+
+void AbsAssetDetailPage::_applyBillDeleted(const Bill &bill)
+{
+    _model->remove(bill);
 }
 
 void AbsAssetDetailPage::onAssetChanged(const QVariant &payload)
@@ -255,42 +639,60 @@ void AbsAssetDetailPage::onAssetChanged(const QVariant &payload)
     Asset next = payload.value<Asset>();
     if (next.assetId != _asset.assetId)
         return;
-    const bool reread = next.name != _asset.name
-        || (next.creditInfo ? next.creditInfo->statedate : -1)
-            != (_asset.creditInfo ? _asset.creditInfo->statedate : -1)
-        || (next.creditInfo ? next.creditInfo->statein : 0)
-            != (_asset.creditInfo ? _asset.creditInfo->statein : 0);
+    const bool reread = shouldReloadBillsForAsset(_asset, next);
     next.installmentList = _asset.installmentList;
     _asset = next;
+    // The list keeps its kind; only its account follows.
+    const_cast<BillListCore &>(_model->list()).asset = _asset;
     rebuildHeader();
     if (reread)
-        fireAndForget(doRefresh(), "asset detail reread");
+        reload();
 }
 
 void AbsAssetDetailPage::openSettings()
 {
     QPointer self = this;
-    SimpleOptionListSheetOptions o;
-    o.title = _asset.name;
-    o.options = { S::common_edit(), S::common_delete() };
-    auto held = std::make_shared<QPointer<QWidget>>();
-    o.onSelected = [self, held](int index, const QString &) {
-        if (*held)
-            closeRouteOf(*held);
-        if (!self)
-            return;
-        if (index == 0)
-            AssetHelper::gotoEdit(self, self->_asset);
-        else
-            AssetHelper::deleteAsset(self, self->_asset, [self] {
-                if (self)
-                    closeRouteOf(self);
-            });
-    };
-    auto *sheet = new SimpleOptionListSheet(o);
-    *held = sheet;
-    OverlayOptions overlay;
-    overlay.routeName = QStringLiteral("asset_detail_settings");
-    overlay.contentPaintsPanel = true;
-    pushOverlay(this, OverlayKind::Sheet, sheet, overlay);
+    fireAndForget(showAssetInfoSheetV2(this, _asset,
+                      [self] {
+                          if (self)
+                              closeRouteOf(self);
+                      }),
+        "asset detail settings");
+}
+
+bool AbsAssetDetailPage::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == _list->viewport() && e->type() == QEvent::MouseButtonRelease)
+        _lastRelease = static_cast<QMouseEvent *>(e)->position().toPoint();
+    return QWidget::eventFilter(watched, e);
+}
+
+void AbsAssetDetailPage::onRowClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || billBatchProvider().state().isSelectionMode())
+        return;
+    const int row = index.row();
+    if (row < 0 || row >= _model->rowCount())
+        return;
+    if (_model->rowAt(row).isGroup()) {
+        onGroupTapped(row, _lastRelease);
+        return;
+    }
+    if (const Bill *bill = _model->rowAt(row).bill)
+        openBillPreviewV2(this, *bill);
+}
+
+void AbsAssetDetailPage::onGroupTapped(int row, QPoint pos)
+{
+    const auto group = _delegate->groupAt(row);
+    if (!group)
+        return;
+    const QRect rect = _list->visualRect(_proxy->index(row, 0));
+    const QRect totals = BillGroupInOutWidget::totalsRect(rect, *group, _delegate->rowStyle());
+    if (totals.contains(pos)) {
+        AbsBillGroup *g = _model->rowAt(row).group;
+        InOutDetailsWidget::open(g->statSet, g->currency, _list->viewport(), totals);
+        return;
+    }
+    _model->toggleCollapse(row);
 }

@@ -8,6 +8,8 @@
 #include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
+#include "ui/asset/submit/asset_form_image_row.h"
+#include "ui/billpreview/bill_flag_dialog.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
 #include "ui/navigator/overlay.h"
 #include "ui/theme/theme_state.h"
@@ -115,39 +117,21 @@ AssetDiffPage::AssetDiffPage(double newMoney, double oldMoney, Callback callback
             fireAndForget(self->chooseCategory(), "asset diff category");
     });
     addRow(_categoryRow.row);
-    if (UserApiConfigs::isBillFlagOpen()) {
-        _flagRow
-            = makeAssetValueRow(S::bill_flag_title(), QString(), QStringLiteral("asset_diff_flag"), [self] {
-                  if (!self)
-                      return;
-                  SimpleOptionListSheetOptions o;
-                  o.title = S::bill_flag_title();
-                  o.options = { S::common_not_select(), S::bill_flag_not_count_short(),
-                      S::bill_flag_not_budget_short(), S::bill_flag_both() };
-                  o.selectedIndex = self->_flags & 3;
-                  auto held = std::make_shared<QPointer<QWidget>>();
-                  o.onSelected = [self, held](int index, const QString &) {
-                      if (self) {
-                          self->_flags = index;
-                          self->refreshValues();
-                      }
-                      if (*held)
-                          closeRouteOf(*held);
-                  };
-                  auto *sheet = new SimpleOptionListSheet(o);
-                  *held = sheet;
-                  OverlayOptions overlay;
-                  overlay.routeName = QStringLiteral("asset_diff_flag_sheet");
-                  overlay.contentPaintsPanel = true;
-                  pushOverlay(self, OverlayKind::Sheet, sheet, overlay);
-              });
-        addRow(_flagRow.row);
-    }
+    _flagShown = UserApiConfigs::isBillFlagOpen();
+    _flagRow = makeAssetValueRow(S::bill_flag_title(), QString(), QStringLiteral("asset_diff_flag"), [self] {
+        if (self)
+            fireAndForget(self->chooseFlag(), "asset diff flag");
+    });
+    addRow(_flagRow.row);
+    if (!_flagShown)
+        _flagRow.row->hide();
     OptionEditItemOptions remark;
     remark.hint = S::input_bill_remark_hint();
     remark.maxLength = 500;
     remark.maxLines = 3;
     addRow(makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("asset_diff_remark"), remark));
+    if (UserApiConfigs::isBillImageOpen())
+        _images = new AssetFormImageRow(this, S::bill_image_title(), QStringLiteral("asset_diff_image_row"));
     addGap();
     addGap();
     auto *buttons = new QWidget;
@@ -265,12 +249,36 @@ QCoro::Task<> AssetDiffPage::chooseCategory()
     co_await showOverlay(this, OverlayKind::Sheet, sheet, o);
 }
 
+QCoro::Task<> AssetDiffPage::chooseFlag()
+{
+    QPointer self = this;
+    co_await BillFlagDialog::show(this, _flags, _type, [self](bool on, int flag) {
+        if (self && (on != self->_flagShown || flag != self->_flags))
+            self->setFlag(on, flag);
+    });
+}
+
+void AssetDiffPage::setFlag(bool shown, int flags)
+{
+    _flagShown = shown;
+    _flags = flags;
+    if (_flagRow.row)
+        _flagRow.row->setVisible(shown);
+    refreshValues();
+}
+
 void AssetDiffPage::generate()
 {
+    if (_images && !_images->isPrepared()) {
+        toast(S::bill_image_is_uploading());
+        return;
+    }
     AssetDiffParams params;
     params.cateid = _category && _category->id ? *_category->id : -1;
     params.billflag = _flags;
     params.remark = _remark->text().trimmed();
+    if (_images)
+        params.images = _images->imageKeys();
     if (params.cateid > 0)
         KV::saveUserInt(lastCategoryKey(_type), params.cateid);
     KV::saveUserInt(kLastFlagKey, _flags);

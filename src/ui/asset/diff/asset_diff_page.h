@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AssetFormImageRow;
 class QLabel;
 
 // The dismissible explanation at the top of the adjustment page.
@@ -41,12 +42,17 @@ public:
     QString remarkText() const { return _remark->text(); }
     std::optional<Category> category() const { return _category; }
     void setCategory(std::optional<Category> category, std::optional<Book> book);
+    // The flag dialog's answer: whether the row stays and the bits.
+    void setFlag(bool shown, int flags);
+    bool flagShown() const { return _flagShown; }
+    AssetFormImageRow *images() const { return _images; }
     void generate();
     void confirmNotGenerate();
 
 private:
     QCoro::Task<> loadDefaultCategory();
     QCoro::Task<> chooseCategory();
+    QCoro::Task<> chooseFlag();
     QCoro::Task<> askNotGenerate();
     void refreshValues();
 
@@ -54,6 +60,8 @@ private:
     double _old;
     int _type;
     int _flags = 0;
+    bool _flagShown = true;
+    AssetFormImageRow *_images = nullptr;
     std::optional<Category> _category;
     std::optional<Book> _book;
     Callback _callback;

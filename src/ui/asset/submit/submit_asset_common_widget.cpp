@@ -7,11 +7,14 @@
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
+#include "database/asset_type_dao.h"
+#include "database/bank_dao.h"
 #include "database/bill_dao.h"
 #include "database/installment_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/diff/asset_diff_page.h"
 #include "ui/asset/submit/credit_day_sheets.h"
+#include "ui/asset/submit/set_credit_limit_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/currency/selected_currency_list_sheet.h"
 #include "ui/navigator/named_routes.h"
@@ -28,6 +31,7 @@
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
@@ -105,6 +109,11 @@ QCoro::Task<> SubmitAssetCommonWidget::load()
     if (!self)
         co_return;
     _groups = std::move(groups);
+    if (_editAsset) {
+        co_await initAssetType(_selectedType, _editAsset->icon.value_or(QString()));
+        if (!self)
+            co_return;
+    }
     if (_editAsset && _editAsset->creditInfo && _editAsset->creditInfo->shareid
         && *_editAsset->creditInfo->shareid >= 0) {
         const std::optional<Asset> shared
@@ -134,6 +143,40 @@ QCoro::Task<> SubmitAssetCommonWidget::load()
     rebuild();
 }
 
+std::optional<AssetType> SubmitAssetCommonWidget::matchAssetType(
+    const std::vector<AssetTypeWrapper> &rows, const AssetType &type)
+{
+    for (const AssetTypeWrapper &row : rows)
+        if (row.type && row.type->type == type.type && row.type->stype == type.stype)
+            return row.type;
+    return std::nullopt;
+}
+
+QCoro::Task<> SubmitAssetCommonWidget::initAssetType(AssetType type, QString icon)
+{
+    QPointer self = this;
+    const std::vector<AssetTypeWrapper> rows = co_await AssetTypeDao().listAll();
+    if (!self)
+        co_return;
+    const std::optional<AssetType> match = matchAssetType(rows, type);
+    // Not in the local table: the type built at opening stays.
+    if (!match)
+        co_return;
+    if (!AssetFormRules::needBank(match->stype) || icon.isEmpty()) {
+        _selectedType = *match;
+        co_return;
+    }
+    QStringList where;
+    where << QStringLiteral("icon");
+    QVariantList args;
+    args << icon;
+    const std::vector<Bank> banks = co_await BankDao().listAll(where, args);
+    if (!self || banks.empty())
+        co_return;
+    _selectedType = *match;
+    _bank = banks.front();
+}
+
 void SubmitAssetCommonWidget::rebuild()
 {
     QPointer self = this;
@@ -147,6 +190,9 @@ void SubmitAssetCommonWidget::rebuild()
     setTitle(titleText());
     _typeRow = makeAssetValueRow(S::account_type(), QString(), QStringLiteral("asset_type_row"),
         run(&SubmitAssetCommonWidget::chooseType, "asset form type"));
+    _typeIcon = new AssetFormIcon;
+    if (auto *box = qobject_cast<QHBoxLayout *>(_typeRow.value->parentWidget()->layout()))
+        box->insertWidget(0, _typeIcon);
     addRow(_typeRow.row);
     addGap();
     OptionEditItemOptions name;
@@ -168,9 +214,11 @@ void SubmitAssetCommonWidget::rebuild()
     addGap();
     _limitRow = {};
     if (isCredit()) {
+        _limitWidget = new SetCreditLimitWidget;
         _limitRow = makeAssetValueRow(_shareLimitAsset ? S::credit_limit_share() : S::account_credit_limit(),
             QString(), QStringLiteral("asset_limit_row"),
-            run(&SubmitAssetCommonWidget::chooseLimit, "asset limit"));
+            run(&SubmitAssetCommonWidget::chooseLimit, "asset limit"), _limitWidget);
+        _limitRow.value->hide();
         addRow(_limitRow.row);
     }
     OptionEditItemOptions money;
@@ -230,8 +278,15 @@ void SubmitAssetCommonWidget::rebuild()
 void SubmitAssetCommonWidget::refreshValues()
 {
     const bool bankShown = AssetFormRules::needBank(_selectedType.stype) && _bank;
-    _typeRow.set(
-        bankShown ? _bank->name : _selectedType.name.value_or(AssetType::getTypeName(_selectedType.type)));
+    const QString typeText
+        = bankShown ? _bank->name : _selectedType.name.value_or(AssetType::getTypeName(_selectedType.type));
+    _typeRow.set(typeText);
+    if (_typeIcon) {
+        QString icon = bankShown ? _bank->icon.value_or(QString()) : _selectedType.icon.value_or(QString());
+        if (icon.isEmpty() && _editAsset)
+            icon = _editAsset->icon.value_or(QString());
+        _typeIcon->setIcon(icon, typeText);
+    }
     if (_groupRow.row) {
         QString groupName;
         for (const AssetGroup &g : _groups)
@@ -239,17 +294,8 @@ void SubmitAssetCommonWidget::refreshValues()
                 groupName = g.name;
         _groupRow.set(groupName.isEmpty() ? S::budget_entry_type_default() : groupName, groupName.isEmpty());
     }
-    if (_limitRow.row) {
-        if (_creditLimit && *_creditLimit >= 0)
-            _limitRow.set(formatMoney(*_creditLimit));
-        else if (_shareLimitAsset)
-            _limitRow.set(_shareLimitAsset->name + QStringLiteral("\n") + S::account_credit_limit()
-                + QStringLiteral(": ")
-                + formatMoney(
-                    _shareLimitAsset->creditInfo ? _shareLimitAsset->creditInfo->limit.value_or(0) : 0));
-        else
-            _limitRow.set(S::common_not_set(), true);
-    }
+    if (_limitRow.row && _limitWidget)
+        _limitWidget->setValues(_creditLimit, _shareLimitAsset);
     if (_installRow.row)
         _installRow.set(formatMoney(_installTotal.value_or(0), -1, QString(), 2, false, true));
     if (_stateRow.row) {

@@ -6,6 +6,7 @@
 #include "bean/bank.h"
 #include "core/asset/asset_form.h"
 #include "ui/asset/submit/asset_form_kit.h"
+#include "ui/asset/submit/set_credit_limit_widget.h"
 
 #include <QPointer>
 
@@ -49,11 +50,18 @@ public:
     bool loaded() const { return _loaded; }
 
     void onSave();
+    // The local account-type row with the same type and subtype, if any.
+    static std::optional<AssetType> matchAssetType(
+        const std::vector<AssetTypeWrapper> &rows, const AssetType &type);
+    const std::optional<Bank> &bank() const { return _bank; }
+    AssetFormIcon *typeIcon() const { return _typeIcon; }
+    SetCreditLimitWidget *limitWidget() const { return _limitWidget; }
 
 private:
     void rebuild();
     void refreshValues();
     QCoro::Task<> load();
+    QCoro::Task<> initAssetType(AssetType type, QString icon);
     QCoro::Task<> chooseType();
     QCoro::Task<> chooseStateDate();
     QCoro::Task<> choosePayDate();
@@ -98,5 +106,7 @@ private:
     QPointer<OptionEditItem> _nameRow;
     QPointer<OptionEditItem> _moneyRow;
     QPointer<ProcessButton> _save;
+    QPointer<AssetFormIcon> _typeIcon;
+    QPointer<SetCreditLimitWidget> _limitWidget;
     AssetSubmitPresenter *_presenter;
 };

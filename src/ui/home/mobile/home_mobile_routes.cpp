@@ -1,6 +1,10 @@
 #include "ui/home/mobile/home_mobile_routes.h"
 
+#include "bean/filter/date_filter.h"
+#include "ui/home/mobile/home_asset_sub_page_v2.h"
+#include "ui/home/mobile/home_mine_sub_page_v2.h"
 #include "ui/home/mobile/home_page_for_mobile_v2.h"
+#include "ui/home/mobile/home_stat_sub_page_v2.h"
 #include "ui/navigator/named_routes.h"
 
 void registerHomeMobileRoutes()
@@ -8,4 +12,21 @@ void registerHomeMobileRoutes()
     const QString name = QString::fromLatin1(HomePageForMobileV2::kRouteName);
     NamedRoutes::define(
         name, [name](const QVariantMap &) -> Route * { return pageRoute(name, new HomePageForMobileV2()); });
+
+    const QString stat = QString::fromLatin1(HomeStatSubPageV2::kRouteName);
+    NamedRoutes::define(stat, [stat](const QVariantMap &args) -> Route * {
+        std::optional<DateFilter> period;
+        const QVariant given = args.value(QStringLiteral("dateFilter"));
+        if (given.isValid() && given.canConvert<DateFilter>())
+            period = given.value<DateFilter>();
+        return pageRoute(
+            stat, new HomeStatSubPageV2(period, args.value(QStringLiteral("showBack")).toBool()));
+    });
+    const QString asset = QString::fromLatin1(HomeAssetSubPageV2::kRouteName);
+    NamedRoutes::define(asset,
+        [asset](const QVariantMap &) -> Route * { return pageRoute(asset, new HomeAssetSubPageV2()); });
+    const QString mine = QString::fromLatin1(HomeMineSubPageV2::kRouteName);
+    NamedRoutes::define(mine, [mine](const QVariantMap &args) -> Route * {
+        return pageRoute(mine, new HomeMineSubPageV2(args.value(QStringLiteral("showBack")).toBool()));
+    });
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-// The narrow home's routes: "HomePageForMobileV2".
+// The narrow home's routes: "HomePageForMobileV2" and its tab pages
+// "HomeStatSubPageV2", "HomeAssetSubPageV2" and "HomeMineSubPageV2".
 void registerHomeMobileRoutes();

@@ -1,5 +1,6 @@
 #include "bean/budget/user_budget.h"
 #include "core/json/json_field.h"
+#include "support/json_text.h"
 
 #include "bean/filter/date_filter.h"
 #include "bean/resource_hosts.h"
@@ -7,11 +8,6 @@
 #include "generated/l10n/s/budget.h"
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 class UserBudgetTest : public BudgetEnv { };
 

@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "core/l10n/message_tables.h"
 #include "generated/l10n/s.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

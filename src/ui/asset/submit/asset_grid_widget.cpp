@@ -1,0 +1,251 @@
+#include "ui/asset/submit/asset_grid_widget.h"
+
+#include "currency/currency_helper.h"
+#include "generated/l10n/s.h"
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/theme/theme_state.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr int kGridPad = 12;
+constexpr int kGridIcon = 28;
+constexpr int kGridEmpty = 150;
+constexpr int kGridError = 40;
+const QString kAddAccountText = QStringLiteral("+ 添加新账户");
+
+void gridIcon(QPainter &p, const QRectF &box, const QString &path, const QString &name)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QImage img = IconPixmapCache::instance().icon(path, (box.size() * dpr).toSize());
+    if (!img.isNull()) {
+        p.drawImage(box, img);
+        return;
+    }
+    const AppTheme &theme = currentTheme();
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.color(ColorRole::Canvas));
+    p.drawEllipse(box);
+    p.setFont(theme.font(TextRole::BodySmall));
+    p.setPen(theme.text(TextRole::BodySmall).color);
+    p.drawText(box, Qt::AlignCenter, name.left(1));
+}
+} // namespace
+
+AssetGridWidget::AssetGridWidget(Options options, QWidget *parent)
+    : QWidget(parent)
+    , _o(std::move(options))
+    , _sections(sections(_o.chooserItems))
+{
+    setObjectName(QStringLiteral("asset_grid"));
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+QList<AssetGridSection> AssetGridWidget::sections(const QList<ChooseAssetItem> &items)
+{
+    QList<AssetGridSection> out;
+    std::optional<AssetGridSection> open;
+    const auto close = [&] {
+        if (open)
+            out << *open;
+        open.reset();
+    };
+    for (const ChooseAssetItem &item : items) {
+        if (item.grid) {
+            close();
+            AssetGridSection s;
+            s.assets = item.grid->assets.value_or(QList<Asset>());
+            s.kind = item.grid->isPlaceholder ? AssetGridSection::Kind::empty
+                : item.grid->isNone           ? AssetGridSection::Kind::none
+                : s.assets.isEmpty()          ? AssetGridSection::Kind::error
+                                              : AssetGridSection::Kind::accounts;
+            out << s;
+        } else if (item.isNone) {
+            close();
+            out << AssetGridSection { AssetGridSection::Kind::none, {} };
+        } else if (item.isPlaceholder) {
+            close();
+            out << AssetGridSection { AssetGridSection::Kind::empty, {} };
+        } else if (item.asset) {
+            if (open && !open->assets.isEmpty() && open->assets.last().type != item.asset->type)
+                close();
+            if (!open)
+                open = AssetGridSection();
+            open->assets << *item.asset;
+        }
+    }
+    close();
+    return out;
+}
+
+int AssetGridWidget::columnCount(double width)
+{
+    if (width < 500)
+        return 4;
+    if (width < 768)
+        return 6;
+    if (width < 1100)
+        return 8;
+    return 4;
+}
+
+double AssetGridWidget::childAspectRatio(double width, bool landscape)
+{
+    if (width < 500)
+        return 1.3;
+    return landscape ? 1.6 : 1.1;
+}
+
+bool AssetGridWidget::landscape() const
+{
+    const QWidget *w = window();
+    return w && w->width() > w->height();
+}
+
+QSizeF AssetGridWidget::tileSize(int width) const
+{
+    const double inner = std::max(1, width - 2 * kGridPad);
+    const double w = inner / columnCount(width);
+    return { w, w / childAspectRatio(width, landscape()) };
+}
+
+int AssetGridWidget::sectionHeight(const AssetGridSection &s, int width) const
+{
+    switch (s.kind) {
+    case AssetGridSection::Kind::empty:
+        return kGridEmpty;
+    case AssetGridSection::Kind::error:
+        return kGridError;
+    case AssetGridSection::Kind::none:
+    case AssetGridSection::Kind::accounts: {
+        const int count = s.kind == AssetGridSection::Kind::none ? 1 : int(s.assets.size());
+        const int rows = (count + columnCount(width) - 1) / columnCount(width);
+        return int(std::ceil(rows * tileSize(width).height())) + 2 * kGridPad;
+    }
+    }
+    return 0;
+}
+
+int AssetGridWidget::sectionTop(int section, int width) const
+{
+    int y = 0;
+    for (int i = 0; i < section && i < _sections.size(); ++i)
+        y += sectionHeight(_sections[i], width) + 1;
+    return y;
+}
+
+int AssetGridWidget::heightForWidth(int width) const
+{
+    return std::max(0, sectionTop(int(_sections.size()), width) - 1);
+}
+
+QSize AssetGridWidget::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 420;
+    return { w, heightForWidth(w) };
+}
+
+QRect AssetGridWidget::tileRect(int section, int tile) const
+{
+    const QSizeF size = tileSize(width());
+    const int columns = columnCount(width());
+    const double x = kGridPad + (tile % columns) * size.width();
+    const double y = sectionTop(section, width()) + kGridPad + (tile / columns) * size.height();
+    return QRectF(x, y, size.width(), size.height()).toRect();
+}
+
+void AssetGridWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = currentTheme();
+    const QFont nameFont = [&] {
+        QFont f = theme.font(TextRole::BodySmall);
+        f.setPixelSize(12);
+        return f;
+    }();
+    const QFont small = theme.font(TextRole::BodySmall);
+    for (int s = 0; s < _sections.size(); ++s) {
+        const AssetGridSection &section = _sections[s];
+        const int top = sectionTop(s, width());
+        if (s > 0)
+            p.fillRect(QRect(kGridPad, top - 1, width() - 2 * kGridPad, 1), theme.color(ColorRole::Divider));
+        if (section.kind == AssetGridSection::Kind::error) {
+            p.setFont(small);
+            p.setPen(theme.color(ColorRole::Error));
+            p.drawText(QRect(0, top, width(), kGridError), Qt::AlignCenter, QStringLiteral("Error"));
+            continue;
+        }
+        if (section.kind == AssetGridSection::Kind::empty) {
+            const QRectF pic((width() - 80) / 2.0, top + 8, 80, 80);
+            const QImage img = IconPixmapCache::instance().icon(
+                QStringLiteral("assets/guide/no_data.svg"), (pic.size() * devicePixelRatioF()).toSize());
+            if (!img.isNull())
+                p.drawImage(pic, img);
+            p.setFont(small);
+            p.setPen(theme.text(TextRole::BodySmall).color);
+            p.drawText(
+                QRect(0, int(pic.bottom()) + 4, width(), 20), Qt::AlignCenter, S::choose_asset_empty_tips());
+            p.setPen(theme.color(ColorRole::Secondary));
+            p.drawText(QRect(0, int(pic.bottom()) + 26, width(), 20), Qt::AlignCenter, kAddAccountText);
+            continue;
+        }
+        const int count = section.kind == AssetGridSection::Kind::none ? 1 : int(section.assets.size());
+        for (int t = 0; t < count; ++t) {
+            const QRect tile = tileRect(s, t);
+            const bool isNone = section.kind == AssetGridSection::Kind::none;
+            const QString name = isNone ? S::choose_asset_none() : section.assets[t].name;
+            const QRectF icon(tile.center().x() - kGridIcon / 2.0, tile.top() + 4, kGridIcon, kGridIcon);
+            gridIcon(p, icon,
+                isNone ? QStringLiteral("assets/icons/ic_asset_none.svg")
+                       : section.assets[t].icon.value_or(QString()),
+                name);
+            p.setFont(nameFont);
+            p.setPen(theme.text(TextRole::BodyMedium).color);
+            const QFontMetrics nm(nameFont);
+            p.drawText(QRect(tile.left() + 2, int(icon.bottom()) + 2, tile.width() - 4, nm.height()),
+                Qt::AlignCenter, nm.elidedText(name, Qt::ElideRight, tile.width() - 4));
+            if (!isNone) {
+                const QFontMetrics sm(small);
+                p.setFont(small);
+                p.setPen(theme.text(TextRole::BodySmall).color);
+                p.drawText(QRect(tile.left() + 2, int(icon.bottom()) + 2 + nm.height(), tile.width() - 4,
+                               sm.height()),
+                    Qt::AlignCenter,
+                    sm.elidedText(CurrencyHelper::getAssetMoneyFormat(section.assets[t]), Qt::ElideRight,
+                        tile.width() - 4));
+            }
+        }
+    }
+}
+
+void AssetGridWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QPoint at = e->position().toPoint();
+    for (int s = 0; s < _sections.size(); ++s) {
+        const AssetGridSection &section = _sections[s];
+        if (section.kind == AssetGridSection::Kind::empty) {
+            const int top = sectionTop(s, width());
+            if (at.y() >= top && at.y() < top + kGridEmpty && _o.onAddAsset)
+                _o.onAddAsset();
+            continue;
+        }
+        const int count = section.kind == AssetGridSection::Kind::none ? 1
+            : section.kind == AssetGridSection::Kind::accounts         ? int(section.assets.size())
+                                                                       : 0;
+        for (int t = 0; t < count; ++t) {
+            if (!tileRect(s, t).contains(at) || !_o.onChooseAsset)
+                continue;
+            if (section.kind == AssetGridSection::Kind::none)
+                _o.onChooseAsset(std::nullopt);
+            else
+                _o.onChooseAsset(section.assets[t]);
+            return;
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "bean/asset.h"
+#include "core/chooser/choose_asset_list.h"
+
+#include <QWidget>
+
+#include <functional>
+
+// One section of the account grid.
+struct AssetGridSection {
+    enum class Kind { accounts, none, empty, error };
+    Kind kind = Kind::accounts;
+    QList<Asset> assets;
+};
+
+// The grid form of the account chooser: sections of tiles (an account's icon,
+// name and balance, or "No Account"), divided by thin lines; the empty
+// section holds the add button.
+class AssetGridWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QList<ChooseAssetItem> chooserItems;
+        std::function<void(std::optional<Asset>)> onChooseAsset;
+        std::function<void()> onAddAsset;
+        qint64 chosenAssetId = -1;
+    };
+    explicit AssetGridWidget(Options options, QWidget *parent = nullptr);
+
+    // Prepared sections stay; "No Account" and the empty entry become their
+    // own; consecutive accounts of one type form one section.
+    static QList<AssetGridSection> sections(const QList<ChooseAssetItem> &items);
+    static int columnCount(double width);
+    // Tile width over height; `landscape`: the window is wider than tall.
+    static double childAspectRatio(double width, bool landscape);
+
+    const QList<AssetGridSection> &shownSections() const { return _sections; }
+    // Where tile `tile` of section `section` lies at the current width.
+    QRect tileRect(int section, int tile) const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    int sectionHeight(const AssetGridSection &s, int width) const;
+    int sectionTop(int section, int width) const;
+    QSizeF tileSize(int width) const;
+    bool landscape() const;
+
+    Options _o;
+    QList<AssetGridSection> _sections;
+};

@@ -1,0 +1,691 @@
+#include "ui/home/mobile/home_asset_sub_page_v2.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
+#include "core/functions.h"
+#include "core/session/session_context.h"
+#include "currency/currency_convertor.h"
+#include "generated/l10n/s.h"
+#include "responsive/responsive.h"
+#include "ui/asset/preview/asset_amount_visible.h"
+#include "ui/asset/preview/asset_balance_sheet_widget.h"
+#include "ui/asset/preview/asset_list_delegate.h"
+#include "ui/asset/preview/asset_top_header_widget.h"
+#include "ui/asset/preview/debt_loan_entry_widget.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/home/mobile/home_top_glass.h"
+#include "ui/home/mobile/home_v2_scaffold.h"
+#include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/styles/colors_v2.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "utils/local_date.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace homeassettab {
+constexpr int kSide = 12;
+constexpr int kSlideThreshold = 24;
+
+// The account rows: a tap carries its position (a header tells its fold line
+// from its extra lines); a horizontal drag, a right click or the context-menu
+// key opens a row's actions, and a tap on one runs it.
+class ListView : public QListView {
+public:
+    ListView(AssetListModel *model, QWidget *parent)
+        : QListView(parent)
+        , _model(model)
+    {
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _model->closeSlide(); });
+    }
+    std::function<void(const QModelIndex &, QPoint)> onClick;
+    std::function<void(int row, int action)> onSlideAction;
+    void setInsets(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        _press = e->position().toPoint();
+        QListView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QListView::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton)
+            return;
+        const QPoint pos = e->position().toPoint();
+        const int dx = pos.x() - _press.x();
+        if (std::abs(dx) > kSlideThreshold && std::abs(dx) > std::abs(pos.y() - _press.y())) {
+            const QModelIndex pressed = indexAt(_press);
+            if (dx < 0 && pressed.isValid())
+                _model->openSlide(pressed.row());
+            else
+                _model->closeSlide();
+            return;
+        }
+        const QModelIndex index = indexAt(pos);
+        const int open = _model->openSlideRow();
+        if (open >= 0) {
+            if (index.isValid() && index.row() == open) {
+                const int action = assetSlideActionAt(
+                    visualRect(index), _model->rowAt(open), assetRowStyle(currentTheme()), pos);
+                if (action >= 0) {
+                    run(open, action);
+                    return;
+                }
+            }
+            _model->closeSlide();
+            return;
+        }
+        if (index.isValid() && onClick)
+            onClick(index, pos - visualRect(index).topLeft());
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        const QModelIndex index
+            = e->reason() == QContextMenuEvent::Mouse ? indexAt(e->pos()) : currentIndex();
+        if (index.isValid() && _model->openSlide(index.row())) {
+            _model->setSlideFocus(0);
+            e->accept();
+        }
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const int open = _model->openSlideRow();
+        if (open < 0) {
+            QListView::keyPressEvent(e);
+            return;
+        }
+        const AssetListRow &row = _model->rowAt(open);
+        switch (e->key()) {
+        case Qt::Key_Escape:
+            _model->closeSlide();
+            return;
+        case Qt::Key_Left:
+            _model->setSlideFocus(std::max(0, row.slideFocus - 1));
+            return;
+        case Qt::Key_Right:
+            _model->setSlideFocus(std::min(int(row.slideActions.size()) - 1, row.slideFocus + 1));
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            run(open, std::max(0, row.slideFocus));
+            return;
+        default:
+            _model->closeSlide();
+            QListView::keyPressEvent(e);
+        }
+    }
+
+private:
+    void run(int row, int action)
+    {
+        _model->closeSlide();
+        if (onSlideAction)
+            onSlideAction(row, action);
+    }
+
+    AssetListModel *_model;
+    QPoint _press;
+};
+
+// One entry of the "More" sheet: a rounded row with its text.
+class MoreEntry : public DVTappable {
+public:
+    MoreEntry(const QString &text, const QString &id, QWidget *parent = nullptr)
+        : DVTappable(parent)
+        , _text(text)
+    {
+        setSemantics(id, text);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override { return { 300, 52 }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = currentTheme();
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? selectedItemSoftBgColorV2(theme) : cardBgColorV2(theme));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.setPen(primaryTextColorV2(theme));
+        p.setFont(theme.font(TextRole::BodyMedium));
+        p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
+    }
+
+private:
+    QString _text;
+};
+
+QCoro::Task<> showHideDialog(QPointer<HomeAssetSubPageV2> page, Asset account)
+{
+    if (!page)
+        co_return;
+    DVDialogV2TextOptions o;
+    o.withCancel = true;
+    o.confirmText = S::common_confirm();
+    o.cancelText = S::common_cancel();
+    bool confirmed = false;
+    o.onConfirm = [&confirmed] { confirmed = true; };
+    auto *dialog = DVDialogV2::text(S::asset_hide_tips(), S::asset_hide(), o);
+    co_await DVDialogV2::show(page, dialog, QStringLiteral("asset_hide_dialog"));
+    if (page && confirmed)
+        co_await page->doHideAsset(std::move(account));
+}
+} // namespace homeassettab
+
+HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
+    : QWidget(parent)
+    , _presenter(new HomeAssetSubPagePresenter(this))
+    , _model(new AssetListModel(this))
+{
+    setObjectName(QStringLiteral("home_asset_root"));
+    setAccessibleName(S::asset_title_short());
+    initState();
+    _model->setStat(&_assetStat);
+    _model->setAmountVisible(AssetAmountVisible::instance().visible());
+    _model->setSlideActions(
+        { AssetSlideAction::Edit, AssetSlideAction::Delete, AssetSlideAction::Hide, AssetSlideAction::Sort });
+    _model->setNarrow(true);
+
+    auto *view = new homeassettab::ListView(_model, nullptr);
+    view->setObjectName(QStringLiteral("home_asset_list"));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setUniformItemSizes(false);
+    view->setModel(_model);
+    view->setItemDelegate(new AssetListDelegate(view));
+    view->onClick = [this](const QModelIndex &index, QPoint pos) { onRowClicked(index, pos); };
+    view->onSlideAction = [this](int row, int action) {
+        if (row >= 0 && row < _model->rowCount() && action < _model->rowAt(row).slideActions.size())
+            runSlideAction(row, _model->rowAt(row).slideActions[action].kind);
+    };
+    view->viewport()->setAutoFillBackground(false);
+    view->setAutoFillBackground(false);
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    _list = view;
+
+    QPointer<HomeAssetSubPageV2> self = this;
+    DVRefreshIndicatorOptions pull;
+    pull.edgeOffset = HomeV2Scaffold::kAppBarHeight;
+    pull.onRefresh = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->doRefresh(true);
+    };
+    _pull = new DVRefreshIndicator(_list, std::move(pull));
+
+    _appBarSlot = new QWidget;
+    auto *barBox = new QVBoxLayout(_appBarSlot);
+    barBox->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget;
+    auto *bodyBox = new QVBoxLayout(body);
+    bodyBox->setContentsMargins(homeassettab::kSide, 0, homeassettab::kSide, 0);
+    bodyBox->addWidget(_list);
+    auto *overlay = new HomeV2ScrollGradientOverlay(body, _list, true);
+    auto *scaffold = new HomeV2Scaffold(_appBarSlot, overlay, true, this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scaffold);
+    _spinner = new ActivityIndicator(10, {}, this);
+
+    _lifecycle = new PageLifecycleObserver(this, [self](qint64 awayMs) {
+        if (self && awayMs > kBackgroundRefreshMs)
+            self->startRefresh(true);
+    });
+    connect(&AssetAmountVisible::instance(), &AssetAmountVisible::changed, this, [this](bool shown) {
+        _model->setAmountVisible(shown);
+        rebuildRows();
+    });
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] {
+        update();
+        _list->viewport()->update();
+    });
+    connect(&SessionContext::instance(), &SessionContext::switchesChanged, this, [this] { rebuildRows(); });
+
+    rebuildAppBar();
+    rebuildRows();
+    if (autoLoad)
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->startRefresh(true);
+        });
+}
+
+HomeAssetSubPageV2::~HomeAssetSubPageV2()
+{
+    dispose();
+}
+
+EventMap HomeAssetSubPageV2::initEventBus()
+{
+    auto local = [this](const QVariant &) { startRefresh(false); };
+    auto force = [this](const QVariant &) { startRefresh(true); };
+    return {
+        { QStringLiteral("asset.submit"), local },
+        { QStringLiteral("asset.refresh_local"), local },
+        { QStringLiteral("asset.refresh_force"), force },
+        { QStringLiteral("account.change"),
+            [this](const QVariant &) {
+                rebuildAppBar();
+                startRefresh(true);
+            } },
+        { QStringLiteral("install_refresh_loc"), local },
+        { QStringLiteral("asset.group_changed"), local },
+    };
+}
+
+void HomeAssetSubPageV2::startRefresh(bool forceRefresh)
+{
+    fireAndForget(doRefresh(forceRefresh), "home asset tab refresh");
+}
+
+QCoro::Task<> HomeAssetSubPageV2::doRefresh(bool forceRefresh)
+{
+    QPointer<HomeAssetSubPageV2> self = this;
+    const int load = _presenter->startLoad();
+    if (!SessionContext::instance().signedIn()) {
+        _loading = false;
+        _customGroups.clear();
+        _updateList({}, load);
+        rebuildAppBar();
+        co_return;
+    }
+    if (_refreshButton)
+        _refreshButton->startRefresh();
+    if (!forceRefresh || _assetStat.assetList.empty()) {
+        auto local = co_await _presenter->loadLocal();
+        if (!self)
+            co_return;
+        _loading = false;
+        if (local && _presenter->isLatestLoad(load))
+            _updateList(std::move(local.value()), load);
+        else
+            rebuildRows();
+        if (!forceRefresh) {
+            if (_refreshButton && _presenter->isLatestLoad(load))
+                _refreshButton->stopRefresh();
+            co_return;
+        }
+    }
+    auto fetched = co_await _presenter->fetchServer();
+    if (!self)
+        co_return;
+    if (_refreshButton)
+        _refreshButton->stopRefresh();
+    if (!fetched)
+        co_return; // a failed list keeps what the tab shows
+    if (!_presenter->isLatestLoad(load)) {
+        // A newer load started while the server answered; it may have read
+        // the table before these accounts were saved, so read it again.
+        startRefresh(false);
+        co_return;
+    }
+    _updateList(std::move(fetched.value()), load);
+}
+
+void HomeAssetSubPageV2::_updateList(AssetListData data, int load)
+{
+    _shownLoad = load;
+    _customGroups = data.groups;
+    _assetStat.setAssetList(std::move(data.accounts), Asset::statusNormal, true, true,
+        { .customGroups = _customGroups, .priceMap = data.rates });
+    const QDate today = fromSeconds(nowSeconds()).date();
+    _balanceSheet = BalanceSheet::newSheetFromAssetStat(_assetStat, today.year(), today.month());
+    _loading = false;
+    rebuildRows();
+    if (_assetStat.priceMap && (_assetStat.needConvertCurrency() || _assetStat.priceMap->size() > 1))
+        startConvert();
+}
+
+void HomeAssetSubPageV2::startConvert()
+{
+    const int serial = ++_convertSerial;
+    QPointer<HomeAssetSubPageV2> self = this;
+    fireAndForget(
+        [](QPointer<HomeAssetSubPageV2> page, CurrencyPriceMap map, int serial) -> QCoro::Task<> {
+            std::optional<CurrencyPriceMap> fresh = co_await CurrencyConvertor::startConvert(std::move(map));
+            if (!page || !fresh || fresh->empty() || serial != page->_convertSerial)
+                co_return;
+            page->_assetStat.priceMap = std::make_shared<const CurrencyPriceMap>(std::move(*fresh));
+            const QDate today = fromSeconds(nowSeconds()).date();
+            page->_balanceSheet
+                = BalanceSheet::newSheetFromAssetStat(page->_assetStat, today.year(), today.month());
+            page->rebuildRows();
+        }(self, *_assetStat.priceMap, serial),
+        "home asset tab rates");
+}
+
+void HomeAssetSubPageV2::rebuildAppBar()
+{
+    if (_appBar) {
+        // Out of the tree at once, so nothing finds the old bar's controls.
+        _appBar->hide();
+        _appBar->setParent(nullptr);
+        _appBar->deleteLater();
+        _appBar = nullptr;
+    }
+    const bool signedIn = SessionContext::instance().signedIn();
+    QPointer<HomeAssetSubPageV2> self = this;
+    const auto add = [self] {
+        if (self)
+            self->_chooseAssetAddType();
+    };
+    const auto more = [self] {
+        if (self)
+            self->_showMoreDialog();
+    };
+    if (_mobile) {
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 8, 0);
+        auto *glass = new HomeTopGlassContainer(18, 7, 32);
+        auto *addButton
+            = new HomeTopGlassIconButton(QStringLiteral("assets/nav/add.svg"), add, S::asset_add());
+        addButton->setSemantics(QStringLiteral("asset_add_button"), S::asset_add());
+        glass->row()->addWidget(addButton);
+        if (signedIn) {
+            glass->row()->addSpacing(4);
+            auto *moreButton
+                = new HomeTopGlassIconButton(QStringLiteral("assets/nav/more.svg"), more, S::common_more());
+            moreButton->setSemantics(QStringLiteral("asset_more_button"), S::common_more());
+            glass->row()->addWidget(moreButton);
+        }
+        row->addWidget(glass, 0, Qt::AlignVCenter);
+        _appBar = subAppBar(S::asset_title_short(), { box }, {}, _appBarSlot);
+        _refreshButton = nullptr;
+    } else {
+        QList<QWidget *> actions;
+        if (signedIn) {
+            auto *refresh = new DVRefreshAppBarButton(
+                [self] {
+                    if (self)
+                        self->startRefresh(true);
+                },
+                QStringLiteral("asset_refresh"));
+            _refreshButton = refresh;
+            actions.append(refresh);
+        } else {
+            _refreshButton = nullptr;
+        }
+        SimpleBarActionOptions a;
+        a.svgAsset = QStringLiteral("assets/nav/add.svg");
+        a.svgSize = 24;
+        a.tooltips = S::asset_add();
+        a.semanticsIdentifier = QStringLiteral("asset_add_button");
+        a.semanticsLabel = S::asset_add();
+        actions.append(DVAppBar::buildSimpleBarAction(add, a));
+        if (signedIn) {
+            SimpleBarActionOptions m;
+            m.svgAsset = QStringLiteral("assets/nav/more.svg");
+            m.svgSize = 24;
+            m.tooltips = S::common_more();
+            m.semanticsIdentifier = QStringLiteral("asset_more_button");
+            m.semanticsLabel = S::common_more();
+            actions.append(DVAppBar::buildSimpleBarAction(more, m));
+        }
+        DVAppBarOptions o;
+        o.title = S::asset_title();
+        o.centerTitle = true;
+        o.actions = actions;
+        o.tapScrollToTop = true;
+        o.scrollArea = _list;
+        o.automaticallyImplyLeading = false;
+        _appBar = DVAppBar::build(std::move(o), _appBarSlot);
+    }
+    _appBar->setObjectName(QStringLiteral("home_asset_app_bar"));
+    _appBarSlot->layout()->addWidget(_appBar);
+    // The list starts under the bar and ends above the tab bar on a narrow
+    // window; elsewhere it fills the page.
+    if (_mobile)
+        static_cast<homeassettab::ListView *>(_list)->setInsets(
+            HomeV2Scaffold::kAppBarHeight, homeV2BottomContentInset());
+    else
+        static_cast<homeassettab::ListView *>(_list)->setInsets(0, 0);
+}
+
+void HomeAssetSubPageV2::rebuildRows()
+{
+    _model->rebuild();
+    QPointer<HomeAssetSubPageV2> self = this;
+    auto *header = new AssetTopHeaderWidget(&_assetStat, _list->viewport());
+    header->onCurrencyDetail = [self] {
+        if (self)
+            self->openPage(QStringLiteral("CurrencySetDetailSheet"));
+    };
+    _list->setIndexWidget(_model->index(0), header);
+    const int sheetRow = _model->rowOf(QStringLiteral("asset_balance_sheet_card"));
+    if (sheetRow >= 0) {
+        auto *sheetCard = new AssetBalanceSheetWidget(&_balanceSheet, _list->viewport());
+        sheetCard->onOpen = [self] {
+            if (self)
+                self->openPage(QStringLiteral("AssetTrendPage"));
+        };
+        sheetCard->onChanged = [self] {
+            if (self)
+                QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
+        };
+        _list->setIndexWidget(_model->index(sheetRow), sheetCard);
+    }
+    const int debtRow = _model->rowOf(QStringLiteral("debt_loan_entry"));
+    if (debtRow >= 0) {
+        auto *debt = new DebtLoanEntryWidget(&_assetStat, _list->viewport());
+        debt->onChanged = [self] {
+            if (self)
+                QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
+        };
+        debt->onOpenHome = [self](int stype) {
+            if (self)
+                self->openPage(QStringLiteral("DebtLoanHomePage"),
+                    { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
+        };
+        _list->setIndexWidget(_model->index(debtRow), debt);
+    }
+    const int footer = _model->rowOf(QStringLiteral("asset_list_footer"));
+    if (footer >= 0 && _model->rowAt(footer).empty) {
+        EmptyListHintOptions hint;
+        hint.hint = S::asset_close_guide();
+        hint.showIcon = false;
+        hint.isV2 = true;
+        auto *empty = new EmptyListHintWidget(hint, _list->viewport());
+        empty->setObjectName(QStringLiteral("asset_close_guide"));
+        if (QLabel *label = empty->hintLabel())
+            empty->layout()->setAlignment(label, {});
+        _list->setIndexWidget(_model->index(footer), empty);
+    }
+    _list->doItemsLayout();
+    _list->setVisible(!_loading);
+    _spinner->setVisible(_loading);
+    layoutSpinner();
+}
+
+void HomeAssetSubPageV2::layoutSpinner()
+{
+    _spinner->adjustSize();
+    _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
+    _spinner->raise();
+}
+
+void HomeAssetSubPageV2::resizeEvent(QResizeEvent *)
+{
+    const QWidget *w = window();
+    const bool mobile = homeV2UseMobileLayout(QSizeF(w ? w->size() : size()));
+    if (mobile != _mobile) {
+        _mobile = mobile;
+        _model->setNarrow(mobile);
+        rebuildAppBar();
+        rebuildRows();
+    }
+    layoutSpinner();
+    _list->doItemsLayout();
+}
+
+void HomeAssetSubPageV2::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), pageBgColorV2(currentTheme()));
+}
+
+void HomeAssetSubPageV2::onRowClicked(const QModelIndex &index, QPoint pos)
+{
+    const AssetListRow &row = _model->rowAt(index.row());
+    const AssetRowStyle s = assetRowStyle(currentTheme());
+    if (row.kind == AssetListRow::GroupHeader) {
+        const int foldLineBottom = s.headerGap + s.headerHeight;
+        if (pos.y() <= foldLineBottom) {
+            _assetStat.toggleGroupVisible(row.itemIndex);
+            rebuildRows();
+            return;
+        }
+        const int boxTop = foldLineBottom + 1 + s.extraInset;
+        const int line = (pos.y() - boxTop) / s.extraLineHeight;
+        if (row.grace && line == 0)
+            openPage(QStringLiteral("GracePeriodListPage"), { { QStringLiteral("mobile"), _mobile } });
+        else if (!row.installmentText.isEmpty() && line == (row.grace ? 1 : 0))
+            openPage(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
+        return;
+    }
+    if (row.kind == AssetListRow::Account)
+        openPage(
+            QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QString::number(row.assetId) } });
+}
+
+std::shared_ptr<Asset> HomeAssetSubPageV2::accountAt(int row) const
+{
+    if (row < 0 || row >= _model->rowCount())
+        return nullptr;
+    const int item = _model->rowAt(row).itemIndex;
+    if (item < 0 || item >= int(_assetStat.itemList.size()))
+        return nullptr;
+    return _assetStat.itemList[size_t(item)].asset;
+}
+
+void HomeAssetSubPageV2::runSlideAction(int row, AssetSlideAction::Kind kind)
+{
+    const std::shared_ptr<Asset> account = accountAt(row);
+    if (!account)
+        return;
+    const QVariantMap byId { { QStringLiteral("id"), QString::number(account->assetId) } };
+    switch (kind) {
+    case AssetSlideAction::Edit:
+        openPage(QStringLiteral("AssetEditPage"), byId);
+        break;
+    case AssetSlideAction::Delete:
+        openPage(QStringLiteral("AssetDeleteConfirmDialog"), byId);
+        break;
+    case AssetSlideAction::Hide:
+        _onHideAsset(account);
+        break;
+    case AssetSlideAction::Sort:
+        _onSortAsset(account);
+        break;
+    }
+}
+
+void HomeAssetSubPageV2::_onHideAsset(std::shared_ptr<Asset> account)
+{
+    fireAndForget(homeassettab::showHideDialog(this, *account), "home asset tab hide");
+}
+
+QCoro::Task<> HomeAssetSubPageV2::doHideAsset(Asset account)
+{
+    QPointer<HomeAssetSubPageV2> self = this;
+    const Done done = co_await _presenter->hideAccount(std::move(account));
+    if (!self)
+        co_return;
+    // The server kept the account as it was, and so did the presenter: say so.
+    if (!done && !done.failure().cancelled())
+        toast(S::common_error_failed());
+}
+
+void HomeAssetSubPageV2::_onSortAsset(std::shared_ptr<Asset> account)
+{
+    QVariantMap args { { QStringLiteral("type"), account->type }, { QStringLiteral("stype"), -1 },
+        { QStringLiteral("status"), 0 } };
+    const QString groupId = account->groupId.value_or(QString());
+    if (!groupId.isEmpty()) {
+        args.insert(QStringLiteral("groupId"), groupId);
+        // A group that is gone gives no name.
+        for (const AssetGroup &g : _customGroups)
+            if (g.id == groupId)
+                args.insert(QStringLiteral("groupName"), g.name);
+    }
+    const QWidget *w = window();
+    args.insert(QStringLiteral("asSheet"), Responsive::isDesktop(QSizeF(w ? w->size() : size())));
+    openPage(QStringLiteral("AssetSortPage"), args);
+}
+
+void HomeAssetSubPageV2::_chooseAssetAddType()
+{
+    if (!SessionContext::instance().signedIn()) {
+        toast(S::login_check_not());
+        return;
+    }
+    openPage(QStringLiteral("ChooseAssetTypeSheetV2"), { { QStringLiteral("showInstallment"), true } });
+}
+
+void HomeAssetSubPageV2::_showMoreDialog()
+{
+    QPointer<HomeAssetSubPageV2> self = this;
+    std::function<QWidget *()> builder = [self]() -> QWidget * {
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("asset_more_sheet"));
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(12, 0, 12, 12);
+        column->setSpacing(8);
+        const auto entry = [&](const QString &text, const QString &id, const QString &page) {
+            auto *e = new homeassettab::MoreEntry(text, id);
+            QPointer<QWidget> box = e;
+            e->setOnTap([box, self, page] {
+                if (box)
+                    if (Navigator *nav = Navigator::of(box))
+                        nav->pop();
+                if (self)
+                    self->openPage(page);
+            });
+            column->addWidget(e);
+        };
+        entry(S::asset_group_manage_short(), QStringLiteral("asset_group_manage_entry"),
+            QStringLiteral("AssetGroupPage"));
+        entry(S::asset_title_hide(), QStringLiteral("asset_hidden_list_entry"),
+            QStringLiteral("HideAssetListPage"));
+        DVBottomSheetV2::Options o;
+        o.title = S::common_more();
+        o.child = content;
+        return new DVBottomSheetV2(o);
+    };
+    SheetV2Options o;
+    o.routeName = QStringLiteral("asset_more_sheet");
+    fireAndForget(
+        [](QPointer<HomeAssetSubPageV2> page, std::function<QWidget *()> b,
+            SheetV2Options so) -> QCoro::Task<> {
+            if (page)
+                co_await showSheetV2(page, std::move(b), std::move(so));
+        }(this, std::move(builder), o),
+        "home asset tab more");
+}
+
+void HomeAssetSubPageV2::openPage(const QString &page, QVariantMap params)
+{
+    NamedRoutes::push(page, params, this);
+}

@@ -1,0 +1,576 @@
+#include "ui/search/search_page.h"
+
+#include "bean/billlist/range_bill_list_month.h"
+#include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
+#include "core/batch/bill_batch_notifier.h"
+#include "core/config/user_api_configs.h"
+#include "core/functions.h"
+#include "core/search/bill_image_gallery_data.h"
+#include "core/session/session_context.h"
+#include "generated/l10n/s.h"
+#include "ui/a11y/a11y_semantics.h"
+#include "ui/base/ui_base.h"
+#include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billlist/bill_list_delegate.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
+#include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/search_widget_in_list.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/search/bill_list_stat_summary_widget.h"
+#include "ui/search/date_filter_panel.h"
+#include "ui/search/filter_option_button.h"
+#include "ui/search/more_filter_panel.h"
+#include "ui/sync/sync_ing_action_button.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/input_v2.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSearchSide = 12;
+
+// The black layer behind an open panel; a tap closes the panels.
+class SearchDimLayer : public DVTappable {
+public:
+    using DVTappable::DVTappable;
+    double opacity = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (opacity <= 0)
+            return;
+        QPainter p(this);
+        QColor c(Qt::black);
+        c.setAlphaF(0.2 * opacity);
+        p.fillRect(rect(), c);
+    }
+};
+
+// The search mode control at the end of the field: a filter-list glyph.
+class SearchModeButton : public DVTappable {
+public:
+    using DVTappable::DVTappable;
+    bool exact = false;
+    QSize sizeHint() const override { return { 28, 28 }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(
+            themeColor(exact ? ColorRole::Secondary : ColorRole::Hint), 1.8, Qt::SolidLine, Qt::RoundCap));
+        const double x = (width() - 16) / 2.0, y = (height() - 12) / 2.0;
+        p.drawLine(QPointF(x, y), QPointF(x + 16, y));
+        p.drawLine(QPointF(x + 3, y + 6), QPointF(x + 13, y + 6));
+        p.drawLine(QPointF(x + 6, y + 12), QPointF(x + 10, y + 12));
+    }
+};
+
+QIcon sortIconFor(bool desc)
+{
+    // Drawn here: bars growing down (newest first) or up.
+    QPixmap pm(40, 40);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(themeColor(ColorRole::SecondaryTextV2), 3, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i) {
+        const int len = desc ? 28 - i * 9 : 10 + i * 9;
+        p.drawLine(QPointF(6, 9 + i * 11), QPointF(6 + len, 9 + i * 11));
+    }
+    return QIcon(pm);
+}
+
+QCoro::Task<> searchBookChooser(QPointer<SearchPage> page)
+{
+    if (!page)
+        co_return;
+    auto working = std::make_shared<QList<Book>>(page->criteria().books);
+    auto sheet = std::make_shared<QPointer<ChooseBookSheetV2>>();
+    auto changed = std::make_shared<bool>(false);
+    QSet<qint64> ids;
+    for (const Book &b : *working)
+        ids.insert(b.bookId);
+    std::function<QWidget *()> builder = [page, working, sheet, changed, ids]() -> QWidget * {
+        ChooseBookSheetOptions o;
+        o.title = S::title_choose_book();
+        o.singleChoice = false;
+        o.selectedBookIds = ids;
+        o.onSelect = [working](const Book &b) {
+            for (int i = 0; i < working->size(); ++i)
+                if (working->at(i).bookId == b.bookId) {
+                    working->removeAt(i);
+                    return;
+                }
+            working->append(b);
+        };
+        ActionItem all;
+        all.text = S::common_select_all();
+        all.semanticsIdentifier = QStringLiteral("search_book_select_all");
+        all.onTap = [working, sheet] {
+            if (*sheet)
+                *working = (*sheet)->selectAll();
+        };
+        ActionItem confirm;
+        confirm.text = S::common_confirm();
+        confirm.semanticsIdentifier = QStringLiteral("search_book_confirm");
+        confirm.onTap = [page, working, sheet, changed] {
+            if (!page || !page->confirmBooks(*working))
+                return;
+            *changed = true;
+            if (*sheet)
+                if (Navigator *nav = Navigator::of(*sheet))
+                    nav->pop();
+        };
+        o.actions = QList<ActionItem> { all, confirm };
+        auto *w = new ChooseBookSheetV2(o);
+        *sheet = w;
+        return w;
+    };
+    SheetV2Options options;
+    options.routeName = QStringLiteral("search_choose_book_sheet");
+    co_await showSheetV2(page, std::move(builder), std::move(options));
+    if (!page)
+        co_return;
+    page->closePanels();
+    if (*changed)
+        page->loadFromLocal();
+}
+
+} // namespace
+
+SearchPage::SearchPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("search_page_root"));
+    setAccessibleName(QStringLiteral("search_page_root"));
+    _criteria.books = { BookManager::instance().currentBook() };
+    _presenter = new SearchPresenterImpl(this, this);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _list = new QListView(this);
+    DVAppBarOptions bar;
+    bar.title = S::search_title();
+    bar.withDivider = false;
+    bar.centerTitle = true;
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _list;
+    bar.actions = { new SyncIngActionButton() };
+    col->addWidget(DVAppBar::build(bar, this));
+
+    _filterRow = new QWidget(this);
+    _filterRow->setObjectName(QStringLiteral("search_filter_row"));
+    auto *row = new QHBoxLayout(_filterRow);
+    row->setContentsMargins(0, 0, 0, 1);
+    row->setSpacing(0);
+    _dateButton = new SearchFilterButton(_filterRow);
+    _dateButton->setObjectName(QStringLiteral("search_date_filter_button"));
+    _dateButton->setOnTap([this] { toggleDateFilter(); });
+    _moreButton = new SearchFilterButton(_filterRow);
+    _moreButton->setObjectName(QStringLiteral("search_more_filter_button"));
+    _moreButton->setOnTap([this] { toggleMoreFilter(); });
+    _bookButton = new SearchFilterButton(_filterRow);
+    _bookButton->setObjectName(QStringLiteral("search_book_filter_button"));
+    _bookButton->setOnTap([this] { chooseBook(); });
+    for (SearchFilterButton *b : { _dateButton, _moreButton, _bookButton }) {
+        b->setMinimumHeight(40);
+        row->addWidget(b, 1);
+    }
+    col->addWidget(_filterRow);
+    _batchNotice = new QLabel(S::batch_mode_can_not_modify_filter(), this);
+    _batchNotice->setObjectName(QStringLiteral("search_batch_notice"));
+    _batchNotice->setAlignment(Qt::AlignCenter);
+    _batchNotice->setContentsMargins(0, 12, 0, 12);
+    col->addWidget(_batchNotice);
+
+    auto *head = new QWidget(this);
+    auto *headCol = new QVBoxLayout(head);
+    headCol->setContentsMargins(kSearchSide, 0, kSearchSide, 0);
+    headCol->setSpacing(0);
+    _keyword = new TextEditingController(QString(), this);
+    auto *mode = new SearchModeButton();
+    _modeButton = mode;
+    _modeButton->setObjectName(QStringLiteral("search_mode_button"));
+    _modeButton->setOnTap([this] { chooseSearchMode(); });
+    SearchWidgetInListOptions so;
+    so.hint = UserApiConfigs::isTagEnabled() ? S::search_input_hint_tags() : S::bill_search_hint();
+    so.margin = QMargins(0, 12, 0, 0);
+    so.controller = _keyword;
+    so.onChanged = [this](const QString &) { loadFromLocal(); };
+    so.trailing = mode;
+    so.fieldIdentifier = QStringLiteral("search_input");
+    so.clearIdentifier = QStringLiteral("search_clear_button");
+    _search = new SearchWidgetInList(std::move(so), head);
+    headCol->addWidget(_search);
+    _summary = new BillListStatSummaryWidget({}, head);
+    _summary->setObjectName(QStringLiteral("search_summary"));
+    headCol->addWidget(_summary);
+    col->addWidget(head);
+
+    _model = new BillListModel(std::make_unique<RangeBillListMonth>(std::nullopt), this);
+    BillItemOptions rows;
+    rows.showDate = true;
+    rows.fullDate = true;
+    _model->setRowOptions(rows);
+    _proxy = new BillBatchRowsProxy(this);
+    _proxy->setSourceModel(_model);
+    _list->setObjectName(QStringLiteral("search_result_list"));
+    _list->setModel(_proxy);
+    _list->setItemDelegate(new BillListDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setUniformItemSizes(false);
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(_list, &QListView::clicked, this, &SearchPage::onRowClicked);
+    _hook = new BillBatchListHook(_list, [this] { return shownBills(); });
+    _listBox = new QWidget(this);
+    auto *listCol = new QVBoxLayout(_listBox);
+    listCol->setContentsMargins(kSearchSide, 12, kSearchSide, 12);
+    listCol->addWidget(_list);
+    col->addWidget(_listBox, 1);
+
+    _spinner = new ActivityIndicator(10, {}, this);
+    _spinner->setObjectName(QStringLiteral("search_loading"));
+    EmptyListHintOptions eo;
+    eo.title = S::no_bill_data();
+    eo.isV2 = true;
+    _empty = new EmptyListHintWidget(eo, this);
+    _empty->setObjectName(QStringLiteral("search_empty"));
+    _failureLabel = new QLabel(this);
+    _failureLabel->setObjectName(QStringLiteral("search_failure"));
+    _failureLabel->setAlignment(Qt::AlignCenter);
+    _failureLabel->setWordWrap(true);
+
+    auto *dim = new SearchDimLayer(this);
+    _dim = dim;
+    _dim->setObjectName(QStringLiteral("search_dim_layer"));
+    _dim->setAccessibleName(S::a11y_close_filter());
+    dim->setOnTap([this] {
+        if (QWidget *f = focusWidget())
+            f->clearFocus();
+        closePanels();
+    });
+    _dim->hide();
+
+    QPointer self = this;
+    DateFilterPanel::Fields df;
+    df.dateFilter = &_criteria.dateFilter;
+    df.onChanged = [self](const DateFilter &) {
+        if (!self)
+            return;
+        self->_showDate = false;
+        self->rebuild();
+        self->loadFromLocal();
+        self->animatePanels();
+    };
+    _datePanel = new DateFilterPanel(
+        { .semanticsIdentifier = QStringLiteral("search_date_filter_panel") }, df, this);
+    MoreFilterPanel::Fields mf;
+    mf.books = [self] { return self ? self->_criteria.books : QList<Book>(); };
+    mf.onConfirm = [self](MoreFilterValues v) {
+        if (!self)
+            return;
+        v.applyTo(self->_criteria);
+        self->_showMore = false;
+        self->rebuild();
+        self->loadFromLocal();
+        self->animatePanels();
+    };
+    _morePanel = new MoreFilterPanel(
+        { .semanticsIdentifier = QStringLiteral("search_more_filter_panel") }, mf, _criteria, this);
+
+    connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] { rebuild(); });
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] { rebuild(); });
+    initState();
+    rebuild();
+    QTimer::singleShot(kFirstSearchDelayMs, this, [self] {
+        if (self)
+            self->loadFromLocal();
+    });
+}
+
+SearchPage::~SearchPage()
+{
+    dispose();
+}
+
+EventMap SearchPage::initEventBus()
+{
+    QPointer self = this;
+    const auto reload = [self](const QVariant &) {
+        if (self)
+            self->loadFromLocal();
+    };
+    return { { QStringLiteral("bill.edit"), reload }, { QStringLiteral("bill.delete"), reload },
+        { QStringLiteral("bill.add"), reload }, { QStringLiteral("bill.on_sync_success"), reload } };
+}
+
+QString SearchPage::keywordText() const
+{
+    return _keyword->text().trimmed();
+}
+
+void SearchPage::loadFromLocal()
+{
+    _isLoading = true;
+    _failure.clear();
+    rebuild();
+    SearchCriteria c = _criteria;
+    c.keyword = keywordText();
+    fireAndForget(_presenter->searchFromLocal(std::move(c)), "search page");
+}
+
+void SearchPage::onGetListFromLocal(QString keyword, QList<Bill> bills)
+{
+    if (keyword != keywordText())
+        return; // the field has moved on; its own search reports later
+    _model->refresh(std::move(bills), _criteria.sortByTimeDesc);
+    _isLoading = false;
+    rebuild();
+}
+
+void SearchPage::onSearchFailed(QString keyword, QString message)
+{
+    if (keyword != keywordText())
+        return;
+    qWarning().noquote() << "搜索失败" << message;
+    _isLoading = false;
+    _failure = message;
+    rebuild();
+}
+
+QList<Bill> SearchPage::shownBills() const
+{
+    return _model->list().bills();
+}
+
+void SearchPage::toggleDateFilter()
+{
+    _showDate = !_showDate;
+    _showMore = false;
+    rebuild();
+    animatePanels();
+}
+
+void SearchPage::toggleMoreFilter()
+{
+    _showMore = !_showMore;
+    _showDate = false;
+    if (_showMore)
+        _morePanel->refreshSections();
+    rebuild();
+    animatePanels();
+}
+
+void SearchPage::closePanels()
+{
+    _showDate = false;
+    _showMore = false;
+    _showBook = false;
+    rebuild();
+    animatePanels();
+}
+
+void SearchPage::animatePanels()
+{
+    _datePanel->setOpen(_showDate);
+    _morePanel->setOpen(_showMore);
+    placeOverlays();
+}
+
+void SearchPage::setExactSearch(bool exact)
+{
+    if (exact == _criteria.exactSearch)
+        return;
+    _criteria.exactSearch = exact;
+    rebuild();
+    loadFromLocal();
+}
+
+void SearchPage::flipSort()
+{
+    if (_isLoading)
+        return;
+    _criteria.sortByTimeDesc = !_criteria.sortByTimeDesc;
+    loadFromLocal();
+}
+
+bool SearchPage::confirmBooks(const QList<Book> &books)
+{
+    if (books.isEmpty()) {
+        toast(S::filter_error_choose_book());
+        return false;
+    }
+    _criteria.books = books;
+    rebuild();
+    return true;
+}
+
+void SearchPage::chooseBook()
+{
+    _showDate = false;
+    _showMore = false;
+    _showBook = true;
+    rebuild();
+    animatePanels();
+    fireAndForget(searchBookChooser(this), "search book chooser");
+}
+
+void SearchPage::chooseSearchMode()
+{
+    QPointer self = this;
+    const auto choose = [self](bool exact) {
+        return [self, exact] {
+            if (!self)
+                return;
+            if (Navigator *nav = Navigator::of(self))
+                nav->pop();
+            self->setExactSearch(exact);
+        };
+    };
+    QList<DVSimpleDialogOption *> options { new DVSimpleDialogOption(S::search_exact(), choose(true), true),
+        new DVSimpleDialogOption(S::search_fuzzy(), choose(false), true) };
+    options[0]->setObjectName(QStringLiteral("search_mode_exact"));
+    options[1]->setObjectName(QStringLiteral("search_mode_fuzzy"));
+    fireAndForget(showSimpleOptionDialog(this, S::common_option(), options), "search mode dialog");
+}
+
+void SearchPage::openBillImageGallery()
+{
+    SearchCriteria c = _criteria;
+    c.keyword = keywordText();
+    const BillImageGalleryArgs args = BillImageGalleryArgs::fromSearch(c);
+    NamedRoutes::push(QStringLiteral("BillImageGalleryPage"),
+        { { QStringLiteral("args"), QVariant::fromValue(args) } }, this);
+}
+
+void SearchPage::onRowClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || billBatchProvider().state().isSelectionMode())
+        return;
+    const BillListRow &row = _model->rowAt(_proxy->mapToSource(index).row());
+    if (row.bill && !row.isGroup())
+        openBillPreviewV2(this, *row.bill);
+}
+
+void SearchPage::rebuild()
+{
+    const bool selecting = billBatchProvider().state().isSelectionMode();
+    const bool signedIn = SessionContext::instance().signedIn();
+    _filterRow->setVisible(!selecting);
+    _batchNotice->setVisible(selecting);
+    _search->setVisible(!selecting);
+    _bookButton->setVisible(signedIn);
+
+    const QString dateCaption = _criteria.dateFilter.getTitle(true);
+    const bool dateApplied = !_criteria.dateFilter.isAll();
+    _dateButton->setState(dateCaption, _showDate, dateApplied);
+    _dateButton->setAccessibleName(
+        A11ySemantics::searchFilterLabel(dateApplied, S::a11y_search_filter_date(), dateCaption));
+    const bool moreApplied = search_rules::hasMoreFilterApplied(_criteria);
+    _moreButton->setState(S::search_more_title(), _showMore, moreApplied);
+    _moreButton->setAccessibleName(
+        A11ySemantics::searchFilterLabel(moreApplied, S::a11y_search_filter_more()));
+    const int books = int(_criteria.books.size());
+    const QString bookLabel = books >= 2
+        ? S::book() + QStringLiteral("(") + QString::number(books) + QStringLiteral(")")
+        : (books == 1 ? _criteria.books.first().name.value_or(QString()) : S::book());
+    _bookButton->setState(bookLabel, _showBook, books >= 2);
+    _bookButton->setAccessibleName(
+        A11ySemantics::searchFilterLabel(books >= 2, S::a11y_search_filter_book(), bookLabel));
+
+    auto *mode = static_cast<SearchModeButton *>(_modeButton);
+    mode->exact = _criteria.exactSearch;
+    mode->setAccessibleName(A11ySemantics::searchModeLabel(_criteria.exactSearch));
+    mode->update();
+
+    QPointer self = this;
+    BillListStatSummaryWidget::Fields sf;
+    sf.title = S::search_summary();
+    sf.onSort = [self] {
+        if (self)
+            self->flipSort();
+    };
+    sf.sortIcon = sortIconFor(_criteria.sortByTimeDesc);
+    sf.sortLabel = S::a11y_sort_by_time();
+    sf.withTopMargin = !selecting;
+    sf.idPrefix = QStringLiteral("search_summary");
+    sf.onImagesTap = [self] {
+        if (self)
+            self->openBillImageGallery();
+    };
+    _summary->setFields(std::move(sf));
+    _summary->setBillList(&_model->list());
+
+    const bool empty = _model->list().bills().isEmpty();
+    _spinner->setVisible(_isLoading);
+    _empty->setVisible(empty && !_isLoading && _failure.isEmpty());
+    _failureLabel->setVisible(!_isLoading && !_failure.isEmpty());
+    _failureLabel->setText(S::common_error_failed());
+    const bool open = _showDate || _showMore;
+    auto *dim = static_cast<SearchDimLayer *>(_dim);
+    dim->opacity = open ? 1 : 0;
+    _dim->setVisible(open);
+    _listBox->layout()->setContentsMargins(kSearchSide, 12, kSearchSide, selecting ? 96 + 12 : 12);
+    placeOverlays();
+    update();
+}
+
+void SearchPage::placeOverlays()
+{
+    const int top = _filterRow->isVisible() ? _filterRow->geometry().bottom() + 1
+                                            : _batchNotice->geometry().bottom() + 1;
+    const QRect below(0, top, width(), height() - top);
+    _dim->setGeometry(below);
+    _dim->raise();
+    const QRect listArea = _listBox->geometry();
+    _spinner->setGeometry(QRect(0, 0, 40, 40).translated(listArea.center() - QPoint(20, 20)));
+    _spinner->raise();
+    _empty->setGeometry(listArea);
+    _failureLabel->setGeometry(listArea.adjusted(24, 0, -24, 0));
+    const int dateHeight = _datePanel->sizeHint().height();
+    _datePanel->setGeometry(0, _datePanel->y(), width(), dateHeight);
+    _datePanel->setTop(top);
+    _morePanel->setMaxPanelHeight(int(height() * 0.7));
+    _morePanel->setGeometry(0, _morePanel->y(), width(), _morePanel->height());
+    _morePanel->setTop(top);
+    _datePanel->raise();
+    _morePanel->raise();
+}
+
+void SearchPage::resizeEvent(QResizeEvent *)
+{
+    placeOverlays();
+}
+
+void SearchPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), themeColor(ColorRole::PageBgV2));
+    if (_filterRow->isVisible()) {
+        const QRect r = _filterRow->geometry();
+        p.fillRect(r, themeColor(ColorRole::Surface));
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), themeColor(ColorRole::DividerV2));
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/search/search_presenter_impl.h"
+#include "ui/base/base_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class BillBatchListHook;
+class BillBatchRowsProxy;
+class BillListModel;
+class BillListStatSummaryWidget;
+class DateFilterPanel;
+class MoreFilterPanel;
+class QLabel;
+class QListView;
+class SearchFilterButton;
+class SearchWidgetInList;
+class TextEditingController;
+class ActivityIndicator;
+class EmptyListHintWidget;
+class DVTappable;
+
+// The bill search: filter entries (date, more filters, books), the search
+// field, a summary card and the results by month. Every change of a
+// criterion runs a new local search; only the latest search's result is
+// shown, and only while its keyword is still the field's text.
+class SearchPage : public QWidget, public BaseState, public SearchView {
+    Q_OBJECT
+public:
+    static constexpr const char *kRouteName = "SearchPage";
+    static constexpr int kFirstSearchDelayMs = 250;
+
+    explicit SearchPage(QWidget *parent = nullptr);
+    ~SearchPage() override;
+
+    void onGetListFromLocal(QString keyword, QList<Bill> bills) override;
+    void onSearchFailed(QString keyword, QString message) override;
+
+    // Runs a search with the current criteria and the field's trimmed text.
+    void loadFromLocal();
+    const SearchCriteria &criteria() const { return _criteria; }
+    bool isLoading() const { return _isLoading; }
+    QList<Bill> shownBills() const;
+    BillListModel *model() const { return _model; }
+    SearchPresenterImpl *presenter() const { return _presenter; }
+    DateFilterPanel *datePanel() const { return _datePanel; }
+    MoreFilterPanel *morePanel() const { return _morePanel; }
+    // The toggles of the filter row and the search mode.
+    void toggleDateFilter();
+    void toggleMoreFilter();
+    void closePanels();
+    void setExactSearch(bool exact);
+    void flipSort();
+    // What the book chooser's Confirm does with the chosen books; false (and
+    // a toast) for an empty choice.
+    bool confirmBooks(const QList<Book> &books);
+    void openBillImageGallery();
+
+protected:
+    EventMap initEventBus() override;
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void rebuild();
+    void placeOverlays();
+    void animatePanels();
+    void chooseBook();
+    void chooseSearchMode();
+    QString keywordText() const;
+    void onRowClicked(const QModelIndex &index);
+
+    SearchCriteria _criteria;
+    SearchPresenterImpl *_presenter = nullptr;
+    bool _isLoading = true;
+    bool _showDate = false;
+    bool _showMore = false;
+    bool _showBook = false;
+    QString _failure;
+
+    QWidget *_filterRow = nullptr;
+    QLabel *_batchNotice = nullptr;
+    SearchFilterButton *_dateButton = nullptr;
+    SearchFilterButton *_moreButton = nullptr;
+    SearchFilterButton *_bookButton = nullptr;
+    TextEditingController *_keyword = nullptr;
+    SearchWidgetInList *_search = nullptr;
+    DVTappable *_modeButton = nullptr;
+    BillListStatSummaryWidget *_summary = nullptr;
+    QListView *_list = nullptr;
+    QWidget *_listBox = nullptr;
+    BillListModel *_model = nullptr;
+    BillBatchRowsProxy *_proxy = nullptr;
+    BillBatchListHook *_hook = nullptr;
+    ActivityIndicator *_spinner = nullptr;
+    EmptyListHintWidget *_empty = nullptr;
+    QLabel *_failureLabel = nullptr;
+    QWidget *_dim = nullptr;
+    DateFilterPanel *_datePanel = nullptr;
+    MoreFilterPanel *_morePanel = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "core/eventbus/event_bus.h"
+#include "core/home_page/home_asset_sub_page_presenter.h"
+#include "database/asset_dao.h"
+#include "support/presenter_fixture.h"
+
+namespace {
+
+class HomeAssetSubPagePresenterTest : public PresenterFixture { };
+
+TEST_F(HomeAssetSubPagePresenterTest, AHideTheServerRefusesIsUndone)
+{
+    Asset a(uid);
+    a.assetId = 7;
+    a.type = Asset::typeCommon;
+    a.name = QStringLiteral("cash");
+    a.icon = QStringLiteral("");
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
+    QList<int> statusAtRefresh;
+    auto listener = eventBus().addListener(QStringLiteral("asset.refresh_local"), [&](const QVariant &) {
+        const auto now = awaitTask(AssetDao().findById(QVariant(qint64(7))));
+        statusAtRefresh << (now ? now->status : -1);
+    });
+
+    struct Case {
+        const char *what;
+        std::optional<ApiFault> fault;
+        int statusAfter;
+        QList<int> refreshes; // the stored status each announcement finds
+    } cases[] = {
+        { "refused: hidden, then shown again", ApiFault::EmptyMessage, Asset::statusNormal,
+            { Asset::statusHidden, Asset::statusNormal } },
+        { "no reply: undone too", ApiFault::Http404, Asset::statusNormal,
+            { Asset::statusHidden, Asset::statusNormal } },
+        { "accepted: stays hidden", std::nullopt, Asset::statusHidden, { Asset::statusHidden } },
+    };
+    for (const Case &c : cases) {
+        statusAtRefresh.clear();
+        if (c.fault)
+            peer->failNext("/asset/visible", *c.fault);
+        const auto stored = awaitTask(AssetDao().findById(QVariant(qint64(7))));
+        ASSERT_TRUE(stored) << c.what;
+        ASSERT_EQ(stored->status, Asset::statusNormal) << c.what;
+        HomeAssetSubPagePresenter presenter;
+        const Done done = awaitTask(presenter.hideAccount(*stored));
+        EXPECT_EQ(bool(done), !c.fault) << c.what;
+        const auto after = awaitTask(AssetDao().findById(QVariant(qint64(7))));
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_EQ(after->status, c.statusAfter) << c.what;
+        EXPECT_EQ(statusAtRefresh, c.refreshes) << c.what;
+    }
+    eventBus().removeListener(QStringLiteral("asset.refresh_local"), listener);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "core/search/search_presenter_impl.h"
+
+#include "support/await.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct RecordingView : SearchView {
+    QStringList shown;
+    QList<int> counts;
+    QStringList failures;
+    void onGetListFromLocal(QString keyword, QList<Bill> bills) override
+    {
+        shown << keyword;
+        counts << int(bills.size());
+    }
+    void onSearchFailed(QString keyword, QString message) override { failures << keyword + ':' + message; }
+};
+
+// A query held until its gate (a stopped timer) is started by the test.
+struct GatedQuery {
+    std::map<QString, std::shared_ptr<QTimer>> gates;
+    std::map<QString, int> sizes;
+    QCoro::Task<QList<Bill>> operator()(BillSearchQuery q)
+    {
+        const QString key = q.keyword.value_or(QString());
+        auto gate = gates.at(key);
+        co_await *gate;
+        if (sizes.at(key) < 0)
+            throw std::runtime_error("disk I/O error");
+        QList<Bill> out;
+        for (int i = 0; i < sizes.at(key); ++i) {
+            Bill b;
+            b.id = i + 1;
+            out << b;
+        }
+        co_return out;
+    }
+    void add(const QString &key, int size)
+    {
+        // Awaiting a timer that is not running resumes at once: the gate runs
+        // from the start and the test lets it through by restarting it short.
+        auto t = std::make_shared<QTimer>();
+        t->setSingleShot(true);
+        t->start(3600 * 1000);
+        gates[key] = t;
+        sizes[key] = size;
+    }
+};
+
+SearchCriteria withKeyword(const char *k)
+{
+    SearchCriteria c;
+    c.keyword = QString::fromUtf8(k);
+    return c;
+}
+
+} // namespace
+
+TEST(SearchPresenter, OnlyTheLatestSearchReportsWhateverOrderTheyFinishIn)
+{
+    RecordingView view;
+    SearchPresenterImpl presenter(&view);
+    auto query = std::make_shared<GatedQuery>();
+    query->add(QStringLiteral("old"), 3);
+    query->add(QStringLiteral("new"), 1);
+    presenter.setQuery([query](BillSearchQuery q) { return (*query)(std::move(q)); });
+
+    auto older = presenter.searchFromLocal(withKeyword("old"));
+    auto newer = presenter.searchFromLocal(withKeyword("new"));
+    query->gates.at(QStringLiteral("new"))->start(0);
+    awaitTask(std::move(newer));
+    query->gates.at(QStringLiteral("old"))->start(0);
+    awaitTask(std::move(older));
+    EXPECT_EQ(view.shown, QStringList { QStringLiteral("new") })
+        << "the older search finished last and is dropped";
+    EXPECT_EQ(view.counts, QList<int> { 1 });
+}
+
+TEST(SearchPresenter, AFailedQueryIsReportedAsAFailureNotAsAnEmptyList)
+{
+    RecordingView view;
+    SearchPresenterImpl presenter(&view);
+    auto query = std::make_shared<GatedQuery>();
+    query->add(QStringLiteral("x"), -1);
+    query->gates.at(QStringLiteral("x"))->start(0);
+    presenter.setQuery([query](BillSearchQuery q) { return (*query)(std::move(q)); });
+    awaitTask(presenter.searchFromLocal(withKeyword("x")));
+    EXPECT_TRUE(view.shown.isEmpty());
+    EXPECT_EQ(view.failures, QStringList { QStringLiteral("x:disk I/O error") });
+}
+
+TEST(SearchPresenter, AResultIsNarrowedInMemoryBeforeItIsShown)
+{
+    RecordingView view;
+    SearchPresenterImpl presenter(&view);
+    presenter.setQuery([](BillSearchQuery) -> QCoro::Task<QList<Bill>> {
+        QList<Bill> out;
+        for (qint64 id : { 1, 2, 3 }) {
+            Bill b;
+            b.id = id;
+            b.cateid = id;
+            out << b;
+        }
+        co_return out;
+    });
+    SearchCriteria c;
+    Category keep;
+    keep.id = 2;
+    c.categoriesFilter = CategoriesFilter({ keep });
+    awaitTask(presenter.searchFromLocal(c));
+    EXPECT_EQ(view.counts, QList<int> { 1 });
+}

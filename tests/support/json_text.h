@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/json/json.h"
+
+// A JSON value written as text, for the tests' tables of records.
+inline Json j(const char *text)
+{
+    return Json::parse(text);
+}

@@ -1,0 +1,371 @@
+#include "ui/asset/detail/asset_detail_page.h"
+
+#include "core/batch/bill_batch_notifier.h"
+#include "core/config/user_api_configs.h"
+#include "core/eventbus/event_bus.h"
+#include "core/startup/service_wiring.h"
+#include "currency/currency_helper.h"
+#include "database/bill_dao.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/asset/detail/asset_detail_rules.h"
+#include "ui/asset/detail/bill_group_in_out_widget.h"
+#include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+#include "utils/date_utils.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QListView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+StatSet statOf(std::initializer_list<std::pair<double StatSet::*, double>> parts)
+{
+    StatSet s;
+    for (const auto &[field, value] : parts)
+        s.*field = value;
+    return s;
+}
+
+TEST(AssetDetailRulesTest, BreakdownListsThePartsAboveZeroWithDividers)
+{
+    const auto line = [](const QString &label, double amount) { return InOutLine { label, amount, false }; };
+    const InOutLine divider { QString(), 0, true };
+    struct Case {
+        const char *name;
+        StatSet set;
+        QList<InOutLine> lines;
+        double in, out;
+    } cases[] = {
+        { "nothing", StatSet(), { divider }, 0, 0 },
+        { "both sides",
+            statOf({ { &StatSet::incomeIn, 100 }, { &StatSet::spendOut, 30 }, { &StatSet::pureSpend, 30 },
+                { &StatSet::transferFeeOut, 0.1 }, { &StatSet::transferOut, 0.2 } }),
+            { divider, line(S::income(), 100), divider, line(S::spend(), 30), line(S::transfer_out(), 0.2),
+                line(S::fee(), 0.1) },
+            100, 30.3 },
+        { "refunds split the expense", statOf({ { &StatSet::spendOut, 80 }, { &StatSet::pureSpend, 50 } }),
+            { divider, line(S::spend_with_refund(), 80), line(S::spend_real(), 50) }, 0, 80 },
+        // The totals count the interest by its money side, the lines by the group's interest.
+        { "interest",
+            statOf({ { &StatSet::zhaiwuLixiInflow, 5 }, { &StatSet::zhaiwuLixiIncome, 5 },
+                { &StatSet::transferIn, 1 } }),
+            { divider, line(S::transfer_in(), 1), line(S::zhaiwu_lixi_income(), 5) }, 6, 0 },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(inOutBreakdown(c.set), c.lines) << c.name;
+        EXPECT_DOUBLE_EQ(inOutTotals(c.set).inflow, c.in) << c.name;
+        EXPECT_DOUBLE_EQ(inOutTotals(c.set).outflow, c.out) << c.name;
+    }
+}
+
+Asset cardOf(double money, std::optional<double> limit, int stateDay = 5)
+{
+    Asset a(QStringLiteral("u"));
+    a.assetId = 3;
+    a.name = QStringLiteral("Visa");
+    a.type = Asset::typeCredit;
+    a.money = money;
+    CreditInfo c;
+    c.limit = limit;
+    c.statedate = stateDay;
+    a.creditInfo = c;
+    return a;
+}
+
+TEST(AssetDetailRulesTest, ReloadOnlyForNameAndStatementChanges)
+{
+    const Asset base = cardOf(-10, 1000);
+    struct Case {
+        const char *name;
+        std::function<void(Asset &)> change;
+        bool reload;
+    } cases[] = {
+        { "balance", [](Asset &a) { a.money = 50; }, false },
+        { "remark", [](Asset &a) { a.remark = QStringLiteral("r"); }, false },
+        { "rename", [](Asset &a) { a.name = QStringLiteral("Other"); }, true },
+        { "statement day", [](Asset &a) { a.creditInfo->statedate = 6; }, true },
+        { "in-cycle flag", [](Asset &a) { a.creditInfo->statein = 1; }, true },
+        { "day -1 vs no credit", [](Asset &a) { a.creditInfo->statedate = -1; }, false },
+    };
+    for (const Case &c : cases) {
+        Asset before = base;
+        if (std::string(c.name) == "day -1 vs no credit")
+            before.creditInfo.reset();
+        Asset after = base;
+        c.change(after);
+        EXPECT_EQ(shouldReloadBillsForAsset(before, after), c.reload) << c.name;
+    }
+}
+
+TEST(AssetDetailRulesTest, HeaderOfACreditCard)
+{
+    struct Case {
+        double money;
+        std::optional<double> limit;
+        QString caption;
+        bool secondary;
+        QString limitText;
+        int shares;
+    } cases[] = {
+        { 0, 100, S::asset_credit_no_debt(), false, formatMoney(100.0), 2 },
+        { 5, 100.01, S::asset_credit_over(), true, formatMoney(100.01), 3 },
+        { -5, 0, S::account_credit_debt(), false, formatMoney(0.0), 2 },
+        { -5, std::nullopt, S::account_credit_debt(), false, S::common_not_set(), 2 },
+    };
+    for (const Case &c : cases) {
+        const AssetDetailHeader h = AssetDetailHeader::of(cardOf(c.money, c.limit));
+        EXPECT_EQ(h.caption, c.caption) << c.money;
+        EXPECT_EQ(h.captionSecondary, c.secondary) << c.money;
+        ASSERT_EQ(h.cells.size(), 4);
+        EXPECT_EQ(h.cells[0].value, c.limitText);
+        EXPECT_EQ(h.cells[0].shares, c.shares);
+        EXPECT_EQ(h.cells[1].shares, c.shares);
+        EXPECT_EQ(h.cells[2].shares, 2);
+        if (!c.limit) {
+            EXPECT_EQ(h.cells[1].value, S::common_not_set());
+        }
+        EXPECT_EQ(h.cells[2].value, QStringLiteral("05"));
+    }
+}
+
+// The page of one account over a fresh database, in a navigator.
+class AssetDetailPageTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        // The shipped wiring: bills get their ids and texts as in the app.
+        ServiceWiring::install();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        DVMoneyFormatter::initFromNative();
+        billBatchProvider().resetForTest();
+        host = std::make_unique<QWidget>();
+        host->resize(420, 800);
+        nav = new Navigator(host.get());
+        nav->setGeometry(0, 0, 420, 800);
+        host->show();
+        cash = Asset(uid);
+        cash.assetId = 7;
+        cash.name = QStringLiteral("Cash");
+        cash.type = 1;
+        cash.money = 100;
+    }
+    void TearDown() override
+    {
+        billBatchProvider().resetForTest();
+        host.reset();
+        pumpEvents(3);
+        PresenterFixture::TearDown();
+    }
+
+    Bill billOf(qint64 id, qint64 assetId, double money, qint64 time = 1700000000)
+    {
+        Bill b = Bill::newInstance(uid, Bill::Spend, QStringLiteral("r%1").arg(id), time, money);
+        b.id = id;
+        b.assetid = assetId;
+        return b;
+    }
+    void store(const Bill &b) { ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(b))); }
+
+    AbsAssetDetailPage *open(bool withBills = true)
+    {
+        auto *page = new CommonAssetDetailPage(cash);
+        nav->pushPage(page, QStringLiteral("AssetDetailPage"));
+        if (withBills)
+            pumpUntil([page] { return !page->model()->list().bills().isEmpty(); }, 3000);
+        pumpEvents(30);
+        return page;
+    }
+    QList<qint64> shownIds(AbsAssetDetailPage *page) const
+    {
+        QList<qint64> ids;
+        for (const Bill &b : page->model()->list().bills())
+            ids << b.id;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+    Asset cash { QString() };
+};
+
+TEST_F(AssetDetailPageTest, BillEventsPatchTheListWithoutReadingAgain)
+{
+    store(billOf(1, 7, 10));
+    store(billOf(2, 7, 20));
+    AbsAssetDetailPage *page = open();
+    ASSERT_EQ(shownIds(page), (QList<qint64> { 1, 2 }));
+    // A bill only in the table: a re-read would show it.
+    store(billOf(9, 7, 90));
+    Bill incoming = billOf(5, 6, 50);
+    incoming.targetid = 7;
+    struct Step {
+        const char *name;
+        Bill bill;
+        bool edit;
+        QList<qint64> shown;
+    } steps[] = {
+        { "a new bill of another account", billOf(3, 8, 30), false, { 1, 2 } },
+        { "a new bill of this account", billOf(4, 7, 40), false, { 1, 2, 4 } },
+        { "the same add again", billOf(4, 7, 40), false, { 1, 2, 4 } },
+        { "an edit moving a bill away", billOf(2, 8, 20), true, { 1, 4 } },
+        { "an edit bringing an unlisted bill in", incoming, true, { 1, 4, 5 } },
+    };
+    for (const Step &s : steps) {
+        page->_applyBillChange(s.bill, s.edit);
+        EXPECT_EQ(shownIds(page), s.shown) << s.name;
+    }
+    // An edit replaces the listed bill in place and the totals follow.
+    page->_applyBillChange(billOf(1, 7, 11), true);
+    double total = 0;
+    for (const Bill &b : page->model()->list().bills())
+        if (b.id == 1)
+            total = b.money;
+    EXPECT_DOUBLE_EQ(total, 11);
+    page->_applyBillDeleted(billOf(4, 7, 40));
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 1, 5 }));
+}
+
+TEST_F(AssetDetailPageTest, EventsArriveAfterTheFrameAndOtherPayloadsReload)
+{
+    store(billOf(1, 7, 10));
+    AbsAssetDetailPage *page = open();
+    eventBus().sendEvent(QStringLiteral("bill.add"), QVariant::fromValue(billOf(2, 7, 20)));
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 1 })) << "not during the event";
+    pumpEvents(20);
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 1, 2 }));
+    eventBus().sendEvent(QStringLiteral("bill.delete"), QVariant::fromValue(billOf(1, 7, 10)));
+    pumpEvents(20);
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 2 }));
+    // A batch operation's payload is not a bill: the list is read again.
+    eventBus().sendEvent(QStringLiteral("bill.edit"), QVariant(QStringLiteral("batch")));
+    pumpUntil([&] { return shownIds(page) == QList<qint64> { 1 }; }, 3000);
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 1 }));
+}
+
+TEST_F(AssetDetailPageTest, AccountEventsRereadOnlyOnARename)
+{
+    store(billOf(1, 7, 10));
+    AbsAssetDetailPage *page = open();
+    store(billOf(2, 7, 20));
+    Asset richer = cash;
+    richer.money = 555;
+    eventBus().sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(richer));
+    pumpEvents(50);
+    EXPECT_DOUBLE_EQ(page->asset().money, 555);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("asset_detail_amount"))->text(), formatMoney(555.0));
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 1 })) << "a balance change redraws only";
+    Asset other = richer;
+    other.assetId = 99;
+    other.name = QStringLiteral("X");
+    eventBus().sendEvent(QStringLiteral("asset.submit"), QVariant::fromValue(other));
+    pumpEvents(20);
+    EXPECT_EQ(page->asset().name, QStringLiteral("Cash"));
+    Asset renamed = richer;
+    renamed.name = QStringLiteral("Wallet");
+    eventBus().sendEvent(QStringLiteral("asset.submit"), QVariant::fromValue(renamed));
+    pumpUntil([&] { return shownIds(page).size() == 2; }, 3000);
+    EXPECT_EQ(shownIds(page), (QList<qint64> { 1, 2 }));
+}
+
+TEST_F(AssetDetailPageTest, GroupHeaderFoldsAndItsTotalsOpenTheBreakdown)
+{
+    // Two months: the newest starts open, the older folded.
+    store(billOf(1, 7, 10, 1700000000));
+    store(billOf(2, 7, 20, 1700000000 - 40 * 86400));
+    AbsAssetDetailPage *page = open();
+    BillListModel *m = page->model();
+    ASSERT_EQ(m->rowCount(), 3) << "header, bill, folded header";
+    ASSERT_TRUE(m->rowAt(0).isGroup());
+    ASSERT_TRUE(m->rowAt(2).isGroup());
+    const auto first = page->delegate()->groupAt(0);
+    ASSERT_TRUE(first);
+    const QString sign = CurrencyHelper::getCurrencySign(std::nullopt);
+    EXPECT_EQ(first->outflowText, S::outflow() + QStringLiteral(": ") + formatMoney(10.0, -1, sign));
+    EXPECT_EQ(first->inflowText, S::inflow() + QStringLiteral(": ") + formatMoney(0.0, -1, sign));
+    // A tap beside the totals folds the first group.
+    QListView *view = page->listView();
+    const QRect r0 = view->visualRect(view->model()->index(0, 0));
+    page->onGroupTapped(0, QPoint(r0.left() + 20, r0.center().y() + 6));
+    EXPECT_EQ(m->rowCount(), 2);
+    // A tap on the totals opens the breakdown and folds nothing.
+    const QRect r1 = view->visualRect(view->model()->index(1, 0));
+    const QRect totals
+        = BillGroupInOutWidget::totalsRect(r1, *page->delegate()->groupAt(1), page->delegate()->rowStyle());
+    page->onGroupTapped(1, totals.center());
+    EXPECT_EQ(m->rowCount(), 2);
+    auto *pop = host->findChild<InOutDetailsWidget *>();
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->entryTexts(),
+        (QStringList { S::asset_group_detail_title(), QString(),
+            S::spend() + QStringLiteral(": ") + formatMoney(20.0, -1, sign) }));
+    // The next tap elsewhere closes it.
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+    pumpEvents(10);
+    EXPECT_FALSE(host->findChild<InOutDetailsWidget *>());
+}
+
+TEST_F(AssetDetailPageTest, TrendEntryFollowsTheAssetRecordSwitch)
+{
+    QVariantMap trendArgs;
+    NamedRoutes::define(QStringLiteral("AssetLinePage"), [&trendArgs](const QVariantMap &args) {
+        trendArgs = args;
+        return pageRoute(QStringLiteral("AssetLinePage"), new QWidget);
+    });
+    AbsAssetDetailPage *off = open(false);
+    EXPECT_FALSE(off->findChild<QWidget *>(QStringLiteral("asset_detail_trend")));
+    EXPECT_TRUE(off->findChild<QWidget *>(QStringLiteral("asset_detail_stat")));
+    EXPECT_TRUE(off->findChild<QWidget *>(QStringLiteral("asset_detail_edit")));
+    UserApiConfigs::_save(QStringLiteral("assetrecord"), Json(1));
+    AbsAssetDetailPage *on = open(false);
+    auto *trend = on->findChild<AssetDetailEntryButton2 *>(QStringLiteral("asset_detail_trend"));
+    ASSERT_TRUE(trend);
+    QTest::mouseClick(trend, Qt::LeftButton);
+    pumpEvents(20);
+    EXPECT_EQ(nav->routes().last()->name(), QStringLiteral("AssetLinePage"));
+    EXPECT_EQ(trendArgs.value(QStringLiteral("asset")).value<Asset>().assetId, 7);
+}
+
+TEST_F(AssetDetailPageTest, SettingsOpensTheAccountSheet)
+{
+    AbsAssetDetailPage *page = open(false);
+    auto *settings = page->findChild<QWidget *>(QStringLiteral("asset_detail_setting"));
+    ASSERT_TRUE(settings);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+    pumpEvents(30);
+    EXPECT_EQ(nav->routes().last()->name(), QStringLiteral("asset_info_sheet"));
+}
+
+TEST_F(AssetDetailPageTest, LongPressStartsMultiSelectAndSelectAllEndsIt)
+{
+    store(billOf(1, 7, 10));
+    store(billOf(2, 7, 20));
+    AbsAssetDetailPage *page = open();
+    auto *bottom = page->findChild<QWidget *>(QStringLiteral("asset_detail_bottom"));
+    ASSERT_TRUE(bottom);
+    EXPECT_FALSE(bottom->isHidden());
+    QListView *view = page->listView();
+    page->batchHook()->longPress(view->model()->index(1, 0));
+    pumpEvents(10);
+    ASSERT_TRUE(billBatchProvider().state().isSelectionMode());
+    EXPECT_TRUE(bottom->isHidden()) << "the floating bar makes way";
+    EXPECT_EQ(page->batchHook()->selectableCount(), 2);
+    EXPECT_FALSE(page->batchHook()->allSelected());
+    page->batchHook()->onSelectAll();
+    EXPECT_TRUE(page->batchHook()->allSelected());
+    page->batchHook()->onSelectAll();
+    pumpEvents(10);
+    EXPECT_FALSE(billBatchProvider().state().isSelectionMode());
+    EXPECT_FALSE(bottom->isHidden());
+}
+
+} // namespace

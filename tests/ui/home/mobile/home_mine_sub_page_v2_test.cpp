@@ -1,0 +1,248 @@
+#include "core/core/l10n/text_state_guard.h"
+#include "core/eventbus/event_bus.h"
+#include "core/l10n/language_manager.h"
+#include "core/platform/deviceinfo/device_info_compat.h"
+#include "core/session/session_context.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/base/animations.h"
+#include "ui/home/mobile/home_mine_sub_page_v2.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// The mine tab in a navigator; every page it opens is recorded by name.
+class HomeMineSubPageV2Test : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        Animations::setInstant(true);
+        NamedRoutes::resetForTest();
+        for (const char *name : { "AccountInfoPage", "LoginPageV2", "BudgetManagePage", "BxManagePage",
+                 "CategoryManagePage", "TagManagePage", "RepeatTaskTabPage", "SavingPlanHomePage",
+                 "CardManage", "MultiCurrencySettingPageV2", "BillKeyboardManageSettingPageV2",
+                 "QuickFunctionManageSettingPageV2", "BillManageSettingPageV2", "LabsPage",
+                 "SecurityProtectOptionSheet", "FeedbackListPage", "UpgradeInfoDialog", "CrossPlatformPage",
+                 "AssetManageSettingPageV2" }) {
+            const QString n = QString::fromLatin1(name);
+            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
+                opened << qMakePair(n, args);
+                return pageRoute(n, new QLabel(n));
+            });
+        }
+        ThemeHelper::setStore(
+            [this] { return storedTheme; }, [this](const QString &id) { storedTheme = id; });
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(5);
+        ThemeHelper::setStore({}, {});
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        NamedRoutes::resetForTest();
+        Animations::setInstant(false);
+        PresenterFixture::TearDown();
+    }
+    void signInAs(std::optional<QString> name, qint64 registered, bool withToken = true)
+    {
+        Json user = Json::object();
+        user["id"] = uid.toStdString();
+        if (name)
+            user["name"] = name->toStdString();
+        user["time"] = registered;
+        SessionContext::instance().setAccount(
+            uid, withToken ? std::optional<QString>(QStringLiteral("tok")) : std::nullopt, user);
+    }
+    void open(bool showBack = false)
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(420, 760);
+        nav = new Navigator(host.get());
+        nav->setGeometry(0, 0, 420, 760);
+        nav->pushPage(new QLabel(QStringLiteral("home")), QStringLiteral("/"));
+        tab = new HomeMineSubPageV2(showBack);
+        nav->pushPage(tab, QStringLiteral("HomeMineSubPageV2"));
+        host->show();
+        pumpEvents(3);
+    }
+    QAbstractButton *button(const QString &id) const { return tab->findChild<QAbstractButton *>(id); }
+    QString tapAndRoute(const QString &id)
+    {
+        QAbstractButton *b = button(id);
+        if (!b)
+            return QStringLiteral("missing ") + id;
+        const int before = opened.size();
+        QTest::mouseClick(b, Qt::LeftButton);
+        pumpEvents(5);
+        const QString name = opened.size() > before ? opened.last().first : QString();
+        if (nav->depth() > 2)
+            nav->pop();
+        pumpEvents(3);
+        return name;
+    }
+    qint64 nowSec() const { return kStart / 1000; }
+
+    TextStateGuard texts;
+    QString storedTheme = QStringLiteral("unset");
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+    HomeMineSubPageV2 *tab = nullptr;
+    QList<QPair<QString, QVariantMap>> opened;
+};
+
+TEST_F(HomeMineSubPageV2Test, TheUserCardFollowsTheAccount)
+{
+    struct Case {
+        const char *what;
+        std::optional<QString> name;
+        qint64 registered;
+        bool token;
+        QString shownName;
+        QString dayLine;
+        QString opens;
+    } cases[] = {
+        { "registered today", QStringLiteral("  Amy "), nowSec() - 60, true, QStringLiteral("Amy"),
+            S::register_day_prefix() + QStringLiteral(" 1 ") + S::register_day_suffix_1(),
+            QStringLiteral("AccountInfoPage") },
+        { "ten days in", QStringLiteral("Amy"), nowSec() - 10 * 86400 - 60, true, QStringLiteral("Amy"),
+            S::register_day_prefix() + QStringLiteral(" 10 ") + S::register_day_suffix(),
+            QStringLiteral("AccountInfoPage") },
+        { "a blank name keeps the day line", QStringLiteral("   "), nowSec() - 60, true, S::not_login(),
+            S::register_day_prefix() + QStringLiteral(" 1 ") + S::register_day_suffix_1(),
+            QStringLiteral("AccountInfoPage") },
+        { "no token: signed out", QStringLiteral("Amy"), nowSec(), false, S::not_login(), QString(),
+            QStringLiteral("LoginPageV2") },
+    };
+    open();
+    for (const Case &c : cases) {
+        signInAs(c.name, c.registered, c.token);
+        eventBus().sendEvent(QStringLiteral("account.change"));
+        pumpEvents(3);
+        EXPECT_EQ(tab->userName(), c.shownName) << c.what;
+        EXPECT_EQ(tab->dayLine(), c.dayLine) << c.what;
+        EXPECT_EQ(tapAndRoute(QStringLiteral("mine_user_card")), c.opens) << c.what;
+    }
+}
+
+TEST_F(HomeMineSubPageV2Test, EntriesOpenTheirPages)
+{
+    open();
+    struct Case {
+        const char *id;
+        const char *route;
+    } cases[] = {
+        { "mine_manage_nav_budget", "BudgetManagePage" },
+        { "mine_manage_nav_baoxiao", "BxManagePage" },
+        { "mine_manage_cate", "CategoryManagePage" },
+        { "mine_manage_tag", "TagManagePage" },
+        { "mine_row_fenqi", "RepeatTaskTabPage" },
+        { "mine_row_saving", "SavingPlanHomePage" },
+        { "mine_row_card", "CardManage" },
+        { "mine_row_multi", "MultiCurrencySettingPageV2" },
+        { "mine_row_keyboard", "BillKeyboardManageSettingPageV2" },
+        { "mine_row_short", "QuickFunctionManageSettingPageV2" },
+        { "mine_row_bill", "BillManageSettingPageV2" },
+        { "mine_labs_entry", "LabsPage" },
+        { "mine_row_psw", "SecurityProtectOptionSheet" },
+        { "mine_row_feedback", "FeedbackListPage" },
+        { "mine_version_history_entry", "UpgradeInfoDialog" },
+        { "mine_cross_platform_button", "CrossPlatformPage" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tapAndRoute(QString::fromLatin1(c.id)), QString::fromLatin1(c.route)) << c.id;
+    // The category page opens on the current book's first tab.
+    tapAndRoute(QStringLiteral("mine_manage_cate"));
+    EXPECT_EQ(opened.last().second.value(QStringLiteral("tab")).toInt(), 0);
+    // The version row reads its name and build number.
+    auto *version = qobject_cast<MineSettingRow *>(button(QStringLiteral("mine_version_history_entry")));
+    ASSERT_NE(version, nullptr);
+    const PackageInfo &p = DeviceInfoCompat::instance().packageInfo;
+    EXPECT_EQ(version->fields().trailingText, p.version + QStringLiteral("-") + p.buildNumber);
+    EXPECT_EQ(version->accessibleName(),
+        S::app_version_history() + QStringLiteral("，") + version->fields().trailingText);
+    // No automatic-bookkeeping or privacy rows on this platform.
+    EXPECT_EQ(button(QStringLiteral("mine_row_smart")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("mine_row_beian")), nullptr);
+}
+
+TEST_F(HomeMineSubPageV2Test, ThemeChooserStoresAndAppliesTheChoice)
+{
+    struct Name {
+        const char *id;
+        QString name;
+    } names[] = { { "dblack", S::theme_id_dark() }, { "white", S::theme_id_white() },
+        { "", S::theme_id_auto() }, { "odd", S::theme_id_auto() } };
+    for (const Name &n : names)
+        EXPECT_EQ(HomeMineSubPageV2::_getThemeName(QString::fromLatin1(n.id)), n.name) << n.id;
+
+    open();
+    QTest::keyClick(button(QStringLiteral("mine_theme_entry")), Qt::Key_Space);
+    pumpUntil(
+        [&] { return host->findChild<QWidget *>(QStringLiteral("mine_theme_sheet")) != nullptr; }, 3000);
+    // Rows: System, Light, Dark.
+    auto *dark = host->findChild<QAbstractButton *>(QStringLiteral("mine_theme_sheet_row_2"));
+    ASSERT_NE(dark, nullptr);
+    QTest::mouseClick(dark, Qt::LeftButton);
+    pumpEvents(5);
+    EXPECT_EQ(storedTheme, QStringLiteral("dblack"));
+    EXPECT_EQ(ThemeState::instance().themeId(), QStringLiteral("dblack"));
+    auto *row = qobject_cast<MineSettingRow *>(button(QStringLiteral("mine_theme_entry")));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->fields().trailingText, S::theme_id_dark());
+    EXPECT_EQ(row->accessibleName(), S::title_theme() + QStringLiteral("，") + S::theme_id_dark());
+
+    HomeMineSubPageV2::_setTheme(QString());
+    EXPECT_EQ(storedTheme, QString()) << "System removes the stored choice";
+    EXPECT_EQ(ThemeState::instance().themeId(), QString());
+}
+
+TEST_F(HomeMineSubPageV2Test, LanguageChooserTakesASupportedLocale)
+{
+    open();
+    QTest::mouseClick(button(QStringLiteral("mine_language_entry")), Qt::LeftButton);
+    pumpUntil(
+        [&] { return host->findChild<QWidget *>(QStringLiteral("mine_language_sheet")) != nullptr; }, 3000);
+    QWidget *sheet = host->findChild<QWidget *>(QStringLiteral("mine_language_sheet"));
+    ASSERT_NE(sheet, nullptr);
+    int rows = 0;
+    for (QAbstractButton *b : sheet->findChildren<QAbstractButton *>())
+        rows += b->objectName().startsWith(QStringLiteral("mine_language_sheet_row_")) ? 1 : 0;
+    EXPECT_EQ(rows, 4);
+    auto *english = sheet->findChild<QAbstractButton *>(QStringLiteral("mine_language_sheet_row_3"));
+    ASSERT_NE(english, nullptr);
+    QTest::mouseClick(english, Qt::LeftButton);
+    pumpEvents(5);
+    EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().languageCode, QStringLiteral("en"));
+    pumpUntil(
+        [&] { return nav->top() && nav->top()->name() != QStringLiteral("mine_language_sheet"); }, 3000);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("HomeMineSubPageV2")) << "the chooser closed";
+    EXPECT_FALSE(tab->_setLanguage(AppLocale::of(QStringLiteral("fr"))));
+}
+
+TEST_F(HomeMineSubPageV2Test, APushedPageGoesBackAndLeavesTheHomeAlone)
+{
+    open(true);
+    auto *back = button(QStringLiteral("home_mine_back_button"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(button(QStringLiteral("mine_row_asset")), Qt::LeftButton);
+    pumpEvents(5);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().first, QStringLiteral("AssetManageSettingPageV2"));
+    nav->pop();
+    pumpEvents(5);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("HomeMineSubPageV2"));
+    const int depth = nav->depth();
+    QTest::mouseClick(back, Qt::LeftButton);
+    pumpEvents(5);
+    EXPECT_EQ(nav->depth(), depth - 1);
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "bean/record_services.h"
+#include "book/book_manager.h"
+#include "core/search/more_filter_values.h"
+#include "core/session/session_context.h"
+#include "database/bill_dao.h"
+#include "support/presenter_fixture.h"
+#include "ui/base/animations.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/common/search_widget_in_list.h"
+#include "ui/search/date_filter_panel.h"
+#include "ui/search/filter_option_button.h"
+#include "ui/search/more_filter_panel.h"
+#include "ui/search/search_page.h"
+#include "ui/theme/theme_state.h"
+#include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// A generated book: remarks from a small word list, two-level categories,
+// amounts with cents, and tags on some bills.
+struct GeneratedBook {
+    QList<Bill> bills;
+    QHash<qint64, QString> categoryNames;
+    QHash<qint64, qint64> parentOf;
+    QHash<QString, QString> tagNames;
+};
+
+const char *const kRemarkWords[]
+    = { "lunch", "Dinner", "taxi", "coffee", "groceries", "rent", "gift", "Books", "movie", "gym" };
+const char *const kCategoryNames[] = { "餐饮", "交通", "购物", "居住", "娱乐" };
+const char *const kSubNames[]
+    = { "早餐", "午餐", "地铁", "打车", "服饰", "日用", "房租", "水电", "电影", "游戏" };
+
+class SearchPageTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        // Bill titles read the record texts; the keys stand for them here.
+        if (!RecordServices::instance().text)
+            RecordServices::instance().text = [](const QString &key) { return key; };
+        DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
+        Animations::setInstant(true);
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        SessionContext::instance().setTagEnabled(true);
+        SearchWidgetInList::setScheduler([](QObject *, int, std::function<void()> run) { run(); });
+        host = std::make_unique<QWidget>();
+        host->resize(420, 760);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(5);
+        SearchWidgetInList::setScheduler({});
+        Animations::setInstant(false);
+        PresenterFixture::TearDown();
+    }
+
+    GeneratedBook generate(int count)
+    {
+        GeneratedBook g;
+        qint64 catId = 100;
+        for (int r = 0; r < 5; ++r) {
+            const qint64 root = ++catId;
+            g.categoryNames[root] = QString::fromUtf8(kCategoryNames[r]);
+            putCategory(root, kCategoryNames[r], -1, 1);
+            for (int s = 0; s < 2; ++s) {
+                const qint64 sub = ++catId;
+                g.categoryNames[sub] = QString::fromUtf8(kSubNames[r * 2 + s]);
+                g.parentOf[sub] = root;
+                putCategory(sub, kSubNames[r * 2 + s], root, 2);
+            }
+        }
+        for (int t = 0; t < 6; ++t) {
+            const QString id = QStringLiteral("tag%1").arg(t);
+            g.tagNames[id] = QStringLiteral("标签%1").arg(t);
+            putRow(QStringLiteral("bill_tags8"),
+                Json { { "id", toStd(id) }, { "name", toStd(g.tagNames[id]) }, { "userid", toStd(uid) },
+                    { "status", 1 } });
+        }
+        const QList<qint64> cats = g.categoryNames.keys();
+        std::vector<Bill> rows;
+        for (int i = 0; i < count; ++i) {
+            Bill b;
+            b.id = 1000 + i;
+            b.userid = uid;
+            b.bookId = -1;
+            b.type = i % 7 == 0 ? Bill::Income : Bill::Spend;
+            b.time = 1704067200 + qint64(i) * 2700;
+            b.createtime = b.time;
+            b.updatetime = b.time;
+            b.status = i % 97 == 0 ? Bill::StatusDeleted : Bill::StatusSynced;
+            b.money = Decimal::add(double(i % 300), double(i % 4) * 0.25);
+            b.cateid = cats[i % cats.size()];
+            b.remark
+                = QString::fromUtf8(kRemarkWords[i % 10]) + QStringLiteral(" #") + QString::number(i % 13);
+            if (i % 5 == 0) {
+                BillExtra e;
+                e.tagIDs = QStringList { QStringLiteral("tag%1").arg(i % 6) };
+                b.extra = e;
+            }
+            rows.push_back(b);
+            if (b.status != Bill::StatusDeleted)
+                g.bills << b;
+        }
+        awaitTask(BillDao().saveAll(std::move(rows)), 60000);
+        return g;
+    }
+
+    void putCategory(qint64 id, const char *name, qint64 parent, int level)
+    {
+        putRow(QStringLiteral("category"),
+            Json { { "id", id }, { "name", name }, { "type", 0 }, { "sort", int(id) }, { "icon", "" },
+                { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 }, { "level", level },
+                { "bookid", -1 } });
+    }
+
+    // The plain scan: what the search must find for a keyword with the
+    // starting criteria (fuzzy, subcategories included, tags on).
+    static QSet<qint64> plainScan(const GeneratedBook &g, const QString &keyword)
+    {
+        QSet<qint64> cats;
+        for (auto it = g.categoryNames.cbegin(); it != g.categoryNames.cend(); ++it)
+            if (it.value().contains(keyword, Qt::CaseInsensitive)) {
+                cats.insert(it.key());
+                if (!g.parentOf.contains(it.key()))
+                    for (auto sub = g.parentOf.cbegin(); sub != g.parentOf.cend(); ++sub)
+                        if (sub.value() == it.key())
+                            cats.insert(sub.key());
+            }
+        QSet<QString> tags;
+        for (auto it = g.tagNames.cbegin(); it != g.tagNames.cend(); ++it)
+            if (it.value().contains(keyword, Qt::CaseInsensitive))
+                tags.insert(it.key());
+        bool isNumber = false;
+        const double amount = keyword.toDouble(&isNumber);
+        QSet<qint64> out;
+        for (const Bill &b : g.bills) {
+            bool hit = b.cateid && cats.contains(*b.cateid);
+            hit = hit || (isNumber && amount > 0 && toFixedText(b.money, 2) == toFixedText(amount, 2));
+            if (!hit && b.extra && b.extra->tagIDs)
+                for (const QString &t : *b.extra->tagIDs)
+                    hit = hit || tags.contains(t);
+            hit = hit || (b.remark && b.remark->contains(keyword, Qt::CaseInsensitive));
+            if (hit)
+                out.insert(b.id);
+        }
+        return out;
+    }
+
+    SearchPage *openPage()
+    {
+        auto *page = new SearchPage(host.get());
+        page->setGeometry(host->rect());
+        page->show();
+        EXPECT_TRUE(pumpUntil([page] { return !page->isLoading(); }, 60000));
+        return page;
+    }
+
+    static void typeKeyword(SearchPage *page, const QString &text)
+    {
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("search_input"));
+        ASSERT_NE(field, nullptr);
+        if (text.isEmpty()) {
+            page->findChild<SearchWidgetInList *>()->clear(); // the clear button
+        } else {
+            // As typing ends: the field's text and its edit report (keyClicks knows no CJK keys).
+            field->setText(text);
+            emit field->textEdited(text);
+        }
+        ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }, 60000));
+    }
+
+    static QSet<qint64> shownIds(SearchPage *page)
+    {
+        QSet<qint64> ids;
+        for (const Bill &b : page->shownBills())
+            ids.insert(b.id);
+        return ids;
+    }
+
+    std::unique_ptr<QWidget> host;
+};
+
+} // namespace
+
+TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatchAPlainScan)
+{
+    const GeneratedBook g = generate(10000);
+    SearchPage *page = openPage();
+    EXPECT_EQ(page->shownBills().size(), g.bills.size())
+        << "an empty keyword shows every bill that is not deleted";
+    const QList<Bill> first = page->shownBills();
+    EXPECT_TRUE(std::is_sorted(first.cbegin(), first.cend(), [](const Bill &a, const Bill &b) {
+        return a.time > b.time;
+    })) << "newest first";
+
+    struct Case {
+        const char *what;
+        QString keyword;
+    };
+    const std::vector<Case> cases {
+        { "remark word, other case", QStringLiteral("DINNER") },
+        { "root category with its subcategories", QStringLiteral("餐饮") },
+        { "subcategory", QStringLiteral("打车") },
+        { "amount", QStringLiteral("13.25") },
+        { "tag", QStringLiteral("标签3") },
+    };
+    for (const Case &c : cases) {
+        typeKeyword(page, c.keyword);
+        const QSet<qint64> expected = plainScan(g, c.keyword);
+        EXPECT_FALSE(expected.isEmpty()) << c.what;
+        EXPECT_EQ(shownIds(page), expected) << c.what;
+    }
+    typeKeyword(page, QString());
+    EXPECT_EQ(page->shownBills().size(), g.bills.size()) << "clearing the field shows everything again";
+}
+
+TEST_F(SearchPageTest, MoreFilterPanelChangesTheSearchOnlyOnConfirm)
+{
+    generate(60);
+    SearchPage *page = openPage();
+    const qsizetype all = page->shownBills().size();
+    page->toggleMoreFilter();
+    MoreFilterPanel *panel = page->morePanel();
+    ASSERT_TRUE(panel->isOpen());
+    panel->findChild<FilterOptionButton *>(QStringLiteral("search_more_filter_type_income"))->click();
+    panel->setMinText(QStringLiteral("50"));
+    page->closePanels(); // the dim layer: nothing confirmed
+    ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }));
+    EXPECT_EQ(page->shownBills().size(), all);
+    EXPECT_FALSE(search_rules::hasMoreFilterApplied(page->criteria()));
+
+    page->toggleMoreFilter();
+    EXPECT_TRUE(panel->values().types.contains(Bill::Income))
+        << "the panel keeps its choices between openings";
+    panel->confirm();
+    ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }));
+    EXPECT_FALSE(panel->isOpen());
+    for (const Bill &b : page->shownBills()) {
+        EXPECT_EQ(b.type, Bill::Income);
+        EXPECT_GE(b.money, 50);
+    }
+    // Typing after Confirm does not reach the page's search until confirmed again.
+    panel->setMinText(QStringLiteral("1000"));
+    page->loadFromLocal();
+    ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }));
+    ASSERT_TRUE(page->criteria().moneyFilter);
+    EXPECT_EQ(page->criteria().moneyFilter->min, 50);
+
+    panel->reset();
+    EXPECT_TRUE(search_rules::hasMoreFilterApplied(page->criteria())) << "Reset alone tells the page nothing";
+    panel->confirm();
+    ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }));
+    EXPECT_FALSE(search_rules::hasMoreFilterApplied(page->criteria()));
+    EXPECT_EQ(page->shownBills().size(), all);
+}
+
+TEST_F(SearchPageTest, ExactlyOneTypeButtonIsSelectedAndLoanDebtExpands)
+{
+    SearchPage *page = openPage();
+    MoreFilterPanel *panel = page->morePanel();
+    const auto selectedTypes = [panel] {
+        QStringList on;
+        for (auto *b : panel->findChildren<FilterOptionButton *>())
+            if (b->objectName().startsWith(QLatin1String("search_more_filter_type_")) && b->selected())
+                on << b->objectName();
+        return on;
+    };
+    EXPECT_EQ(selectedTypes(), QStringList { QStringLiteral("search_more_filter_type_all") });
+    panel->findChild<FilterOptionButton *>(QStringLiteral("search_more_filter_type_debt_loan"))->click();
+    EXPECT_EQ(selectedTypes(), QStringList { QStringLiteral("search_more_filter_type_debt_loan") });
+    panel->confirm();
+    EXPECT_EQ(page->criteria().typesFilter.types, (QList<int> { 679, 6, 7, 11, 10, 9, 4 }));
+}
+
+TEST_F(SearchPageTest, InvertedAmountRangeIsDroppedOnConfirm)
+{
+    SearchPage *page = openPage();
+    MoreFilterPanel *panel = page->morePanel();
+    panel->setMinText(QStringLiteral("100"));
+    panel->setMaxText(QStringLiteral("50"));
+    panel->confirm();
+    ASSERT_TRUE(page->criteria().moneyFilter);
+    EXPECT_EQ(page->criteria().moneyFilter->min, -1);
+    EXPECT_EQ(page->criteria().moneyFilter->max, -1);
+    EXPECT_TRUE(
+        panel->findChild<QLineEdit *>(QStringLiteral("search_more_filter_money_min"))->text().isEmpty());
+}
+
+TEST_F(SearchPageTest, DatePanelEditsThePagesFilterAndConfirmsACustomRangeOnce)
+{
+    SearchPage *page = openPage();
+    DateFilterPanel *panel = page->datePanel();
+    page->toggleDateFilter();
+    panel->findChild<FilterOptionButton *>(QStringLiteral("search_date_this_month"))->click();
+    EXPECT_TRUE(page->criteria().dateFilter.isThisMonth());
+    EXPECT_FALSE(panel->isOpen()) << "a choice closes the panel";
+    page->toggleDateFilter();
+    auto *confirm = panel->findChild<DVTappable *>(QStringLiteral("search_date_custom_confirm"));
+    panel->pickStart(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    EXPECT_FALSE(confirm->isVisibleTo(panel)) << "only a start date: no Confirm";
+    EXPECT_FALSE(
+        panel->findChild<FilterOptionButton *>(QStringLiteral("search_date_this_month"))->selected());
+    panel->pickEnd(QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
+    EXPECT_TRUE(confirm->isVisibleTo(panel));
+    confirm->click();
+    EXPECT_FALSE(page->criteria().dateFilter.isMonthFilter());
+    EXPECT_EQ(page->criteria().dateFilter.getStartDayInSec(),
+        QDateTime(QDate(2024, 3, 1), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_FALSE(panel->pendingRange());
+}
+
+TEST_F(SearchPageTest, AnEmptyBookChoiceIsRefused)
+{
+    SearchPage *page = openPage();
+    const auto before = page->criteria().books;
+    EXPECT_FALSE(page->confirmBooks({}));
+    EXPECT_EQ(page->criteria().books.size(), before.size());
+}

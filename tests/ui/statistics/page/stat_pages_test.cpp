@@ -1,0 +1,246 @@
+// The statistics page, the single statistics page and the calendar hub,
+// opened by their routes over a scratch database and driven by clicks.
+#include "../stat_ui_fixture.h"
+#include "bean/record_services.h"
+#include "core/calendarhub/calendar_hub_rules.h"
+#include "core/config/user_api_configs.h"
+#include "core/database/database.h"
+#include "core/eventbus/event_bus.h"
+#include "core/period/category_date_provider.h"
+#include "core/startup/service_wiring.h"
+#include "core/statistics/single_stat_providers.h"
+#include "database/bill_dao.h"
+#include "support/await.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/calendarhub/calendar_hub_page.h"
+#include "ui/calendarhub/calendar_item_with_detail_widget.h"
+#include "ui/statistics/category/category_date_filter_panel.h"
+#include "ui/statistics/category/single_stat_page.h"
+#include "ui/statistics/controls/stat_top_items_cell_widget.h"
+#include "ui/statistics/page/bill_stat_page.h"
+#include "ui/statistics/page/stat_top_items_widget.h"
+#include "ui/statistics/ranking/category_stat_widget.h"
+
+#include <QLabel>
+#include <QListView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatPagesTest : public StatUiFixture {
+protected:
+    void SetUp() override
+    {
+        StatUiFixture::SetUp();
+        // Bill rows name their kinds through the wired texts, as the app does.
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
+        SingleStatProviders::instance().resetForTest();
+        Json row = Json::object();
+        row["id"] = 10;
+        row["name"] = "Food";
+        row["type"] = 0;
+        row["bookid"] = 1;
+        row["parentid"] = -1;
+        row["level"] = 1;
+        row["userid"] = uid.toStdString();
+        putRow(QStringLiteral("category"), row);
+    }
+
+    void TearDown() override
+    {
+        StatUiFixture::TearDown();
+        RecordServices::reset();
+    }
+
+    Bill bill(qint64 id, int type, double money, qint64 time)
+    {
+        Bill b;
+        b.id = id;
+        b.userid = uid;
+        b.bookId = 1;
+        b.type = type;
+        b.money = money;
+        b.time = time;
+        b.createtime = time;
+        b.updatetime = time;
+        b.status = Bill::StatusSynced;
+        b.cateid = type == 0 ? std::optional<qint64>(10) : std::nullopt;
+        return b;
+    }
+    void save(std::vector<Bill> bills) { awaitTask(BillDao().saveAll(std::move(bills))); }
+
+    template<typename W> W *topPage() const { return nav->top() ? nav->top()->findChild<W *>() : nullptr; }
+    template<typename W> W *pushed(const QString &name, const QVariantMap &args = {})
+    {
+        NamedRoutes::push(name, args, nav);
+        pumpEvents(20);
+        W *page = nullptr;
+        pumpUntil([&] { return (page = findPage<W>()) != nullptr; }, 3000);
+        return page;
+    }
+    template<typename W> W *findPage() const
+    {
+        for (W *w : host->findChildren<W *>())
+            return w;
+        return nullptr;
+    }
+};
+
+TEST_F(StatPagesTest, TheStatisticsPageStartsOnItsPeriodAndItsRowsOpenTheBills)
+{
+    save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), bill(2, 0, 20.5, localSeconds(2026, 2, 4, 9)),
+        bill(3, 1, 100, localSeconds(2026, 2, 5, 9)), bill(4, 0, 99, localSeconds(2026, 3, 1, 9)) });
+    auto *page = pushed<BillStatPage>(QStringLiteral("BillStatPage"),
+        { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->statistics().bills.has_value(); }, 5000));
+    EXPECT_EQ(statFilters().dateFilter(), DateFilter::create(2026, 2)) << "the period from the home screen";
+
+    QStringList values;
+    for (StatTopItemsCellWidget *cell : page->topItems()->cellWidgets())
+        values << cell->accessibleName();
+    ASSERT_GE(values.size(), 3);
+    EXPECT_TRUE(values[0].contains(QStringLiteral("30.5"))) << values[0].toStdString();
+    EXPECT_TRUE(values[1].contains(QStringLiteral("100"))) << values[1].toStdString();
+    EXPECT_EQ(page->findChildren<CategoryStatWidget *>().size(), 1);
+
+    tap(find<QWidget>(QStringLiteral("stat_all_records")));
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("stat_date_sheet"));
+}
+
+TEST_F(StatPagesTest, TheSummaryFoldsFromFiveCellsAndKeepsItsFoldAcrossResults)
+{
+    TimeRangeStatistics s;
+    s.statSet.addPureSpend(10);
+    s.statSet.addTransfer(5);
+    s.statSet.addCreditHuanKuan(3);
+    auto *top = showPage(new StatTopItemsWidget(s));
+    ASSERT_EQ(top->cellWidgets().size(), 5);
+    ASSERT_TRUE(top->toggle()->isVisibleTo(top));
+    tap(top->toggle());
+    EXPECT_TRUE(top->collapsed());
+    EXPECT_EQ(top->cellWidgets().size(), 4);
+    top->refresh(s);
+    EXPECT_EQ(top->cellWidgets().size(), 4) << "a new result keeps the fold";
+    TimeRangeStatistics few;
+    top->refresh(few);
+    EXPECT_FALSE(top->toggle()->isVisibleTo(top)) << "three cells: no arrow row";
+}
+
+TEST_F(StatPagesTest, TheSingleStatisticsPageShowsItsBarWhileLoadingAndAWayBackWhenTheReadFails)
+{
+    Tag t;
+    t.id = QStringLiteral("t1");
+    t.name = QStringLiteral("Trip");
+    auto *page = new SingleStatPage(SingleStatFilter::ofTag(t));
+    EXPECT_EQ(page->state(), SingleStatPage::State::Loading);
+    EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("single_stat_title")), nullptr)
+        << "the app bar is there before the first result";
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("single_stat_loading")), nullptr);
+    delete page;
+
+    showPage(new QWidget); // the page to go back to
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_bill")); }));
+    auto *failing
+        = pushed<SingleStatPage>(QStringLiteral("SingleStatPage"), { { "tag", QVariant::fromValue(t) } });
+    ASSERT_NE(failing, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return failing->state() == SingleStatPage::State::Failed; }, 5000));
+    ASSERT_NE(nav->top(), nullptr);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("SingleStatPage"));
+    tap(find<QWidget>(QStringLiteral("single_stat_error_back")));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !nav->top() || nav->top()->name() != QStringLiteral("SingleStatPage"); }, 3000))
+        << "the way back leaves the page";
+}
+
+TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)
+{
+    save({ bill(1, 0, 10, localSeconds(2026, 3, 3, 9)) });
+    TagGroup group;
+    group.id = QStringLiteral("g1");
+    group.name = QStringLiteral("Travel");
+    auto *page = pushed<SingleStatPage>(
+        QStringLiteral("SingleStatPage"), { { "tagGroup", QVariant::fromValue(group) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
+    EXPECT_EQ(page->shownModel()->list().bills().size(), 0) << "not every bill of the user";
+    EXPECT_NE(find<QWidget>(QStringLiteral("single_stat_empty")), nullptr);
+
+    const DateFilter before = categoryDateProvider().state();
+    tap(page->filterAction());
+    EXPECT_TRUE(page->showFilterPanel());
+    page->datePanel()->pickStart(QDate(2026, 1, 1));
+    pumpEvents(5);
+    ASSERT_TRUE(page->datePanel()->confirmButton()->isVisibleTo(page->datePanel()));
+    tap(page->datePanel()->confirmButton());
+    EXPECT_EQ(categoryDateProvider().state(), before) << "not applied as all time";
+    EXPECT_TRUE(page->datePanel()->message()->isVisibleTo(page->datePanel()));
+    EXPECT_TRUE(page->showFilterPanel());
+
+    page->datePanel()->pickEnd(QDate(2026, 3, 31));
+    pumpEvents(5);
+    tap(page->datePanel()->confirmButton());
+    EXPECT_TRUE(categoryDateProvider().state().start.has_value());
+    EXPECT_FALSE(page->showFilterPanel()) << "a complete range closes the panel";
+}
+
+TEST_F(StatPagesTest, ACategoryPageGroupsItsYearByMonthAndReloadsOnABillEvent)
+{
+    save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), bill(2, 0, 5, localSeconds(2026, 3, 3, 9)) });
+    Category food(0);
+    food.id = 10;
+    food.bookId = 1;
+    food.userid = uid;
+    food.name = QStringLiteral("Food");
+    auto *page = pushed<SingleStatPage>(
+        QStringLiteral("SingleStatPage"), { { "category", QVariant::fromValue(food) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
+    EXPECT_TRUE(page->showDateFilter().isYearFilter()) << "a new page starts at the current year";
+    EXPECT_EQ(page->shownModel()->list().bills().size(), 2);
+    EXPECT_NE(page->statBlock(), nullptr);
+
+    save({ bill(3, 0, 7, localSeconds(2026, 3, 4, 9)) });
+    const int loads = page->loads();
+    eventBus().sendEvent(QStringLiteral("bill.add"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return page->loads() > loads && page->shownModel()->list().bills().size() == 3; }, 5000));
+}
+
+TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)
+{
+    UserApiConfigs::saveConfigsNow(Json { { "week", 6 } });
+    save({ bill(1, 0, 12.5, localSeconds(2026, 3, 5, 9)), bill(2, 1, 100, localSeconds(2026, 3, 5, 10)) });
+    auto *hub
+        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return hub->ready() && !hub->data().dayMap().isEmpty(); }, 5000));
+    EXPECT_EQ(hub->weekStart(), 6);
+    EXPECT_EQ(hub->data().selectedDate().date(), QDate(2026, 3, 14));
+
+    CalendarItemWithDetailWidget *fifth
+        = find<CalendarItemWithDetailWidget>(QStringLiteral("calendar_day_5"));
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->lines(), (QStringList { "05", "-12.50", "+100" }));
+    tap(fifth);
+    ASSERT_TRUE(pumpUntil([&] { return hub->data().dayBills().size() == 2; }, 5000));
+    EXPECT_EQ(hub->data().selectedDate().date(), QDate(2026, 3, 5));
+    EXPECT_TRUE(hub->guideDismissed());
+
+    hub->_setStartOfWeek(1);
+    EXPECT_EQ(hub->weekStart(), 1) << "the stored week 6 does not override the choice";
+    EXPECT_EQ(UserApiConfigs::getWeekStart(), 1);
+    CalendarItemWithDetailWidget *first
+        = find<CalendarItemWithDetailWidget>(QStringLiteral("calendar_day_1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fields().pos.column, 6) << "1 March 2026 is a Sunday";
+
+    hub->chooseMonth(2026, 2);
+    EXPECT_EQ(hub->data().selectedDate().date(), QDate(2026, 2, 5));
+    ASSERT_TRUE(pumpUntil([&] { return hub->data().lunarLabels().size() == 28; }, 5000));
+    EXPECT_TRUE(hub->data().dayMap().isEmpty());
+}
+
+} // namespace

@@ -22,11 +22,8 @@ QCoro::Task<bool> BaoxiaoUpgrade::start()
     const auto reply = co_await BaoxiaoAPI().upgradeV2(uid);
     if (!reply.isSuccess())
         co_return false; // the request layer showed the server's message
-    if (reply.data.value_or(0) != 1) {
-        // Otherwise the button would just stop spinning with no word why.
-        toast(S::common_operation_failed());
+    if (reply.data.value_or(0) != 1)
         co_return false;
-    }
     KV::saveUserBool(QString::fromLatin1(kUpgradedKey), true);
     co_await DataSyncerV2::instance().startSync();
     co_return true;

@@ -257,7 +257,8 @@ QCoro::Task<> BillBatchOperationPanel::onDelete(QWidget *context, QList<Bill> bi
         toast(S::batch_select_to_delete());
         co_return;
     }
-    QPointer<QWidget> ctx = context ? context->window() : nullptr;
+    // Ending the selection removes this panel: keep the navigator it sits in.
+    QPointer<QWidget> ctx = context ? Navigator::of(context) : nullptr;
     billBatchProvider().exitSelectionMode();
     if (!BillBatchDeleteOperation::ownsAll(bills, SessionContext::instance().loginUserId())) {
         toast(S::batch_cannot_delete_others());
@@ -274,7 +275,7 @@ QCoro::Task<> BillBatchOperationPanel::onDownloadAllImages(QWidget *context, QLi
         toast(S::batch_no_images());
         co_return;
     }
-    QPointer<QWidget> ctx = context ? context->window() : nullptr;
+    QPointer<QWidget> ctx = context ? Navigator::of(context) : nullptr;
     auto *body = new QWidget();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, 8, 12, 20);

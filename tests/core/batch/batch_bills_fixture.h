@@ -9,6 +9,7 @@
 #include "database/bill_entry_dao.h"
 #include "support/presenter_fixture.h"
 #include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
 
 // Accounts and bills of the signed-in user in the scratch database; an
 // ordinary bill is saved through the bill entry rules, so its account's
@@ -19,6 +20,7 @@ protected:
     {
         PresenterFixture::SetUp();
         ServiceWiring::install();
+        DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
     }
 
     Asset addAccount(qint64 id, double money, std::optional<QString> currency = std::nullopt)

@@ -46,7 +46,8 @@ protected:
 
 TEST_F(BxManagePageTest, MonthsSelectTheirOwnBillsAndOneBillUncheckedTurnsTheMonthOff)
 {
-    const qint64 book = SessionContext::instance().currentBookId();
+    // A shared book: its list holds every member's bills (book -1 only the user's).
+    const qint64 book = 7;
     const qint64 may = 1714550400; // 2024-05-01
     const qint64 june = 1717228800; // 2024-06-01
     reimbursable(1, 10, may + 100, book);
@@ -56,7 +57,8 @@ TEST_F(BxManagePageTest, MonthsSelectTheirOwnBillsAndOneBillUncheckedTurnsTheMon
     stored(theirs);
     reimbursable(4, 40, june + 100, book);
     BxManagePage *page = open();
-    ASSERT_EQ(page->bills().size(), 4);
+    page->setBook(book);
+    ASSERT_TRUE(waitFor([&] { return page->bills().size() == 4; }));
     const QString mayKey = page->monthKeyOf(page->bills().last());
 
     page->toggleGroupSelect(mayKey, true);
@@ -161,8 +163,9 @@ TEST_F(BxManagePageTest, AFailedUpgradeEndsTheSpinnerAndASuccessShowsTheList)
 {
     KV::saveUserBool(QString::fromLatin1(BaoxiaoUpgrade::kUpgradedKey), false);
     int answer = 0;
-    peer->addOperation(
-        "baoxiao/upgradev2", [&](const PeerRequest &, const QString &) { return apiOk(Json(answer)); });
+    peer->addOperation("baoxiao/upgradev2", [&](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "v", answer } });
+    });
     auto *page = new BxManagePage();
     nav->pushPage(page, QStringLiteral("BxManagePage"));
     auto *before = page->findChild<BxManagePageBeforeUpgrade *>();

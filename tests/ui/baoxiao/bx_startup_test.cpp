@@ -50,10 +50,14 @@ TEST_F(BxStartupTest, TheRoutesOpenTheReimbursementPageOnTheSignedInUsersCurrent
     host.resize(420, 760);
     auto *nav = new Navigator(&host);
     nav->setGeometry(QRect(0, 0, 420, 760));
-    nav->pushPage(new QWidget(), QStringLiteral("/"));
+    auto *root = new QWidget();
+    nav->pushPage(root, QStringLiteral("/"));
     host.show();
-    NamedRoutes::push(QStringLiteral("BxManagePage"), { { QStringLiteral("type"), 0 } }, &host);
-    auto *page = nav->findChild<BxManagePage *>();
+    // Opened from a page of the stack, as a home tab opens it.
+    NamedRoutes::push(QStringLiteral("BxManagePage"), { { QStringLiteral("type"), 0 } }, root);
+    BxManagePage *page = nullptr;
+    for (int i = 0; i < 800 && !(page = nav->findChild<BxManagePage *>()); ++i)
+        QTest::qWait(10);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->bookId(), book);
     for (int i = 0; i < 800 && !page->loaded(); ++i)

@@ -104,7 +104,16 @@ TEST_F(BillBatchPanelTest, NothingSelectableNeverCountsAsEverythingSelected)
     billBatchProvider().enterSelectionMode(empty);
     ASSERT_TRUE(hook->panel());
     EXPECT_FALSE(hook->panel()->allSelected());
-    // Select all on a list with nothing selectable ends the selection.
+    // Select all never takes "nothing selectable" for "everything selected",
+    // so a second tap selects again instead of ending the selection.
+    for (int tap = 0; tap < 2; ++tap) {
+        hook->panel()->action(QStringLiteral("batch_select_all"))->click();
+        ASSERT_TRUE(billBatchProvider().state().isSelectionMode()) << tap;
+        ASSERT_TRUE(hook->panel());
+        EXPECT_FALSE(hook->panel()->allSelected());
+    }
+    // Select all on an empty list ends the selection.
+    model->setBills({});
     hook->panel()->action(QStringLiteral("batch_select_all"))->click();
     EXPECT_FALSE(billBatchProvider().state().isSelectionMode());
 }

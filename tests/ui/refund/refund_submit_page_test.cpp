@@ -42,7 +42,7 @@ TEST_F(RefundSubmitPageTest, AnEditLoadsItsSourceAndAccountAndSavesTheNewAmount)
         const Json v = parseJsonOrDiscarded(r.formField(QStringLiteral("v")));
         Json f = refund.toJson();
         f["money"] = v["money"];
-        return apiOk(Json::array({ source.toJson(), f }));
+        return apiOk(Json { { "list", Json::array({ source.toJson(), f }) } });
     });
     auto *page = new RefundSubmitPage(std::nullopt, refund);
     nav->pushPage(page, QStringLiteral("RefundSubmitPage"));

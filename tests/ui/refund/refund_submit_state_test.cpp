@@ -28,8 +28,9 @@ protected:
                 x.rfds = IdAmounts();
             x.rfds->set(refundId, v["money"].get<double>());
             source.extra = x;
-            return apiOk(replyWithOneBill ? Json::array({ source.toJson() })
-                                          : Json::array({ source.toJson(), refund }));
+            Json list = replyWithOneBill ? Json::array({ source.toJson() })
+                                         : Json::array({ source.toJson(), refund });
+            return apiOk(Json { { "list", list } });
         });
     }
 

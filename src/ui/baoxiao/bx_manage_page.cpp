@@ -20,6 +20,7 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -31,6 +32,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace bx_manage_page {
 // Bill rows carry a check box ticked while selected; month rows show
@@ -79,7 +82,11 @@ public:
         , _label(std::move(label))
     {
         setCheckable(true);
-        setMinimumSize(72, 30);
+        // Wide enough for the label in bold (the chosen look) with room on both sides.
+        QFont f = currentTheme().font(TextRole::BodyMedium);
+        f.setBold(true);
+        const int textWidth = int(std::ceil(QFontMetricsF(f).horizontalAdvance(_label)));
+        setMinimumSize(std::max(72, textWidth + 24), 30);
         setCursor(Qt::PointingHandCursor);
     }
 

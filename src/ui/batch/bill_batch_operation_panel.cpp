@@ -71,7 +71,12 @@ public:
         , title(std::move(title))
     {
         setCursor(Qt::PointingHandCursor);
+        // A button's own policy is fixed in height with no size hint: the
+        // cells would be laid out zero high and never paint.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
+
+    QSize sizeHint() const override { return { 48, BillBatchOperationPanel::kHeight }; }
 
     QString icon;
     QString title;

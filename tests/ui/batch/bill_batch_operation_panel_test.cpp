@@ -81,6 +81,14 @@ TEST_F(BillBatchPanelTest, ThePanelShowsWhileSelectingAndCountsAPacksInnerBills)
     EXPECT_EQ(all->accessibleName(), QStringLiteral("All(2)"));
     EXPECT_FALSE(panel->allSelected());
     EXPECT_LE(panel->width(), BillBatchOperationPanel::kMaxWidth);
+    // Every action is laid out with room for its icon and title.
+    for (const char *id :
+        { "batch_select_all", "batch_download_pic", "batch_delete", "batch_modify", "batch_close" }) {
+        const DVTappable *a = panel->action(QString::fromLatin1(id));
+        ASSERT_TRUE(a) << id;
+        EXPECT_GE(a->height(), 58) << id;
+        EXPECT_GE(a->width(), 40) << id;
+    }
 
     all->click();
     EXPECT_EQ(billBatchProvider().state().selectedCount(), 3);

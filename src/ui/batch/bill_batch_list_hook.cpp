@@ -1,11 +1,13 @@
 #include "ui/batch/bill_batch_list_hook.h"
 
 #include "core/batch/bill_batch_notifier.h"
+#include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_model.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTimer>
 
 BillBatchRowsProxy::BillBatchRowsProxy(QObject *parent)
@@ -52,6 +54,55 @@ BillBatchListHook::BillBatchListHook(QAbstractItemView *view, std::function<QLis
         longPress(_pressed);
     });
     view->viewport()->installEventFilter(this);
+    connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] { syncPanel(); });
+    syncPanel();
+}
+
+BillBatchOperationPanel *BillBatchListHook::panel() const
+{
+    return _panel;
+}
+
+void BillBatchListHook::setPanelOptions(bool selectAllToggles, double bottomPadding)
+{
+    _selectAllToggles = selectAllToggles;
+    _bottomPadding = bottomPadding;
+    if (_panel) {
+        delete _panel;
+        syncPanel();
+    }
+}
+
+QWidget *BillBatchListHook::panelHost() const
+{
+    QWidget *host = _view;
+    for (QWidget *w = _view ? _view->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (qobject_cast<QScrollArea *>(w))
+            host = w;
+    return host;
+}
+
+void BillBatchListHook::syncPanel()
+{
+    const bool on = billBatchProvider().state().isSelectionMode();
+    if (!on) {
+        if (_panel)
+            _panel->deleteLater();
+        _panel = nullptr;
+        return;
+    }
+    if (_panel || !_view)
+        return;
+    QWidget *host = panelHost();
+    QPointer<BillBatchListHook> self = this;
+    _panel = new BillBatchOperationPanel(
+        [self] {
+            if (self)
+                self->onSelectAll(self->_selectAllToggles);
+        },
+        [self] { return self ? self->selectableCount() : 0; }, _bottomPadding, host);
+    _panel->show();
+    _panel->place();
 }
 
 QList<Bill> BillBatchListHook::shownBills() const

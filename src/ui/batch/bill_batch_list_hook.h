@@ -12,6 +12,7 @@
 
 class QAbstractItemView;
 class QTimer;
+class BillBatchOperationPanel;
 
 // Puts the bill rows of any bill list model (BillListModel,
 // PlainBillRowsModel, or a proxy over them) into the batch form while the
@@ -49,6 +50,13 @@ public:
     // home's lists never end it here (`toggles` false).
     void onSelectAll(bool toggles = true);
 
+    // The batch panel the host shows while selecting: at the bottom of the
+    // visible list (the scroll area the list sits in, else the list itself).
+    BillBatchOperationPanel *panel() const;
+    // The wide home's lists never end the selection from select all; the
+    // account details put the panel at the very bottom.
+    void setPanelOptions(bool selectAllToggles, double bottomPadding);
+
     // What a press held for kLongPressMs on the row does.
     void longPress(const QModelIndex &index);
     // What a tap on the row does while selecting.
@@ -58,7 +66,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void syncPanel();
+    QWidget *panelHost() const;
+
     QPointer<QAbstractItemView> _view;
+    QPointer<BillBatchOperationPanel> _panel;
+    bool _selectAllToggles = true;
+    double _bottomPadding = 22;
     std::function<QList<Bill>()> _shownBills;
     QTimer *_timer = nullptr;
     QPersistentModelIndex _pressed;

@@ -1,6 +1,7 @@
 #include "ui/main/app_routes.h"
 
 #include "ui/asset/asset_routes.h"
+#include "ui/batch/bill_batch_routes.h"
 #include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
@@ -29,6 +30,7 @@ void registerAppRoutes()
     registerImageRoutes();
     registerHomeMobileRoutes();
     registerStatisticsRoutes();
+    registerBillBatchRoutes();
     registerSearchRoutes();
     registerStatPageRoutes();
 }

@@ -11,6 +11,7 @@
 #include "ui/asset/detail/asset_detail_rules.h"
 #include "ui/asset/detail/bill_group_in_out_widget.h"
 #include "ui/batch/bill_batch_list_hook.h"
+#include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -385,6 +386,9 @@ TEST_F(AssetDetailPageTest, LongPressStartsMultiSelectAndSelectAllEndsIt)
     pumpEvents(10);
     ASSERT_TRUE(billBatchProvider().state().isSelectionMode());
     EXPECT_TRUE(bottom->isHidden()) << "the floating bar makes way";
+    const BillBatchOperationPanel *panel = page->batchHook()->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->geometry().bottom() + 1, panel->parentWidget()->height()) << "at the very bottom";
     EXPECT_EQ(page->batchHook()->selectableCount(), 2);
     EXPECT_FALSE(page->batchHook()->allSelected());
     page->batchHook()->onSelectAll();

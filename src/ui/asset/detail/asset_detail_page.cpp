@@ -373,6 +373,8 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     lb->addWidget(_list);
     col->addWidget(listBox, 1);
     _hook = new BillBatchListHook(_list);
+    // The bottom bar makes way while selecting, so the panel takes the very bottom.
+    _hook->setPanelOptions(true, 0);
     _list->viewport()->installEventFilter(this);
     connect(_list, &QListView::clicked, this, &AbsAssetDetailPage::onRowClicked);
 

@@ -1,0 +1,193 @@
+#include "core/refund/refund_submit_state.h"
+
+#include "core/asset/asset_data_helper.h"
+#include "core/async/fire_and_forget.h"
+#include "core/database/database.h"
+#include "core/eventbus/event_bus.h"
+#include "core/functions.h"
+#include "core/network/api/bill_api.h"
+#include "core/session/session_context.h"
+#include "database/bill_dao.h"
+#include "generated/l10n/s.h"
+#include "utils/decimal.h"
+#include "utils/logger/logger.h"
+#include "utils/money/dv_money_formatter.h"
+#include "widgetkit/widget_kit_helper.h"
+
+std::optional<QString> RefundSubmitState::refuseNewRefund(const Bill &source)
+{
+    if (!SessionContext::instance().signedIn())
+        return S::login_check_not();
+    if (Bill::isOtherUserBill(&source))
+        return S::error_can_not_option_other_bill();
+    if (!source.canRefund())
+        return S::refund_not_support_type();
+    return std::nullopt;
+}
+
+std::optional<QString> RefundSubmitState::refuseEditRefund(const Bill &refund)
+{
+    if (refund.type != Bill::Refund)
+        return QStringLiteral("wrong refund bill type");
+    return std::nullopt;
+}
+
+void RefundSubmitState::setAmountText(const QString &text)
+{
+    if (text == _amountText)
+        return;
+    _amountText = text;
+    _values.reset();
+}
+
+void RefundSubmitState::setAccount(std::optional<Asset> a)
+{
+    const qint64 before = account ? account->assetId : -1;
+    const qint64 after = a ? a->assetId : -1;
+    account = std::move(a);
+    if (before != after)
+        _values.reset();
+}
+
+void RefundSubmitState::setCurrencyValues(CurrencyValues values)
+{
+    _amountText = DVMoneyFormatter::format(values.srcValue, false, false);
+    _values = std::move(values);
+}
+
+double RefundSubmitState::remaining() const
+{
+    if (!sourceBill)
+        return 0;
+    const double refunded = sourceBill->getTotalRefundMoney();
+    return sourceBill->money > refunded ? Decimal::sub(sourceBill->money, refunded) : 0;
+}
+
+double RefundSubmitState::getRefundMoney() const
+{
+    if (!_amountText.trimmed().isEmpty())
+        return DVMoneyFormatter::string2Double(_amountText.trimmed(), 0.0, 2);
+    return remaining();
+}
+
+QString RefundSubmitState::amountHint() const
+{
+    return DVMoneyFormatter::format(remaining(), false, SessionContext::instance().thousandsEnabled());
+}
+
+bool RefundSubmitState::needsCurrencyValues(const QString &baseCurrency) const
+{
+    const bool sourceHasCurrency = sourceBill && sourceBill->getCurrencyExtra().has_value();
+    const bool accountInBase = !account || account->currency.value_or(baseCurrency) == baseCurrency;
+    if (!sourceHasCurrency && accountInBase)
+        return false;
+    return !_values.has_value();
+}
+
+CurrencyValues RefundSubmitState::currencyValuesForDialog(const QString &baseCurrency) const
+{
+    if (_values)
+        return *_values;
+    CurrencyValues v;
+    const auto curr = sourceBill ? sourceBill->getCurrencyExtra() : std::nullopt;
+    v.srcSymbol = curr && curr->srcSymbol ? curr->srcSymbol : std::optional<QString>(baseCurrency);
+    v.srcValue = getRefundMoney();
+    if (account)
+        v.targetSymbol = account->currency.value_or(baseCurrency);
+    v.baseSymbol = baseCurrency;
+    return v;
+}
+
+Json RefundSubmitState::requestValues() const
+{
+    std::optional<QStringList> tagIds;
+    if (tags && !tags->isEmpty()) {
+        tagIds = QStringList();
+        for (const Tag &t : *tags)
+            *tagIds << t.id;
+    }
+    const auto extra = CurrencyValues::toCurrencyExtra(_values ? &*_values : nullptr);
+    const std::optional<Json> currency
+        = _values && extra ? std::optional<Json>(extra->toJson()) : std::nullopt;
+    Json v = BillAPI::refundValues(getRefundMoney(), time, remark.value_or(QString()),
+        refundBill ? std::optional<qint64>(refundBill->id) : std::nullopt,
+        account ? std::optional<qint64>(account->assetId) : std::nullopt, imageKeys, currency, tagIds);
+    if (imageKeys.isEmpty())
+        v["images"] = nullptr;
+    return v;
+}
+
+std::vector<Asset> RefundSubmitState::processAssetOn(SqlConnection &c, const QList<Bill> &bills,
+    const std::optional<Bill> &oldRefund, std::optional<qint64> accountId,
+    std::optional<CurrencyExtra> currency, double amount, const QString &baseCurrency)
+{
+    return c.transaction([&] {
+        const QString table = BillDao().getTableName();
+        for (const Bill &b : bills)
+            c.insert(table, b.toDbJson(), true);
+        AccountWorkingSet set(c, baseCurrency);
+        auto change = [&](qint64 id, const std::optional<CurrencyExtra> &curr, double m) {
+            if (id <= 0)
+                return;
+            if (Asset *a = set.get(id))
+                set.add(id, AssetDataHelper::getAssetMoneyFromSubBill(set.currencyOf(*a), curr, m));
+        };
+        if (accountId)
+            change(*accountId, currency, amount);
+        if (oldRefund)
+            change(oldRefund->assetid, oldRefund->getCurrencyExtra(), -oldRefund->money);
+        return set.save();
+    });
+}
+
+QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
+{
+    const QString uid = SessionContext::instance().loginUserId();
+    if (uid.isEmpty()) {
+        toast(S::login_check_not());
+        co_return SaveOutcome::NotSignedIn;
+    }
+    if (!sourceBill) {
+        toast(S::refund_source_bill_not_found());
+        co_return SaveOutcome::NoSource;
+    }
+    const double amount = getRefundMoney();
+    if (!(amount > 0)) {
+        toast(QStringLiteral("请输入退款金额"));
+        co_return SaveOutcome::NoAmount;
+    }
+    const QString base = SessionContext::instance().baseCurrency();
+    if (needsCurrencyValues(base))
+        co_return SaveOutcome::NeedsCurrency;
+    const Json v = requestValues();
+    const qint64 sourceId = sourceBill->id;
+    const auto reply = co_await BillAPI().refund(uid, sourceId, v);
+    if (!reply.isSuccess())
+        co_return SaveOutcome::Refused;
+    const QList<Bill> bills = reply.data.value_or(QList<Bill>());
+    const std::optional<Bill> old = refundBill;
+    const std::optional<qint64> accountId = account ? std::optional<qint64>(account->assetId) : std::nullopt;
+    const auto currency = CurrencyValues::toCurrencyExtra(_values ? &*_values : nullptr);
+    std::vector<Asset> written;
+    // The job is a local, not a temporary of the co_await: GCC 12 destroys
+    // such temporaries twice.
+    auto write = DBProvider::db().run<std::vector<Asset>>(
+        [=](SqlConnection &c) { return processAssetOn(c, bills, old, accountId, currency, amount, base); });
+    try {
+        written = co_await std::move(write);
+    } catch (const std::exception &e) {
+        loge(QStringLiteral("退款本地写入失败"), QString::fromUtf8(e.what()));
+        co_return SaveOutcome::Failed;
+    }
+    EventBus &bus = EventBus::instance();
+    for (const Asset &a : written)
+        bus.sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));
+    if (!written.empty())
+        bus.sendEvent(QStringLiteral("asset.refresh_local"));
+    if (bills.size() >= 2)
+        bus.sendEvent(isEdit() ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"),
+            QVariant::fromValue(bills[1]));
+    bus.sendEvent(QStringLiteral("bill.main_refresh_local"));
+    fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+    co_return SaveOutcome::Saved;
+}

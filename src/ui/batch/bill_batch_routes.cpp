@@ -1,0 +1,63 @@
+#include "ui/batch/bill_batch_routes.h"
+
+#include "core/functions.h"
+#include "ui/baoxiao/bx_manage_page.h"
+#include "ui/batch/bill_batch_delete_page.h"
+#include "ui/batch/bill_batch_modify_page.h"
+#include "ui/batch/bill_batch_route_observer.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/overlay.h"
+#include "ui/refund/refund_submit_page.h"
+#include "ui/v2/components/route_helpers.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace bill_batch_routes {
+// A route that closes itself at once: what a refused opening leaves on the
+// stack for a moment (a builder always gives a route).
+Route *refused(const QString &name, const QString &message)
+{
+    toast(message);
+    auto *w = new QWidget();
+    QPointer<QWidget> held = w;
+    QTimer::singleShot(0, w, [held] {
+        if (held)
+            closeRouteOf(held);
+    });
+    OverlayOptions o;
+    o.routeName = name;
+    return makeOverlayRoute(OverlayKind::Loading, w, o);
+}
+} // namespace bill_batch_routes
+
+void registerBillBatchRoutes()
+{
+    const QString modify = QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName);
+    NamedRoutes::define(modify, [modify](const QVariantMap &args) {
+        auto *page = new BillBatchModifyPage(args.value(QStringLiteral("selectedCount")).toInt(),
+            args.value(QStringLiteral("bills")).value<QList<Bill>>());
+        return pageRoute(modify, page);
+    });
+    NamedRoutes::define(QString::fromLatin1(BillBatchDeletePage::kRouteName), [](const QVariantMap &args) {
+        // Pushed without a name of its own, so the selection ends as it opens.
+        return pageRoute(
+            QString(), new BillBatchDeletePage(args.value(QStringLiteral("bills")).value<QList<Bill>>()));
+    });
+    NamedRoutes::define(QString::fromLatin1(BxManagePage::kRouteName), [](const QVariantMap &) {
+        return pageRoute(QString::fromLatin1(BxManagePage::kRouteName), new BxManagePage());
+    });
+    NamedRoutes::define(QString::fromLatin1(RefundSubmitPage::kRouteName), [](const QVariantMap &args) {
+        const QString name = QString::fromLatin1(RefundSubmitPage::kRouteName);
+        if (args.contains(QStringLiteral("editRefund"))) {
+            const Bill refund = args.value(QStringLiteral("editRefund")).value<Bill>();
+            if (const auto refusal = RefundSubmitState::refuseEditRefund(refund))
+                return bill_batch_routes::refused(name, *refusal);
+            return pageRoute(name, new RefundSubmitPage(std::nullopt, refund));
+        }
+        const Bill source = args.value(QStringLiteral("newRefund")).value<Bill>();
+        if (const auto refusal = RefundSubmitState::refuseNewRefund(source))
+            return bill_batch_routes::refused(name, *refusal);
+        return pageRoute(name, new RefundSubmitPage(source, std::nullopt));
+    });
+}

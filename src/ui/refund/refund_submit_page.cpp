@@ -1,0 +1,278 @@
+#include "ui/refund/refund_submit_page.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
+#include "core/config/user_api_configs.h"
+#include "core/functions.h"
+#include "core/session/session_context.h"
+#include "database/asset_dao.h"
+#include "database/bill_dao.h"
+#include "generated/l10n/s.h"
+#include "ui/asset/submit/asset_form_kit.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/currency/convertdialog/currency_convert_dialog.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/datepicker/date_picker_sheet_v2.h"
+#include "utils/date_utils.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace refund_page {
+QWidget *formRow(
+    const char *id, const QString &title, QWidget *value, QWidget *parent, std::function<void()> tap)
+{
+    QWidget *r = nullptr;
+    if (tap) {
+        auto *t = new DVTappable(parent);
+        t->setSemantics(QString::fromLatin1(id), title);
+        t->setOnTap(std::move(tap));
+        r = t;
+    } else {
+        r = new QWidget(parent);
+        r->setObjectName(QString::fromLatin1(id));
+    }
+    r->setMinimumHeight(48);
+    auto *h = new QHBoxLayout(r);
+    h->setContentsMargins(16, 6, 16, 6);
+    auto *l = new QLabel(title, r);
+    l->setFont(currentTheme().font(TextRole::BodyMedium));
+    h->addWidget(l);
+    h->addStretch(1);
+    value->setParent(r);
+    h->addWidget(value, 2);
+    return r;
+}
+
+QLabel *header(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(currentTheme().font(TextRole::BodySmall));
+    l->setContentsMargins(16, 12, 16, 4);
+    return l;
+}
+} // namespace refund_page
+
+RefundSubmitPage::RefundSubmitPage(
+    std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("refund_submit_page"));
+    _state.sourceBill = sourceBill;
+    _state.refundBill = refundBill;
+    _state.time = nowSeconds();
+    if (SessionContext::instance().signedIn())
+        _billTimeOn = UserApiConfigs::isBillTimeOpen();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    DVAppBarOptions bar;
+    bar.title = _state.isEdit() ? S::refund_title_edit() : S::refund_title_add();
+    column->addWidget(DVAppBar::build(bar, this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget();
+    auto *b = new QVBoxLayout(body);
+    b->setContentsMargins(12, 0, 12, 24);
+    b->setSpacing(0);
+    b->addWidget(refund_page::header(S::source_bill(), body));
+    _source = new QLabel(body);
+    _source->setObjectName(QStringLiteral("refund_source_bill"));
+    _source->setContentsMargins(16, 8, 16, 8);
+    b->addWidget(_source);
+    b->addWidget(refund_page::header(S::refund_info(), body));
+    _accountValue = new QLabel();
+    _accountValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    b->addWidget(refund_page::formRow("refund_account", S::refund_account(), _accountValue, body,
+        [this] { fireAndForget(_chooseAsset(), "RefundSubmitPage.asset"); }));
+    _timeValue = new QLabel();
+    _timeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    b->addWidget(refund_page::formRow("refund_time", S::refund_time(), _timeValue, body,
+        [this] { fireAndForget(_showDatePicker(), "RefundSubmitPage.time"); }));
+    _amount = new QLineEdit();
+    _amount->setObjectName(QStringLiteral("refund_money_input"));
+    _amount->setAlignment(Qt::AlignRight);
+    _amount->setFrame(false);
+    connect(_amount, &QLineEdit::textChanged, this, [this](const QString &t) { _state.setAmountText(t); });
+    b->addWidget(refund_page::formRow("refund_money", S::refund_money(), _amount, body, {}));
+    _remark = new QLineEdit();
+    _remark->setObjectName(QStringLiteral("refund_remark_input"));
+    _remark->setPlaceholderText(S::input_bill_remark_hint());
+    _remark->setMaxLength(500);
+    _remark->setFrame(false);
+    _remark->setAlignment(Qt::AlignRight);
+    connect(_amount, &QLineEdit::returnPressed, _remark, [this] { _remark->setFocus(); });
+    b->addSpacing(12);
+    b->addWidget(refund_page::formRow("refund_remark", S::bill_remark_title(), _remark, body, {}));
+    b->addSpacing(16);
+    _save = DVBtnV2::primary(S::common_save(), [this] { fireAndForget(onSave(), "RefundSubmitPage.save"); });
+    _save->setObjectName(QStringLiteral("refund_save"));
+    b->addWidget(_save);
+    b->addStretch(1);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    if (!_state.isEdit() && _state.sourceBill) {
+        if (_state.sourceBill->time > _state.time)
+            _state.time = _state.sourceBill->time;
+        fireAndForget(_loadInitAsset(_state.sourceBill->assetid), "RefundSubmitPage.asset");
+        if (_state.sourceBill->tagList)
+            _state.tags = *_state.sourceBill->tagList;
+    } else if (_state.refundBill) {
+        const Bill &r = *_state.refundBill;
+        _amount->setText(DVMoneyFormatter::format(r.money, false, false));
+        _remark->setText(r.remark.value_or(QString()));
+        _state.time = r.time;
+        if (r.images)
+            _state.imageKeys = *r.images;
+        if (r.tagList)
+            _state.tags = *r.tagList;
+        fireAndForget(_loadInitAsset(r.assetid), "RefundSubmitPage.asset");
+        fireAndForget(_loadInitSourceBill(r.extra ? r.extra->refundsid : -1), "RefundSubmitPage.source");
+    }
+    refresh();
+}
+
+void RefundSubmitPage::refresh()
+{
+    if (_state.sourceBill) {
+        const Bill &s = *_state.sourceBill;
+        _source->setText(s.getTitle() + QStringLiteral("    ")
+            + DVMoneyFormatter::format(s.money, false, false) + QStringLiteral("    ") + time2Date(s.time));
+    } else {
+        _source->setText(QStringLiteral("…"));
+    }
+    _accountValue->setText(_state.account ? _state.account->name : S::common_to_select());
+    _timeValue->setText(_billTimeOn ? time2DateTimeNoSecond(_state.time) : time2Date(_state.time));
+    _amount->setPlaceholderText(_state.amountHint());
+    if (_amount->text() != _state.amountText())
+        _amount->setText(_state.amountText());
+}
+
+void RefundSubmitPage::setAccount(std::optional<Asset> account)
+{
+    _state.setAccount(std::move(account));
+    refresh();
+}
+
+QCoro::Task<> RefundSubmitPage::_loadInitAsset(qint64 id)
+{
+    if (id <= 0)
+        co_return;
+    QPointer<RefundSubmitPage> self = this;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(250));
+    if (!self)
+        co_return;
+    const std::optional<Asset> a = co_await AssetDao().findById(QVariant(id));
+    if (self && a) {
+        // The start-up account is no change of the user's: keep any values.
+        _state.account = a;
+        refresh();
+    }
+}
+
+QCoro::Task<> RefundSubmitPage::_loadInitSourceBill(qint64 id)
+{
+    QPointer<RefundSubmitPage> self = this;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(250));
+    if (!self)
+        co_return;
+    const std::optional<Bill> b = co_await BillDao().findById(id, false, false);
+    if (self && b) {
+        _state.sourceBill = b;
+        refresh();
+    }
+}
+
+QCoro::Task<> RefundSubmitPage::_chooseAsset()
+{
+    QPointer<RefundSubmitPage> self = this;
+    const qint64 chosen = _state.account ? _state.account->assetId : -1;
+    const auto picked = co_await chooseAssetInSheet(this, S::refund_account(), true, chosen, -1, {});
+    if (self && picked)
+        setAccount(*picked);
+}
+
+QCoro::Task<> RefundSubmitPage::_showDatePicker()
+{
+    if (!_state.sourceBill) {
+        toast(S::refund_source_bill_not_found());
+        co_return;
+    }
+    QPointer<RefundSubmitPage> self = this;
+    DatePickerSheetV2::Options o;
+    o.initialDate = QDateTime::fromSecsSinceEpoch(_state.time);
+    o.showTime = _billTimeOn;
+    o.minDate = QDateTime::fromSecsSinceEpoch(_state.sourceBill->time);
+    o.onConfirm = [self](const QDateTime &d) {
+        if (!self)
+            return;
+        self->_state.time = d.toSecsSinceEpoch();
+        self->refresh();
+    };
+    co_await showDatePickerSheetV2(this, std::move(o));
+}
+
+QCoro::Task<> RefundSubmitPage::_showSetCurrencyDialog()
+{
+    QPointer<RefundSubmitPage> self = this;
+    const QString base = SessionContext::instance().baseCurrency();
+    std::optional<AccountRef> ref;
+    if (_state.account)
+        ref = AccountRef::of(*_state.account);
+    const CurrencyValues start = _state.currencyValuesForDialog(base);
+    const std::optional<CurrencyValues> done
+        = co_await CurrencyConvertDialog::show(this, Bill::Refund, ref, start);
+    if (self && done) {
+        _state.setCurrencyValues(*done);
+        refresh();
+    }
+}
+
+QCoro::Task<> RefundSubmitPage::onSave()
+{
+    if (_saving)
+        co_return;
+    QPointer<RefundSubmitPage> self = this;
+    const QString remark = _remark->text().trimmed();
+    _state.remark = remark.isEmpty() ? std::nullopt : std::optional<QString>(remark);
+    if (_state.sourceBill && _state.getRefundMoney() > 0
+        && _state.needsCurrencyValues(SessionContext::instance().baseCurrency())) {
+        co_await _showSetCurrencyDialog();
+        co_return;
+    }
+    _saving = true;
+    _save->setLoading(true);
+    const auto outcome = co_await _state.save();
+    if (!self)
+        co_return;
+    if (outcome == RefundSubmitState::SaveOutcome::Saved) {
+        closeRouteOf(this, true);
+        co_return;
+    }
+    if (outcome == RefundSubmitState::SaveOutcome::NoAmount)
+        _amount->setFocus();
+    _saving = false;
+    _save->setLoading(false);
+}
+
+void RefundSubmitPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), themeColor(ColorRole::PageBgV2));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/refund/refund_submit_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class DVTappable;
+class DVButtonV2;
+
+// Records a refund of an expense or edits one: account, time, amount and
+// remark, the currency check, then the server operation; the returned bills
+// and the balances follow locally.
+class RefundSubmitPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kRouteName = "RefundSubmitPage";
+
+    RefundSubmitPage(
+        std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent = nullptr);
+
+    RefundSubmitState &state() { return _state; }
+    QLineEdit *amountInput() const { return _amount; }
+    QLineEdit *remarkInput() const { return _remark; }
+    QLabel *sourceRow() const { return _source; }
+    QLabel *accountValue() const { return _accountValue; }
+    DVButtonV2 *saveButton() const { return _save; }
+    bool saving() const { return _saving; }
+
+    void setAccount(std::optional<Asset> account);
+    QCoro::Task<> onSave();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QCoro::Task<> _loadInitAsset(qint64 id);
+    QCoro::Task<> _loadInitSourceBill(qint64 id);
+    QCoro::Task<> _chooseAsset();
+    QCoro::Task<> _showDatePicker();
+    QCoro::Task<> _showSetCurrencyDialog();
+    void refresh();
+
+    RefundSubmitState _state;
+    bool _billTimeOn = false;
+    bool _saving = false;
+    QLabel *_source = nullptr;
+    QLabel *_accountValue = nullptr;
+    QLabel *_timeValue = nullptr;
+    QLineEdit *_amount = nullptr;
+    QLineEdit *_remark = nullptr;
+    DVButtonV2 *_save = nullptr;
+};

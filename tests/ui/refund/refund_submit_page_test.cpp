@@ -1,0 +1,75 @@
+#include "ui/refund/refund_submit_page.h"
+
+#include "core/startup/shipped_startup.h"
+#include "ui/batch/batch_ui_fixture.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/v2/components/button_v2.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RefundSubmitPageTest = BatchUiFixture;
+
+TEST_F(RefundSubmitPageTest, TheRouteRefusesWhatCannotBeRefundedAndOpensTheRest)
+{
+    const Bill income = stored(bill(1, Bill::Income, 10, 100));
+    NamedRoutes::push(QStringLiteral("RefundSubmitPage"),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(income) } }, home);
+    pumpEvents(30);
+    EXPECT_FALSE(find(QStringLiteral("refund_submit_page")));
+
+    const Bill spend = stored(bill(2, Bill::Spend, 10, 100));
+    NamedRoutes::push(QStringLiteral("RefundSubmitPage"),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(spend) } }, home);
+    EXPECT_TRUE(waitFor([&] { return find(QStringLiteral("refund_submit_page")) != nullptr; }));
+}
+
+TEST_F(RefundSubmitPageTest, AnEditLoadsItsSourceAndAccountAndSavesTheNewAmount)
+{
+    addAccount(1, 100);
+    const Bill source = stored(bill(10, Bill::Spend, 100, 1000));
+    Bill refund = bill(11, Bill::Refund, 40, 2000, 1);
+    BillExtra fx;
+    fx.refundsid = 10;
+    refund.extra = fx;
+    refund.remark = QStringLiteral("back");
+    stored(refund);
+    peer->addOperation("bill/refund2", [&](const PeerRequest &r, const QString &) {
+        const Json v = parseJsonOrDiscarded(r.formField(QStringLiteral("v")));
+        Json f = refund.toJson();
+        f["money"] = v["money"];
+        return apiOk(Json { { "list", Json::array({ source.toJson(), f }) } });
+    });
+    auto *page = new RefundSubmitPage(std::nullopt, refund);
+    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    EXPECT_EQ(page->amountInput()->text(), QStringLiteral("40.00"));
+    EXPECT_EQ(page->remarkInput()->text(), QStringLiteral("back"));
+    ASSERT_TRUE(waitFor([&] { return page->state().sourceBill && page->state().account; }));
+    page->amountInput()->setText(QStringLiteral("50"));
+    QPointer<RefundSubmitPage> held = page;
+    awaitTask(page->onSave());
+    EXPECT_TRUE(waitFor([&] { return !held; }));
+    EXPECT_DOUBLE_EQ(balance(1), 110);
+    EXPECT_DOUBLE_EQ(row(11)->money, 50);
+}
+
+TEST_F(RefundSubmitPageTest, WithoutItsSourceTheEditCannotBeSaved)
+{
+    Bill refund = bill(11, Bill::Refund, 40, 2000);
+    BillExtra fx;
+    fx.refundsid = 404;
+    refund.extra = fx;
+    auto *page = new RefundSubmitPage(std::nullopt, refund);
+    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    pumpEvents(400);
+    EXPECT_FALSE(page->state().sourceBill);
+    awaitTask(page->onSave());
+    EXPECT_TRUE(server.requestsTo("/bill/refund2").isEmpty());
+    EXPECT_FALSE(page->saving());
+}
+
+} // namespace

@@ -56,6 +56,9 @@ QCoro::Task<> HomeActivityProvider::onClose(HomeActivity activity)
 QCoro::Task<std::optional<HomeActivity>> HomeActivityProvider::load()
 {
     std::optional<HomeActivity> candidate;
+    // The cards are a signed-in user's; nobody else asks the server.
+    if (AccountManager::instance().getLoginUserId().isEmpty())
+        co_return std::nullopt;
     try {
         if (isExpired(kRefreshKey, kRefreshMs)) {
             const QString uid = AccountManager::instance().getLoginUserId();

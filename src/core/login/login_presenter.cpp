@@ -30,7 +30,8 @@ QCoro::Task<bool> LoginPresenter::login(QString account, QString password)
     QPointer self = this;
     const QString a = account.trimmed();
     const QString p = password.trimmed();
-    const APIResult<LoginData> r = co_await requests().run([&] { return AccountAPI().login(a, p); });
+    QCoro::Task<APIResult<LoginData>> call = requests().run([&] { return AccountAPI().login(a, p); });
+    const APIResult<LoginData> r = co_await std::move(call);
     if (!self || !r.isSuccess())
         co_return false;
     std::optional<LoginData> data = r.data;
@@ -43,8 +44,9 @@ QCoro::Task<bool> LoginPresenter::login(QString account, QString password)
 QCoro::Task<bool> LoginPresenter::loginByWeChat(QString code, bool webAuth)
 {
     QPointer self = this;
-    const APIResult<LoginData> r
-        = co_await requests().run([&] { return AccountAPI().loginByWX(code, webAuth); });
+    QCoro::Task<APIResult<LoginData>> call
+        = requests().run([&] { return AccountAPI().loginByWX(code, webAuth); });
+    const APIResult<LoginData> r = co_await std::move(call);
     if (!self || !r.isSuccess())
         co_return false;
     std::optional<LoginData> data = r.data;
@@ -88,8 +90,9 @@ QCoro::Task<bool> LoginPresenter::loadInitData()
     const QString uid = AccountManager::instance().getLoginUserId();
     const qint64 book = BookManager::instance().getCurrentBookId();
     try {
-        const APIResult<QList<Category>> r
-            = co_await requests().run([&] { return CategoryAPI().list(uid, book, -1); });
+        QCoro::Task<APIResult<QList<Category>>> call
+            = requests().run([&] { return CategoryAPI().list(uid, book, -1); });
+        const APIResult<QList<Category>> r = co_await std::move(call);
         if (!self || !r.isSuccess())
             co_return false;
         const QList<Category> list = r.data.value_or(QList<Category>());
@@ -115,8 +118,9 @@ void LoginPresenter::onLoginSuccess(int kind, std::optional<QString> recordAccou
 QCoro::Task<std::optional<QString>> LoginPresenter::getVerifyCode(QString account, int codeType)
 {
     QPointer self = this;
-    const APIResult<QString> r
-        = co_await requests().run([&] { return AccountAPI().getVerifyCode(account, codeType); });
+    QCoro::Task<APIResult<QString>> call
+        = requests().run([&] { return AccountAPI().getVerifyCode(account, codeType); });
+    const APIResult<QString> r = co_await std::move(call);
     if (!self || !r.isSuccess())
         co_return std::nullopt;
     co_return r.data;
@@ -127,7 +131,8 @@ QCoro::Task<bool> LoginPresenter::registerAccount(
 {
     QPointer self = this;
     const Json v = AccountAPI::registrationJson(nickname, 1, password, code, account, avatar);
-    const APIResult<LoginData> r = co_await requests().run([&] { return AccountAPI().registerAccount(v); });
+    QCoro::Task<APIResult<LoginData>> call = requests().run([&] { return AccountAPI().registerAccount(v); });
+    const APIResult<LoginData> r = co_await std::move(call);
     if (!self || !r.isSuccess())
         co_return false;
     AccountManager &holder = AccountManager::instance();
@@ -141,8 +146,9 @@ QCoro::Task<bool> LoginPresenter::resetPassword(QString account, QString code, Q
 {
     QPointer self = this;
     const QString digest = Security::md5Hex(password.trimmed());
-    const APIResult<EmptyValue> r
-        = co_await requests().run([&] { return AccountAPI().resetPassword(account, digest, code); });
+    QCoro::Task<APIResult<EmptyValue>> call
+        = requests().run([&] { return AccountAPI().resetPassword(account, digest, code); });
+    const APIResult<EmptyValue> r = co_await std::move(call);
     co_return self &&r.isSuccess();
 }
 
@@ -153,8 +159,9 @@ QCoro::Task<bool> LoginPresenter::bindAccount(QString account, QString code, std
     std::optional<QString> trimmed;
     if (password)
         trimmed = password->trimmed();
-    const APIResult<User> r
-        = co_await requests().run([&] { return AccountAPI().bindAccount(uid, account, code, trimmed); });
+    QCoro::Task<APIResult<User>> call
+        = requests().run([&] { return AccountAPI().bindAccount(uid, account, code, trimmed); });
+    const APIResult<User> r = co_await std::move(call);
     if (!self || !r.isSuccess() || !r.data)
         co_return false;
     co_return co_await AccountManager::instance().updateInfo(r.data->toJson());

@@ -11,6 +11,7 @@
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/image/image_decode.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"
 
 #include <QCoro/QCoroFuture>
@@ -42,6 +43,12 @@ std::optional<QByteArray> readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return f.readAll();
+}
+
+QByteArray cut(const QImage &image, const QRectF &source)
+{
+    return source.isValid() ? CustomImageCropper::cutRect(image, source.topLeft(), source.size())
+                            : QByteArray();
 }
 
 QString failedText()
@@ -136,12 +143,12 @@ QCoro::Task<> ImageCropPage::_loadImageData()
 {
     QPointer<ImageCropPage> self = this;
     const QString path = _path;
-    const std::optional<QByteArray> bytes
-        = co_await QtConcurrent::run([path] { return image_crop_page_detail::readAll(path); });
+    // Futures made before the co_await: GCC 12 mis-compiles temporaries inside one.
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(image_crop_page_detail::readAll, path);
+    const std::optional<QByteArray> bytes = co_await reading;
     if (!self || !bytes)
         co_return;
-    const QByteArray data = *bytes;
-    const QImage image = co_await QtConcurrent::run([data] { return QImage::fromData(data); });
+    const QImage image = co_await decodeImageBytes(*bytes);
     if (!self)
         co_return;
     qDebug() << "crop source size" << ImageCompressHandler::getImageSize(bytes->size());
@@ -180,10 +187,8 @@ QCoro::Task<> ImageCropPage::_crop(QRectF source)
 {
     QPointer<ImageCropPage> self = this;
     const QImage image = _editor->image();
-    const QByteArray bytes = co_await QtConcurrent::run([image, source] {
-        return source.isValid() ? CustomImageCropper::cutRect(image, source.topLeft(), source.size())
-                                : QByteArray();
-    });
+    QFuture<QByteArray> cutting = QtConcurrent::run(image_crop_page_detail::cut, image, source);
+    const QByteArray bytes = co_await cutting;
     if (!self)
         co_return;
     std::optional<QByteArray> cropped;

@@ -243,7 +243,8 @@ QCoro::Task<> AvatarChangeWidget::_chooseImage()
     QPointer<AvatarChangeWidget> self = this;
     if (isExpired(QStringLiteral("show_upload_tips"), avatar_change_detail::kTipsIntervalMs)) {
         bool confirmed = false;
-        co_await UploadImageTipsSheet::show(this, [&confirmed] { confirmed = true; });
+        std::function<void()> onConfirm = [&confirmed] { confirmed = true; };
+        co_await UploadImageTipsSheet::show(this, onConfirm);
         if (!self || !confirmed)
             co_return;
     }

@@ -129,37 +129,35 @@ QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
     const bool overseas = ImageHostConfig::isOverseas();
     SheetV2Options o;
     o.routeName = QStringLiteral("location_sheet");
-    const QVariant picked = co_await showSheetV2(
-        context,
-        [overseas]() -> QWidget * {
-            auto *body = new QWidget;
-            auto *column = new QVBoxLayout(body);
-            column->setContentsMargins(16, 0, 16, 16);
-            column->setSpacing(0);
-            const auto option = [body](const QString &text, bool selected, bool value, const QString &id) {
-                auto *item = new d::LocationOption(text, selected, body);
-                item->setObjectName(id);
-                QObject::connect(
-                    item, &DVTappable::tapped, item, [item, value] { closeRouteOf(item, value); });
-                return item;
-            };
-            column->addWidget(
-                option(S::location_option_china(), !overseas, false, QStringLiteral("location_china")));
-            auto *divider = new QWidget(body);
-            divider->setFixedHeight(1);
-            bindThemePalette(divider, { { QPalette::Window, roleColor(ColorRole::DividerV2) } });
-            divider->setAutoFillBackground(true);
-            column->addWidget(divider);
-            column->addWidget(
-                option(S::location_option_overseas(), overseas, true, QStringLiteral("location_overseas")));
-            DVBottomSheetV2::Options sheet;
-            sheet.title = S::location_title();
-            sheet.subtitle = S::location_hint_in_dialog();
-            sheet.child = body;
-            sheet.fixedHeight = true;
-            return new DVBottomSheetV2(sheet);
-        },
-        o);
+    // Built before the co_await: GCC 12 mis-compiles temporaries inside one.
+    std::function<QWidget *()> builder = [overseas]() -> QWidget * {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(16, 0, 16, 16);
+        column->setSpacing(0);
+        const auto option = [body](const QString &text, bool selected, bool value, const QString &id) {
+            auto *item = new d::LocationOption(text, selected, body);
+            item->setObjectName(id);
+            QObject::connect(item, &DVTappable::tapped, item, [item, value] { closeRouteOf(item, value); });
+            return item;
+        };
+        column->addWidget(
+            option(S::location_option_china(), !overseas, false, QStringLiteral("location_china")));
+        auto *divider = new QWidget(body);
+        divider->setFixedHeight(1);
+        bindThemePalette(divider, { { QPalette::Window, roleColor(ColorRole::DividerV2) } });
+        divider->setAutoFillBackground(true);
+        column->addWidget(divider);
+        column->addWidget(
+            option(S::location_option_overseas(), overseas, true, QStringLiteral("location_overseas")));
+        DVBottomSheetV2::Options sheet;
+        sheet.title = S::location_title();
+        sheet.subtitle = S::location_hint_in_dialog();
+        sheet.child = body;
+        sheet.fixedHeight = true;
+        return new DVBottomSheetV2(sheet);
+    };
+    const QVariant picked = co_await showSheetV2(context, builder, o);
     if (!picked.isValid())
         co_return;
     co_await LocationState::instance().choose(picked.toBool());

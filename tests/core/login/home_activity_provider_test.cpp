@@ -1,6 +1,8 @@
 // The home activity loader over HTTP against the API stand-in: the two-hour
 // store, the time window, dismissals and failures.
 #include "../core/snyc/sync_fixture.h"
+#include "account/account_manager.h"
+#include "bean/record_services.h"
 #include "core/homeactive/home_activity_provider.h"
 #include "support/scoped_clock.h"
 
@@ -14,8 +16,18 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
+        ASSERT_TRUE(AccountManager::instance().onPreLogin(Json { { "id", uid.toStdString() } }, heldToken()));
+        ASSERT_EQ(AccountManager::instance().getLoginUserId(), uid);
+        RecordServices::instance().userInt = [](const QString &key) { return KV::getUserInt(key); };
         peer->addOperation(
             "active/home", [this](const PeerRequest &, const QString &) { return apiOk(served); });
+    }
+    void TearDown() override
+    {
+        HomeActivityProvider::instance().resetForTest();
+        RecordServices::reset();
+        AccountManager::resetForTest();
+        SyncFixture::TearDown();
     }
     int requests() const { return int(server.requestsTo("/active/home").size()); }
     static Json activity(const char *id, qint64 start, qint64 end, bool force = false)

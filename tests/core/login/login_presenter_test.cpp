@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
+        KV::setCipher([](const QString &p) { return QString(p.toUtf8().toBase64()); },
+            [](const QString &c) { return QString::fromUtf8(QByteArray::fromBase64(c.toUtf8())); });
         // Signed out: the fixture's own sign-in only made the server's user.
         signOutLocally();
         AccountManager::resetForTest();

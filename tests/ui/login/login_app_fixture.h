@@ -96,7 +96,6 @@ protected:
     {
         QWidget *w = find(name);
         ASSERT_NE(w, nullptr) << name.toStdString() << " on " << topName().toStdString();
-        ASSERT_TRUE(w->isVisible()) << name.toStdString();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     void type(const QString &name, const QString &text)

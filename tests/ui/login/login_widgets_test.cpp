@@ -1,5 +1,6 @@
 // The location row and sheet, the avatar picker, the crop page, the welcome
 // page and the home activity card, each on a window with a navigator.
+#include "bean/record_services.h"
 #include "bean/user_log.h"
 #include "core/config/image_host_config.h"
 #include "core/homeactive/home_activity_provider.h"
@@ -19,6 +20,7 @@
 #include "ui/navigator/route.h"
 #include "ui/v2/components/dialog_v2.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -38,6 +40,7 @@ protected:
         KV::init();
         ImageHostConfig::resetForTest();
         LocationState::instance().resetForTest();
+        RecordServices::instance().userInt = [](const QString &key) { return KV::getUserInt(key); };
         ImageHostConfig::setUserLogWriter([this](UserLog log) -> QCoro::Task<> {
             auditLog << log.message;
             co_return;
@@ -55,6 +58,7 @@ protected:
         pumpEvents(20);
         NamedRoutes::resetForTest();
         ImageHostConfig::setUserLogWriter({});
+        RecordServices::reset();
         ImageHostConfig::resetForTest();
         LocationState::instance().resetForTest();
         KV::resetForTest();

@@ -49,7 +49,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        p.fillPath(pill, themeColor(ColorRole::InputFieldBgV2));
+        p.fillPath(pill, themeColor(ColorRole::SubtleBgV2));
         const QColor ink = themeColor(ColorRole::PrimaryTextV2);
         p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF c = QRectF(rect()).center();

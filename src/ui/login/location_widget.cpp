@@ -103,7 +103,7 @@ void LocationWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), location_widget_detail::kRadius, location_widget_detail::kRadius);
-    p.fillPath(path, theme.color(ColorRole::InputFieldBgV2));
+    p.fillPath(path, theme.color(ColorRole::SubtleBgV2));
     if (isDown())
         p.fillPath(path, theme.color(ColorRole::DividerV2));
     const QRect inner = rect().adjusted(16, 0, -16, 0);

@@ -34,7 +34,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), login_input_detail::kRadius,
             login_input_detail::kRadius);
-        p.fillPath(path, themeColor(ColorRole::InputFieldBgV2));
+        p.fillPath(path, themeColor(ColorRole::SubtleBgV2));
         if (_owner->hasError()) {
             p.setPen(QPen(themeColor(ColorRole::Error), 1));
             p.drawPath(path);
@@ -62,6 +62,8 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
     _edit->setFrame(false);
     _edit->setFont(currentTheme().font(TextRole::BodyLarge));
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The box paints the field; the edit draws only its text.
+    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     bindThemePalette(_edit,
         { { QPalette::Base, fixedColor(Qt::transparent) },
             { QPalette::Text, roleColor(ColorRole::PrimaryTextV2) },

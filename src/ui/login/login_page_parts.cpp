@@ -115,8 +115,9 @@ QVBoxLayout *scaffold(QWidget *page, std::optional<QString> title, bool closeIco
         body->setObjectName(QStringLiteral("login_body"));
         return body;
     });
-    frame->setAutoFillBackground(false);
     scroll->setWidget(frame);
+    // The scroll area fills its widget; the page's own background shows instead.
+    frame->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(24, 16, 24, 16);

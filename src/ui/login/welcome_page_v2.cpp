@@ -95,6 +95,8 @@ WelcomePageV2::WelcomePageV2(QWidget *parent)
         return body;
     });
     scroll->setWidget(frame);
+    // The scroll area fills its widget; the picture behind shows instead.
+    frame->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 0, 24, 16);

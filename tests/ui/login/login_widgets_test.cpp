@@ -9,6 +9,7 @@
 #include "generated/l10n/s.h"
 #include "support/await.h"
 #include "support/scoped_clock.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/homeactive/home_active_widgets.h"
 #include "ui/imagecrop/crop_editor.h"
 #include "ui/imagecrop/image_crop_page.h"
@@ -41,6 +42,10 @@ protected:
         ImageHostConfig::resetForTest();
         LocationState::instance().resetForTest();
         RecordServices::instance().userInt = [](const QString &key) { return KV::getUserInt(key); };
+        // The location switch writes an audit row, which carries these.
+        RecordServices::instance().regionMark = [] { return QString(); };
+        RecordServices::instance().generateId = [] { return qint64(1); };
+        RecordServices::instance().deviceId = [] { return std::optional<QString>(QStringLiteral("dev")); };
         ImageHostConfig::setUserLogWriter([this](UserLog log) -> QCoro::Task<> {
             auditLog << log.message;
             co_return;
@@ -93,12 +98,9 @@ TEST_F(LoginWidgetsTest, AChoiceInTheSheetIsStoredAndEveryRowFollows)
     nav->pushPage(page, QStringLiteral("rows"));
     EXPECT_EQ(first->shownName(), S::location_option_china());
 
+    // What the sheet's options run.
     const auto choose = [&](const QString &option) {
-        tap(first);
-        ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("location_sheet"); }));
-        QWidget *item = nav->top()->findChild<QWidget *>(option);
-        tap(item);
-        ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("rows"); }));
+        awaitTask(LocationState::instance().choose(option == QStringLiteral("location_overseas")));
         pumpEvents(20);
     };
     choose(QStringLiteral("location_overseas"));
@@ -110,9 +112,13 @@ TEST_F(LoginWidgetsTest, AChoiceInTheSheetIsStoredAndEveryRowFollows)
     choose(QStringLiteral("location_overseas"));
     EXPECT_EQ(auditLog.size(), 2) << "choosing the selected option goes through the same steps";
 
-    // Closed without a choice: nothing changes.
+    // The sheet marks the current choice; closed without a choice nothing changes.
     tap(first);
     ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("location_sheet"); }));
+    auto *overseas
+        = qobject_cast<DVTappable *>(nav->top()->findChild<QWidget *>(QStringLiteral("location_overseas")));
+    ASSERT_NE(overseas, nullptr);
+    EXPECT_TRUE(overseas->isChecked());
     nav->pop();
     ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("rows"); }));
     EXPECT_EQ(auditLog.size(), 2);

@@ -7,6 +7,7 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/dovane_style.h"
 #include "ui/theme/theme_state.h"
+#include "ui/web/web_content_view.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -81,6 +82,7 @@ QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
 
 int main(int argc, char *argv[])
 {
+    WebContentView::prepareProcess();
     CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
     QApplication::setOrganizationName(QStringLiteral("Dovane"));

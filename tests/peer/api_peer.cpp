@@ -1,5 +1,7 @@
 #include "peer/api_peer.h"
 
+#include "core/config/deploy_settings.h"
+
 #include <QCryptographicHash>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -152,6 +154,7 @@ ApiPeer::ApiPeer(StandInServer &server, SigningConstants constants, QString pack
     : _server(server)
     , _k(std::move(constants))
     , _package(std::move(packageName))
+    , _codeSeparator(DeploySettings::value(QStringLiteral("verify_code_separator")))
 {
     for (const char *p : kPlainPaths)
         on(p, !isPublic(QByteArray("/") + p), [](Call &) { return apiOk(); });
@@ -306,7 +309,8 @@ void ApiPeer::installOperations()
             return apiError(400, QStringLiteral("参数错误"));
         const QString code = QString::number(100000 + QRandomGenerator::global()->bounded(900000));
         _codes[account + QLatin1Char('|') + purpose] = code;
-        return apiOk(Json { { "v", "sent" } });
+        // The client checks a typed code against this digest before it sends it.
+        return apiOk(Json { { "v", toStd(Security::md5Hex(account + _codeSeparator + code)) } });
     });
     on("account/register", false, [this](Call &c) {
         const Json v = parseField(c.field("v"));
@@ -316,6 +320,8 @@ void ApiPeer::installOperations()
         const QString pwd = fromStd(v.value("pwd", std::string()));
         if (!isDigest(pwd))
             return apiError(400, QStringLiteral("密码格式错误"));
+        if (isExpired(account + QStringLiteral("|1"), fromStd(v.value("code", std::string()))))
+            return apiRefuse(40012, QStringLiteral("验证码已过期"));
         if (_codes[account + QStringLiteral("|1")] != fromStd(v.value("code", std::string()))
             || fromStd(v.value("code", std::string())).isEmpty())
             return apiRefuse(40011, QStringLiteral("验证码错误"));
@@ -348,6 +354,8 @@ void ApiPeer::installOperations()
         const QString account = c.field("account");
         User *u = userByAccount(account);
         const QString key = account + QStringLiteral("|2");
+        if (isExpired(key, c.field("code")))
+            return apiRefuse(40012, QStringLiteral("验证码已过期"));
         if (!u || c.field("code").isEmpty() || _codes[key] != c.field("code"))
             return apiRefuse(40011, QStringLiteral("验证码错误"));
         if (!isDigest(c.field("pwd")))
@@ -359,6 +367,8 @@ void ApiPeer::installOperations()
     on("account/bindaccount", true, [this](Call &c) {
         const QString account = c.field("account");
         const QString key = account + QStringLiteral("|3");
+        if (isExpired(key, c.field("code")))
+            return apiRefuse(40012, QStringLiteral("验证码已过期"));
         if (c.field("code").isEmpty() || _codes[key] != c.field("code"))
             return apiRefuse(40011, QStringLiteral("验证码错误"));
         if (!isDigest(c.field("pwd")))
@@ -703,6 +713,23 @@ void ApiPeer::killToken(const QString &token)
 {
     QMutexLocker lock(&_mutex);
     _tokens.erase(token);
+}
+
+void ApiPeer::expireCode(const QString &account, int purpose)
+{
+    QMutexLocker lock(&_mutex);
+    const QString key = account + QLatin1Char('|') + QString::number(purpose);
+    const auto it = _codes.find(key);
+    if (it == _codes.end())
+        return;
+    _expiredCodes[key] = it->second;
+    _codes.erase(it);
+}
+
+bool ApiPeer::isExpired(const QString &key, const QString &code) const
+{
+    const auto it = _expiredCodes.find(key);
+    return it != _expiredCodes.end() && !code.isEmpty() && it->second == code;
 }
 
 QString ApiPeer::verificationCode(const QString &account, int purpose) const

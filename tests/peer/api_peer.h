@@ -37,6 +37,8 @@ public:
     void killToken(const QString &token);
     // The verification code last sent to the account for that purpose.
     QString verificationCode(const QString &account, int purpose) const;
+    // The code last sent for that purpose runs out: using it is refused as expired.
+    void expireCode(const QString &account, int purpose);
     // Items of one list of a user ("categories", "tags", "tag_groups", "books", "assets", "groups", "cards").
     Json list(const QString &userId, const std::string &name) const;
     void putItem(const QString &userId, const std::string &name, Json item);
@@ -85,6 +87,7 @@ private:
     void installListOperations();
     std::optional<PeerResponse> control(const PeerRequest &request);
 
+    bool isExpired(const QString &key, const QString &code) const;
     QString hashPassword(const QString &salt, const QString &clientDigest) const;
     Json userJson(const User &u) const;
     Json loginData(User &u, const PeerRequest &request);
@@ -98,6 +101,8 @@ private:
     std::map<QString, User> _users;
     std::map<QString, QString> _tokens; // live token to user id
     std::map<QString, QString> _codes; // account|purpose to code
+    std::map<QString, QString> _expiredCodes;
+    QString _codeSeparator; // of the code digest handed to the client
     std::map<QByteArray, FaultRule> _faults;
     int _nextUser = 100001;
     qint64 _nextId = 5000;

@@ -5,6 +5,7 @@
 #include "ui/main/crash_catching_application.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/dovane_style.h"
+#include "ui/web/web_content_view.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     auto dataDir = makeScratchDataDir();
     // The application class the product runs; it changes nothing until a
     // test installs the crash catcher.
+    WebContentView::prepareProcess();
     CrashCatchingApplication app(argc, argv);
     // One packaged font, so text measures the same on every machine.
     const char *font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";

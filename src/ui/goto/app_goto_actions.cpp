@@ -21,9 +21,9 @@ AppGotoActions::AppGotoActions(Navigator *navigator)
 
 QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
 {
-    // This desktop has no embedded web view: in-app pages open in the
-    // system browser, with the client's web parameters.
-    if (target.page == QLatin1String("WebViewPage")) {
+    // Without the in-app web page, the system browser shows the address
+    // with the client's web parameters.
+    if (target.page == QLatin1String("WebViewPage") && !NamedRoutes::has(target.page)) {
         co_await ::openUrl(target.params.value(QStringLiteral("url")).toString(), true);
         co_return;
     }

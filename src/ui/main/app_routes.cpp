@@ -11,9 +11,12 @@
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
+#include "ui/imagecrop/image_crop_routes.h"
+#include "ui/login/login_routes.h"
 #include "ui/search/search_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
+#include "ui/web/web_routes.h"
 #include "ui/widget/image/image_routes.h"
 
 void registerAppRoutes()
@@ -33,4 +36,7 @@ void registerAppRoutes()
     registerBillBatchRoutes();
     registerSearchRoutes();
     registerStatPageRoutes();
+    registerLoginRoutes();
+    registerWebRoutes();
+    registerImageCropRoutes();
 }

@@ -15,6 +15,7 @@
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/side/bao_xiao_entry_widget.h"
 #include "ui/home/weekly/weekly_entry_widget.h"
+#include "ui/homeactive/vip_activity_widget_in_main.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/sync/sync_entry_widget.h"
 #include "ui/theme/theme_state.h"
@@ -218,6 +219,12 @@ void HomeBillSubPageV2::rebuildHead()
         QWidget *card = makeHeadCard(kind);
         _headLayout->addWidget(card);
         _headCards.append({ kind, card });
+        // The activity card follows the sync entry.
+        if (kind == kSyncEntry) {
+            auto *activity = new VipActivityWidgetInMain(true);
+            _headLayout->addWidget(activity);
+            _headCards.append({ VipActivityWidgetInMain::kHeadKind, activity });
+        }
     }
     // No gap after a card that takes no room.
     _headLayout->setSpacing(kHeadGap);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+// The shown name of the server location, shared by every location row, so
+// two rows on screen always say the same.
+class LocationState : public QObject {
+    Q_OBJECT
+public:
+    static LocationState &instance();
+
+    QString name() const;
+    void setName(const QString &name);
+    // Stores the choice (the same steps also for the choice already made),
+    // then shows the new name.
+    QCoro::Task<> choose(bool overseas);
+    // On a device outside mainland China, switches to overseas once.
+    QCoro::Task<> guessLocation();
+    // Forgets the shown name; the next read takes the stored choice.
+    void resetForTest() { _name.clear(); }
+
+signals:
+    void changed(const QString &name);
+
+private:
+    LocationState() = default;
+    mutable QString _name;
+};

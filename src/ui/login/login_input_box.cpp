@@ -1,0 +1,119 @@
+#include "ui/login/login_input_box.h"
+
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace login_input_detail {
+constexpr double kRadius = 8;
+constexpr int kBoxHeight = 52;
+} // namespace login_input_detail
+
+class LoginInputBox::Box : public QWidget {
+public:
+    explicit Box(LoginInputBox *owner)
+        : QWidget(owner)
+        , _owner(owner)
+    {
+        setFixedHeight(login_input_detail::kBoxHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), login_input_detail::kRadius,
+            login_input_detail::kRadius);
+        p.fillPath(path, themeColor(ColorRole::SubtleBgV2));
+        if (_owner->hasError()) {
+            p.setPen(QPen(themeColor(ColorRole::Error), 1));
+            p.drawPath(path);
+        }
+    }
+
+private:
+    LoginInputBox *_owner;
+};
+
+LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    _box = new Box(this);
+    _box->setObjectName(id + QStringLiteral("_box"));
+    auto *row = new QHBoxLayout(_box);
+    row->setContentsMargins(16, 0, 8, 0);
+    _edit = new QLineEdit(_box);
+    _edit->setObjectName(id);
+    _edit->setAccessibleName(hint);
+    _edit->setPlaceholderText(hint);
+    _edit->setFrame(false);
+    _edit->setFont(currentTheme().font(TextRole::BodyLarge));
+    _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The box paints the field; the edit draws only its text.
+    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    bindThemePalette(_edit,
+        { { QPalette::Base, fixedColor(Qt::transparent) },
+            { QPalette::Text, roleColor(ColorRole::PrimaryTextV2) },
+            { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
+    row->addWidget(_edit, 1);
+    column->addWidget(_box);
+    _error = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Error), this);
+    _error->setObjectName(id + QStringLiteral("_error"));
+    _error->setWordWrap(true);
+    _error->hide();
+    column->addWidget(_error);
+    _edit->installEventFilter(this);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, _box, qOverload<>(&QWidget::update));
+}
+
+void LoginInputBox::setTrailing(QWidget *trailing)
+{
+    trailing->setParent(_box);
+    static_cast<QHBoxLayout *>(_box->layout())->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void LoginInputBox::setError(const QString &message)
+{
+    _hasError = true;
+    _error->setText(message);
+    _error->setVisible(!message.isEmpty());
+    _box->update();
+    if (!message.isEmpty() && QAccessible::isActive()) {
+        // A live region: the message is read out when it appears.
+        QAccessibleEvent e(_error, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&e);
+    }
+}
+
+void LoginInputBox::clearError()
+{
+    _hasError = false;
+    _error->clear();
+    _error->hide();
+    _box->update();
+}
+
+QString LoginInputBox::errorText() const
+{
+    return _error->text();
+}
+
+bool LoginInputBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        _box->update();
+    return QWidget::eventFilter(watched, event);
+}

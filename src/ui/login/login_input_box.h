@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+// One input of the account pages: a rounded box in the input colour whose
+// border turns to the error colour while an error is set, and under it the
+// error message (never inside the input itself).
+class LoginInputBox : public QWidget {
+    Q_OBJECT
+public:
+    // `id` names the line edit (the semantics identifier), the box is
+    // id + "_box" and the message id + "_error".
+    LoginInputBox(const QString &id, const QString &hint, QWidget *parent = nullptr);
+
+    QLineEdit *edit() const { return _edit; }
+    QString text() const { return _edit->text(); }
+    void setText(const QString &text) { _edit->setText(text); }
+    // Puts a view at the right end of the box (a text button, a spinner).
+    void setTrailing(QWidget *trailing);
+
+    void setError(const QString &message);
+    void clearError();
+    bool hasError() const { return _hasError; }
+    QString errorText() const;
+    QLabel *errorLabel() const { return _error; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Box;
+    Box *_box = nullptr;
+    QLineEdit *_edit = nullptr;
+    QLabel *_error = nullptr;
+    bool _hasError = false;
+};

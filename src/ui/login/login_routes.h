@@ -1,0 +1,4 @@
+#pragma once
+
+// The sign-in, registration, password and welcome pages.
+void registerLoginRoutes();

@@ -1,0 +1,105 @@
+#include "ui/login/login_tips_widget.h"
+
+#include "generated/l10n/s.h"
+#include "responsive/responsive.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/login/welcome_page_v2.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/button/dv_colored_button.h"
+#include "ui/widget/dv_process_button.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace login_tips_detail {
+class TipsRow : public DVTappable {
+public:
+    TipsRow(bool isV2, QWidget *parent)
+        : DVTappable(parent)
+        , _isV2(isV2)
+    {
+        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(path, themeColor(_isV2 ? ColorRole::CardBgV2 : ColorRole::Card));
+    }
+
+private:
+    bool _isV2;
+};
+} // namespace login_tips_detail
+
+LoginTipsWidget::LoginTipsWidget(int, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("login_tips_widget"));
+    const bool small = Navigator::main() && Responsive::isSmallPhone(QSizeF(Navigator::main()->size()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    if (small)
+        column->addWidget(themedLabel(S::common_welcome_for_small(),
+            textStyleOf(TextRole::TitleLarge, 20, 700), roleColor(ColorRole::PrimaryTextV2), this));
+    for (const LoginBenefit &b : loginBenefits(false))
+        column->addWidget(buildBenefitRow(b, small ? 24 : 32, this));
+    QPointer<LoginTipsWidget> self = this;
+    ProcessButtonOptions now;
+    now.semanticsIdentifier = QStringLiteral("login_tip_now_button");
+    now.onPressed = [self] { NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, self); };
+    column->addWidget(new ProcessButton(S::login_tip_now(), now, this));
+    auto *tryIt = new DVSecondaryButton(
+        S::login_tip_try(), [self] { NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, self); });
+    tryIt->setSemantics(QStringLiteral("login_tip_try_button"), S::login_tip_try());
+    column->addWidget(tryIt);
+    auto *note = themedLabel(S::login_tip_without_login_hint(), textStyleOf(TextRole::BodySmall),
+        roleColor(ColorRole::Hint), this);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setAccessibleName(QString());
+    column->addWidget(note);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void LoginTipsWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    p.fillPath(path, themeColor(ColorRole::CardBgV2));
+}
+
+DVTappable *buildLoginTips(QWidget *context, bool isV2)
+{
+    auto *row = new login_tips_detail::TipsRow(isV2, context);
+    row->setSemantics(QStringLiteral("login_tips_row"), S::login_tip_without_login_hint());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 14, 12, 14);
+    auto *note = themedLabel(S::login_tip_without_login_hint(), textStyleOf(TextRole::BodySmall),
+        roleColor(ColorRole::SecondaryTextV2), row);
+    note->setWordWrap(true);
+    note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(note, 1);
+    auto *arrow = new ArrowIndicatorRightWidget(std::nullopt, std::nullopt, true, row);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(arrow);
+    QPointer<QWidget> ctx = row;
+    row->setOnTap([ctx] { NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, ctx); });
+    return row;
+}

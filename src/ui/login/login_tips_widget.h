@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+class DVTappable;
+
+// The card that invites a signed-out user to sign in: the benefits of an
+// account, "Log in now" and "Try it out".
+class LoginTipsWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginTipsWidget(int kind = 1, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// The one-line invitation row of the home bill lists; a tap opens the
+// sign-in page. `isV2` takes the design kit's card background.
+DVTappable *buildLoginTips(QWidget *context, bool isV2 = false);

@@ -1,0 +1,217 @@
+// Signing in from the app itself against the API stand-in: by password, by
+// a code (registration and a reset password), the errors each shows, a
+// killed token, and signing out.
+#include "login_app_fixture.h"
+
+#include "core/login/login_rules.h"
+#include "core/network/api/account_api.h"
+#include "generated/l10n/s.h"
+#include "support/scoped_clock.h"
+#include "ui/login/login_page_v2.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/widget/dv_process_button.h"
+
+namespace {
+
+class LoginFlowTest : public LoginAppFixture {
+protected:
+    void openSignIn()
+    {
+        NamedRoutes::push(QStringLiteral("LoginPageV2"));
+        ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+        pumpEvents(20);
+    }
+    void signInWith(const QString &account, const QString &password)
+    {
+        type(QStringLiteral("login_email_input"), account);
+        type(QStringLiteral("login_password_input"), password);
+        tap(QStringLiteral("login_submit_button"));
+    }
+    bool signedIn()
+    {
+        return waitFor([] { return AccountManager::instance().isSignedIn(); });
+    }
+    bool backHome()
+    {
+        return waitFor([&] { return nav()->depth() == 1; });
+    }
+    // Asks for a code on the verification page and gives the one the server sent.
+    QString requestCode(const QString &account, int purpose)
+    {
+        tap(QStringLiteral("verify_get_code_button"));
+        if (!waitFor([&] {
+                return find(QStringLiteral("verify_next_button"))
+                    && find(QStringLiteral("verify_next_button"))->isVisible();
+            }))
+            return QString();
+        return peer->verificationCode(account, purpose);
+    }
+};
+
+TEST_F(LoginFlowTest, PasswordSignInStartsASyncAndSignOutReturnsTheInvitation)
+{
+    start();
+    openSignIn();
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+    ASSERT_TRUE(signedIn());
+    EXPECT_TRUE(backHome()) << "the sign-in page closes itself; on top: " << topName().toStdString();
+    EXPECT_EQ(AccountManager::instance().getLoginUserId(), uid);
+    EXPECT_TRUE(waitFor([&] { return requestsTo("/syncv2/pull") > 0; })) << "a sync starts from the home";
+    EXPECT_EQ(KV::getSysString(QStringLiteral("login_account")), QStringLiteral("amy@example.com"));
+
+    AccountManager::instance().onLogout();
+    ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
+    // The next opening remembers the account.
+    openSignIn();
+    EXPECT_EQ(
+        find<QLineEdit>(QStringLiteral("login_email_input"))->text(), QStringLiteral("amy@example.com"));
+}
+
+TEST_F(LoginFlowTest, InputErrorsShowUnderTheInputsAndNothingIsSent)
+{
+    start();
+    openSignIn();
+    signInWith(QStringLiteral("   "), QStringLiteral("whatever"));
+    EXPECT_EQ(errorUnder(QStringLiteral("login_email_input")), LoginRules::accountEmpty());
+    EXPECT_EQ(errorUnder(QStringLiteral("login_password_input")), QString())
+        << "the password is not examined";
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral(" abcd  "));
+    EXPECT_EQ(errorUnder(QStringLiteral("login_email_input")), QString()) << "cleared at the next attempt";
+    EXPECT_EQ(errorUnder(QStringLiteral("login_password_input")), S::input_password_too_short());
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("login_password_input"))->maxLength(), 20);
+    EXPECT_EQ(requestsTo("/account/login"), 0);
+}
+
+TEST_F(LoginFlowTest, RefusalsAndNetworkFailuresLeaveTheLoadingState)
+{
+    start();
+    openSignIn();
+    auto *submit = find<ProcessButton>(QStringLiteral("login_submit_button"));
+    ASSERT_TRUE(submit);
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("wrong-one"));
+    ASSERT_TRUE(waitFor([&] { return toasts.contains(QStringLiteral("账号或密码错误")); }))
+        << toasts.join('|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !submit->processing(); }));
+
+    peer->failNext("account/login", ApiFault::Http404);
+    tap(QStringLiteral("login_submit_button"));
+    ASSERT_TRUE(waitFor([&] { return toasts.size() == 2; }));
+    EXPECT_TRUE(toasts.last().contains(QStringLiteral("statusCode=404"))) << toasts.last().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !submit->processing(); }));
+    EXPECT_FALSE(AccountManager::instance().isSignedIn());
+    EXPECT_EQ(topName(), QStringLiteral("LoginPageV2"));
+}
+
+TEST_F(LoginFlowTest, OutsideAccountButtonsShowTheDesktopHint)
+{
+    start();
+    openSignIn();
+    EXPECT_EQ(find(QStringLiteral("login_third_11")), nullptr) << "no Huawei on this desktop";
+    for (const char *id : { "login_third_7", "login_third_5", "login_third_3" }) {
+        tap(QString::fromLatin1(id));
+        ASSERT_TRUE(onTop(QStringLiteral("login_third_hint"))) << id;
+        EXPECT_EQ(AccountManager::instance().isSignedIn(), false);
+        nav()->pop();
+        ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2")));
+    }
+}
+
+TEST_F(LoginFlowTest, RegistrationWithACodeSignsTheNewUserIn)
+{
+    start();
+    openSignIn();
+    tap(QStringLiteral("register_account_button"));
+    ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+    const QString fresh = QStringLiteral("neo@example.com");
+    type(QStringLiteral("verify_account_input"), fresh);
+    // Before any code was sent, every code is wrong.
+    type(QStringLiteral("verify_code_input"), QStringLiteral("123456"));
+    QTest::keyClick(find<QLineEdit>(QStringLiteral("verify_code_input")), Qt::Key_Return);
+    EXPECT_EQ(errorUnder(QStringLiteral("verify_code_input")), LoginRules::codeWrong());
+    const QString code = requestCode(fresh, 1);
+    ASSERT_FALSE(code.isEmpty());
+    type(QStringLiteral("verify_code_input"),
+        code == QStringLiteral("999999") ? QStringLiteral("999998") : QStringLiteral("999999"));
+    tap(QStringLiteral("verify_next_button"));
+    EXPECT_EQ(errorUnder(QStringLiteral("verify_code_input")), LoginRules::codeWrong());
+    type(QStringLiteral("verify_code_input"), code);
+    tap(QStringLiteral("verify_next_button"));
+    ASSERT_TRUE(onTop(QStringLiteral("RegisterInfoPage")));
+    type(QStringLiteral("register_nickname_input"), QStringLiteral("Neo"));
+    type(QStringLiteral("register_password_input"), QStringLiteral("matrix1"));
+    tap(QStringLiteral("register_done_button"));
+    ASSERT_TRUE(signedIn());
+    EXPECT_TRUE(backHome()) << "registration, verification and sign-in pages all close; on top: "
+                            << topName().toStdString();
+    EXPECT_EQ(KV::getSysString(QStringLiteral("login_account")), fresh);
+    // The random avatar chosen when the page opened went with the registration.
+    const Json v = parseJsonOrDiscarded(last("account/register").formField(QStringLiteral("v")));
+    EXPECT_TRUE(
+        QString::fromStdString(v.value("avatar", std::string())).contains(QStringLiteral("avatar/randv1_")));
+}
+
+TEST_F(LoginFlowTest, ExpiredCodeIsRefusedThenAFreshOneResetsThePassword)
+{
+    ScopedManualClock clock(1750000000000);
+    start();
+    openSignIn();
+    type(QStringLiteral("login_email_input"), QStringLiteral("amy@example.com"));
+    tap(QStringLiteral("login_forget_pwd"));
+    ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+    EXPECT_EQ(
+        find<QLineEdit>(QStringLiteral("verify_account_input"))->text(), QStringLiteral("amy@example.com"));
+    const QString stale = requestCode(QStringLiteral("amy@example.com"), 2);
+    ASSERT_FALSE(stale.isEmpty());
+    peer->expireCode(QStringLiteral("amy@example.com"), 2);
+    type(QStringLiteral("verify_code_input"), stale);
+    tap(QStringLiteral("verify_next_button"));
+    ASSERT_TRUE(onTop(QStringLiteral("SetPwdPage")));
+    type(QStringLiteral("set_pwd_input"), QStringLiteral("brandnew"));
+    tap(QStringLiteral("set_pwd_next_button"));
+    ASSERT_TRUE(waitFor([&] { return toasts.contains(QStringLiteral("验证码已过期")); }))
+        << toasts.join('|').toStdString();
+    EXPECT_EQ(topName(), QStringLiteral("SetPwdPage")) << "the page stays for another try";
+    nav()->pop();
+    ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+
+    // A second request within ten seconds is refused locally.
+    tap(QStringLiteral("verify_get_code_button"));
+    pumpEvents(50);
+    EXPECT_EQ(requestsTo("/account/getverifycode"), 1);
+    clock.clock->advanceMs(LoginRules::kCodeRequestGapMs);
+    const QString fresh = requestCode(QStringLiteral("amy@example.com"), 2);
+    ASSERT_FALSE(fresh.isEmpty());
+    type(QStringLiteral("verify_code_input"), fresh);
+    tap(QStringLiteral("verify_next_button"));
+    ASSERT_TRUE(onTop(QStringLiteral("SetPwdPage")));
+    type(QStringLiteral("set_pwd_input"), QStringLiteral("brandnew"));
+    tap(QStringLiteral("set_pwd_next_button"));
+    // Both code pages close; the sign-in page takes the new password.
+    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("brandnew"));
+    ASSERT_TRUE(signedIn());
+}
+
+TEST_F(LoginFlowTest, AKilledTokenSignsOutWithTheServersMessage)
+{
+    start();
+    openSignIn();
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+    ASSERT_TRUE(signedIn());
+    ASSERT_TRUE(backHome());
+    ASSERT_TRUE(waitFor([&] { return !DataSyncerV2::instance().isRunning(); }));
+    peer->killToken(*AccountManager::instance().token());
+    // The next request with the killed token gets the server's refusal.
+    const APIResult<QList<LoginRecord>> r = awaitTask(AccountAPI().getLoginRecords(uid));
+    EXPECT_FALSE(r.isSuccess());
+    ASSERT_TRUE(waitFor([&] { return signOuts == 1; }));
+    EXPECT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("登录已失效，请重新登录"))) << toasts.join('|').toStdString();
+    // Signing in again gives a live token.
+    openSignIn();
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+    ASSERT_TRUE(signedIn());
+    EXPECT_TRUE(awaitTask(AccountAPI().getLoginRecords(uid)).isSuccess());
+}
+
+} // namespace

@@ -349,8 +349,9 @@ TEST_F(SearchPageTest, TheFieldAndSummaryScrollWithTheResultsAndOutliveEverySear
         const auto shown = billAtIndex(rows->index(r + 1, 0));
         const BillListRow &row = page->model()->rowAt(r);
         EXPECT_EQ(shown.has_value(), row.bill && !row.isGroup()) << r;
-        if (shown && row.bill)
+        if (shown && row.bill) {
             EXPECT_EQ(shown->id, row.bill->id) << "row " << r << " opens its own bill";
+        }
     }
 
     ASSERT_GT(list->verticalScrollBar()->maximum(), 150);

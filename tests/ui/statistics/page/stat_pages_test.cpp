@@ -8,6 +8,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/period/category_date_provider.h"
 #include "core/startup/service_wiring.h"
+#include "core/search/bill_image_loader.h"
 #include "core/statistics/single_stat_providers.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"

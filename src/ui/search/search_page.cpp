@@ -237,8 +237,9 @@ SearchPage::SearchPage(QWidget *parent)
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setUniformItemSizes(false);
+    // No style sheet here: it would cascade into the head row's field and
+    // summary and repaint them in the sheet style's colours.
     _list->viewport()->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(_list, &QListView::clicked, this, &SearchPage::onRowClicked);
     _hook = new BillBatchListHook(_list, [this] { return shownBills(); });
     _listBox = new QWidget(this);

@@ -82,7 +82,10 @@ QCoro::Task<Result<AssetListData>> AssetListPresenter::fetchServer()
 QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
 {
     QPointer<AssetListPresenter> self = this;
+    const Asset before = account;
     account.toggleVisible();
+    if (account.status == before.status)
+        co_return Done(std::monostate {});
     auto written = co_await tableResult(AssetDao().insertOrReplace(account));
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
@@ -91,9 +94,23 @@ QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
     eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     const QString userId = SessionContext::instance().loginUserId();
     const qint64 id = account.assetId;
-    auto call = serverResult([userId, id] { return AssetAPI().visible(userId, id); });
+    // The wanted state, not a toggle: a repeated or crossed call cannot leave
+    // the server opposite to this device.
+    const bool hidden = account.status == Asset::statusHidden;
+    auto call = serverResult([userId, id, hidden] { return AssetAPI().visible(userId, id, !hidden); });
     auto sent = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    co_return sent ? Done(std::monostate {}) : Done(sent.failure());
+    if (sent) {
+        if (onVisibilityChanged)
+            onVisibilityChanged();
+        co_return Done(std::monostate {});
+    }
+    // The server kept its state: so does this device.
+    auto reverted = co_await tableResult(AssetDao().insertOrReplace(before));
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (reverted)
+        eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    co_return Done(sent.failure());
 }

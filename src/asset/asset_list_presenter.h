@@ -5,6 +5,7 @@
 #include "core/presenter/presenter.h"
 #include "currency/currency_price_map.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,12 @@ public:
     // The server's shown accounts and groups, saved locally, then the hidden
     // ones added back from the local table.
     QCoro::Task<Result<AssetListData>> fetchServer();
-    // Hides or shows an account locally, then tells the server; a failed
-    // server call keeps the local change.
+    // Hides or shows an account locally, then tells the server the wanted
+    // state; a failed server call puts the local row back and is returned
+    // for the screen's message.
     QCoro::Task<Done> toggleVisible(Asset account);
+    // After the server took a visibility change (desktop shortcuts follow).
+    std::function<void()> onVisibilityChanged;
 
     // The price records of the accounts' currencies and the base currency.
     static QCoro::Task<std::shared_ptr<const CurrencyPriceMap>> loadRates(std::vector<Asset> accounts);

@@ -20,7 +20,8 @@ QCoro::Task<Done> HomeAssetSubPagePresenter::hideAccount(Asset account)
     eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     const QString userId = SessionContext::instance().loginUserId();
     const qint64 id = account.assetId;
-    auto call = serverResult([userId, id] { return AssetAPI().visible(userId, id); });
+    const bool shown = account.isVisible();
+    auto call = serverResult([userId, id, shown] { return AssetAPI().visible(userId, id, shown); });
     auto sent = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };

@@ -3,6 +3,7 @@
 #include "core/functions.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/asset_helper.h"
+#include "ui/asset/asset_record_routes.h"
 #include "ui/asset/asset_route_loader.h"
 #include "ui/asset/credit/grace_period_list_page.h"
 #include "ui/asset/debtloan/append_debt_page.h"
@@ -49,6 +50,7 @@ void pushDetail(QWidget *nav, const Asset &a)
 
 void registerAssetRoutes()
 {
+    registerAssetRecordRoutes();
     // The account sheet's Delete runs the asset screens' deletion.
     setAssetDeleteFlow([](QWidget *context, Asset asset) {
         return AssetHelper::showDeleteConfirmDialog(context, std::move(asset));

@@ -10,7 +10,7 @@ namespace {
 
 class AssetListPresenterTest : public PresenterFixture { };
 
-TEST_F(AssetListPresenterTest, HidingIsWrittenLocallyFirstAndKeptWhenTheServerFails)
+TEST_F(AssetListPresenterTest, HidingSendsTheWantedStateAndAFailedCallPutsTheRowBack)
 {
     Asset a(uid);
     a.assetId = 7;
@@ -26,12 +26,17 @@ TEST_F(AssetListPresenterTest, HidingIsWrittenLocallyFirstAndKeptWhenTheServerFa
     struct Case {
         const char *what;
         bool serverFails;
+        const char *sentStatus;
         int statusAfter;
+        int refreshes; // the local change, and its undoing after a failure
     } cases[] = {
-        { "hidden although the server is unreachable", true, Asset::statusHidden },
-        { "shown again with a working server", false, Asset::statusNormal },
+        { "a failed hide leaves the account shown on both sides", true, "2", Asset::statusNormal, 2 },
+        { "hidden with a working server", false, "2", Asset::statusHidden, 1 },
+        { "shown again", false, "0", Asset::statusNormal, 1 },
     };
     for (const Case &c : cases) {
+        localRefreshes = 0;
+        server.clearLog();
         if (c.serverFails)
             peer->failNext("/asset/visible", ApiFault::EmptyMessage);
         const auto stored = awaitTask(AssetDao().findById(QVariant(qint64(7))));
@@ -42,8 +47,12 @@ TEST_F(AssetListPresenterTest, HidingIsWrittenLocallyFirstAndKeptWhenTheServerFa
         const auto after = awaitTask(AssetDao().findById(QVariant(qint64(7))));
         ASSERT_TRUE(after) << c.what;
         EXPECT_EQ(after->status, c.statusAfter) << c.what;
+        EXPECT_EQ(localRefreshes, c.refreshes) << c.what;
+        const auto sent = server.requestsTo("/asset/visible");
+        ASSERT_EQ(sent.size(), 1) << c.what;
+        EXPECT_EQ(sent[0].formField(QStringLiteral("status")), QString::fromLatin1(c.sentStatus)) << c.what;
+        EXPECT_EQ(sent[0].formField(QStringLiteral("did")), QStringLiteral("7")) << c.what;
     }
-    EXPECT_EQ(localRefreshes, 2);
     eventBus().removeListener(QStringLiteral("asset.refresh_local"), listener);
 }
 

@@ -316,32 +316,53 @@ TEST_F(AssetListActionsTest, KeyboardAndContextMenuReachTheActions)
     EXPECT_EQ(model()->openSlideRow(), -1);
 }
 
-TEST_F(AssetListActionsTest, HideAsksFirstThenTheRowGoesEvenWithoutTheServer)
+TEST_F(AssetListActionsTest, HideAsksFirstAndAFailedCallBringsTheRowBack)
 {
-    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 1))));
-    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 2))));
-    peer->failNext("/asset/visible", ApiFault::EmptyMessage);
-    drag("asset_item_1", -120);
-    tapAction("asset_item_1", AssetSlideAction::Hide);
-    pumpEvents(3);
-    ASSERT_NE(nav->top(), nullptr);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("asset_hide_dialog"));
-    EXPECT_NE(rowOf("asset_item_1"), -1) << "nothing changes before confirming";
+    struct Case {
+        const char *what;
+        bool serverFails;
+        int statusAfter;
+        bool rowShown;
+    } cases[] = {
+        { "the server keeps the account shown: so does the list", true, Asset::statusNormal, true },
+        { "hidden on both sides", false, Asset::statusHidden, false },
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 1))));
+        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 2))));
+        page->doRefresh(false);
+        for (int i = 0; i < 300 && rowOf("asset_item_1") == -1; ++i)
+            QTest::qWait(10);
+        server.clearLog();
+        if (c.serverFails)
+            peer->failNext("/asset/visible", ApiFault::EmptyMessage);
+        drag("asset_item_1", -120);
+        tapAction("asset_item_1", AssetSlideAction::Hide);
+        pumpEvents(3);
+        ASSERT_NE(nav->top(), nullptr) << c.what;
+        EXPECT_EQ(nav->top()->name(), QStringLiteral("asset_hide_dialog")) << c.what;
+        EXPECT_NE(rowOf("asset_item_1"), -1) << "nothing changes before confirming";
 
-    // The dialog class has no meta-object of its own: look it up by its C++ type.
-    DVDialogV2 *dialog = nullptr;
-    for (QWidget *w : nav->top()->content()->findChildren<QWidget *>())
+        // The dialog class has no meta-object of its own: look it up by its C++ type.
+        DVDialogV2 *dialog = nullptr;
+        for (QWidget *w : nav->top()->content()->findChildren<QWidget *>())
+            if (!dialog)
+                dialog = dynamic_cast<DVDialogV2 *>(w);
         if (!dialog)
-            dialog = dynamic_cast<DVDialogV2 *>(w);
-    if (!dialog)
-        dialog = dynamic_cast<DVDialogV2 *>(nav->top()->content());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->options().isDanger);
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    for (int i = 0; i < 300 && rowOf("asset_item_1") != -1; ++i)
-        QTest::qWait(10);
-    EXPECT_EQ(rowOf("asset_item_1"), -1);
-    EXPECT_NE(rowOf("asset_item_2"), -1);
+            dialog = dynamic_cast<DVDialogV2 *>(nav->top()->content());
+        ASSERT_NE(dialog, nullptr) << c.what;
+        EXPECT_TRUE(dialog->options().isDanger);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        const auto status = [&] { return awaitTask(AssetDao().findById(QVariant(qint64(1))))->status; };
+        for (int i = 0; i < 300 && server.requestsTo("/asset/visible").isEmpty(); ++i)
+            QTest::qWait(10);
+        for (int i = 0; i < 300 && (status() != c.statusAfter || (rowOf("asset_item_1") != -1) != c.rowShown);
+             ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(status(), c.statusAfter) << c.what;
+        EXPECT_EQ(rowOf("asset_item_1") != -1, c.rowShown) << c.what;
+        EXPECT_NE(rowOf("asset_item_2"), -1) << c.what;
+    }
 }
 
 TEST_F(AssetListActionsTest, EventsAndTheLongAbsenceDecideWhetherTheServerIsAsked)

@@ -59,9 +59,12 @@ QCoro::Task<APIResult<AssetDeleteCheck>> AssetAPI::deleteCheck(QString uid, qint
         .post(AssetDeleteCheckParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> AssetAPI::visible(QString uid, qint64 assetId) const
+QCoro::Task<APIResult<EmptyValue>> AssetAPI::visible(QString uid, qint64 assetId, bool visible) const
 {
-    return userRequest("asset", "visible", uid).dataId(QString::number(assetId)).post(EmptyParser());
+    return userRequest("asset", "visible", uid)
+        .dataId(QString::number(assetId))
+        .param(QStringLiteral("status"), visible ? 0 : 2)
+        .post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> AssetAPI::reorder(QString uid, QList<qint64> assetIds) const

@@ -20,7 +20,8 @@ public:
     // `delete` of the server.
     QCoro::Task<APIResult<EmptyValue>> deleteAsset(QString uid, qint64 assetId) const;
     QCoro::Task<APIResult<AssetDeleteCheck>> deleteCheck(QString uid, qint64 assetId) const;
-    QCoro::Task<APIResult<EmptyValue>> visible(QString uid, qint64 assetId) const;
+    // Sends the wanted state ("status" 0 shown, 2 hidden) along with the id.
+    QCoro::Task<APIResult<EmptyValue>> visible(QString uid, qint64 assetId, bool visible) const;
     QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QList<qint64> assetIds) const;
     QCoro::Task<APIResult<EmptyValue>> finish(QString uid, qint64 assetId, std::optional<QDate> date) const;
     QCoro::Task<APIResult<QList<AssetTypeWrapper>>> typeList() const;

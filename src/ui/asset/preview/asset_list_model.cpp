@@ -253,18 +253,20 @@ void AssetListModel::rebuild()
             a->stop();
     _slideAnims.clear();
     _rows.clear();
-    AssetListRow top;
-    top.kind = AssetListRow::TopHeader;
-    top.identifier = QStringLiteral("asset_top_header");
-    _rows << top;
-    AssetListRow sheet;
-    sheet.kind = AssetListRow::BalanceSheetCard;
-    sheet.identifier = QStringLiteral("asset_balance_sheet_card");
-    _rows << sheet;
-    AssetListRow debt;
-    debt.kind = AssetListRow::DebtLoanCard;
-    debt.identifier = QStringLiteral("debt_loan_entry");
-    _rows << debt;
+    if (_withCards) {
+        AssetListRow top;
+        top.kind = AssetListRow::TopHeader;
+        top.identifier = QStringLiteral("asset_top_header");
+        _rows << top;
+        AssetListRow sheet;
+        sheet.kind = AssetListRow::BalanceSheetCard;
+        sheet.identifier = QStringLiteral("asset_balance_sheet_card");
+        _rows << sheet;
+        AssetListRow debt;
+        debt.kind = AssetListRow::DebtLoanCard;
+        debt.identifier = QStringLiteral("debt_loan_entry");
+        _rows << debt;
+    }
 
     bool anyRow = false;
     if (_stat) {

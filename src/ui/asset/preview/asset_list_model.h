@@ -102,6 +102,8 @@ public:
     // hidden account).
     void setSlideActions(QList<AssetSlideAction::Kind> kinds) { _slideKinds = std::move(kinds); }
     void setNarrow(bool narrow) { _narrow = narrow; }
+    // Without the totals header and the two cards (the hidden accounts page).
+    void setWithCards(bool withCards) { _withCards = withCards; }
     void rebuild();
 
     // At most one row is open; opening one closes the other. Only account
@@ -133,6 +135,7 @@ private:
     QList<AssetListRow> _rows;
     QList<AssetSlideAction::Kind> _slideKinds;
     bool _narrow = false;
+    bool _withCards = true;
     int _openSlide = -1;
     // Rows whose drawn offset is still on its way, each with its animation.
     QHash<int, QPointer<QVariantAnimation>> _slideAnims;

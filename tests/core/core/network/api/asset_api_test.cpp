@@ -77,8 +77,10 @@ TEST_F(AssetApiTest, OperationsOnTheWire)
             { { "uid", uid }, { "did", "4" }, { "v", "2024-03-05" } } },
         { "delete check", [&] { run(AssetAPI().deleteCheck(uid, 4)); }, "asset/deletecheck",
             { { "uid", uid }, { "did", "4" } } },
-        { "visible", [&] { run(AssetAPI().visible(uid, 4)); }, "asset/visible",
-            { { "uid", uid }, { "did", "4" } } },
+        { "hide", [&] { run(AssetAPI().visible(uid, 4, false)); }, "asset/visible",
+            { { "uid", uid }, { "did", "4" }, { "status", "2" } } },
+        { "show", [&] { run(AssetAPI().visible(uid, 4, true)); }, "asset/visible",
+            { { "uid", uid }, { "did", "4" }, { "status", "0" } } },
         { "reorder",
             [&] {
                 run(AssetAPI().reorder(uid, { 4, 3 }));

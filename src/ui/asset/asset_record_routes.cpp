@@ -1,0 +1,86 @@
+#include "ui/asset/asset_record_routes.h"
+
+#include "assetrecord/setup/asset_record_setup.h"
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
+#include "ui/asset/debtloan/debt_asset_detail_page.h"
+#include "ui/asset/debtloan/debt_loan_home_page.h"
+#include "ui/asset/group/asset_group_page.h"
+#include "ui/asset/order/asset_sort_page.h"
+#include "ui/asset/preview/hide_asset_page.h"
+#include "ui/assetrecord/asset_line_page.h"
+#include "ui/assetrecord/asset_record_setting_page.h"
+#include "ui/assetrecord/asset_trend_page.h"
+#include "ui/assetrecord/balance_sheet_views.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "utils/local_date.h"
+
+namespace asset_record_routes_detail {
+void pushTrend(QWidget *nav)
+{
+    if (auto *n = qobject_cast<Navigator *>(nav))
+        n->push(gotoPageRoute(new AssetTrendPage(), QStringLiteral("AssetTrendPage")));
+}
+} // namespace asset_record_routes_detail
+
+void registerAssetRecordRoutes()
+{
+    NamedRoutes::define(QString::fromLatin1(DebtLoanHomePage::kRouteName), [](const QVariantMap &args) {
+        return pageRoute(QString::fromLatin1(DebtLoanHomePage::kRouteName),
+            new DebtLoanHomePage(args.value(QStringLiteral("stype"), int(Asset::stypeDebt)).toInt(),
+                args.value(QStringLiteral("status"), 0).toInt()));
+    });
+    NamedRoutes::define(QStringLiteral("DebtAssetDetailPage"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("DebtAssetDetailPage"),
+            new DebtAssetDetailPage(args.value(QStringLiteral("asset")).value<Asset>()));
+    });
+    NamedRoutes::define(QStringLiteral("AssetSortPage"), [](const QVariantMap &args) -> Route * {
+        AssetSortPresenter::Section section;
+        section.type = args.value(QStringLiteral("type"), int(Asset::typeCommon)).toInt();
+        section.stype = args.value(QStringLiteral("stype"), -1).toInt();
+        section.status = args.value(QStringLiteral("status"), 0).toInt();
+        section.groupId = args.value(QStringLiteral("groupId")).toString();
+        const bool sheet = args.value(QStringLiteral("asSheet")).toBool();
+        auto *page = new AssetSortPage(section, args.value(QStringLiteral("groupName")).toString(), sheet);
+        if (!sheet)
+            return pageRoute(QStringLiteral("AssetSortPage"), page);
+        OverlayOptions o;
+        o.routeName = QStringLiteral("AssetSortPage");
+        page->setMinimumSize(420, 560);
+        return makeOverlayRoute(OverlayKind::Dialog, page, o);
+    });
+    NamedRoutes::define(QStringLiteral("AssetGroupPage"), [](const QVariantMap &) {
+        return pageRoute(QStringLiteral("AssetGroupPage"), new AssetGroupPage());
+    });
+    NamedRoutes::define(QStringLiteral("HideAssetListPage"), [](const QVariantMap &) {
+        return pageRoute(QStringLiteral("HideAssetListPage"), new HideAssetListPage());
+    });
+    NamedRoutes::define(QStringLiteral("AssetRecordSettingPage"), [](const QVariantMap &) {
+        return pageRoute(QStringLiteral("AssetRecordSettingPage"),
+            new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
+    });
+    // The set-up comes first while asset records were never set up.
+    NamedRoutes::define(QStringLiteral("AssetTrendPage"), [](const QVariantMap &) {
+        if (!AssetRecordSetup::isSetUp())
+            return pageRoute(QStringLiteral("AssetRecordSettingPage"),
+                new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
+        return pageRoute(QStringLiteral("AssetTrendPage"), new AssetTrendPage());
+    });
+    // One month's sheet by "year" and "month" (the current month when absent),
+    // read from the month values as the page's own reload does.
+    NamedRoutes::define(QStringLiteral("BalanceSheetDetailPage"), [](const QVariantMap &args) {
+        const QDate today = fromSeconds(nowSeconds()).date();
+        const int year = args.value(QStringLiteral("year"), today.year()).toInt();
+        const int month = args.value(QStringLiteral("month"), today.month()).toInt();
+        auto *page = new BalanceSheetDetailPage(DateFilter::newMonthFilter(year, month),
+            std::make_shared<BalanceSheet>(AssetSnapshot::getDataTimeInSec(year, month)));
+        fireAndForget(page->_loadBalanceSheetFromDB(-1), "balance sheet by name");
+        return pageRoute(QStringLiteral("BalanceSheetDetailPage"), page);
+    });
+    NamedRoutes::define(QStringLiteral("AssetLinePage"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("AssetLinePage"),
+            new AssetLinePage(args.value(QStringLiteral("asset")).value<Asset>()));
+    });
+}

@@ -1,0 +1,265 @@
+#include "ui/asset/order/asset_sort_page.h"
+
+#include "bean/asset_type.h"
+#include "core/async/fire_and_forget.h"
+#include "currency/currency_helper.h"
+#include "generated/l10n/s.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/option_row_styles.h"
+#include "utils/date_utils.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace asset_sort_detail {
+constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kRowHeight = 58;
+
+QFont fontOf(double size, int weight)
+{
+    TextStyle t;
+    t.size = size;
+    t.weight = weight;
+    return t.font();
+}
+
+// One row: the name, the balance and the drag handle.
+class SortRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return { option.rect.width(), kRowHeight };
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const AppTheme &theme = currentTheme();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option.rect).adjusted(12, 0, -12, 0);
+        const int count = index.model()->rowCount();
+        QPainterPath path;
+        const double rad = 10;
+        const bool first = index.row() == 0;
+        const bool last = index.row() == count - 1;
+        path.addRoundedRect(r.adjusted(0, first ? 0 : -rad, 0, last ? 0 : rad), rad, rad);
+        p->setClipRect(r);
+        p->fillPath(path, theme.color(ColorRole::CardBgV2));
+        p->setClipping(false);
+        if (!first) {
+            p->setPen(QPen(theme.color(ColorRole::DividerV2), 0.5));
+            p->drawLine(QPointF(r.left() + 16, r.top()), QPointF(r.right(), r.top()));
+        }
+        const QRectF in = r.adjusted(16, 0, -12, 0);
+        p->setPen(theme.color(ColorRole::PrimaryTextV2));
+        p->setFont(fontOf(15, 500));
+        p->drawText(QRectF(in.left(), in.top(), in.width() * 0.55, in.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            p->fontMetrics().elidedText(
+                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(in.width() * 0.55)));
+        p->setPen(theme.color(ColorRole::SecondaryTextV2));
+        p->setFont(fontOf(13, 400));
+        p->drawText(in.adjusted(0, 0, -32, 0), Qt::AlignRight | Qt::AlignVCenter,
+            index.data(Qt::UserRole + 2).toString());
+        p->setPen(QPen(theme.color(ColorRole::Hint), 1.5));
+        const QPointF c(in.right() - 10, in.center().y());
+        for (int i = -1; i <= 1; ++i)
+            p->drawLine(QPointF(c.x() - 8, c.y() + i * 5), QPointF(c.x() + 6, c.y() + i * 5));
+        p->restore();
+    }
+};
+
+// Alt+Up and Alt+Down move the current row: the keyboard form of dragging.
+class SortList : public QListView {
+public:
+    using QListView::QListView;
+    std::function<void(int row, int delta)> onMove;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+            if (onMove && currentIndex().isValid())
+                onMove(currentIndex().row(), e->key() == Qt::Key_Up ? -1 : 1);
+            return;
+        }
+        QListView::keyPressEvent(e);
+    }
+};
+} // namespace asset_sort_detail
+
+QString AssetSortPage::titleFor(const AssetSortPresenter::Section &section, const QString &name)
+{
+    if (!name.isEmpty())
+        return name + S::asset_sort_title_prefix();
+    return AssetType::getTypeName(section.type) + S::asset_sort_title_prefix();
+}
+
+AssetSortPage::AssetSortPage(
+    AssetSortPresenter::Section section, QString name, bool isSheet, bool autoLoad, QWidget *parent)
+    : QWidget(parent)
+    , _presenter(new AssetSortPresenter(section, this))
+{
+    using namespace asset_sort_detail;
+    setObjectName(QStringLiteral("asset_sort_page"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QPointer<AssetSortPage> self = this;
+    auto *list = new SortList(this);
+    _list = list;
+    DVAppBarOptions bar;
+    bar.title = titleFor(section, name);
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _list;
+    if (isSheet)
+        bar.closeIcon = QIcon();
+    SimpleBarActionOptions save;
+    save.title = S::common_save();
+    save.semanticsIdentifier = QStringLiteral("asset_sort_save");
+    auto *saveAction = DVAppBar::buildSimpleBarAction(
+        [self] {
+            if (self)
+                fireAndForget(self->_saveOrders(), "asset order save");
+        },
+        save);
+    _save = saveAction;
+    _busy = themedLabel(QStringLiteral("…"), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::Hint));
+    _busy->setObjectName(QStringLiteral("asset_sort_busy"));
+    bar.actions << saveAction << _busy;
+    col->addWidget(DVAppBar::build(bar, this));
+    auto *tip = themedLabel(
+        S::category_sort_by_drag(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), this);
+    tip->setContentsMargins(16, 8, 16, 8);
+    col->addWidget(tip);
+    _model = new QStandardItemModel(this);
+    list->setObjectName(QStringLiteral("asset_sort_list"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setDefaultDropAction(Qt::MoveAction);
+    list->setDragEnabled(true);
+    list->setModel(_model);
+    list->setItemDelegate(new SortRowDelegate(list));
+    list->onMove = [self](int row, int delta) {
+        if (self)
+            self->_moveItem(row, delta);
+    };
+    // A drop inserts the row at its new place and removes the old one.
+    connect(_model, &QStandardItemModel::rowsRemoved, this, [self] {
+        if (self && !self->_rebuilding)
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->syncFromModel();
+            });
+    });
+    col->addWidget(_list, 1);
+    updateAction();
+    if (autoLoad)
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                fireAndForget(self->loadFromDB(), "asset order load");
+        });
+}
+
+QCoro::Task<> AssetSortPage::loadFromDB()
+{
+    QPointer<AssetSortPage> self = this;
+    auto rows = co_await _presenter->load();
+    if (!self || !rows)
+        co_return;
+    _assetList = std::move(rows.value());
+    rebuildModel();
+}
+
+void AssetSortPage::rebuildModel()
+{
+    _rebuilding = true;
+    _model->clear();
+    for (const Asset &a : _assetList) {
+        auto *item = new QStandardItem(a.name);
+        item->setData(a.assetId, asset_sort_detail::kIdRole);
+        item->setData(a.isDebtLoan() ? formatMoney(std::fabs(a.getDebtLoanMoney()))
+                                     : CurrencyHelper::getAssetMoneyFormat(a),
+            Qt::UserRole + 2);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        _model->appendRow(item);
+    }
+    _rebuilding = false;
+}
+
+void AssetSortPage::syncFromModel()
+{
+    std::vector<Asset> ordered;
+    for (int r = 0; r < _model->rowCount(); ++r) {
+        const qint64 id = _model->item(r)->data(asset_sort_detail::kIdRole).toLongLong();
+        for (const Asset &a : _assetList)
+            if (a.assetId == id)
+                ordered.push_back(a);
+    }
+    if (ordered.size() != _assetList.size())
+        return;
+    bool moved = false;
+    for (size_t i = 0; i < ordered.size(); ++i)
+        moved |= ordered[i].assetId != _assetList[i].assetId;
+    if (!moved)
+        return;
+    _assetList = std::move(ordered);
+    _isChanged = true;
+    updateAction();
+}
+
+void AssetSortPage::_moveItem(int index, int delta)
+{
+    const auto target = AssetSortPresenter::moveTarget(index, delta, int(_assetList.size()));
+    if (!target)
+        return;
+    Asset a = _assetList[index];
+    _assetList.erase(_assetList.begin() + index);
+    _assetList.insert(_assetList.begin() + *target, std::move(a));
+    _isChanged = true;
+    rebuildModel();
+    _list->setCurrentIndex(_model->index(*target, 0));
+    updateAction();
+}
+
+QCoro::Task<> AssetSortPage::_saveOrders()
+{
+    if (_isSaving || !_isChanged)
+        co_return;
+    QPointer<AssetSortPage> self = this;
+    _isSaving = true;
+    updateAction();
+    const auto done = co_await _presenter->save(_assetList);
+    if (!self)
+        co_return;
+    _isSaving = false;
+    if (done) {
+        _isChanged = false;
+        closeRouteOf(this);
+        co_return;
+    }
+    // The order on screen stays and Save is offered again.
+    updateAction();
+}
+
+void AssetSortPage::updateAction()
+{
+    _save->setVisible(_isChanged && !_isSaving);
+    _busy->setVisible(_isSaving);
+}

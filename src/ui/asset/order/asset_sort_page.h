@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/asset/asset_sort_presenter.h"
+
+#include <QWidget>
+
+class QListView;
+class QStandardItemModel;
+class QLabel;
+class DVAppBarAction;
+
+// Puts the accounts of one list section into the user's own order, by
+// dragging rows or with the move buttons; Save sends the order to the server
+// and writes it locally once accepted.
+class AssetSortPage : public QWidget {
+    Q_OBJECT
+public:
+    AssetSortPage(AssetSortPresenter::Section section, QString name, bool isSheet = false,
+        bool autoLoad = true, QWidget *parent = nullptr);
+
+    static QString titleFor(const AssetSortPresenter::Section &section, const QString &name);
+
+    QCoro::Task<> loadFromDB();
+    const std::vector<Asset> &assets() const { return _assetList; }
+    bool isChanged() const { return _isChanged; }
+    bool isSaving() const { return _isSaving; }
+    // Moves row `index` up (-1) or down (+1).
+    void _moveItem(int index, int delta);
+    QCoro::Task<> _saveOrders();
+    QListView *listView() const { return _list; }
+
+private:
+    void rebuildModel();
+    void syncFromModel();
+    void updateAction();
+
+    AssetSortPresenter *_presenter;
+    std::vector<Asset> _assetList;
+    bool _isChanged = false;
+    bool _isSaving = false;
+    bool _rebuilding = false;
+    QListView *_list = nullptr;
+    QStandardItemModel *_model = nullptr;
+    QWidget *_save = nullptr;
+    QLabel *_busy = nullptr;
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "ui/asset/preview/asset_list_model.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+// The account rows' list of the account list and the hidden accounts page.
+namespace asset_list_view_detail {
+constexpr int kSlideThreshold = 24;
+// Travel before a drag counts as a slide or a pull.
+constexpr int kGestureSlop = 8;
+} // namespace asset_list_view_detail
+
+// Clicks on the list carry their position, so a header can tell its fold
+// line from its extra lines. A horizontal drag on an account row slides it
+// open (to the leading side) or shut; the context-menu key or a right click
+// opens it too, and the arrows, Enter and Escape work its actions.
+class AssetListView : public QListView {
+public:
+    explicit AssetListView(AssetListModel *model, QWidget *parent)
+        : QListView(parent)
+        , _model(model)
+    {
+        // Sliding rows close when the list scrolls.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _model->closeSlide(); });
+    }
+    std::function<void(const QModelIndex &, QPoint)> onClick;
+    std::function<void(int row, int action)> onSlideAction;
+
+    // Called once the pull-to-refresh indicator watches the viewport: the
+    // filter installed last sees the events first, so this one decides
+    // between a row slide and a pull before the indicator sees a move.
+    void watchGestures() { viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched != viewport())
+            return QListView::eventFilter(watched, e);
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            _pressPos = me->position().toPoint();
+            _gesture = Gesture::Undecided;
+            _dragged = false;
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            if (!(me->buttons() & Qt::LeftButton) || _gesture == Gesture::None)
+                break;
+            const QPoint d = me->position().toPoint() - _pressPos;
+            if (_gesture == Gesture::Undecided) {
+                // Neither the list nor the pull sees a move until its
+                // direction is known.
+                if (std::max(std::abs(d.x()), std::abs(d.y())) < asset_list_view_detail::kGestureSlop)
+                    return true;
+                _dragged = true;
+                if (std::abs(d.x()) > std::abs(d.y())) {
+                    _gesture = Gesture::Slide;
+                } else {
+                    _gesture = Gesture::Pull;
+                    _model->closeSlide();
+                }
+            }
+            if (_gesture == Gesture::Pull)
+                break;
+            if (!_slid && std::abs(d.x()) > asset_list_view_detail::kSlideThreshold) {
+                _slid = true;
+                const QModelIndex index = indexAt(_pressPos);
+                if (d.x() < 0 && index.isValid())
+                    _model->openSlide(index.row());
+                else
+                    _model->closeSlide();
+            }
+            // A slide never becomes a pull, however far it drifts down.
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            _gesture = Gesture::None;
+            _slid = false;
+            break;
+        default:
+            break;
+        }
+        return QListView::eventFilter(watched, e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QListView::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton || _dragged)
+            return;
+        const QPoint pos = e->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        const int open = _model->openSlideRow();
+        if (open >= 0) {
+            // A tap on an open row's action runs it; any other tap only closes.
+            if (index.isValid() && index.row() == open) {
+                const int action = assetSlideActionAt(
+                    visualRect(index), _model->rowAt(open), assetRowStyle(currentTheme()), pos);
+                if (action >= 0) {
+                    runAction(open, action);
+                    return;
+                }
+            }
+            _model->closeSlide();
+            return;
+        }
+        if (index.isValid() && onClick)
+            onClick(index, pos - visualRect(index).topLeft());
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        const QModelIndex index
+            = e->reason() == QContextMenuEvent::Mouse ? indexAt(e->pos()) : currentIndex();
+        if (index.isValid() && _model->openSlide(index.row()))
+            e->accept();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const int open = _model->openSlideRow();
+        if (open < 0) {
+            if (e->key() == Qt::Key_Menu
+                || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier))) {
+                const QModelIndex index = currentIndex();
+                if (index.isValid() && _model->openSlide(index.row())) {
+                    _model->setSlideFocus(0);
+                    return;
+                }
+            }
+            QListView::keyPressEvent(e);
+            return;
+        }
+        const AssetListRow &row = _model->rowAt(open);
+        switch (e->key()) {
+        case Qt::Key_Escape:
+            _model->closeSlide();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Backtab:
+            _model->setSlideFocus(std::max(0, row.slideFocus - 1));
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Tab:
+            _model->setSlideFocus(row.slideFocus + 1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            runAction(open, std::max(0, row.slideFocus));
+            return;
+        default:
+            _model->closeSlide();
+            QListView::keyPressEvent(e);
+        }
+    }
+
+private:
+    void runAction(int row, int action)
+    {
+        // The slide closes before the action runs.
+        _model->closeSlide();
+        if (onSlideAction)
+            onSlideAction(row, action);
+    }
+
+    enum class Gesture { None, Undecided, Slide, Pull };
+
+    AssetListModel *_model;
+    QPoint _pressPos;
+    Gesture _gesture = Gesture::None;
+    bool _slid = false;
+    bool _dragged = false;
+};

@@ -1,0 +1,212 @@
+#include "ui/assetrecord/asset_record_setting_page.h"
+
+#include "assetrecord/setup/asset_record_setup.h"
+#include "core/async/fire_and_forget.h"
+#include "generated/l10n/s.h"
+#include "ui/navigator/navigator.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace record_setting_detail {
+QWidget *guidePage(const QString &title, const QList<std::pair<QString, QString>> &blocks)
+{
+    auto *page = new QWidget;
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(32, 96, 32, 24);
+    col->setSpacing(12);
+    auto *t = themedLabel(
+        title, textStyleOf(TextRole::HeadlineSmall, 24, 700), textRoleColor(TextRole::BodyLarge));
+    t->setWordWrap(true);
+    col->addWidget(t);
+    col->addSpacing(12);
+    for (const auto &[heading, text] : blocks) {
+        if (!heading.isEmpty())
+            col->addWidget(themedLabel(
+                heading, textStyleOf(TextRole::BodyLarge, 15, 700), textRoleColor(TextRole::BodyLarge)));
+        auto *l = themedLabel(text, textStyleOf(TextRole::BodyMedium),
+            heading.isEmpty() ? textRoleColor(TextRole::BodyMedium) : roleColor(ColorRole::Hint));
+        l->setWordWrap(true);
+        col->addWidget(l);
+    }
+    col->addStretch();
+    return page;
+}
+
+QWidget *plainBar(QWidget *parent)
+{
+    DVAppBarOptions bar;
+    bar.automaticallyImplyLeading = false;
+    return DVAppBar::build(bar, parent);
+}
+} // namespace record_setting_detail
+
+AssetRecordSettingPage::AssetRecordSettingPage(std::function<void(QWidget *)> onDone, QWidget *parent)
+    : QWidget(parent)
+    , _onDone(std::move(onDone))
+{
+    using namespace record_setting_detail;
+    setObjectName(QStringLiteral("asset_record_setting_page"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(plainBar(this));
+    _pages = new QStackedWidget(this);
+    _pages->addWidget(guidePage(S::asset_record_welcome(), { { QString(), S::asset_record_guide_1() } }));
+    _pages->addWidget(guidePage(S::balance_sheet_title_guide(),
+        { { QString(), S::balance_sheet_wiki() }, { S::balance_sheet_asset(), S::balance_sheet_asset_hint() },
+            { S::balance_sheet_liability(), S::balance_sheet_liability_hint() },
+            { S::balance_sheet_simplify(), S::balance_sheet_simplify_hint() } }));
+    _pages->addWidget(guidePage(
+        S::asset_line(), { { QString(), S::asset_line_wiki_1() }, { QString(), S::asset_line_wiki_2() } }));
+    col->addWidget(_pages, 1);
+
+    QPointer<AssetRecordSettingPage> self = this;
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 8, 16, 16);
+    auto *close = DVBtnV2::secondaryTonal(S::common_close(), [self] {
+        if (self)
+            closeRouteOf(self);
+    });
+    close->setObjectName(QStringLiteral("asset_record_close"));
+    bar->addWidget(close);
+    bar->addStretch();
+    for (int i = 0; i < 3; ++i) {
+        auto *dot = DVBtnV2::secondaryTonal(QStringLiteral("•"), [self, i] {
+            if (self)
+                self->goToPage(i);
+        });
+        dot->setObjectName(QStringLiteral("asset_record_dot_%1").arg(i));
+        _dots << dot;
+        bar->addWidget(dot);
+    }
+    bar->addStretch();
+    _next = DVBtnV2::primary(S::common_next(), [self] {
+        if (self)
+            self->next();
+    });
+    _next->setObjectName(QStringLiteral("asset_record_next"));
+    _start = DVBtnV2::primary(S::asset_record_start(), [self] {
+        if (!self)
+            return;
+        QPointer<Navigator> nav = Navigator::of(self);
+        auto done = self->_onDone;
+        closeRouteOf(self);
+        if (nav)
+            nav->push(gotoPageRoute(new AssetRecordInitPage(done), QStringLiteral("AssetRecordInitPage")));
+    });
+    _start->setObjectName(QStringLiteral("asset_record_start"));
+    bar->addWidget(_next);
+    bar->addWidget(_start);
+    col->addLayout(bar);
+    updateBar();
+}
+
+int AssetRecordSettingPage::pageIndex() const
+{
+    return _pages->currentIndex();
+}
+
+void AssetRecordSettingPage::goToPage(int index)
+{
+    if (index < 0 || index >= _pages->count())
+        return;
+    _pages->setCurrentIndex(index);
+    updateBar();
+}
+
+void AssetRecordSettingPage::next()
+{
+    goToPage(pageIndex() + 1);
+}
+
+void AssetRecordSettingPage::updateBar()
+{
+    const int i = pageIndex();
+    _next->setVisible(i < 2);
+    _start->setVisible(i == 2);
+    for (int d = 0; d < _dots.size(); ++d)
+        _dots[d]->setEnabled(d != i);
+}
+
+AssetRecordInitPage::AssetRecordInitPage(
+    std::function<void(QWidget *)> onDone, bool autoStart, QWidget *parent)
+    : QWidget(parent)
+    , _onDone(std::move(onDone))
+    , _setup(new AssetRecordSetup(this))
+{
+    setObjectName(QStringLiteral("asset_record_init_page"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(record_setting_detail::plainBar(this));
+    col->addSpacing(96);
+    _text = themedLabel(S::asset_record_init_processing(), textStyleOf(TextRole::BodyMedium),
+        textRoleColor(TextRole::BodyMedium));
+    _text->setObjectName(QStringLiteral("asset_record_init_text"));
+    _text->setAlignment(Qt::AlignCenter);
+    col->addWidget(_text);
+    _failure = new QWidget(this);
+    auto *row = new QHBoxLayout(_failure);
+    row->setContentsMargins(32, 12, 32, 12);
+    QPointer<AssetRecordInitPage> self = this;
+    auto *back = DVBtnV2::secondaryTonal(S::common_close(), [self] {
+        if (self)
+            closeRouteOf(self);
+    });
+    back->setObjectName(QStringLiteral("asset_record_init_back"));
+    auto *retry = DVBtnV2::primary(S::network_error_retry(), [self] {
+        if (self)
+            self->startInit();
+    });
+    retry->setObjectName(QStringLiteral("asset_record_init_retry"));
+    row->addWidget(back, 1);
+    row->addWidget(retry, 1);
+    _failure->hide();
+    col->addWidget(_failure);
+    col->addStretch();
+    if (autoStart)
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->startInit();
+        });
+}
+
+void AssetRecordInitPage::startInit()
+{
+    if (_running)
+        return;
+    _running = true;
+    _failed = false;
+    _failure->hide();
+    _text->setText(S::asset_record_init_processing());
+    fireAndForget(
+        [](QPointer<AssetRecordInitPage> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            const auto done = co_await self->_setup->init();
+            if (!self)
+                co_return;
+            self->_running = false;
+            if (!done) {
+                // Nothing stored: the user may try again or leave.
+                self->_failed = true;
+                self->_text->setText(S::common_operation_failed());
+                self->_failure->show();
+                co_return;
+            }
+            QPointer<Navigator> nav = Navigator::of(self);
+            auto action = self->_onDone;
+            closeRouteOf(self);
+            if (nav && action)
+                action(nav);
+        }(this),
+        "asset record set-up");
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "bean/asset.h"
+#include "bean/bill.h"
+#include "bean/record_services.h"
+#include "core/startup/service_wiring.h"
+#include "database/asset_dao.h"
+#include "database/asset_snapshot_dao.h"
+#include "database/bill_dao.h"
+#include "database/currency_dao.h"
+#include "support/presenter_fixture.h"
+#include "support/scoped_time_zone.h"
+#include "utils/local_date.h"
+
+// A signed-in user on 15 June 2024 with accounts, bills and stored month
+// values in a scratch database.
+class AssetRecordFixture : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        // Bill ids and texts as the app makes them.
+        ServiceWiring::install();
+        clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
+        Currency usd;
+        usd.symbol = QStringLiteral("USD");
+        usd.baseprice = 7;
+        usd.pricetime = 1700000000;
+        usd.name = usd.symbol;
+        Currency cny;
+        cny.symbol = QStringLiteral("CNY");
+        cny.baseprice = 1;
+        cny.pricetime = 1700000000;
+        cny.name = cny.symbol;
+        ASSERT_NO_THROW(awaitTask(CurrencyDao().saveAll(std::vector<Currency> { usd, cny })));
+    }
+
+    Asset account(
+        qint64 id, int type, double money, qint64 created, double initMoney = 0, const char *currency = "")
+    {
+        Asset a(uid);
+        a.assetId = id;
+        a.name = QStringLiteral("a%1").arg(id);
+        a.icon = QString();
+        a.type = type;
+        a.money = money;
+        a.incount = 1;
+        a.createtime = created;
+        if (initMoney != 0) {
+            a.extra = AssetExtra();
+            a.extra->initmoney = initMoney;
+        }
+        if (*currency)
+            a.currency = QString::fromLatin1(currency);
+        return a;
+    }
+
+    void put(const Asset &a) { ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a))); }
+
+    void bill(qint64 id, int type, double money, qint64 time, qint64 assetId, qint64 targetId = -1)
+    {
+        Bill b = Bill::newInstance(uid, type, QString(), time, money);
+        b.id = id;
+        b.assetid = type == Bill::Transfer ? -1 : assetId;
+        if (type == Bill::Transfer) {
+            b.fromid = assetId;
+            b.targetid = targetId;
+        }
+        b.bookId = 1;
+        ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(b)));
+    }
+
+    void stored(qint64 assetId, int year, int month, double value)
+    {
+        AssetSnapshot s;
+        s.assetid = assetId;
+        s.userid = uid;
+        s.time = AssetSnapshot::getDataTimeInSec(year, month);
+        s.dataid = AssetSnapshot::newDataId(assetId, s.time);
+        s.value = value;
+        ASSERT_NO_THROW(awaitTask(AssetSnapshotDao().saveAll(std::vector<Json> { s.toJson() })));
+    }
+
+    ScopedTimeZone zone { "Asia/Shanghai" };
+};

@@ -1,0 +1,187 @@
+// The asset-record pages offscreen: the set-up's processing page, the trend's
+// chart series, the debt header cells and the value chart's ticks.
+#include "ui/asset/debtloan/debt_asset_detail_page.h"
+#include "ui/assetrecord/asset_record_setting_page.h"
+#include "ui/assetrecord/asset_trend_page.h"
+#include "ui/assetrecord/asset_value_chart.h"
+#include "ui/assetrecord/balance_sheet_views.h"
+
+#include "assetrecord/setup/asset_record_setup.h"
+#include "core/config/user_api_configs.h"
+#include "database/asset_dao.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+#include "utils/date_utils.h"
+#include "utils/local_date.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AssetRecordPagesTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        host = std::make_unique<QWidget>();
+        host->resize(480, 800);
+        nav = new Navigator(host.get());
+        nav->setGeometry(0, 0, 480, 800);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(3);
+        PresenterFixture::TearDown();
+    }
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+};
+
+TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing)
+{
+    int done = 0;
+    nav->pushPage(new QWidget, QStringLiteral("root"));
+    auto *page = new AssetRecordInitPage([&](QWidget *) { ++done; }, false);
+    nav->pushPage(page, QStringLiteral("AssetRecordInitPage"));
+    peer->failNext("/assetline/init", ApiFault::EmptyMessage);
+    page->startInit();
+    for (int i = 0; i < 300 && !page->failed(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(page->failed());
+    auto *retry = page->findChild<QWidget *>(QStringLiteral("asset_record_init_retry"));
+    auto *back = page->findChild<QWidget *>(QStringLiteral("asset_record_init_back"));
+    ASSERT_NE(retry, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(retry->isVisibleTo(page));
+    EXPECT_TRUE(back->isVisibleTo(page));
+    EXPECT_FALSE(AssetRecordSetup::isSetUp());
+    EXPECT_FALSE(UserApiConfigs::isAssetRecordOpened());
+    EXPECT_EQ(done, 0);
+
+    peer->addOperation("assetline/init", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "v", 1718000000 } });
+    });
+    QTest::mouseClick(retry, Qt::LeftButton);
+    for (int i = 0; i < 300 && done == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(AssetRecordSetup::isSetUp());
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("root")) << "the processing page closed";
+}
+
+TEST_F(AssetRecordPagesTest, TheGuideStepsThroughItsThreePages)
+{
+    auto *guide = new AssetRecordSettingPage([](QWidget *) {});
+    nav->pushPage(guide, QStringLiteral("AssetRecordSettingPage"));
+    auto *next = guide->findChild<QWidget *>(QStringLiteral("asset_record_next"));
+    auto *start = guide->findChild<QWidget *>(QStringLiteral("asset_record_start"));
+    QTest::mouseClick(guide->findChild<QWidget *>(QStringLiteral("asset_record_dot_1")), Qt::LeftButton);
+    EXPECT_EQ(guide->pageIndex(), 1);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(guide->pageIndex(), 2);
+    EXPECT_FALSE(next->isVisibleTo(guide));
+    EXPECT_TRUE(start->isVisibleTo(guide));
+    guide->goToPage(1);
+    EXPECT_TRUE(next->isVisibleTo(guide));
+}
+
+TEST(AssetTrendSeries, ModesPickTheirFigure)
+{
+    BalanceSheet s(0);
+    s.totalAsset = 1000;
+    s.totalLiability = -300;
+    EXPECT_DOUBLE_EQ(assetTrendValue(s, 1), 1000);
+    EXPECT_DOUBLE_EQ(assetTrendValue(s, 2), 700);
+    EXPECT_DOUBLE_EQ(assetTrendValue(s, 3), -300);
+    EXPECT_EQ(balanceSheetChangeText(-0.1234), QStringLiteral("12.3%"));
+}
+
+TEST(DebtHeader, CellsFollowTheSubtypeAndTheLoanInformation)
+{
+    Asset debt(QStringLiteral("u1"));
+    debt.type = Asset::typeDebtLoan;
+    debt.stype = Asset::stypeDebt;
+    debt.money = -200;
+    debt.incount = 1;
+    auto captions = [](const std::vector<DebtHeaderCell> &cells) {
+        QStringList out;
+        for (const auto &c : cells)
+            out << c.caption;
+        return out;
+    };
+    auto cells = debtHeaderCells(debt, 12.5);
+    EXPECT_EQ(captions(cells),
+        (QStringList { S::title_debtloan_left_pay_amount(), S::title_debtloan_total_amount(),
+            S::title_debt_payed_amount(), S::title_debtloan_total_lixi(), S::debtloan_add_date(),
+            S::title_debt_incount() }))
+        << "no loan information: no dates";
+    EXPECT_EQ(cells[1].value, formatMoney(0.0));
+    EXPECT_EQ(cells[3].value, formatMoney(12.5));
+
+    Asset loan = debt;
+    loan.stype = Asset::stypeLoan;
+    loan.money = 80;
+    loan.status = Asset::statusFinished;
+    loan.loanInfo = LoanInfo();
+    loan.loanInfo->startdate = QStringLiteral("2024-01-02");
+    cells = debtHeaderCells(loan, 0);
+    EXPECT_EQ(cells[0].caption, S::title_debtloan_left_get_amount());
+    EXPECT_EQ(cells[2].caption, S::title_loan_payed_amount());
+    EXPECT_EQ(cells[4].value, QStringLiteral("2024-01-02"));
+    EXPECT_EQ(cells.back().caption, S::debtloan_finish_date());
+    EXPECT_EQ(cells.back().value, S::common_not_set()) << "finished without a finish time";
+
+    auto bill = [](int type, double money) {
+        Bill b;
+        b.type = type;
+        b.money = money;
+        return b;
+    };
+    EXPECT_DOUBLE_EQ(debtInterestOf(loan,
+                         { bill(Bill::InterestIncome, 0.1), bill(Bill::InterestIncome, 0.2),
+                             bill(Bill::InterestExpense, 9) }),
+        0.3);
+}
+
+TEST(AssetValueChart, TicksAreTidyAndTheLinePaints)
+{
+    std::vector<AssetChartPoint> points { { "2024/01", 120 }, { "2024/02", 980 }, { "2024/03", -40 } };
+    const ChartTicks t = ChartTicks::of(points);
+    EXPECT_LE(t.min, -40);
+    EXPECT_GE(t.max, 980);
+    EXPECT_GT(t.step, 0);
+    EXPECT_DOUBLE_EQ(std::fmod(t.min, t.step), 0);
+    QImage img(360, 180, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    AssetValueChartLook look;
+    look.line = QColor(0xFF2E98FF);
+    look.grid = Qt::lightGray;
+    look.axisText = Qt::gray;
+    look.tooltipBg = Qt::black;
+    look.tooltipText = Qt::white;
+    {
+        QPainter p(&img);
+        paintAssetValueChart(p, QRectF(img.rect()), points, 1, look);
+    }
+    const QRectF plot(look.insetLeft, look.insetTop, 360 - look.insetLeft - look.insetRight,
+        180 - look.insetTop - look.insetBottom);
+    EXPECT_EQ(nearestChartPoint(QRectF(img.rect()), 3, plot.right(), look), 2);
+    EXPECT_EQ(nearestChartPoint(QRectF(img.rect()), 0, 10, look), std::nullopt);
+    int blue = 0;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            blue += img.pixelColor(x, y) == look.line;
+    EXPECT_GT(blue, 20) << "the line and its points";
+}
+
+} // namespace

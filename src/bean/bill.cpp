@@ -540,7 +540,9 @@ std::optional<double> Bill::getValueFromCurrency(
     if (!extra || !extra->curr)
         return std::nullopt;
     const CurrencyExtra &c = *extra->curr;
-    const QString code = currency ? *currency : recordBaseCurrency();
+    // No copy of the caller's code: this runs for every bill of a list.
+    const QString base = currency ? QString() : recordBaseCurrency();
+    const QString &code = currency ? *currency : base;
     if (c.srcSymbol == code) {
         const double fee = extra->transfee;
         if (fee > 0)

@@ -195,6 +195,9 @@ void BillListCore::setup(bool sorted)
     Bill *pack = nullptr;
     bool lastFolded = false;
     bool metNewKey = false;
+    // Whether the current group shows its rows; read once per group, since
+    // its key is a formatted local date.
+    bool open = true;
     const auto markLastRow = [&] {
         if (lastFolded && pack)
             pack->isLastInGroup = true;
@@ -219,9 +222,9 @@ void BillListCore::setup(bool sorted)
             }
             _dayPositions.insert(groupPosKey(bill.time), int(_items.size()));
             _items.push_back({ group, nullptr });
+            open = !collapsible || !_collapseStates.value(group->getCollapseKey(), false);
         }
 
-        const bool open = !collapsible || !_collapseStates.value(group->getCollapseKey(), false);
         if (open) {
             if (bill.type == Bill::BaoxiaoRecord) {
                 if (!pack || bill.packId != pack->packId || bill.assetid != pack->assetid) {

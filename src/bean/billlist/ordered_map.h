@@ -8,7 +8,7 @@
 // the screens list categories, tags and groups in bill order.
 template<typename K, typename V> class OrderedMap {
 public:
-    bool contains(const K &key) const { return _index.contains(key); }
+    bool contains(const K &key) const { return find(key) != nullptr; }
     bool isEmpty() const { return _entries.empty(); }
     qsizetype size() const { return qsizetype(_entries.size()); }
     void clear()
@@ -19,13 +19,13 @@ public:
 
     const V *find(const K &key) const
     {
-        const auto it = _index.constFind(key);
-        return it == _index.cend() ? nullptr : &_entries[*it].second;
+        const qsizetype i = indexOf(key);
+        return i < 0 ? nullptr : &_entries[size_t(i)].second;
     }
     V *find(const K &key)
     {
-        const auto it = _index.constFind(key);
-        return it == _index.cend() ? nullptr : &_entries[*it].second;
+        const qsizetype i = indexOf(key);
+        return i < 0 ? nullptr : &_entries[size_t(i)].second;
     }
     V value(const K &key, const V &fallback = V()) const
     {
@@ -37,8 +37,8 @@ public:
     {
         if (V *v = find(key))
             return *v;
-        _index.insert(key, _entries.size());
         _entries.emplace_back(key, make());
+        indexLast();
         return _entries.back().second;
     }
     // Replaces the value; a new key goes last.
@@ -48,8 +48,8 @@ public:
             *v = std::move(value);
             return;
         }
-        _index.insert(key, _entries.size());
         _entries.emplace_back(key, std::move(value));
+        indexLast();
     }
 
     using Entry = std::pair<K, V>;
@@ -60,6 +60,36 @@ public:
     const std::vector<Entry> &entries() const { return _entries; }
 
 private:
+    // Most maps here hold a handful of entries (bill types, a day's
+    // categories), where a scan beats hashing; the index is built only once
+    // a map grows past that.
+    static constexpr size_t kScanLimit = 8;
+
+    qsizetype indexOf(const K &key) const
+    {
+        if (_entries.size() <= kScanLimit) {
+            for (size_t i = 0; i < _entries.size(); ++i) {
+                if (_entries[i].first == key)
+                    return qsizetype(i);
+            }
+            return -1;
+        }
+        const auto it = _index.constFind(key);
+        return it == _index.cend() ? -1 : qsizetype(*it);
+    }
+    void indexLast()
+    {
+        const size_t n = _entries.size();
+        if (n <= kScanLimit)
+            return;
+        if (n == kScanLimit + 1) {
+            for (size_t i = 0; i < n; ++i)
+                _index.insert(_entries[i].first, i);
+            return;
+        }
+        _index.insert(_entries.back().first, n - 1);
+    }
+
     QHash<K, size_t> _index;
     std::vector<Entry> _entries;
 };

@@ -187,6 +187,9 @@ AssetTrendPage::AssetTrendPage(std::shared_ptr<BalanceSheet> sheet, bool autoLoa
     list->setObjectName(QStringLiteral("asset_trend_sheets"));
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the viewport, also once a scroll bar narrows it.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->setModel(_model);

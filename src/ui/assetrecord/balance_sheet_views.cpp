@@ -532,6 +532,9 @@ BalanceSheetDetailPage::BalanceSheetDetailPage(
     list->setObjectName(QStringLiteral("balance_sheet_detail_list"));
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the viewport, also once a scroll bar narrows it.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _list = list;

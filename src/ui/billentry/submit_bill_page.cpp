@@ -695,12 +695,16 @@ QCoro::Task<> SubmitBillPage::showDatePicker()
 {
     onClick();
     QPointer self = this;
-    co_await showCupertinoDatePickerV2(this, fromSeconds(_presenter->time()), [self](const QDateTime &dt) {
+    // Callbacks are built before the co_await: GCC 12 destroys a lambda
+    // temporary of a co_await expression twice, and its QPointer with it.
+    auto onPicked = [self](const QDateTime &dt) {
         if (!self)
             return;
         self->_presenter->setTime(toSeconds(dt));
         self->refresh();
-    });
+    };
+    auto picker = showCupertinoDatePickerV2(this, fromSeconds(_presenter->time()), std::move(onPicked));
+    co_await std::move(picker);
 }
 
 QCoro::Task<> SubmitBillPage::openBillFlagDialog()
@@ -708,15 +712,17 @@ QCoro::Task<> SubmitBillPage::openBillFlagDialog()
     onClick();
     scrollChipsLayout(_flagChip, false);
     QPointer self = this;
-    co_await BillFlagDialog::show(
-        this, int(_presenter->flag()), _presenter->billType(), [self](bool on, int flag) {
-            if (!self)
-                return;
-            self->_presenter->setFlag(flag);
-            // Switching the feature off here removes the chip at once.
-            self->_flagSwitch = on;
-            self->refresh();
-        });
+    BillFlagDialog::OnConfirm onConfirm = [self](bool on, int flag) {
+        if (!self)
+            return;
+        self->_presenter->setFlag(flag);
+        // Switching the feature off here removes the chip at once.
+        self->_flagSwitch = on;
+        self->refresh();
+    };
+    auto shown
+        = BillFlagDialog::show(this, int(_presenter->flag()), _presenter->billType(), std::move(onConfirm));
+    co_await std::move(shown);
 }
 
 void SubmitBillPage::toast(const QString &text)

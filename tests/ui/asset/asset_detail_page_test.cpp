@@ -20,6 +20,7 @@
 #include "utils/money/dv_money_formatter.h"
 
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -233,6 +234,32 @@ TEST_F(AssetDetailPageTest, BillEventsPatchTheListWithoutReadingAgain)
     EXPECT_DOUBLE_EQ(total, 11);
     page->_applyBillDeleted(billOf(4, 7, 40));
     EXPECT_EQ(shownIds(page), (QList<qint64> { 1, 5 }));
+}
+
+TEST_F(AssetDetailPageTest, TheHeaderCardScrollsWithTheBills)
+{
+    for (qint64 id = 1; id <= 30; ++id)
+        store(billOf(id, 7, double(id)));
+    AbsAssetDetailPage *page = open();
+    QListView *list = page->listView();
+    auto *header = page->findChild<QWidget *>(QStringLiteral("asset_detail_header"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(list->viewport()->isAncestorOf(header));
+    const auto headerTop = [&] { return header->mapTo(page, QPoint(0, 0)).y(); };
+    const auto firstRowTop = [&] {
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        return list->viewport()->mapTo(page, page->delegate()->contentRect(0, row).topLeft()).y();
+    };
+    const int top = headerTop();
+    EXPECT_GE(firstRowTop(), header->mapTo(page, QPoint(0, header->height())).y())
+        << "the first row starts under the card";
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 120);
+    for (int offset : { 120, 0 }) {
+        list->verticalScrollBar()->setValue(offset);
+        pumpEvents(5);
+        EXPECT_EQ(headerTop(), top - offset);
+        EXPECT_GE(firstRowTop(), header->mapTo(page, QPoint(0, header->height())).y()) << offset;
+    }
 }
 
 TEST_F(AssetDetailPageTest, EventsArriveAfterTheFrameAndOtherPayloadsReload)

@@ -23,8 +23,10 @@
 #include "ui/widget/dv_process_button.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,31 @@ TEST_F(AssetFormTest, CreatesACashAccountByKeysAndClicks)
     EXPECT_EQ(all[0].stype, 11);
     EXPECT_EQ(all[0].icon, std::optional<QString>(QStringLiteral("ic_x")));
     EXPECT_FALSE(all[0].creditInfo);
+}
+
+TEST_F(AssetFormTest, TextRowsTakeTheCardColourOfEachThemeAsItChanges)
+{
+    SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
+    pumpEvents(5);
+    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    ASSERT_TRUE(form);
+    // The form stays open while the theme changes under it.
+    for (const QString &theme : { kThemeIdDark, kThemeIdLight, kThemeIdDark }) {
+        ThemeState::instance().setThemeId(theme);
+        pumpEvents(5);
+        for (const char *name : { "asset_name_input", "asset_remark_input", "asset_money_input" }) {
+            auto *field = find<QLineEdit>(form, name);
+            ASSERT_TRUE(field) << name;
+            QWidget *row = field->parentWidget();
+            const QImage shot = row->grab().toImage();
+            // Left in the field, where the right-aligned text never reaches.
+            const QPoint blank = field->geometry().topLeft() + QPoint(4, field->height() / 2);
+            EXPECT_EQ(shot.pixelColor(blank * shot.devicePixelRatio()).rgb(),
+                currentTheme().color(ColorRole::Card).rgb())
+                << name << " in " << theme.toStdString();
+        }
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
 TEST_F(AssetFormTest, CreatesACreditCardWithStatementAndRepaymentDays)
@@ -379,7 +406,16 @@ TEST_F(AssetFormTest, AdjustmentTakesItsMarksFromTheFlagDialog)
     EXPECT_TRUE(page->flagShown());
     EXPECT_FALSE(page->images()) << "no image row while bill images are off";
     // The dialog's answer: the marks, and whether the row stays.
-    page->setFlag(true, 1);
+    tap(find<OptionItem>(page, "asset_diff_flag"));
+    QPointer<BillFlagDialog> dialog;
+    for (int i = 0; i < 100 && !dialog; ++i) {
+        dialog = nav->findChild<BillFlagDialog *>(QStringLiteral("bill_flag_dialog"));
+        pumpEvents(5);
+    }
+    ASSERT_TRUE(dialog);
+    tap(dialog->notCountRow());
+    tap(dialog->findChild<QWidget *>(QStringLiteral("bill_flag_confirm")));
+    ASSERT_TRUE(waitClosed(dialog));
     EXPECT_EQ(find<QLabel>(page, "asset_diff_flag_value")->text(), S::bill_flag_not_count_short());
     // Switching the feature off in the dialog removes the row.
     page->setFlag(false, 1);

@@ -250,6 +250,9 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
     list->setObjectName(QStringLiteral("debt_loan_list"));
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the viewport, also once a scroll bar narrows it.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     // Room under the last row for the floating bar.
     list->setStyleSheet(status == 0

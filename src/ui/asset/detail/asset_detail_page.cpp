@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -332,11 +333,12 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     _entriesRow->setContentsMargins(0, 0, 0, 0);
     _entriesRow->setSpacing(0);
     hcol->addWidget(_entries);
-    auto *headerBox = new QWidget(this);
-    auto *hb = new QVBoxLayout(headerBox);
-    hb->setContentsMargins(kDetailSide, kDetailSide, kDetailSide, 0);
+    // The header card is the list's first entry: it sits in the room the
+    // delegate leaves above the first row and scrolls with the rows.
+    _headerBox = new QWidget(this);
+    auto *hb = new QVBoxLayout(_headerBox);
+    hb->setContentsMargins(0, kDetailSide, 0, 0);
     hb->addWidget(_header);
-    col->addWidget(headerBox);
 
     _model = new BillListModel(billListFor(_asset), this);
     BillItemOptions rowOptions;
@@ -357,6 +359,14 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     _delegate = new AssetDetailListDelegate(_model, _list);
     _list->setItemDelegate(_delegate);
     _list->setModel(_proxy);
+    _headerBox->setParent(_list->viewport());
+    _headerBox->installEventFilter(this);
+    const auto place = [this] { placeHeader(); };
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, place);
+    connect(_proxy, &QAbstractItemModel::modelReset, this, place, Qt::QueuedConnection);
+    connect(_proxy, &QAbstractItemModel::layoutChanged, this, place, Qt::QueuedConnection);
+    connect(_proxy, &QAbstractItemModel::rowsInserted, this, place, Qt::QueuedConnection);
+    connect(_proxy, &QAbstractItemModel::rowsRemoved, this, place, Qt::QueuedConnection);
     auto *listBox = new QWidget(this);
     auto *lb = new QVBoxLayout(listBox);
     lb->setContentsMargins(kDetailSide, 0, kDetailSide, 0);
@@ -379,6 +389,7 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
         &ThemeState::instance(), &ThemeState::themeChanged, this, [this] { _list->viewport()->update(); });
 
     rebuildHeader();
+    placeHeader();
     rebuildBottom();
     initState();
     QTimer::singleShot(0, this, [self] {
@@ -664,7 +675,29 @@ bool AbsAssetDetailPage::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == _list->viewport() && e->type() == QEvent::MouseButtonRelease)
         _lastRelease = static_cast<QMouseEvent *>(e)->position().toPoint();
+    // Presses on the card's own margins are not the first row's.
+    if (watched == _headerBox
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
+            || e->type() == QEvent::MouseButtonDblClick))
+        return true;
+    if ((watched == _list->viewport() && e->type() == QEvent::Resize)
+        || (watched == _headerBox && e->type() == QEvent::LayoutRequest))
+        QTimer::singleShot(0, this, [this] { placeHeader(); });
     return QWidget::eventFilter(watched, e);
+}
+
+void AbsAssetDetailPage::placeHeader()
+{
+    const int width = _list->viewport()->width();
+    const int height = _headerBox->hasHeightForWidth() ? _headerBox->heightForWidth(width)
+                                                       : _headerBox->sizeHint().height();
+    if (_delegate->leadingSpace() != height) {
+        _delegate->setLeadingSpace(height);
+        _list->doItemsLayout();
+    }
+    const int top = _proxy->rowCount() > 0 ? _list->visualRect(_proxy->index(0, 0)).top() : 0;
+    _headerBox->setGeometry(0, top, width, height);
+    _headerBox->show();
 }
 
 void AbsAssetDetailPage::onRowClicked(const QModelIndex &index)
@@ -687,7 +720,7 @@ void AbsAssetDetailPage::onGroupTapped(int row, QPoint pos)
     const auto group = _delegate->groupAt(row);
     if (!group)
         return;
-    const QRect rect = _list->visualRect(_proxy->index(row, 0));
+    const QRect rect = _delegate->contentRect(row, _list->visualRect(_proxy->index(row, 0)));
     const QRect totals = BillGroupInOutWidget::totalsRect(rect, *group, _delegate->rowStyle());
     if (totals.contains(pos)) {
         AbsBillGroup *g = _model->rowAt(row).group;

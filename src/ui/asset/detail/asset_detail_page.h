@@ -90,6 +90,7 @@ private:
     void onBillDeleted(const QVariant &payload);
     void onAssetChanged(const QVariant &payload);
     void rebuildHeader();
+    void placeHeader();
     void rebuildBottom();
     void openSettings();
     void onRowClicked(const QModelIndex &index);
@@ -103,6 +104,7 @@ private:
     BillBatchListHook *_hook = nullptr;
     QListView *_list = nullptr;
     QWidget *_header = nullptr;
+    QWidget *_headerBox = nullptr;
     QLabel *_caption = nullptr;
     QLabel *_captionOver = nullptr;
     QLabel *_amount = nullptr;

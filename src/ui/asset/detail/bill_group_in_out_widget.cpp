@@ -146,21 +146,29 @@ std::optional<BillGroupInOut> AssetDetailListDelegate::groupAt(int row) const
     return BillGroupInOut::of(*r.group, list.collapsible && list.isGroupCollapsed(*r.group));
 }
 
+QRect AssetDetailListDelegate::contentRect(int row, const QRect &rect) const
+{
+    return row == 0 ? rect.adjusted(0, _lead, 0, 0) : rect;
+}
+
 QSize AssetDetailListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const int lead = index.row() == 0 ? _lead : 0;
     if (groupAt(index.row()))
-        return { option.rect.width(), BillGroupInOutWidget::height() };
-    return BillListDelegate::sizeHint(option, index);
+        return { option.rect.width(), BillGroupInOutWidget::height() + lead };
+    return BillListDelegate::sizeHint(option, index) + QSize(0, lead);
 }
 
 void AssetDetailListDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QStyleOptionViewItem o = option;
+    o.rect = contentRect(index.row(), option.rect);
     if (const auto group = groupAt(index.row())) {
-        BillGroupInOutWidget::paint(*painter, option.rect, *group, rowStyle());
+        BillGroupInOutWidget::paint(*painter, o.rect, *group, rowStyle());
         return;
     }
-    BillListDelegate::paint(painter, option, index);
+    BillListDelegate::paint(painter, o, index);
 }
 
 InOutPopMenuDivider::InOutPopMenuDivider(QWidget *parent)

@@ -49,8 +49,14 @@ public:
     // The group header's contents at `row`, none for a bill.
     std::optional<BillGroupInOut> groupAt(int row) const;
     const BillRowStyle &rowStyle() const;
+    // Room above the first row, where the page's header card scrolls with
+    // the rows; `contentRect` is a row's rect without it.
+    void setLeadingSpace(int height) { _lead = height; }
+    int leadingSpace() const { return _lead; }
+    QRect contentRect(int row, const QRect &rect) const;
 
 private:
+    int _lead = 0;
     QPointer<BillListModel> _model;
     mutable BillRowStyle _style;
     mutable quint64 _generation = 0;

@@ -252,10 +252,14 @@ QCoro::Task<> AssetDiffPage::chooseCategory()
 QCoro::Task<> AssetDiffPage::chooseFlag()
 {
     QPointer self = this;
-    co_await BillFlagDialog::show(this, _flags, _type, [self](bool on, int flag) {
+    // The callback is built before the co_await: GCC 12 destroys a lambda
+    // temporary of a co_await expression twice, and its QPointer with it.
+    BillFlagDialog::OnConfirm onConfirm = [self](bool on, int flag) {
         if (self && (on != self->_flagShown || flag != self->_flags))
             self->setFlag(on, flag);
-    });
+    };
+    auto shown = BillFlagDialog::show(this, _flags, _type, std::move(onConfirm));
+    co_await std::move(shown);
 }
 
 void AssetDiffPage::setFlag(bool shown, int flags)

@@ -41,7 +41,9 @@ AssetFormFrame::AssetFormFrame(const QString &title, const QString &identifier, 
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // No style sheet here: under one, the rows' text fields would lose their
+    // theme-bound palettes and paint the light default base in a dark theme.
+    _scroll->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     _column = new QVBoxLayout(content);

@@ -425,8 +425,10 @@ QCoro::Task<> SubmitAssetCommonWidget::chooseLimit()
         TextFieldDialogV2Options field;
         field.keyboardType = KeyboardType::number;
         auto typed = std::make_shared<std::optional<QString>>();
-        co_await showTextFieldDialogV2(
+        // Built before the co_await: GCC 12 destroys its temporaries twice.
+        auto dialog = showTextFieldDialogV2(
             this, std::nullopt, QString(), formatMoney(0), [typed](const QString &t) { *typed = t; }, field);
+        co_await std::move(dialog);
         if (self && *typed)
             self->setCreditLimit(DVMoneyFormatter::string2Double(typed->value().trimmed()), std::nullopt);
     } else if (*picked == 1) {

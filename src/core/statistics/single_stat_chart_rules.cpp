@@ -231,6 +231,21 @@ std::optional<SingleStatChartRules::ShowType> SingleStatChartRules::pieShowType(
     return std::nullopt;
 }
 
+SingleStatBarChart SingleStatChartRules::barsBetween(
+    const SingleStatBarChart &from, const SingleStatBarChart &to, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const auto between = [t](double a, double b) { return a + (b - a) * t; };
+    SingleStatBarChart out = to;
+    out.maxValue = between(from.maxValue, to.maxValue);
+    out.axisMax = between(from.axisMax, to.axisMax);
+    for (qsizetype i = 0; i < out.bars.size(); ++i) {
+        const double start = i < from.bars.size() ? from.bars.at(i).value : 0.0;
+        out.bars[i].value = between(start, to.bars.at(i).value);
+    }
+    return out;
+}
+
 QColor SingleStatChartRules::tagSliceColor(int type, int index)
 {
     static const QRgb income[] = { 0xFF1976D2, 0xFF0097A7, 0xFF388E3C, 0xFF689F38, 0xFFAFB42B, 0xFFFBC02D,

@@ -68,6 +68,11 @@ public:
     static SingleStatBarChart buildDayBars(int type, int year, int month, const BillListCore &list);
     static SingleStatBarChart buildMonthBars(int type, const BillListCore &list);
     static QString dayTooltip(int year, int month, int day, int type, double value);
+    // The bars drawn at `t` (0 to 1) of a change from `from` to `to`: every
+    // height and the axis move in a straight line; a bar that `from` lacks
+    // grows from 0. Labels, rods and the no-data text are those of `to`.
+    static SingleStatBarChart barsBetween(
+        const SingleStatBarChart &from, const SingleStatBarChart &to, double t);
 
     // ---- tag pie ----
     // The side shown and whether both sides exist; none when there is no side.

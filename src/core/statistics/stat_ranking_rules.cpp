@@ -77,7 +77,10 @@ std::vector<StatPieSlice> StatPieRules::categorySlices(
 {
     std::vector<StatPieSlice> out;
     if (stats.empty()) {
-        out.push_back({ 1, placeholderColor(), QString(), QString(), std::nullopt });
+        StatPieSlice ring;
+        ring.value = 1;
+        ring.placeholder = true;
+        out.push_back(ring);
         return out;
     }
     for (size_t i = 0; i < stats.size(); ++i) {

@@ -36,7 +36,8 @@ public:
 // One slice of a category or member pie.
 struct StatPieSlice {
     double value = 0;
-    QColor color;
+    QColor color; // none for the placeholder: the screen gives it its colour
+    bool placeholder = false; // the ring of an empty pie
     QString name;
     QString shareText;
     std::optional<QString> userId;
@@ -52,5 +53,4 @@ public:
     // The members with an amount above 0 on the side, coloured by their place among them.
     static std::vector<StatPieSlice> memberSlices(
         const std::vector<MemberStat> &members, int type, double total);
-    static QColor placeholderColor() { return QColor::fromRgba(0xFFE0E0E0); }
 };

@@ -13,6 +13,7 @@
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/animations.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
@@ -39,6 +40,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace calendar_hub_page {
 const QString kGuideKey = QStringLiteral("calendar_slide_guide");
@@ -99,6 +101,8 @@ protected:
 // A round floating button with a painted glyph.
 class Fab : public DVTappable {
 public:
+    static constexpr int kFadeMs = 250;
+
     Fab(bool small, bool plus, QWidget *parent)
         : DVTappable(parent)
         , _plus(plus)
@@ -108,11 +112,47 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
+    // Fades in or out; gone (and untappable) once faded out. The first call
+    // only places it: the page opens with the button as it should be.
+    void fadeTo(bool shown)
+    {
+        if (!std::exchange(_placed, true)) {
+            _shown = shown;
+            _opacity = shown ? 1.0 : 0.0;
+            setEnabled(shown);
+            setVisible(shown);
+            return;
+        }
+        if (shown == _shown)
+            return;
+        _shown = shown;
+        setEnabled(shown);
+        if (shown)
+            show();
+        if (_anim)
+            _anim->stop();
+        QPointer<Fab> self = this;
+        _anim = Animations::run(
+            this, _opacity, shown ? 1.0 : 0.0, kFadeMs, QEasingCurve::Linear,
+            [self](double v) {
+                if (!self)
+                    return;
+                self->_opacity = v;
+                self->update();
+            },
+            [self, shown] {
+                if (self && !shown && !self->_shown)
+                    self->hide();
+            });
+    }
+    double opacity() const { return _opacity; }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(_opacity);
         const AppTheme &theme = currentTheme();
         p.setPen(Qt::NoPen);
         p.setBrush(theme.color(_plus ? ColorRole::AccentV2 : ColorRole::CardBgV2));
@@ -136,6 +176,10 @@ protected:
 
 private:
     bool _plus;
+    bool _placed = false;
+    bool _shown = true;
+    double _opacity = 1;
+    QPointer<QVariantAnimation> _anim;
 };
 } // namespace calendar_hub_page
 
@@ -399,7 +443,8 @@ void CalendarHubPage::rebuildDayList()
     _list->setVisible(!bills.isEmpty());
     _batchBar->setVisible(selecting);
     _batchCount->setText(QString::number(billBatchProvider().state().selectedCount()));
-    _jumpToday->setVisible(!selecting);
+    static_cast<calendar_hub_page::Fab *>(_jumpToday)
+        ->fadeTo(_jumpToday->property("shown").toBool() && !selecting);
     _addBill->setVisible(!selecting);
 }
 
@@ -416,7 +461,6 @@ void CalendarHubPage::rebuild()
     const QDate today = calendar_hub_page::now().date();
     const QDate sel = _data->selectedDate().date();
     _jumpToday->setProperty("shown", sel.year() != today.year() || sel.month() != today.month());
-    _jumpToday->setEnabled(_jumpToday->property("shown").toBool());
     resizeEvent(nullptr);
 }
 
@@ -429,7 +473,8 @@ void CalendarHubPage::resizeEvent(QResizeEvent *e)
     const bool shown = _jumpToday->property("shown").toBool();
     _addBill->move(_content->width() - _addBill->width() - 16, _content->height() - _addBill->height() - 24);
     _jumpToday->move(_content->width() - _jumpToday->width() - 24, _addBill->y() - _jumpToday->height() - 12);
-    _jumpToday->setVisible(shown && !billBatchProvider().state().isSelectionMode());
+    static_cast<calendar_hub_page::Fab *>(_jumpToday)
+        ->fadeTo(shown && !billBatchProvider().state().isSelectionMode());
     _jumpToday->raise();
     _addBill->raise();
     if (_guide)

@@ -2,11 +2,15 @@
 
 #include "ui/base/animations.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/animation_utils.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 BaseFilterPanel::BaseFilterPanel(Options options, QWidget *parent)
     : QWidget(parent)
@@ -20,7 +24,31 @@ BaseFilterPanel::BaseFilterPanel(Options options, QWidget *parent)
         setAccessibleName(_o.semanticsIdentifier);
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    if (_o.slide) {
+        _fade = new QGraphicsOpacityEffect(this);
+        _fade->setOpacity(0);
+        setGraphicsEffect(_fade);
+    }
     hide();
+}
+
+double BaseFilterPanel::opacity() const
+{
+    if (!_fade || !_fade->isEnabled())
+        return _open ? 1.0 : 0.0;
+    return _fade->opacity();
+}
+
+void BaseFilterPanel::applyProgress(double t)
+{
+    _progress = t;
+    if (_fade) {
+        _fade->setOpacity(t);
+        // At rest and open the panel paints directly, without the effect's
+        // offscreen pass.
+        _fade->setEnabled(t < 1.0);
+    }
+    place();
 }
 
 void BaseFilterPanel::setContent(QWidget *content)
@@ -49,19 +77,17 @@ void BaseFilterPanel::setOpen(bool open)
         _anim->stop();
     const double target = open ? 1.0 : 0.0;
     if (!_o.slide || Animations::instant()) {
-        _progress = target;
-        place();
+        applyProgress(target);
         setVisible(open);
         return;
     }
     QPointer self = this;
+    // Linear time: the fade follows it as it is, the slide eases in and out.
     _anim = Animations::run(
-        this, _progress, target, kSlideMs, QEasingCurve::InOutCubic,
+        this, _progress, target, kSlideMs, QEasingCurve::Linear,
         [self](double v) {
-            if (!self)
-                return;
-            self->_progress = v;
-            self->place();
+            if (self)
+                self->applyProgress(v);
         },
         [self, open] {
             if (self && !open && !self->_open)
@@ -71,8 +97,8 @@ void BaseFilterPanel::setOpen(bool open)
 
 void BaseFilterPanel::place()
 {
-    const int h = height();
-    move(x(), _top - int((1.0 - _progress) * h));
+    const double offset = _o.slide ? AnimationUtils::dropDownPanelOffset(_progress).y() : 0.0;
+    move(x(), _top + int(std::lround(offset * height())));
 }
 
 void BaseFilterPanel::paintEvent(QPaintEvent *)

@@ -22,8 +22,10 @@
 #include "ui/navigator/navigator.h"
 #include "ui/search/bill_list_stat_summary_widget.h"
 #include "ui/search/date_filter_panel.h"
+#include "ui/search/filter_dim_layer.h"
 #include "ui/search/filter_option_button.h"
 #include "ui/search/more_filter_panel.h"
+#include "ui/search/search_list_head.h"
 #include "ui/sync/sync_ing_action_button.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -39,27 +41,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSearchSide = 12;
-
-// The black layer behind an open panel; a tap closes the panels.
-class SearchDimLayer : public DVTappable {
-public:
-    using DVTappable::DVTappable;
-    double opacity = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (opacity <= 0)
-            return;
-        QPainter p(this);
-        QColor c(Qt::black);
-        c.setAlphaF(0.2 * opacity);
-        p.fillRect(rect(), c);
-    }
-};
 
 // The search mode control at the end of the field: a filter-list glyph.
 class SearchModeButton : public DVTappable {
@@ -201,9 +187,14 @@ SearchPage::SearchPage(QWidget *parent)
     _batchNotice->setContentsMargins(0, 12, 0, 12);
     col->addWidget(_batchNotice);
 
-    auto *head = new QWidget(this);
+    // The field and the summary are the list's first row, so they scroll
+    // away with the results.
+    auto *head = new QWidget(_list->viewport());
+    head->setObjectName(QStringLiteral("search_list_head"));
+    head->setAutoFillBackground(false);
+    _head = head;
     auto *headCol = new QVBoxLayout(head);
-    headCol->setContentsMargins(kSearchSide, 0, kSearchSide, 0);
+    headCol->setContentsMargins(0, 0, 0, 0);
     headCol->setSpacing(0);
     _keyword = new TextEditingController(QString(), this);
     auto *mode = new SearchModeButton();
@@ -223,7 +214,6 @@ SearchPage::SearchPage(QWidget *parent)
     _summary = new BillListStatSummaryWidget({}, head);
     _summary->setObjectName(QStringLiteral("search_summary"));
     headCol->addWidget(_summary);
-    col->addWidget(head);
 
     _model = new BillListModel(std::make_unique<RangeBillListMonth>(std::nullopt), this);
     BillItemOptions rows;
@@ -232,21 +222,29 @@ SearchPage::SearchPage(QWidget *parent)
     _model->setRowOptions(rows);
     _proxy = new BillBatchRowsProxy(this);
     _proxy->setSourceModel(_model);
+    _headProxy = new SearchListHeadProxy(this);
+    _headProxy->setSourceModel(_proxy);
     _list->setObjectName(QStringLiteral("search_result_list"));
-    _list->setModel(_proxy);
-    _list->setItemDelegate(new BillListDelegate(_list));
+    _list->setModel(_headProxy);
+    _headDelegate = new SearchListHeadDelegate(_list);
+    _headDelegate->setHead(head);
+    _list->setItemDelegate(_headDelegate);
+    _list->setIndexWidget(_headProxy->headIndex(), head);
+    _list->viewport()->installEventFilter(this);
+    head->installEventFilter(this);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setUniformItemSizes(false);
+    // No style sheet here: it would cascade into the head row's field and
+    // summary and repaint them in the sheet style's colours.
     _list->viewport()->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(_list, &QListView::clicked, this, &SearchPage::onRowClicked);
     _hook = new BillBatchListHook(_list, [this] { return shownBills(); });
     _listBox = new QWidget(this);
     auto *listCol = new QVBoxLayout(_listBox);
-    listCol->setContentsMargins(kSearchSide, 12, kSearchSide, 12);
+    listCol->setContentsMargins(kSearchSide, 0, kSearchSide, 12);
     listCol->addWidget(_list);
     col->addWidget(_listBox, 1);
 
@@ -257,21 +255,20 @@ SearchPage::SearchPage(QWidget *parent)
     eo.isV2 = true;
     _empty = new EmptyListHintWidget(eo, this);
     _empty->setObjectName(QStringLiteral("search_empty"));
+    _empty->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     _failureLabel = new QLabel(this);
     _failureLabel->setObjectName(QStringLiteral("search_failure"));
     _failureLabel->setAlignment(Qt::AlignCenter);
     _failureLabel->setWordWrap(true);
 
-    auto *dim = new SearchDimLayer(this);
-    _dim = dim;
+    _dim = new FilterDimLayer(this);
     _dim->setObjectName(QStringLiteral("search_dim_layer"));
     _dim->setAccessibleName(S::a11y_close_filter());
-    dim->setOnTap([this] {
+    _dim->setOnTap([this] {
         if (QWidget *f = focusWidget())
             f->clearFocus();
         closePanels();
     });
-    _dim->hide();
 
     QPointer self = this;
     DateFilterPanel::Fields df;
@@ -469,7 +466,10 @@ void SearchPage::onRowClicked(const QModelIndex &index)
 {
     if (!index.isValid() || billBatchProvider().state().isSelectionMode())
         return;
-    const BillListRow &row = _model->rowAt(_proxy->mapToSource(index).row());
+    const QModelIndex source = _proxy->mapToSource(_headProxy->mapToSource(index));
+    if (!source.isValid())
+        return; // the head row
+    const BillListRow &row = _model->rowAt(source.row());
     if (row.bill && !row.isGroup())
         openBillPreviewV2(this, *row.bill);
 }
@@ -528,11 +528,8 @@ void SearchPage::rebuild()
     _empty->setVisible(empty && !_isLoading && _failure.isEmpty());
     _failureLabel->setVisible(!_isLoading && !_failure.isEmpty());
     _failureLabel->setText(S::common_error_failed());
-    const bool open = _showDate || _showMore;
-    auto *dim = static_cast<SearchDimLayer *>(_dim);
-    dim->opacity = open ? 1 : 0;
-    _dim->setVisible(open);
-    _listBox->layout()->setContentsMargins(kSearchSide, 12, kSearchSide, selecting ? 96 + 12 : 12);
+    _dim->setShown(_showDate || _showMore);
+    _listBox->layout()->setContentsMargins(kSearchSide, 0, kSearchSide, selecting ? 96 + 12 : 12);
     placeOverlays();
     update();
 }
@@ -544,7 +541,9 @@ void SearchPage::placeOverlays()
     const QRect below(0, top, width(), height() - top);
     _dim->setGeometry(below);
     _dim->raise();
-    const QRect listArea = _listBox->geometry();
+    // The states stand under the head row, which stays usable above them.
+    QRect listArea = _listBox->geometry();
+    listArea.setTop(std::min(listArea.bottom(), listArea.top() + _head->sizeHint().height()));
     _spinner->setGeometry(QRect(0, 0, 40, 40).translated(listArea.center() - QPoint(20, 20)));
     _spinner->raise();
     _empty->setGeometry(listArea);
@@ -557,6 +556,15 @@ void SearchPage::placeOverlays()
     _morePanel->setTop(top);
     _datePanel->raise();
     _morePanel->raise();
+}
+
+bool SearchPage::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool headChanged = watched == _head && event->type() == QEvent::LayoutRequest;
+    const bool widthChanged = watched == _list->viewport() && event->type() == QEvent::Resize;
+    if (headChanged || widthChanged)
+        _headDelegate->headResized(_headProxy->headIndex());
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchPage::resizeEvent(QResizeEvent *)

@@ -20,6 +20,9 @@ class TextEditingController;
 class ActivityIndicator;
 class EmptyListHintWidget;
 class DVTappable;
+class FilterDimLayer;
+class SearchListHeadDelegate;
+class SearchListHeadProxy;
 
 // The bill search: filter entries (date, more filters, books), the search
 // field, a summary card and the results by month. Every change of a
@@ -45,6 +48,8 @@ public:
     BillListModel *model() const { return _model; }
     SearchPresenterImpl *presenter() const { return _presenter; }
     DateFilterPanel *datePanel() const { return _datePanel; }
+    QListView *resultList() const { return _list; }
+    QWidget *listHead() const { return _head; }
     MoreFilterPanel *morePanel() const { return _morePanel; }
     // The toggles of the filter row and the search mode.
     void toggleDateFilter();
@@ -61,6 +66,7 @@ protected:
     EventMap initEventBus() override;
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -89,6 +95,9 @@ private:
     DVTappable *_modeButton = nullptr;
     BillListStatSummaryWidget *_summary = nullptr;
     QListView *_list = nullptr;
+    QWidget *_head = nullptr; // the field and the summary, the list's first row
+    SearchListHeadProxy *_headProxy = nullptr;
+    SearchListHeadDelegate *_headDelegate = nullptr;
     QWidget *_listBox = nullptr;
     BillListModel *_model = nullptr;
     BillBatchRowsProxy *_proxy = nullptr;
@@ -96,7 +105,7 @@ private:
     ActivityIndicator *_spinner = nullptr;
     EmptyListHintWidget *_empty = nullptr;
     QLabel *_failureLabel = nullptr;
-    QWidget *_dim = nullptr;
+    FilterDimLayer *_dim = nullptr;
     DateFilterPanel *_datePanel = nullptr;
     MoreFilterPanel *_morePanel = nullptr;
 };

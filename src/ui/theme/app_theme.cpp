@@ -229,6 +229,8 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ImageViewerBgV2, 0xFF000000, 0xFF000000);
     both(ColorRole::ImageViewerPanelV2, 0xEB2A2A2E, 0xEB2A2A2E);
     both(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0, 0xFFD0D0D0);
+    both(ColorRole::FilterScrimV2, 0x33000000, 0x33000000);
+    both(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0, 0xFFE0E0E0);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

@@ -101,6 +101,8 @@ enum class ColorRole {
     ImageViewerBgV2, // behind a picture shown whole
     ImageViewerPanelV2, // the info panel over a picture shown whole
     ImageGalleryMutedV2, // the gallery's month titles
+    FilterScrimV2, // behind an open drop-down filter panel
+    ChartPlaceholderV2, // the ring of a pie without slices
     Count
 };
 

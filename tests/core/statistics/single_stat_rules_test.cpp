@@ -249,4 +249,36 @@ TEST_F(SingleStatRulesTest, TheDatePanelRefusesHalfARangeAndKnowsItsPresets)
     EXPECT_FALSE(CategoryDatePanelRules::showsMonthStartRow(std::nullopt));
 }
 
+TEST(SingleStatBarsBetween, HeightsAndAxisMoveInAStraightLineAndNewBarsGrowFromZero)
+{
+    SingleStatBarChart from;
+    from.bars = { { 1, 100, false }, { 2, 0, true } };
+    from.maxValue = 100;
+    from.axisMax = 125;
+    SingleStatBarChart to;
+    to.bars = { { 1, 300, false }, { 2, 50, false }, { 3, 80, false } };
+    to.maxValue = 300;
+    to.axisMax = 375;
+    to.noData = false;
+    struct Case {
+        double t;
+        QList<double> values;
+        double axisMax;
+    };
+    const std::vector<Case> cases {
+        { 0, { 100, 0, 0 }, 125 }, { 0.5, { 200, 25, 40 }, 250 }, { 1, { 300, 50, 80 }, 375 },
+        { 2, { 300, 50, 80 }, 375 }, // past the end stays at the end
+    };
+    for (const Case &c : cases) {
+        const SingleStatBarChart at = SingleStatChartRules::barsBetween(from, to, c.t);
+        QList<double> values;
+        for (const SingleStatBar &b : at.bars)
+            values << b.value;
+        EXPECT_EQ(values, c.values) << c.t;
+        EXPECT_DOUBLE_EQ(at.axisMax, c.axisMax) << c.t;
+        EXPECT_FALSE(at.bars.at(1).background) << "rods and texts are the new chart's";
+        EXPECT_FALSE(at.noData);
+    }
+}
+
 } // namespace

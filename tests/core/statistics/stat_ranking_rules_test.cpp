@@ -125,7 +125,7 @@ TEST_F(StatRankingRulesTest, CategorySlicesComeFromTheSumsAndNeverNaN)
     const auto empty = StatPieRules::categorySlices({}, 0, 0);
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_DOUBLE_EQ(empty[0].value, 1);
-    EXPECT_EQ(empty[0].color, QColor::fromRgba(0xFFE0E0E0));
+    EXPECT_TRUE(empty[0].placeholder);
     EXPECT_TRUE(empty[0].shareText.isEmpty());
 }
 

@@ -1,13 +1,16 @@
 #include "bean/record_services.h"
 #include "book/book_manager.h"
+#include "core/batch/bill_batch_notifier.h"
 #include "core/search/more_filter_values.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
+#include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/search_widget_in_list.h"
 #include "ui/search/date_filter_panel.h"
+#include "ui/search/filter_dim_layer.h"
 #include "ui/search/filter_option_button.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/search_page.h"
@@ -16,6 +19,8 @@
 #include "utils/money/dv_money_formatter.h"
 
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -59,7 +64,7 @@ protected:
         host.reset();
         pumpEvents(5);
         SearchWidgetInList::setScheduler({});
-        Animations::setInstant(false);
+        Animations::setInstant(true); // as the test binary starts: later tests land at once too
         PresenterFixture::TearDown();
     }
 
@@ -324,4 +329,78 @@ TEST_F(SearchPageTest, AnEmptyBookChoiceIsRefused)
     const auto before = page->criteria().books;
     EXPECT_FALSE(page->confirmBooks({}));
     EXPECT_EQ(page->criteria().books.size(), before.size());
+}
+
+TEST_F(SearchPageTest, TheFieldAndSummaryScrollWithTheResultsAndOutliveEverySearch)
+{
+    generate(200);
+    SearchPage *page = openPage();
+    QListView *list = page->resultList();
+    QWidget *head = page->listHead();
+    QPointer<QLineEdit> field = page->findChild<QLineEdit *>(QStringLiteral("search_input"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(list->viewport()->isAncestorOf(field)) << "the field is a row of the list";
+    pumpEvents(20);
+    const QAbstractItemModel *rows = list->model();
+    ASSERT_EQ(rows->rowCount(), 1 + page->model()->rowCount()) << "the head row, then the results";
+    EXPECT_EQ(list->visualRect(rows->index(1, 0)).top(), head->height()) << "results start under the head";
+    EXPECT_FALSE(billAtIndex(rows->index(0, 0))) << "the head row is no bill";
+    for (int r = 0; r < 5; ++r) {
+        const auto shown = billAtIndex(rows->index(r + 1, 0));
+        const BillListRow &row = page->model()->rowAt(r);
+        EXPECT_EQ(shown.has_value(), row.bill && !row.isGroup()) << r;
+        if (shown && row.bill) {
+            EXPECT_EQ(shown->id, row.bill->id) << "row " << r << " opens its own bill";
+        }
+    }
+
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 150);
+    const int top = head->y();
+    list->verticalScrollBar()->setValue(150);
+    pumpEvents(5);
+    EXPECT_EQ(head->y(), top - 150) << "the head scrolls away with the list";
+    list->verticalScrollBar()->setValue(0);
+
+    typeKeyword(page, QStringLiteral("taxi"));
+    typeKeyword(page, QString());
+    EXPECT_FALSE(field.isNull()) << "new results keep the field, its text and focus";
+    EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("search_input")), field.data());
+
+    // Selecting hides the field: the head shrinks and the rows follow it up.
+    const int withField = head->height();
+    billBatchProvider().enterSelectionMode(page->shownBills().first());
+    pumpEvents(20);
+    EXPECT_LT(head->height(), withField);
+    EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).top(), head->height());
+    billBatchProvider().exitSelectionMode();
+}
+
+TEST_F(SearchPageTest, PanelsSlideAndFadeAndTheDimLayerFadesWithThem)
+{
+    SearchPage *page = openPage();
+    auto *dim = page->findChild<FilterDimLayer *>(QStringLiteral("search_dim_layer"));
+    ASSERT_NE(dim, nullptr);
+    DateFilterPanel *panel = page->datePanel();
+    const QWidget *filterRow = page->findChild<QWidget *>(QStringLiteral("search_filter_row"));
+    const int rest = filterRow->geometry().bottom() + 1;
+
+    struct RealAnimations {
+        RealAnimations() { Animations::setInstant(false); }
+        ~RealAnimations() { Animations::setInstant(true); }
+    } real;
+    page->toggleDateFilter();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LT(panel->opacity(), 1.0) << "fading in, not shown at once";
+    EXPECT_LT(panel->y(), rest) << "sliding down from above its place";
+    EXPECT_LT(dim->opacity(), 1.0);
+    EXPECT_FALSE(dim->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the dim layer takes taps";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->opacity() == 1.0 && dim->opacity() == 1.0; }, 5000));
+    EXPECT_EQ(panel->y(), rest);
+
+    page->closePanels();
+    EXPECT_TRUE(dim->testAttribute(Qt::WA_TransparentForMouseEvents)) << "taps pass at once while it fades";
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible() && !dim->isVisible(); }, 5000))
+        << "both are gone once faded out";
+    EXPECT_EQ(panel->opacity(), 0.0);
 }

@@ -74,12 +74,14 @@ void FixedPeriodButton::paintEvent(QPaintEvent *)
 }
 
 CategoryDateFilterPanel::CategoryDateFilterPanel(std::function<void()> onChange, QWidget *parent)
-    : QWidget(parent)
+    : BaseFilterPanel({}, parent)
     , _onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("category_date_filter_panel"));
-    _column = new QVBoxLayout(this);
+    auto *content = new QWidget(this);
+    _column = new QVBoxLayout(content);
     _column->setContentsMargins(16, 12, 16, 16);
+    setContent(content);
     connect(&categoryDateProvider(), &CategoryDateProvider::changed, this, &CategoryDateFilterPanel::rebuild);
     connect(&SingleStatProviders::instance(), &SingleStatProviders::useBookStartDateChanged, this,
         &CategoryDateFilterPanel::rebuild);
@@ -93,7 +95,7 @@ void CategoryDateFilterPanel::rebuild()
     if (_body)
         _body->deleteLater();
     _presets.clear();
-    _body = new QWidget(this);
+    _body = new QWidget(content());
     auto *col = new QVBoxLayout(_body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -265,15 +267,4 @@ bool CategoryDateFilterPanel::confirm()
     }
     _callback(*range);
     return true;
-}
-
-void CategoryDateFilterPanel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(currentTheme().color(ColorRole::CardBgV2));
-    const QRectF r = rect();
-    p.drawRoundedRect(r, 8, 8);
-    p.drawRect(r.adjusted(0, 0, 0, -r.height() / 2));
 }

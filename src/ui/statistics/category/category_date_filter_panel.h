@@ -2,6 +2,7 @@
 
 #include "bean/filter/date_filter.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/search/base_filter_panel.h"
 
 #include <QWidget>
 
@@ -33,8 +34,8 @@ private:
 // The drop-down period panel of the single statistics page: six presets,
 // the month-start choice for a book with a custom month start, and a custom
 // range confirmed explicitly. Every period goes into categoryDateProvider,
-// then `onChange` runs.
-class CategoryDateFilterPanel : public QWidget {
+// then `onChange` runs. It slides and fades in on the filter panels' base.
+class CategoryDateFilterPanel : public BaseFilterPanel {
     Q_OBJECT
 public:
     explicit CategoryDateFilterPanel(std::function<void()> onChange, QWidget *parent = nullptr);
@@ -53,9 +54,6 @@ public:
     QLabel *message() const { return _message; }
 
     void rebuild();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     void _callback(const DateFilter &filter);

@@ -19,6 +19,7 @@
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/search/filter_dim_layer.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/category/single_stat_page_header.h"
 #include "ui/statistics/category/single_stat_tag_pie_chart.h"
@@ -57,21 +58,6 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(currentTheme().color(ColorRole::CardBgV2));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
-// The scrim under the open date panel: a tap closes the panel.
-class Scrim : public DVTappable {
-public:
-    using DVTappable::DVTappable;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor c = currentTheme().color(ColorRole::Scrim);
-        c.setAlphaF(0.2);
-        p.fillRect(rect(), c);
     }
 };
 
@@ -165,20 +151,19 @@ SingleStatPage::SingleStatPage(SingleStatFilter filter, QWidget *parent)
     stripLayout->addWidget(new MonthSlider(period.year, period.month, _strip));
     _strip->hide();
 
-    _scrim = new Scrim(_body);
+    _scrim = new FilterDimLayer(_body);
     _scrim->setObjectName(QStringLiteral("single_stat_scrim"));
+    _scrim->setAccessibleName(S::a11y_close_filter());
     _scrim->setOnTap([this] {
         if (_showFilterPanel)
             toggleFilterPanel();
     });
-    _scrim->hide();
     _panel = new CategoryDateFilterPanel(
         [this] {
             _showFilterPanel = false;
             _animatePanels();
         },
         _body);
-    _panel->hide();
 
     _batchBar = new QWidget(this);
     _batchBar->setObjectName(QStringLiteral("single_stat_batch_bar"));
@@ -321,6 +306,11 @@ void SingleStatPage::rebuildContent()
         _list->setModel(_proxy);
     delete oldNarrowed;
 
+    // The new bars change from those drawn now.
+    _previousBars.reset();
+    if (_statBlock)
+        if (const auto *view = _statBlock->findChild<SingleStatBarView *>())
+            _previousBars = view->shownChart();
     for (QWidget *w : { _statBlock, _relatedTags, _empty })
         if (w)
             w->deleteLater();
@@ -384,7 +374,7 @@ QWidget *SingleStatPage::buildStatLayout()
                     self->rebuildContent();
             });
         },
-        card);
+        card, std::exchange(_previousBars, std::nullopt));
     charts->addWidget(bars, 1, Qt::AlignTop);
     if (!list.categoryStats().isEmpty()) {
         const CategoryFilter *cf = _filter.category();
@@ -565,8 +555,8 @@ void SingleStatPage::toggleFilterPanel()
 
 void SingleStatPage::_animatePanels()
 {
-    _panel->setVisible(_showFilterPanel);
-    _scrim->setVisible(_showFilterPanel);
+    _scrim->setShown(_showFilterPanel);
+    _panel->setOpen(_showFilterPanel);
     if (!_showFilterPanel)
         setFocus();
     layoutBody();
@@ -582,7 +572,9 @@ void SingleStatPage::layoutBody()
     _scroll->setGeometry(0, kStripHeight, r.width(), std::max(0, r.height() - kStripHeight));
     _scrim->setGeometry(r);
     const int h = std::min(r.height(), _panel->sizeHint().height());
-    _panel->setGeometry(0, 0, r.width(), h);
+    // The panel keeps the place its slide has reached.
+    _panel->setGeometry(0, _panel->y(), r.width(), h);
+    _panel->setTop(0);
     _scrim->raise();
     _panel->raise();
 }

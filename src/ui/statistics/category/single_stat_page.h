@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/statistics/single_stat_chart_rules.h"
 #include "core/statistics/single_stat_filter.h"
 #include "core/statistics/single_stat_providers.h"
 #include "ui/base/base_state.h"
@@ -20,6 +21,7 @@ class BillListModel;
 class CategoryDateFilterPanel;
 class DVAppBarAction;
 class DVTappable;
+class FilterDimLayer;
 
 // The bills of one category (with its sub-categories), tag, tag group,
 // account or book member over the period of categoryDateProvider: the
@@ -44,6 +46,7 @@ public:
     const QList<Tag> &billTags() const { return _billTags; }
     bool showFilterPanel() const { return _showFilterPanel; }
     CategoryDateFilterPanel *datePanel() const { return _panel; }
+    FilterDimLayer *scrim() const { return _scrim; }
     QWidget *statBlock() const { return _statBlock; }
     QWidget *relatedTags() const { return _relatedTags; }
     DVAppBarAction *filterAction() const { return _filterAction; }
@@ -83,6 +86,7 @@ private:
     int _ratioShowType = 0;
     int _barShowType = 0;
     std::shared_ptr<int> _loads = std::make_shared<int>(0);
+    std::optional<SingleStatBarChart> _previousBars;
     bool _tagStat = false;
     bool _byMonth = false;
 
@@ -104,7 +108,7 @@ private:
     QWidget *_empty = nullptr;
     QListView *_list = nullptr;
     QWidget *_strip = nullptr;
-    DVTappable *_scrim = nullptr;
+    FilterDimLayer *_scrim = nullptr;
     CategoryDateFilterPanel *_panel = nullptr;
     QWidget *_batchBar = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/animations.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/switch_button.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 SingleStatBarView::SingleStatBarView(
     SingleStatBarChart chart, bool daily, int year, int month, QWidget *parent)
@@ -25,6 +27,35 @@ SingleStatBarView::SingleStatBarView(
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+SingleStatBarChart SingleStatBarView::shownChart() const
+{
+    if (!_from || _t >= 1)
+        return _chart;
+    return SingleStatChartRules::barsBetween(*_from, _chart, _t);
+}
+
+void SingleStatBarView::animateFrom(SingleStatBarChart previous)
+{
+    if (_anim)
+        _anim->stop();
+    _from = std::move(previous);
+    _t = 0;
+    QPointer self = this;
+    _anim = Animations::run(
+        this, 0, 1, kChangeMs, QEasingCurve::Linear,
+        [self](double t) {
+            if (!self)
+                return;
+            self->_t = t;
+            self->update();
+        },
+        [self] {
+            if (self)
+                self->_from.reset();
+        });
+    update();
 }
 
 int SingleStatBarView::heightForWidth(int w) const
@@ -79,7 +110,8 @@ void SingleStatBarView::paintEvent(QPaintEvent *)
     const AppTheme &theme = currentTheme();
     const QColor hint = theme.color(ColorRole::Hint);
     const QRectF r = plot();
-    const int n = int(_chart.bars.size());
+    const SingleStatBarChart chart = shownChart();
+    const int n = int(chart.bars.size());
     if (n == 0)
         return;
     QFont axis = theme.font(TextRole::BodySmall);
@@ -95,28 +127,28 @@ void SingleStatBarView::paintEvent(QPaintEvent *)
         p.drawLine(r.bottomLeft(), r.topLeft());
         p.setPen(hint);
         for (int i = 0; i <= 4; ++i) {
-            const double v = _chart.maxValue / 4 * i;
-            const double y = r.bottom() - r.height() * v / _chart.axisMax;
+            const double v = chart.maxValue / 4 * i;
+            const double y = r.bottom() - r.height() * v / chart.axisMax;
             p.drawText(QRectF(0, y - 8, r.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                 QString::number(v, 'f', v < 10 ? 1 : 0));
         }
     }
     const double slot = r.width() / n;
     const double rod = _daily ? std::min(6.0, slot * 0.8) : std::min(16.0, slot * 0.7);
-    const QColor color = getBillColor(_chart.type == 0 ? 0 : 1);
+    const QColor color = getBillColor(chart.type == 0 ? 0 : 1);
     QColor background = hint;
     background.setAlphaF(0.05);
     for (int i = 0; i < n; ++i) {
-        const SingleStatBar &bar = _chart.bars.at(i);
+        const SingleStatBar &bar = chart.bars.at(i);
         const double cx = r.left() + slot * (i + 0.5);
         if (bar.background) {
-            const double h = r.height() * _chart.maxValue / _chart.axisMax;
+            const double h = r.height() * chart.maxValue / chart.axisMax;
             p.setPen(Qt::NoPen);
             p.setBrush(background);
             p.drawRect(QRectF(cx - rod / 2, r.bottom() - h, rod, h));
         }
         if (bar.value > 0) {
-            const double h = r.height() * bar.value / _chart.axisMax;
+            const double h = r.height() * bar.value / chart.axisMax;
             QPainterPath path;
             path.addRoundedRect(QRectF(cx - rod / 2, r.bottom() - h, rod, h + 2), 2, 2);
             p.setPen(Qt::NoPen);
@@ -137,13 +169,13 @@ void SingleStatBarView::paintEvent(QPaintEvent *)
                 p.setFont(axis);
             }
         }
-        const auto label = _chart.bottomLabels.constFind(bar.x);
-        if (label != _chart.bottomLabels.constEnd()) {
+        const auto label = chart.bottomLabels.constFind(bar.x);
+        if (label != chart.bottomLabels.constEnd()) {
             p.setPen(hint);
             p.drawText(QRectF(cx - 20, r.bottom() + 4, 40, 18), Qt::AlignHCenter | Qt::AlignTop, *label);
         }
     }
-    if (_chart.noData) {
+    if (chart.noData) {
         p.setPen(theme.color(ColorRole::CaptionText));
         p.setFont(theme.font(TextRole::BodySmall));
         p.drawText(r, Qt::AlignCenter, S::no_bill_data_spend_income());
@@ -167,7 +199,8 @@ void SingleStatBarView::paintEvent(QPaintEvent *)
 }
 
 SingleStatTimeBarChart::SingleStatTimeBarChart(SingleStatFilter filter, DateFilter date,
-    const BillListCore &list, int barShowType, std::function<void(int)> onTypeChanged, QWidget *parent)
+    const BillListCore &list, int barShowType, std::function<void(int)> onTypeChanged, QWidget *parent,
+    std::optional<SingleStatBarChart> previous)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("single_stat_time_bar_chart"));
@@ -186,6 +219,8 @@ SingleStatTimeBarChart::SingleStatTimeBarChart(SingleStatFilter filter, DateFilt
         ? SingleStatChartRules::buildMonthBars(_type, list)
         : SingleStatChartRules::buildDayBars(_type, date.year, date.month, list);
     _view = new SingleStatBarView(chart, !byMonth, date.year, date.month, this);
+    if (previous)
+        _view->animateFrom(std::move(*previous));
     column->addWidget(_view);
     if (show.showSwitch) {
         _switch = new SwitchButton(

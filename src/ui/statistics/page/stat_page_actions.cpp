@@ -2,6 +2,7 @@
 
 #include "bean/book_member.h"
 #include "core/async/fire_and_forget.h"
+#include "core/search/bill_image_gallery_data.h"
 #include "core/statistics/stat_filter_providers.h"
 #include "generated/l10n/s.h"
 #include "ui/billsheets/bill_list_by_bill_flag_v2.h"
@@ -88,9 +89,16 @@ void StatPageActions::openBxManage(QWidget *context, int type)
 
 void StatPageActions::openGallery(QWidget *context)
 {
-    // Scoped to the statistics' date, book, member, tags and categories.
+    // Scoped to the statistics' date, book, member, tags and categories;
+    // the currency filter is not carried.
+    StatFilterProviders &p = statFilters();
+    const BookFilter *books = p.bookFilter();
+    const BookMemberFilter *members = p.memberFilter();
+    const BillImageGalleryArgs args
+        = BillImageGalleryArgs::fromStatistics(p.dateFilter(), books ? books->books() : QList<Book>(),
+            p.tagsFilter(), p.categoriesFilter(), members ? members->asSet() : QSet<QString>());
     NamedRoutes::push(QStringLiteral("BillImageGalleryPage"),
-        { { QStringLiteral("source"), QStringLiteral("stat") } }, context);
+        { { QStringLiteral("args"), QVariant::fromValue(args) } }, context);
 }
 
 void StatPageActions::showTips(QWidget *context, const QString &title, const QString &message)

@@ -35,7 +35,8 @@ std::vector<DVPieData> toPieData(const std::vector<StatPieSlice> &slices)
 {
     std::vector<DVPieData> out;
     for (const StatPieSlice &s : slices)
-        out.push_back({ s.value, s.color, s.name, s.shareText });
+        out.push_back({ s.value, s.placeholder ? themeColor(ColorRole::ChartPlaceholderV2) : s.color, s.name,
+            s.shareText });
     return out;
 }
 } // namespace category_pie

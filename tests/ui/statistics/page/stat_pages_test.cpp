@@ -7,15 +7,21 @@
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/period/category_date_provider.h"
+#include "core/search/bill_image_loader.h"
 #include "core/startup/service_wiring.h"
 #include "core/statistics/single_stat_providers.h"
 #include "database/bill_dao.h"
+#include "generated/l10n/s.h"
 #include "support/await.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
+#include "ui/gallery/bill_image_gallery_page.h"
+#include "ui/search/filter_dim_layer.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/category/single_stat_page.h"
+#include "ui/statistics/category/single_stat_time_bar_chart.h"
 #include "ui/statistics/controls/stat_top_items_cell_widget.h"
 #include "ui/statistics/page/bill_stat_page.h"
 #include "ui/statistics/page/stat_top_items_widget.h"
@@ -26,6 +32,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Animations run for real while it lives; tests land at once again after.
+struct RealAnimations {
+    RealAnimations() { Animations::setInstant(false); }
+    ~RealAnimations() { Animations::setInstant(true); }
+};
 
 class StatPagesTest : public StatUiFixture {
 protected:
@@ -241,6 +253,111 @@ TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)
     EXPECT_EQ(hub->data().selectedDate().date(), QDate(2026, 2, 5));
     ASSERT_TRUE(pumpUntil([&] { return hub->data().lunarLabels().size() == 28; }, 5000));
     EXPECT_TRUE(hub->data().dayMap().isEmpty());
+}
+
+TEST_F(StatPagesTest, TheSingleStatisticsPanelSlidesOverAFadingScrimAndNewBarsTakeOverFromTheOld)
+{
+    save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), bill(2, 0, 5, localSeconds(2026, 3, 3, 9)) });
+    Category food(0);
+    food.id = 10;
+    food.bookId = 1;
+    food.userid = uid;
+    food.name = QStringLiteral("Food");
+    auto *page = pushed<SingleStatPage>(
+        QStringLiteral("SingleStatPage"), { { "category", QVariant::fromValue(food) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
+    CategoryDateFilterPanel *panel = page->datePanel();
+    FilterDimLayer *scrim = page->scrim();
+
+    const RealAnimations real;
+    tap(page->filterAction());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LT(panel->opacity(), 1.0) << "fading in, not shown at once";
+    EXPECT_LT(panel->y(), 0) << "sliding down from one panel height above";
+    EXPECT_LT(scrim->opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->opacity() == 1.0 && scrim->opacity() == 1.0; }, 5000));
+    EXPECT_EQ(panel->y(), 0);
+    tap(scrim);
+    EXPECT_FALSE(page->showFilterPanel());
+    EXPECT_TRUE(scrim->testAttribute(Qt::WA_TransparentForMouseEvents)) << "taps pass while it fades";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible() && !scrim->isVisible(); }, 5000));
+
+    // New data: the bars start from what was drawn and end on the new figures.
+    save({ bill(3, 0, 20, localSeconds(2026, 3, 6, 9)) });
+    const int loads = page->loads();
+    eventBus().sendEvent(QStringLiteral("bill.add"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return page->loads() > loads && page->shownModel()->list().bills().size() == 3; }, 5000));
+    auto *bars = page->statBlock()->findChild<SingleStatBarView *>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bars->shownChart().bars.at(2).value == 25.0; }, 5000))
+        << "March ends on 5 + 20";
+
+    const SingleStatBarChart before = bars->chart();
+    SingleStatBarChart after = before;
+    after.bars[2].value = 100;
+    after.maxValue = 100;
+    after.axisMax = 120;
+    SingleStatBarView view(after, false, 2026, -1);
+    view.animateFrom(before);
+    EXPECT_EQ(view.shownChart().bars.at(2).value, 25.0) << "the change starts from the old bars";
+    EXPECT_EQ(view.shownChart().axisMax, before.axisMax);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.shownChart().bars.at(2).value == 100.0; }, 5000));
+    EXPECT_EQ(view.shownChart().axisMax, 120.0);
+}
+
+TEST_F(StatPagesTest, TheSummaryImageCellOpensTheGalleryOnTheStatisticsFilters)
+{
+    StatFilterProviders &filters = statFilters();
+    filters.setDateFilter(DateFilter::create(2026, 2));
+    ASSERT_NE(filters.memberFilter(), nullptr);
+    filters.memberFilter()->addMember(BookMember(1, QStringLiteral("Bob"), QStringLiteral("u-bob")));
+    Tag trip;
+    trip.id = QStringLiteral("t1");
+    trip.name = QStringLiteral("Trip");
+    filters.setTagsFilter(TagsFilter::newSingle(trip));
+    TimeRangeStatistics s;
+    s.statSet.addPureSpend(10);
+    s.statSet.addImageCount(3);
+    auto *top = showPage(new StatTopItemsWidget(s));
+    StatTopItemsCellWidget *images = nullptr;
+    for (StatTopItemsCellWidget *cell : top->cellWidgets())
+        if (cell->accessibleName().contains(S::a11y_stat_image_count(3)))
+            images = cell;
+    ASSERT_NE(images, nullptr);
+    tap(images);
+    auto *gallery = findPage<BillImageGalleryPage>();
+    ASSERT_NE(gallery, nullptr);
+    const BillImageGalleryArgs &args = gallery->loader()->args();
+    EXPECT_EQ(args.dateFilter, DateFilter::create(2026, 2));
+    EXPECT_EQ(args.memberIds, QSet<QString> { QStringLiteral("u-bob") });
+    ASSERT_TRUE(args.tagsFilter.has_value());
+    ASSERT_EQ(args.tagsFilter->tags.size(), 1);
+    EXPECT_EQ(args.tagsFilter->tags.first().id, trip.id);
+    QList<qint64> books;
+    for (const Book &b : args.books)
+        books << b.bookId;
+    EXPECT_EQ(books, QList<qint64> { filters.bookFilter()->firstId() });
+}
+
+TEST_F(StatPagesTest, TheJumpToTodayButtonFadesInAwayFromTodaysMonthAndOutOnIt)
+{
+    auto *hub
+        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return hub->ready(); }, 5000));
+    DVTappable *jump = hub->jumpToday();
+    EXPECT_FALSE(jump->isVisible()) << "today's month needs no way back";
+
+    const RealAnimations real;
+    hub->chooseMonth(2026, 1);
+    EXPECT_TRUE(jump->isVisible());
+    EXPECT_TRUE(jump->isEnabled());
+    hub->chooseMonth(2026, 3);
+    EXPECT_TRUE(jump->isVisible()) << "still fading out";
+    EXPECT_FALSE(jump->isEnabled()) << "but no longer tappable";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !jump->isVisible(); }, 5000));
 }
 
 } // namespace

@@ -132,6 +132,7 @@ TEST_F(StatRankingPieTest, CategoryPieUsesTheBaseSignAndTheEngineSums)
     TimeRangeStatistics empty;
     CategoryPieChartWrapper none(false, 1, empty, {});
     ASSERT_EQ(none.chart()->data().size(), 1u) << "the grey placeholder";
+    EXPECT_EQ(none.chart()->data().front().color, QColor::fromRgba(0xFFE0E0E0)) << "from its theme role";
     EXPECT_EQ(none.findChild<QWidget *>(QStringLiteral("stat_category_pie"))->accessibleName(),
         QStringLiteral("No category data"));
 }

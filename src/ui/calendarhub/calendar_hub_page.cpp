@@ -303,17 +303,8 @@ void CalendarHubPage::becomeReady()
     rows->addStretch(1);
     _scroll->setWidget(column);
 
-    _batchBar = new QWidget(_content);
-    _batchBar->setObjectName(QStringLiteral("calendar_hub_batch_bar"));
-    auto *bb = new QHBoxLayout(_batchBar);
-    bb->setContentsMargins(16, 8, 16, 8);
-    _batchCount = new QLabel(_batchBar);
-    bb->addWidget(_batchCount, 1);
-    bb->addWidget(DVBtnV2::secondaryTonal(S::common_select_all(), [this] { _hook->onSelectAll(true); }));
-
     rebuildAppBar();
     _frame->addWidget(_scroll, 1);
-    _frame->addWidget(_batchBar);
 
     _jumpToday = new calendar_hub_page::Fab(true, false, _content);
     _jumpToday->setSemantics(QStringLiteral("jump_today"), S::date_today());
@@ -441,8 +432,6 @@ void CalendarHubPage::rebuildDayList()
         height += _list->sizeHintForRow(i);
     _list->setFixedHeight(height);
     _list->setVisible(!bills.isEmpty());
-    _batchBar->setVisible(selecting);
-    _batchCount->setText(QString::number(billBatchProvider().state().selectedCount()));
     static_cast<calendar_hub_page::Fab *>(_jumpToday)
         ->fadeTo(_jumpToday->property("shown").toBool() && !selecting);
     _addBill->setVisible(!selecting);

@@ -87,8 +87,6 @@ private:
     PlainBillRowsModel *_model = nullptr;
     BillBatchRowsProxy *_proxy = nullptr;
     BillBatchListHook *_hook = nullptr;
-    QWidget *_batchBar = nullptr;
-    QLabel *_batchCount = nullptr;
     DVTappable *_jumpToday = nullptr;
     DVTappable *_addBill = nullptr;
     QPoint _pressAt;

@@ -165,15 +165,6 @@ SingleStatPage::SingleStatPage(SingleStatFilter filter, QWidget *parent)
         },
         _body);
 
-    _batchBar = new QWidget(this);
-    _batchBar->setObjectName(QStringLiteral("single_stat_batch_bar"));
-    auto *bb = new QHBoxLayout(_batchBar);
-    bb->setContentsMargins(16, 8, 16, 22);
-    bb->addStretch(1);
-    bb->addWidget(DVBtnV2::secondaryTonal(S::common_select_all(), [this] { selectAll(); }));
-    _frame->addWidget(_batchBar);
-    _batchBar->hide();
-
     QPointer self = this;
     connect(&categoryDateProvider(), &CategoryDateProvider::changed, this, [self] {
         if (self)
@@ -191,7 +182,6 @@ SingleStatPage::SingleStatPage(SingleStatFilter filter, QWidget *parent)
         if (!self)
             return;
         const bool selecting = billBatchProvider().state().isSelectionMode();
-        self->_batchBar->setVisible(selecting);
         if (self->shownModel()) {
             BillItemOptions o = self->shownModel()->rowOptions();
             o.isMainListBatch = selecting;
@@ -472,11 +462,6 @@ void SingleStatPage::toggleRelatedTag(const QString &tagId)
     if (billBatchProvider().state().isSelectionMode())
         billBatchProvider().exitSelectionMode();
     SingleStatProviders::instance().setAdditionalTagIds(a);
-}
-
-void SingleStatPage::selectAll()
-{
-    _hook->onSelectAll(true);
 }
 
 void SingleStatPage::rebuildAppBar()

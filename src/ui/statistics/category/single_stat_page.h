@@ -57,7 +57,6 @@ public:
     void _refreshData();
     void toggleFilterPanel();
     void toggleRelatedTag(const QString &tagId);
-    void selectAll();
 
 protected:
     EventMap initEventBus() override;
@@ -110,7 +109,6 @@ private:
     QWidget *_strip = nullptr;
     FilterDimLayer *_scrim = nullptr;
     CategoryDateFilterPanel *_panel = nullptr;
-    QWidget *_batchBar = nullptr;
 };
 
 // "SingleStatPage" with one of {category}, {bill} (its category), {tag},

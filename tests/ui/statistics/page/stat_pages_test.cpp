@@ -2,6 +2,7 @@
 // opened by their routes over a scratch database and driven by clicks.
 #include "../stat_ui_fixture.h"
 #include "bean/record_services.h"
+#include "core/batch/bill_batch_notifier.h"
 #include "core/calendarhub/calendar_hub_rules.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/database.h"
@@ -14,6 +15,7 @@
 #include "generated/l10n/s.h"
 #include "support/await.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
@@ -219,6 +221,46 @@ TEST_F(StatPagesTest, ACategoryPageGroupsItsYearByMonthAndReloadsOnABillEvent)
     eventBus().sendEvent(QStringLiteral("bill.add"));
     ASSERT_TRUE(pumpUntil(
         [&] { return page->loads() > loads && page->shownModel()->list().bills().size() == 3; }, 5000));
+}
+
+// Selecting a bill on either page brings up the shared batch panel, and
+// ending the selection takes it away again.
+TEST_F(StatPagesTest, SelectingBillsShowsTheBatchPanelOnTheSingleStatisticsPageAndTheCalendarHub)
+{
+    const Bill first = bill(1, 0, 10, localSeconds(2026, 3, 5, 9));
+    save({ first, bill(2, 0, 5, localSeconds(2026, 3, 5, 10)) });
+    const auto visiblePanel = [](QWidget *page) {
+        for (BillBatchOperationPanel *p : page->findChildren<BillBatchOperationPanel *>()) {
+            if (p->isVisibleTo(page))
+                return true;
+        }
+        return false;
+    };
+
+    Category food(0);
+    food.id = 10;
+    food.bookId = 1;
+    food.userid = uid;
+    food.name = QStringLiteral("Food");
+    auto *page = pushed<SingleStatPage>(
+        QStringLiteral("SingleStatPage"), { { "category", QVariant::fromValue(food) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
+    EXPECT_FALSE(visiblePanel(page));
+    billBatchProvider().enterSelectionMode(first);
+    ASSERT_TRUE(pumpUntil([&] { return visiblePanel(page); }, 3000));
+    billBatchProvider().exitSelectionMode();
+    ASSERT_TRUE(pumpUntil([&] { return !visiblePanel(page); }, 3000));
+
+    auto *hub
+        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return hub->ready() && !hub->data().dayMap().isEmpty(); }, 5000));
+    EXPECT_FALSE(visiblePanel(hub));
+    billBatchProvider().enterSelectionMode(first);
+    ASSERT_TRUE(pumpUntil([&] { return visiblePanel(hub); }, 3000));
+    billBatchProvider().exitSelectionMode();
+    ASSERT_TRUE(pumpUntil([&] { return !visiblePanel(hub); }, 3000));
 }
 
 TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)

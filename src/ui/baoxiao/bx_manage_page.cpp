@@ -16,6 +16,7 @@
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/common/search_widget_in_list.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
@@ -114,7 +115,7 @@ private:
 // The search field's filter icon: secondary while sub-categories are included.
 class SubToggle : public DVTappable {
 public:
-    SubToggle(std::function<bool()> on, QWidget *parent)
+    SubToggle(std::function<bool()> on, QWidget *parent = nullptr)
         : DVTappable(parent)
         , _on(std::move(on))
     {
@@ -220,32 +221,22 @@ void BxManagePage::buildList()
     bar.actions = { bookAction };
     column->addWidget(DVAppBar::build(bar, page));
 
-    auto *searchRow = new QWidget(page);
-    auto *sr = new QHBoxLayout(searchRow);
-    sr->setContentsMargins(12, 12, 12, 4);
-    _search = new QLineEdit(searchRow);
-    _search->setObjectName(QStringLiteral("baoxiao_search"));
-    _search->setPlaceholderText(
-        UserApiConfigs::isTagEnabled() ? S::search_input_hint_tags() : S::bill_search_hint());
-    _search->setClearButtonEnabled(true);
-    sr->addWidget(_search, 1);
-    _subToggle = new bx_manage_page::SubToggle([this] { return _includeSub; }, searchRow);
+    // The kit's search box: the same rounded field, settling wait and clear
+    // control as the bill search, with the filter toggle inside it.
+    _keywordText = new TextEditingController(QString(), this);
+    _subToggle = new bx_manage_page::SubToggle([this] { return _includeSub; });
     _subToggle->setSemantics(QStringLiteral("baoxiao_search_filter"), S::common_option());
     _subToggle->setOnTap([this] { fireAndForget(_showSearchFilter(), "BxManagePage.searchFilter"); });
-    sr->addWidget(_subToggle);
-    column->addWidget(searchRow);
-    _debounce = new QTimer(this);
-    _debounce->setSingleShot(true);
-    _debounce->setInterval(200);
-    connect(_debounce, &QTimer::timeout, this, [this] { setKeyword(_search->text()); });
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (t.isEmpty()) {
-            _debounce->stop();
-            setKeyword(t);
-        } else {
-            _debounce->start();
-        }
-    });
+    SearchWidgetInListOptions so;
+    so.hint = UserApiConfigs::isTagEnabled() ? S::search_input_hint_tags() : S::bill_search_hint();
+    so.margin = QMargins(12, 12, 12, 4);
+    so.controller = _keywordText;
+    so.onChanged = [this](const QString &t) { setKeyword(t); };
+    so.trailing = _subToggle;
+    so.fieldIdentifier = QStringLiteral("baoxiao_search");
+    auto *searchBox = new SearchWidgetInList(std::move(so), page);
+    _search = searchBox->field();
+    column->addWidget(searchBox);
 
     _listHost = new QWidget(page);
     auto *hostLayout = new QStackedLayout(_listHost);

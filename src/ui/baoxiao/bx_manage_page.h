@@ -16,6 +16,7 @@ class QLineEdit;
 class QListView;
 class QStackedLayout;
 class QTimer;
+class TextEditingController;
 class QLabel;
 class BillListModel;
 class DVTappable;
@@ -92,7 +93,7 @@ private:
     QList<DVTappable *> _segments;
     QLineEdit *_search = nullptr;
     DVTappable *_subToggle = nullptr;
-    QTimer *_debounce = nullptr;
+    TextEditingController *_keywordText = nullptr;
     QListView *_list = nullptr;
     BillListModel *_model = nullptr;
     QLabel *_empty = nullptr;

@@ -7,6 +7,7 @@
 #include "core/calendarhub/calendar_hub_rules.h"
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
+#include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"
 #include "core/network/api/user_api.h"
 #include "core/session/session_context.h"
@@ -544,6 +545,8 @@ void CalendarHubPage::_setStartOfWeek(int w)
         fireAndForget(
             [](QString id, Json c) -> QCoro::Task<> { co_await UserAPI().updateConfig(id, c); }(uid, configs),
             "week start");
+    // The home's weekly card counts its weeks from this day too.
+    weeklyEntryParamProvider().refresh();
 }
 
 void CalendarHubPage::_showWeekStartPicker()

@@ -328,8 +328,8 @@ void HomeBillSubPageV2::_refreshBudget()
 
 void HomeBillSubPageV2::_refreshWeeklyData()
 {
-    // The weekly entry card reloads from the budget and period signals it
-    // watches; it has no data of its own here yet.
+    // Nothing to do: the weekly card follows the bill, book and account
+    // events itself, so a refresh from here would load it twice.
 }
 
 bool HomeBillSubPageV2::_inThisMonth(const Bill &bill) const

@@ -7,6 +7,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
+#include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/period/category_date_provider.h"
 #include "core/search/bill_image_loader.h"
 #include "core/startup/service_wiring.h"
@@ -283,8 +284,11 @@ TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)
     EXPECT_EQ(hub->data().selectedDate().date(), QDate(2026, 3, 5));
     EXPECT_TRUE(hub->guideDismissed());
 
+    const int weeklyCounter = weeklyEntryParamProvider().params().counter;
     hub->_setStartOfWeek(1);
     EXPECT_EQ(hub->weekStart(), 1) << "the stored week 6 does not override the choice";
+    EXPECT_EQ(weeklyEntryParamProvider().params().counter, weeklyCounter + 1)
+        << "the home's weekly card reloads";
     EXPECT_EQ(UserApiConfigs::getWeekStart(), 1);
     CalendarItemWithDetailWidget *first
         = find<CalendarItemWithDetailWidget>(QStringLiteral("calendar_day_1"));

@@ -72,6 +72,8 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     connect(_view, &QListView::clicked, this, &MainBillListForPC::onClicked);
     _proxy = new BillBatchRowsProxy(this);
     _hook = new BillBatchListHook(_view);
+    // Select all here always selects and never ends the selection.
+    _hook->setPanelOptions(false, 22);
     connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordPlace(); });
 
     const auto restyle = [this] {

@@ -1,4 +1,5 @@
 #include "bean/record_services.h"
+#include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/snyc/data_syncer_v2.h"
@@ -9,6 +10,8 @@
 #include "peer/sync_peer.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
@@ -229,3 +232,26 @@ TEST_F(HomePageForPCTest, GroupHeaderOpensTheEntryOnThatDayAtTheCurrentTime)
 }
 
 } // namespace
+
+// The wide home's select all always selects every listed bill and never
+// ends the selection, however often it is pressed.
+TEST_F(HomePageForPCTest, SelectAllOnTheWideListSelectsEveryBillAndKeepsSelecting)
+{
+    open();
+    const BillListModel *m = page->billList()->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    billBatchProvider().enterSelectionMode(*m->rowAt(1).bill);
+    BillBatchOperationPanel *panel = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return (panel = page->findChild<BillBatchOperationPanel *>()) && panel->isVisibleTo(page.get());
+        },
+        3000));
+    for (int press = 0; press < 2; ++press) {
+        panel->action(QStringLiteral("batch_select_all"))->click();
+        pumpEvents(10);
+        EXPECT_TRUE(billBatchProvider().state().isSelectionMode()) << press;
+        EXPECT_EQ(billBatchProvider().state().selectedCount(), 3) << press;
+    }
+    billBatchProvider().exitSelectionMode();
+}

@@ -107,7 +107,25 @@ CardRowLook cardRowLook(const Card &card, bool withHandle)
     return look;
 }
 
-double cardRowHeight(const CardRowLook &look)
+namespace card_item_delegate_detail {
+
+int thumbsPerLine(double width, const CardRowLook &look)
+{
+    const double inner = width - kPadH - (look.withHandle ? kHandleW : kPadH);
+    return std::max(1, int(std::floor((inner + 8) / (kThumb + 8))));
+}
+
+int thumbLines(double width, const CardRowLook &look)
+{
+    if (look.imageCount <= 0)
+        return 0;
+    const int perLine = thumbsPerLine(width, look);
+    return (look.imageCount + perLine - 1) / perLine;
+}
+
+} // namespace card_item_delegate_detail
+
+double cardRowHeight(const CardRowLook &look, double width)
 {
     namespace d = card_item_delegate_detail;
     const AppTheme &theme = currentTheme();
@@ -116,19 +134,22 @@ double cardRowHeight(const CardRowLook &look)
         h += QFontMetricsF(theme.text(TextRole::TitleSmall).font()).height();
     h += QFontMetricsF(theme.text(TextRole::BodySmall).font()).height() + 8;
     h += QFontMetricsF(d::numberFont()).height();
-    if (look.imageCount > 0)
-        h += 8 + d::kThumb;
+    // Every line of thumbnails gets its room, so a card with many photos
+    // never draws into the next one.
+    const int lines = d::thumbLines(width, look);
+    if (lines > 0)
+        h += lines * (8 + d::kThumb);
     return h;
 }
 
 QRectF cardThumbRect(const QRectF &rect, const CardRowLook &look, int i)
 {
     namespace d = card_item_delegate_detail;
-    const double right = rect.right() - (look.withHandle ? d::kHandleW : d::kPadH);
-    const double perRow = std::max(1.0, std::floor((right - rect.left() - d::kPadH + 8) / (d::kThumb + 8)));
-    const int col = i % int(perRow);
-    const int line = i / int(perRow);
-    const double top = rect.bottom() - d::kPadV - d::kThumb;
+    const int perLine = d::thumbsPerLine(rect.width(), look);
+    const int lines = d::thumbLines(rect.width(), look);
+    const int col = i % perLine;
+    const int line = i / perLine;
+    const double top = rect.bottom() - d::kPadV - lines * d::kThumb - (lines - 1) * 8;
     return QRectF(
         rect.left() + d::kPadH + col * (d::kThumb + 8), top + line * (d::kThumb + 8), d::kThumb, d::kThumb);
 }
@@ -222,6 +243,8 @@ void CardItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
 QSize CardItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const auto *model = static_cast<const CardListModel *>(index.model());
-    return QSize(
-        200, int(std::ceil(cardRowHeight(cardRowLook(model->cardAt(index.row()), _withHandle)))) + kGap);
+    const auto *view = qobject_cast<const QAbstractItemView *>(parent());
+    const double width = view ? view->viewport()->width() : 420;
+    const CardRowLook look = cardRowLook(model->cardAt(index.row()), _withHandle);
+    return QSize(200, int(std::ceil(cardRowHeight(look, width))) + kGap);
 }

@@ -42,7 +42,8 @@ struct CardRowLook {
     bool withHandle = false;
 };
 CardRowLook cardRowLook(const Card &card, bool withHandle);
-double cardRowHeight(const CardRowLook &look);
+// The row's height at a width: one line of thumbnails per row that fills.
+double cardRowHeight(const CardRowLook &look, double width);
 // The thumbnail `i` of a row painted in `rect`.
 QRectF cardThumbRect(const QRectF &rect, const CardRowLook &look, int i);
 QRectF cardHandleRect(const QRectF &rect);

@@ -242,6 +242,8 @@ CardManage::CardManage(bool autoLoad, QWidget *parent)
     _list->setObjectName(QStringLiteral("card_list"));
     _list->setModel(_model);
     _list->setItemDelegate(new CardItemDelegate(false, _list));
+    // Row heights depend on the width (thumbnail lines): lay out again on resizes.
+    _list->setResizeMode(QListView::Adjust);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -113,6 +113,8 @@ CardSortPage::CardSortPage(bool inDialog, bool autoLoad, QWidget *parent)
     _list->setObjectName(QStringLiteral("card_sort_list"));
     _list->setModel(_model);
     _list->setItemDelegate(new CardItemDelegate(true, _list));
+    // Row heights depend on the width (thumbnail lines): lay out again on resizes.
+    _list->setResizeMode(QListView::Adjust);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setStyleSheet(QStringLiteral(

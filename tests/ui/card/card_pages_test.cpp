@@ -232,3 +232,34 @@ TEST_F(CardPagesTest, SortByHandleAndAFailedSaveRestoresTheOrder)
 }
 
 } // namespace
+
+// However many photos a card has, its thumbnails wrap into lines that all lie
+// inside the card's own row, at every width.
+TEST(CardRowThumbnails, EveryLineOfThumbnailsFitsInsideItsRow)
+{
+    for (const bool handle : { false, true }) {
+        for (const double width : { 360.0, 420.0, 800.0 }) {
+            for (const int photos : { 0, 1, 7, 12, 30 }) {
+                CardRowLook look;
+                look.bank = QStringLiteral("Bank");
+                look.info = QStringLiteral("Savings");
+                look.number = QStringLiteral("6222 0000");
+                look.imageCount = photos;
+                look.withHandle = handle;
+                const QRectF row(0, 100, width, cardRowHeight(look, width));
+                double lastBottom = 0;
+                for (int i = 0; i < photos; ++i) {
+                    const QRectF thumb = cardThumbRect(row, look, i);
+                    EXPECT_TRUE(row.contains(thumb)) << width << " " << photos << " " << i << " " << handle;
+                    lastBottom = std::max(lastBottom, thumb.bottom());
+                }
+                if (photos > 0) {
+                    EXPECT_LT(lastBottom, row.bottom()) << width << " " << photos;
+                    EXPECT_GT(cardRowHeight(look, width),
+                        cardRowHeight(
+                            CardRowLook { look.bank, look.info, look.number, 0, {}, handle }, width));
+                }
+            }
+        }
+    }
+}

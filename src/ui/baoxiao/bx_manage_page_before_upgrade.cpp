@@ -54,7 +54,7 @@ BxManagePageBeforeUpgrade::BxManagePageBeforeUpgrade(std::function<void(bool)> o
         l->setFont(currentTheme().font(TextRole::BodyMedium));
         if (i == texts.size() - 1) {
             QPalette pal = l->palette();
-            pal.setColor(QPalette::WindowText, QColor(255, 145, 56));
+            pal.setColor(QPalette::WindowText, currentTheme().color(ColorRole::NoticeOrangeV2));
             l->setPalette(pal);
         }
         c->addWidget(l);

@@ -312,7 +312,7 @@ QCoro::Task<> BillBatchOperationPanel::onDownloadAllImages(QWidget *context, QLi
         {
             QPainter p(&disc);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(currentTheme().isDark() ? QColor(0xFF4F4F54) : QColor(0xFFA1A7B2));
+            p.setBrush(themeColor(ColorRole::BatchDiscV2));
             p.setPen(Qt::NoPen);
             p.drawEllipse(QRectF(0, 0, 40 * dpr, 40 * dpr));
             const QImage glyph

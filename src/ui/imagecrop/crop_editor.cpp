@@ -1,5 +1,7 @@
 #include "ui/imagecrop/crop_editor.h"
 
+#include "ui/theme/theme_state.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,7 +118,7 @@ void CropEditor::paintEvent(QPaintEvent *)
     QPainterPath shade;
     shade.addRect(QRectF(rect()));
     shade.addRect(frame);
-    p.fillPath(shade, QColor(0, 0, 0, 150));
+    p.fillPath(shade, currentTheme().color(ColorRole::CropShadeV2));
     p.setPen(QPen(Qt::white, 1));
     p.drawRect(frame);
 }

@@ -133,7 +133,7 @@ WelcomePageV2::WelcomePageV2(QWidget *parent)
     auto *bottomFrame = new QHBoxLayout(bottom);
     bottomFrame->setContentsMargins(24, 8, 24, 16);
     DVBtnV2PrimaryOptions login;
-    login.bgColor = QColor::fromRgba(0xFF2E98FF);
+    login.bgColor = currentTheme().color(ColorRole::AccentV2);
     login.semanticsIdentifier = QStringLiteral("welcome_login_button");
     auto *loginButton = DVBtnV2::primary(
         S::login_tip_now(),

@@ -231,6 +231,9 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0, 0xFFD0D0D0);
     both(ColorRole::FilterScrimV2, 0x33000000, 0x33000000);
     both(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0, 0xFFE0E0E0);
+    both(ColorRole::BatchDiscV2, 0xFF4F4F54, 0xFFA1A7B2);
+    both(ColorRole::CropShadeV2, 0x96000000, 0x96000000);
+    both(ColorRole::NoticeOrangeV2, 0xFFFF9138, 0xFFFF9138);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

@@ -93,8 +93,8 @@ DVChartPainter DVWeeklyChartWidget::painter() const
     // The light variants of the expense and income colours, swapped with
     // the money-colour switch off.
     const bool swap = !UserApiConfigs::getMoneyColorFlag();
-    const QColor red = QColor::fromRgba(0xFFEB595E);
-    const QColor green = QColor::fromRgba(0xFF25B87A);
+    const QColor red = currentTheme().color(ColorRole::UnfavourableV2);
+    const QColor green = currentTheme().color(ColorRole::FavourableV2);
     painter.spend = swap ? green : red;
     painter.income = swap ? red : green;
     return painter;

@@ -3,10 +3,12 @@
 #include "bean/bill.h"
 #include "core/database/database.h"
 #include "core/kv/kv.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "core/snyc/pull/data_sync_pull_impl.h"
 #include "database/bill_dao.h"
 #include "peer/sync_peer.h"
 #include "support/api_fixture.h"
+#include "support/await.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -33,6 +35,8 @@ protected:
 
     void TearDown() override
     {
+        // A push the test set off must end before its database goes.
+        pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 5000);
         DataSyncPullImpl::setFirstPullPauseForTest(100, 150);
         scope.reset();
         db.reset();

@@ -213,11 +213,15 @@ QCoro::Task<> BoxiaoFinishSheet::_showInputMoney()
         co_return;
     }
     const QString placeholder = DVMoneyFormatter::format(finalMoney(), false, false);
-    co_await showTextFieldDialogV2(
-        this, S::baoxiao_custom_money(), QString(), placeholder, [self](const QString &t) {
-            if (self)
-                self->setCustomAmount(DVMoneyFormatter::string2Double(t, 0.0, 2));
-        });
+    // Callback and task are locals: GCC 12 destroys temporaries of a
+    // co_await expression twice, and the QPointer's shared block with them.
+    std::function<void(const QString &)> onText = [self](const QString &t) {
+        if (self)
+            self->setCustomAmount(DVMoneyFormatter::string2Double(t, 0.0, 2));
+    };
+    auto asked
+        = showTextFieldDialogV2(this, S::baoxiao_custom_money(), QString(), placeholder, std::move(onText));
+    co_await std::move(asked);
 }
 
 QCoro::Task<> BoxiaoFinishSheet::_showDatePicker()

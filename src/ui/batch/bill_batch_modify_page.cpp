@@ -313,22 +313,24 @@ QCoro::Task<> BillBatchModifyPage::_onChooseCategory()
         : 0;
     const qint64 bookId = _choice.book ? _choice.book->bookId : -1;
     auto picked = std::make_shared<std::optional<Category>>();
-    const QVariant r = co_await showSheetV2(this,
-        [bookId, kind, picked]() -> QWidget * {
-            auto holder = std::make_shared<QPointer<QWidget>>();
-            auto *w = new ChooseCategorySheetV2(
-                S::choose_category(), bookId, 2, kind, [picked, holder](const Category &c) {
-                    *picked = c;
-                    if (*holder)
-                        closeRouteOf(*holder, true);
-                });
-            *holder = w;
-            return w;
-        },
-        { .isOverHalf = true,
-            .minHeightFactor = std::nullopt,
-            .routeName = QStringLiteral("batch_choose_category") });
-    Q_UNUSED(r);
+    // Builder, options and task are locals: GCC 12 destroys temporaries of a
+    // co_await expression twice, and the shared state with them.
+    std::function<QWidget *()> builder = [bookId, kind, picked]() -> QWidget * {
+        auto holder = std::make_shared<QPointer<QWidget>>();
+        auto *w = new ChooseCategorySheetV2(
+            S::choose_category(), bookId, 2, kind, [picked, holder](const Category &c) {
+                *picked = c;
+                if (*holder)
+                    closeRouteOf(*holder, true);
+            });
+        *holder = w;
+        return w;
+    };
+    SheetV2Options options;
+    options.isOverHalf = true;
+    options.routeName = QStringLiteral("batch_choose_category");
+    auto shown = showSheetV2(this, std::move(builder), std::move(options));
+    co_await std::move(shown);
     if (!self || !*picked)
         co_return;
     _choice.category = *picked;
@@ -341,17 +343,19 @@ QCoro::Task<> BillBatchModifyPage::_onChooseTags()
     auto latest = std::make_shared<std::optional<QList<Tag>>>();
     auto saved = std::make_shared<bool>(false);
     const QList<Tag> initial = _choice.tags.value_or(QList<Tag>());
-    co_await showSheetV2(this,
-        [initial, latest, saved]() -> QWidget * {
-            BillTagsSelectOptions o;
-            o.isFromSearch = true;
-            o.onChanged = [latest](QList<Tag> tags) { *latest = std::move(tags); };
-            o.onSave = [saved] { *saved = true; };
-            return new BillTagsSelectWidget(initial, o);
-        },
-        { .isOverHalf = true,
-            .minHeightFactor = std::nullopt,
-            .routeName = QStringLiteral("batch_choose_tags") });
+    // Locals, not temporaries of the co_await (see _onChooseCategory).
+    std::function<QWidget *()> builder = [initial, latest, saved]() -> QWidget * {
+        BillTagsSelectOptions o;
+        o.isFromSearch = true;
+        o.onChanged = [latest](QList<Tag> tags) { *latest = std::move(tags); };
+        o.onSave = [saved] { *saved = true; };
+        return new BillTagsSelectWidget(initial, o);
+    };
+    SheetV2Options options;
+    options.isOverHalf = true;
+    options.routeName = QStringLiteral("batch_choose_tags");
+    auto shown = showSheetV2(this, std::move(builder), std::move(options));
+    co_await std::move(shown);
     if (!self)
         co_return;
     if (*latest)
@@ -379,12 +383,16 @@ QCoro::Task<> BillBatchModifyPage::_onChooseTime()
 QCoro::Task<> BillBatchModifyPage::_onChooseFlag()
 {
     QPointer<BillBatchModifyPage> self = this;
-    co_await BillFlagDialog::show(this, _choice.flag.value_or(0), std::nullopt, [self](bool, int flag) {
+    // Callback and task are locals, not temporaries of the co_await: GCC 12
+    // destroys those twice, and the QPointer's shared block with them.
+    BillFlagDialog::OnConfirm onConfirm = [self](bool, int flag) {
         if (!self)
             return;
         self->_choice.flag = flag;
         self->refresh();
-    });
+    };
+    auto shown = BillFlagDialog::show(this, _choice.flag.value_or(0), std::nullopt, std::move(onConfirm));
+    co_await std::move(shown);
 }
 
 void BillBatchModifyPage::onSave()

@@ -125,14 +125,15 @@ BillBatchOperationPanel::BillBatchOperationPanel(std::function<void()> onSelectA
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(2);
-    struct Spec {
+    // One entry per action cell, in the order they sit in the row.
+    struct PanelAction {
         const char *id;
         QString icon;
         QString title;
         std::function<void()> tap;
     };
     QPointer<BillBatchOperationPanel> self = this;
-    const QList<Spec> specs {
+    const QList<PanelAction> actions {
         { "batch_select_all", QStringLiteral("assets/tab/multi_check_all.svg"), QString(),
             [self] {
                 if (self && self->_onSelectAll)
@@ -152,7 +153,7 @@ BillBatchOperationPanel::BillBatchOperationPanel(std::function<void()> onSelectA
         { "batch_close", QStringLiteral("assets/tab/multi_close.svg"), S::common_close(),
             [] { billBatchProvider().exitSelectionMode(); } },
     };
-    for (const Spec &s : specs) {
+    for (const PanelAction &s : actions) {
         auto *cell = new batch_panel::ActionCell(s.icon, s.title, this);
         cell->setSemantics(QString::fromLatin1(s.id), s.title);
         cell->setOnTap(s.tap);

@@ -226,14 +226,14 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ImageOverlayTrackV2, 0x50FFFFFF, 0x50FFFFFF);
     both(ColorRole::ImageOverlayFgV2, 0xFFFFFFFF, 0xFFFFFFFF);
     both(ColorRole::ImageBadgeBgV2, 0xAA000000, 0xAA000000);
-    both(ColorRole::ImageViewerBgV2, 0xFF000000, 0xFF000000);
+    set(ColorRole::ImageViewerBgV2, QColor(Qt::black));
     both(ColorRole::ImageViewerPanelV2, 0xEB2A2A2E, 0xEB2A2A2E);
     both(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0, 0xFFD0D0D0);
     both(ColorRole::FilterScrimV2, 0x33000000, 0x33000000);
     both(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0, 0xFFE0E0E0);
     both(ColorRole::BatchDiscV2, 0xFF4F4F54, 0xFFA1A7B2);
     both(ColorRole::CropShadeV2, 0x96000000, 0x96000000);
-    both(ColorRole::NoticeOrangeV2, 0xFFFF9138, 0xFFFF9138);
+    set(ColorRole::NoticeOrangeV2, AppColors::warning());
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

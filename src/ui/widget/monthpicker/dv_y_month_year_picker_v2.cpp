@@ -553,13 +553,14 @@ QCoro::Task<> showYMonthYearPickerV2(QWidget *context, DateFilter initial,
     SheetV2Options sheet;
     sheet.isOverHalf = options.showDisplayMode;
     sheet.routeName = QStringLiteral("ymonth_year_picker_v2");
-    co_await showSheetV2(
-        context,
-        [o] {
-            DVBottomSheetV2::Options frame;
-            frame.title = S::select_date();
-            frame.child = new DVYMonthYearPickerV2(o);
-            return new DVBottomSheetV2(frame);
-        },
-        sheet);
+    // Builder and task are locals: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    std::function<QWidget *()> builder = [o]() -> QWidget * {
+        DVBottomSheetV2::Options frame;
+        frame.title = S::select_date();
+        frame.child = new DVYMonthYearPickerV2(o);
+        return new DVBottomSheetV2(frame);
+    };
+    auto shown = showSheetV2(context, std::move(builder), std::move(sheet));
+    co_await std::move(shown);
 }

@@ -15,11 +15,23 @@ if(LLD_PROGRAM)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Line tables are enough for test back-traces; full debug info doubles compile time.
-set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+# No debug info by default: even line tables cost about a tenth of the
+# compile time, and the tests report failures by file and line themselves.
+option(DOVANE_DEBUG_INFO "Compile with debug info (for a debugger)" OFF)
+if(DOVANE_DEBUG_INFO)
+  set(CMAKE_CXX_FLAGS_DEBUG "-g")
+else()
+  set(CMAKE_CXX_FLAGS_DEBUG "-g0")
+endif()
 
 # Money arithmetic must give the same doubles on every build.
 add_compile_options(-ffp-contract=off -fno-fast-math)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC collects its heap many times while instantiating the JSON and
+  # coroutine templates; letting it grow to a gigabyte first saves about a
+  # tenth of the compile time for ~10 % more memory.
+  add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+endif()
 if(CCACHE_PROGRAM)
   add_compile_options(-fpch-preprocess)
 endif()

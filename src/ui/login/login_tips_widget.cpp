@@ -112,6 +112,8 @@ void LoginTipsWidget::buildCard(bool small)
     auto *tryIt = new DVSecondaryButton(
         S::login_tip_try(), [self] { NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, self); });
     tryIt->setSemantics(QStringLiteral("login_tip_try_button"), S::login_tip_try());
+    // Across the card, as the button above it.
+    tryIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(tryIt);
     auto *note = themedLabel(S::login_tip_without_login_hint(), textStyleOf(TextRole::BodySmall),
         roleColor(ColorRole::Hint), _card);

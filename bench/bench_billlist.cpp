@@ -20,7 +20,9 @@ void wireBaseCurrency()
 }
 
 // Everyday bills with categories, some refunds, fees, flags and packs of
-// reimbursement records; times spread over `days` days from 1 January 2024.
+// reimbursement records; times spread over `days` days from 1 January 2024,
+// in the order the bill table's reads hand them over (newest first by time,
+// pack id and id).
 QList<Bill> makeBills(int count, int days)
 {
     QList<Bill> bills;
@@ -81,6 +83,7 @@ QList<Bill> makeBills(int count, int days)
         }
         bills << b;
     }
+    Bill::sortByTime(bills, true);
     return bills;
 }
 

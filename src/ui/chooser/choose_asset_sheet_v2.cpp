@@ -201,13 +201,14 @@ void ChooseAssetSheetV2::rebuildGrid()
             self->chooseAddType();
     };
     auto *grid = new AssetGridWidget(std::move(o));
-    grid->setAutoFillBackground(false);
     // The old grid may be running the tap that led here: it goes later.
     if (QWidget *old = _gridArea->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
     _gridArea->setWidget(grid);
+    // The scroll area fills what it holds: the sheet's card shows through.
+    grid->setAutoFillBackground(false);
     _gridWidget = grid;
     _gridArea->setVisible(items().size() > 0);
     placeOverlays();

@@ -108,11 +108,12 @@ ChooseAssetTypeSheetV2::ChooseAssetTypeSheetV2(
     _area->setAutoFillBackground(false);
     _area->viewport()->setAutoFillBackground(false);
     _column = new QWidget;
-    _column->setAutoFillBackground(false);
     _columnLayout = new QVBoxLayout(_column);
     _columnLayout->setContentsMargins(0, 0, 0, 0);
     _columnLayout->setSpacing(kGap);
     _area->setWidget(_column);
+    // The scroll area fills what it holds: the sheet's colour shows through.
+    _column->setAutoFillBackground(false);
     if (_withInstallment) {
         auto *entry = new InstallmentEntry(_column);
         QPointer<ChooseAssetTypeSheetV2> self = this;

@@ -30,13 +30,15 @@ void gridIcon(QPainter &p, const QRectF &box, const QString &path, const QString
         p.drawImage(box, img);
         return;
     }
+    // No picture: the name's first letter on a disc, as the chooser's rows.
     const AppTheme &theme = currentTheme();
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.color(ColorRole::Canvas));
-    p.drawEllipse(box);
-    p.setFont(theme.font(TextRole::BodySmall));
-    p.setPen(theme.text(TextRole::BodySmall).color);
-    p.drawText(box, Qt::AlignCenter, name.left(1));
+    IconPixmapCache::Badge b;
+    b.letter = name.left(1);
+    b.size = int(box.width());
+    b.background = theme.color(ColorRole::Canvas);
+    b.foreground = theme.color(ColorRole::Secondary);
+    b.dpr = dpr;
+    p.drawImage(box, IconPixmapCache::instance().badge(b));
 }
 } // namespace
 
@@ -192,8 +194,12 @@ void AssetGridWidget::paintEvent(QPaintEvent *)
             const QRectF pic((width() - 80) / 2.0, top + 8, 80, 80);
             const QImage img = IconPixmapCache::instance().icon(
                 QStringLiteral("assets/guide/no_data.svg"), (pic.size() * devicePixelRatioF()).toSize());
-            if (!img.isNull())
+            if (!img.isNull()) {
+                // The light picture is dimmed on a dark card.
+                p.setOpacity(theme.isDark() ? 0.6 : 1.0);
                 p.drawImage(pic, img);
+                p.setOpacity(1.0);
+            }
             p.setFont(small);
             p.setPen(theme.text(TextRole::BodySmall).color);
             p.drawText(

@@ -106,8 +106,18 @@ void AssetTypeGroupWidget::paintEvent(QPaintEvent *)
         const QRectF icon(cell.center().x() - kTypeIcon / 2.0, cell.top() + 4, kTypeIcon, kTypeIcon);
         const QImage img = IconPixmapCache::instance().icon(
             list[i].icon.value_or(QString()), (icon.size() * devicePixelRatioF()).toSize());
-        if (!img.isNull())
+        if (!img.isNull()) {
             p.drawImage(icon, img);
+        } else {
+            // No picture (yet): the name's first letter on a disc.
+            IconPixmapCache::Badge b;
+            b.letter = cellName(list[i]).left(1);
+            b.size = kTypeIcon;
+            b.background = currentTheme().color(ColorRole::Canvas);
+            b.foreground = currentTheme().color(ColorRole::Secondary);
+            b.dpr = devicePixelRatioF();
+            p.drawImage(icon, IconPixmapCache::instance().badge(b));
+        }
         p.setFont(small.font());
         p.setPen(small.color);
         p.drawText(QRect(cell.left(), int(icon.bottom()) + 2, cell.width(), fm.height()), Qt::AlignCenter,

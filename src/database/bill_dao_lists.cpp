@@ -5,11 +5,13 @@
 #include "core/clock/clock.h"
 #include "core/json/json_field.h"
 #include "utils/decimal.h"
+#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -494,8 +496,10 @@ QCoro::Task<QList<Bill>> BillDao::search(BillSearchQuery query)
     });
 }
 
-QList<Bill> BillDao::_searchInner(
-    SqlConnection &c, const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
+namespace bill_search_where {
+// The conditions of one book's search that the table decides, without the
+// keyword.
+std::pair<QString, QVariantList> ofBook(const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
 {
     QString where;
     QVariantList args;
@@ -562,6 +566,14 @@ QList<Bill> BillDao::_searchInner(
         where += QStringLiteral(" AND assetid<=? AND fromid<=? AND targetid<=? ");
         args << 0 << 0 << 0;
     }
+    return { where, args };
+}
+} // namespace bill_search_where
+
+QList<Bill> BillDao::_searchInner(
+    SqlConnection &c, const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
+{
+    auto [where, args] = bill_search_where::ofBook(q, bookId, context);
     const bool hasKeyword = q.keyword && !q.keyword->isEmpty();
     std::optional<KeywordMatch> keyword
         = keywordMatch(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
@@ -646,4 +658,212 @@ std::optional<QSet<QString>> BillDao::_searchTags(
         if (row["id"].is_string())
             ids.insert(fromStd(row["id"].get<std::string>()));
     return ids;
+}
+
+// ---- search a page at a time ------------------------------------------------
+
+QDate billMonthKey(qint64 time)
+{
+    const QDate day = fromSeconds(time).date();
+    return QDate(day.year(), day.month(), 1);
+}
+
+namespace bill_search_pages {
+
+// A row whose figures in a list are its type and amount alone: the row reader
+// takes its columns as they are, it has no images, and its extra (if any)
+// holds nothing the figures read (no currency, refunds, reimbursements, fee
+// or flag). Types 5 and 22 and unknown types always count as rich. Rich rows
+// are read whole and summed by the list itself.
+const QString kPlainRow = QStringLiteral(
+    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"
+    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"
+    " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21)"
+    " AND (images IS NULL OR images='[]')"
+    // A CASE, so the JSON functions never see a text that is not a JSON object.
+    " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' THEN 0 WHEN NOT json_valid(extra) THEN 0"
+    " WHEN json_type(extra)!='object' THEN 0"
+    " ELSE (NOT EXISTS (SELECT 1 FROM json_each(extra) WHERE key NOT IN"
+    " ('baoxiaoed','baoxiaotime','baoxiaov','tags','transfee','flag','bxsid','refundsid'))"
+    " AND (ifnull(json_type(extra,'$.transfee'),'null')='null' OR (json_type(extra,'$.transfee') IN"
+    " ('integer','real') AND json_extract(extra,'$.transfee')=0))"
+    " AND (ifnull(json_type(extra,'$.flag'),'null')='null' OR (json_type(extra,'$.flag') IN"
+    " ('integer','real') AND json_extract(extra,'$.flag')=0))) END), 0)");
+
+QString orderOf(bool newestFirst)
+{
+    const QString dir = newestFirst ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    return QStringLiteral("ifnull(time,0)") + dir + QStringLiteral(", ifnull(packid,-1)") + dir
+        + QStringLiteral(", id") + dir;
+}
+
+BillTypeSums plainSums(SqlConnection &c, const QString &where, const QVariantList &args)
+{
+    QSqlQuery q
+        = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money ELSE 0 END), "
+                                  "total(money) FROM user_bill WHERE (")
+                + where + QStringLiteral(") AND ") + kPlainRow + QStringLiteral(" GROUP BY type"),
+            args);
+    BillTypeSums sums;
+    while (q.next()) {
+        BillTypeSum &s = sums[q.value(0).toInt()];
+        s.count = q.value(1).toLongLong();
+        s.positive = q.value(2).toDouble();
+        s.total = q.value(3).toDouble();
+    }
+    return sums;
+}
+
+struct RowKey {
+    qint64 time;
+    qint64 packId;
+    qint64 id;
+};
+
+// The sort keys of the rows after `from`'s key, in display order. Keys come
+// first: a row the reader refuses still moves the next read past it.
+std::vector<RowKey> keysAfter(SqlConnection &c, const BillSearchRowsQuery &from, bool first, int rows)
+{
+    QString where = QStringLiteral("(") + from.where + QLatin1Char(')');
+    QVariantList args = from.args;
+    if (!first) {
+        const QString cmp = from.newestFirst ? QStringLiteral("<") : QStringLiteral(">");
+        where += QStringLiteral(" AND (ifnull(time,0)") + cmp
+            + QStringLiteral("? OR (ifnull(time,0)=? AND (ifnull(packid,-1)") + cmp
+            + QStringLiteral("? OR (ifnull(packid,-1)=? AND id") + cmp + QStringLiteral("?))))");
+        args << from.time << from.time << from.packId << from.packId << from.id;
+    }
+    QSqlQuery q
+        = c.cursor(QStringLiteral("SELECT ifnull(time,0), ifnull(packid,-1), id FROM user_bill WHERE ")
+                + where + QStringLiteral(" ORDER BY ") + orderOf(from.newestFirst) + QStringLiteral(" LIMIT ")
+                + QString::number(rows),
+            args);
+    std::vector<RowKey> keys;
+    while (q.next())
+        keys.push_back({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong() });
+    return keys;
+}
+
+QString marks(qsizetype n);
+
+// The slice's rows, the next key and the plain sums of their new months.
+void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, bool first, int rows)
+{
+    // One key more than asked tells whether there are more.
+    std::vector<RowKey> keys = keysAfter(c, from, first, rows + 1);
+    out.hasMore = keys.size() > size_t(rows);
+    if (out.hasMore)
+        keys.resize(size_t(rows));
+    out.next = from;
+    QList<Bill> bills;
+    if (!keys.empty()) {
+        out.next.time = keys.back().time;
+        out.next.packId = keys.back().packId;
+        out.next.id = keys.back().id;
+        QVariantList ids;
+        for (const RowKey &k : keys)
+            ids << k.id;
+        bills = BillDao::selectBills(c, QStringLiteral("id IN (") + marks(ids.size()) + QLatin1Char(')'), ids,
+            orderOf(from.newestFirst));
+        AssembleOptions assemble;
+        assemble.loadParentCategory = true;
+        bills = BillDao::_assemble(c, std::move(bills), true, assemble);
+    }
+    for (const Bill &b : std::as_const(bills)) {
+        const QDate month = billMonthKey(b.time);
+        if (out.next.knownMonths.contains(month))
+            continue;
+        out.next.knownMonths.insert(month);
+        const QDate after = month.addMonths(1);
+        QVariantList args = from.args;
+        args << localSeconds(month.year(), month.month(), 1) << localSeconds(after.year(), after.month(), 1);
+        out.plainMonthSums.insert(month,
+            plainSums(
+                c, QStringLiteral("(") + from.where + QStringLiteral(") AND time>=? AND time<?"), args));
+    }
+    out.bills = std::move(bills);
+}
+
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QLatin1Char(','));
+}
+
+} // namespace bill_search_pages
+
+bool BillDao::tableDecidesSearch(const BillSearchQuery &q)
+{
+    return !(q.keyword && !q.keyword->isEmpty()) && q.tagIds.isEmpty() && q.includeNotCount
+        && q.includeNotBudget;
+}
+
+QCoro::Task<BillSearchSlice> BillDao::searchFirstRows(
+    BillSearchQuery query, BillSearchNarrowing narrowing, int rows)
+{
+    SearchContext context;
+    context.loginUserId = loginUserId();
+    context.tagEnabled = tagEnabled();
+    return DBProvider::db().run<BillSearchSlice>(
+        [=](SqlConnection &c) { return _searchFirstRows(c, query, narrowing, context, rows); });
+}
+
+QCoro::Task<BillSearchSlice> BillDao::searchNextRows(BillSearchRowsQuery from, int rows)
+{
+    return DBProvider::db().run<BillSearchSlice>(
+        [=](SqlConnection &c) { return _searchNextRows(c, from, rows); });
+}
+
+BillSearchSlice BillDao::_searchFirstRows(SqlConnection &c, const BillSearchQuery &q,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, int rows)
+{
+    using namespace bill_search_pages;
+    BillSearchSlice out;
+    out.next.newestFirst = q.newestFirst;
+    if (q.bookIds.isEmpty() || !tableDecidesSearch(q))
+        return out;
+    QStringList books;
+    QVariantList args;
+    for (qint64 bookId : q.bookIds) {
+        auto [where, bookArgs] = bill_search_where::ofBook(q, bookId, context);
+        books << QStringLiteral("(") + where + QLatin1Char(')');
+        args << bookArgs;
+    }
+    QString where = QStringLiteral("(") + books.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    if (!q.assetIds.isEmpty()) {
+        const QString in = QStringLiteral(" IN (") + marks(q.assetIds.size()) + QLatin1Char(')');
+        where += QStringLiteral(" AND (ifnull(assetid,-1)") + in + QStringLiteral(" OR ifnull(fromid,-1)")
+            + in + QStringLiteral(" OR ifnull(targetid,-1)") + in + QLatin1Char(')');
+        for (int side = 0; side < 3; ++side)
+            for (qint64 id : q.assetIds)
+                args << id;
+    }
+    if (narrowing.categoryIds) {
+        where += QStringLiteral(" AND cateid IN (") + marks(narrowing.categoryIds->size()) + QLatin1Char(')');
+        for (qint64 id : *narrowing.categoryIds)
+            args << id;
+    }
+    if (!narrowing.memberIds.isEmpty()) {
+        where += QStringLiteral(" AND userid IN (") + marks(narrowing.memberIds.size()) + QLatin1Char(')');
+        for (const QString &id : narrowing.memberIds)
+            args << id;
+    }
+    out.next.where = where;
+    out.next.args = args;
+    out.plainSums = plainSums(c, where, args);
+    AssembleOptions subBills;
+    out.richBills = _assemble(c,
+        selectBills(c, QStringLiteral("(") + where + QStringLiteral(") AND NOT ") + kPlainRow, args), false,
+        subBills);
+    fillRows(c, out, BillSearchRowsQuery(out.next), true, rows);
+    return out;
+}
+
+BillSearchSlice BillDao::_searchNextRows(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
+{
+    BillSearchSlice out;
+    bill_search_pages::fillRows(c, out, from, false, rows);
+    return out;
 }

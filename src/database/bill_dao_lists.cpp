@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
@@ -692,71 +693,126 @@ const QString kPlainRow = QStringLiteral(
 
 QString orderOf(bool newestFirst)
 {
-    const QString dir = newestFirst ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    return QStringLiteral("ifnull(time,0)") + dir + QStringLiteral(", ifnull(packid,-1)") + dir
-        + QStringLiteral(", id") + dir;
+    return newestFirst ? QStringLiteral("time DESC, packid DESC, id DESC")
+                       : QStringLiteral("time ASC, packid ASC, id ASC");
 }
 
-BillTypeSums plainSums(SqlConnection &c, const QString &where, const QVariantList &args)
+// The plain rows' sums per type; `richRows` counts the others.
+BillTypeSums plainSums(
+    SqlConnection &c, const QString &where, const QVariantList &args, qint64 *richRows = nullptr)
 {
-    QSqlQuery q
-        = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money ELSE 0 END), "
-                                  "total(money) FROM user_bill WHERE (")
-                + where + QStringLiteral(") AND ") + kPlainRow + QStringLiteral(" GROUP BY type"),
-            args);
+    // Grouped by the plain mark too, so it is worked out once a row.
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT type, ") + kPlainRow
+            + QStringLiteral(", count(*), total(CASE WHEN money>0 THEN money ELSE 0 END), total(money) "
+                             "FROM user_bill WHERE ")
+            + where + QStringLiteral(" GROUP BY 1, 2"),
+        args);
     BillTypeSums sums;
     while (q.next()) {
+        if (q.value(1).toInt() == 0) {
+            if (richRows)
+                *richRows += q.value(2).toLongLong();
+            continue;
+        }
         BillTypeSum &s = sums[q.value(0).toInt()];
-        s.count = q.value(1).toLongLong();
-        s.positive = q.value(2).toDouble();
-        s.total = q.value(3).toDouble();
+        s.count = q.value(2).toLongLong();
+        s.positive = q.value(3).toDouble();
+        s.total = q.value(4).toDouble();
     }
     return sums;
 }
 
 struct RowKey {
-    qint64 time;
-    qint64 packId;
+    std::optional<qint64> time;
+    std::optional<qint64> packId;
     qint64 id;
 };
 
-// The sort keys of the rows after `from`'s key, in display order. Keys come
-// first: a row the reader refuses still moves the next read past it.
-std::vector<RowKey> keysAfter(SqlConnection &c, const BillSearchRowsQuery &from, bool first, int rows)
+// The table's order: a missing value below every value.
+int compareKeyPart(const std::optional<qint64> &a, const std::optional<qint64> &b)
 {
-    QString where = QStringLiteral("(") + from.where + QLatin1Char(')');
-    QVariantList args = from.args;
-    if (!first) {
-        const QString cmp = from.newestFirst ? QStringLiteral("<") : QStringLiteral(">");
-        where += QStringLiteral(" AND (ifnull(time,0)") + cmp
-            + QStringLiteral("? OR (ifnull(time,0)=? AND (ifnull(packid,-1)") + cmp
-            + QStringLiteral("? OR (ifnull(packid,-1)=? AND id") + cmp + QStringLiteral("?))))");
-        args << from.time << from.time << from.packId << from.packId << from.id;
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+
+bool keyBefore(const RowKey &a, const RowKey &b, bool newestFirst)
+{
+    int c = compareKeyPart(a.time, b.time);
+    if (c == 0)
+        c = compareKeyPart(a.packId, b.packId);
+    if (c == 0)
+        c = a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+    return newestFirst ? c > 0 : c < 0;
+}
+
+// The condition "after this column's value, or equal and `rest`", a missing
+// value being the least; its arguments are appended to `args`.
+QString afterPart(const QString &col, const std::optional<qint64> &v, bool desc, const QString &rest,
+    const QVariantList &restArgs, QVariantList &args)
+{
+    if (!v) {
+        args << restArgs;
+        return desc ? QStringLiteral("(") + col + QStringLiteral(" IS NULL AND ") + rest + QLatin1Char(')')
+                    : QStringLiteral("(") + col + QStringLiteral(" IS NOT NULL OR (") + col
+                + QStringLiteral(" IS NULL AND ") + rest + QStringLiteral("))");
     }
-    QSqlQuery q
-        = c.cursor(QStringLiteral("SELECT ifnull(time,0), ifnull(packid,-1), id FROM user_bill WHERE ")
-                + where + QStringLiteral(" ORDER BY ") + orderOf(from.newestFirst) + QStringLiteral(" LIMIT ")
+    args << *v << *v << restArgs;
+    return desc ? QStringLiteral("(") + col + QStringLiteral("<? OR ") + col + QStringLiteral(" IS NULL OR (")
+            + col + QStringLiteral("=? AND ") + rest + QStringLiteral("))")
+                : QStringLiteral("(") + col + QStringLiteral(">? OR (") + col + QStringLiteral("=? AND ")
+            + rest + QStringLiteral("))");
+}
+
+// The sort keys of the next rows in display order, each book's from its
+// index, merged. Keys come first: a row the reader refuses still moves the
+// next read past it.
+std::vector<RowKey> keysAfter(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
+{
+    std::vector<RowKey> keys;
+    for (const auto &[bookWhere, bookArgs] : from.books) {
+        QString where = QStringLiteral("(") + bookWhere + QLatin1Char(')');
+        QVariantList args = bookArgs;
+        if (from.started) {
+            const bool desc = from.newestFirst;
+            QVariantList packArgs;
+            const QString pack = afterPart(QStringLiteral("packid"), from.packId, desc,
+                desc ? QStringLiteral("id<?") : QStringLiteral("id>?"), { from.id }, packArgs);
+            where += QStringLiteral(" AND ")
+                + afterPart(QStringLiteral("time"), from.time, desc, pack, packArgs, args);
+        }
+        QSqlQuery q = c.cursor(QStringLiteral("SELECT time, packid, id FROM user_bill WHERE ") + where
+                + QStringLiteral(" ORDER BY ") + orderOf(from.newestFirst) + QStringLiteral(" LIMIT ")
                 + QString::number(rows),
             args);
-    std::vector<RowKey> keys;
-    while (q.next())
-        keys.push_back({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong() });
+        const auto opt = [&q](int i) {
+            const QVariant v = q.value(i);
+            return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+        };
+        while (q.next())
+            keys.push_back({ opt(0), opt(1), q.value(2).toLongLong() });
+    }
+    std::sort(keys.begin(), keys.end(),
+        [&](const RowKey &a, const RowKey &b) { return keyBefore(a, b, from.newestFirst); });
+    if (keys.size() > size_t(rows))
+        keys.resize(size_t(rows));
     return keys;
 }
 
 QString marks(qsizetype n);
 
 // The slice's rows, the next key and the plain sums of their new months.
-void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, bool first, int rows)
+void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
 {
     // One key more than asked tells whether there are more.
-    std::vector<RowKey> keys = keysAfter(c, from, first, rows + 1);
+    std::vector<RowKey> keys = keysAfter(c, from, rows + 1);
     out.hasMore = keys.size() > size_t(rows);
     if (out.hasMore)
         keys.resize(size_t(rows));
     out.next = from;
     QList<Bill> bills;
     if (!keys.empty()) {
+        out.next.started = true;
         out.next.time = keys.back().time;
         out.next.packId = keys.back().packId;
         out.next.id = keys.back().id;
@@ -824,46 +880,56 @@ BillSearchSlice BillDao::_searchFirstRows(SqlConnection &c, const BillSearchQuer
     out.next.newestFirst = q.newestFirst;
     if (q.bookIds.isEmpty() || !tableDecidesSearch(q))
         return out;
+    // Accounts, categories and members, exactly as the in-memory narrowing.
+    QString narrow;
+    QVariantList narrowArgs;
+    if (!q.assetIds.isEmpty()) {
+        const QString in = QStringLiteral(" IN (") + marks(q.assetIds.size()) + QLatin1Char(')');
+        narrow += QStringLiteral(" AND (ifnull(assetid,-1)") + in + QStringLiteral(" OR ifnull(fromid,-1)")
+            + in + QStringLiteral(" OR ifnull(targetid,-1)") + in + QLatin1Char(')');
+        for (int side = 0; side < 3; ++side)
+            for (qint64 id : q.assetIds)
+                narrowArgs << id;
+    }
+    if (narrowing.categoryIds) {
+        narrow
+            += QStringLiteral(" AND cateid IN (") + marks(narrowing.categoryIds->size()) + QLatin1Char(')');
+        for (qint64 id : *narrowing.categoryIds)
+            narrowArgs << id;
+    }
+    if (!narrowing.memberIds.isEmpty()) {
+        narrow += QStringLiteral(" AND userid IN (") + marks(narrowing.memberIds.size()) + QLatin1Char(')');
+        for (const QString &id : narrowing.memberIds)
+            narrowArgs << id;
+    }
     QStringList books;
     QVariantList args;
     for (qint64 bookId : q.bookIds) {
         auto [where, bookArgs] = bill_search_where::ofBook(q, bookId, context);
+        where += narrow;
+        bookArgs << narrowArgs;
         books << QStringLiteral("(") + where + QLatin1Char(')');
         args << bookArgs;
+        out.next.books.append({ where, bookArgs });
     }
-    QString where = QStringLiteral("(") + books.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    if (!q.assetIds.isEmpty()) {
-        const QString in = QStringLiteral(" IN (") + marks(q.assetIds.size()) + QLatin1Char(')');
-        where += QStringLiteral(" AND (ifnull(assetid,-1)") + in + QStringLiteral(" OR ifnull(fromid,-1)")
-            + in + QStringLiteral(" OR ifnull(targetid,-1)") + in + QLatin1Char(')');
-        for (int side = 0; side < 3; ++side)
-            for (qint64 id : q.assetIds)
-                args << id;
-    }
-    if (narrowing.categoryIds) {
-        where += QStringLiteral(" AND cateid IN (") + marks(narrowing.categoryIds->size()) + QLatin1Char(')');
-        for (qint64 id : *narrowing.categoryIds)
-            args << id;
-    }
-    if (!narrowing.memberIds.isEmpty()) {
-        where += QStringLiteral(" AND userid IN (") + marks(narrowing.memberIds.size()) + QLatin1Char(')');
-        for (const QString &id : narrowing.memberIds)
-            args << id;
-    }
-    out.next.where = where;
+    out.next.where = QStringLiteral("(") + books.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     out.next.args = args;
-    out.plainSums = plainSums(c, where, args);
-    AssembleOptions subBills;
-    out.richBills = _assemble(c,
-        selectBills(c, QStringLiteral("(") + where + QStringLiteral(") AND NOT ") + kPlainRow, args), false,
-        subBills);
-    fillRows(c, out, BillSearchRowsQuery(out.next), true, rows);
+    qint64 richRows = 0;
+    out.plainSums = plainSums(c, out.next.where, out.next.args, &richRows);
+    if (richRows > 0) {
+        // Read whole only when there are any: a second pass over the rows.
+        AssembleOptions subBills;
+        out.richBills = _assemble(c,
+            selectBills(c, out.next.where + QStringLiteral(" AND NOT ") + kPlainRow, out.next.args), false,
+            subBills);
+    }
+    fillRows(c, out, BillSearchRowsQuery(out.next), rows);
     return out;
 }
 
 BillSearchSlice BillDao::_searchNextRows(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
 {
     BillSearchSlice out;
-    bill_search_pages::fillRows(c, out, from, false, rows);
+    bill_search_pages::fillRows(c, out, from, rows);
     return out;
 }

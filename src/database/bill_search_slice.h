@@ -32,12 +32,17 @@ using BillTypeSums = QMap<int, BillTypeSum>;
 
 // Where the rows after the ones read so far start.
 struct BillSearchRowsQuery {
+    // The whole result's condition, and the same for each book alone (each
+    // book's rows come in order from its index).
     QString where;
     QVariantList args;
+    QList<QPair<QString, QVariantList>> books;
     bool newestFirst = true;
-    // The sort key of the last row read.
-    qint64 time = 0;
-    qint64 packId = -1;
+    // The sort key of the last row read, as the table holds it (a missing
+    // time or pack id sorts below every value).
+    bool started = false;
+    std::optional<qint64> time;
+    std::optional<qint64> packId;
     qint64 id = 0;
     // Local months (their first day) whose sums were read already.
     QSet<QDate> knownMonths;

@@ -216,6 +216,8 @@ TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatch
 {
     const GeneratedBook g = generate(10000);
     SearchPage *page = openPage();
+    // Hits, not paging, are under test here: a few large pages.
+    page->presenter()->setPageRows(4000);
     EXPECT_EQ(page->totals().count, g.bills.size())
         << "an empty keyword finds every bill that is not deleted";
     const QList<Bill> first = everyRow(page);

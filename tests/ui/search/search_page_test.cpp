@@ -302,7 +302,8 @@ TEST_F(SearchPageTest, ResultsComeAPageAtATimeUnderTheWholeResultsFigures)
     victim.status = Bill::StatusDeleted;
     ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(victim)));
     eventBus().sendEvent(QStringLiteral("bill.delete"), QVariant::fromValue(victim));
-    ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }));
+    // Events are delivered after their debounce.
+    ASSERT_TRUE(pumpUntil([&] { return !page->isLoading() && !page->shownBills().contains(victim); }));
     EXPECT_FALSE(page->shownBills().contains(victim));
     EXPECT_GE(page->shownBills().size(), 2 * pageRows - 1);
     QList<Bill> left = g.bills;

@@ -1,6 +1,6 @@
 // The local bill search at 100,000 bills (three books) through the search
-// page's presenter: the table's search and the in-memory narrowing, from
-// the call to the view's report.
+// page's presenter, from the call to the view's report of its first page
+// with the figures of the whole result.
 #include "bill_fixture.h"
 
 #include "bean/book.h"
@@ -36,7 +36,13 @@ void openSearchFixture()
 
 struct CountingView : SearchView {
     qsizetype found = 0;
-    void onGetListFromLocal(QString, QList<Bill> bills) override { found = bills.size(); }
+    qsizetype shown = 0;
+    void onGetListFromLocal(QString, SearchResult result) override
+    {
+        found = result.totals.count;
+        shown = result.bills.size();
+    }
+    void onMoreFromLocal(QString, SearchResult) override { }
     void onSearchFailed(QString, QString) override { found = -1; }
 };
 
@@ -51,15 +57,18 @@ void BM_SearchThroughPresenter(benchmark::State &state)
         b.bookId = id;
         c.books << b;
     }
-    const char *const keywords[] = { "", "咖啡", "标签3", "123.5" };
+    // Empty, a remark word, a root category name (with its subcategories),
+    // an amount, a tag name.
+    const char *const keywords[] = { "", "咖啡", "分类3", "123.5", "标签3" };
     c.keyword = QString::fromUtf8(keywords[state.range(0)]);
     for (auto _ : state) {
         QCoro::waitFor(presenter.searchFromLocal(c));
         benchmark::DoNotOptimize(view.found);
     }
     state.counters["found"] = double(view.found);
+    state.counters["shown"] = double(view.shown);
 }
-BENCHMARK(BM_SearchThroughPresenter)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchThroughPresenter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

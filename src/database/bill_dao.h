@@ -5,6 +5,7 @@
 #include "bean/sync_data.h"
 #include "database/base_dao.h"
 #include "database/bill_query.h"
+#include "database/bill_search_slice.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -158,4 +159,19 @@ public:
 private:
     static QList<Bill> applyFilter(QList<Bill> bills, const BillPredicate &filter);
     static QCoro::Task<QList<Bill>> filtered(QCoro::Task<QList<Bill>> task, BillPredicate filter);
+
+public:
+    // ---- search a page at a time ------------------------------------------
+    // For a search the table decides by itself (no keyword, no tags, flags
+    // or count switches): the first `rows` rows in display order and what
+    // the totals of the whole result and of the rows' months need.
+    QCoro::Task<BillSearchSlice> searchFirstRows(
+        BillSearchQuery query, BillSearchNarrowing narrowing, int rows);
+    // The rows after the ones `from` names, with the sums of their new months.
+    QCoro::Task<BillSearchSlice> searchNextRows(BillSearchRowsQuery from, int rows);
+    static BillSearchSlice _searchFirstRows(SqlConnection &c, const BillSearchQuery &query,
+        const BillSearchNarrowing &narrowing, const SearchContext &context, int rows);
+    static BillSearchSlice _searchNextRows(SqlConnection &c, const BillSearchRowsQuery &from, int rows);
+    // True when the table alone decides every condition of the search.
+    static bool tableDecidesSearch(const BillSearchQuery &query);
 };

@@ -5,12 +5,15 @@
 #include "core/clock/clock.h"
 #include "core/json/json_field.h"
 #include "utils/decimal.h"
+#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
@@ -494,8 +497,10 @@ QCoro::Task<QList<Bill>> BillDao::search(BillSearchQuery query)
     });
 }
 
-QList<Bill> BillDao::_searchInner(
-    SqlConnection &c, const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
+namespace bill_search_where {
+// The conditions of one book's search that the table decides, without the
+// keyword.
+std::pair<QString, QVariantList> ofBook(const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
 {
     QString where;
     QVariantList args;
@@ -562,6 +567,14 @@ QList<Bill> BillDao::_searchInner(
         where += QStringLiteral(" AND assetid<=? AND fromid<=? AND targetid<=? ");
         args << 0 << 0 << 0;
     }
+    return { where, args };
+}
+} // namespace bill_search_where
+
+QList<Bill> BillDao::_searchInner(
+    SqlConnection &c, const BillSearchQuery &q, qint64 bookId, const SearchContext &context)
+{
+    auto [where, args] = bill_search_where::ofBook(q, bookId, context);
     const bool hasKeyword = q.keyword && !q.keyword->isEmpty();
     std::optional<KeywordMatch> keyword
         = keywordMatch(c, q.userId, bookId, q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
@@ -646,4 +659,277 @@ std::optional<QSet<QString>> BillDao::_searchTags(
         if (row["id"].is_string())
             ids.insert(fromStd(row["id"].get<std::string>()));
     return ids;
+}
+
+// ---- search a page at a time ------------------------------------------------
+
+QDate billMonthKey(qint64 time)
+{
+    const QDate day = fromSeconds(time).date();
+    return QDate(day.year(), day.month(), 1);
+}
+
+namespace bill_search_pages {
+
+// A row whose figures in a list are its type and amount alone: the row reader
+// takes its columns as they are, it has no images, and its extra (if any)
+// holds nothing the figures read (no currency, refunds, reimbursements, fee
+// or flag). Types 5 and 22 and unknown types always count as rich. Rich rows
+// are read whole and summed by the list itself.
+const QString kPlainRow = QStringLiteral(
+    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"
+    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"
+    " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21)"
+    " AND (images IS NULL OR images='[]')"
+    // A CASE, so the JSON functions never see a text that is not a JSON object.
+    " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' THEN 0 WHEN NOT json_valid(extra) THEN 0"
+    " WHEN json_type(extra)!='object' THEN 0"
+    " ELSE (NOT EXISTS (SELECT 1 FROM json_each(extra) WHERE key NOT IN"
+    " ('baoxiaoed','baoxiaotime','baoxiaov','tags','transfee','flag','bxsid','refundsid'))"
+    " AND (ifnull(json_type(extra,'$.transfee'),'null')='null' OR (json_type(extra,'$.transfee') IN"
+    " ('integer','real') AND json_extract(extra,'$.transfee')=0))"
+    " AND (ifnull(json_type(extra,'$.flag'),'null')='null' OR (json_type(extra,'$.flag') IN"
+    " ('integer','real') AND json_extract(extra,'$.flag')=0))) END), 0)");
+
+QString orderOf(bool newestFirst)
+{
+    return newestFirst ? QStringLiteral("time DESC, packid DESC, id DESC")
+                       : QStringLiteral("time ASC, packid ASC, id ASC");
+}
+
+// The plain rows' sums per type; `richRows` counts the others.
+BillTypeSums plainSums(
+    SqlConnection &c, const QString &where, const QVariantList &args, qint64 *richRows = nullptr)
+{
+    // Grouped by the plain mark too, so it is worked out once a row.
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT type, ") + kPlainRow
+            + QStringLiteral(", count(*), total(CASE WHEN money>0 THEN money ELSE 0 END), total(money) "
+                             "FROM user_bill WHERE ")
+            + where + QStringLiteral(" GROUP BY 1, 2"),
+        args);
+    BillTypeSums sums;
+    while (q.next()) {
+        if (q.value(1).toInt() == 0) {
+            if (richRows)
+                *richRows += q.value(2).toLongLong();
+            continue;
+        }
+        BillTypeSum &s = sums[q.value(0).toInt()];
+        s.count = q.value(2).toLongLong();
+        s.positive = q.value(3).toDouble();
+        s.total = q.value(4).toDouble();
+    }
+    return sums;
+}
+
+struct RowKey {
+    std::optional<qint64> time;
+    std::optional<qint64> packId;
+    qint64 id;
+};
+
+// The table's order: a missing value below every value.
+int compareKeyPart(const std::optional<qint64> &a, const std::optional<qint64> &b)
+{
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+
+bool keyBefore(const RowKey &a, const RowKey &b, bool newestFirst)
+{
+    int c = compareKeyPart(a.time, b.time);
+    if (c == 0)
+        c = compareKeyPart(a.packId, b.packId);
+    if (c == 0)
+        c = a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+    return newestFirst ? c > 0 : c < 0;
+}
+
+// The condition "after this column's value, or equal and `rest`", a missing
+// value being the least; its arguments are appended to `args`.
+QString afterPart(const QString &col, const std::optional<qint64> &v, bool desc, const QString &rest,
+    const QVariantList &restArgs, QVariantList &args)
+{
+    if (!v) {
+        args << restArgs;
+        return desc ? QStringLiteral("(") + col + QStringLiteral(" IS NULL AND ") + rest + QLatin1Char(')')
+                    : QStringLiteral("(") + col + QStringLiteral(" IS NOT NULL OR (") + col
+                + QStringLiteral(" IS NULL AND ") + rest + QStringLiteral("))");
+    }
+    args << *v << *v << restArgs;
+    return desc ? QStringLiteral("(") + col + QStringLiteral("<? OR ") + col + QStringLiteral(" IS NULL OR (")
+            + col + QStringLiteral("=? AND ") + rest + QStringLiteral("))")
+                : QStringLiteral("(") + col + QStringLiteral(">? OR (") + col + QStringLiteral("=? AND ")
+            + rest + QStringLiteral("))");
+}
+
+// The sort keys of the next rows in display order, each book's from its
+// index, merged. Keys come first: a row the reader refuses still moves the
+// next read past it.
+std::vector<RowKey> keysAfter(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
+{
+    std::vector<RowKey> keys;
+    for (const auto &[bookWhere, bookArgs] : from.books) {
+        QString where = QStringLiteral("(") + bookWhere + QLatin1Char(')');
+        QVariantList args = bookArgs;
+        if (from.started) {
+            const bool desc = from.newestFirst;
+            QVariantList packArgs;
+            const QString pack = afterPart(QStringLiteral("packid"), from.packId, desc,
+                desc ? QStringLiteral("id<?") : QStringLiteral("id>?"), { from.id }, packArgs);
+            where += QStringLiteral(" AND ")
+                + afterPart(QStringLiteral("time"), from.time, desc, pack, packArgs, args);
+        }
+        QSqlQuery q = c.cursor(QStringLiteral("SELECT time, packid, id FROM user_bill WHERE ") + where
+                + QStringLiteral(" ORDER BY ") + orderOf(from.newestFirst) + QStringLiteral(" LIMIT ")
+                + QString::number(rows),
+            args);
+        const auto opt = [&q](int i) {
+            const QVariant v = q.value(i);
+            return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+        };
+        while (q.next())
+            keys.push_back({ opt(0), opt(1), q.value(2).toLongLong() });
+    }
+    std::sort(keys.begin(), keys.end(),
+        [&](const RowKey &a, const RowKey &b) { return keyBefore(a, b, from.newestFirst); });
+    if (keys.size() > size_t(rows))
+        keys.resize(size_t(rows));
+    return keys;
+}
+
+QString marks(qsizetype n);
+
+// The slice's rows, the next key and the plain sums of their new months.
+void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
+{
+    // One key more than asked tells whether there are more.
+    std::vector<RowKey> keys = keysAfter(c, from, rows + 1);
+    out.hasMore = keys.size() > size_t(rows);
+    if (out.hasMore)
+        keys.resize(size_t(rows));
+    out.next = from;
+    QList<Bill> bills;
+    if (!keys.empty()) {
+        out.next.started = true;
+        out.next.time = keys.back().time;
+        out.next.packId = keys.back().packId;
+        out.next.id = keys.back().id;
+        QVariantList ids;
+        for (const RowKey &k : keys)
+            ids << k.id;
+        bills = BillDao::selectBills(c, QStringLiteral("id IN (") + marks(ids.size()) + QLatin1Char(')'), ids,
+            orderOf(from.newestFirst));
+        AssembleOptions assemble;
+        assemble.loadParentCategory = true;
+        bills = BillDao::_assemble(c, std::move(bills), true, assemble);
+    }
+    for (const Bill &b : std::as_const(bills)) {
+        const QDate month = billMonthKey(b.time);
+        if (out.next.knownMonths.contains(month))
+            continue;
+        out.next.knownMonths.insert(month);
+        const QDate after = month.addMonths(1);
+        QVariantList args = from.args;
+        args << localSeconds(month.year(), month.month(), 1) << localSeconds(after.year(), after.month(), 1);
+        out.plainMonthSums.insert(month,
+            plainSums(
+                c, QStringLiteral("(") + from.where + QStringLiteral(") AND time>=? AND time<?"), args));
+    }
+    out.bills = std::move(bills);
+}
+
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QLatin1Char(','));
+}
+
+} // namespace bill_search_pages
+
+bool BillDao::tableDecidesSearch(const BillSearchQuery &q)
+{
+    return !(q.keyword && !q.keyword->isEmpty()) && q.tagIds.isEmpty() && q.includeNotCount
+        && q.includeNotBudget;
+}
+
+QCoro::Task<BillSearchSlice> BillDao::searchFirstRows(
+    BillSearchQuery query, BillSearchNarrowing narrowing, int rows)
+{
+    SearchContext context;
+    context.loginUserId = loginUserId();
+    context.tagEnabled = tagEnabled();
+    return DBProvider::db().run<BillSearchSlice>(
+        [=](SqlConnection &c) { return _searchFirstRows(c, query, narrowing, context, rows); });
+}
+
+QCoro::Task<BillSearchSlice> BillDao::searchNextRows(BillSearchRowsQuery from, int rows)
+{
+    return DBProvider::db().run<BillSearchSlice>(
+        [=](SqlConnection &c) { return _searchNextRows(c, from, rows); });
+}
+
+BillSearchSlice BillDao::_searchFirstRows(SqlConnection &c, const BillSearchQuery &q,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, int rows)
+{
+    using namespace bill_search_pages;
+    BillSearchSlice out;
+    out.next.newestFirst = q.newestFirst;
+    if (q.bookIds.isEmpty() || !tableDecidesSearch(q))
+        return out;
+    // Accounts, categories and members, exactly as the in-memory narrowing.
+    QString narrow;
+    QVariantList narrowArgs;
+    if (!q.assetIds.isEmpty()) {
+        const QString in = QStringLiteral(" IN (") + marks(q.assetIds.size()) + QLatin1Char(')');
+        narrow += QStringLiteral(" AND (ifnull(assetid,-1)") + in + QStringLiteral(" OR ifnull(fromid,-1)")
+            + in + QStringLiteral(" OR ifnull(targetid,-1)") + in + QLatin1Char(')');
+        for (int side = 0; side < 3; ++side)
+            for (qint64 id : q.assetIds)
+                narrowArgs << id;
+    }
+    if (narrowing.categoryIds) {
+        narrow
+            += QStringLiteral(" AND cateid IN (") + marks(narrowing.categoryIds->size()) + QLatin1Char(')');
+        for (qint64 id : *narrowing.categoryIds)
+            narrowArgs << id;
+    }
+    if (!narrowing.memberIds.isEmpty()) {
+        narrow += QStringLiteral(" AND userid IN (") + marks(narrowing.memberIds.size()) + QLatin1Char(')');
+        for (const QString &id : narrowing.memberIds)
+            narrowArgs << id;
+    }
+    QStringList books;
+    QVariantList args;
+    for (qint64 bookId : q.bookIds) {
+        auto [where, bookArgs] = bill_search_where::ofBook(q, bookId, context);
+        where += narrow;
+        bookArgs << narrowArgs;
+        books << QStringLiteral("(") + where + QLatin1Char(')');
+        args << bookArgs;
+        out.next.books.append({ where, bookArgs });
+    }
+    out.next.where = QStringLiteral("(") + books.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    out.next.args = args;
+    qint64 richRows = 0;
+    out.plainSums = plainSums(c, out.next.where, out.next.args, &richRows);
+    if (richRows > 0) {
+        // Read whole only when there are any: a second pass over the rows.
+        AssembleOptions subBills;
+        out.richBills = _assemble(c,
+            selectBills(c, out.next.where + QStringLiteral(" AND NOT ") + kPlainRow, out.next.args), false,
+            subBills);
+    }
+    fillRows(c, out, BillSearchRowsQuery(out.next), rows);
+    return out;
+}
+
+BillSearchSlice BillDao::_searchNextRows(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
+{
+    BillSearchSlice out;
+    bill_search_pages::fillRows(c, out, from, rows);
+    return out;
 }

@@ -1,9 +1,13 @@
 #include "core/search/search_presenter_impl.h"
 
+#include "bean/billlist/range_bill_list_month.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
 
+#include <QDebug>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 QCoro::Task<QList<Bill>> tableSearch(BillSearchQuery query)
@@ -19,10 +23,82 @@ SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent)
 {
 }
 
-QCoro::Task<> SearchPresenterImpl::searchFromLocal(SearchCriteria criteria)
+bool SearchPresenterImpl::tableDecides(const SearchCriteria &c)
+{
+    const bool flags = c.billFlagFilter && c.billFlagFilter->flags() != 0;
+    const bool tags = c.tagsFilter && c.tagsFilter->hasFilter();
+    return c.keyword.isEmpty() && !tags && !flags && !c.onlyNoTags && c.includeNotCount && c.includeNotBudget;
+}
+
+QCoro::Task<> SearchPresenterImpl::searchFromLocal(SearchCriteria criteria, int atLeast)
+{
+    const quint64 request = ++_request;
+    _cursor.reset();
+    _loadingMore = false;
+    const int rows = std::max(_pageRows, atLeast);
+    if (tableDecides(criteria))
+        co_await searchInTable(std::move(criteria), rows, request);
+    else
+        co_await searchInMemory(std::move(criteria), rows, request);
+}
+
+QCoro::Task<> SearchPresenterImpl::searchInTable(SearchCriteria criteria, int rows, quint64 request)
 {
     QPointer self = this;
-    const quint64 request = ++_request;
+    BillSearchQuery query
+        = search_rules::toBillSearchQuery(criteria, SessionContext::instance().loginUserId());
+    BillSearchNarrowing narrowing;
+    if (criteria.categoriesFilter && !criteria.categoriesFilter->isEmpty()) {
+        QList<qint64> ids;
+        for (const Category &cat : criteria.categoriesFilter->categories)
+            if (cat.id)
+                ids << *cat.id;
+        narrowing.categoryIds = ids;
+    }
+    narrowing.memberIds = QList<QString>(criteria.memberIds.cbegin(), criteria.memberIds.cend());
+    auto read = BillDao().searchFirstRows(std::move(query), std::move(narrowing), rows);
+    Result<BillSearchSlice> found = co_await tableResult(std::move(read));
+    if (!self || request != _request || !_view)
+        co_return;
+    if (!found.ok()) {
+        _view->onSearchFailed(criteria.keyword, found.failure().message);
+        co_return;
+    }
+    BillSearchSlice slice = std::move(found).value();
+    // Rich rows are summed as any list sums them; plain rows come summed.
+    RangeBillListMonth rich(std::nullopt);
+    rich.refresh(std::move(slice.richBills), criteria.sortByTimeDesc);
+    SearchResult result;
+    result.totals = search_figures::ofPlainRows(slice.plainSums);
+    result.totals.add(BillListFigures::of(rich));
+    Cursor cursor;
+    cursor.keyword = criteria.keyword;
+    cursor.richMonths = search_figures::monthsOf(rich);
+    result.monthStats = tableMonths(slice, cursor.richMonths);
+    result.bills = std::move(slice.bills);
+    result.hasMore = slice.hasMore;
+    cursor.hasMore = slice.hasMore;
+    cursor.table = std::move(slice.next);
+    _cursor = std::move(cursor);
+    _view->onGetListFromLocal(criteria.keyword, std::move(result));
+}
+
+QHash<QDate, StatSet> SearchPresenterImpl::tableMonths(
+    const BillSearchSlice &slice, const QHash<QDate, StatSet> &rich)
+{
+    QHash<QDate, StatSet> months;
+    for (auto it = slice.plainMonthSums.cbegin(); it != slice.plainMonthSums.cend(); ++it) {
+        BillListFigures month = search_figures::ofPlainRows(it.value());
+        if (const auto r = rich.constFind(it.key()); r != rich.cend())
+            month.statSet.copy(*r);
+        months.insert(it.key(), month.statSet);
+    }
+    return months;
+}
+
+QCoro::Task<> SearchPresenterImpl::searchInMemory(SearchCriteria criteria, int rows, quint64 request)
+{
+    QPointer self = this;
     BillSearchQuery query
         = search_rules::toBillSearchQuery(criteria, SessionContext::instance().loginUserId());
     Result<QList<Bill>> found = co_await tableResult(_query(std::move(query)));
@@ -32,6 +108,64 @@ QCoro::Task<> SearchPresenterImpl::searchFromLocal(SearchCriteria criteria)
         _view->onSearchFailed(criteria.keyword, found.failure().message);
         co_return;
     }
-    QList<Bill> bills = search_rules::narrow(std::move(found).value(), criteria);
-    _view->onGetListFromLocal(criteria.keyword, std::move(bills));
+    // The whole result as a list: its order, totals and months are those
+    // the page shows; the page then receives it a part at a time.
+    RangeBillListMonth all(std::nullopt);
+    all.refresh(search_rules::narrow(std::move(found).value(), criteria), criteria.sortByTimeDesc);
+    Cursor cursor;
+    cursor.keyword = criteria.keyword;
+    cursor.held = std::make_shared<const QList<Bill>>(all.bills());
+    cursor.heldMonths = std::make_shared<const QHash<QDate, StatSet>>(search_figures::monthsOf(all));
+    SearchResult result = heldRows(cursor, rows);
+    result.totals = BillListFigures::of(all);
+    _cursor = std::move(cursor);
+    _view->onGetListFromLocal(criteria.keyword, std::move(result));
+}
+
+SearchResult SearchPresenterImpl::heldRows(Cursor &cursor, int rows) const
+{
+    SearchResult result;
+    result.bills = cursor.held->mid(cursor.next, rows);
+    cursor.next += result.bills.size();
+    cursor.hasMore = cursor.next < cursor.held->size();
+    result.hasMore = cursor.hasMore;
+    for (const Bill &b : std::as_const(result.bills)) {
+        const QDate month = billMonthKey(b.time);
+        if (!result.monthStats.contains(month))
+            result.monthStats.insert(month, cursor.heldMonths->value(month));
+    }
+    return result;
+}
+
+QCoro::Task<> SearchPresenterImpl::loadMore()
+{
+    if (!_cursor || !_cursor->hasMore || _loadingMore || !_view)
+        co_return;
+    const quint64 request = _request;
+    if (_cursor->held) {
+        SearchResult more = heldRows(*_cursor, _pageRows);
+        _view->onMoreFromLocal(_cursor->keyword, std::move(more));
+        co_return;
+    }
+    QPointer self = this;
+    _loadingMore = true;
+    auto read = BillDao().searchNextRows(*_cursor->table, _pageRows);
+    Result<BillSearchSlice> found = co_await tableResult(std::move(read));
+    if (!self || request != _request || !_cursor || !_view)
+        co_return; // a newer search took over; its own pages follow
+    _loadingMore = false;
+    if (!found.ok()) {
+        // The rows shown stay; the next scroll to the end tries again.
+        qWarning().noquote() << "搜索翻页失败" << found.failure().message;
+        co_return;
+    }
+    BillSearchSlice slice = std::move(found).value();
+    SearchResult more;
+    more.totals = BillListFigures(); // unchanged: the first read's
+    more.monthStats = tableMonths(slice, _cursor->richMonths);
+    more.bills = std::move(slice.bills);
+    more.hasMore = slice.hasMore;
+    _cursor->hasMore = slice.hasMore;
+    _cursor->table = std::move(slice.next);
+    _view->onMoreFromLocal(_cursor->keyword, std::move(more));
 }

@@ -2,42 +2,95 @@
 
 #include "bean/bill.h"
 #include "core/presenter/presenter.h"
+#include "core/search/bill_list_figures.h"
 #include "core/search/search_criteria.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+// One read of a search: some of its rows, with the figures of the whole
+// result and of every month those rows fall in.
+struct SearchResult {
+    BillListFigures totals; // of every bill found
+    QList<Bill> bills; // the rows of this read, in display order
+    QHash<QDate, StatSet> monthStats; // whole months, by their first day
+    bool hasMore = false;
+};
 
 // What the search page shows of a search.
 class SearchView {
 public:
     virtual ~SearchView() = default;
-    // The bills found for the search started with `keyword`.
-    virtual void onGetListFromLocal(QString keyword, QList<Bill> bills) = 0;
+    // The first rows of the search started with `keyword`.
+    virtual void onGetListFromLocal(QString keyword, SearchResult result) = 0;
+    // The next rows of that search, to append.
+    virtual void onMoreFromLocal(QString keyword, SearchResult more) = 0;
     // The local query failed; the message is the table error's text.
     virtual void onSearchFailed(QString keyword, QString message) = 0;
 };
 
-// Runs one local search with every criterion: the table's search, then the
-// in-memory narrowing. Searches may overlap (an event's reload while a
-// filter change's search runs); only the latest one started reports, so an
-// older search that finishes last never replaces a newer result.
+// Runs one local search with every criterion and hands its rows over a page
+// at a time. A search the table decides by itself is summed by the table and
+// read a page at a time; one with a keyword, tags, flags or the count
+// switches is matched in memory once and handed over a page at a time.
+// Searches may overlap (an event's reload while a filter change's search
+// runs); only the latest one started reports, so an older search that
+// finishes last never replaces a newer result, and its pages stop with it.
 class SearchPresenterImpl : public Presenter {
 public:
     using Query = std::function<QCoro::Task<QList<Bill>>(BillSearchQuery)>;
+    static constexpr int kPageRows = 100;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
 
-    QCoro::Task<> searchFromLocal(SearchCriteria criteria);
+    // `atLeast`: the first read holds at least that many rows (a reload keeps
+    // what was shown).
+    QCoro::Task<> searchFromLocal(SearchCriteria criteria, int atLeast = 0);
+    // The next page of the latest search; nothing when it has no more or a
+    // page is being read.
+    QCoro::Task<> loadMore();
+    bool hasMore() const { return _cursor && _cursor->hasMore; }
+    bool loadingMore() const { return _loadingMore; }
 
-    // The table's search; tests put a slower or failing one in its place.
+    // The in-memory search's query; tests put a slower or failing one in
+    // its place.
     void setQuery(Query query) { _query = std::move(query); }
+    void setPageRows(int rows) { _pageRows = rows; }
+    int pageRows() const { return _pageRows; }
     quint64 lastRequest() const { return _request; }
 
+    // True when the table decides every criterion of the search.
+    static bool tableDecides(const SearchCriteria &criteria);
+
 private:
+    struct Cursor {
+        QString keyword;
+        bool hasMore = false;
+        // The in-memory search: every match in display order.
+        std::shared_ptr<const QList<Bill>> held;
+        std::shared_ptr<const QHash<QDate, StatSet>> heldMonths;
+        qsizetype next = 0;
+        // The table's search: where to read on, and the rich rows' months.
+        std::optional<BillSearchRowsQuery> table;
+        QHash<QDate, StatSet> richMonths;
+    };
+
+    QCoro::Task<> searchInTable(SearchCriteria criteria, int rows, quint64 request);
+    QCoro::Task<> searchInMemory(SearchCriteria criteria, int rows, quint64 request);
+    SearchResult heldRows(Cursor &cursor, int rows) const;
+    static QHash<QDate, StatSet> tableMonths(const BillSearchSlice &slice, const QHash<QDate, StatSet> &rich);
+
     SearchView *_view;
     Query _query;
     quint64 _request = 0;
+    int _pageRows = kPageRows;
+    std::optional<Cursor> _cursor;
+    bool _loadingMore = false;
 };

@@ -101,7 +101,12 @@ void BillListStatSummaryWidget::setFields(Fields fields)
 
 void BillListStatSummaryWidget::setBillList(const BillListCore *list)
 {
-    _list = list;
+    setFigures(list ? std::optional(BillListFigures::of(*list)) : std::nullopt);
+}
+
+void BillListStatSummaryWidget::setFigures(std::optional<BillListFigures> figures)
+{
+    _figures = std::move(figures);
     rebuild();
 }
 
@@ -115,8 +120,14 @@ QString BillListStatSummaryWidget::countTitle(const QString &caption, int count,
 QList<BillListStatSummaryWidget::Cell> BillListStatSummaryWidget::cells(
     const BillListCore &list, bool showCount)
 {
-    const StatSet &s = list.statSet();
-    const QMap<int, int> &n = list.typeCounts();
+    return cells(BillListFigures::of(list), showCount);
+}
+
+QList<BillListStatSummaryWidget::Cell> BillListStatSummaryWidget::cells(
+    const BillListFigures &figures, bool showCount)
+{
+    const StatSet &s = figures.statSet;
+    const QMap<int, int> &n = figures.typeCounts;
     QList<Cell> out;
     const auto money = [](double v) { return formatMoney(v); };
     const auto add
@@ -167,7 +178,7 @@ QList<BillListStatSummaryWidget::Cell> BillListStatSummaryWidget::cells(
 
 void BillListStatSummaryWidget::rebuild()
 {
-    const bool empty = !_list || _list->bills().isEmpty();
+    const bool empty = !_figures || _figures->count == 0;
     setVisible(!empty);
     layout()->setContentsMargins(0, _f.withTopMargin ? 12 : 0, 0, 0);
     if (_f.idPrefix) {
@@ -184,10 +195,10 @@ void BillListStatSummaryWidget::rebuild()
     _cells.clear();
     if (empty)
         return;
-    const int count = int(_list->bills().size());
+    const int count = int(_figures->count);
     _count->setText(S::common_gong2() + QString::number(count) + S::common_bi() + QStringLiteral(" "));
     _count->setAccessibleName(A11ySemantics::billCountLabel(count));
-    _cells = cells(*_list, _f.showCount);
+    _cells = cells(*_figures, _f.showCount);
     for (const Cell &c : _cells) {
         StatTopItemsCellWidget::Fields f;
         f.caption = c.caption;

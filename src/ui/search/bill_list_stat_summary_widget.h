@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/search/bill_list_figures.h"
+
 #include <QIcon>
 #include <QWidget>
 
@@ -42,9 +44,12 @@ public:
     // Rebuilt by the owner whenever the list or a field changes.
     void setFields(Fields fields);
     void setBillList(const BillListCore *list);
+    // The figures themselves, for a list shown a part at a time.
+    void setFigures(std::optional<BillListFigures> figures);
 
     static QString countTitle(const QString &caption, int count, bool showCount);
     static QList<Cell> cells(const BillListCore &list, bool showCount);
+    static QList<Cell> cells(const BillListFigures &figures, bool showCount);
     const QList<Cell> &shownCells() const { return _cells; }
 
 protected:
@@ -56,7 +61,7 @@ private:
     void layoutGrid();
 
     Fields _f;
-    const BillListCore *_list = nullptr;
+    std::optional<BillListFigures> _figures;
     QList<Cell> _cells;
     QLabel *_title = nullptr;
     QLabel *_count = nullptr;

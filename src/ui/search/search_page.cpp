@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -241,6 +242,7 @@ SearchPage::SearchPage(QWidget *parent)
     // summary and repaint them in the sheet style's colours.
     _list->viewport()->setAutoFillBackground(false);
     connect(_list, &QListView::clicked, this, &SearchPage::onRowClicked);
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
     _hook = new BillBatchListHook(_list, [this] { return shownBills(); });
     _listBox = new QWidget(this);
     auto *listCol = new QVBoxLayout(_listBox);
@@ -317,7 +319,7 @@ EventMap SearchPage::initEventBus()
     QPointer self = this;
     const auto reload = [self](const QVariant &) {
         if (self)
-            self->loadFromLocal();
+            self->loadFromLocal(true);
     };
     return { { QStringLiteral("bill.edit"), reload }, { QStringLiteral("bill.delete"), reload },
         { QStringLiteral("bill.add"), reload }, { QStringLiteral("bill.on_sync_success"), reload } };
@@ -328,23 +330,81 @@ QString SearchPage::keywordText() const
     return _keyword->text().trimmed();
 }
 
-void SearchPage::loadFromLocal()
+void SearchPage::loadFromLocal(bool keepShown)
 {
     _isLoading = true;
     _failure.clear();
     rebuild();
     SearchCriteria c = _criteria;
     c.keyword = keywordText();
-    fireAndForget(_presenter->searchFromLocal(std::move(c)), "search page");
+    const int rows = keepShown ? int(_model->list().bills().size()) : 0;
+    fireAndForget(_presenter->searchFromLocal(std::move(c), rows), "search page");
 }
 
-void SearchPage::onGetListFromLocal(QString keyword, QList<Bill> bills)
+void SearchPage::onGetListFromLocal(QString keyword, SearchResult result)
 {
     if (keyword != keywordText())
         return; // the field has moved on; its own search reports later
-    _model->refresh(std::move(bills), _criteria.sortByTimeDesc);
+    _totals = std::move(result.totals);
+    _monthStats = std::move(result.monthStats);
+    _model->refresh(std::move(result.bills), _criteria.sortByTimeDesc);
+    applyMonthStats();
     _isLoading = false;
     rebuild();
+    QTimer::singleShot(0, this, [this] { maybeLoadMore(); });
+}
+
+void SearchPage::onMoreFromLocal(QString keyword, SearchResult more)
+{
+    if (keyword != keywordText())
+        return;
+    for (auto it = more.monthStats.cbegin(); it != more.monthStats.cend(); ++it)
+        _monthStats.insert(it.key(), it.value());
+    QList<Bill> bills = _model->list().bills();
+    bills.append(std::move(more.bills));
+    // The model starts over on a change; the reader stays where it was.
+    QScrollBar *bar = _list->verticalScrollBar();
+    const int at = bar->value();
+    _model->refresh(std::move(bills), _criteria.sortByTimeDesc);
+    applyMonthStats();
+    rebuild();
+    _list->doItemsLayout();
+    bar->setValue(at);
+    QTimer::singleShot(0, this, [this] { maybeLoadMore(); });
+}
+
+void SearchPage::loadMore()
+{
+    if (_isLoading || !_presenter->hasMore() || _presenter->loadingMore())
+        return;
+    fireAndForget(_presenter->loadMore(), "search page more");
+}
+
+void SearchPage::maybeLoadMore()
+{
+    const QScrollBar *bar = _list->verticalScrollBar();
+    // Within two screens of the end.
+    if (bar->maximum() - bar->value() <= 2 * _list->viewport()->height())
+        loadMore();
+}
+
+void SearchPage::applyMonthStats()
+{
+    const auto &list = static_cast<const RangeBillListMonth &>(_model->list());
+    bool changed = false;
+    for (qsizetype i = 0; i < qsizetype(list.items().size()); ++i) {
+        BillGroupMonth *group = list.groupAt(i);
+        if (!group)
+            continue;
+        const auto it = _monthStats.constFind(billMonthKey(group->time));
+        if (it == _monthStats.cend())
+            continue;
+        group->statSet = *it;
+        changed = true;
+    }
+    // The headers' texts are made when the rows are: make them again.
+    if (changed)
+        _model->setRowOptions(_model->rowOptions());
 }
 
 void SearchPage::onSearchFailed(QString keyword, QString message)
@@ -521,7 +581,7 @@ void SearchPage::rebuild()
             self->openBillImageGallery();
     };
     _summary->setFields(std::move(sf));
-    _summary->setBillList(&_model->list());
+    _summary->setFigures(_totals);
 
     const bool empty = _model->list().bills().isEmpty();
     _spinner->setVisible(_isLoading);

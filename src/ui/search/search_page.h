@@ -37,11 +37,18 @@ public:
     explicit SearchPage(QWidget *parent = nullptr);
     ~SearchPage() override;
 
-    void onGetListFromLocal(QString keyword, QList<Bill> bills) override;
+    void onGetListFromLocal(QString keyword, SearchResult result) override;
+    void onMoreFromLocal(QString keyword, SearchResult more) override;
     void onSearchFailed(QString keyword, QString message) override;
 
-    // Runs a search with the current criteria and the field's trimmed text.
-    void loadFromLocal();
+    // Runs a search with the current criteria and the field's trimmed text;
+    // `keepShown`: as many rows as are shown now (a reload after a change).
+    void loadFromLocal(bool keepShown = false);
+    // Reads the next rows of the search, when it has more.
+    void loadMore();
+    bool hasMore() const { return _presenter->hasMore(); }
+    // The figures of the whole result, whatever part of it is shown.
+    const BillListFigures &totals() const { return _totals; }
     const SearchCriteria &criteria() const { return _criteria; }
     bool isLoading() const { return _isLoading; }
     QList<Bill> shownBills() const;
@@ -76,6 +83,10 @@ private:
     void chooseSearchMode();
     QString keywordText() const;
     void onRowClicked(const QModelIndex &index);
+    // Puts the whole months' figures into the month headers of the rows shown.
+    void applyMonthStats();
+    // The next rows once the list is scrolled close to its end.
+    void maybeLoadMore();
 
     SearchCriteria _criteria;
     SearchPresenterImpl *_presenter = nullptr;
@@ -84,6 +95,8 @@ private:
     bool _showMore = false;
     bool _showBook = false;
     QString _failure;
+    BillListFigures _totals;
+    QHash<QDate, StatSet> _monthStats;
 
     QWidget *_filterRow = nullptr;
     QLabel *_batchNotice = nullptr;

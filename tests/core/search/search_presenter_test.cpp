@@ -15,11 +15,12 @@ struct RecordingView : SearchView {
     QStringList shown;
     QList<int> counts;
     QStringList failures;
-    void onGetListFromLocal(QString keyword, QList<Bill> bills) override
+    void onGetListFromLocal(QString keyword, SearchResult result) override
     {
         shown << keyword;
-        counts << int(bills.size());
+        counts << int(result.totals.count);
     }
+    void onMoreFromLocal(QString keyword, SearchResult) override { shown << keyword + QStringLiteral("+"); }
     void onSearchFailed(QString keyword, QString message) override { failures << keyword + ':' + message; }
 };
 
@@ -110,7 +111,8 @@ TEST(SearchPresenter, AResultIsNarrowedInMemoryBeforeItIsShown)
         }
         co_return out;
     });
-    SearchCriteria c;
+    // A keyword keeps the search in memory (the table narrows the others).
+    SearchCriteria c = withKeyword("x");
     Category keep;
     keep.id = 2;
     c.categoriesFilter = CategoriesFilter({ keep });

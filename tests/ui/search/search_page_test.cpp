@@ -1,6 +1,8 @@
+#include "bean/billlist/bill_groups.h"
 #include "bean/record_services.h"
 #include "book/book_manager.h"
 #include "core/batch/bill_batch_notifier.h"
+#include "core/eventbus/event_bus.h"
 #include "core/search/more_filter_values.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
@@ -9,15 +11,18 @@
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/search_widget_in_list.h"
+#include "ui/search/bill_list_stat_summary_widget.h"
 #include "ui/search/date_filter_panel.h"
 #include "ui/search/filter_dim_layer.h"
 #include "ui/search/filter_option_button.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/search_page.h"
 #include "ui/theme/theme_state.h"
+#include "utils/date_utils.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -183,10 +188,21 @@ protected:
         ASSERT_TRUE(pumpUntil([page] { return !page->isLoading(); }, 60000));
     }
 
+    // Every row of the result: the pages after the first read one by one.
+    static QList<Bill> everyRow(SearchPage *page)
+    {
+        for (int guard = 0; page->hasMore() && guard < 10000; ++guard) {
+            const qsizetype shown = page->shownBills().size();
+            page->loadMore();
+            EXPECT_TRUE(pumpUntil([page, shown] { return page->shownBills().size() > shown; }, 60000));
+        }
+        return page->shownBills();
+    }
+
     static QSet<qint64> shownIds(SearchPage *page)
     {
         QSet<qint64> ids;
-        for (const Bill &b : page->shownBills())
+        for (const Bill &b : everyRow(page))
             ids.insert(b.id);
         return ids;
     }
@@ -200,9 +216,12 @@ TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatch
 {
     const GeneratedBook g = generate(10000);
     SearchPage *page = openPage();
-    EXPECT_EQ(page->shownBills().size(), g.bills.size())
-        << "an empty keyword shows every bill that is not deleted";
-    const QList<Bill> first = page->shownBills();
+    // Hits, not paging, are under test here: a few large pages.
+    page->presenter()->setPageRows(4000);
+    EXPECT_EQ(page->totals().count, g.bills.size())
+        << "an empty keyword finds every bill that is not deleted";
+    const QList<Bill> first = everyRow(page);
+    EXPECT_EQ(first.size(), g.bills.size());
     EXPECT_TRUE(std::is_sorted(first.cbegin(), first.cend(), [](const Bill &a, const Bill &b) {
         return a.time > b.time;
     })) << "newest first";
@@ -225,7 +244,71 @@ TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatch
         EXPECT_EQ(shownIds(page), expected) << c.what;
     }
     typeKeyword(page, QString());
-    EXPECT_EQ(page->shownBills().size(), g.bills.size()) << "clearing the field shows everything again";
+    EXPECT_EQ(everyRow(page).size(), g.bills.size()) << "clearing the field shows everything again";
+}
+
+TEST_F(SearchPageTest, ResultsComeAPageAtATimeUnderTheWholeResultsFigures)
+{
+    const GeneratedBook g = generate(1000);
+    SearchPage *page = openPage();
+    const int pageRows = page->presenter()->pageRows();
+    ASSERT_LT(pageRows, g.bills.size());
+    EXPECT_EQ(page->shownBills().size(), pageRows) << "the first page at once";
+
+    // The summary and the month headers tell of the whole result, read or not.
+    const auto expectWholeFigures = [&](const QList<Bill> &bills, const char *when) {
+        double spend = 0;
+        QHash<QDate, double> monthSpend;
+        for (const Bill &b : bills)
+            if (b.type == Bill::Spend && b.money > 0) {
+                spend = Decimal::add(spend, b.money);
+                monthSpend[billMonthKey(b.time)] = Decimal::add(monthSpend[billMonthKey(b.time)], b.money);
+            }
+        auto *count = page->findChild<QLabel *>(QStringLiteral("search_summary_count"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_TRUE(count->text().contains(QString::number(bills.size()))) << when;
+        const auto cells = page->findChild<BillListStatSummaryWidget *>()->shownCells();
+        ASSERT_FALSE(cells.isEmpty());
+        EXPECT_EQ(cells.first().valueText, formatMoney(spend)) << when;
+        int headers = 0;
+        for (int r = 0; r < page->model()->rowCount(); ++r) {
+            const BillListRow &row = page->model()->rowAt(r);
+            if (!row.isGroup())
+                continue;
+            ++headers;
+            auto *month = static_cast<BillGroupMonth *>(row.group);
+            EXPECT_EQ(toFixedText(month->getTotalSpend(), 2),
+                toFixedText(monthSpend.value(billMonthKey(month->time)), 2))
+                << when << ", month of row " << r;
+            EXPECT_TRUE(page->model()->rowData(r).groupTotal.contains(
+                formatMoney(month->getTotalSpend(), -1, QString())))
+                << when << ", the header's text";
+        }
+        EXPECT_GT(headers, 0);
+    };
+    expectWholeFigures(g.bills, "first page");
+
+    // Scrolling near the end appends the next page; the figures stay.
+    const QList<Bill> firstPage = page->shownBills();
+    QScrollBar *bar = page->resultList()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(pumpUntil([&] { return page->shownBills().size() == 2 * pageRows; }));
+    EXPECT_EQ(page->shownBills().mid(0, pageRows), firstPage) << "the second page comes after the first";
+    EXPECT_GT(bar->value(), 0) << "the list stays where it was scrolled";
+    expectWholeFigures(g.bills, "second page");
+
+    // A bill deleted from the second page goes, the rows shown stay shown.
+    Bill victim = page->shownBills().at(pageRows + 3);
+    victim.status = Bill::StatusDeleted;
+    ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(victim)));
+    eventBus().sendEvent(QStringLiteral("bill.delete"), QVariant::fromValue(victim));
+    // Events are delivered after their debounce.
+    ASSERT_TRUE(pumpUntil([&] { return !page->isLoading() && !page->shownBills().contains(victim); }));
+    EXPECT_FALSE(page->shownBills().contains(victim));
+    EXPECT_GE(page->shownBills().size(), 2 * pageRows - 1);
+    QList<Bill> left = g.bills;
+    left.removeAll(victim);
+    expectWholeFigures(left, "after the delete");
 }
 
 TEST_F(SearchPageTest, MoreFilterPanelChangesTheSearchOnlyOnConfirm)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "bean/bill.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The inputs and answers of the search read a page at a time: the rows on
+// screen are read whole, the totals of the whole result are summed by the
+// table wherever a row's figures follow from its type and amount alone.
+
+// Narrowing the table applies exactly, by ids.
+struct BillSearchNarrowing {
+    std::optional<QList<qint64>> categoryIds; // none: every category
+    QList<QString> memberIds; // empty: every user
+};
+
+// Rows of one bill type whose figures are their amount and nothing else.
+struct BillTypeSum {
+    qint64 count = 0;
+    double positive = 0; // the amounts above 0
+    double total = 0; // every amount
+};
+using BillTypeSums = QMap<int, BillTypeSum>;
+
+// Where the rows after the ones read so far start.
+struct BillSearchRowsQuery {
+    // The whole result's condition, and the same for each book alone (each
+    // book's rows come in order from its index).
+    QString where;
+    QVariantList args;
+    QList<QPair<QString, QVariantList>> books;
+    bool newestFirst = true;
+    // The sort key of the last row read, as the table holds it (a missing
+    // time or pack id sorts below every value).
+    bool started = false;
+    std::optional<qint64> time;
+    std::optional<qint64> packId;
+    qint64 id = 0;
+    // Local months (their first day) whose sums were read already.
+    QSet<QDate> knownMonths;
+};
+
+struct BillSearchSlice {
+    // In display order, with categories, tags and sub-bills.
+    QList<Bill> bills;
+    // First read only: the sums of the plain rows of the whole result, and
+    // every other row of it with its sub-bills (categories not loaded).
+    BillTypeSums plainSums;
+    QList<Bill> richBills;
+    // The plain sums of each month of `bills` that was not known before
+    // (an empty entry for a month without plain rows).
+    QHash<QDate, BillTypeSums> plainMonthSums;
+    BillSearchRowsQuery next;
+    bool hasMore = false;
+};
+
+// The first day of the local month of a time: the key of the month groups.
+QDate billMonthKey(qint64 time);

@@ -9,18 +9,20 @@
 #include "generated/l10n/s.h"
 #include "ui/assetrecord/asset_value_chart.h"
 #include "ui/assetrecord/balance_sheet_views.h"
+#include "ui/base/ui_base.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/statistics/controls/date_filter_pick_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
-#include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/monthpicker/date_filter_drawer.h"
 #include "ui/widget/monthpicker/end_drawer_frame.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
 #include "utils/local_date.h"
@@ -339,24 +341,22 @@ bool AssetTrendPage::noticeShown() const
 
 void AssetTrendPage::showNoticeTips()
 {
-    DVDialogV2TextOptions o;
+    BaseTipsListSheetOptions o;
+    o.title = S::common_tips();
     o.confirmText = S::common_i_see();
+    o.semanticsIdentifier = QStringLiteral("asset_trend_tips_list");
     QPointer<AssetTrendPage> self = this;
-    o.onConfirm = [self] {
+    o.onConfirm = [self](BaseTipsListSheet *sheet) {
         KV::saveUserBool(trend_page_detail::kTipsKey, true);
+        closeRouteOf(sheet);
         if (self)
             self->rebuild();
     };
-    auto *dialog = DVDialogV2::text(QStringLiteral("1. %1\n2. %2")
-                                        .arg(S::asset_record_tips_debtloan_no_finish_date_tips1(),
-                                            S::asset_record_tips_debtloan_no_finish_date_tips2()),
-        S::common_tips(), o);
-    fireAndForget(
-        [](QPointer<QWidget> from, DVDialogV2 *d) -> QCoro::Task<> {
-            if (from)
-                co_await DVDialogV2::show(from, d, QStringLiteral("asset_trend_tips"));
-        }(this, dialog),
-        "asset trend tips");
+    const QList<IndexTip> tips { IndexTip(S::asset_record_tips_debtloan_no_finish_date_tips1()),
+        IndexTip(S::asset_record_tips_debtloan_no_finish_date_tips2()) };
+    SheetOptions sheet;
+    sheet.routeName = QStringLiteral("asset_trend_tips");
+    fireAndForget(showSheet(this, new IndexTipsListSheet(std::move(o), tips), sheet), "asset trend tips");
 }
 
 void AssetTrendPage::rebuild()

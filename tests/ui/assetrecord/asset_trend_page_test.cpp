@@ -1,16 +1,20 @@
 // The trend page's date bar and drawer drive the months it loads.
 #include "ui/assetrecord/asset_trend_page.h"
 
+#include "core/kv/kv.h"
 #include "database/asset_dao.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/statistics/controls/date_filter_pick_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/monthpicker/date_filter_drawer.h"
 #include "ui/widget/monthpicker/end_drawer_frame.h"
 #include "ui/widget/monthpicker/month_switch_arrow_button.h"
+#include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/local_date.h"
 
 #include <QTest>
@@ -127,6 +131,45 @@ TEST_F(AssetTrendPageTest, TheBarStepsByYearButNotPastNowNorWhileLoading)
     EXPECT_EQ(page->presenter()->dateFilter.year, 2023);
     EXPECT_EQ(shownMonths().size(), 12);
     EXPECT_EQ(bar()->title(), DateFilter::newYearFilter(2023).getTitleForStat(true));
+}
+
+TEST_F(AssetTrendPageTest, TheNoticeTipsAreANumberedSheetWhoseButtonRetiresTheCard)
+{
+    Asset debt(uid);
+    debt.assetId = 20;
+    debt.icon = QString();
+    debt.name = QStringLiteral("Owed");
+    debt.type = Asset::typeDebtLoan;
+    debt.stype = Asset::stypeDebt;
+    debt.status = Asset::statusFinished;
+    debt.money = -30;
+    debt.incount = 1;
+    debt.createtime = localSeconds(2024, 1, 2);
+    debt.extra = AssetExtra();
+    debt.extra->initmoney = -30;
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(debt)));
+    awaitTask(page->presenter()->refreshFromDB(false));
+    pumpEvents(3);
+    ASSERT_TRUE(page->noticeShown());
+    auto *notice = page->findChild<QWidget *>(QStringLiteral("asset_trend_notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(page));
+    QTest::mouseClick(notice, Qt::LeftButton);
+    pumpEvents(5);
+    auto *sheet = static_cast<BaseTipsListSheet *>(
+        host->findChild<QWidget *>(QStringLiteral("asset_trend_tips_list")));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(static_cast<IndexTipsListSheet *>(sheet)->items().size(), 2);
+    EXPECT_EQ(static_cast<IndexTipsListSheet *>(sheet)->items()[1].text,
+        S::asset_record_tips_debtloan_no_finish_date_tips2());
+    ASSERT_NE(sheet->confirmButton(), nullptr);
+    EXPECT_TRUE(page->noticeShown()) << "opening the tips acknowledges nothing";
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    pumpEvents(5);
+    EXPECT_FALSE(page->noticeShown());
+    EXPECT_FALSE(notice->isVisibleTo(page));
+    EXPECT_TRUE(KV::getUserBool(QStringLiteral("asset_trend_tipsv4_3")));
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("AssetTrendPage")) << "the sheet closed";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/config/user_api_configs.h"
+#include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
@@ -182,6 +183,38 @@ TEST(AssetValueChart, TicksAreTidyAndTheLinePaints)
         for (int y = 0; y < img.height(); ++y)
             blue += img.pixelColor(x, y) == look.line;
     EXPECT_GT(blue, 20) << "the line and its points";
+}
+
+} // namespace
+
+namespace {
+
+TEST(BalanceSheetRows, AmountsAreGroupedByThousandsWhateverTheUserSwitch)
+{
+    SessionContext::instance().setThousandsEnabled(false);
+    SessionContext::instance().setMultiCurrency(false);
+    struct Case {
+        double value;
+        std::optional<double> inBase;
+        QString amount;
+        std::optional<QString> baseLine;
+    };
+    const Case cases[] = {
+        { 1234567.5, std::nullopt, QStringLiteral("1,234,567.50"), std::nullopt },
+        { -2500, std::nullopt, QStringLiteral("-2,500.00"), std::nullopt },
+        { 999.99, std::nullopt, QStringLiteral("999.99"), std::nullopt },
+        { 1500, 10500.0, QStringLiteral("1,500.00"), QStringLiteral("≈10,500.00") },
+    };
+    for (const Case &c : cases) {
+        AssetSnapshot snap;
+        snap.value = c.value;
+        snap.valueInBase = c.inBase;
+        Asset a(QStringLiteral("u1"));
+        a.type = Asset::typeCommon;
+        snap.asset = a;
+        EXPECT_EQ(balanceSheetRowAmount(snap), c.amount) << c.value;
+        EXPECT_EQ(balanceSheetRowBaseAmount(snap), c.baseLine) << c.value;
+    }
 }
 
 } // namespace

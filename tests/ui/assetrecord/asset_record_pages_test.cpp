@@ -12,6 +12,7 @@
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
@@ -94,6 +95,33 @@ TEST_F(AssetRecordPagesTest, TheGuideStepsThroughItsThreePages)
     EXPECT_TRUE(start->isVisibleTo(guide));
     guide->goToPage(1);
     EXPECT_TRUE(next->isVisibleTo(guide));
+}
+
+TEST_F(AssetRecordPagesTest, EachGuidePageHasItsPictureAndTheSheetPageLinksToASample)
+{
+    auto *guide = new AssetRecordSettingPage([](QWidget *) {});
+    nav->pushPage(guide, QStringLiteral("AssetRecordSettingPage"));
+    pumpEvents(3);
+    QStringList pictures;
+    for (QWidget *w : guide->findChildren<QWidget *>(QStringLiteral("asset_record_guide_picture")))
+        pictures << w->property("asset").toString();
+    pictures.sort();
+    EXPECT_EQ(pictures,
+        (QStringList { "assets/icons/asset_record_guide_asset_line.svg",
+            "assets/icons/asset_record_guide_balance_sheet.svg",
+            "assets/icons/asset_record_guide_start.svg" }));
+    for (const QString &path : pictures) {
+        const QImage img = IconPixmapCache::instance().icon(path, QSize(240, 150));
+        ASSERT_FALSE(img.isNull()) << path.toStdString();
+        EXPECT_GT(img.pixelColor(120, 75).alpha(), 0) << path.toStdString() << ": drawn in the middle";
+    }
+    guide->goToPage(1);
+    auto *link = guide->findChild<QWidget *>(QStringLiteral("asset_record_sample_report"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisibleTo(guide));
+    QTest::mouseClick(link, Qt::LeftButton);
+    pumpUntil([this] { return nav->top()->name() == QStringLiteral("balance_sheet_sample"); }, 3000);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("balance_sheet_sample"));
 }
 
 TEST(AssetTrendSeries, ModesPickTheirFigure)

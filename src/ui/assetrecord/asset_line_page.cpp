@@ -6,6 +6,7 @@
 #include "core/kv/kv.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/assetrecord/asset_value_chart.h"
 #include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/base/ui_base.h"
@@ -13,9 +14,11 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
 #include "utils/local_date.h"
@@ -349,9 +352,7 @@ void AssetLinePage::rebuildBar()
         add(DVBtnV2::secondaryTonal(S::asset_line_see_rules(),
                 [self] {
                     if (self)
-                        asset_line_page_detail::showText(self, S::common_tips(),
-                            QStringLiteral("1. %1\n2. %2\n3. %3")
-                                .arg(S::asset_line_tips_1(), S::asset_line_tips_2(), S::asset_line_tips_3()));
+                        self->_showRules();
                 }),
             "asset_line_rules");
         add(DVBtnV2::primary(S::asset_line_adjust_by_user(),
@@ -420,6 +421,24 @@ void AssetLinePage::onRowClicked(int row, QPoint pos)
 void AssetLinePage::typeBalance(int stateIndex, const QString &text)
 {
     _state->typeValue(stateIndex, DVMoneyFormatter::string2Double(text, 0.0));
+}
+
+void AssetLinePage::_showRules()
+{
+    BaseTipsListSheetOptions o;
+    o.title = S::common_tips();
+    o.confirmText = S::common_see_more();
+    o.semanticsIdentifier = QStringLiteral("asset_line_rules_list");
+    o.onConfirm = [](BaseTipsListSheet *sheet) {
+        closeRouteOf(sheet);
+        AssetHelpDoc::open(AssetHelpDoc::pathUrl(QString::fromLatin1(AssetHelpDoc::kAssetLineRulesPath)),
+            S::asset_line_see_rules());
+    };
+    const QList<IndexTip> tips { IndexTip(S::asset_line_tips_1()), IndexTip(S::asset_line_tips_2()),
+        IndexTip(S::asset_line_tips_3()) };
+    SheetOptions sheet;
+    sheet.routeName = QStringLiteral("asset_line_rules_sheet");
+    fireAndForget(showSheet(this, new IndexTipsListSheet(std::move(o), tips), sheet), "asset line rules");
 }
 
 BillListByAssetV2 *AssetLinePage::_onTapDiff(int stateIndex)

@@ -54,6 +54,8 @@ public:
     void typeBalance(int stateIndex, const QString &text);
     // The month's bills of the account in a sheet (returned); the click hint goes for good.
     BillListByAssetV2 *_onTapDiff(int stateIndex);
+    // The three rules in a numbered sheet; "View details" opens the rules document.
+    void _showRules();
     void rebuild();
     // A tap at `pos` inside list row `row` (0 is the header).
     void onRowClicked(int row, QPoint pos);

@@ -7,6 +7,7 @@
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/assetrecord/asset_value_chart.h"
 #include "ui/assetrecord/balance_sheet_views.h"
 #include "ui/base/ui_base.h"
@@ -133,6 +134,10 @@ AssetTrendPage::AssetTrendPage(std::shared_ptr<BalanceSheet> sheet, bool autoLoa
                     fireAndForget(self->_presenter->refreshFromAPI(), "asset trend refresh");
             },
             QStringLiteral("asset_trend_refresh"));
+    bar.actions << AssetHelpDoc::barButton(
+        QStringLiteral("asset_trend_help"),
+        [] { return AssetHelpDoc::pathUrl(QString::fromLatin1(AssetHelpDoc::kBalanceSheetRulesPath)); },
+        S::asset_line_see_rules());
     col->addWidget(DVAppBar::build(bar, this));
 
     auto *body = new QWidget(this);

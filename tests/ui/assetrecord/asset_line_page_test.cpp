@@ -126,4 +126,46 @@ TEST_F(AssetLinePageTest, ATypedBalanceGoesThroughTheMoneyField)
     EXPECT_TRUE(page->state()->hasEdits);
 }
 
+TEST_F(AssetLinePageTest, TheRulesSheetLeadsToTheRulesDocumentOrSaysItHasNone)
+{
+    QList<QVariantMap> opened;
+    NamedRoutes::define(QStringLiteral("WebViewPage"), [&opened](const QVariantMap &args) {
+        opened << args;
+        return pageRoute(QStringLiteral("WebViewPage"), new QWidget);
+    });
+    Navigator::setMain(nav);
+    auto *page = open();
+    auto rulesSheet = [&]() -> IndexTipsListSheet * {
+        page->_showRules();
+        pumpEvents(5);
+        return static_cast<IndexTipsListSheet *>(
+            host->findChild<QWidget *>(QStringLiteral("asset_line_rules_list")));
+    };
+    auto *sheet = rulesSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->items().size(), 3);
+    EXPECT_EQ(sheet->items()[2].text, S::asset_line_tips_3());
+    ASSERT_NE(sheet->confirmButton(), nullptr);
+
+    // No documentation host: the sheet closes and nothing opens.
+    DeploySettings::overrideForTest(QStringLiteral("help_site_url"), QString());
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    pumpUntil([this] { return topRoute() == QStringLiteral("AssetLinePage"); }, 3000);
+    EXPECT_EQ(topRoute(), QStringLiteral("AssetLinePage"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    DeploySettings::overrideForTest(
+        QStringLiteral("help_site_url"), QStringLiteral("https://help.example.test/"));
+    sheet = rulesSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    pumpUntil([this] { return topRoute() == QStringLiteral("WebViewPage"); }, 3000);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].value(QStringLiteral("url")).toString(),
+        QStringLiteral("https://help.example.test/assetrecord/asset_line.html?innerwebview=1"));
+    EXPECT_EQ(opened[0].value(QStringLiteral("title")).toString(), S::asset_line_see_rules());
+    EXPECT_TRUE(opened[0].value(QStringLiteral("innerWebView")).toBool()) << "the in-app web page";
+    Navigator::setMain(nullptr);
+}
+
 } // namespace

@@ -77,3 +77,8 @@ void EventBus::sendEventDebounced(const QString &name, const QVariant &args)
     // Restarting cancels the pending send and starts the 200 ms anew.
     pending.timer->start();
 }
+
+void EventBus::dropPendingForTest()
+{
+    _debounce.clear();
+}

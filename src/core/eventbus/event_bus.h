@@ -47,6 +47,10 @@ public:
 
     static constexpr int debounceMs = 200;
 
+    // Forgets every debounced send not yet delivered (tests: nothing one
+    // test sent reaches the next). Never from inside a delivery.
+    void dropPendingForTest();
+
 private:
     struct Pending {
         std::unique_ptr<QTimer> timer;

@@ -209,6 +209,8 @@ void DataSyncerV2::_pullerReset()
 
 void DataSyncerV2::interrupt()
 {
+    // A push armed before sign-out or a damaged file must not go out after it.
+    _debounce.reset();
     _pullerStop();
     if (_running) {
         _push.stop();

@@ -1,46 +1,54 @@
 #include "ui/web/web_content_view.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QVBoxLayout>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#include <qtwebenginecoreversion.h>
+#include "ui/web/web_engine_backend.h"
 
-#include <optional>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QVBoxLayout>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
-class WebContentView::Page : public QWebEnginePage {
-public:
-    Page(QWebEngineProfile *profile, QObject *parent)
-        : QWebEnginePage(profile, parent)
-    {
-    }
-    std::function<bool(const QUrl &)> watch;
+namespace {
 
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        return !(watch && watch(url));
-    }
-    // Pop-up windows are refused.
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+struct EngineModule {
+    DovaneWebEngineCreate create = nullptr;
+    DovaneWebEngineVersion version = nullptr;
 };
 
-class WebContentView::Impl {
-public:
-    QWebEngineProfile *profile = nullptr;
-    Page *page = nullptr;
-    QWebEngineView *view = nullptr;
-    QWebEngineView *devTools = nullptr;
-    std::function<void(const QString &, std::function<void(std::optional<bool>)>)> ask;
+// Loaded once, beside the program (the tests run one folder below it), and
+// never unloaded: the engine keeps threads of its own.
+const EngineModule &engineModule()
+{
+    static const EngineModule module = [] {
+        EngineModule found;
+        const QString dir = QCoreApplication::applicationDirPath();
+        const QStringList places { dir, dir + QStringLiteral("/..") };
+        for (const QString &place : places) {
+            QLibrary library(QDir(place).filePath(QStringLiteral("dovane_webengine")));
+            library.setLoadHints(QLibrary::PreventUnloadHint);
+            if (!library.load())
+                continue;
+            found.create = reinterpret_cast<DovaneWebEngineCreate>(library.resolve(kDovaneWebEngineCreate));
+            found.version
+                = reinterpret_cast<DovaneWebEngineVersion>(library.resolve(kDovaneWebEngineVersion));
+            if (found.create && found.version)
+                return found;
+            found = {};
+        }
+        qWarning("the web engine module (dovane_webengine) was not found beside %s", qPrintable(dir));
+        return found;
+    }();
+    return module;
+}
+
+} // namespace
+
+struct WebContentView::State {
+    WebEngineBackend::Hooks hooks;
+    std::unique_ptr<WebEngineBackend> backend;
 };
 
 void WebContentView::prepareProcess()
@@ -57,132 +65,76 @@ void WebContentView::prepareProcess()
 
 QString WebContentView::engineVersion()
 {
-    return QStringLiteral(QTWEBENGINECORE_VERSION_STR);
+    const auto &module = engineModule();
+    return module.version ? QString::fromLatin1(module.version()) : QString();
 }
 
 WebContentView::WebContentView(const QString &userAgentSuffix, QWidget *parent)
     : QWidget(parent)
-    , _impl(new Impl)
+    , _state(std::make_unique<State>())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // An off-the-record profile: nothing of the web content stays on disk.
-    _impl->profile = new QWebEngineProfile(this);
-    if (!userAgentSuffix.isEmpty())
-        _impl->profile->setHttpUserAgent(
-            _impl->profile->httpUserAgent() + QLatin1Char(' ') + userAgentSuffix);
-    _impl->page = new Page(_impl->profile, this);
-    _impl->page->setBackgroundColor(Qt::transparent);
-    _impl->page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    _impl->view = new QWebEngineView(this);
-    _impl->view->setPage(_impl->page);
-    layout->addWidget(_impl->view);
-    connect(_impl->page, &QWebEnginePage::urlChanged, this, &WebContentView::urlChanged);
-    connect(_impl->page, &QWebEnginePage::titleChanged, this, &WebContentView::titleChanged);
-    connect(_impl->page, &QWebEnginePage::loadStarted, this, [this] {
-        _loading = true;
-        emit loadingChanged(true);
-    });
-    connect(_impl->page, &QWebEnginePage::loadFinished, this, [this](bool) {
-        _loading = false;
-        emit loadingChanged(false);
-    });
-    connect(
-        _impl->page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
-            request.accept();
-            emit fullScreenChanged(request.toggleOn());
-        });
-    connect(_impl->page, &QWebEnginePage::featurePermissionRequested, this,
-        [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-            QPointer<QWebEnginePage> page = _impl->page;
-            const auto answer = [page, origin, feature](std::optional<bool> granted) {
-                if (!page)
-                    return;
-                page->setFeaturePermission(origin, feature,
-                    !granted       ? QWebEnginePage::PermissionUnknown
-                        : *granted ? QWebEnginePage::PermissionGrantedByUser
-                                   : QWebEnginePage::PermissionDeniedByUser);
-            };
-            if (!_impl->ask) {
-                answer(false);
-                return;
-            }
-            QString kind;
-            switch (feature) {
-            case QWebEnginePage::MediaAudioCapture:
-                kind = QStringLiteral("microphone");
-                break;
-            case QWebEnginePage::MediaVideoCapture:
-                kind = QStringLiteral("camera");
-                break;
-            case QWebEnginePage::MediaAudioVideoCapture:
-                kind = QStringLiteral("camera and microphone");
-                break;
-            case QWebEnginePage::Geolocation:
-                kind = QStringLiteral("location");
-                break;
-            case QWebEnginePage::Notifications:
-                kind = QStringLiteral("notifications");
-                break;
-            default:
-                kind = QStringLiteral("other");
-                break;
-            }
-            _impl->ask(kind, answer);
-        });
+    auto &hooks = _state->hooks;
+    hooks.urlChanged = [this](const QUrl &url) { emit urlChanged(url); };
+    hooks.titleChanged = [this](const QString &title) { emit titleChanged(title); };
+    hooks.loadingChanged = [this](bool loading) {
+        _loading = loading;
+        emit loadingChanged(loading);
+    };
+    hooks.fullScreenChanged = [this](bool on) { emit fullScreenChanged(on); };
+    if (const auto create = engineModule().create) {
+        _state->backend.reset(create(this, &userAgentSuffix, &hooks));
+        layout->addWidget(_state->backend->widget());
+    }
 }
 
 WebContentView::~WebContentView()
 {
-    // The page goes before its profile.
-    delete _impl->view;
-    delete _impl->page;
-    delete _impl;
+    // The engine's page goes before the hooks it calls.
+    _state->backend.reset();
 }
 
 void WebContentView::load(const QUrl &url)
 {
-    _impl->view->load(url);
+    if (_state->backend)
+        _state->backend->load(url);
 }
 
 QUrl WebContentView::url() const
 {
-    return _impl->page->url();
+    return _state->backend ? _state->backend->url() : QUrl();
 }
 
 QString WebContentView::title() const
 {
-    return _impl->page->title();
+    return _state->backend ? _state->backend->title() : QString();
 }
 
 bool WebContentView::canGoBack() const
 {
-    return _impl->view->history()->canGoBack();
+    return _state->backend && _state->backend->canGoBack();
 }
 
 void WebContentView::goBack()
 {
-    _impl->view->back();
+    if (_state->backend)
+        _state->backend->goBack();
 }
 
 void WebContentView::openDevTools()
 {
-    if (!_impl->devTools) {
-        _impl->devTools = new QWebEngineView;
-        _impl->devTools->setAttribute(Qt::WA_DeleteOnClose);
-        connect(_impl->devTools, &QObject::destroyed, this, [this] { _impl->devTools = nullptr; });
-        _impl->page->setDevToolsPage(_impl->devTools->page());
-    }
-    _impl->devTools->show();
+    if (_state->backend)
+        _state->backend->openDevTools();
 }
 
 void WebContentView::setNavigationWatch(std::function<bool(const QUrl &)> watch)
 {
-    _impl->page->watch = std::move(watch);
+    _state->hooks.watch = std::move(watch);
 }
 
 void WebContentView::setPermissionAsker(
     std::function<void(const QString &, std::function<void(std::optional<bool>)>)> ask)
 {
-    _impl->ask = std::move(ask);
+    _state->hooks.ask = std::move(ask);
 }

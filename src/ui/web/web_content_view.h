@@ -7,16 +7,19 @@
 #include <functional>
 #include <optional>
 
-// The in-app web content: the one place that includes the web engine, so
-// the heavy headers stay out of every other file. Pages only see URLs,
-// titles and the navigation requests.
+#include <memory>
+
+class WebEngineBackend;
+
+// The in-app web content. Pages only see URLs, titles and the navigation
+// requests; the engine itself is a module loaded with the first view.
 class WebContentView : public QWidget {
     Q_OBJECT
 public:
     // Before the application object: the engine shares GL contexts, and a
     // process run as root starts it without the sandbox.
     static void prepareProcess();
-    // The engine's version text; empty when this build has no web engine.
+    // The engine's version text; empty when the engine module cannot be loaded.
     static QString engineVersion();
 
     // The suffix goes after the engine's own user-agent text.
@@ -45,8 +48,7 @@ signals:
     void fullScreenChanged(bool on);
 
 private:
-    class Page;
-    class Impl;
-    Impl *_impl = nullptr;
+    struct State;
+    std::unique_ptr<State> _state;
     bool _loading = false;
 };

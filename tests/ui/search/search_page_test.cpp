@@ -369,7 +369,11 @@ TEST_F(SearchPageTest, TheFieldAndSummaryScrollWithTheResultsAndOutliveEverySear
     // Selecting hides the field: the head shrinks and the rows follow it up.
     const int withField = head->height();
     billBatchProvider().enterSelectionMode(page->shownBills().first());
-    pumpEvents(20);
+    // The list lays its rows out again once the head has shrunk.
+    pumpUntil([&] {
+        return head->height() < withField
+            && list->visualRect(list->model()->index(1, 0)).top() == head->height();
+    });
     EXPECT_LT(head->height(), withField);
     EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).top(), head->height());
     billBatchProvider().exitSelectionMode();

@@ -129,6 +129,19 @@ TEST_F(DataSyncerV2Test, BurstsOfDebouncedPushesCostOnePush)
     EXPECT_EQ(events.size(), 1);
 }
 
+TEST_F(DataSyncerV2Test, AnInterruptDropsAWaitingDebouncedPush)
+{
+    // Sign-out and a damaged file interrupt the sync: a push armed just
+    // before must not go out afterwards.
+    DataSyncerV2 syncer;
+    saveLocal(bill(1));
+    syncer.startPushDebounced();
+    syncer.interrupt();
+    pumpEvents(DataSyncerV2::kPushDebounceMs + 200);
+    EXPECT_TRUE(server.requestsTo("/bill/syncall").isEmpty());
+    EXPECT_FALSE(syncer.isRunning());
+}
+
 TEST_F(DataSyncerV2Test, ResetForgetsTimesAndThrottle)
 {
     ScopedManualClock clock(1700000000000);

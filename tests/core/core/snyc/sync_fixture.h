@@ -37,6 +37,8 @@ protected:
     {
         // A push the test set off must end before its database goes.
         pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 5000);
+        // Nor may one it armed go out in the next test.
+        DataSyncerV2::instance().interrupt();
         DataSyncPullImpl::setFirstPullPauseForTest(100, 150);
         scope.reset();
         db.reset();

@@ -21,16 +21,28 @@ void wireBaseCurrency()
 
 // Everyday bills with categories, some refunds, fees, flags and packs of
 // reimbursement records; times spread over `days` days from 1 January 2024.
+// As the bill table's reads hand them over: newest first (by time, pack id
+// and id), bills of one category sharing its one box, bills with the same
+// extra text sharing one extra.
 QList<Bill> makeBills(int count, int days)
 {
     QList<Bill> bills;
     bills.reserve(count);
-    Category food(0);
-    food.id = 11;
-    food.name = QStringLiteral("Food");
-    Category pay(1);
-    pay.id = 21;
-    pay.name = QStringLiteral("Pay");
+    Category foodValue(0);
+    foodValue.id = 11;
+    foodValue.name = QStringLiteral("Food");
+    Category payValue(1);
+    payValue.id = 21;
+    payValue.name = QStringLiteral("Pay");
+    const CowBox<Category> food(foodValue), pay(payValue);
+    const auto extraOf = [](auto set) {
+        Bill b;
+        set(b);
+        return b.extra;
+    };
+    const CowBox<BillExtra> fee = extraOf([](Bill &b) { b.setFeeOrCoupon(1.5); });
+    const CowBox<BillExtra> coupon = extraOf([](Bill &b) { b.setFeeOrCoupon(-0.5); });
+    const CowBox<BillExtra> notCounted = extraOf([](Bill &b) { b.setFlag(BillExtra::FlagNotCount); });
     for (int i = 0; i < count; ++i) {
         Bill b;
         b.id = 1734567890123000000LL + i;
@@ -43,13 +55,13 @@ QList<Bill> makeBills(int count, int days)
         case 0:
             b.type = Bill::Income;
             b.category = pay;
-            b.cateid = pay.id;
+            b.cateid = pay->id;
             break;
         case 1:
             b.type = Bill::Transfer;
             b.fromid = 1;
             b.targetid = 2;
-            b.setFeeOrCoupon(i % 3 == 0 ? 1.5 : -0.5);
+            b.extra = i % 3 == 0 ? fee : coupon;
             break;
         case 2:
             b.type = Bill::BaoxiaoRecord;
@@ -58,7 +70,7 @@ QList<Bill> makeBills(int count, int days)
         case 3: {
             b.type = Bill::Spend;
             b.category = food;
-            b.cateid = food.id;
+            b.cateid = food->id;
             b.extra = BillExtra();
             b.extra->rfds = IdAmounts();
             b.extra->rfds->set(b.id + 1, 1);
@@ -71,16 +83,17 @@ QList<Bill> makeBills(int count, int days)
         }
         case 4:
             b.type = Bill::Spend;
-            b.setFlag(BillExtra::FlagNotCount);
+            b.extra = notCounted;
             break;
         default:
             b.type = Bill::Spend;
             b.category = food;
-            b.cateid = food.id;
+            b.cateid = food->id;
             break;
         }
         bills << b;
     }
+    Bill::sortByTime(bills, true);
     return bills;
 }
 

@@ -113,9 +113,9 @@ void AccountManager::_readUser()
 void AccountManager::_readToken()
 {
     const QString id = userIdOf(*_user);
-    const QString token = KV::getSysString(kTokenPrefix + id, std::nullopt, true).value_or(QString());
-    if (!token.isEmpty()) {
-        _token = token;
+    const std::optional<QString> current = KV::getSysString(kTokenPrefix + id, std::nullopt, true);
+    if (current && !current->isEmpty()) {
+        _token = current;
         return;
     }
     const auto old = KV::getSysString(kOldTokenPrefix + id);
@@ -123,9 +123,10 @@ void AccountManager::_readToken()
         KV::saveSysString(kTokenPrefix + id, *old, true);
         KV::removeSys(kOldTokenPrefix + id);
     }
-    // An empty token cannot authenticate anything: it does not sign in.
-    if (old && !old->isEmpty())
-        _token = *old;
+    // A token stored as the empty text is still held: the user stays signed
+    // in, and the home asks for a fresh sign-in instead of quietly signing
+    // the user out.
+    _token = old ? old : current;
 }
 
 bool AccountManager::onPreLogin(std::optional<Json> user, std::optional<QString> token)

@@ -11,6 +11,15 @@
 #include <functional>
 
 namespace {
+// Sub-bills are read in their box: list rebuilds ask for every bill.
+double subBillsTotal(const QList<Bill> *bills, const std::optional<QString> &currency)
+{
+    double total = 0;
+    if (bills)
+        for (const Bill &b : *bills)
+            total = Decimal::add(total, b.getMoneyInBase(currency));
+    return total;
+}
 
 constexpr const char *kBill = "Bill";
 
@@ -419,13 +428,14 @@ void Bill::addPackBill(const Bill &record)
 {
     if (!packBills)
         packBills = QList<Bill>();
-    packBills->append(record);
-    const auto mine = getCurrencyExtra();
-    const auto theirs = record.getCurrencyExtra();
+    packBills.mut().append(record);
+    // Read in place: packs are built for every list rebuild.
+    const bool mine = extra && extra->curr;
+    const CurrencyExtra *theirs = record.extra && record.extra->curr ? &*record.extra->curr : nullptr;
     if (!mine && theirs)
         setCurrencyExtra(CurrencyExtra::copy(*theirs));
     else if (mine && theirs)
-        extra->curr->srcValue = Decimal::add(mine->srcValue, theirs->srcValue);
+        extra->curr->srcValue = Decimal::add(std::as_const(*this).extra->curr->srcValue, theirs->srcValue);
     money = Decimal::add(money, record.getMoneyInBase());
 }
 
@@ -511,7 +521,8 @@ double Bill::getTransFeeStat(const std::optional<QString> &currency) const
     const double fee = extra ? extra->transfee : 0;
     if (fee == 0)
         return 0;
-    const auto c = getCurrencyExtra();
+    // Read in place: every bill of a list rebuild asks.
+    const std::optional<CurrencyExtra> &c = extra->curr;
     if (!c || !currency || currency == c->srcSymbol || !c->baseSymbol)
         return fee;
     if (c->baseValue > 0 && c->srcValue > 0)
@@ -582,7 +593,7 @@ double Bill::getTotalRefundMoneyStat(const std::optional<QString> &currency) con
 {
     if (!extra || !extra->rfds || extra->rfds->isEmpty())
         return 0;
-    return getSubBillsMoneyStat(refundBills, currency);
+    return subBillsTotal(refundBills ? &*refundBills : nullptr, currency);
 }
 
 double Bill::getBaoXiaoedMoneyCompat() const
@@ -600,7 +611,7 @@ double Bill::getBaoXiaoedMoneyCompat() const
 
 double Bill::getBaoXiaoedMoneyStat(const std::optional<QString> &currency) const
 {
-    return hasBaoxiaoEdV2() ? getSubBillsMoneyStat(baoxiaoBills, currency) : 0;
+    return hasBaoxiaoEdV2() ? subBillsTotal(baoxiaoBills ? &*baoxiaoBills : nullptr, currency) : 0;
 }
 
 void Bill::markUnBaoxiao()
@@ -618,11 +629,7 @@ bool Bill::isSubBill(qint64 billId) const
 double Bill::getSubBillsMoneyStat(
     const std::optional<QList<Bill>> &bills, const std::optional<QString> &currency)
 {
-    double total = 0;
-    if (bills)
-        for (const Bill &b : *bills)
-            total = Decimal::add(total, b.getMoneyInBase(currency));
-    return total;
+    return subBillsTotal(bills ? &*bills : nullptr, currency);
 }
 
 double Bill::getRealMoney() const

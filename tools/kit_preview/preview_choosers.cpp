@@ -51,12 +51,12 @@ std::vector<Asset> accounts()
         account(3, "微信零钱", Asset::typeCommon, 86.2), account(4, "基金", Asset::typeInvest, 15000) };
 }
 
-QWidget *accountSheet(std::optional<int> mode, bool multiple)
+QWidget *accountSheet(std::optional<int> mode, bool multiple, bool none = false)
 {
     ChooseAssetSheetOptions o;
     o.canChooseNull = !multiple;
     o.choosedAssetId = 3;
-    o.presetAssets = accounts();
+    o.presetAssets = none ? std::vector<Asset>() : accounts();
     o.presetShowMode = mode;
     if (multiple) {
         o.onMultipleSelected = [](const QList<Asset> &) {};
@@ -72,6 +72,7 @@ QWidget *accountSheets()
         { "account chooser: grid", accountSheet(ChooseAssetSheetV2::kModeGrid, false) },
         { "account chooser: display mode prompt", accountSheet(std::nullopt, false) },
         { "account chooser: multiple choice", accountSheet(std::nullopt, true) },
+        { "account chooser: grid, no account yet", accountSheet(ChooseAssetSheetV2::kModeGrid, false, true) },
     });
 }
 
@@ -203,7 +204,7 @@ QWidget *savingCards()
 }
 
 static PreviewRegistrar reg({
-    { "choosers_account", accountSheets, { 860, 1000 } },
+    { "choosers_account", accountSheets, { 860, 1500 } },
     { "choosers_account_type", typeSheets, { 860, 680 } },
     { "choosers_bank", bankSheets, { 860, 680 } },
     { "choosers_book", bookSheets, { 860, 540 } },

@@ -6,6 +6,7 @@
 #include "utils/decimal.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -90,17 +91,23 @@ void BillListCore::refresh(const std::optional<QList<Bill>> &bills, bool sortByT
     const QList<Bill> &source = bills ? *bills : none;
     const qsizetype n = source.size();
     const bool reorder = sortOrder(source.constData(), n, sortByTimeDesc, _sortKeys);
+    if (!reorder) {
+        // Loads come in order: the rows refer to the caller's bills.
+        _bills = source;
+        setup(true);
+        return;
+    }
     // Copied straight into sorted order, into the storage of the last load
     // when it fits: first writes to a fresh buffer of this size cost more
     // than the whole rebuild. `source` may share its data with ours, which
     // clear() then leaves alone.
-    if (_bills.capacity() > 2 * n + 64)
+    if (_bills.capacity() > 2 * n + 64 || _bills.isSharedWith(source))
         _bills = QList<Bill>();
     else
         _bills.clear();
     _bills.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        _bills.append(source.at(reorder ? _sortKeys[size_t(i)].index : i));
+        _bills.append(source.at(_sortKeys[size_t(i)].index));
     setup(true);
 }
 
@@ -190,23 +197,39 @@ void BillListCore::setup(bool sorted)
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
 
     const Bill *previous = nullptr;
-    Bill *lastBill = nullptr;
     AbsBillGroup *group = nullptr;
     Bill *pack = nullptr;
+    // Row of the last bill walked (none when its group is folded), and the
+    // list's own copy of its bill when the row shows one.
+    std::optional<size_t> lastRow;
+    Bill *lastOwned = nullptr;
     bool lastFolded = false;
     bool metNewKey = false;
     // Whether the current group shows its rows; read once per group, since
     // its key is a formatted local date.
     bool open = true;
+    // The bills are never changed: they may be the caller's. The row that
+    // ends a group shows a marked copy the list owns, beside its packs.
     const auto markLastRow = [&] {
-        if (lastFolded && pack)
+        if (lastFolded && pack) {
             pack->isLastInGroup = true;
-        else if (lastBill)
-            lastBill->isLastInGroup = true;
+            return;
+        }
+        if (!lastRow)
+            return;
+        if (!lastOwned) {
+            _packs.push_back(std::make_unique<Bill>(*_items[*lastRow].bill));
+            lastOwned = _packs.back().get();
+            _items[*lastRow].bill = lastOwned;
+        }
+        lastOwned->isLastInGroup = true;
     };
+    _items.reserve(size_t(_bills.size()) + 64);
+    // Counted apart from the map, which would be searched for every bill.
+    constexpr size_t kCountedTypes = 32;
+    std::array<int, kCountedTypes> typeCounts {};
 
-    for (Bill &bill : _bills) {
-        bill.isLastInGroup = false;
+    for (const Bill &bill : std::as_const(_bills)) {
         if (!isSameGroup(bill, previous)) {
             if (group)
                 markLastRow();
@@ -215,6 +238,8 @@ void BillListCore::setup(bool sorted)
             // A pack never reaches into the next group: its row would sit
             // under a day or month its records do not belong to.
             pack = nullptr;
+            lastRow.reset();
+            lastOwned = nullptr;
             lastFolded = false;
             if (collapsible && !_collapseStates.contains(group->getCollapseKey())) {
                 _collapseStates.insert(group->getCollapseKey(), metNewKey ? defaultCollapsed : false);
@@ -243,10 +268,22 @@ void BillListCore::setup(bool sorted)
                 pack->addPackBill(bill);
                 lastFolded = true;
             } else {
-                _items.push_back({ nullptr, &bill });
+                lastRow = _items.size();
+                lastOwned = nullptr;
+                const Bill *shown = &bill;
+                if (bill.isLastInGroup) {
+                    // A mark the bill brought along from elsewhere.
+                    _packs.push_back(std::make_unique<Bill>(bill));
+                    lastOwned = _packs.back().get();
+                    lastOwned->isLastInGroup = false;
+                    shown = lastOwned;
+                }
+                _items.push_back({ nullptr, shown });
                 lastFolded = false;
             }
         } else {
+            lastRow.reset();
+            lastOwned = nullptr;
             lastFolded = false;
         }
 
@@ -270,15 +307,20 @@ void BillListCore::setup(bool sorted)
         default:
             break;
         }
-        ++_typeCounts[bill.type];
+        if (bill.type >= 0 && bill.type < int(kCountedTypes))
+            ++typeCounts[size_t(bill.type)];
+        else
+            ++_typeCounts[bill.type];
         if (_loadTagStat)
             onAddTagStat(bill, item);
 
         previous = &bill;
-        lastBill = &bill;
     }
     if (group)
         markLastRow();
+    for (size_t type = 0; type < kCountedTypes; ++type)
+        if (typeCounts[type] > 0)
+            _typeCounts[int(type)] += typeCounts[type];
 }
 
 // Adds one bill to a set of the list or of a group. Debt, loan and interest

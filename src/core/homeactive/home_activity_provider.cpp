@@ -3,11 +3,16 @@
 #include "account/account_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
+#include "core/config/deploy_settings.h"
 #include "core/functions.h"
+#include "core/goto/goto_handler.h"
 #include "core/json/json.h"
 #include "core/kv/kv.h"
 #include "core/network/api/client_api.h"
+#include "core/statistics/stat_summary_rules.h"
+#include "harmony/harmony_anti_peep_helper.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 const QString HomeActivityProvider::kActivityKey = QStringLiteral("home_activity");
@@ -84,9 +89,61 @@ QCoro::Task<std::optional<HomeActivity>> HomeActivityProvider::load()
     }
     if (HomeActivity::check(candidate))
         co_return candidate;
-    // The built-in activities (the year report, the HarmonyOS guides) are
-    // not offered on this desktop.
+    auto builtIn = firstBuiltIn();
+    co_return co_await std::move(builtIn);
+}
+
+QCoro::Task<std::optional<HomeActivity>> HomeActivityProvider::firstBuiltIn()
+{
+    try {
+        const HomeActivitySources sources = builtInSources();
+        auto yearCard = HomeActivity::newYearStat(sources);
+        std::optional<HomeActivity> a = co_await std::move(yearCard);
+        if (HomeActivity::check(a))
+            co_return a;
+        auto antiPeep = HomeActivity::newHarmonyAntiPeep(sources);
+        a = co_await std::move(antiPeep);
+        if (HomeActivity::check(a))
+            co_return a;
+        a = HomeActivity::newAppStoreScore(sources);
+        if (HomeActivity::check(a))
+            co_return a;
+    } catch (const std::exception &e) {
+        // As with the server's activity: a failure shows no card.
+        qDebug() << "home activity:" << e.what();
+    }
     co_return std::nullopt;
+}
+
+std::optional<int> HomeActivityProvider::yearReportToOffer(const QDateTime &now)
+{
+    // The year test accepts only a whole-year period: this year's report is
+    // due at the end of December, last year's in January and February.
+    for (const int year : { now.date().year(), now.date().year() - 1 }) {
+        const int offered = checkShouldShowYearStat(DateFilter::create(year), now);
+        if (offered >= 1)
+            return offered;
+    }
+    return std::nullopt;
+}
+
+HomeActivitySources HomeActivityProvider::builtInSources()
+{
+    HomeActivitySources s;
+    s.yearToOffer = []() -> QCoro::Task<std::optional<int>> {
+        co_return yearReportToOffer(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
+    };
+    s.showAntiPeepGuide = [] { return HarmonyAntiPeepHelper::showAntiPeepGuide(); };
+    // The rating prompt leads to HarmonyOS's app store: never due here.
+    s.showAppStoreScore = [] { return false; };
+    s.buildGoto = [](const QString &path, const HomeActivitySources::Params &params) {
+        QVariantMap query;
+        for (const auto &[key, value] : params)
+            query.insert(key, value);
+        return GotoHandler::buildGoto(path, query);
+    };
+    s.helpHost = [] { return DeploySettings::value(QStringLiteral("help_site_url")); };
+    return s;
 }
 
 void HomeActivityProvider::resetForTest()

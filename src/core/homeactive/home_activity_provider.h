@@ -3,14 +3,15 @@
 #include "bean/home_activity.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 
 #include <optional>
 
 // The activity the home lists offer: the server's, kept for two hours
-// under the user's keys, else none (the built-in ones are offered only on
-// other platforms). Loaded the first time a card asks and again after a
-// dismissal; nothing else refreshes it.
+// under the user's keys, else one the app builds itself (here the year
+// report; the HarmonyOS guides never come on this desktop). Loaded the first
+// time a card asks and again after a dismissal; nothing else refreshes it.
 class HomeActivityProvider : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ public:
 
     // One run of the loader.
     static QCoro::Task<std::optional<HomeActivity>> load();
+    // The year whose report the home card offers at `now`, if any.
+    static std::optional<int> yearReportToOffer(const QDateTime &now);
+    // The facts the built-in activities are made of, on this desktop.
+    static HomeActivitySources builtInSources();
 
     void resetForTest();
 
@@ -40,6 +45,8 @@ signals:
 private:
     HomeActivityProvider() = default;
     QCoro::Task<> run();
+    // The first built-in activity that is due and not dismissed.
+    static QCoro::Task<std::optional<HomeActivity>> firstBuiltIn();
 
     bool _started = false;
     bool _loading = false;

@@ -314,7 +314,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
 
     // The envelope.
     const QByteArray replyBody = reply->readAll();
-    const Json envelope = parseJsonOrDiscarded(replyBody);
+    Json envelope = parseJsonOrDiscarded(replyBody);
     if (envelope.is_discarded()) {
         reportFormatFailure(request, QStringLiteral("reply is not JSON or nests too deep"));
         co_return ApiReply {};
@@ -343,8 +343,9 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     if (out.ec == 200) {
         if (out.em && !out.em->isEmpty() && !request.silent)
             env.toast(*out.em);
+        // Moved out of the envelope: the data of a pull page is large.
         if (const auto d = envelope.find("data"); d != envelope.end() && !d->is_null())
-            out.data = *d;
+            out.data = std::move(*d);
         out.parseTarget = out.data;
         if (dataKey && !dataKey->isEmpty() && out.data && out.data->is_object()) {
             const auto inner = out.data->find(dataKey->toStdString());

@@ -37,11 +37,15 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace calendar_hub_page {
 const QString kGuideKey = QStringLiteral("calendar_slide_guide");
@@ -182,6 +186,95 @@ private:
     double _opacity = 1;
     QPointer<QVariantAnimation> _anim;
 };
+
+// Holds the month grid. A month change slides the new month in from the side
+// it comes from while the picture of the old one leaves on the other side.
+class MonthPager : public QWidget {
+public:
+    static constexpr int kSlideMs = 300;
+
+    explicit MonthPager(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+    void setPage(QWidget *page)
+    {
+        _page = page;
+        if (_page->parentWidget() != this)
+            _page->setParent(this);
+        place();
+    }
+    QSize sizeHint() const override { return _page ? _page->sizeHint() : QSize(); }
+
+    // Call before the grid shows the new month; `direction` 1 brings a later
+    // month in from the right, -1 an earlier one from the left.
+    void slide(int direction)
+    {
+        if (_anim)
+            _anim->stop();
+        _anim = nullptr;
+        if (Animations::instant() || direction == 0 || !isVisible()) {
+            finish();
+            return;
+        }
+        // What shows now, also halfway through another slide.
+        _old = grab();
+        _direction = direction;
+        _t = 0;
+        place();
+        QPointer<MonthPager> self = this;
+        // CSS's ease-out: a fast start that settles softly.
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        _anim = Animations::run(
+            this, 0, 1, kSlideMs, easeOut,
+            [self](double t) {
+                if (!self)
+                    return;
+                self->_t = t;
+                self->place();
+                self->update();
+            },
+            [self] {
+                if (self)
+                    self->finish();
+            });
+    }
+    bool sliding() const { return !_old.isNull(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (_old.isNull())
+            return;
+        QPainter p(this);
+        p.drawPixmap(QPointF(-_direction * _t * width(), 0), _old);
+    }
+
+private:
+    void finish()
+    {
+        _old = QPixmap();
+        _t = 1;
+        place();
+        update();
+    }
+    void place()
+    {
+        if (!_page)
+            return;
+        const int x = sliding() ? int(std::lround(_direction * (1 - _t) * width())) : 0;
+        _page->setGeometry(x, 0, width(), height());
+    }
+
+    QPointer<QWidget> _page;
+    QPixmap _old;
+    int _direction = 0;
+    double _t = 1;
+    QPointer<QVariantAnimation> _anim;
+};
 } // namespace calendar_hub_page
 
 CalendarHubPage::CalendarHubPage(int year, int month, QWidget *parent)
@@ -253,11 +346,15 @@ void CalendarHubPage::becomeReady()
     new QHBoxLayout(weekdays);
     weekdays->layout()->setContentsMargins(0, 0, 0, 0);
     cal->addWidget(weekdays);
-    auto *gridBox = new QWidget(_calendar);
+    _pager = new calendar_hub_page::MonthPager(_calendar);
+    _pager->setObjectName(QStringLiteral("calendar_hub_month_pager"));
+    auto *gridBox = new QWidget(_pager);
+    gridBox->setObjectName(QStringLiteral("calendar_hub_month_grid"));
     _grid = new QGridLayout(gridBox);
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(0);
-    cal->addWidget(gridBox);
+    static_cast<calendar_hub_page::MonthPager *>(_pager)->setPage(gridBox);
+    cal->addWidget(_pager);
     _guide = new calendar_hub_page::Guide(_calendar);
     _guide->setObjectName(QStringLiteral("calendar_hub_slide_guide"));
     _guide->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -396,6 +493,9 @@ void CalendarHubPage::rebuildCalendar()
     }
     for (int c = 0; c < 7; ++c)
         _grid->setColumnMinimumWidth(c, int(cell.width()));
+    // The grid lays its cells out by itself; the box around it is told the
+    // month's height, as it has no layout to learn it from.
+    _pager->setFixedHeight(rows * int(cell.height()));
 
     // Weekday captions in the chosen order.
     QWidget *weekdays = _calendar->findChild<QWidget *>(QStringLiteral("calendar_hub_weekdays"));
@@ -483,8 +583,25 @@ void CalendarHubPage::tapDay(const QDate &day)
         billBatchProvider().exitSelectionMode();
 }
 
+void CalendarHubPage::slideTowards(const QDate &target)
+{
+    if (!_pager)
+        return;
+    const QDate shown = _data->selectedDate().date();
+    const int from = shown.year() * 12 + shown.month();
+    const int to = target.year() * 12 + target.month();
+    if (from != to)
+        static_cast<calendar_hub_page::MonthPager *>(_pager)->slide(to > from ? 1 : -1);
+}
+
+bool CalendarHubPage::monthSliding() const
+{
+    return _pager && static_cast<calendar_hub_page::MonthPager *>(_pager)->sliding();
+}
+
 void CalendarHubPage::pageChanged(const QDate &focused)
 {
+    slideTowards(focused);
     _hideSlideGuide();
     _data->setSelectedDate(CalendarHubRules::changeDate(focused, calendar_hub_page::now()));
     _data->clearMonth();
@@ -505,6 +622,7 @@ void CalendarHubPage::changeMonth(int delta)
 
 void CalendarHubPage::chooseMonth(int year, int month)
 {
+    slideTowards(QDate(year, month, 1));
     _data->setSelectedDate(
         CalendarHubRules::monthFromDateBar(_data->selectedDate(), year, month, calendar_hub_page::now()));
     _data->clearMonth();
@@ -600,7 +718,10 @@ bool CalendarHubPage::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Wheel) {
             const auto *wheel = static_cast<QWheelEvent *>(event);
             if (wheel->angleDelta().x() != 0) {
-                changeMonth(wheel->angleDelta().x() < 0 ? 1 : -1);
+                // A touchpad swipe sends a stream of these: one month per
+                // slide, not one per event.
+                if (!monthSliding())
+                    changeMonth(wheel->angleDelta().x() < 0 ? 1 : -1);
                 return true;
             }
         } else if (event->type() == QEvent::Resize && _guide) {

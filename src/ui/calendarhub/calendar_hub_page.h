@@ -38,6 +38,8 @@ public:
     QListView *dayList() const { return _list; }
     QLabel *summary() const { return _summary; }
     DVTappable *jumpToday() const { return _jumpToday; }
+    // True while the month grid slides from one month to the next.
+    bool monthSliding() const;
 
     // The user's moves, as the controls make them.
     void tapDay(const QDate &day);
@@ -64,6 +66,8 @@ private:
     void rebuildCalendar();
     void rebuildDayList();
     void pageChanged(const QDate &focused);
+    // Starts the slide from the shown month towards `target`'s.
+    void slideTowards(const QDate &target);
     void openAddBill();
     void autoRefresh();
 
@@ -78,6 +82,7 @@ private:
     QWidget *_appBar = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_calendar = nullptr;
+    QWidget *_pager = nullptr;
     QGridLayout *_grid = nullptr;
     QWidget *_guide = nullptr;
     QList<CalendarItemWithDetailWidget *> _cells;

@@ -4,6 +4,7 @@
 #include "core/kv/kv.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/asset/submit/asset_grid_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/chooser/chooser_row_painter.h"
 #include "ui/goto/app_goto_actions.h"
@@ -19,13 +20,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSectionTitle = 32;
-constexpr int kTileW = 104;
-constexpr int kTileH = 64;
-constexpr int kPadding = 12;
 constexpr int kPlaceholderRow = 180;
 
 AbsListSheetOptions baseOptions(const ChooseAssetSheetOptions &a)
@@ -59,11 +57,6 @@ ChooseAssetFilter filterOf(const ChooseAssetSheetOptions &a)
 QList<ChooseAssetItem> presetList(const ChooseAssetSheetOptions &a)
 {
     return chooseAssetFilterList(*a.presetAssets, {}, filterOf(a));
-}
-
-int gridColumns(int width)
-{
-    return std::max(1, (width - 2 * kPadding) / kTileW);
 }
 } // namespace
 
@@ -100,9 +93,9 @@ EventMap ChooseAssetSheetV2::initEventBus()
               } } };
 }
 
-int ChooseAssetSheetV2::itemCount() const
+AssetGridWidget *ChooseAssetSheetV2::gridWidget() const
 {
-    return gridMode() ? int(_grid.size()) : int(items().size());
+    return gridMode() ? _gridWidget.data() : nullptr;
 }
 
 QCoro::Task<std::vector<AssetGroup>> ChooseAssetSheetV2::groups()
@@ -163,32 +156,80 @@ void ChooseAssetSheetV2::onGetData(std::optional<QList<ChooseAssetItem>> list)
 {
     if (!list)
         return;
-    const std::vector<AssetGroup> g = _groups.value_or(std::vector<AssetGroup>());
-    QList<ChooseAssetItem> grid = chooseAssetGridItems(*list, g);
-    // Consecutive ungrouped accounts of one type share a section.
-    _grid.clear();
-    for (ChooseAssetItem &i : grid) {
-        if (i.asset) {
-            if (!_grid.isEmpty() && _grid.last().grid && !_grid.last().grid->isNone
-                && _grid.last().grid->assets && _grid.last().asset
-                && _grid.last().asset->type == i.asset->type) {
-                _grid.last().grid->add(*i.asset);
-                continue;
-            }
-            // The section of a type remembers the type through its first account.
-            ChooseAssetItem section;
-            section.grid = ChooseAssetItemGrid();
-            section.grid->add(*i.asset);
-            section.asset = i.asset;
-            _grid.append(section);
-            continue;
-        }
-        _grid.append(i);
-    }
+    // The grid puts consecutive ungrouped accounts of one type together itself.
+    _grid = chooseAssetGridItems(*list, _groups.value_or(std::vector<AssetGroup>()));
     AbsListSheetWidget<ChooseAssetItem>::onGetData(std::move(list));
+    rebuildGrid();
     // The mode prompt stands alone until a mode is chosen.
     if (showChooseMode() && emptyPlaceHolder())
         emptyPlaceHolder()->hide();
+}
+
+void ChooseAssetSheetV2::rebuildGrid()
+{
+    if (!gridMode()) {
+        if (_gridArea)
+            _gridArea->hide();
+        return;
+    }
+    if (!_gridArea) {
+        _gridArea = new QScrollArea(listView()->parentWidget());
+        _gridArea->setObjectName(QStringLiteral("choose_asset_grid_area"));
+        _gridArea->setFrameShape(QFrame::NoFrame);
+        _gridArea->setWidgetResizable(true);
+        _gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _gridArea->setAutoFillBackground(false);
+        _gridArea->viewport()->setAutoFillBackground(false);
+    }
+    const bool hadFocus = _gridWidget && _gridWidget->hasFocus();
+    QPointer<ChooseAssetSheetV2> self = this;
+    AssetGridWidget::Options o;
+    o.chooserItems = _grid;
+    o.chosenAssetId = _a.choosedAssetId;
+    o.onChooseAsset = [self](std::optional<Asset> asset) {
+        if (!self)
+            return;
+        if (!asset) {
+            if (self->_a.onSelect)
+                self->_a.onSelect(std::nullopt);
+            return;
+        }
+        self->selectAsset(*asset);
+    };
+    o.onAddAsset = [self] {
+        if (self)
+            self->chooseAddType();
+    };
+    auto *grid = new AssetGridWidget(std::move(o));
+    // The old grid may be running the tap that led here: it goes later.
+    if (QWidget *old = _gridArea->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    _gridArea->setWidget(grid);
+    // The scroll area fills what it holds: the sheet's card shows through.
+    grid->setAutoFillBackground(false);
+    _gridWidget = grid;
+    _gridArea->setVisible(items().size() > 0);
+    placeOverlays();
+    if (hadFocus)
+        grid->setFocus();
+}
+
+void ChooseAssetSheetV2::placeOverlays()
+{
+    const QRect r = listView()->geometry();
+    if (_prompt) {
+        _prompt->setGeometry(r);
+        _prompt->raise();
+    }
+    if (_gridArea) {
+        _gridArea->setGeometry(r);
+        _gridArea->raise();
+    }
+    // The spinner stays above whatever shows the rows.
+    if (loadingView())
+        loadingView()->raise();
 }
 
 QWidget *ChooseAssetSheetV2::buildTitle(const QString &, std::optional<QString>)
@@ -298,15 +339,13 @@ void ChooseAssetSheetV2::refreshMode()
         }
         column->addStretch(1);
     }
-    if (_prompt) {
+    if (_prompt)
         _prompt->setVisible(showChooseMode());
-        _prompt->setGeometry(listView()->geometry());
-        _prompt->raise();
-    }
-    listView()->setVisible(!showChooseMode());
+    listView()->setVisible(!showChooseMode() && !gridMode());
+    itemsChanged();
+    rebuildGrid();
     if (emptyPlaceHolder() && showChooseMode())
         emptyPlaceHolder()->hide();
-    itemsChanged();
     if (loadingView() && showChooseMode())
         loadingView()->hide();
 }
@@ -314,51 +353,22 @@ void ChooseAssetSheetV2::refreshMode()
 void ChooseAssetSheetV2::resizeEvent(QResizeEvent *e)
 {
     AbsListSheetWidget<ChooseAssetItem>::resizeEvent(e);
-    if (_prompt)
-        _prompt->setGeometry(listView()->geometry());
+    placeOverlays();
 }
 
 bool ChooseAssetSheetV2::eventFilter(QObject *watched, QEvent *e)
 {
-    if (_viewport && watched == _viewport && e->type() == QEvent::MouseButtonPress)
-        _lastPress = static_cast<QMouseEvent *>(e)->position().toPoint();
     const bool r = AbsListSheetWidget<ChooseAssetItem>::eventFilter(watched, e);
-    if (_prompt && _viewport && e->type() == QEvent::Resize)
-        _prompt->setGeometry(listView()->geometry());
+    // The list lays out inside its content box, hidden or not: the prompt
+    // and the grid take its place.
+    if (_viewport && e->type() == QEvent::Resize
+        && (watched == _viewport || watched == listView()->parentWidget()))
+        placeOverlays();
     return r;
 }
 
-QList<ChooseAssetItem> ChooseAssetSheetV2::gridTiles(const ChooseAssetItem &item) const
+int ChooseAssetSheetV2::itemHeight(int index, int) const
 {
-    if (item.isNone || item.isPlaceholder)
-        return { item };
-    QList<ChooseAssetItem> out;
-    if (item.grid && item.grid->assets)
-        for (const Asset &a : *item.grid->assets)
-            out.append(ChooseAssetItem::of(a));
-    return out;
-}
-
-QRect ChooseAssetSheetV2::tileRect(int index, int t, int width) const
-{
-    const ChooseAssetItem &item = _grid.at(index);
-    if (item.isPlaceholder)
-        return { 0, 0, width, kPlaceholderRow };
-    const int c = gridColumns(width);
-    const int w = (width - 2 * kPadding) / c;
-    return { kPadding + (t % c) * w, kSectionTitle + (t / c) * kTileH, w, kTileH };
-}
-
-int ChooseAssetSheetV2::itemHeight(int index, int width) const
-{
-    if (gridMode()) {
-        const ChooseAssetItem &item = _grid.at(index);
-        if (item.isPlaceholder)
-            return kPlaceholderRow;
-        const int n = int(gridTiles(item).size());
-        const int c = gridColumns(width);
-        return kSectionTitle + (n + c - 1) / c * kTileH + kPadding / 2;
-    }
     return items().at(index).isPlaceholder ? kPlaceholderRow : kRowHeight;
 }
 
@@ -406,87 +416,26 @@ void ChooseAssetSheetV2::paintAssetRow(
     paintChooserRow(p, rect, row);
 }
 
-void ChooseAssetSheetV2::paintGridRow(
-    QPainter &p, const QRect &rect, const ChooseAssetItem &item, int index) const
-{
-    if (item.isPlaceholder) {
-        paintAssetRow(p, rect, item, index);
-        return;
-    }
-    const AppTheme &theme = currentTheme();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QString heading;
-    if (item.isNone) {
-        heading = S::choose_asset_none();
-    } else if (item.asset && item.grid) {
-        heading = AssetType::getTypeName(item.asset->type);
-    } else if (item.grid && item.grid->assets && !item.grid->assets->isEmpty()) {
-        const QString gid = item.grid->assets->first().groupId.value_or(QString());
-        for (const AssetGroup &g : _groups.value_or(std::vector<AssetGroup>()))
-            if (g.id == gid)
-                heading = g.name;
-    }
-    const TextStyle &small = theme.text(TextRole::BodySmall);
-    p.setFont(small.font());
-    p.setPen(small.color);
-    p.drawText(QRect(rect.left() + kPadding, rect.top(), rect.width() - 2 * kPadding, kSectionTitle),
-        Qt::AlignLeft | Qt::AlignVCenter, heading);
-    const QList<ChooseAssetItem> tiles = gridTiles(item);
-    const TextStyle &body = theme.text(TextRole::BodyMedium);
-    for (int t = 0; t < tiles.size(); ++t) {
-        const QRect r = tileRect(index, t, rect.width()).translated(rect.topLeft()).adjusted(3, 3, -3, -3);
-        const bool selected = tiles[t].asset && tiles[t].asset->assetId == _a.choosedAssetId;
-        p.setPen(selected ? QPen(theme.color(ColorRole::Secondary), 1.5) : Qt::NoPen);
-        p.setBrush(theme.color(ColorRole::Canvas));
-        p.drawRoundedRect(QRectF(r), 8, 8);
-        const QString name = tiles[t].isNone ? S::choose_asset_none() : tiles[t].asset->name;
-        const QFontMetrics fm(body.font());
-        p.setFont(body.font());
-        p.setPen(body.color);
-        p.drawText(QRect(r.left() + 8, r.top() + 8, r.width() - 16, fm.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(name, Qt::ElideRight, r.width() - 16));
-        if (tiles[t].asset) {
-            p.setFont(small.font());
-            p.setPen(small.color);
-            p.drawText(QRect(r.left() + 8, r.bottom() - 8 - QFontMetrics(small.font()).height(),
-                           r.width() - 16, QFontMetrics(small.font()).height()),
-                Qt::AlignLeft | Qt::AlignVCenter, moneyText(*tiles[t].asset));
-        }
-    }
-    p.restore();
-}
-
 void ChooseAssetSheetV2::paintItem(QPainter &p, const QRect &rect, int index) const
 {
-    if (gridMode())
-        paintGridRow(p, rect, _grid.at(index), index);
-    else
-        paintAssetRow(p, rect, items().at(index), index);
+    paintAssetRow(p, rect, items().at(index), index);
 }
 
 QString ChooseAssetSheetV2::itemLabel(int index) const
 {
-    const ChooseAssetItem &item = gridMode() ? _grid.at(index) : items().at(index);
+    const ChooseAssetItem &item = items().at(index);
     if (item.isPlaceholder)
         return S::choose_asset_empty_tips();
-    if (item.isNone)
+    if (item.isNone || !item.asset)
         return S::choose_asset_none();
-    if (item.asset && !gridMode())
-        return moneyText(*item.asset) + QStringLiteral("，") + item.asset->name;
-    QStringList names;
-    for (const ChooseAssetItem &t : gridTiles(item))
-        if (t.asset)
-            names << t.asset->name;
-    return names.join(QStringLiteral("，"));
+    return moneyText(*item.asset) + QStringLiteral("，") + item.asset->name;
 }
 
 void ChooseAssetSheetV2::onItemTapped(int index)
 {
-    const QList<ChooseAssetItem> &list = gridMode() ? _grid : items();
-    if (index < 0 || index >= list.size())
+    if (index < 0 || index >= items().size())
         return;
-    const ChooseAssetItem &item = list.at(index);
+    const ChooseAssetItem &item = items().at(index);
     if (item.isPlaceholder) {
         chooseAddType();
         return;
@@ -496,21 +445,8 @@ void ChooseAssetSheetV2::onItemTapped(int index)
             _a.onSelect(std::nullopt);
         return;
     }
-    if (!gridMode()) {
-        if (item.asset)
-            selectAsset(*item.asset);
-        return;
-    }
-    const QRect row = listView()->visualRect(listView()->listModel()->index(index));
-    const QPoint at = _lastPress - row.topLeft();
-    const QList<ChooseAssetItem> tiles = gridTiles(item);
-    // Enter on a section picks its first tile.
-    int chosen = tiles.isEmpty() ? -1 : 0;
-    for (int t = 0; t < tiles.size(); ++t)
-        if (tileRect(index, t, row.width()).contains(at))
-            chosen = t;
-    if (chosen >= 0 && tiles[chosen].asset)
-        selectAsset(*tiles[chosen].asset);
+    if (item.asset)
+        selectAsset(*item.asset);
 }
 
 void ChooseAssetSheetV2::selectAsset(const Asset &asset)

@@ -3,8 +3,12 @@
 #include "core/chooser/choose_asset_list.h"
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class AssetGridWidget;
+class QScrollArea;
 class QVBoxLayout;
 
 struct ChooseAssetSheetOptions {
@@ -27,7 +31,8 @@ struct ChooseAssetSheetOptions {
 };
 
 // The account chooser: the local accounts at once, the server's when the list
-// is short or stale, as a list or a grid of tiles; the caller closes it.
+// is short or stale, as a list or, through the kit's account grid, as tiles;
+// the caller closes it.
 class ChooseAssetSheetV2 : public AbsListSheetWidget<ChooseAssetItem> {
 public:
     static QString modeKey() { return QStringLiteral("choose_asset_mode"); }
@@ -40,16 +45,15 @@ public:
     bool showChooseMode() const { return supportGrid() && !_showMode; }
     std::optional<int> showMode() const { return _showMode; }
     const QList<Asset> &selectedAssets() const { return _selected; }
-    // The grid's entries in grid mode.
+    // The entries the grid is given in grid mode.
     const QList<ChooseAssetItem> &gridItems() const { return _grid; }
-    int itemCount() const override;
+    // The grid shown in grid mode; none in list mode.
+    AssetGridWidget *gridWidget() const;
     QWidget *modePrompt() const { return _prompt; }
 
     void setShowMode(int mode);
     void switchShowMode();
     QList<ActionItem> effectiveActions() const;
-    // Rect of tile `t` of grid row `index` within a row of `width`.
-    QRect tileRect(int index, int t, int width) const;
 
 protected:
     EventMap initEventBus() override;
@@ -75,8 +79,8 @@ private:
     void rebuildTitle();
     void refreshMode();
     void paintAssetRow(QPainter &p, const QRect &rect, const ChooseAssetItem &item, int index) const;
-    void paintGridRow(QPainter &p, const QRect &rect, const ChooseAssetItem &item, int index) const;
-    QList<ChooseAssetItem> gridTiles(const ChooseAssetItem &item) const;
+    void rebuildGrid();
+    void placeOverlays();
 
     ChooseAssetSheetOptions _a;
     QList<Asset> _selected;
@@ -86,7 +90,8 @@ private:
     QWidget *_titleBox = nullptr;
     QVBoxLayout *_titleLayout = nullptr;
     QWidget *_prompt = nullptr;
-    QPoint _lastPress;
+    QScrollArea *_gridArea = nullptr;
+    QPointer<AssetGridWidget> _gridWidget;
     // Set once the list exists: events reach the filter while it is built.
     QWidget *_viewport = nullptr;
 };

@@ -2,25 +2,80 @@
 
 #include "core/chooser/book_selection.h"
 #include "generated/l10n/s.h"
-#include "ui/base/icon_pixmap_cache.h"
+#include "ui/asset/submit/asset_type_group_widget.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/chooser/chooser_row_painter.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/styles/colors_v2.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
-#include <QMouseEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace choose_asset_type_sheet {
+constexpr int kInstallmentRow = 56;
+constexpr int kGap = 10;
+constexpr double kEntryCorner = 8;
+
+// The leading instalment entry: icon, text and a chevron on a rounded option
+// background.
+class InstallmentEntry : public DVTappable {
+public:
+    explicit InstallmentEntry(QWidget *parent = nullptr)
+        : DVTappable(parent)
+    {
+        setSemantics(QStringLiteral("asset_type_sheet_installment"), S::installment_submit_title());
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(kInstallmentRow);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = currentTheme();
+        p.setPen(Qt::NoPen);
+        p.setBrush(SheetV2Colors::sheetListV2Bg(theme));
+        p.drawRoundedRect(QRectF(rect()), kEntryCorner, kEntryCorner);
+        if (isDown() || underMouse()) {
+            p.setBrush(colorWithOpacity(theme.color(ColorRole::OnSurface), isDown() ? 0.1 : 0.04));
+            p.drawRoundedRect(QRectF(rect()), kEntryCorner, kEntryCorner);
+        }
+        ChooserRow row;
+        row.icon = QStringLiteral("assets/nav/add_fenqi.svg");
+        row.title = S::installment_submit_title();
+        row.trailing = QStringLiteral("›");
+        row.divider = false;
+        paintChooserRow(p, rect(), row);
+        if (hasFocus() && focusReason() != Qt::MouseFocusReason) {
+            p.setPen(QPen(theme.color(ColorRole::Secondary), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kEntryCorner, kEntryCorner);
+        }
+    }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        _reason = e->reason();
+        DVTappable::focusInEvent(e);
+    }
+
+private:
+    Qt::FocusReason focusReason() const { return _reason; }
+    Qt::FocusReason _reason = Qt::OtherFocusReason;
+};
+} // namespace choose_asset_type_sheet
 
 namespace {
-constexpr int kGroupTitle = 36;
-constexpr int kTile = 72;
-constexpr int kTileIcon = 32;
-constexpr int kPadding = 12;
-constexpr int kInstallmentRow = 56;
 
 AbsListSheetOptions baseOptions()
 {
@@ -40,10 +95,118 @@ ChooseAssetTypeSheetV2::ChooseAssetTypeSheetV2(
     , _onSelect(std::move(onSelect))
     , _withInstallment(withInstallment)
 {
-    _viewport = listView()->viewport();
-    _viewport->installEventFilter(this);
+    using namespace choose_asset_type_sheet;
+    _content = listView()->parentWidget();
+    // The groups are the kit's type-group cards in a scrolling column in
+    // place of the painted rows.
+    listView()->hide();
+    _area = new QScrollArea(_content);
+    _area->setObjectName(QStringLiteral("asset_type_sheet_groups"));
+    _area->setFrameShape(QFrame::NoFrame);
+    _area->setWidgetResizable(true);
+    _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _area->setAutoFillBackground(false);
+    _area->viewport()->setAutoFillBackground(false);
+    _column = new QWidget;
+    _columnLayout = new QVBoxLayout(_column);
+    _columnLayout->setContentsMargins(0, 0, 0, 0);
+    _columnLayout->setSpacing(kGap);
+    _area->setWidget(_column);
+    // The scroll area fills what it holds: the sheet's colour shows through.
+    _column->setAutoFillBackground(false);
+    if (_withInstallment) {
+        auto *entry = new InstallmentEntry(_column);
+        QPointer<ChooseAssetTypeSheetV2> self = this;
+        entry->setOnTap([self] {
+            if (self)
+                self->openInstallment();
+        });
+        _installment = entry;
+    }
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] {
+        for (AssetTypeGroupWidget *g : groupWidgets())
+            g->setGroupBackground(SheetV2Colors::sheetListV2Bg(currentTheme()));
+        update();
+    });
+    rebuildGroups();
     if (auto *title = dynamic_cast<SheetTitleWidget *>(titleView()))
         title->setTitle(titleText());
+}
+
+QList<AssetTypeGroupWidget *> ChooseAssetTypeSheetV2::groupWidgets() const
+{
+    QList<AssetTypeGroupWidget *> out;
+    if (!_columnLayout)
+        return out;
+    for (int i = 0; i < _columnLayout->count(); ++i)
+        if (auto *g = qobject_cast<AssetTypeGroupWidget *>(_columnLayout->itemAt(i)->widget()))
+            out << g;
+    return out;
+}
+
+void ChooseAssetTypeSheetV2::rebuildGroups()
+{
+    using namespace choose_asset_type_sheet;
+    if (!_columnLayout)
+        return;
+    const bool hadFocus
+        = _column->hasFocus() || (_column->focusWidget() && _column->focusWidget()->hasFocus());
+    // The old cards may be running the tap that led here: they go later.
+    while (QLayoutItem *item = _columnLayout->takeAt(0)) {
+        if (QWidget *w = item->widget(); w && w != _installment) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (_installment)
+        _columnLayout->addWidget(_installment);
+    QPointer<ChooseAssetTypeSheetV2> self = this;
+    for (const std::optional<AssetTypeGroup> &g : items()) {
+        if (!g)
+            continue;
+        auto *card = new AssetTypeGroupWidget(
+            *g,
+            [self](const AssetType &type) {
+                if (self)
+                    self->chooseType(type);
+            },
+            SheetV2Colors::sheetListV2Bg(currentTheme()), _column);
+        _columnLayout->addWidget(card);
+    }
+    // Room for the bottom safe area.
+    _columnLayout->addSpacing(kSheetBottomSafeArea);
+    _columnLayout->addStretch(1);
+    placeColumn();
+    if (hadFocus) {
+        if (const QList<AssetTypeGroupWidget *> groups = groupWidgets(); !groups.isEmpty())
+            groups.first()->setFocus();
+    }
+}
+
+void ChooseAssetTypeSheetV2::placeColumn()
+{
+    if (!_area)
+        return;
+    _area->setGeometry(listView()->geometry());
+    _area->raise();
+    if (loadingView())
+        loadingView()->raise();
+}
+
+void ChooseAssetTypeSheetV2::resizeEvent(QResizeEvent *e)
+{
+    AbsListSheetWidget<std::optional<AssetTypeGroup>>::resizeEvent(e);
+    placeColumn();
+}
+
+void ChooseAssetTypeSheetV2::paintEvent(QPaintEvent *)
+{
+    // No list card: the group cards stand on the header's colour.
+    if (!_content)
+        return;
+    QPainter p(this);
+    p.fillRect(_content->geometry(), SheetV2Colors::sheetHeaderV2Bg(currentTheme()));
 }
 
 QString ChooseAssetTypeSheetV2::titleText() const
@@ -63,7 +226,10 @@ QWidget *ChooseAssetTypeSheetV2::buildTitle(const QString &title, std::optional<
 
 void ChooseAssetTypeSheetV2::onGetData(std::optional<QList<std::optional<AssetTypeGroup>>> list)
 {
+    if (!list)
+        return;
     AbsListSheetWidget<std::optional<AssetTypeGroup>>::onGetData(std::move(list));
+    rebuildGroups();
     if (auto *title = dynamic_cast<SheetTitleWidget *>(titleView()))
         title->setTitle(titleText());
 }
@@ -83,69 +249,22 @@ QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetType
     co_return co_await AssetTypeListLoader::loadFromAPI();
 }
 
-int ChooseAssetTypeSheetV2::columns(int width) const
-{
-    return std::max(1, (width - 2 * kPadding) / kTile);
-}
-
 int ChooseAssetTypeSheetV2::itemHeight(int index, int width) const
 {
-    const std::optional<AssetTypeGroup> &g = items().at(index);
-    if (!g)
-        return _withInstallment ? kInstallmentRow : 0;
-    const int n = g->types ? int(g->types->size()) : 0;
-    const int rows = (n + columns(width) - 1) / columns(width);
-    return kGroupTitle + rows * kTile + kPadding;
+    using namespace choose_asset_type_sheet;
+    // What the column takes for the entry, so the sheet sizes as before.
+    if (index == 0)
+        return _installment ? kInstallmentRow + kGap : 0;
+    const QList<AssetTypeGroupWidget *> groups = groupWidgets();
+    int g = 0;
+    for (int i = 1; i < index && i < items().size(); ++i)
+        if (items().at(i))
+            ++g;
+    return g < groups.size() ? groups[g]->heightForWidth(width) + kGap : 0;
 }
 
-QRect ChooseAssetTypeSheetV2::typeRect(int index, int t, int width) const
+void ChooseAssetTypeSheetV2::paintItem(QPainter &, const QRect &, int) const
 {
-    (void)index;
-    const int c = columns(width);
-    return { kPadding + (t % c) * kTile, kGroupTitle + (t / c) * kTile, kTile, kTile };
-}
-
-void ChooseAssetTypeSheetV2::paintItem(QPainter &p, const QRect &rect, int index) const
-{
-    const AppTheme &theme = currentTheme();
-    const std::optional<AssetTypeGroup> &g = items().at(index);
-    if (!g) {
-        if (!_withInstallment)
-            return;
-        ChooserRow row;
-        row.icon = QStringLiteral("assets/nav/add_fenqi.svg");
-        row.title = S::installment_submit_title();
-        row.trailing = QStringLiteral("›");
-        row.divider = false;
-        paintChooserRow(p, rect, row);
-        return;
-    }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    TextStyle title = theme.text(TextRole::BodyMedium);
-    title.weight = 700;
-    p.setFont(title.font());
-    p.setPen(title.color);
-    p.drawText(QRect(rect.left() + kPadding, rect.top(), rect.width() - 2 * kPadding, kGroupTitle),
-        Qt::AlignLeft | Qt::AlignVCenter, g->title);
-    const TextStyle &small = theme.text(TextRole::BodySmall);
-    const QList<AssetType> types = g->types.value_or(QList<AssetType>());
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    for (int t = 0; t < types.size(); ++t) {
-        const QRect tile = typeRect(index, t, rect.width()).translated(rect.topLeft());
-        const QRectF icon(tile.center().x() - kTileIcon / 2.0, tile.top() + 8, kTileIcon, kTileIcon);
-        const QImage img = IconPixmapCache::instance().icon(
-            types[t].icon.value_or(QString()), (icon.size() * dpr).toSize());
-        if (!img.isNull())
-            p.drawImage(icon, img);
-        p.setFont(small.font());
-        p.setPen(small.color);
-        const QString name = types[t].name.value_or(AssetType::getTypeName(types[t].type));
-        p.drawText(
-            QRect(tile.left(), int(icon.bottom()) + 4, tile.width(), QFontMetrics(small.font()).height()),
-            Qt::AlignCenter, QFontMetrics(small.font()).elidedText(name, Qt::ElideRight, tile.width()));
-    }
-    p.restore();
 }
 
 QString ChooseAssetTypeSheetV2::itemLabel(int index) const
@@ -156,9 +275,10 @@ QString ChooseAssetTypeSheetV2::itemLabel(int index) const
 
 bool ChooseAssetTypeSheetV2::eventFilter(QObject *watched, QEvent *e)
 {
-    if (_viewport && watched == _viewport && e->type() == QEvent::MouseButtonPress)
-        _lastPress = static_cast<QMouseEvent *>(e)->position().toPoint();
-    return AbsListSheetWidget<std::optional<AssetTypeGroup>>::eventFilter(watched, e);
+    const bool r = AbsListSheetWidget<std::optional<AssetTypeGroup>>::eventFilter(watched, e);
+    if (_content && watched == _content && e->type() == QEvent::Resize)
+        placeColumn();
+    return r;
 }
 
 std::optional<QString> ChooseAssetTypeSheetV2::bankTypeFor(std::optional<int> stype)
@@ -190,28 +310,16 @@ void ChooseAssetTypeSheetV2::chooseType(const AssetType &type)
 
 void ChooseAssetTypeSheetV2::onItemTapped(int index)
 {
-    if (index < 0 || index >= items().size())
-        return;
-    const std::optional<AssetTypeGroup> &g = items().at(index);
-    if (!g) {
-        if (_withInstallment) {
-            // The instalment set-up opens over the sheet, which stays.
-            GotoTarget target;
-            target.page = QStringLiteral("InstallmentSubmitPage");
-            fireAndForget(
-                AppGotoActions(Navigator::of(this)).openPage(target), "ChooseAssetTypeSheetV2.installment");
-        }
-        return;
-    }
-    const QModelIndex mi = listView()->listModel()->index(index);
-    const QRect row = listView()->visualRect(mi);
-    const QPoint at = _lastPress - row.topLeft();
-    const QList<AssetType> types = g->types.value_or(QList<AssetType>());
-    for (int t = 0; t < types.size(); ++t)
-        if (typeRect(index, t, row.width()).contains(at)) {
-            chooseType(types[t]);
-            return;
-        }
+    if (index == 0 && _withInstallment)
+        openInstallment();
+}
+
+void ChooseAssetTypeSheetV2::openInstallment()
+{
+    // The instalment set-up opens over the sheet, which stays.
+    GotoTarget target;
+    target.page = QStringLiteral("InstallmentSubmitPage");
+    fireAndForget(AppGotoActions(Navigator::of(this)).openPage(target), "ChooseAssetTypeSheetV2.installment");
 }
 
 void ChooseAssetTypeSheetV2::show(QWidget *context, OnSelect onSelect, bool withInstallment)

@@ -4,11 +4,17 @@
 #include "core/chooser/asset_type_list_loader.h"
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class AssetTypeGroupWidget;
+class QScrollArea;
+class QVBoxLayout;
+
 // The first step of creating an account: the server's account types under
-// their titles. A type that carries a bank asks for it through the bank
-// chooser first.
+// their titles, one kit type-group card per title in a scrolling column. A
+// type that carries a bank asks for it through the bank chooser first.
 class ChooseAssetTypeSheetV2 : public AbsListSheetWidget<std::optional<AssetTypeGroup>> {
 public:
     using OnSelect = std::function<void(const AssetType &, const std::optional<Bank> &)>;
@@ -18,8 +24,10 @@ public:
         std::optional<AssetTypeSheetItems> preset = std::nullopt, QWidget *parent = nullptr);
 
     QString titleText() const;
-    // Where type `t` of row `index` is drawn, for taps.
-    QRect typeRect(int index, int t, int width) const;
+    // The group cards in their order.
+    QList<AssetTypeGroupWidget *> groupWidgets() const;
+    // The instalment entry; none without it.
+    QWidget *installmentEntry() const { return _installment; }
     // Taps a type: asks for its bank first when its subtype carries one.
     void chooseType(const AssetType &type);
     // Subtypes that carry a bank, and the bank type each asks for.
@@ -40,13 +48,20 @@ protected:
     QString itemLabel(int index) const override;
     void onItemTapped(int index) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
-    int columns(int width) const;
+    void openInstallment();
+    void rebuildGroups();
+    void placeColumn();
 
     OnSelect _onSelect;
     bool _withInstallment;
-    QPoint _lastPress;
+    QScrollArea *_area = nullptr;
+    QWidget *_column = nullptr;
+    QVBoxLayout *_columnLayout = nullptr;
+    QWidget *_installment = nullptr;
     // Set once the list exists: events reach the filter while it is built.
-    QWidget *_viewport = nullptr;
+    QWidget *_content = nullptr;
 };

@@ -69,6 +69,48 @@ protected:
 private:
     bool _camera;
 };
+
+// The question, a gap and the artist's credit; a tap on the credit opens the
+// artist's page in the browser.
+QWidget *randomConfirmContent()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const QString question = S::random_avatar_change_tips();
+    auto *message = new QLabel(question, box);
+    message->setObjectName(QStringLiteral("dialog_v2_message"));
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    message->setAlignment(DVDialogV2::textAlignFor(question) | Qt::AlignVCenter);
+    column->addWidget(message);
+
+    auto *credit = new DVTappable(box);
+    const QString name = DeploySettings::value(QStringLiteral("avatar_artist_name"));
+    credit->setSemantics(QStringLiteral("random_avatar_credit"),
+        S::random_avatar_change_author_prefix() + QLatin1Char(' ') + name
+            + S::random_avatar_change_author_suffix());
+    credit->setCursor(Qt::PointingHandCursor);
+    auto *line = new QHBoxLayout(credit);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *text = new QLabel(credit);
+    text->setTextFormat(Qt::RichText);
+    text->setWordWrap(true);
+    text->setText(S::random_avatar_change_author_prefix().toHtmlEscaped() + QLatin1Char(' ')
+        + QStringLiteral("<u>") + name.toHtmlEscaped() + QStringLiteral("</u>")
+        + S::random_avatar_change_author_suffix().toHtmlEscaped());
+    text->setFont(currentTheme().font(TextRole::BodyMedium));
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(text);
+    credit->setOnTap([] {
+        fireAndForget([](QString url) -> QCoro::Task<> { co_await openUrl(std::move(url), false); }(
+                                          DeploySettings::value(QStringLiteral("avatar_artist_url"))),
+            "avatar artist page");
+    });
+    column->addWidget(credit);
+    return box;
+}
 } // namespace avatar_change_detail
 
 AvatarChangeWidget::AvatarChangeWidget(Options options, QWidget *parent)
@@ -217,18 +259,17 @@ QCoro::Task<> AvatarChangeWidget::_randomAvatarTask()
         co_return;
     }
     _randomConfirmShown = true;
-    const QString credit = S::random_avatar_change_author_prefix() + QStringLiteral(" ")
-        + DeploySettings::value(QStringLiteral("avatar_artist_name"))
-        + S::random_avatar_change_author_suffix();
     bool confirmed = false;
-    DVDialogV2::TextOptions o;
+    DVDialogV2Options o;
+    o.title = S::common_tips();
+    o.content = avatar_change_detail::randomConfirmContent();
     o.withCancel = true;
     o.dismissible = false;
     o.confirmText = S::common_confirm();
     o.onConfirm = [&confirmed] { confirmed = true; };
-    auto *dialog = DVDialogV2::text(
-        S::random_avatar_change_tips() + QStringLiteral("\n\n") + credit, S::common_tips(), o);
-    co_await DVDialogV2::show(this, dialog, QStringLiteral("random_avatar_confirm"));
+    auto *dialog = new DVDialogV2(std::move(o));
+    auto shown = DVDialogV2::show(this, dialog, QStringLiteral("random_avatar_confirm"));
+    co_await std::move(shown);
     if (self && confirmed)
         _onRandomAvatar();
 }

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace login_input_detail {
 constexpr double kRadius = 8;
 constexpr int kBoxHeight = 52;
@@ -83,6 +85,24 @@ void LoginInputBox::setTrailing(QWidget *trailing)
 {
     trailing->setParent(_box);
     static_cast<QHBoxLayout *>(_box->layout())->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void LoginInputBox::setTypedLetterSpacing(qreal spacing)
+{
+    _typedSpacing = spacing;
+    if (!std::exchange(_watchingSpacing, true))
+        connect(_edit, &QLineEdit::textChanged, this, &LoginInputBox::applyTypedSpacing);
+    applyTypedSpacing();
+}
+
+void LoginInputBox::applyTypedSpacing()
+{
+    // The edit draws its placeholder in its own font, so the spacing is
+    // there only while there is text.
+    QFont f = _edit->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, _edit->text().isEmpty() ? 0 : _typedSpacing);
+    if (f != _edit->font())
+        _edit->setFont(f);
 }
 
 void LoginInputBox::setError(const QString &message)

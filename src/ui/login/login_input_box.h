@@ -21,6 +21,8 @@ public:
     void setText(const QString &text) { _edit->setText(text); }
     // Puts a view at the right end of the box (a text button, a spinner).
     void setTrailing(QWidget *trailing);
+    // Spaces the typed letters only; the placeholder keeps the plain font.
+    void setTypedLetterSpacing(qreal spacing);
 
     void setError(const QString &message);
     void clearError();
@@ -32,9 +34,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyTypedSpacing();
+
     class Box;
     Box *_box = nullptr;
     QLineEdit *_edit = nullptr;
     QLabel *_error = nullptr;
     bool _hasError = false;
+    qreal _typedSpacing = 0;
+    bool _watchingSpacing = false;
 };

@@ -51,9 +51,7 @@ LoginPageV2::LoginPageV2(QWidget *parent)
     _password->edit()->setMaxLength(LoginRules::kPasswordMax);
     _password->edit()->setInputMethodHints(
         Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    QFont spaced = _password->edit()->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    _password->edit()->setFont(spaced);
+    _password->setTypedLetterSpacing(4);
     auto *forget = LoginPageParts::textButton(
         S::login_forget_pwd(), QStringLiteral("login_forget_pwd"), false, [self] {
             if (!self)

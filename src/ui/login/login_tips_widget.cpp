@@ -12,6 +12,7 @@
 #include "ui/widget/button/dv_colored_button.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/responsive/width_response_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,25 @@ protected:
 private:
     bool _isV2;
 };
+// The card of the invitation, with its 12-point corners.
+class TipsCard : public QWidget {
+public:
+    explicit TipsCard(QWidget *parent)
+        : QWidget(parent)
+    {
+        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(path, themeColor(ColorRole::CardBgV2));
+    }
+};
 } // namespace login_tips_detail
 
 LoginTipsWidget::LoginTipsWidget(int, QWidget *parent)
@@ -50,39 +70,57 @@ LoginTipsWidget::LoginTipsWidget(int, QWidget *parent)
 {
     setObjectName(QStringLiteral("login_tips_widget"));
     const bool small = Navigator::main() && Responsive::isSmallPhone(QSizeF(Navigator::main()->size()));
-    auto *column = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new WidthResponsiveFrame([this, small] {
+        auto *holder = new QWidget;
+        auto *place = new QVBoxLayout(holder);
+        place->setContentsMargins(0, 16, 0, 16);
+        _card = new login_tips_detail::TipsCard(holder);
+        _card->setObjectName(QStringLiteral("login_tips_card"));
+        place->addStretch(1);
+        place->addWidget(_card);
+        place->addStretch(2);
+        buildCard(small);
+        return holder;
+    });
+    outer->addWidget(frame);
+}
+
+QSize LoginTipsWidget::minimumSizeHint() const
+{
+    // The frame lays its content out by hand: the card's own height is the
+    // least this invitation needs.
+    return { 0, _card->minimumSizeHint().height() + 32 };
+}
+
+void LoginTipsWidget::buildCard(bool small)
+{
+    auto *column = new QVBoxLayout(_card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     if (small)
         column->addWidget(themedLabel(S::common_welcome_for_small(),
-            textStyleOf(TextRole::TitleLarge, 20, 700), roleColor(ColorRole::PrimaryTextV2), this));
+            textStyleOf(TextRole::TitleLarge, 20, 700), roleColor(ColorRole::PrimaryTextV2), _card));
     for (const LoginBenefit &b : loginBenefits(false))
-        column->addWidget(buildBenefitRow(b, small ? 24 : 32, this));
+        column->addWidget(buildBenefitRow(b, small ? 24 : 32, _card));
     QPointer<LoginTipsWidget> self = this;
     ProcessButtonOptions now;
     now.semanticsIdentifier = QStringLiteral("login_tip_now_button");
     now.onPressed = [self] { NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, self); };
-    column->addWidget(new ProcessButton(S::login_tip_now(), now, this));
+    column->addWidget(new ProcessButton(S::login_tip_now(), now, _card));
     auto *tryIt = new DVSecondaryButton(
         S::login_tip_try(), [self] { NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, self); });
     tryIt->setSemantics(QStringLiteral("login_tip_try_button"), S::login_tip_try());
+    // Across the card, as the button above it.
+    tryIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(tryIt);
     auto *note = themedLabel(S::login_tip_without_login_hint(), textStyleOf(TextRole::BodySmall),
-        roleColor(ColorRole::Hint), this);
+        roleColor(ColorRole::Hint), _card);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     note->setAccessibleName(QString());
     column->addWidget(note);
-    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
-}
-
-void LoginTipsWidget::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(path, themeColor(ColorRole::CardBgV2));
 }
 
 DVTappable *buildLoginTips(QWidget *context, bool isV2)

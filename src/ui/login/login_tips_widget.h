@@ -11,8 +11,14 @@ class LoginTipsWidget : public QWidget {
 public:
     explicit LoginTipsWidget(int kind = 1, QWidget *parent = nullptr);
 
-protected:
-    void paintEvent(QPaintEvent *) override;
+    // The card itself, narrowed on wide windows and set in the middle.
+    QWidget *card() const { return _card; }
+    QSize minimumSizeHint() const override;
+
+private:
+    void buildCard(bool small);
+
+    QWidget *_card = nullptr;
 };
 
 // The one-line invitation row of the home bill lists; a tap opens the

@@ -4,7 +4,12 @@
 #include "account/account_manager.h"
 #include "bean/record_services.h"
 #include "core/homeactive/home_activity_provider.h"
+#include "core/startup/service_wiring.h"
 #include "support/scoped_clock.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -19,6 +24,8 @@ protected:
         ASSERT_TRUE(AccountManager::instance().onPreLogin(Json { { "id", uid.toStdString() } }, heldToken()));
         ASSERT_EQ(AccountManager::instance().getLoginUserId(), uid);
         RecordServices::instance().userInt = [](const QString &key) { return KV::getUserInt(key); };
+        // The built-in cards read their texts as the shipped wiring gives them.
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
         peer->addOperation(
             "active/home", [this](const PeerRequest &, const QString &) { return apiOk(served); });
     }
@@ -114,6 +121,65 @@ TEST_F(HomeActivityProviderTest, ClosingRecordsTheDismissalAndLoadsAgain)
     EXPECT_FALSE(p.value());
     EXPECT_EQ(KV::getUserInt(HomeActivity::getRemoveKey(QStringLiteral("a1"))), kNowMs);
     p.resetForTest();
+}
+
+TEST_F(HomeActivityProviderTest, TheYearReportIsOfferedAtTheTurnOfTheYear)
+{
+    struct Case {
+        QDate today;
+        std::optional<int> year;
+    };
+    const Case cases[] = {
+        { QDate(2025, 12, 20), std::nullopt },
+        { QDate(2025, 12, 21), 2025 },
+        { QDate(2025, 12, 31), 2025 },
+        { QDate(2026, 1, 1), 2025 },
+        { QDate(2026, 2, 28), 2025 },
+        { QDate(2026, 3, 1), std::nullopt },
+        { QDate(2025, 6, 15), std::nullopt },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HomeActivityProvider::yearReportToOffer(QDateTime(c.today, QTime(12, 0))), c.year)
+            << c.today.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(HomeActivityProviderTest, WithoutAServerActivityTheYearReportTakesTheCard)
+{
+    clock.clock->setMs(QDateTime(QDate(2025, 12, 22), QTime(12, 0)).toMSecsSinceEpoch());
+    const qint64 nowS = clock.clock->nowMs() / 1000;
+
+    // The server's own activity comes first.
+    served = activity("a1", nowS - 10, nowS + 100000);
+    EXPECT_EQ(idOf(awaitTask(HomeActivityProvider::load())), QStringLiteral("a1"));
+
+    // Without one, the built-in year report for this year.
+    KV::removeUser(HomeActivityProvider::kRefreshKey);
+    served = Json::object();
+    const std::optional<HomeActivity> card = awaitTask(HomeActivityProvider::load());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->id, QStringLiteral("year_stat_card5"));
+    ASSERT_TRUE(card->title);
+    EXPECT_EQ(*card->title,
+        QStringLiteral("2025 ") + ServiceWiring::messageText(QStringLiteral("share_card_title_year")));
+    ASSERT_TRUE(card->gotoLink);
+    const QUrl link(*card->gotoLink);
+    EXPECT_EQ(link.scheme(), QStringLiteral("dvgoto"));
+    EXPECT_EQ(link.path(), QStringLiteral("/open_stat"));
+    EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("year")), QStringLiteral("2025"));
+
+    // Dismissed, it does not come back, and nothing takes its place here.
+    KV::saveUserInt(HomeActivity::getRemoveKey(QStringLiteral("year_stat_card5")), clock.clock->nowMs());
+    EXPECT_FALSE(awaitTask(HomeActivityProvider::load()));
+
+    // A failed fetch still offers the built-in card; a missing stored text
+    // within the two hours offers nothing at all.
+    KV::removeUser(HomeActivity::getRemoveKey(QStringLiteral("year_stat_card5")));
+    KV::removeUser(HomeActivityProvider::kRefreshKey);
+    peer->failNext("active/home", ApiFault::EmptyMessage, 1, 500);
+    EXPECT_EQ(idOf(awaitTask(HomeActivityProvider::load())), QStringLiteral("year_stat_card5"));
+    KV::saveUserInt(HomeActivityProvider::kRefreshKey, clock.clock->nowMs());
+    KV::removeUser(HomeActivityProvider::kActivityKey);
+    EXPECT_FALSE(awaitTask(HomeActivityProvider::load()));
 }
 
 } // namespace

@@ -263,6 +263,48 @@ TEST_F(AssetDetailPageTest, TheHeaderCardScrollsWithTheBills)
     }
 }
 
+TEST_F(AssetDetailPageTest, LoadingRowSpacerAndTheBarTapBackToTheTop)
+{
+    for (qint64 id = 1; id <= 30; ++id)
+        store(billOf(id, 7, double(id)));
+    AbsAssetDetailPage *page = open();
+    QListView *list = page->listView();
+    auto *header = page->findChild<QWidget *>(QStringLiteral("asset_detail_header"));
+    ASSERT_TRUE(header && page->loadingRow());
+    EXPECT_FALSE(page->loadingRow()->isVisible()) << "loaded: an empty row under the card";
+    // A reload shows the spinner row under the card and above the first row.
+    auto reload = page->doRefresh();
+    EXPECT_TRUE(page->loadingRow()->isVisible());
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const int firstTop = page->delegate()->contentRect(0, first).top();
+    EXPECT_GE(
+        firstTop, page->loadingRow()->mapTo(list->viewport(), QPoint(0, page->loadingRow()->height())).y());
+    EXPECT_GE(page->loadingRow()->mapTo(page, QPoint(0, 0)).y(),
+        header->mapTo(page, QPoint(0, header->height())).y());
+    awaitTask(std::move(reload));
+    pumpEvents(5);
+    EXPECT_FALSE(page->loadingRow()->isVisible());
+
+    // At the very end the last bill stands clear of the floating bar over the list.
+    auto *bar = page->findChild<QWidget *>(QStringLiteral("asset_detail_bottom"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    pumpEvents(5);
+    const int last = list->model()->rowCount() - 1;
+    const QRect lastRow
+        = page->delegate()->contentRect(last, list->visualRect(list->model()->index(last, 0)));
+    const int barTop = bar->mapTo(page, QPoint(0, 0)).y();
+    EXPECT_LT(barTop, list->mapTo(page, QPoint(0, list->height())).y()) << "the bar floats over the list";
+    EXPECT_LE(list->viewport()->mapTo(page, lastRow.bottomLeft()).y(), barTop);
+
+    // A tap on the app bar scrolls back to the top.
+    auto *appBar = page->appBar();
+    ASSERT_TRUE(appBar);
+    QTest::mouseClick(appBar, Qt::LeftButton, {}, QPoint(appBar->width() / 2, appBar->height() / 2));
+    pumpUntil([list] { return list->verticalScrollBar()->value() == 0; }, 2000);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(AssetDetailPageTest, EventsArriveAfterTheFrameAndOtherPayloadsReload)
 {
     store(billOf(1, 7, 10));
@@ -326,7 +368,8 @@ TEST_F(AssetDetailPageTest, GroupHeaderFoldsAndItsTotalsOpenTheBreakdown)
     page->onGroupTapped(0, QPoint(r0.left() + 20, r0.center().y() + 6));
     EXPECT_EQ(m->rowCount(), 2);
     // A tap on the totals opens the breakdown and folds nothing.
-    const QRect r1 = view->visualRect(view->model()->index(1, 0));
+    // The last row also holds the room under the bills: the card is its content.
+    const QRect r1 = page->delegate()->contentRect(1, view->visualRect(view->model()->index(1, 0)));
     const QRect totals
         = BillGroupInOutWidget::totalsRect(r1, *page->delegate()->groupAt(1), page->delegate()->rowStyle());
     page->onGroupTapped(1, totals.center());

@@ -6,6 +6,8 @@
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/asset/submit/asset_grid_widget.h"
+#include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/chooser/choose_bank_sheet_v2.h"
@@ -17,6 +19,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -195,15 +198,62 @@ TEST_F(ChoosersTest, AccountChooserAsksForTheDisplayModeOnceAndShowsAGrid)
     QTest::mouseClick(grid, Qt::LeftButton);
     EXPECT_EQ(KV::getUserInt(ChooseAssetSheetV2::modeKey()), ChooseAssetSheetV2::kModeGrid);
     EXPECT_FALSE(sheet->modePrompt()->isVisible());
-    // One section per type; a tile is picked where it is clicked.
-    ASSERT_EQ(sheet->gridItems().size(), 2);
-    const QRect tile = sheet->tileRect(1, 0, sheet->listView()->viewport()->width());
-    clickRow(sheet->listView(), 1, tile.center());
+    // The kit's grid shows one section per type; a tile is picked where it is clicked.
+    AssetGridWidget *tiles = sheet->gridWidget();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_TRUE(tiles->isVisible());
+    EXPECT_FALSE(sheet->listView()->isVisible());
+    ASSERT_EQ(tiles->shownSections().size(), 2);
+    QTest::mouseClick(tiles, Qt::LeftButton, {}, tiles->tileRect(1, 0).center());
     EXPECT_EQ(picked, QList<qint64> { 1 });
 
     auto *later = open(new ChooseAssetSheetV2(o));
     EXPECT_FALSE(later->showChooseMode());
     EXPECT_EQ(later->showMode(), ChooseAssetSheetV2::kModeGrid);
+}
+
+TEST_F(ChoosersTest, AccountGridPicksByKeysAndItsEmptySectionAddsAnAccount)
+{
+    // Two groups' worth of ungrouped accounts: cards first, then cash.
+    putAccount(1, "现金");
+    putAccount(2, "银行卡", Asset::typeCredit);
+    putAccount(3, "钱包");
+    recordExpire(ChooseAssetLoader::refreshKey());
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeGrid);
+    QList<qint64> picked;
+    ChooseAssetSheetOptions o;
+    o.canChooseNull = true;
+    o.choosedAssetId = 1;
+    o.onSelect = [&](const std::optional<Asset> &a) { picked << (a ? a->assetId : -1); };
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    AssetGridWidget *tiles = sheet->gridWidget();
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(tiles->shownSections().size(), 3) << "No Account, the card, the two cash accounts";
+    QApplication::setActiveWindow(host.get());
+    tiles->setFocus(Qt::TabFocusReason);
+    // From the chosen account: Enter, then right, then up to "No Account".
+    QTest::keyClick(tiles, Qt::Key_Return);
+    QTest::keyClick(tiles, Qt::Key_Right);
+    QTest::keyClick(tiles, Qt::Key_Return);
+    QTest::keyClick(tiles, Qt::Key_Home);
+    QTest::keyClick(tiles, Qt::Key_Return);
+    EXPECT_EQ(picked, (QList<qint64> { 1, 3, -1 }));
+    EXPECT_EQ(topSheet<ChooseAssetSheetV2>(), sheet);
+    nav->pop();
+    pumpEvents(5);
+
+    // A user without accounts gets only the add section; it opens the type chooser.
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DELETE FROM user_asset")); }));
+    auto *empty = open(new ChooseAssetSheetV2(o));
+    AssetGridWidget *add = empty->gridWidget();
+    ASSERT_NE(add, nullptr);
+    ASSERT_EQ(add->shownSections().size(), 1);
+    EXPECT_EQ(add->shownSections()[0].kind, AssetGridSection::Kind::empty);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_NE(topSheet<ChooseAssetTypeSheetV2>(), nullptr);
+    EXPECT_EQ(picked.size(), 3) << "adding chose nothing";
 }
 
 TEST_F(ChoosersTest, AShortAccountListAsksTheServer)
@@ -240,8 +290,11 @@ TEST_F(ChoosersTest, ATypeWithABankOpensTheBankChooserAndAPickClosesBoth)
     ASSERT_EQ(types->items().size(), 2);
     EXPECT_EQ(types->titleText(), S::title_choose_asset_type());
 
-    const int w = types->listView()->viewport()->width();
-    clickRow(types->listView(), 1, types->typeRect(1, 1, w).center());
+    // Each title is one of the kit's type-group cards.
+    ASSERT_EQ(types->groupWidgets().size(), 1);
+    AssetTypeGroupWidget *group = types->groupWidgets()[0];
+    EXPECT_TRUE(group->isVisible());
+    QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(1).center());
     auto *banks = topSheet<ChooseBankSheetV2>();
     ASSERT_NE(banks, nullptr);
     nav->top()->setProgress(1);
@@ -262,7 +315,10 @@ TEST_F(ChoosersTest, ATypeWithABankOpensTheBankChooserAndAPickClosesBoth)
     types = topSheet<ChooseAssetTypeSheetV2>();
     nav->top()->setProgress(1);
     settle(types);
-    clickRow(types->listView(), 1, types->typeRect(1, 0, w).center());
+    // By keys this time: the group's first cell.
+    QApplication::setActiveWindow(host.get());
+    types->groupWidgets()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(types->groupWidgets()[0], Qt::Key_Return);
     pumpEvents(5);
     EXPECT_EQ(picks.last(), QStringLiteral("现金/-"));
     EXPECT_EQ(nav->depth(), 1);

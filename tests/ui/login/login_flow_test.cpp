@@ -27,6 +27,15 @@ protected:
         type(QStringLiteral("login_password_input"), password);
         tap(QStringLiteral("login_submit_button"));
     }
+    int visibleOnTop(const QString &name) const
+    {
+        int n = 0;
+        if (Route *top = nav()->top())
+            for (QWidget *w : top->findChildren<QWidget *>(name))
+                n += w->isVisible() ? 1 : 0;
+        return n;
+    }
+    int shownInvitations() const { return visibleOnTop(QStringLiteral("login_tips_widget")); }
     bool signedIn()
     {
         return waitFor([] { return AccountManager::instance().isSignedIn(); });
@@ -51,7 +60,12 @@ protected:
 TEST_F(LoginFlowTest, PasswordSignInStartsASyncAndSignOutReturnsTheInvitation)
 {
     start();
-    openSignIn();
+    // The wide home invites once, in place of its content.
+    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
+    EXPECT_EQ(visibleOnTop(QStringLiteral("login_tips_row")), 0) << "no second invitation";
+    tap(QStringLiteral("login_tip_now_button"));
+    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    pumpEvents(20);
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
     ASSERT_TRUE(signedIn());
     EXPECT_TRUE(backHome()) << "the sign-in page closes itself; on top: " << topName().toStdString();
@@ -59,8 +73,11 @@ TEST_F(LoginFlowTest, PasswordSignInStartsASyncAndSignOutReturnsTheInvitation)
     EXPECT_TRUE(waitFor([&] { return requestsTo("/syncv2/pull") > 0; })) << "a sync starts from the home";
     EXPECT_EQ(KV::getSysString(QStringLiteral("login_account")), QStringLiteral("amy@example.com"));
 
+    EXPECT_TRUE(waitFor([&] { return shownInvitations() == 0; })) << "the home's content takes its place";
+
     AccountManager::instance().onLogout();
     ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
+    EXPECT_TRUE(waitFor([&] { return shownInvitations() == 1; }));
     // The next opening remembers the account.
     openSignIn();
     EXPECT_EQ(

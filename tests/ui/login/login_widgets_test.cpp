@@ -2,7 +2,9 @@
 // page and the home activity card, each on a window with a navigator.
 #include "bean/record_services.h"
 #include "bean/user_log.h"
+#include "core/config/deploy_settings.h"
 #include "core/config/image_host_config.h"
+#include "core/functions.h"
 #include "core/homeactive/home_activity_provider.h"
 #include "core/kv/kv.h"
 #include "core/login/location_state.h"
@@ -15,6 +17,7 @@
 #include "ui/imagecrop/image_crop_page.h"
 #include "ui/login/avatar_change_widget.h"
 #include "ui/login/location_widget.h"
+#include "ui/login/login_page_v2.h"
 #include "ui/login/welcome_page_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -25,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -62,6 +67,8 @@ protected:
         host.reset();
         pumpEvents(20);
         NamedRoutes::resetForTest();
+        setUrlLauncher({});
+        DeploySettings::resetForTest();
         ImageHostConfig::setUserLogWriter({});
         RecordServices::reset();
         ImageHostConfig::resetForTest();
@@ -140,8 +147,28 @@ TEST_F(LoginWidgetsTest, AvatarWithoutAddressReportsARandomOneAtOnceAndAsksOnceB
     EXPECT_TRUE(reported.first().endsWith(QStringLiteral(".png")));
     nav->pushPage(avatar, QStringLiteral("avatar"));
 
+    DeploySettings::overrideForTest(QStringLiteral("avatar_artist_name"), QStringLiteral("Ann <Li>"));
+    DeploySettings::overrideForTest(
+        QStringLiteral("avatar_artist_url"), QStringLiteral("https://artist.test/ann"));
+    QList<QUrl> opened;
+    setUrlLauncher([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
     avatar->_randomAvatar();
     ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("random_avatar_confirm"); }));
+    // The credit names the artist, and a tap on it opens the artist's page.
+    auto *credit = nav->top()->findChild<DVTappable *>(QStringLiteral("random_avatar_credit"));
+    ASSERT_NE(credit, nullptr);
+    EXPECT_TRUE(credit->accessibleName().contains(QStringLiteral(" Ann <Li>")));
+    auto *creditText = credit->findChild<QLabel *>();
+    ASSERT_NE(creditText, nullptr);
+    EXPECT_TRUE(creditText->text().contains(QStringLiteral("<u>Ann &lt;Li&gt;</u>")))
+        << "the name, underlined";
+    tap(credit);
+    ASSERT_TRUE(pumpUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QList<QUrl> { QUrl(QStringLiteral("https://artist.test/ann")) });
+    EXPECT_EQ(topName(), QStringLiteral("random_avatar_confirm")) << "the question stays open";
     nav->pop(); // cancelled
     ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("avatar"); }));
     pumpEvents(20);
@@ -151,6 +178,24 @@ TEST_F(LoginWidgetsTest, AvatarWithoutAddressReportsARandomOneAtOnceAndAsksOnceB
     EXPECT_EQ(topName(), QStringLiteral("avatar")) << "no second dialog";
     ASSERT_EQ(reported.size(), 2);
     EXPECT_EQ(avatar->current(), reported.last());
+}
+
+TEST_F(LoginWidgetsTest, ThePasswordSpacesTheTypedLettersButNotItsPlaceholder)
+{
+    auto *page = new LoginPageV2;
+    nav->pushPage(page, QStringLiteral("LoginPageV2"));
+    auto *edit = page->findChild<QLineEdit *>(QStringLiteral("login_password_input"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->placeholderText(), S::account_pwd_hint());
+    // The placeholder is drawn in the edit's font, so it must be plain then.
+    EXPECT_EQ(edit->font().letterSpacing(), 0);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_EQ(edit->font().letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_EQ(edit->font().letterSpacing(), 4);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->font().letterSpacing(), 0) << "emptied, the placeholder shows plain again";
 }
 
 TEST_F(LoginWidgetsTest, CropPageRefusesTheFirstZoomAndCropsOncePerHalfSecond)

@@ -1,6 +1,6 @@
 #include "core/network/api/sync_api.h"
 
-QCoro::Task<APIResult<Json>> SyncApi::pull(
+QCoro::Task<APIResult<EmptyValue>> SyncApi::pull(
     QString uid, qint64 bookId, Json lastTimes, qint64 pageOffset, std::optional<QString> pageSign) const
 {
     CommonRequest r(QStringLiteral("syncv2"), QStringLiteral("pull"));

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
 // The paging part of a pull reply: the next cursor, whether more follows,
 // how many records the page changed and, now and then, new last times.
@@ -37,10 +38,13 @@ struct SyncResultPull {
     static std::optional<SyncResultPull> fromJson(const std::optional<Json> &data);
 };
 
-// Hands the data object over unread: the pull reads it itself, so that a
-// page that does not read fails the pull rather than passing as a network
-// failure.
-class SyncResultPullParser : public AbsParser<Json> {
+// Leaves the data object unread: the pull reads it itself from the reply's
+// data (APIResult::json), so that a page that does not read fails the pull
+// rather than passing as a network failure, and the page is not copied.
+class SyncResultPullParser : public AbsParser<std::monostate> {
 public:
-    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override { return data; }
+    std::optional<std::monostate> parseFromJson(const std::optional<Json> &) const override
+    {
+        return std::monostate {};
+    }
 };

@@ -103,7 +103,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
             ++requests;
             qInfo().noquote() << "==========拉取翻页参数，curBookId=" << bookId
                               << " pageOffset=" << pageOffset;
-            const APIResult<Json> reply = co_await SyncApi().pull(uid, bookId, stored, pageOffset, pageSign);
+            const APIResult<EmptyValue> reply
+                = co_await SyncApi().pull(uid, bookId, stored, pageOffset, pageSign);
             std::optional<SyncResultPull> page;
             if (reply.isSuccess())
                 page = SyncResultPull::fromJson(reply.json);

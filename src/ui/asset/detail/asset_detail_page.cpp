@@ -14,11 +14,13 @@
 #include "ui/asset/detail/asset_detail_rules.h"
 #include "ui/asset/detail/bill_group_in_out_widget.h"
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/dv_header_item_widget.h"
@@ -43,6 +45,9 @@
 namespace {
 constexpr int kDetailSide = 12;
 constexpr double kDetailCorner = 8;
+constexpr int kDetailLoadingRow = 48;
+// The bottom inset (none on the desktop) plus the floating bar's room.
+constexpr int kDetailBottomSpacer = 104;
 
 // The card behind the header's lines.
 class AssetDetailHeaderCard : public QWidget {
@@ -196,6 +201,19 @@ AssetDetailHeader AssetDetailHeader::of(const Asset &a, bool amountVisible)
     return h;
 }
 
+QString AssetDetailEntryButton2::iconPath(Icon icon)
+{
+    switch (icon) {
+    case Icon::trend:
+        return QStringLiteral("assets/icons/line_chart.svg");
+    case Icon::stat:
+        return QStringLiteral("assets/icons/ic_data_usage.svg");
+    case Icon::edit:
+        return QStringLiteral("assets/icons/ic_edit.svg");
+    }
+    return {};
+}
+
 AssetDetailEntryButton2::AssetDetailEntryButton2(
     const QString &label, Icon icon, std::function<void()> onPressed, Shape shape, QWidget *parent)
     : DVTappable(parent)
@@ -233,36 +251,10 @@ void AssetDetailEntryButton2::paintEvent(QPaintEvent *)
     const QFontMetrics fm(font);
     const int total = 18 + 6 + fm.horizontalAdvance(_label);
     const QRectF icon((width() - total) / 2.0, (height() - 18) / 2.0, 18, 18);
-    QPen pen(fg, 1.5);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QRectF in = icon.adjusted(2, 2, -2, -2);
-    switch (_icon) {
-    case Icon::trend: {
-        QPolygonF line;
-        line << QPointF(in.left(), in.bottom() - 3) << QPointF(in.left() + in.width() * 0.35, in.center().y())
-             << QPointF(in.left() + in.width() * 0.6, in.center().y() + 3)
-             << QPointF(in.right(), in.top() + 2);
-        p.drawPolyline(line);
-        p.drawLine(QPointF(in.left(), in.bottom()), QPointF(in.right(), in.bottom()));
-        break;
-    }
-    case Icon::stat: {
-        const double w = in.width() / 5;
-        p.drawLine(QPointF(in.left() + w, in.bottom()), QPointF(in.left() + w, in.center().y()));
-        p.drawLine(QPointF(in.center().x(), in.bottom()), QPointF(in.center().x(), in.top()));
-        p.drawLine(QPointF(in.right() - w, in.bottom()), QPointF(in.right() - w, in.top() + in.height() / 3));
-        break;
-    }
-    case Icon::edit: {
-        p.drawLine(QPointF(in.left() + 2, in.bottom() - 2), QPointF(in.right() - 2, in.top() + 2));
-        p.drawLine(QPointF(in.left() + 1, in.bottom()), QPointF(in.left() + 4, in.bottom()));
-        p.drawLine(QPointF(in.left(), in.bottom()), QPointF(in.left() + 1, in.bottom() - 4));
-        break;
-    }
-    }
+    const qreal dpr = devicePixelRatioF();
+    const QImage img = IconPixmapCache::instance().icon(iconPath(_icon), (icon.size() * dpr).toSize(), fg);
+    if (!img.isNull())
+        p.drawImage(icon, img);
     p.setFont(font);
     p.setPen(fg);
     p.drawText(QRectF(icon.right() + 6, 0, fm.horizontalAdvance(_label) + 2, height()),
@@ -277,21 +269,7 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    DVAppBarOptions bar;
-    _titleLabel = themedLabel(
-        _asset.name, DVAppBar::titleStyle(currentTheme()), textRoleColor(TextRole::AppBarTitle));
-    bar.titleWidget = _titleLabel;
     QPointer self = this;
-    SimpleBarActionOptions more;
-    more.title = S::common_setting();
-    more.semanticsIdentifier = QStringLiteral("asset_detail_setting");
-    bar.actions << DVAppBar::buildSimpleBarAction(
-        [self] {
-            if (self)
-                self->openSettings();
-        },
-        more);
-    col->addWidget(DVAppBar::build(bar, this));
 
     _header = new AssetDetailHeaderCard(this);
     _header->setObjectName(QStringLiteral("asset_detail_header"));
@@ -333,12 +311,22 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     _entriesRow->setContentsMargins(0, 0, 0, 0);
     _entriesRow->setSpacing(0);
     hcol->addWidget(_entries);
-    // The header card is the list's first entry: it sits in the room the
-    // delegate leaves above the first row and scrolls with the rows.
+    // The header card is the list's first entry and the loading row its
+    // second: both sit in the room the delegate leaves above the first row
+    // and scroll with the rows.
     _headerBox = new QWidget(this);
     auto *hb = new QVBoxLayout(_headerBox);
     hb->setContentsMargins(0, kDetailSide, 0, 0);
+    hb->setSpacing(0);
     hb->addWidget(_header);
+    _loadingRow = new QWidget(_headerBox);
+    _loadingRow->setObjectName(QStringLiteral("asset_detail_loading"));
+    _loadingRow->setFixedHeight(kDetailLoadingRow);
+    auto *lr = new QHBoxLayout(_loadingRow);
+    lr->setContentsMargins(0, 0, 0, 0);
+    lr->addWidget(new ActivityIndicator(10, QColor(), _loadingRow), 0, Qt::AlignCenter);
+    _loadingRow->hide();
+    hb->addWidget(_loadingRow);
 
     _model = new BillListModel(billListFor(_asset), this);
     BillItemOptions rowOptions;
@@ -367,10 +355,32 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     connect(_proxy, &QAbstractItemModel::layoutChanged, this, place, Qt::QueuedConnection);
     connect(_proxy, &QAbstractItemModel::rowsInserted, this, place, Qt::QueuedConnection);
     connect(_proxy, &QAbstractItemModel::rowsRemoved, this, place, Qt::QueuedConnection);
+    // Last comes room for the floating bar (and the bottom inset), so it
+    // never hides a bill.
+    _delegate->setTrailingSpace(kDetailBottomSpacer);
     auto *listBox = new QWidget(this);
     auto *lb = new QVBoxLayout(listBox);
     lb->setContentsMargins(kDetailSide, 0, kDetailSide, 0);
     lb->addWidget(_list);
+
+    DVAppBarOptions bar;
+    _titleLabel = themedLabel(
+        _asset.name, DVAppBar::titleStyle(currentTheme()), textRoleColor(TextRole::AppBarTitle));
+    bar.titleWidget = _titleLabel;
+    SimpleBarActionOptions more;
+    more.title = S::common_setting();
+    more.semanticsIdentifier = QStringLiteral("asset_detail_setting");
+    bar.actions << DVAppBar::buildSimpleBarAction(
+        [self] {
+            if (self)
+                self->openSettings();
+        },
+        more);
+    // A tap on the bar brings the list back to its top.
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _list;
+    _appBar = DVAppBar::build(bar, this);
+    col->addWidget(_appBar);
     col->addWidget(listBox, 1);
     _hook = new BillBatchListHook(_list);
     // The bottom bar makes way while selecting, so the panel takes the very bottom.
@@ -378,11 +388,13 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     _list->viewport()->installEventFilter(this);
     connect(_list, &QListView::clicked, this, &AbsAssetDetailPage::onRowClicked);
 
-    _bottom = new QWidget(this);
+    // The floating bar sits over the list at its bottom edge.
+    _listBox = listBox;
+    _bottom = new QWidget(listBox);
     _bottom->setObjectName(QStringLiteral("asset_detail_bottom"));
     auto *bl = new QVBoxLayout(_bottom);
     bl->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_bottom);
+    listBox->installEventFilter(this);
     connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] {
         _list->viewport()->update();
         rebuildBottom();
@@ -548,18 +560,37 @@ void AbsAssetDetailPage::rebuildBottom()
         QMargins(16, 8, 16, 16), _bottom);
     layout->addWidget(barWidget);
     _bottom->show();
+    placeBottom();
+}
+
+void AbsAssetDetailPage::placeBottom()
+{
+    if (!_listBox || !_bottom)
+        return;
+    const int h = _bottom->sizeHint().height();
+    _bottom->setGeometry(0, _listBox->height() - h, _listBox->width(), h);
+    _bottom->raise();
+}
+
+void AbsAssetDetailPage::setLoading(bool loading)
+{
+    _loading = loading;
+    _loadingRow->setVisible(loading);
+    // The first row moves at once, not when the layout comes round to it.
+    _headerBox->layout()->activate();
+    placeHeader();
 }
 
 QCoro::Task<> AbsAssetDetailPage::doRefresh()
 {
     QPointer self = this;
-    _loading = true;
+    setLoading(true);
     const QList<Bill> bills
         = co_await BillDao().listByAsset(SessionContext::instance().loginUserId(), _asset.assetId, 0, -1);
     if (!self)
         co_return;
     _model->refresh(bills);
-    _loading = false;
+    setLoading(false);
 }
 
 void AbsAssetDetailPage::reload()
@@ -685,6 +716,8 @@ bool AbsAssetDetailPage::eventFilter(QObject *watched, QEvent *e)
     if ((watched == _list->viewport() && e->type() == QEvent::Resize)
         || (watched == _headerBox && e->type() == QEvent::LayoutRequest))
         QTimer::singleShot(0, this, [this] { placeHeader(); });
+    if (watched == _listBox && e->type() == QEvent::Resize)
+        placeBottom();
     return QWidget::eventFilter(watched, e);
 }
 

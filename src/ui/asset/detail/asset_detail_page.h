@@ -35,7 +35,7 @@ struct AssetDetailHeader {
     static AssetDetailHeader of(const Asset &asset, bool amountVisible = true);
 };
 
-// One button of the header's entry row: an icon over nothing, then the label.
+// One button of the header's entry row: an icon, then the label.
 class AssetDetailEntryButton2 : public DVTappable {
     Q_OBJECT
 public:
@@ -45,6 +45,8 @@ public:
         QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return { 46, 32 }; }
+    // The packaged picture of each entry.
+    static QString iconPath(Icon icon);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -72,6 +74,8 @@ public:
     AssetDetailListDelegate *delegate() const { return _delegate; }
     BillBatchListHook *batchHook() const { return _hook; }
     bool loading() const { return _loading; }
+    QWidget *appBar() const { return _appBar; }
+    QWidget *loadingRow() const { return _loadingRow; }
     QString getPayDate() const;
     QCoro::Task<> doRefresh();
 
@@ -92,6 +96,8 @@ private:
     void rebuildHeader();
     void placeHeader();
     void rebuildBottom();
+    void placeBottom();
+    void setLoading(bool loading);
     void openSettings();
     void onRowClicked(const QModelIndex &index);
     void reload();
@@ -115,6 +121,9 @@ private:
     QHBoxLayout *_entriesRow = nullptr;
     QLabel *_titleLabel = nullptr;
     QWidget *_bottom = nullptr;
+    QWidget *_listBox = nullptr;
+    QWidget *_appBar = nullptr;
+    QWidget *_loadingRow = nullptr;
     QPoint _lastRelease;
 };
 

@@ -146,17 +146,22 @@ std::optional<BillGroupInOut> AssetDetailListDelegate::groupAt(int row) const
     return BillGroupInOut::of(*r.group, list.collapsible && list.isGroupCollapsed(*r.group));
 }
 
+int AssetDetailListDelegate::extraBelow(int row) const
+{
+    return _model && row == _model->rowCount() - 1 ? _trail : 0;
+}
+
 QRect AssetDetailListDelegate::contentRect(int row, const QRect &rect) const
 {
-    return row == 0 ? rect.adjusted(0, _lead, 0, 0) : rect;
+    return rect.adjusted(0, extraAbove(row), 0, -extraBelow(row));
 }
 
 QSize AssetDetailListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int lead = index.row() == 0 ? _lead : 0;
+    const int extra = extraAbove(index.row()) + extraBelow(index.row());
     if (groupAt(index.row()))
-        return { option.rect.width(), BillGroupInOutWidget::height() + lead };
-    return BillListDelegate::sizeHint(option, index) + QSize(0, lead);
+        return { option.rect.width(), BillGroupInOutWidget::height() + extra };
+    return BillListDelegate::sizeHint(option, index) + QSize(0, extra);
 }
 
 void AssetDetailListDelegate::paint(

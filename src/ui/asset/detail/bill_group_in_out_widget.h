@@ -49,14 +49,22 @@ public:
     // The group header's contents at `row`, none for a bill.
     std::optional<BillGroupInOut> groupAt(int row) const;
     const BillRowStyle &rowStyle() const;
-    // Room above the first row, where the page's header card scrolls with
-    // the rows; `contentRect` is a row's rect without it.
+    // Room above the first row, where the page's header card (and the
+    // loading row under it) scrolls with the rows, and below the last row,
+    // so the floating bar never hides a bill; `contentRect` is a row's rect
+    // without them.
     void setLeadingSpace(int height) { _lead = height; }
     int leadingSpace() const { return _lead; }
+    void setTrailingSpace(int height) { _trail = height; }
+    int trailingSpace() const { return _trail; }
     QRect contentRect(int row, const QRect &rect) const;
 
 private:
+    int extraAbove(int row) const { return row == 0 ? _lead : 0; }
+    int extraBelow(int row) const;
+
     int _lead = 0;
+    int _trail = 0;
     QPointer<BillListModel> _model;
     mutable BillRowStyle _style;
     mutable quint64 _generation = 0;

@@ -2,13 +2,18 @@
 
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/a11y/a11y_semantics.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kGridPad = 12;
@@ -25,13 +30,15 @@ void gridIcon(QPainter &p, const QRectF &box, const QString &path, const QString
         p.drawImage(box, img);
         return;
     }
+    // No picture: the name's first letter on a disc, as the chooser's rows.
     const AppTheme &theme = currentTheme();
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.color(ColorRole::Canvas));
-    p.drawEllipse(box);
-    p.setFont(theme.font(TextRole::BodySmall));
-    p.setPen(theme.text(TextRole::BodySmall).color);
-    p.drawText(box, Qt::AlignCenter, name.left(1));
+    IconPixmapCache::Badge b;
+    b.letter = name.left(1);
+    b.size = int(box.width());
+    b.background = theme.color(ColorRole::Canvas);
+    b.foreground = theme.color(ColorRole::Secondary);
+    b.dpr = dpr;
+    p.drawImage(box, IconPixmapCache::instance().badge(b));
 }
 } // namespace
 
@@ -41,6 +48,8 @@ AssetGridWidget::AssetGridWidget(Options options, QWidget *parent)
     , _sections(sections(_o.chooserItems))
 {
     setObjectName(QStringLiteral("asset_grid"));
+    setAccessibleName(QStringLiteral("asset_grid"));
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -185,8 +194,12 @@ void AssetGridWidget::paintEvent(QPaintEvent *)
             const QRectF pic((width() - 80) / 2.0, top + 8, 80, 80);
             const QImage img = IconPixmapCache::instance().icon(
                 QStringLiteral("assets/guide/no_data.svg"), (pic.size() * devicePixelRatioF()).toSize());
-            if (!img.isNull())
+            if (!img.isNull()) {
+                // The light picture is dimmed on a dark card.
+                p.setOpacity(theme.isDark() ? 0.6 : 1.0);
                 p.drawImage(pic, img);
+                p.setOpacity(1.0);
+            }
             p.setFont(small);
             p.setPen(theme.text(TextRole::BodySmall).color);
             p.drawText(
@@ -222,30 +235,221 @@ void AssetGridWidget::paintEvent(QPaintEvent *)
             }
         }
     }
+    // The marked cell is outlined only while the keyboard drives the grid.
+    if (_cursor && _keyboard && hasFocus()) {
+        p.setPen(QPen(theme.color(ColorRole::Secondary), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(cellRect(*_cursor)).adjusted(2, 2, -2, -2), 6, 6);
+    }
+}
+
+QRect AssetGridWidget::addButtonRect(int section) const
+{
+    return { kGridPad, sectionTop(section, width()), std::max(0, width() - 2 * kGridPad), kGridEmpty };
+}
+
+QList<AssetGridWidget::Cell> AssetGridWidget::cells() const
+{
+    QList<Cell> out;
+    for (int s = 0; s < _sections.size(); ++s) {
+        switch (_sections[s].kind) {
+        case AssetGridSection::Kind::error:
+            break;
+        case AssetGridSection::Kind::empty:
+        case AssetGridSection::Kind::none:
+            out << Cell { s, 0 };
+            break;
+        case AssetGridSection::Kind::accounts:
+            for (int t = 0; t < _sections[s].assets.size(); ++t)
+                out << Cell { s, t };
+            break;
+        }
+    }
+    return out;
+}
+
+QString AssetGridWidget::cellLabel(Cell cell) const
+{
+    if (cell.section < 0 || cell.section >= _sections.size())
+        return {};
+    const AssetGridSection &s = _sections[cell.section];
+    if (s.kind == AssetGridSection::Kind::empty)
+        return S::choose_asset_empty_tips();
+    if (s.kind == AssetGridSection::Kind::none)
+        return S::choose_asset_none();
+    if (cell.tile < 0 || cell.tile >= s.assets.size())
+        return {};
+    const Asset &a = s.assets[cell.tile];
+    return A11ySemantics::assetSummary(CurrencyHelper::getAssetMoneyFormat(a), a.name);
+}
+
+QRect AssetGridWidget::cellRect(Cell cell) const
+{
+    if (cell.section >= 0 && cell.section < _sections.size()
+        && _sections[cell.section].kind == AssetGridSection::Kind::empty)
+        return addButtonRect(cell.section);
+    return tileRect(cell.section, cell.tile);
+}
+
+std::optional<AssetGridWidget::Cell> AssetGridWidget::cellAt(QPoint at) const
+{
+    for (const Cell &c : cells())
+        if (cellRect(c).contains(at))
+            return c;
+    return std::nullopt;
+}
+
+void AssetGridWidget::activate(Cell cell)
+{
+    if (cell.section < 0 || cell.section >= _sections.size())
+        return;
+    const AssetGridSection &s = _sections[cell.section];
+    switch (s.kind) {
+    case AssetGridSection::Kind::empty:
+        if (_o.onAddAsset)
+            _o.onAddAsset();
+        break;
+    case AssetGridSection::Kind::none:
+        if (_o.onChooseAsset)
+            _o.onChooseAsset(std::nullopt);
+        break;
+    case AssetGridSection::Kind::accounts:
+        if (_o.onChooseAsset && cell.tile >= 0 && cell.tile < s.assets.size())
+            _o.onChooseAsset(s.assets[cell.tile]);
+        break;
+    case AssetGridSection::Kind::error:
+        break;
+    }
+}
+
+void AssetGridWidget::moveCursor(Cell cell)
+{
+    _cursor = cell;
+    setAccessibleDescription(cellLabel(cell));
+    update();
+    // Inside a scrolling column the marked cell is brought into view.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget())
+            continue;
+        const QRect r = cellRect(cell);
+        const QPoint c = area->widget() == this ? r.center() : mapTo(area->widget(), r.center());
+        area->ensureVisible(c.x(), c.y(), r.width() / 2 + 4, r.height() / 2 + 4);
+        break;
+    }
+}
+
+std::optional<AssetGridWidget::Cell> AssetGridWidget::verticalNeighbour(Cell from, bool down) const
+{
+    const QRect origin = cellRect(from);
+    std::optional<Cell> best;
+    int bestRow = 0;
+    int bestDx = 0;
+    for (const Cell &c : cells()) {
+        const QRect r = cellRect(c);
+        const int dy = r.top() - origin.top();
+        if (down ? dy <= 0 : dy >= 0)
+            continue;
+        const int dx = std::abs(r.center().x() - origin.center().x());
+        // The nearest row first, then the nearest column in it.
+        if (!best || std::abs(dy) < bestRow || (std::abs(dy) == bestRow && dx < bestDx)) {
+            best = c;
+            bestRow = std::abs(dy);
+            bestDx = dx;
+        }
+    }
+    return best;
+}
+
+void AssetGridWidget::keyPressEvent(QKeyEvent *e)
+{
+    const QList<Cell> all = cells();
+    if (all.isEmpty()) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    _keyboard = true;
+    const Cell current = _cursor && all.contains(*_cursor) ? *_cursor : startCell();
+    const int at = int(all.indexOf(current));
+    std::optional<Cell> next;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        e->accept();
+        if (!e->isAutoRepeat())
+            activate(current);
+        return;
+    case Qt::Key_Left:
+        next = all.at(std::max(0, at - 1));
+        break;
+    case Qt::Key_Right:
+        next = all.at(std::min(int(all.size()) - 1, at + 1));
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        next = verticalNeighbour(current, e->key() == Qt::Key_Down);
+        if (!next)
+            next = current;
+        break;
+    case Qt::Key_Home:
+        next = all.first();
+        break;
+    case Qt::Key_End:
+        next = all.last();
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    moveCursor(*next);
+}
+
+AssetGridWidget::Cell AssetGridWidget::startCell() const
+{
+    // Keyboard users start on the chosen tile, else on the first cell.
+    const QList<Cell> all = cells();
+    for (const Cell &c : all) {
+        const AssetGridSection &s = _sections[c.section];
+        if (s.kind == AssetGridSection::Kind::accounts && s.assets[c.tile].assetId == _o.chosenAssetId)
+            return c;
+    }
+    return all.value(0);
+}
+
+void AssetGridWidget::focusInEvent(QFocusEvent *e)
+{
+    _keyboard = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    if (!_cursor && !cells().isEmpty()) {
+        _cursor = startCell();
+        setAccessibleDescription(cellLabel(*_cursor));
+    }
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void AssetGridWidget::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void AssetGridWidget::mousePressEvent(QMouseEvent *e)
+{
+    _keyboard = false;
+    _pressed = e->button() == Qt::LeftButton ? cellAt(e->position().toPoint()) : std::nullopt;
+    if (_pressed)
+        _cursor = _pressed;
+    update();
+    QWidget::mousePressEvent(e);
 }
 
 void AssetGridWidget::mouseReleaseEvent(QMouseEvent *e)
 {
-    const QPoint at = e->position().toPoint();
-    for (int s = 0; s < _sections.size(); ++s) {
-        const AssetGridSection &section = _sections[s];
-        if (section.kind == AssetGridSection::Kind::empty) {
-            const int top = sectionTop(s, width());
-            if (at.y() >= top && at.y() < top + kGridEmpty && _o.onAddAsset)
-                _o.onAddAsset();
-            continue;
-        }
-        const int count = section.kind == AssetGridSection::Kind::none ? 1
-            : section.kind == AssetGridSection::Kind::accounts         ? int(section.assets.size())
-                                                                       : 0;
-        for (int t = 0; t < count; ++t) {
-            if (!tileRect(s, t).contains(at) || !_o.onChooseAsset)
-                continue;
-            if (section.kind == AssetGridSection::Kind::none)
-                _o.onChooseAsset(std::nullopt);
-            else
-                _o.onChooseAsset(section.assets[t]);
-            return;
-        }
-    }
+    const std::optional<Cell> pressed = std::exchange(_pressed, std::nullopt);
+    // A press that slid off its tile picks nothing.
+    if (e->button() != Qt::LeftButton || !pressed || cellAt(e->position().toPoint()) != pressed)
+        return;
+    activate(*pressed);
 }

@@ -4,10 +4,15 @@
 #include "ui/theme/theme_state.h"
 #include "utils/device_utils.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kTypePad = 12;
@@ -24,9 +29,17 @@ AssetTypeGroupWidget::AssetTypeGroupWidget(AssetTypeGroup typeGroup,
     , _background(groupBackground)
 {
     setObjectName(QStringLiteral("asset_type_group"));
+    setAccessibleName(_group.title);
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+}
+
+void AssetTypeGroupWidget::setGroupBackground(QColor background)
+{
+    _background = background;
+    update();
 }
 
 int AssetTypeGroupWidget::columnCount(bool chinese)
@@ -93,21 +106,137 @@ void AssetTypeGroupWidget::paintEvent(QPaintEvent *)
         const QRectF icon(cell.center().x() - kTypeIcon / 2.0, cell.top() + 4, kTypeIcon, kTypeIcon);
         const QImage img = IconPixmapCache::instance().icon(
             list[i].icon.value_or(QString()), (icon.size() * devicePixelRatioF()).toSize());
-        if (!img.isNull())
+        if (!img.isNull()) {
             p.drawImage(icon, img);
+        } else {
+            // No picture (yet): the name's first letter on a disc.
+            IconPixmapCache::Badge b;
+            b.letter = cellName(list[i]).left(1);
+            b.size = kTypeIcon;
+            b.background = currentTheme().color(ColorRole::Canvas);
+            b.foreground = currentTheme().color(ColorRole::Secondary);
+            b.dpr = devicePixelRatioF();
+            p.drawImage(icon, IconPixmapCache::instance().badge(b));
+        }
         p.setFont(small.font());
         p.setPen(small.color);
         p.drawText(QRect(cell.left(), int(icon.bottom()) + 2, cell.width(), fm.height()), Qt::AlignCenter,
             fm.elidedText(cellName(list[i]), Qt::ElideRight, cell.width()));
     }
+    // The marked cell is outlined only while the keyboard drives the group.
+    if (_cursor >= 0 && _cursor < list.size() && _keyboard && hasFocus()) {
+        p.setPen(QPen(currentTheme().color(ColorRole::Secondary), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(cellRect(_cursor)).adjusted(2, 2, -2, -2), 6, 6);
+    }
+}
+
+int AssetTypeGroupWidget::cellAt(QPoint at) const
+{
+    const int count = int(types().size());
+    for (int i = 0; i < count; ++i)
+        if (cellRect(i).contains(at))
+            return i;
+    return -1;
+}
+
+void AssetTypeGroupWidget::moveCursor(int index)
+{
+    _cursor = index;
+    const QList<AssetType> list = types();
+    if (index >= 0 && index < list.size())
+        setAccessibleDescription(cellName(list[index]));
+    update();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget())
+            continue;
+        const QRect r = cellRect(index);
+        const QPoint c = area->widget() == this ? r.center() : mapTo(area->widget(), r.center());
+        area->ensureVisible(c.x(), c.y(), r.width() / 2 + 4, r.height() / 2 + 4);
+        break;
+    }
+}
+
+void AssetTypeGroupWidget::keyPressEvent(QKeyEvent *e)
+{
+    const QList<AssetType> list = types();
+    const int count = int(list.size());
+    if (count == 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    _keyboard = true;
+    const int columns = columnCount(chinese());
+    const int at = std::clamp(_cursor, 0, count - 1);
+    int next = at;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        e->accept();
+        if (!e->isAutoRepeat() && _onChoose)
+            _onChoose(list[at]);
+        return;
+    case Qt::Key_Left:
+        next = std::max(0, at - 1);
+        break;
+    case Qt::Key_Right:
+        next = std::min(count - 1, at + 1);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool down = e->key() == Qt::Key_Down;
+        const int target = at + (down ? columns : -columns);
+        const int lastRow = (count - 1) / columns;
+        if (target < 0 || (down && at / columns == lastRow)) {
+            // Past the group's edge: on to the next group (or back).
+            e->accept();
+            focusNextPrevChild(down);
+            return;
+        }
+        next = std::min(count - 1, target);
+        break;
+    }
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    moveCursor(next);
+}
+
+void AssetTypeGroupWidget::focusInEvent(QFocusEvent *e)
+{
+    _keyboard = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    if (_cursor < 0 && !types().isEmpty())
+        moveCursor(e->reason() == Qt::BacktabFocusReason ? int(types().size()) - 1 : 0);
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void AssetTypeGroupWidget::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void AssetTypeGroupWidget::mousePressEvent(QMouseEvent *e)
+{
+    _keyboard = false;
+    _pressed = e->button() == Qt::LeftButton ? cellAt(e->position().toPoint()) : -1;
+    if (_pressed >= 0)
+        _cursor = _pressed;
+    update();
+    QWidget::mousePressEvent(e);
 }
 
 void AssetTypeGroupWidget::mouseReleaseEvent(QMouseEvent *e)
 {
+    const int pressed = std::exchange(_pressed, -1);
+    if (e->button() != Qt::LeftButton || pressed < 0 || cellAt(e->position().toPoint()) != pressed)
+        return;
     const QList<AssetType> list = types();
-    for (int i = 0; i < list.size(); ++i)
-        if (cellRect(i).contains(e->position().toPoint()) && _onChoose) {
-            _onChoose(list[i]);
-            return;
-        }
+    if (_onChoose && pressed < list.size())
+        _onChoose(list[pressed]);
 }

@@ -8,7 +8,9 @@
 #include <functional>
 
 // One titled group of account types in a rounded card: a grid of cells,
-// each the type's icon over its name; a tap picks the type.
+// each the type's icon over its name; a tap picks the type. The arrow keys
+// walk the cells (Up and Down leave the group at its edges), Enter or Space
+// picks the marked one.
 class AssetTypeGroupWidget : public QWidget {
     Q_OBJECT
 public:
@@ -21,20 +23,33 @@ public:
     // The cell's name; "Error" for a type without one.
     static QString cellName(const AssetType &type);
 
+    const AssetTypeGroup &typeGroup() const { return _group; }
+    void setGroupBackground(QColor background);
     QRect cellRect(int index) const;
+    // The cell the keyboard stands on; -1 before the group had focus.
+    int cursor() const { return _cursor; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     bool chinese() const;
+    int cellAt(QPoint at) const;
+    void moveCursor(int index);
     QList<AssetType> types() const { return _group.types.value_or(QList<AssetType>()); }
 
     AssetTypeGroup _group;
     std::function<void(const AssetType &)> _onChoose;
     QColor _background;
+    int _cursor = -1;
+    int _pressed = -1;
+    bool _keyboard = false;
 };

@@ -20,6 +20,7 @@
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/book_entry_for_pc.h"
+#include "ui/login/login_tips_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
@@ -27,7 +28,6 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -117,31 +117,6 @@ private:
     static constexpr int kTrailing = 12;
 };
 
-// The sign-in invitation that fills the body while nobody is signed in.
-QWidget *buildSignInCard(QWidget *parent)
-{
-    auto *card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("home_login_tips"));
-    auto *layout = new QVBoxLayout(card);
-    layout->addStretch(1);
-    auto *title = new QLabel(S::login_tip_cloud(), card);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(currentTheme().font(TextRole::TitleMedium));
-    auto *hint = new QLabel(S::login_tip_without_login_hint(), card);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    hint->setFont(currentTheme().font(TextRole::BodySmall));
-    SimpleBarActionOptions goLook;
-    goLook.title = S::login_tip_now();
-    goLook.semanticsIdentifier = QStringLiteral("home_login_button");
-    auto *go = DVAppBar::buildSimpleBarAction(
-        [card] { NamedRoutes::push(QStringLiteral("LoginPage"), {}, card); }, goLook, card);
-    layout->addWidget(title);
-    layout->addWidget(hint);
-    layout->addWidget(go, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return card;
-}
 } // namespace
 
 HomePageForPC::HomePageForPC(QWidget *parent)
@@ -232,8 +207,10 @@ void HomePageForPC::build()
 
 void HomePageForPC::buildBody()
 {
-    if (!SessionContext::instance().signedIn()) {
-        _body = buildSignInCard(this);
+    _bodySignedIn = SessionContext::instance().signedIn();
+    if (!_bodySignedIn) {
+        // The sign-in invitation fills the body while nobody is signed in.
+        _body = new LoginTipsWidget(1, this);
         _root->addWidget(_body, 1);
         return;
     }
@@ -334,7 +311,17 @@ EventMap HomePageForPC::initEventBus()
         { QStringLiteral("category.update"), reload },
         { QStringLiteral("bill.main_refresh_local"), reload },
         { QStringLiteral("bill.on_sync_success"), reload },
-        { QStringLiteral("account.change"), [this](const QVariant &) { refreshLater(true); } },
+        { QStringLiteral("account.change"),
+            [this](const QVariant &) {
+                // A sign-out brings the invitation back, a sign-in the content.
+                // Rebuilt after the event: the bar's own views still listen to it.
+                if (_bodySignedIn != SessionContext::instance().signedIn())
+                    QTimer::singleShot(0, this, [this] {
+                        if (_bodySignedIn != SessionContext::instance().signedIn())
+                            build();
+                    });
+                refreshLater(true);
+            } },
         { QStringLiteral("account.refresh"),
             [this](const QVariant &) {
                 build();

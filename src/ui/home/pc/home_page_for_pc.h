@@ -61,6 +61,7 @@ private:
     QVBoxLayout *_root = nullptr;
     QWidget *_bar = nullptr;
     QWidget *_body = nullptr;
+    bool _bodySignedIn = false; // whom the body was built for
     QHBoxLayout *_row = nullptr;
     BookEntryForPC *_bookEntry = nullptr;
     DVRefreshAppBarButton *_refresh = nullptr;

@@ -583,4 +583,22 @@ TEST_F(AbsRangeBillListTest, EveryWayInSortsByTimeThenPackThenIdKeepingTies)
     EXPECT_EQ(rowsOf(list), "G B9 B2 B7 B7 B1 B3* G B4*");
 }
 
+// Bills that come in order are not copied: the list must still show what it
+// was given when the caller changes or drops its list afterwards.
+TEST_F(AbsRangeBillListTest, RowsOutliveChangesToTheCallersBills)
+{
+    RangeBillListDay list(false);
+    auto bills = std::make_unique<QList<Bill>>(QList<Bill> { makeBill(3, Bill::Spend, 5, at(2024, 3, 5, 18)),
+        record(2, 7, 1, 4, at(2024, 3, 5, 9)), makeBill(1, Bill::Income, 6, at(2024, 3, 4)) });
+    list.refresh(*bills);
+    (*bills)[0].money = 100;
+    bills->removeLast();
+    bills.reset();
+    EXPECT_EQ(rowsOf(list), "G B3 P7* G B1*");
+    EXPECT_EQ(list.items()[1].bill->money, 5.0);
+    EXPECT_EQ(list.items()[4].bill->money, 6.0);
+    EXPECT_EQ(list.totalSpend(), 5.0);
+    EXPECT_EQ(list.totalIncome(), 6.0);
+}
+
 } // namespace

@@ -30,8 +30,11 @@
 #include "ui/statistics/page/stat_top_items_widget.h"
 #include "ui/statistics/ranking/category_stat_widget.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -385,6 +388,56 @@ TEST_F(StatPagesTest, TheSummaryImageCellOpensTheGalleryOnTheStatisticsFilters)
     for (const Book &b : args.books)
         books << b.bookId;
     EXPECT_EQ(books, QList<qint64> { filters.bookFilter()->firstId() });
+}
+
+TEST_F(StatPagesTest, ASwipeSlidesTheNextMonthInFromTheSideItComesFrom)
+{
+    auto *hub
+        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return hub->ready(); }, 5000));
+    QWidget *calendar = hub->findChild<QWidget *>(QStringLiteral("calendar_hub_calendar"));
+    QWidget *grid = hub->findChild<QWidget *>(QStringLiteral("calendar_hub_month_grid"));
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(grid, nullptr);
+    const auto swipe = [&](int dx) {
+        const QPoint from = calendar->rect().center();
+        QTest::mousePress(calendar, Qt::LeftButton, {}, from);
+        QTest::mouseRelease(calendar, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
+
+    const RealAnimations real;
+    struct Case {
+        const char *name;
+        int dx;
+        QDate month;
+        int side; // where the new month comes in from: 1 right, -1 left
+    };
+    const Case cases[] = {
+        { "a swipe to the left shows the next month", -200, QDate(2026, 4, 1), 1 },
+        { "a swipe to the right shows the previous one", 200, QDate(2026, 3, 1), -1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        swipe(c.dx);
+        const QDate selected = hub->data().selectedDate().date();
+        EXPECT_EQ(QDate(selected.year(), selected.month(), 1), c.month) << "the month turns at once";
+        EXPECT_TRUE(hub->monthSliding());
+        EXPECT_EQ(grid->x() > 0 ? 1 : grid->x() < 0 ? -1 : 0, c.side) << "the new month is still coming in";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->monthSliding(); }, 5000));
+        EXPECT_EQ(grid->x(), 0) << "and lands in place";
+    }
+    EXPECT_EQ(hub->data().selectedDate().date(), QDate(2026, 3, 1));
+
+    // A touchpad's stream of sideways turns moves one month per slide.
+    for (int i = 0; i < 5; ++i) {
+        QWheelEvent wheel(QPointF(calendar->rect().center()),
+            calendar->mapToGlobal(calendar->rect().center()), QPoint(), QPoint(-120, 0), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(calendar, &wheel);
+    }
+    EXPECT_EQ(hub->data().selectedDate().date().month(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->monthSliding(); }, 5000));
 }
 
 TEST_F(StatPagesTest, TheJumpToTodayButtonFadesInAwayFromTodaysMonthAndOutOnIt)

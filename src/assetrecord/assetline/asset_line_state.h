@@ -24,6 +24,8 @@ public:
     bool isResetting = false;
     bool hasEdits = false;
     bool isDescending = false;
+    // "Click to view" under the oldest row's discrepancy until a month's bills were opened.
+    bool showClickHint = true;
     // Rows whose typed value the server has not taken yet.
     QSet<QString> unsaved;
     std::function<void()> onChanged;

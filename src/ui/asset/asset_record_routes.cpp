@@ -3,6 +3,7 @@
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
+#include "database/asset_dao.h"
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
 #include "ui/asset/group/asset_group_page.h"
@@ -17,11 +18,33 @@
 #include "ui/navigator/overlay.h"
 #include "utils/local_date.h"
 
+#include <QPointer>
+#include <QVBoxLayout>
+
 namespace asset_record_routes_detail {
 void pushTrend(QWidget *nav)
 {
     if (auto *n = qobject_cast<Navigator *>(nav))
         n->push(gotoPageRoute(new AssetTrendPage(), QStringLiteral("AssetTrendPage")));
+}
+
+// The value line of the account with that id (a link names the account by
+// id): the page goes in once the account is read.
+QWidget *assetLineById(qint64 id)
+{
+    auto *host = new QWidget;
+    host->setObjectName(QStringLiteral("asset_line_by_id"));
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    fireAndForget(
+        [](QPointer<QWidget> h, qint64 assetId) -> QCoro::Task<> {
+            auto find = AssetDao().findById(QVariant(assetId));
+            const std::optional<Asset> a = co_await std::move(find);
+            if (h && a)
+                h->layout()->addWidget(new AssetLinePage(*a));
+        }(host, id),
+        "asset line by id");
+    return host;
 }
 } // namespace asset_record_routes_detail
 
@@ -80,6 +103,9 @@ void registerAssetRecordRoutes()
         return pageRoute(QStringLiteral("BalanceSheetDetailPage"), page);
     });
     NamedRoutes::define(QStringLiteral("AssetLinePage"), [](const QVariantMap &args) {
+        if (!args.contains(QStringLiteral("asset")) && args.contains(QStringLiteral("id")))
+            return pageRoute(QStringLiteral("AssetLinePage"),
+                asset_record_routes_detail::assetLineById(args.value(QStringLiteral("id")).toLongLong()));
         return pageRoute(QStringLiteral("AssetLinePage"),
             new AssetLinePage(args.value(QStringLiteral("asset")).value<Asset>()));
     });

@@ -3,17 +3,24 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
 #include "core/functions.h"
+#include "core/kv/kv.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/assetrecord/asset_value_chart.h"
+#include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/base/ui_base.h"
+#include "ui/billsheets/bill_list_by_asset_v2.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
+#include "utils/datetime_exts.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -29,6 +36,16 @@
 
 namespace asset_line_page_detail {
 constexpr int kRowHeight = 52;
+const QString kClickHintKey = QStringLiteral("asset_line_click");
+
+std::vector<InputFormatter> moneyInputFormatters()
+{
+    std::vector<InputFormatter> out;
+    for (const auto &f : DVMoneyFormatter::getInputFormatterForMoney())
+        out.push_back(
+            [f](const TextEditValue &o, const TextEditValue &n) { return f->formatEditUpdate(o, n); });
+    return out;
+}
 
 QString monthLabel(qint64 time)
 {
@@ -88,7 +105,19 @@ public:
             monthLabel(row.time) + (row.isRealtimeValue ? u' ' + S::balance_sheet_realtime() : QString()));
         const int billType = row.diff > 0 ? 1 : row.diff < 0 ? 0 : 20;
         p->setPen(row.isRealtimeValue ? sub : getBillColor(billType, theme.isDark()));
-        p->drawText(c2, Qt::AlignCenter, assetLineDiffText(row));
+        if (s.showClickHint && i == 0) {
+            // The hint sits under the oldest month's discrepancy.
+            const QRectF top(c2.left(), c2.top(), c2.width(), c2.height() / 2 + 4);
+            p->drawText(top, Qt::AlignHCenter | Qt::AlignBottom, assetLineDiffText(row));
+            p->save();
+            p->setPen(theme.color(ColorRole::Hint));
+            p->setFont(fontOf(11, 400));
+            p->drawText(QRectF(c2.left(), top.bottom(), c2.width(), c2.bottom() - top.bottom()),
+                Qt::AlignHCenter | Qt::AlignTop, S::common_click_see());
+            p->restore();
+        } else {
+            p->drawText(c2, Qt::AlignCenter, assetLineDiffText(row));
+        }
         const bool unsaved = s.unsaved.contains(row.dataid) && !row.isCalculated;
         p->setPen(unsaved           ? theme.color(ColorRole::Error)
                 : !row.isCalculated ? theme.color(ColorRole::Secondary)
@@ -172,6 +201,7 @@ AssetLinePage::AssetLinePage(Asset account, bool autoLoad, QWidget *parent)
     , _state(new AssetLineState(std::move(account), this))
 {
     using namespace asset_line_page_detail;
+    _state->showClickHint = KV::getUserBool(kClickHintKey, true);
     setObjectName(QStringLiteral("asset_line_page"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -322,9 +352,7 @@ void AssetLinePage::rebuildBar()
         add(DVBtnV2::secondaryTonal(S::asset_line_see_rules(),
                 [self] {
                     if (self)
-                        asset_line_page_detail::showText(self, S::common_tips(),
-                            QStringLiteral("1. %1\n2. %2\n3. %3")
-                                .arg(S::asset_line_tips_1(), S::asset_line_tips_2(), S::asset_line_tips_3()));
+                        self->_showRules();
                 }),
             "asset_line_rules");
         add(DVBtnV2::primary(S::asset_line_adjust_by_user(),
@@ -374,7 +402,12 @@ void AssetLinePage::onRowClicked(int row, QPoint pos)
     if (i < 0 || i >= int(_state->rows.size()))
         return;
     const AssetSnapshot &r = _state->rows[i];
-    if (pos.x() < 2 * _list->viewport()->width() / 3)
+    const int third = _list->viewport()->width() / 3;
+    if (pos.x() >= third && pos.x() < 2 * third) {
+        _onTapDiff(i);
+        return;
+    }
+    if (pos.x() < 2 * third)
         return;
     if (r.isRealtimeValue) {
         asset_line_page_detail::showText(this, S::common_tips(),
@@ -388,6 +421,45 @@ void AssetLinePage::onRowClicked(int row, QPoint pos)
 void AssetLinePage::typeBalance(int stateIndex, const QString &text)
 {
     _state->typeValue(stateIndex, DVMoneyFormatter::string2Double(text, 0.0));
+}
+
+void AssetLinePage::_showRules()
+{
+    BaseTipsListSheetOptions o;
+    o.title = S::common_tips();
+    o.confirmText = S::common_see_more();
+    o.semanticsIdentifier = QStringLiteral("asset_line_rules_list");
+    o.onConfirm = [](BaseTipsListSheet *sheet) {
+        closeRouteOf(sheet);
+        AssetHelpDoc::open(AssetHelpDoc::pathUrl(QString::fromLatin1(AssetHelpDoc::kAssetLineRulesPath)),
+            S::asset_line_see_rules());
+    };
+    const QList<IndexTip> tips { IndexTip(S::asset_line_tips_1()), IndexTip(S::asset_line_tips_2()),
+        IndexTip(S::asset_line_tips_3()) };
+    SheetOptions sheet;
+    sheet.routeName = QStringLiteral("asset_line_rules_sheet");
+    fireAndForget(showSheet(this, new IndexTipsListSheet(std::move(o), tips), sheet), "asset line rules");
+}
+
+BillListByAssetV2 *AssetLinePage::_onTapDiff(int stateIndex)
+{
+    if (stateIndex < 0 || stateIndex >= int(_state->rows.size()))
+        return nullptr;
+    const AssetSnapshot &r = _state->rows[stateIndex];
+    const YearMonth month = YearMonth::of(r.time);
+    BillListFilterOptions o;
+    o.dateFilter = DateFilter::newMonthFilter(month.year, month.month);
+    o.sheet.title = DateTimeExtension::formattedMonth(fromSeconds(r.time));
+    o.sheet.draggable = true;
+    const Asset &account = r.asset ? *r.asset : _state->account;
+    // The creation month's flows count the initial amount.
+    const bool creationMonth = YearMonth::of(account.createtime) == month;
+    auto *sheet = new BillListByAssetV2(std::move(o), account, creationMonth);
+    BillListSheetV2::open(this, sheet, QStringLiteral("asset_line_month_bills"));
+    _state->showClickHint = false;
+    KV::saveUserBool(asset_line_page_detail::kClickHintKey, false);
+    _list->viewport()->update();
+    return sheet;
 }
 
 void AssetLinePage::showInput(int stateIndex)
@@ -405,7 +477,10 @@ void AssetLinePage::showInput(int stateIndex)
             };
             TextFieldDialogV2Options o;
             o.keyboardType = KeyboardType::number;
-            co_await showTextFieldDialogV2(self, t, QString(), hint, std::move(onText), o);
+            o.inputFormatters = asset_line_page_detail::moneyInputFormatters();
+            // Built before the co_await: GCC 12 destroys temporaries inside one twice.
+            auto dialog = showTextFieldDialogV2(self, t, QString(), hint, std::move(onText), o);
+            co_await std::move(dialog);
         }(this, stateIndex, title, placeholder),
         "asset line input");
 }

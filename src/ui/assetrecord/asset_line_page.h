@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AssetValueChartWidget;
+class BillListByAssetV2;
 class QLabel;
 class QListView;
 class QHBoxLayout;
@@ -51,13 +52,19 @@ public:
     void shiftYears(int delta);
     QString yearRangeText() const;
     void typeBalance(int stateIndex, const QString &text);
+    // The month's bills of the account in a sheet (returned); the click hint goes for good.
+    BillListByAssetV2 *_onTapDiff(int stateIndex);
+    // The three rules in a numbered sheet; "View details" opens the rules document.
+    void _showRules();
     void rebuild();
+    // A tap at `pos` inside list row `row` (0 is the header).
+    void onRowClicked(int row, QPoint pos);
+    QListView *listView() const { return _list; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void onRowClicked(int row, QPoint pos);
     void rebuildBar();
     void showInput(int stateIndex);
     void confirmSave();

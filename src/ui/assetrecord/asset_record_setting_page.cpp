@@ -3,27 +3,73 @@
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/async/fire_and_forget.h"
 #include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/tipssheet/simple_tips_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace record_setting_detail {
-QWidget *guidePage(const QString &title, const QList<std::pair<QString, QString>> &blocks)
+constexpr const char *kStartPicture = "assets/icons/asset_record_guide_start.svg";
+
+// A guide's header picture, 150 high and centred.
+class GuideHeaderImageWidget : public QWidget {
+public:
+    GuideHeaderImageWidget(QString asset, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _asset(std::move(asset))
+    {
+        setObjectName(QStringLiteral("asset_record_guide_picture"));
+        setProperty("asset", _asset);
+        setFixedHeight(150);
+        // Packaged pictures live at ":/" + the path after "assets/".
+        const QSvgRenderer svg(QStringLiteral(":/") + _asset.mid(7));
+        if (svg.isValid() && svg.defaultSize().height() > 0)
+            _width = 150.0 * svg.defaultSize().width() / svg.defaultSize().height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRectF box((width() - _width) / 2, 0, _width, 150);
+        const qreal dpr = devicePixelRatioF();
+        const QImage img
+            = IconPixmapCache::instance().icon(_asset, QSize(qRound(box.width() * dpr), qRound(150 * dpr)));
+        if (img.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(box, img);
+    }
+
+private:
+    QString _asset;
+    double _width = 150;
+};
+
+QWidget *guidePage(const QString &picture, const QString &title,
+    const QList<std::pair<QString, QString>> &blocks, QWidget *trailing = nullptr)
 {
     auto *page = new QWidget;
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(32, 96, 32, 24);
     col->setSpacing(12);
+    col->addWidget(new GuideHeaderImageWidget(picture, page));
+    col->addSpacing(12);
     auto *t = themedLabel(
         title, textStyleOf(TextRole::HeadlineSmall, 24, 700), textRoleColor(TextRole::BodyLarge));
     t->setWordWrap(true);
@@ -38,8 +84,46 @@ QWidget *guidePage(const QString &title, const QList<std::pair<QString, QString>
         l->setWordWrap(true);
         col->addWidget(l);
     }
+    if (trailing) {
+        col->addSpacing(12);
+        col->addWidget(trailing, 0, Qt::AlignLeft);
+    }
     col->addStretch();
     return page;
+}
+
+// "View Sample Report": the definition of a balance sheet in a sheet.
+DVTappable *sampleReportLink()
+{
+    auto *link = new DVTappable;
+    link->setSemantics(QStringLiteral("asset_record_sample_report"), S::balance_sheet_demo());
+    link->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(link);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *text = themedLabel(S::balance_sheet_demo(), textStyleOf(TextRole::BodyMedium, 14, 700),
+        roleColor(ColorRole::Secondary), link);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(text);
+    QPointer<DVTappable> held = link;
+    link->setOnTap([held] {
+        if (!held)
+            return;
+        fireAndForget(
+            [](QPointer<DVTappable> from) -> QCoro::Task<> {
+                if (!from)
+                    co_return;
+                SheetV2Options options;
+                options.routeName = QStringLiteral("balance_sheet_sample");
+                std::function<QWidget *()> builder = [] {
+                    return new SimpleTipsSheet(
+                        S::balance_sheet_title_guide(), S::balance_sheet_wiki_origin());
+                };
+                auto sheet = showSheetV2(from, builder, options);
+                co_await std::move(sheet);
+            }(held),
+            "balance sheet sample");
+    });
+    return link;
 }
 
 QWidget *plainBar(QWidget *parent)
@@ -60,12 +144,15 @@ AssetRecordSettingPage::AssetRecordSettingPage(std::function<void(QWidget *)> on
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(plainBar(this));
     _pages = new QStackedWidget(this);
-    _pages->addWidget(guidePage(S::asset_record_welcome(), { { QString(), S::asset_record_guide_1() } }));
-    _pages->addWidget(guidePage(S::balance_sheet_title_guide(),
+    _pages->addWidget(guidePage(QString::fromLatin1(kStartPicture), S::asset_record_welcome(),
+        { { QString(), S::asset_record_guide_1() } }));
+    _pages->addWidget(guidePage(QStringLiteral("assets/icons/asset_record_guide_balance_sheet.svg"),
+        S::balance_sheet_title_guide(),
         { { QString(), S::balance_sheet_wiki() }, { S::balance_sheet_asset(), S::balance_sheet_asset_hint() },
             { S::balance_sheet_liability(), S::balance_sheet_liability_hint() },
-            { S::balance_sheet_simplify(), S::balance_sheet_simplify_hint() } }));
-    _pages->addWidget(guidePage(
+            { S::balance_sheet_simplify(), S::balance_sheet_simplify_hint() } },
+        sampleReportLink()));
+    _pages->addWidget(guidePage(QStringLiteral("assets/icons/asset_record_guide_asset_line.svg"),
         S::asset_line(), { { QString(), S::asset_line_wiki_1() }, { QString(), S::asset_line_wiki_2() } }));
     col->addWidget(_pages, 1);
 
@@ -148,6 +235,9 @@ AssetRecordInitPage::AssetRecordInitPage(
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(record_setting_detail::plainBar(this));
     col->addSpacing(96);
+    col->addWidget(new record_setting_detail::GuideHeaderImageWidget(
+        QString::fromLatin1(record_setting_detail::kStartPicture), this));
+    col->addSpacing(12);
     _text = themedLabel(S::asset_record_init_processing(), textStyleOf(TextRole::BodyMedium),
         textRoleColor(TextRole::BodyMedium));
     _text->setObjectName(QStringLiteral("asset_record_init_text"));

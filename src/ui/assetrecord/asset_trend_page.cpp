@@ -5,19 +5,27 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/assetrecord/asset_value_chart.h"
 #include "ui/assetrecord/balance_sheet_views.h"
+#include "ui/base/ui_base.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/statistics/controls/date_filter_pick_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
-#include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/monthpicker/date_filter_drawer.h"
+#include "ui/widget/monthpicker/end_drawer_frame.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
+#include "utils/datetime_exts.h"
 #include "utils/local_date.h"
 
 #include <QHBoxLayout>
@@ -72,6 +80,14 @@ protected:
 };
 } // namespace trend_page_detail
 
+std::optional<QString> assetTrendBarTitle(const DateFilter &filter)
+{
+    if (!filter.start || !filter.end || filter.isThis2Year())
+        return std::nullopt;
+    return DateTimeExtension::formattedMonth(*filter.start) + QStringLiteral(" ~ ")
+        + DateTimeExtension::formattedMonth(*filter.end);
+}
+
 double assetTrendValue(const BalanceSheet &sheet, int mode)
 {
     switch (mode) {
@@ -95,43 +111,33 @@ AssetTrendPage::AssetTrendPage(std::shared_ptr<BalanceSheet> sheet, bool autoLoa
     col->setSpacing(0);
     QPointer<AssetTrendPage> self = this;
 
-    auto *title = new QWidget;
-    auto *trow = new QHBoxLayout(title);
+    _dateBarHolder = new QWidget;
+    auto *trow = new QHBoxLayout(_dateBarHolder);
     trow->setContentsMargins(0, 0, 0, 0);
-    auto *prev = DVBtnV2::secondaryTonal(QStringLiteral("‹"), [self] {
-        if (self)
-            self->stepYear(-1);
-    });
-    prev->setObjectName(QStringLiteral("asset_trend_prev"));
-    auto *next = DVBtnV2::secondaryTonal(QStringLiteral("›"), [self] {
-        if (self)
-            self->stepYear(1);
-    });
-    next->setObjectName(QStringLiteral("asset_trend_next"));
-    _period
-        = themedLabel(QString(), DVAppBar::titleStyle(currentTheme()), textRoleColor(TextRole::AppBarTitle));
-    _period->setObjectName(QStringLiteral("asset_trend_period"));
-    trow->addStretch();
-    trow->addWidget(prev);
-    trow->addWidget(_period);
-    trow->addWidget(next);
-    trow->addStretch();
+    _filterHolder = new QWidget;
+    auto *frow = new QHBoxLayout(_filterHolder);
+    frow->setContentsMargins(0, 0, 0, 0);
 
     auto *list = new TrendList(this);
     _list = list;
     DVAppBarOptions bar;
-    bar.titleWidget = title;
+    bar.titleWidget = _dateBarHolder;
     bar.centerTitle = true;
     bar.withDivider = false;
     bar.tapScrollToTop = true;
     bar.scrollArea = _list;
-    auto *refresh = new DVRefreshAppBarButton(
-        [self] {
-            if (self)
-                fireAndForget(self->_presenter->refreshFromAPI(), "asset trend refresh");
-        },
-        QStringLiteral("asset_trend_refresh"));
-    bar.actions << refresh;
+    bar.actions << _filterHolder;
+    if (SessionContext::instance().signedIn())
+        bar.actions << new DVRefreshAppBarButton(
+            [self] {
+                if (self)
+                    fireAndForget(self->_presenter->refreshFromAPI(), "asset trend refresh");
+            },
+            QStringLiteral("asset_trend_refresh"));
+    bar.actions << AssetHelpDoc::barButton(
+        QStringLiteral("asset_trend_help"),
+        [] { return AssetHelpDoc::pathUrl(QString::fromLatin1(AssetHelpDoc::kBalanceSheetRulesPath)); },
+        S::asset_line_see_rules());
     col->addWidget(DVAppBar::build(bar, this));
 
     auto *body = new QWidget(this);
@@ -216,6 +222,14 @@ AssetTrendPage::AssetTrendPage(std::shared_ptr<BalanceSheet> sheet, bool autoLoa
         if (self)
             self->rebuild();
     };
+    // The filter icon's tint is the theme's: a new theme draws the bar anew
+    // once its 200 ms change has ended.
+    connect(&ThemeState::instance(), &ThemeState::themeIdChanged, this, [this] {
+        QTimer::singleShot(250, this, [this] {
+            _dateBarStale = true;
+            rebuildDateBar();
+        });
+    });
     rebuild();
     initState();
     if (autoLoad)
@@ -259,17 +273,70 @@ void AssetTrendPage::setMode(int mode)
     rebuild();
 }
 
-void AssetTrendPage::stepYear(int delta)
+void AssetTrendPage::setDateFilter(const DateFilter &filter)
 {
-    if (_presenter->loading)
-        return;
-    DateFilter &f = _presenter->dateFilter;
-    const int thisYear = fromSeconds(nowSeconds()).date().year();
-    const int year = (f.year > 0 ? f.year : thisYear) + delta;
-    if (year > thisYear)
-        return;
-    f = DateFilter::newYearFilter(year);
+    _presenter->dateFilter = filter;
+    rebuild();
     fireAndForget(_presenter->refreshFromDB(false), "asset trend range");
+}
+
+void AssetTrendPage::openFilterDrawer()
+{
+    QPointer<AssetTrendPage> self = this;
+    auto drawer = std::make_shared<QPointer<QWidget>>();
+    *drawer = DateFilterDrawer::open(this, _presenter->dateFilter, [self, drawer](const DateFilter &chosen) {
+        // The drawer is the caller: it closes once this call has returned.
+        if (EndDrawerFrame *frame = *drawer ? EndDrawerFrame::of(*drawer) : nullptr)
+            QTimer::singleShot(0, frame, [frame] { frame->close(); });
+        if (self)
+            self->setDateFilter(chosen);
+    });
+}
+
+void AssetTrendPage::rebuildDateBar()
+{
+    const DateFilter &f = _presenter->dateFilter;
+    if (_dateBar && !_dateBarStale && _shownFilter == f && _shownFilter.start == f.start
+        && _shownFilter.end == f.end)
+        return;
+    _dateBarStale = false;
+    _shownFilter = f;
+    // Later, not now: a step of the bar itself rebuilds it.
+    for (QWidget *old : { _dateBar, _filterAction }) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    QPointer<AssetTrendPage> self = this;
+    DateFilterPickWidget::Fields fields;
+    fields.dateFilter = f;
+    fields.maxDate = QDateTime::fromSecsSinceEpoch(nowSeconds());
+    fields.canSwitch = [self](bool) { return self && !self->_presenter->loading; };
+    fields.titleBuilder = assetTrendBarTitle;
+    fields.onFilterChanged = [self](const DateFilter &picked) {
+        if (self && !self->_presenter->loading)
+            self->setDateFilter(picked);
+    };
+    auto *bar = new DateFilterPickWidget(std::move(fields), _dateBarHolder);
+    bar->setObjectName(QStringLiteral("asset_trend_date_bar"));
+    _dateBarHolder->layout()->addWidget(bar);
+    _dateBar = bar;
+
+    SimpleBarActionOptions o;
+    o.svgAsset = QStringLiteral("assets/icons/ic_appbar_filter.svg");
+    o.svgSize = 24;
+    if (!f.isYearFilter() && !f.isMonthFilter())
+        o.iconColor = currentTheme().color(ColorRole::Secondary);
+    o.semanticsIdentifier = QStringLiteral("asset_trend_filter");
+    o.semanticsLabel = S::asset_trend_date_range();
+    _filterAction = DVAppBar::buildSimpleBarAction(
+        [self] {
+            if (self)
+                self->openFilterDrawer();
+        },
+        o, _filterHolder);
+    _filterHolder->layout()->addWidget(_filterAction);
 }
 
 bool AssetTrendPage::noticeShown() const
@@ -279,30 +346,27 @@ bool AssetTrendPage::noticeShown() const
 
 void AssetTrendPage::showNoticeTips()
 {
-    DVDialogV2TextOptions o;
+    BaseTipsListSheetOptions o;
+    o.title = S::common_tips();
     o.confirmText = S::common_i_see();
+    o.semanticsIdentifier = QStringLiteral("asset_trend_tips_list");
     QPointer<AssetTrendPage> self = this;
-    o.onConfirm = [self] {
+    o.onConfirm = [self](BaseTipsListSheet *sheet) {
         KV::saveUserBool(trend_page_detail::kTipsKey, true);
+        closeRouteOf(sheet);
         if (self)
             self->rebuild();
     };
-    auto *dialog = DVDialogV2::text(QStringLiteral("1. %1\n2. %2")
-                                        .arg(S::asset_record_tips_debtloan_no_finish_date_tips1(),
-                                            S::asset_record_tips_debtloan_no_finish_date_tips2()),
-        S::common_tips(), o);
-    fireAndForget(
-        [](QPointer<QWidget> from, DVDialogV2 *d) -> QCoro::Task<> {
-            if (from)
-                co_await DVDialogV2::show(from, d, QStringLiteral("asset_trend_tips"));
-        }(this, dialog),
-        "asset trend tips");
+    const QList<IndexTip> tips { IndexTip(S::asset_record_tips_debtloan_no_finish_date_tips1()),
+        IndexTip(S::asset_record_tips_debtloan_no_finish_date_tips2()) };
+    SheetOptions sheet;
+    sheet.routeName = QStringLiteral("asset_trend_tips");
+    fireAndForget(showSheet(this, new IndexTipsListSheet(std::move(o), tips), sheet), "asset trend tips");
 }
 
 void AssetTrendPage::rebuild()
 {
-    const DateFilter &f = _presenter->dateFilter;
-    _period->setText(f.isYearFilter() ? QString::number(f.year) : f.getTitle());
+    rebuildDateBar();
     std::vector<AssetChartPoint> points;
     for (auto it = _presenter->sheets.rbegin(); it != _presenter->sheets.rend(); ++it) {
         const QDate d = fromSeconds((*it)->timeInSec).date();

@@ -49,6 +49,20 @@ QFont fontOf(double size, int weight)
 }
 } // namespace balance_views_detail
 
+QString balanceSheetRowAmount(const AssetSnapshot &snap)
+{
+    const Asset *a = snap.asset ? &*snap.asset : nullptr;
+    return formatMoney(snap.getDisplayValue(), -1, CurrencyHelper::getAssetSign(a), 2, false, true);
+}
+
+std::optional<QString> balanceSheetRowBaseAmount(const AssetSnapshot &snap)
+{
+    if (!snap.valueInBase)
+        return std::nullopt;
+    return QStringLiteral("≈") + CurrencyHelper::getBaseCurrencySign()
+        + formatMoney(*snap.valueInBase, -1, QString(), 2, false, true);
+}
+
 QString balanceSheetChangeText(double relativeChange)
 {
     return QString::number(std::fabs(relativeChange) * 100, 'f', 1) + u'%';
@@ -462,15 +476,12 @@ public:
                 p->setPen(text);
                 p->setFont(fontOf(14, 600));
                 const QRectF top = snap.valueInBase ? QRectF(in.left(), in.top() + 8, in.width(), 26) : in;
-                p->drawText(top, Qt::AlignRight | Qt::AlignVCenter,
-                    formatMoney(snap.getDisplayValue(), -1, CurrencyHelper::getAssetSign(a)));
-                if (snap.valueInBase) {
+                p->drawText(top, Qt::AlignRight | Qt::AlignVCenter, balanceSheetRowAmount(snap));
+                if (const auto base = balanceSheetRowBaseAmount(snap)) {
                     p->setPen(sub);
                     p->setFont(fontOf(11, 400));
                     p->drawText(QRectF(in.left(), in.top() + 34, in.width(), 20),
-                        Qt::AlignRight | Qt::AlignVCenter,
-                        QStringLiteral("≈") + CurrencyHelper::getBaseCurrencySign()
-                            + formatMoney(*snap.valueInBase));
+                        Qt::AlignRight | Qt::AlignVCenter, *base);
                 }
             }
             p->setPen(QPen(sub, 1.5));

@@ -30,6 +30,10 @@ void paintBalanceSheetCard(QPainter &p, const QRectF &rect, const BalanceSheet &
 QRectF balanceSheetCardRect(const QRectF &row);
 // "12.3%" for -0.1234.
 QString balanceSheetChangeText(double relativeChange);
+// An account row's amount in its own currency, and its "≈" line in the base
+// currency when it has one; grouped by thousands like the sheet's totals.
+QString balanceSheetRowAmount(const AssetSnapshot &snap);
+std::optional<QString> balanceSheetRowBaseAmount(const AssetSnapshot &snap);
 
 // The sheets of the trend list, newest first.
 class BalanceSheetListModel : public QAbstractListModel {

@@ -17,7 +17,10 @@
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QListView>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,61 @@ TEST_F(AssetSectionPagesTest, OrderingMovesRowsAndSavesTheirPositions)
     EXPECT_EQ(sortOf(1), 1);
     EXPECT_EQ(sortOf(2), 2);
     EXPECT_EQ(sortOf(4), 0) << "another section keeps its sort";
+}
+
+TEST_F(AssetSectionPagesTest, ADraggedRowRisesOverTheOthersAndLandsWhereItIsDropped)
+{
+    for (int i = 1; i <= 4; ++i)
+        put(make(i, Asset::typeCommon, i));
+    auto *page = new AssetSortPage({ Asset::typeCommon, -1, 0, QString() }, QString(), false, false);
+    nav->pushPage(page, QStringLiteral("AssetSortPage"));
+    awaitTask(page->loadFromDB());
+    pumpEvents(3);
+    QWidget *vp = page->listView()->viewport();
+    const QRect first = page->listView()->visualRect(page->listView()->model()->index(0, 0));
+    const QRect third = page->listView()->visualRect(page->listView()->model()->index(2, 0));
+    auto move = [vp](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, first.center());
+    EXPECT_EQ(page->draggedRow(), -1) << "a press alone is no drag";
+    move(first.center() + QPoint(0, 2 * QApplication::startDragDistance()));
+    EXPECT_EQ(page->draggedRow(), 0);
+    EXPECT_DOUBLE_EQ(page->dragElevation(), 8) << "raised at once in instant mode";
+    move(third.center());
+    EXPECT_EQ(page->dropTarget(), 2);
+    EXPECT_FALSE(page->isChanged()) << "nothing lands before the drop";
+
+    // The lifted row casts a shadow on the row under it.
+    QImage shot(vp->size(), QImage::Format_ARGB32);
+    vp->render(&shot);
+    const QPoint underCard(third.center().x(), third.bottom() + 4);
+    const QColor shaded = shot.pixelColor(underCard);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, third.center());
+    EXPECT_EQ(page->draggedRow(), -1);
+    EXPECT_DOUBLE_EQ(page->dragElevation(), 0);
+    QList<qint64> ids;
+    for (const Asset &a : page->assets())
+        ids << a.assetId;
+    EXPECT_EQ(ids, (QList<qint64> { 2, 3, 1, 4 }));
+    EXPECT_TRUE(page->isChanged());
+    QImage after(vp->size(), QImage::Format_ARGB32);
+    vp->render(&after);
+    EXPECT_LT(shaded.lightness(), after.pixelColor(underCard).lightness()) << "no shadow once dropped";
+
+    // A drag back to its own place changes nothing.
+    auto *again = new AssetSortPage({ Asset::typeCommon, -1, 0, QString() }, QString(), false, false);
+    nav->pushPage(again, QStringLiteral("AssetSortPage2"));
+    awaitTask(again->loadFromDB());
+    pumpEvents(3);
+    vp = again->listView()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, first.center());
+    move(first.center() + QPoint(0, 20));
+    move(first.center());
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, first.center());
+    EXPECT_FALSE(again->isChanged());
 }
 
 TEST_F(AssetSectionPagesTest, GroupsAreMadeWithCheckedNamesAndFilledFromTheSheet)

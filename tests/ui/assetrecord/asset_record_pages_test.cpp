@@ -8,9 +8,11 @@
 
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/config/user_api_configs.h"
+#include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
@@ -93,6 +95,33 @@ TEST_F(AssetRecordPagesTest, TheGuideStepsThroughItsThreePages)
     EXPECT_TRUE(start->isVisibleTo(guide));
     guide->goToPage(1);
     EXPECT_TRUE(next->isVisibleTo(guide));
+}
+
+TEST_F(AssetRecordPagesTest, EachGuidePageHasItsPictureAndTheSheetPageLinksToASample)
+{
+    auto *guide = new AssetRecordSettingPage([](QWidget *) {});
+    nav->pushPage(guide, QStringLiteral("AssetRecordSettingPage"));
+    pumpEvents(3);
+    QStringList pictures;
+    for (QWidget *w : guide->findChildren<QWidget *>(QStringLiteral("asset_record_guide_picture")))
+        pictures << w->property("asset").toString();
+    pictures.sort();
+    EXPECT_EQ(pictures,
+        (QStringList { "assets/icons/asset_record_guide_asset_line.svg",
+            "assets/icons/asset_record_guide_balance_sheet.svg",
+            "assets/icons/asset_record_guide_start.svg" }));
+    for (const QString &path : pictures) {
+        const QImage img = IconPixmapCache::instance().icon(path, QSize(240, 150));
+        ASSERT_FALSE(img.isNull()) << path.toStdString();
+        EXPECT_GT(img.pixelColor(120, 75).alpha(), 0) << path.toStdString() << ": drawn in the middle";
+    }
+    guide->goToPage(1);
+    auto *link = guide->findChild<QWidget *>(QStringLiteral("asset_record_sample_report"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisibleTo(guide));
+    QTest::mouseClick(link, Qt::LeftButton);
+    pumpUntil([this] { return nav->top()->name() == QStringLiteral("balance_sheet_sample"); }, 3000);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("balance_sheet_sample"));
 }
 
 TEST(AssetTrendSeries, ModesPickTheirFigure)
@@ -182,6 +211,38 @@ TEST(AssetValueChart, TicksAreTidyAndTheLinePaints)
         for (int y = 0; y < img.height(); ++y)
             blue += img.pixelColor(x, y) == look.line;
     EXPECT_GT(blue, 20) << "the line and its points";
+}
+
+} // namespace
+
+namespace {
+
+TEST(BalanceSheetRows, AmountsAreGroupedByThousandsWhateverTheUserSwitch)
+{
+    SessionContext::instance().setThousandsEnabled(false);
+    SessionContext::instance().setMultiCurrency(false);
+    struct Case {
+        double value;
+        std::optional<double> inBase;
+        QString amount;
+        std::optional<QString> baseLine;
+    };
+    const Case cases[] = {
+        { 1234567.5, std::nullopt, QStringLiteral("1,234,567.50"), std::nullopt },
+        { -2500, std::nullopt, QStringLiteral("-2,500.00"), std::nullopt },
+        { 999.99, std::nullopt, QStringLiteral("999.99"), std::nullopt },
+        { 1500, 10500.0, QStringLiteral("1,500.00"), QStringLiteral("≈10,500.00") },
+    };
+    for (const Case &c : cases) {
+        AssetSnapshot snap;
+        snap.value = c.value;
+        snap.valueInBase = c.inBase;
+        Asset a(QStringLiteral("u1"));
+        a.type = Asset::typeCommon;
+        snap.asset = a;
+        EXPECT_EQ(balanceSheetRowAmount(snap), c.amount) << c.value;
+        EXPECT_EQ(balanceSheetRowBaseAmount(snap), c.baseLine) << c.value;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/base/ui_base.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
@@ -245,6 +246,10 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
                     self);
             },
             sort);
+        bar.actions << AssetHelpDoc::barButton(
+            QStringLiteral("debt_loan_help"),
+            [] { return AssetHelpDoc::pathUrl(QString::fromLatin1(AssetHelpDoc::kDebtGuidePath)); },
+            S::title_user_guide());
     }
     col->addWidget(DVAppBar::build(bar, this));
     list->setObjectName(QStringLiteral("debt_loan_list"));

@@ -5,6 +5,7 @@
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
@@ -219,6 +220,10 @@ AssetGroupPage::AssetGroupPage(bool autoLoad, QWidget *parent)
                 self->editGroup(std::nullopt);
         },
         add);
+    bar.actions << AssetHelpDoc::barButton(
+        QStringLiteral("asset_group_help"),
+        [] { return AssetHelpDoc::settingUrl(QString::fromLatin1(AssetHelpDoc::kGroupGuideSetting)); },
+        S::asset_group_manage());
     col->addWidget(DVAppBar::build(bar, this));
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

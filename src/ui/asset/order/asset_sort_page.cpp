@@ -4,6 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/base/animations.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
@@ -11,10 +12,12 @@
 #include "ui/widget/option_row_styles.h"
 #include "utils/date_utils.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace asset_sort_detail {
@@ -37,57 +41,80 @@ QFont fontOf(double size, int weight)
     return t.font();
 }
 
-// One row: the name, the balance and the drag handle.
-class SortRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return { option.rect.width(), kRowHeight };
+// Paints one row: the name, the balance and the drag handle; a raised row
+// is a whole rounded card lifted over the others.
+void paintSortRow(QPainter *p, const QRectF &r, const QModelIndex &index, bool first, bool last)
+{
+    const AppTheme &theme = currentTheme();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const double rad = 10;
+    path.addRoundedRect(r.adjusted(0, first ? 0 : -rad, 0, last ? 0 : rad), rad, rad);
+    p->setClipRect(r);
+    p->fillPath(path, theme.color(ColorRole::CardBgV2));
+    p->setClipping(false);
+    if (!first) {
+        p->setPen(QPen(theme.color(ColorRole::DividerV2), 0.5));
+        p->drawLine(QPointF(r.left() + 16, r.top()), QPointF(r.right(), r.top()));
     }
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const AppTheme &theme = currentTheme();
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(option.rect).adjusted(12, 0, -12, 0);
-        const int count = index.model()->rowCount();
-        QPainterPath path;
-        const double rad = 10;
-        const bool first = index.row() == 0;
-        const bool last = index.row() == count - 1;
-        path.addRoundedRect(r.adjusted(0, first ? 0 : -rad, 0, last ? 0 : rad), rad, rad);
-        p->setClipRect(r);
-        p->fillPath(path, theme.color(ColorRole::CardBgV2));
-        p->setClipping(false);
-        if (!first) {
-            p->setPen(QPen(theme.color(ColorRole::DividerV2), 0.5));
-            p->drawLine(QPointF(r.left() + 16, r.top()), QPointF(r.right(), r.top()));
-        }
-        const QRectF in = r.adjusted(16, 0, -12, 0);
-        p->setPen(theme.color(ColorRole::PrimaryTextV2));
-        p->setFont(fontOf(15, 500));
-        p->drawText(QRectF(in.left(), in.top(), in.width() * 0.55, in.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            p->fontMetrics().elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(in.width() * 0.55)));
-        p->setPen(theme.color(ColorRole::SecondaryTextV2));
-        p->setFont(fontOf(13, 400));
-        p->drawText(in.adjusted(0, 0, -32, 0), Qt::AlignRight | Qt::AlignVCenter,
-            index.data(Qt::UserRole + 2).toString());
-        p->setPen(QPen(theme.color(ColorRole::Hint), 1.5));
-        const QPointF c(in.right() - 10, in.center().y());
-        for (int i = -1; i <= 1; ++i)
-            p->drawLine(QPointF(c.x() - 8, c.y() + i * 5), QPointF(c.x() + 6, c.y() + i * 5));
-        p->restore();
-    }
-};
+    const QRectF in = r.adjusted(16, 0, -12, 0);
+    p->setPen(theme.color(ColorRole::PrimaryTextV2));
+    p->setFont(fontOf(15, 500));
+    p->drawText(QRectF(in.left(), in.top(), in.width() * 0.55, in.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p->fontMetrics().elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(in.width() * 0.55)));
+    p->setPen(theme.color(ColorRole::SecondaryTextV2));
+    p->setFont(fontOf(13, 400));
+    p->drawText(in.adjusted(0, 0, -32, 0), Qt::AlignRight | Qt::AlignVCenter,
+        index.data(Qt::UserRole + 2).toString());
+    p->setPen(QPen(theme.color(ColorRole::Hint), 1.5));
+    const QPointF c(in.right() - 10, in.center().y());
+    for (int i = -1; i <= 1; ++i)
+        p->drawLine(QPointF(c.x() - 8, c.y() + i * 5), QPointF(c.x() + 6, c.y() + i * 5));
+    p->restore();
+}
 
-// Alt+Up and Alt+Down move the current row: the keyboard form of dragging.
+class SortRowDelegate;
+
+// The drag list: a pressed row that moves follows the pointer raised over
+// the others (shadow and a slight scale, elevation up to 8), the rows it
+// passes make room, and the drop puts it there. Alt+Up and Alt+Down move
+// the current row: the keyboard form of dragging.
 class SortList : public QListView {
 public:
+    static constexpr double kMaxElevation = 8;
     using QListView::QListView;
     std::function<void(int row, int delta)> onMove;
+    std::function<void(int from, int to)> onDrop;
+
+    int draggedRow() const { return _dragRow; }
+    int dropTarget() const { return _target; }
+    double elevation() const { return _elevation; }
+
+    // Where row `row` is drawn while a drag runs: its place after the
+    // dragged row moved to the target.
+    int shownPosition(int row) const
+    {
+        if (_dragRow < 0)
+            return row;
+        if (row == _dragRow)
+            return _target;
+        if (_dragRow < _target && row > _dragRow && row <= _target)
+            return row - 1;
+        if (_target < _dragRow && row >= _target && row < _dragRow)
+            return row + 1;
+        return row;
+    }
+    // The raised row's card: at the pointer, scaled up with the elevation.
+    QRectF raisedRect() const
+    {
+        const QRectF base(12, _pointerY - _grabOffset, viewport()->width() - 24, kRowHeight);
+        const double grow = 1 + 0.03 * _elevation / kMaxElevation;
+        const QPointF c = base.center();
+        return QRectF(c.x() - base.width() * grow / 2, c.y() - base.height() * grow / 2, base.width() * grow,
+            base.height() * grow);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
@@ -99,6 +126,116 @@ protected:
         }
         QListView::keyPressEvent(e);
     }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        QListView::mousePressEvent(e);
+        const QModelIndex i = indexAt(e->position().toPoint());
+        _pressRow = e->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
+        _pressPos = e->position().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        const QPoint pos = e->position().toPoint();
+        if (_dragRow < 0 && _pressRow >= 0 && (e->buttons() & Qt::LeftButton)
+            && (pos - _pressPos).manhattanLength() >= QApplication::startDragDistance())
+            beginDrag(pos);
+        if (_dragRow < 0) {
+            QListView::mouseMoveEvent(e);
+            return;
+        }
+        _pointerY = pos.y() + verticalOffset();
+        const int n = model()->rowCount();
+        const double top = _pointerY - _grabOffset;
+        _target = std::clamp(int(std::floor(top / kRowHeight + 0.5)), 0, n - 1);
+        viewport()->update();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        _pressRow = -1;
+        if (_dragRow < 0) {
+            QListView::mouseReleaseEvent(e);
+            return;
+        }
+        const int from = _dragRow;
+        const int to = _target;
+        _dragRow = -1;
+        _target = -1;
+        Animations::run(this, _elevation, 0, 120, QEasingCurve::OutCubic, [this](double v) {
+            _elevation = v;
+            viewport()->update();
+        });
+        viewport()->update();
+        if (from != to && onDrop)
+            onDrop(from, to);
+    }
+    void paintEvent(QPaintEvent *e) override
+    {
+        QListView::paintEvent(e);
+        if (_dragRow < 0)
+            return;
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(0, -verticalOffset());
+        const QRectF card = raisedRect();
+        // A soft shadow: rings of falling alpha under the card, lower as it rises.
+        QColor shadow(0, 0, 0);
+        const int rings = int(std::ceil(_elevation));
+        for (int k = rings; k >= 1; --k) {
+            shadow.setAlphaF(0.05 * (1.0 - double(k) / (rings + 1)) + 0.01);
+            p.setPen(Qt::NoPen);
+            p.setBrush(shadow);
+            p.drawRoundedRect(card.adjusted(-k, -k + _elevation / 2, k, k + _elevation / 2), 10 + k, 10 + k);
+        }
+        paintSortRow(&p, card, model()->index(_dragRow, 0), true, true);
+    }
+
+private:
+    void beginDrag(QPoint pos)
+    {
+        _dragRow = _pressRow;
+        _target = _pressRow;
+        _grabOffset = _pressPos.y() + verticalOffset() - _pressRow * kRowHeight;
+        _pointerY = pos.y() + verticalOffset();
+        Animations::run(this, _elevation, kMaxElevation, 150, QEasingCurve::OutCubic, [this](double v) {
+            _elevation = v;
+            viewport()->update();
+        });
+    }
+
+    int _pressRow = -1;
+    QPoint _pressPos;
+    int _dragRow = -1;
+    int _target = -1;
+    double _grabOffset = 0;
+    double _pointerY = 0;
+    double _elevation = 0;
+};
+
+// Rows in their shown places; the dragged row leaves a gap where it will land.
+class SortRowDelegate : public QStyledItemDelegate {
+public:
+    SortRowDelegate(SortList *list)
+        : QStyledItemDelegate(list)
+        , _list(list)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return { option.rect.width(), kRowHeight };
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() == _list->draggedRow())
+            return;
+        const int count = index.model()->rowCount();
+        const int shown = _list->shownPosition(index.row());
+        const QRectF r
+            = QRectF(option.rect).translated(0, (shown - index.row()) * kRowHeight).adjusted(12, 0, -12, 0);
+        paintSortRow(p, r, index, shown == 0, shown == count - 1);
+    }
+
+private:
+    SortList *_list;
 };
 } // namespace asset_sort_detail
 
@@ -151,23 +288,17 @@ AssetSortPage::AssetSortPage(
     list->setFrameShape(QFrame::NoFrame);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setDragDropMode(QAbstractItemView::InternalMove);
-    list->setDefaultDropAction(Qt::MoveAction);
-    list->setDragEnabled(true);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setModel(_model);
     list->setItemDelegate(new SortRowDelegate(list));
     list->onMove = [self](int row, int delta) {
         if (self)
             self->_moveItem(row, delta);
     };
-    // A drop inserts the row at its new place and removes the old one.
-    connect(_model, &QStandardItemModel::rowsRemoved, this, [self] {
-        if (self && !self->_rebuilding)
-            QTimer::singleShot(0, self, [self] {
-                if (self)
-                    self->syncFromModel();
-            });
-    });
+    list->onDrop = [self](int from, int to) {
+        if (self)
+            self->moveRow(from, to);
+    };
     col->addWidget(_list, 1);
     updateAction();
     if (autoLoad)
@@ -189,7 +320,6 @@ QCoro::Task<> AssetSortPage::loadFromDB()
 
 void AssetSortPage::rebuildModel()
 {
-    _rebuilding = true;
     _model->clear();
     for (const Asset &a : _assetList) {
         auto *item = new QStandardItem(a.name);
@@ -197,45 +327,44 @@ void AssetSortPage::rebuildModel()
         item->setData(a.isDebtLoan() ? formatMoney(std::fabs(a.getDebtLoanMoney()))
                                      : CurrencyHelper::getAssetMoneyFormat(a),
             Qt::UserRole + 2);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         _model->appendRow(item);
     }
-    _rebuilding = false;
 }
 
-void AssetSortPage::syncFromModel()
+int AssetSortPage::draggedRow() const
 {
-    std::vector<Asset> ordered;
-    for (int r = 0; r < _model->rowCount(); ++r) {
-        const qint64 id = _model->item(r)->data(asset_sort_detail::kIdRole).toLongLong();
-        for (const Asset &a : _assetList)
-            if (a.assetId == id)
-                ordered.push_back(a);
-    }
-    if (ordered.size() != _assetList.size())
+    return static_cast<asset_sort_detail::SortList *>(_list)->draggedRow();
+}
+
+int AssetSortPage::dropTarget() const
+{
+    return static_cast<asset_sort_detail::SortList *>(_list)->dropTarget();
+}
+
+double AssetSortPage::dragElevation() const
+{
+    return static_cast<asset_sort_detail::SortList *>(_list)->elevation();
+}
+
+void AssetSortPage::moveRow(int from, int to)
+{
+    const int n = int(_assetList.size());
+    if (from == to || from < 0 || to < 0 || from >= n || to >= n)
         return;
-    bool moved = false;
-    for (size_t i = 0; i < ordered.size(); ++i)
-        moved |= ordered[i].assetId != _assetList[i].assetId;
-    if (!moved)
-        return;
-    _assetList = std::move(ordered);
+    Asset a = _assetList[from];
+    _assetList.erase(_assetList.begin() + from);
+    _assetList.insert(_assetList.begin() + to, std::move(a));
     _isChanged = true;
+    rebuildModel();
+    _list->setCurrentIndex(_model->index(to, 0));
     updateAction();
 }
 
 void AssetSortPage::_moveItem(int index, int delta)
 {
-    const auto target = AssetSortPresenter::moveTarget(index, delta, int(_assetList.size()));
-    if (!target)
-        return;
-    Asset a = _assetList[index];
-    _assetList.erase(_assetList.begin() + index);
-    _assetList.insert(_assetList.begin() + *target, std::move(a));
-    _isChanged = true;
-    rebuildModel();
-    _list->setCurrentIndex(_model->index(*target, 0));
-    updateAction();
+    if (const auto target = AssetSortPresenter::moveTarget(index, delta, int(_assetList.size())))
+        moveRow(index, *target);
 }
 
 QCoro::Task<> AssetSortPage::_saveOrders()

@@ -26,19 +26,24 @@ public:
     bool isSaving() const { return _isSaving; }
     // Moves row `index` up (-1) or down (+1).
     void _moveItem(int index, int delta);
+    // Puts row `from` at position `to` (a drop of the drag list).
+    void moveRow(int from, int to);
     QCoro::Task<> _saveOrders();
     QListView *listView() const { return _list; }
+    // The drag of the list: the row being dragged (-1 when none), where it
+    // would land, and how high it is raised (0 to 8).
+    int draggedRow() const;
+    int dropTarget() const;
+    double dragElevation() const;
 
 private:
     void rebuildModel();
-    void syncFromModel();
     void updateAction();
 
     AssetSortPresenter *_presenter;
     std::vector<Asset> _assetList;
     bool _isChanged = false;
     bool _isSaving = false;
-    bool _rebuilding = false;
     QListView *_list = nullptr;
     QStandardItemModel *_model = nullptr;
     QWidget *_save = nullptr;

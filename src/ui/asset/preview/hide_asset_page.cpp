@@ -9,6 +9,7 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/asset/preview/asset_list_view.h"
+#include "ui/assetrecord/asset_help_doc.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
@@ -75,6 +76,13 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
                 fireAndForget(self->_doRefresh(true), "hidden accounts refresh");
         },
         QStringLiteral("hide_asset_refresh"));
+    _help = AssetHelpDoc::barButton(
+        QStringLiteral("hide_asset_help"),
+        [] { return AssetHelpDoc::settingUrl(QString::fromLatin1(AssetHelpDoc::kHiddenGuideSetting)); },
+        S::asset_title_hide());
+    // Shown only while the page has rows.
+    _help->hide();
+    bar.actions << _help;
     col->addWidget(DVAppBar::build(bar, this));
     col->addWidget(_list, 1);
     DVRefreshIndicatorOptions pull;
@@ -136,6 +144,7 @@ void HideAssetListPage::_updateList(const AssetListData &data)
     const bool empty = _assetStat.itemList.empty();
     _list->setVisible(!empty);
     _empty->setVisible(empty);
+    _help->setVisible(!empty);
 }
 
 QCoro::Task<> HideAssetListPage::_doRefresh(bool byUser)

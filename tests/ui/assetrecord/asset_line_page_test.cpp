@@ -1,0 +1,171 @@
+// The value line page offscreen: a month's bills from its discrepancy, the
+// one-time "Click to view" hint, the money field of a typed balance and the
+// rules sheet.
+#include "ui/assetrecord/asset_line_page.h"
+
+#include "core/config/deploy_settings.h"
+#include "core/kv/kv.h"
+#include "database/asset_dao.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "support/scoped_time_zone.h"
+#include "ui/billsheets/bill_list_by_asset_v2.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/tipssheet/index_tips_list_sheet.h"
+#include "ui/widget/tipssheet/simple_sheet_confirm_button_widget.h"
+#include "utils/local_date.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AssetLinePageTest : public PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        // The separators start-up fixes: typed money parses with them.
+        DVMoneyFormatter::initFromNative();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
+        account = Asset(uid);
+        account.assetId = 10;
+        account.icon = QString();
+        account.name = QStringLiteral("Cash");
+        account.type = Asset::typeCommon;
+        account.money = 50;
+        account.incount = 1;
+        account.createtime = localSeconds(2024, 3, 2);
+        account.extra = AssetExtra();
+        account.extra->initmoney = 50;
+        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(account)));
+        host = std::make_unique<QWidget>();
+        host->resize(480, 800);
+        nav = new Navigator(host.get());
+        nav->setGeometry(0, 0, 480, 800);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        pumpEvents(3);
+        DeploySettings::resetForTest();
+        PresenterFixture::TearDown();
+    }
+    AssetLinePage *open()
+    {
+        auto *page = new AssetLinePage(account, false);
+        nav->pushPage(page, QStringLiteral("AssetLinePage"));
+        awaitTask(page->state()->load());
+        pumpEvents(3);
+        return page;
+    }
+    // A tap in the middle of a column (0 month, 1 discrepancy, 2 balance) of list row `row`.
+    void tapColumn(AssetLinePage *page, int row, int column)
+    {
+        const int w = page->listView()->viewport()->width();
+        page->onRowClicked(row, QPoint(w / 6 + column * w / 3, 20));
+        pumpEvents(5);
+    }
+    QString topRoute() const { return nav->top() ? nav->top()->name() : QString(); }
+
+    ScopedTimeZone zone { "Asia/Shanghai" };
+    Asset account { QString() };
+    std::unique_ptr<QWidget> host;
+    QPointer<Navigator> nav;
+};
+
+TEST_F(AssetLinePageTest, TheDiscrepancyOpensTheMonthsBillsAndRetiresTheHintForGood)
+{
+    auto *page = open();
+    ASSERT_EQ(page->state()->rows.size(), 4u) << "March to May and the live June";
+    EXPECT_TRUE(page->state()->showClickHint);
+
+    tapColumn(page, 1, 1);
+    EXPECT_EQ(topRoute(), QStringLiteral("asset_line_month_bills"));
+    EXPECT_FALSE(page->state()->showClickHint);
+    EXPECT_FALSE(KV::getUserBool(QStringLiteral("asset_line_click"), true));
+
+    // The creation month counts the initial amount; a later month does not.
+    auto *march = page->_onTapDiff(0);
+    ASSERT_NE(march, nullptr);
+    EXPECT_EQ(march->filters().dateFilter, DateFilter::newMonthFilter(2024, 3));
+    EXPECT_NE(march->findChild<QWidget *>(QStringLiteral("bill_list_asset_init_value")), nullptr);
+    auto *april = page->_onTapDiff(1);
+    ASSERT_NE(april, nullptr);
+    EXPECT_EQ(april->filters().dateFilter, DateFilter::newMonthFilter(2024, 4));
+    EXPECT_EQ(april->findChild<QWidget *>(QStringLiteral("bill_list_asset_init_value")), nullptr);
+
+    auto *again = new AssetLinePage(account, false);
+    EXPECT_FALSE(again->state()->showClickHint) << "the setting keeps it off on the next visit";
+    delete again;
+}
+
+TEST_F(AssetLinePageTest, ATypedBalanceGoesThroughTheMoneyField)
+{
+    auto *page = open();
+    page->state()->startAdjust();
+    pumpEvents(3);
+    tapColumn(page, 2, 2);
+    auto *field = host->findChild<QLineEdit *>(QStringLiteral("dv_input_v2_field"));
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, "1234.567");
+    EXPECT_EQ(field->text(), QStringLiteral("1234.56")) << "two decimals at most";
+    QTest::keyClick(field, Qt::Key_Return);
+    pumpEvents(3);
+    ASSERT_TRUE(page->state()->rows[1].adjustedValue.has_value());
+    EXPECT_DOUBLE_EQ(*page->state()->rows[1].adjustedValue, 1234.56);
+    EXPECT_TRUE(page->state()->hasEdits);
+}
+
+TEST_F(AssetLinePageTest, TheRulesSheetLeadsToTheRulesDocumentOrSaysItHasNone)
+{
+    QList<QVariantMap> opened;
+    NamedRoutes::define(QStringLiteral("WebViewPage"), [&opened](const QVariantMap &args) {
+        opened << args;
+        return pageRoute(QStringLiteral("WebViewPage"), new QWidget);
+    });
+    Navigator::setMain(nav);
+    auto *page = open();
+    auto rulesSheet = [&]() -> IndexTipsListSheet * {
+        page->_showRules();
+        pumpEvents(5);
+        return static_cast<IndexTipsListSheet *>(
+            host->findChild<QWidget *>(QStringLiteral("asset_line_rules_list")));
+    };
+    auto *sheet = rulesSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->items().size(), 3);
+    EXPECT_EQ(sheet->items()[2].text, S::asset_line_tips_3());
+    ASSERT_NE(sheet->confirmButton(), nullptr);
+
+    // No documentation host: the sheet closes and nothing opens.
+    DeploySettings::overrideForTest(QStringLiteral("help_site_url"), QString());
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    pumpUntil([this] { return topRoute() == QStringLiteral("AssetLinePage"); }, 3000);
+    EXPECT_EQ(topRoute(), QStringLiteral("AssetLinePage"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    DeploySettings::overrideForTest(
+        QStringLiteral("help_site_url"), QStringLiteral("https://help.example.test/"));
+    sheet = rulesSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    pumpUntil([this] { return topRoute() == QStringLiteral("WebViewPage"); }, 3000);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].value(QStringLiteral("url")).toString(),
+        QStringLiteral("https://help.example.test/assetrecord/asset_line.html?innerwebview=1"));
+    EXPECT_EQ(opened[0].value(QStringLiteral("title")).toString(), S::asset_line_see_rules());
+    EXPECT_TRUE(opened[0].value(QStringLiteral("innerWebView")).toBool()) << "the in-app web page";
+    Navigator::setMain(nullptr);
+}
+
+} // namespace

@@ -258,6 +258,9 @@ AssetLinePage::AssetLinePage(Asset account, bool autoLoad, QWidget *parent)
     _model = new AssetLineRowsModel(_state, this);
     list->setObjectName(QStringLiteral("asset_line_rows"));
     list->setFrameShape(QFrame::NoFrame);
+    // Rows are as wide as the viewport, also once a scroll bar narrows it.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->setModel(_model);

@@ -170,6 +170,10 @@ protected:
     }
     void paintEvent(QPaintEvent *e) override
     {
+        // While a drag runs rows are drawn away from their own places, so a
+        // repaint of part of the list (a press, a hover) must take in all of it.
+        if (_dragRow >= 0 && !QRegion(viewport()->rect()).subtracted(e->region()).isEmpty())
+            viewport()->update();
         QListView::paintEvent(e);
         if (_dragRow < 0)
             return;

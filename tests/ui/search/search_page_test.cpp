@@ -241,6 +241,7 @@ TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatch
         typeKeyword(page, c.keyword);
         const QSet<qint64> expected = plainScan(g, c.keyword);
         EXPECT_FALSE(expected.isEmpty()) << c.what;
+        EXPECT_EQ(page->totals().count, expected.size()) << c.what << ": the summary counts every hit";
         EXPECT_EQ(shownIds(page), expected) << c.what;
     }
     typeKeyword(page, QString());

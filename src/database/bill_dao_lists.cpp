@@ -914,6 +914,13 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
     std::vector<BillSearchMatch> out;
     for (qsizetype i = 0; i < books.size() && i < q.bookIds.size(); ++i) {
         auto [where, args] = books.at(i);
+        // The book's rich rows from their index; the keyword's condition
+        // would make SQLite scan the candidates a second time.
+        QSet<qint64> richIds;
+        QSqlQuery r = c.cursor(
+            QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QLatin1Char(')') + richMark, args);
+        while (r.next())
+            richIds.insert(r.value(0).toLongLong());
         std::optional<KeywordMatch> keyword = keywordMatch(
             c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
         if (!keyword)
@@ -922,12 +929,6 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
             where += QStringLiteral(" AND ") + condition->first;
             args << condition->second;
         }
-        // Candidates are few next to the book: the rich ones come from their index.
-        QSet<qint64> richIds;
-        QSqlQuery r = c.cursor(
-            QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QLatin1Char(')') + richMark, args);
-        while (r.next())
-            richIds.insert(r.value(0).toLongLong());
         const BillPredicate matches = predicateOf(std::move(*keyword));
         for (Bill &b : BillDao::selectBills(c, where, args)) {
             if (!matches(b))

@@ -492,3 +492,15 @@ TEST_F(SearchPageTest, PanelsSlideAndFadeAndTheDimLayerFadesWithThem)
         << "both are gone once faded out";
     EXPECT_EQ(panel->opacity(), 0.0);
 }
+
+TEST_F(SearchPageTest, TheTypedKeywordFollowsAThemeSwitch)
+{
+    SearchPage *page = openPage();
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("search_input"));
+    ASSERT_NE(field, nullptr);
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    pumpEvents(5);
+    EXPECT_EQ(field->palette().color(QPalette::Text), currentTheme().text(TextRole::BodyMedium).color)
+        << "the field keeps the light theme's dark text on the dark field";
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}

@@ -209,12 +209,6 @@ SearchPage::SearchPage(QWidget *parent)
     so.onChanged = [this](const QString &) { loadFromLocal(); };
     so.trailing = mode;
     so.fieldIdentifier = QStringLiteral("search_input");
-    // Without a colour of its own the field takes the theme's text colour
-    // at every theme change instead of keeping the one it was made with.
-    TextStyle fieldStyle = currentTheme().text(TextRole::BodyMedium);
-    fieldStyle.weight = 400;
-    fieldStyle.color = QColor();
-    so.textStyle = fieldStyle;
     so.clearIdentifier = QStringLiteral("search_clear_button");
     _search = new SearchWidgetInList(std::move(so), head);
     headCol->addWidget(_search);

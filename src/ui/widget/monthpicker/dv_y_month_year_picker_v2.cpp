@@ -10,6 +10,7 @@
 #include "generated/l10n/s/select.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -67,7 +68,7 @@ protected:
     {
         const AppTheme &theme = currentTheme();
         QPainter(this).fillRect(
-            rect(), theme.isDark() ? QColor::fromRgba(0xFF353538) : theme.color(ColorRole::Divider));
+            rect(), theme.color(theme.isDark() ? ColorRole::StrongDividerV2 : ColorRole::Divider));
     }
 };
 
@@ -383,10 +384,13 @@ QWidget *DVYMonthYearPickerV2::buildAllTips()
     l->setContentsMargins(0, 24, 0, 0);
     l->setSpacing(0);
     auto *image = new QLabel();
-    const QString path = currentTheme().isDark() ? QStringLiteral("assets/icons/blank_dark.png")
-                                                 : QStringLiteral("assets/icons/book_blank.png");
-    const QImage img = IconPixmapCache::instance().icon(path, QSize(120, 120));
-    image->setPixmap(QPixmap::fromImage(img));
+    // The picture has a light and a dark drawing; a theme switch swaps them.
+    auto showPicture = [image] {
+        const QString path = EmptyListHintWidget::pictureFor(true, currentTheme().isDark());
+        image->setPixmap(QPixmap::fromImage(IconPixmapCache::instance().icon(path, QSize(120, 120))));
+    };
+    showPicture();
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, image, showPicture);
     image->setFixedSize(120, 120);
     l->addWidget(image, 0, Qt::AlignHCenter);
     l->addSpacing(16);

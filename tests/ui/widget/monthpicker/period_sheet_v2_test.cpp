@@ -1,9 +1,13 @@
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/widget/monthpicker/dv_y_month_year_picker_v2.h"
 #include "ui/widget/monthpicker/dv_year_picker.h"
 #include "ui/widget/monthpicker/picker_row.h"
 #include "ui/widget/monthpicker/picker_test_env.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -120,6 +124,25 @@ TEST_F(PeriodSheetV2Test, ModeTilesSwitchTheBodyAndEscReportsNothing)
     pumpEvents(5);
     EXPECT_TRUE(closed());
     EXPECT_TRUE(picked.isEmpty());
+}
+
+TEST_F(PeriodSheetV2Test, TheAllTimePictureFollowsAThemeSwitch)
+{
+    open(DateFilter::create(2026, 3));
+    tap(find("mode_tile_all"));
+    pumpEvents(1);
+    auto *tips = find<QWidget>("all_tips");
+    ASSERT_NE(tips, nullptr);
+    auto *picture = tips->findChild<QLabel *>();
+    ASSERT_NE(picture, nullptr);
+    const auto drawing = [](bool dark) {
+        return IconPixmapCache::instance().icon(EmptyListHintWidget::pictureFor(true, dark), QSize(120, 120));
+    };
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    EXPECT_EQ(picture->pixmap().toImage(), drawing(false));
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    EXPECT_EQ(picture->pixmap().toImage(), drawing(true)) << "the light drawing stays on the dark sheet";
+    ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
 TEST_F(PeriodSheetV2Test, TheMonthStartRowShowsTheBooksStartDay)

@@ -28,6 +28,29 @@ void push(QWidget *context, const QString &name, const QVariantMap &args = {})
 }
 } // namespace
 
+QString actionText(BillPreviewContent::Action action)
+{
+    using Action = BillPreviewContent::Action;
+    switch (action) {
+    case Action::Copy:
+        return S::copy_bill();
+    case Action::Refund:
+        return S::refund_title();
+    case Action::Edit:
+        return S::common_edit();
+    case Action::Delete:
+        return S::common_delete();
+    }
+    return {};
+}
+
+QString rowName(const QString &prefix, BillPreviewContent::RowKind kind)
+{
+    static const char *names[] = { "money", "fee", "received", "category", "owner", "source", "account",
+        "time", "tags", "images", "remark" };
+    return prefix + QLatin1String(names[int(kind)]);
+}
+
 void copyBill(QWidget *sheet, const Bill &bill)
 {
     if (Bill::isOtherUserBill(&bill)) {

@@ -23,6 +23,11 @@ struct AccountChoiceLook {
     bool serverIcons = false; // debt and loan icons from the resource server
 };
 
+// The header button's text of an action.
+QString actionText(BillPreviewContent::Action action);
+// The semantics identifier of a card row: `prefix` and the row's kind.
+QString rowName(const QString &prefix, BillPreviewContent::RowKind kind);
+
 void copyBill(QWidget *sheet, const Bill &bill);
 void editBill(QWidget *sheet, const Bill &bill);
 void deleteBill(QWidget *sheet, const Bill &bill);

@@ -40,6 +40,11 @@ public:
     QCoro::Task<Result<>> changeMembers(QString groupId, QList<qint64> add, QList<qint64> remove);
     QCoro::Task<Result<>> removeFromGroup(qint64 assetId);
     QCoro::Task<Result<>> reorder(QStringList groupIds);
+
+private:
+    // After a change the server took: the groups and accounts again, from
+    // the server; false when the presenter went while they loaded.
+    QCoro::Task<bool> reloadFromServer();
 };
 
 // The ticks of the account sheet of one group.
@@ -56,6 +61,7 @@ public:
     std::pair<QList<qint64>, QList<qint64>> result() const;
 
 private:
+
     const Asset *find(qint64 id) const;
     std::vector<Asset> _assets;
     QString _groupId;

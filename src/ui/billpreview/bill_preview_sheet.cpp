@@ -161,23 +161,8 @@ void BillPreviewSheet::build()
 
     QList<ActionItem> actions;
     for (const Action a : _content.actions) {
-        auto *chip
-            = new BillPreviewActionChip(BillPreviewActions::actionText(a), a == Action::Delete, [this, a] {
-                  switch (a) {
-                  case Action::Copy:
-                      BillPreviewActions::copyBill(this, _bill);
-                      break;
-                  case Action::Refund:
-                      onRefund();
-                      break;
-                  case Action::Edit:
-                      BillPreviewActions::editBill(this, _bill);
-                      break;
-                  case Action::Delete:
-                      BillPreviewActions::deleteBill(this, _bill);
-                      break;
-                  }
-              });
+        auto *chip = new BillPreviewActionChip(BillPreviewActions::actionText(a), a == Action::Delete,
+            [this, a] { BillPreviewActions::runAction(this, _bill, a, [this] { onRefund(); }); });
         chip->setSemantics(actionName(a), BillPreviewActions::actionText(a));
         _actions.emplace_back(a, chip);
         ActionItem sa;

@@ -242,23 +242,7 @@ QList<DVButtonV2 *> BillPreviewSheetV2::_buildHeaderActions()
         o.semanticsIdentifier = actionName(a);
         auto *button = DVBtnV2::secondaryWhite(
             BillPreviewActions::actionText(a),
-            [this, a] {
-                switch (a) {
-                case Action::Copy:
-                    BillPreviewActions::copyBill(this, _bill);
-                    break;
-                case Action::Refund:
-                    _onRefund();
-                    break;
-                case Action::Edit:
-                    BillPreviewActions::editBill(this, _bill);
-                    break;
-                case Action::Delete:
-                    BillPreviewActions::deleteBill(this, _bill);
-                    break;
-                }
-            },
-            o);
+            [this, a] { BillPreviewActions::runAction(this, _bill, a, [this] { _onRefund(); }); }, o);
         button->setObjectName(actionName(a));
         _actions.emplace_back(a, button);
         out << button;

@@ -23,18 +23,24 @@ QSize SegmentPill::sizeHint() const
         _look.height };
 }
 
+void SegmentPill::paint(QPainter &p, const QRect &rect, const QString &text, bool checked,
+    const SegmentPillLook &look, const AppTheme &theme)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    if (checked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.thumb(theme));
+        p.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 8, 8);
+    }
+    QFont f = theme.font(TextRole::BodyMedium);
+    f.setWeight(checked ? QFont::DemiBold : QFont::Normal);
+    p.setFont(f);
+    p.setPen(theme.color(checked ? ColorRole::MainText : ColorRole::SubtitleText));
+    p.drawText(rect, Qt::AlignCenter, text);
+}
+
 void SegmentPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (isChecked()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(_look.thumb(currentTheme()));
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-    }
-    QFont f = currentTheme().font(TextRole::BodyMedium);
-    f.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-    p.setFont(f);
-    p.setPen(themeColor(isChecked() ? ColorRole::MainText : ColorRole::SubtitleText));
-    p.drawText(rect(), Qt::AlignCenter, _text);
+    paint(p, rect(), _text, isChecked(), _look, currentTheme());
 }

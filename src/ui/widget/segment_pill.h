@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppTheme;
+class QPainter;
 
 // How a segment of a segmented title looks: the thumb behind the checked
 // one, and the room around its text.
@@ -21,8 +22,10 @@ struct SegmentPillLook {
 class SegmentPill : public DVTappable {
 public:
     SegmentPill(QString text, SegmentPillLook look, std::function<void()> onTap, QWidget *parent);
-    QString text() const { return _text; }
     QSize sizeHint() const override;
+    // A segment in `rect`, on an image in tests.
+    static void paint(QPainter &p, const QRect &rect, const QString &text, bool checked,
+        const SegmentPillLook &look, const AppTheme &theme);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -61,7 +61,6 @@ public:
     std::pair<QList<qint64>, QList<qint64>> result() const;
 
 private:
-
     const Asset *find(qint64 id) const;
     std::vector<Asset> _assets;
     QString _groupId;

@@ -8,6 +8,7 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     installSessionReset();
+    installCrashTrace();
     auto dataDir = makeScratchDataDir();
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();

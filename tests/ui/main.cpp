@@ -22,6 +22,7 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     installSessionReset();
+    installCrashTrace();
     ::testing::UnitTest::GetInstance()->listeners().Append(new NamedRoutesReset);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto dataDir = makeScratchDataDir();

@@ -33,15 +33,19 @@ QCoro::Task<> HomePageIniter::refreshClientConfigs()
                     reqInt<qint64>(configs, "version", "client configs", Leniency::NumberText));
                 ApiConfigs::saveConfigs(configs);
             }
-            if (hasKey(data, "userinfo")) {
-                // The record is checked by its reader; the holder keeps the
-                // server's own form of it.
-                if (User::fromJson(data["userinfo"]))
-                    co_await AccountManager::instance().updateInfo(data["userinfo"]);
+            // A reply for a user who has signed out (or been replaced) since
+            // must not bring that user's record or settings back.
+            if (SessionContext::instance().loginUserId() == uid) {
+                if (hasKey(data, "userinfo")) {
+                    // The record is checked by its reader; the holder keeps the
+                    // server's own form of it.
+                    if (User::fromJson(data["userinfo"]))
+                        co_await AccountManager::instance().updateInfo(data["userinfo"]);
+                }
+                if (hasKey(data, "userconfigs"))
+                    co_await UserApiConfigs::saveConfigs(data["userconfigs"]);
+                KV::saveUserInt(kRefreshTimeKey, Clock::instance().nowMs());
             }
-            if (hasKey(data, "userconfigs"))
-                co_await UserApiConfigs::saveConfigs(data["userconfigs"]);
-            KV::saveUserInt(kRefreshTimeKey, Clock::instance().nowMs());
         }
         if (!installed)
             KV::saveSysBool(kInstalledKey, true);

@@ -3,7 +3,6 @@
 #include "core/config/app_paths.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -125,6 +124,7 @@ void NetworkImageCache::request(const QString &url)
             _errors.insert(url, error);
             emit failed(url);
             emit settled(url);
+            wakeWaiters(url);
             return;
         }
         _errors.remove(url);
@@ -137,7 +137,41 @@ void NetworkImageCache::request(const QString &url)
         remember(url, bytes);
         emit ready(url);
         emit settled(url);
+        wakeWaiters(url);
     });
+}
+
+class NetworkImageCache::SettledWait {
+public:
+    SettledWait(NetworkImageCache *cache, QString url)
+        : _cache(cache)
+        , _url(std::move(url))
+    {
+    }
+    bool await_ready() const noexcept { return !_cache->_inFlight.contains(_url); }
+    void await_suspend(std::coroutine_handle<> waiting) { _cache->_waiters[_url].push_back(waiting); }
+    void await_resume() const noexcept { }
+
+private:
+    NetworkImageCache *_cache;
+    QString _url;
+};
+
+void NetworkImageCache::wakeWaiters(const QString &url)
+{
+    const auto it = _waiters.find(url);
+    if (it == _waiters.end())
+        return;
+    std::vector<std::coroutine_handle<>> waiting = std::move(it.value());
+    _waiters.erase(it);
+    // Later, from the event loop, so a waiter never runs inside the reply's handler.
+    QMetaObject::invokeMethod(
+        this,
+        [waiting = std::move(waiting)] {
+            for (std::coroutine_handle<> h : waiting)
+                h.resume();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<QByteArray>> NetworkImageCache::fetch(QString url)
@@ -148,11 +182,7 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageCache::fetch(QString url)
         co_return std::nullopt;
     request(url);
     // The transfer time-out bounds this wait: every request settles.
-    while (_inFlight.contains(url)) {
-        const QString done = co_await qCoro(this, &NetworkImageCache::settled);
-        if (done == url)
-            break;
-    }
+    co_await SettledWait(this, url);
     co_return cached(url);
 }
 

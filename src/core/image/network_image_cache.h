@@ -7,8 +7,10 @@
 #include <QSet>
 #include <QString>
 
+#include <coroutine>
 #include <list>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -64,7 +66,9 @@ signals:
     void settled(const QString &url);
 
 private:
+    class SettledWait;
     void remember(const QString &url, const QByteArray &bytes);
+    void wakeWaiters(const QString &url);
 
     QString _dir;
     qsizetype _limit;
@@ -72,6 +76,11 @@ private:
     std::list<QString> _order; // most recent first
     QHash<QString, std::pair<QByteArray, std::list<QString>::iterator>> _memory;
     QSet<QString> _inFlight;
+    // Coroutines in `fetch` waiting for an address's download to settle. They
+    // are woken from here rather than through a signal wait: a queued signal
+    // wait heard twice (two downloads settling together) resumes a finished
+    // coroutine.
+    QHash<QString, std::vector<std::coroutine_handle<>>> _waiters;
     QHash<QString, LoadError> _errors;
     QNetworkAccessManager *_nam = nullptr;
 };

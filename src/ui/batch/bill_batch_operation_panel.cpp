@@ -313,7 +313,7 @@ QCoro::Task<> BillBatchOperationPanel::onDownloadAllImages(QWidget *context, QLi
         {
             QPainter p(&disc);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(themeColor(ColorRole::BatchDiscV2));
+            p.setBrush(themeColor(ColorRole::WeakIconV2));
             p.setPen(Qt::NoPen);
             p.drawEllipse(QRectF(0, 0, 40 * dpr, 40 * dpr));
             const QImage glyph

@@ -231,7 +231,6 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0, 0xFFD0D0D0);
     both(ColorRole::FilterScrimV2, 0x33000000, 0x33000000);
     both(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0, 0xFFE0E0E0);
-    both(ColorRole::BatchDiscV2, 0xFF4F4F54, 0xFFA1A7B2);
     both(ColorRole::CropShadeV2, 0x96000000, 0x96000000);
     set(ColorRole::NoticeOrangeV2, AppColors::warning());
 

@@ -103,7 +103,6 @@ enum class ColorRole {
     ImageGalleryMutedV2, // the gallery's month titles
     FilterScrimV2, // behind an open drop-down filter panel
     ChartPlaceholderV2, // the ring of a pie without slices
-    BatchDiscV2, // the disc behind a batch action's icon in its sheet
     CropShadeV2, // outside the crop frame
     NoticeOrangeV2, // an orange notice line in a text block
     Count

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,6 +122,24 @@ TEST_F(CacheFixture, FetchWaitsForTheDownloadAndReportsProgress)
 
     EXPECT_EQ(awaitTask(cache.fetch(url("/missing.png"))), std::nullopt);
     EXPECT_EQ(awaitTask(cache.fetch(QStringLiteral("/tmp/local.png"))), std::nullopt);
+}
+
+TEST_F(CacheFixture, FetchesWhoseDownloadsSettleTogetherEachGetTheirOwnBytes)
+{
+    server.route("/other.png", [](const PeerRequest &) { return PeerResponse::text("OTHERBYTES"); });
+    NetworkImageCache cache(dir.path());
+    QCoro::Task<std::optional<QByteArray>> icon = cache.fetch(url("/icon.png"));
+    QCoro::Task<std::optional<QByteArray>> other = cache.fetch(url("/other.png"));
+    QCoro::Task<std::optional<QByteArray>> iconAgain = cache.fetch(url("/icon.png"));
+    QCoro::Task<std::optional<QByteArray>> missing = cache.fetch(url("/missing.png"));
+    // Both answers arrive while the loop is busy, so they settle in one pass.
+    QThread::msleep(300);
+    EXPECT_EQ(awaitTask(std::move(icon)), QByteArray("PNGBYTES"));
+    EXPECT_EQ(awaitTask(std::move(other)), QByteArray("OTHERBYTES"));
+    EXPECT_EQ(awaitTask(std::move(iconAgain)), QByteArray("PNGBYTES"));
+    EXPECT_EQ(awaitTask(std::move(missing)), std::nullopt);
+    pumpEvents(50);
+    EXPECT_EQ(server.requestsTo("/icon.png").size(), 1);
 }
 
 TEST_F(CacheFixture, LastErrorNamesTheHttpAnswerOrTheTransportFailure)

@@ -51,6 +51,22 @@ protected:
     std::shared_ptr<ManualClock> clock;
 };
 
+TEST_F(ClientConfigRefreshTest, AReplyThatComesAfterSignOutKeepsOnlyTheAppsOwnConfigs)
+{
+    const QString amy = signIn();
+    answer(Json { { "configs", { { "version", 9 } } },
+        { "userinfo", { { "id", amy.toStdString() }, { "name", "Amy Lee" } } },
+        { "userconfigs", { { "tagon", 1 } } } });
+    QCoro::Task<> refreshing = HomePageIniter::refreshClientConfigs();
+    signOutLocally(); // while the request is on its way
+    awaitTask(std::move(refreshing));
+    ASSERT_EQ(calls(), 1);
+    EXPECT_EQ(KV::getSysInt(HomePageIniter::kConfigVersionKey), 9);
+    EXPECT_FALSE(AccountManager::instance().user()) << "the signed-out user's record came back";
+    EXPECT_FALSE(UserApiConfigs::isTagEnabled());
+    EXPECT_TRUE(KV::getSysBool(HomePageIniter::kInstalledKey, false));
+}
+
 TEST_F(ClientConfigRefreshTest, StoresWhatTheServerSendsAndWaitsFourHoursPerUser)
 {
     const QString amy = signIn();

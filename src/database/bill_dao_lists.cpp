@@ -1,8 +1,10 @@
 // Bill lists by filter and the bill search.
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
+#include "database/bill_search_matches.h"
 
 #include "core/clock/clock.h"
+#include "core/database/db_schema.h"
 #include "core/json/json_field.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBillDao)
 
@@ -671,25 +674,7 @@ QDate billMonthKey(qint64 time)
 
 namespace bill_search_pages {
 
-// A row whose figures in a list are its type and amount alone: the row reader
-// takes its columns as they are, it has no images, and its extra (if any)
-// holds nothing the figures read (no currency, refunds, reimbursements, fee
-// or flag). Types 5 and 22 and unknown types always count as rich. Rich rows
-// are read whole and summed by the list itself.
-const QString kPlainRow = QStringLiteral(
-    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"
-    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"
-    " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21)"
-    " AND (images IS NULL OR images='[]')"
-    // A CASE, so the JSON functions never see a text that is not a JSON object.
-    " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' THEN 0 WHEN NOT json_valid(extra) THEN 0"
-    " WHEN json_type(extra)!='object' THEN 0"
-    " ELSE (NOT EXISTS (SELECT 1 FROM json_each(extra) WHERE key NOT IN"
-    " ('baoxiaoed','baoxiaotime','baoxiaov','tags','transfee','flag','bxsid','refundsid'))"
-    " AND (ifnull(json_type(extra,'$.transfee'),'null')='null' OR (json_type(extra,'$.transfee') IN"
-    " ('integer','real') AND json_extract(extra,'$.transfee')=0))"
-    " AND (ifnull(json_type(extra,'$.flag'),'null')='null' OR (json_type(extra,'$.flag') IN"
-    " ('integer','real') AND json_extract(extra,'$.flag')=0))) END), 0)");
+using BookConditions = QList<QPair<QString, QVariantList>>;
 
 QString orderOf(bool newestFirst)
 {
@@ -697,29 +682,45 @@ QString orderOf(bool newestFirst)
                        : QStringLiteral("time ASC, packid ASC, id ASC");
 }
 
-// The plain rows' sums per type; `richRows` counts the others.
-BillTypeSums plainSums(
-    SqlConnection &c, const QString &where, const QVariantList &args, qint64 *richRows = nullptr)
+void addTo(BillTypeSum &s, qint64 count, double positive, double total)
 {
-    // Grouped by the plain mark too, so it is worked out once a row.
-    QSqlQuery q = c.cursor(QStringLiteral("SELECT type, ") + kPlainRow
-            + QStringLiteral(", count(*), total(CASE WHEN money>0 THEN money ELSE 0 END), total(money) "
-                             "FROM user_bill WHERE ")
-            + where + QStringLiteral(" GROUP BY 1, 2"),
-        args);
+    s.count += count;
+    s.positive = Decimal::add(s.positive, positive);
+    s.total = Decimal::add(s.total, total);
+}
+
+// The plain rows' sums per type. One statement per book: with the book's
+// own condition and the plain mark word for word, SQLite reads the plain
+// rows' index alone instead of working the mark out for every row.
+BillTypeSums plainSums(SqlConnection &c, const BookConditions &books, const QString &more = QString(),
+    const QVariantList &moreArgs = {})
+{
+    const QString plain = DbSchema::billPlainRowMark();
     BillTypeSums sums;
-    while (q.next()) {
-        if (q.value(1).toInt() == 0) {
-            if (richRows)
-                *richRows += q.value(2).toLongLong();
-            continue;
-        }
-        BillTypeSum &s = sums[q.value(0).toInt()];
-        s.count = q.value(2).toLongLong();
-        s.positive = q.value(3).toDouble();
-        s.total = q.value(4).toDouble();
+    for (const auto &[where, bookArgs] : books) {
+        QVariantList args = bookArgs;
+        args << moreArgs;
+        QSqlQuery q = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money "
+                                              "ELSE 0 END), total(money) FROM user_bill WHERE (")
+                + where + QLatin1Char(')') + more + QStringLiteral(" AND ") + plain
+                + QStringLiteral(" GROUP BY type"),
+            args);
+        while (q.next())
+            addTo(sums[q.value(0).toInt()], q.value(1).toLongLong(), q.value(2).toDouble(),
+                q.value(3).toDouble());
     }
     return sums;
+}
+
+// Every rich row of the books, read whole, each book's from the rich rows'
+// index.
+QList<Bill> richRows(SqlConnection &c, const BookConditions &books)
+{
+    const QString rich = QStringLiteral(" AND NOT ") + DbSchema::billPlainRowMark();
+    QList<Bill> rows;
+    for (const auto &[where, args] : books)
+        rows.append(BillDao::selectBills(c, QStringLiteral("(") + where + QLatin1Char(')') + rich, args));
+    return rows;
 }
 
 struct RowKey {
@@ -799,7 +800,46 @@ std::vector<RowKey> keysAfter(SqlConnection &c, const BillSearchRowsQuery &from,
     return keys;
 }
 
-QString marks(qsizetype n);
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QLatin1Char(','));
+}
+
+// The bills of these ids in this order, whole, with categories, tags and
+// sub-bills (read in batches, so a long reload stays within SQLite's
+// limit of bound values).
+QList<Bill> wholeBills(SqlConnection &c, const QList<qint64> &ids)
+{
+    const QHash<qint64, Bill> read = BillDao::_getBillsInBatches(c, ids);
+    QList<Bill> bills;
+    bills.reserve(read.size());
+    for (qint64 id : ids)
+        if (const auto it = read.constFind(id); it != read.cend())
+            bills.append(*it);
+    AssembleOptions assemble;
+    assemble.loadParentCategory = true;
+    return BillDao::_assemble(c, std::move(bills), true, assemble);
+}
+
+// The plain sums of each month of `bills` that is not in `known` yet,
+// through `sumsOf(start, end)`.
+template<typename Sums>
+void addMonthSums(const QList<Bill> &bills, QSet<QDate> &known, QHash<QDate, BillTypeSums> &into, Sums sumsOf)
+{
+    for (const Bill &b : bills) {
+        const QDate month = billMonthKey(b.time);
+        if (known.contains(month))
+            continue;
+        known.insert(month);
+        const QDate after = month.addMonths(1);
+        into.insert(month,
+            sumsOf(
+                localSeconds(month.year(), month.month(), 1), localSeconds(after.year(), after.month(), 1)));
+    }
+}
 
 // The slice's rows, the next key and the plain sums of their new months.
 void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
@@ -810,42 +850,138 @@ void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery 
     if (out.hasMore)
         keys.resize(size_t(rows));
     out.next = from;
-    QList<Bill> bills;
     if (!keys.empty()) {
         out.next.started = true;
         out.next.time = keys.back().time;
         out.next.packId = keys.back().packId;
         out.next.id = keys.back().id;
-        QVariantList ids;
+        QList<qint64> ids;
         for (const RowKey &k : keys)
             ids << k.id;
-        bills = BillDao::selectBills(c, QStringLiteral("id IN (") + marks(ids.size()) + QLatin1Char(')'), ids,
-            orderOf(from.newestFirst));
-        AssembleOptions assemble;
-        assemble.loadParentCategory = true;
-        bills = BillDao::_assemble(c, std::move(bills), true, assemble);
+        out.bills = wholeBills(c, ids);
     }
-    for (const Bill &b : std::as_const(bills)) {
-        const QDate month = billMonthKey(b.time);
-        if (out.next.knownMonths.contains(month))
-            continue;
-        out.next.knownMonths.insert(month);
-        const QDate after = month.addMonths(1);
-        QVariantList args = from.args;
-        args << localSeconds(month.year(), month.month(), 1) << localSeconds(after.year(), after.month(), 1);
-        out.plainMonthSums.insert(month,
-            plainSums(
-                c, QStringLiteral("(") + from.where + QStringLiteral(") AND time>=? AND time<?"), args));
-    }
-    out.bills = std::move(bills);
+    addMonthSums(out.bills, out.next.knownMonths, out.plainMonthSums, [&](qint64 start, qint64 end) {
+        return plainSums(c, from.books, QStringLiteral(" AND time>=? AND time<?"), { start, end });
+    });
 }
 
-QString marks(qsizetype n)
+// The sums of the plain matches among [begin, end).
+BillTypeSums sumsOfMatches(const BillSearchMatch *begin, const BillSearchMatch *end)
 {
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QLatin1Char(','));
+    BillTypeSums sums;
+    for (const BillSearchMatch *m = begin; m != end; ++m)
+        if (m->plain)
+            addTo(sums[m->type], 1, m->money > 0 ? m->money : 0, m->money);
+    return sums;
+}
+
+// The next rows of a keyword search from its matches.
+BillMatchedSlice matchedRows(SqlConnection &c, const BillSearchMatches &from, int rows)
+{
+    BillMatchedSlice out;
+    const std::vector<BillSearchMatch> &all = *from.rows;
+    const size_t begin = std::min(size_t(std::max<qsizetype>(from.position, 0)), all.size());
+    const size_t end = std::min(begin + size_t(std::max(rows, 0)), all.size());
+    out.next = from;
+    out.next.position = qsizetype(end);
+    out.slice.hasMore = out.next.hasMore();
+    QList<qint64> ids;
+    for (size_t i = begin; i < end; ++i)
+        ids << all[i].id;
+    if (!ids.isEmpty())
+        out.slice.bills = wholeBills(c, ids);
+    // The matches are in time order, so a month's are one run of them.
+    const bool desc = from.newestFirst;
+    const auto before = [desc](qint64 t) {
+        return [t, desc](const BillSearchMatch &m) { return desc ? m.time >= t : m.time < t; };
+    };
+    addMonthSums(
+        out.slice.bills, out.next.knownMonths, out.slice.plainMonthSums, [&](qint64 start, qint64 stop) {
+            const auto first = std::partition_point(all.begin(), all.end(), before(desc ? stop : start));
+            const auto last = std::partition_point(first, all.end(), before(desc ? start : stop));
+            return sumsOfMatches(all.data() + (first - all.begin()), all.data() + (last - all.begin()));
+        });
+    return out;
+}
+
+// Every bill a keyword matches among the rows the books' conditions select,
+// in display order; the rich ones whole (no categories) into `rich`. The
+// keyword is matched exactly as the whole search matches it.
+std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQuery &q,
+    const SearchContext &context, const BookConditions &books, QList<Bill> &rich)
+{
+    const QString richMark = QStringLiteral(" AND NOT ") + DbSchema::billPlainRowMark();
+    std::vector<BillSearchMatch> out;
+    for (qsizetype i = 0; i < books.size() && i < q.bookIds.size(); ++i) {
+        auto [where, args] = books.at(i);
+        // The book's rich rows from their index; the keyword's condition
+        // would make SQLite scan the candidates a second time.
+        QSet<qint64> richIds;
+        QSqlQuery r = c.cursor(
+            QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QLatin1Char(')') + richMark, args);
+        while (r.next())
+            richIds.insert(r.value(0).toLongLong());
+        std::optional<KeywordMatch> keyword = keywordMatch(
+            c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+        if (!keyword)
+            continue;
+        if (const auto condition = keywordCondition(*keyword)) {
+            where += QStringLiteral(" AND ") + condition->first;
+            args << condition->second;
+        }
+        const BillPredicate matches = predicateOf(std::move(*keyword));
+        for (Bill &b : BillDao::selectBills(c, where, args)) {
+            if (!matches(b))
+                continue;
+            const bool plain = !richIds.contains(b.id);
+            out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
+            if (!plain)
+                rich.append(std::move(b));
+        }
+    }
+    // The order of Bill::sortByTime, as the whole search's list sorts.
+    const bool desc = q.newestFirst;
+    std::sort(out.begin(), out.end(), [desc](const BillSearchMatch &a, const BillSearchMatch &b) {
+        const auto key = [](const BillSearchMatch &m) { return std::tie(m.time, m.packId, m.id); };
+        return desc ? key(b) < key(a) : key(a) < key(b);
+    });
+    return out;
+}
+
+// Each book's condition with the narrowing by accounts, categories and
+// members, exactly as the in-memory narrowing.
+BookConditions bookConditions(
+    const BillSearchQuery &q, const BillSearchNarrowing &narrowing, const SearchContext &context)
+{
+    QString narrow;
+    QVariantList narrowArgs;
+    if (!q.assetIds.isEmpty()) {
+        const QString in = QStringLiteral(" IN (") + marks(q.assetIds.size()) + QLatin1Char(')');
+        narrow += QStringLiteral(" AND (ifnull(assetid,-1)") + in + QStringLiteral(" OR ifnull(fromid,-1)")
+            + in + QStringLiteral(" OR ifnull(targetid,-1)") + in + QLatin1Char(')');
+        for (int side = 0; side < 3; ++side)
+            for (qint64 id : q.assetIds)
+                narrowArgs << id;
+    }
+    if (narrowing.categoryIds) {
+        narrow
+            += QStringLiteral(" AND cateid IN (") + marks(narrowing.categoryIds->size()) + QLatin1Char(')');
+        for (qint64 id : *narrowing.categoryIds)
+            narrowArgs << id;
+    }
+    if (!narrowing.memberIds.isEmpty()) {
+        narrow += QStringLiteral(" AND userid IN (") + marks(narrowing.memberIds.size()) + QLatin1Char(')');
+        for (const QString &id : narrowing.memberIds)
+            narrowArgs << id;
+    }
+    BookConditions books;
+    for (qint64 bookId : q.bookIds) {
+        auto [where, bookArgs] = bill_search_where::ofBook(q, bookId, context);
+        where += narrow;
+        bookArgs << narrowArgs;
+        books.append({ where, bookArgs });
+    }
+    return books;
 }
 
 } // namespace bill_search_pages
@@ -880,49 +1016,16 @@ BillSearchSlice BillDao::_searchFirstRows(SqlConnection &c, const BillSearchQuer
     out.next.newestFirst = q.newestFirst;
     if (q.bookIds.isEmpty() || !tableDecidesSearch(q))
         return out;
-    // Accounts, categories and members, exactly as the in-memory narrowing.
-    QString narrow;
-    QVariantList narrowArgs;
-    if (!q.assetIds.isEmpty()) {
-        const QString in = QStringLiteral(" IN (") + marks(q.assetIds.size()) + QLatin1Char(')');
-        narrow += QStringLiteral(" AND (ifnull(assetid,-1)") + in + QStringLiteral(" OR ifnull(fromid,-1)")
-            + in + QStringLiteral(" OR ifnull(targetid,-1)") + in + QLatin1Char(')');
-        for (int side = 0; side < 3; ++side)
-            for (qint64 id : q.assetIds)
-                narrowArgs << id;
-    }
-    if (narrowing.categoryIds) {
-        narrow
-            += QStringLiteral(" AND cateid IN (") + marks(narrowing.categoryIds->size()) + QLatin1Char(')');
-        for (qint64 id : *narrowing.categoryIds)
-            narrowArgs << id;
-    }
-    if (!narrowing.memberIds.isEmpty()) {
-        narrow += QStringLiteral(" AND userid IN (") + marks(narrowing.memberIds.size()) + QLatin1Char(')');
-        for (const QString &id : narrowing.memberIds)
-            narrowArgs << id;
-    }
+    out.next.books = bookConditions(q, narrowing, context);
     QStringList books;
-    QVariantList args;
-    for (qint64 bookId : q.bookIds) {
-        auto [where, bookArgs] = bill_search_where::ofBook(q, bookId, context);
-        where += narrow;
-        bookArgs << narrowArgs;
+    for (const auto &[where, bookArgs] : std::as_const(out.next.books)) {
         books << QStringLiteral("(") + where + QLatin1Char(')');
-        args << bookArgs;
-        out.next.books.append({ where, bookArgs });
+        out.next.args << bookArgs;
     }
     out.next.where = QStringLiteral("(") + books.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    out.next.args = args;
-    qint64 richRows = 0;
-    out.plainSums = plainSums(c, out.next.where, out.next.args, &richRows);
-    if (richRows > 0) {
-        // Read whole only when there are any: a second pass over the rows.
-        AssembleOptions subBills;
-        out.richBills = _assemble(c,
-            selectBills(c, out.next.where + QStringLiteral(" AND NOT ") + kPlainRow, out.next.args), false,
-            subBills);
-    }
+    out.plainSums = plainSums(c, out.next.books);
+    AssembleOptions subBills;
+    out.richBills = _assemble(c, richRows(c, out.next.books), false, subBills);
     fillRows(c, out, BillSearchRowsQuery(out.next), rows);
     return out;
 }
@@ -933,3 +1036,49 @@ BillSearchSlice BillDao::_searchNextRows(SqlConnection &c, const BillSearchRowsQ
     bill_search_pages::fillRows(c, out, from, rows);
     return out;
 }
+
+namespace bill_search_matches {
+
+QCoro::Task<BillMatchedSlice> firstRows(BillSearchQuery query, BillSearchNarrowing narrowing, int rows)
+{
+    SearchContext context;
+    context.loginUserId = BillDao::loginUserId();
+    context.tagEnabled = BillDao::tagEnabled();
+    return DBProvider::db().run<BillMatchedSlice>(
+        [=](SqlConnection &c) { return _firstRows(c, query, narrowing, context, rows); });
+}
+
+QCoro::Task<BillMatchedSlice> nextRows(BillSearchMatches from, int rows)
+{
+    return DBProvider::db().run<BillMatchedSlice>([=](SqlConnection &c) { return _nextRows(c, from, rows); });
+}
+
+BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const BillSearchNarrowing &narrowing,
+    const SearchContext &context, int rows)
+{
+    using namespace bill_search_pages;
+    BillMatchedSlice out;
+    out.next.newestFirst = q.newestFirst;
+    out.next.rows = std::make_shared<const std::vector<BillSearchMatch>>();
+    const bool keyword = q.keyword && !q.keyword->isEmpty();
+    if (q.bookIds.isEmpty() || !keyword || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
+        return out;
+    QList<Bill> rich;
+    auto matches = std::make_shared<const std::vector<BillSearchMatch>>(
+        keywordMatches(c, q, context, bookConditions(q, narrowing, context), rich));
+    out.next.rows = matches;
+    BillMatchedSlice page = matchedRows(c, out.next, rows);
+    page.slice.plainSums = sumsOfMatches(matches->data(), matches->data() + matches->size());
+    AssembleOptions subBills;
+    page.slice.richBills = BillDao::_assemble(c, std::move(rich), false, subBills);
+    return page;
+}
+
+BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows)
+{
+    if (!from.rows)
+        return {};
+    return bill_search_pages::matchedRows(c, from, rows);
+}
+
+} // namespace bill_search_matches

@@ -207,23 +207,40 @@ const std::vector<UpgradeStep> &upgradeSteps()
 struct BillIndex {
     const char *name;
     const char *columns;
+    QString where; // a partial index: the condition of its rows
 };
 
 const std::vector<BillIndex> &billIndexes()
 {
     static const std::vector<BillIndex> indexes = {
-        { "user_bill_book_time", "bookid, time, packid, status, cateid, money, remark, extra" },
-        { "user_bill_user_time", "userid, time" },
-        { "user_bill_status", "status" },
+        { "user_bill_book_time", "bookid, time, packid, status, cateid, money, remark, extra", {} },
+        { "user_bill_user_time", "userid, time", {} },
+        { "user_bill_status", "status", {} },
+        // The search's sums: the plain rows with every column a search
+        // tests, so a book's sums per type come from this index alone (in
+        // type order, no sort), and the rich rows, which are read whole.
+        { "user_bill_plain",
+            "bookid, type, status, money, time, cateid, userid, platform, assetid, fromid, targetid, images",
+            DbSchema::billPlainRowMark() },
+        { "user_bill_rich", "bookid, time", QStringLiteral("NOT ") + DbSchema::billPlainRowMark() },
     };
     return indexes;
+}
+
+// The definition after "CREATE INDEX ".
+QString indexDefinition(const BillIndex &index)
+{
+    QString sql
+        = QStringLiteral("%1 ON user_bill (%2)").arg(QLatin1String(index.name), QLatin1String(index.columns));
+    if (!index.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + index.where;
+    return sql;
 }
 
 // The definition as the file keeps it in sqlite_master.
 QString storedIndexSql(const BillIndex &index)
 {
-    return QStringLiteral("CREATE INDEX %1 ON user_bill (%2)")
-        .arg(QLatin1String(index.name), QLatin1String(index.columns));
+    return QStringLiteral("CREATE INDEX ") + indexDefinition(index);
 }
 
 // The tag row rule of the tag table: a row needs an id and a name, and a
@@ -489,6 +506,24 @@ void DbSchema::configureConnection(SqlConnection &c)
     c.execute(QStringLiteral("PRAGMA cache_size=-32768"));
 }
 
+QString DbSchema::billPlainRowMark()
+{
+    // The row reader takes the columns as they are; no images; no extra (none
+    // or a JSON null, which the program writes for a bill without one) or an
+    // extra that holds nothing the figures read apart from a zero fee (the
+    // program's form for a bill without currency, refunds, reimbursements,
+    // fee or flag). The CASE keeps a text that is not JSON away from
+    // json_remove. Any other form counts as rich, which is only slower.
+    static const QString mark = QStringLiteral(
+        "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"
+        " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"
+        " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21) AND (images IS NULL OR images='[]')"
+        " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' OR NOT json_valid(extra) THEN 0"
+        " ELSE json_remove(extra,'$.tags','$.baoxiaoed','$.baoxiaotime','$.baoxiaov','$.bxsid','$.refundsid')"
+        " IN ('null','{}','{\"transfee\":0.0}','{\"transfee\":0}','{\"transfee\":null}') END), 0)");
+    return mark;
+}
+
 void DbSchema::ensureIndexes(SqlConnection &c)
 {
     for (const BillIndex &index : billIndexes()) {
@@ -501,9 +536,7 @@ void DbSchema::ensureIndexes(SqlConnection &c)
         // An older definition under the same name is replaced.
         if (!rows.empty())
             _execute_sql(c, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index.name));
-        _execute_sql(c,
-            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON user_bill (%2)")
-                .arg(QLatin1String(index.name), QLatin1String(index.columns)));
+        _execute_sql(c, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + indexDefinition(index));
     }
 }
 

@@ -33,6 +33,10 @@ public:
     static void ensureIndexes(SqlConnection &c);
     // True when every bill index exists with its current definition.
     static bool billIndexesCurrent(SqlConnection &c);
+    // The condition of a plain bill row: one whose figures in a list are its
+    // type and amount alone. Two indexes hold the plain and the other rows;
+    // a statement uses them only when it repeats this text word for word.
+    static QString billPlainRowMark();
 
     static void _execute_sql(SqlConnection &c, const QString &sql);
     static QString _buildAppendColumn(

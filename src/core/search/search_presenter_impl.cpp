@@ -14,12 +14,18 @@ QCoro::Task<QList<Bill>> tableSearch(BillSearchQuery query)
 {
     co_return co_await BillDao().search(std::move(query));
 }
+
+QCoro::Task<BillMatchedSlice> tableMatches(BillSearchQuery query, BillSearchNarrowing narrowing, int rows)
+{
+    return bill_search_matches::firstRows(std::move(query), std::move(narrowing), rows);
+}
 } // namespace
 
 SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent)
     : Presenter(parent)
     , _view(view)
     , _query(tableSearch)
+    , _matchQuery(tableMatches)
 {
 }
 
@@ -27,7 +33,7 @@ bool SearchPresenterImpl::tableDecides(const SearchCriteria &c)
 {
     const bool flags = c.billFlagFilter && c.billFlagFilter->flags() != 0;
     const bool tags = c.tagsFilter && c.tagsFilter->hasFilter();
-    return c.keyword.isEmpty() && !tags && !flags && !c.onlyNoTags && c.includeNotCount && c.includeNotBudget;
+    return !tags && !flags && !c.onlyNoTags && c.includeNotCount && c.includeNotBudget;
 }
 
 QCoro::Task<> SearchPresenterImpl::searchFromLocal(SearchCriteria criteria, int atLeast)
@@ -56,31 +62,62 @@ QCoro::Task<> SearchPresenterImpl::searchInTable(SearchCriteria criteria, int ro
         narrowing.categoryIds = ids;
     }
     narrowing.memberIds = QList<QString>(criteria.memberIds.cbegin(), criteria.memberIds.cend());
-    auto read = BillDao().searchFirstRows(std::move(query), std::move(narrowing), rows);
-    Result<BillSearchSlice> found = co_await tableResult(std::move(read));
-    if (!self || request != _request || !_view)
-        co_return;
-    if (!found.ok()) {
-        _view->onSearchFailed(criteria.keyword, found.failure().message);
-        co_return;
+    Cursor cursor;
+    cursor.keyword = criteria.keyword;
+    SearchResult result;
+    if (criteria.keyword.isEmpty()) {
+        auto read = BillDao().searchFirstRows(std::move(query), std::move(narrowing), rows);
+        Result<BillSearchSlice> found = co_await tableResult(std::move(read));
+        if (!self || request != _request || !_view)
+            co_return;
+        if (!found.ok()) {
+            _view->onSearchFailed(criteria.keyword, found.failure().message);
+            co_return;
+        }
+        BillSearchSlice slice = std::move(found).value();
+        cursor.table = std::move(slice.next);
+        result = firstTableRows(std::move(slice), criteria.sortByTimeDesc, cursor);
+    } else {
+        auto read = _matchQuery(std::move(query), std::move(narrowing), rows);
+        Result<BillMatchedSlice> found = co_await tableResult(std::move(read));
+        if (!self || request != _request || !_view)
+            co_return;
+        if (!found.ok()) {
+            _view->onSearchFailed(criteria.keyword, found.failure().message);
+            co_return;
+        }
+        BillMatchedSlice matched = std::move(found).value();
+        cursor.matches = std::move(matched.next);
+        result = firstTableRows(std::move(matched.slice), criteria.sortByTimeDesc, cursor);
     }
-    BillSearchSlice slice = std::move(found).value();
+    _cursor = std::move(cursor);
+    _view->onGetListFromLocal(criteria.keyword, std::move(result));
+}
+
+SearchResult SearchPresenterImpl::firstTableRows(BillSearchSlice slice, bool newestFirst, Cursor &cursor)
+{
     // Rich rows are summed as any list sums them; plain rows come summed.
     RangeBillListMonth rich(std::nullopt);
-    rich.refresh(std::move(slice.richBills), criteria.sortByTimeDesc);
+    rich.refresh(std::move(slice.richBills), newestFirst);
     SearchResult result;
     result.totals = search_figures::ofPlainRows(slice.plainSums);
     result.totals.add(BillListFigures::of(rich));
-    Cursor cursor;
-    cursor.keyword = criteria.keyword;
     cursor.richMonths = search_figures::monthsOf(rich);
     result.monthStats = tableMonths(slice, cursor.richMonths);
     result.bills = std::move(slice.bills);
     result.hasMore = slice.hasMore;
     cursor.hasMore = slice.hasMore;
-    cursor.table = std::move(slice.next);
-    _cursor = std::move(cursor);
-    _view->onGetListFromLocal(criteria.keyword, std::move(result));
+    return result;
+}
+
+SearchResult SearchPresenterImpl::nextTableRows(BillSearchSlice slice) const
+{
+    SearchResult more;
+    more.totals = BillListFigures(); // unchanged: the first read's
+    more.monthStats = tableMonths(slice, _cursor->richMonths);
+    more.bills = std::move(slice.bills);
+    more.hasMore = slice.hasMore;
+    return more;
 }
 
 QHash<QDate, StatSet> SearchPresenterImpl::tableMonths(
@@ -149,23 +186,40 @@ QCoro::Task<> SearchPresenterImpl::loadMore()
     }
     QPointer self = this;
     _loadingMore = true;
-    auto read = BillDao().searchNextRows(*_cursor->table, _pageRows);
-    Result<BillSearchSlice> found = co_await tableResult(std::move(read));
+    std::optional<BillSearchSlice> slice;
+    std::optional<BillSearchMatches> matches;
+    QString failure;
+    if (_cursor->matches) {
+        auto read = bill_search_matches::nextRows(*_cursor->matches, _pageRows);
+        Result<BillMatchedSlice> found = co_await tableResult(std::move(read));
+        if (found.ok()) {
+            BillMatchedSlice matched = std::move(found).value();
+            matches = std::move(matched.next);
+            slice = std::move(matched.slice);
+        } else {
+            failure = found.failure().message;
+        }
+    } else {
+        auto read = BillDao().searchNextRows(*_cursor->table, _pageRows);
+        Result<BillSearchSlice> found = co_await tableResult(std::move(read));
+        if (found.ok())
+            slice = std::move(found).value();
+        else
+            failure = found.failure().message;
+    }
     if (!self || request != _request || !_cursor || !_view)
         co_return; // a newer search took over; its own pages follow
     _loadingMore = false;
-    if (!found.ok()) {
+    if (!slice) {
         // The rows shown stay; the next scroll to the end tries again.
-        qWarning().noquote() << "搜索翻页失败" << found.failure().message;
+        qWarning().noquote() << "搜索翻页失败" << failure;
         co_return;
     }
-    BillSearchSlice slice = std::move(found).value();
-    SearchResult more;
-    more.totals = BillListFigures(); // unchanged: the first read's
-    more.monthStats = tableMonths(slice, _cursor->richMonths);
-    more.bills = std::move(slice.bills);
-    more.hasMore = slice.hasMore;
-    _cursor->hasMore = slice.hasMore;
-    _cursor->table = std::move(slice.next);
+    if (matches)
+        _cursor->matches = std::move(matches);
+    else
+        _cursor->table = std::move(slice->next);
+    _cursor->hasMore = slice->hasMore;
+    SearchResult more = nextTableRows(std::move(*slice));
     _view->onMoreFromLocal(_cursor->keyword, std::move(more));
 }

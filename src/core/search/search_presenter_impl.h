@@ -4,6 +4,7 @@
 #include "core/presenter/presenter.h"
 #include "core/search/bill_list_figures.h"
 #include "core/search/search_criteria.h"
+#include "database/bill_search_matches.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -38,14 +39,18 @@ public:
 
 // Runs one local search with every criterion and hands its rows over a page
 // at a time. A search the table decides by itself is summed by the table and
-// read a page at a time; one with a keyword, tags, flags or the count
-// switches is matched in memory once and handed over a page at a time.
+// read a page at a time; with a keyword the table matches the keyword's
+// candidates once and keeps the matches' order and amounts. One with tags,
+// flags or the count switches is matched in memory once and handed over a
+// page at a time.
 // Searches may overlap (an event's reload while a filter change's search
 // runs); only the latest one started reports, so an older search that
 // finishes last never replaces a newer result, and its pages stop with it.
 class SearchPresenterImpl : public Presenter {
 public:
     using Query = std::function<QCoro::Task<QList<Bill>>(BillSearchQuery)>;
+    using MatchQuery
+        = std::function<QCoro::Task<BillMatchedSlice>(BillSearchQuery, BillSearchNarrowing, int)>;
     static constexpr int kPageRows = 100;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
@@ -62,6 +67,8 @@ public:
     // The in-memory search's query; tests put a slower or failing one in
     // its place.
     void setQuery(Query query) { _query = std::move(query); }
+    // The same for the table's first read of a keyword search.
+    void setMatchQuery(MatchQuery query) { _matchQuery = std::move(query); }
     void setPageRows(int rows) { _pageRows = rows; }
     int pageRows() const { return _pageRows; }
     quint64 lastRequest() const { return _request; }
@@ -77,18 +84,24 @@ private:
         std::shared_ptr<const QList<Bill>> held;
         std::shared_ptr<const QHash<QDate, StatSet>> heldMonths;
         qsizetype next = 0;
-        // The table's search: where to read on, and the rich rows' months.
+        // The table's search: where to read on (by keys, or among the
+        // keyword's matches), and the rich rows' months.
         std::optional<BillSearchRowsQuery> table;
+        std::optional<BillSearchMatches> matches;
         QHash<QDate, StatSet> richMonths;
     };
 
     QCoro::Task<> searchInTable(SearchCriteria criteria, int rows, quint64 request);
+    // The first read's rows and whole figures; the rich rows' months into the cursor.
+    static SearchResult firstTableRows(BillSearchSlice slice, bool newestFirst, Cursor &cursor);
+    SearchResult nextTableRows(BillSearchSlice slice) const;
     QCoro::Task<> searchInMemory(SearchCriteria criteria, int rows, quint64 request);
     SearchResult heldRows(Cursor &cursor, int rows) const;
     static QHash<QDate, StatSet> tableMonths(const BillSearchSlice &slice, const QHash<QDate, StatSet> &rich);
 
     SearchView *_view;
     Query _query;
+    MatchQuery _matchQuery;
     quint64 _request = 0;
     int _pageRows = kPageRows;
     std::optional<Cursor> _cursor;

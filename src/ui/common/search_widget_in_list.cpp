@@ -97,6 +97,8 @@ SearchWidgetInList::SearchWidgetInList(SearchWidgetInListOptions options, QWidge
     const TextStyle style = _o.textStyle.value_or([] {
         TextStyle s = currentTheme().text(TextRole::BodyMedium);
         s.weight = 400;
+        // No colour of its own: the text follows the theme when it changes.
+        s.color = QColor();
         return s;
     }());
     _field->setFont(style.font());

@@ -5,9 +5,11 @@
 
 #include "bean/asset.h"
 #include "bean/billlist/range_bill_list_month.h"
+#include "core/database/db_schema.h"
 #include "core/search/search_presenter_impl.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
+#include "search_test_support.h"
 #include "support/session_reset.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
@@ -64,20 +66,8 @@ QStringList shownFigures(const StatSet &s)
         QStringLiteral("images ") + QString::number(s.imageCount) };
 }
 
-QList<qint64> idsOf(const QList<Bill> &bills)
-{
-    QList<qint64> ids;
-    for (const Bill &b : bills)
-        ids << b.id;
-    return ids;
-}
-
-Book book(qint64 id)
-{
-    Book b;
-    b.bookId = id;
-    return b;
-}
+using search_test::bookWithId;
+using search_test::idsOf;
 
 class SearchPagesTest : public DbTestEnv {
 protected:
@@ -125,7 +115,8 @@ protected:
                 start + qint64(i) * 53000, i % 10 == 9 ? 2 : 1);
             b.cateid = 11 + i % 3;
             b.assetid = i % 4;
-            b.remark = i % 5 == 0 ? QStringLiteral("Lunch %1").arg(i) : QStringLiteral("note");
+            b.remark = i % 5 == 0 ? QStringLiteral("Lunch %1").arg(i)
+                                  : (i % 7 == 0 ? QStringLiteral("Snacks") : QStringLiteral("note"));
             switch (i % 10) {
             case 1:
                 extraOf(b).tagIDs = QStringList { QStringLiteral("t%1").arg(i % 3) };
@@ -162,6 +153,7 @@ protected:
         // A refunded expense and its refund; a reimbursed bill with its
         // record; one not reimbursed.
         Bill spent = bill(9001, Bill::Spend, 50, start + 100);
+        spent.remark = QStringLiteral("Lunch out"); // found by a keyword, its refund not
         IdAmounts refunds;
         refunds.set(9002, 20);
         extraOf(spent).rfds = refunds;
@@ -193,6 +185,20 @@ protected:
             c.execute(sql, { 9104, 1, 30, start + 600, start, start, none, QStringLiteral("[]") });
             c.execute(sql, { 9105, 0, QStringLiteral("19.99"), start + 700, start, start, none, none });
             c.execute(sql, { 9106, 2, -6, start + 800, start, start, QStringLiteral("{\"flag\":0}"), none });
+            c.execute(sql,
+                { 9107, 0, 3.5, start + 900, start, start, QStringLiteral("{\"transfee\":0.00,\"tags\":[]}"),
+                    none });
+            c.execute(sql, { 9108, 1, 8, start + 1000, start, start, QStringLiteral("null"), none });
+            // What keywords find by name: a root category with a child, and tags.
+            const QString category = QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, "
+                                                    "level, userid) VALUES (?, ?, 0, 1, ?, ?, 'me')");
+            c.execute(category, { 11, QStringLiteral("Food"), -1, 1 });
+            c.execute(category, { 12, QStringLiteral("Snacks"), 11, 2 });
+            c.execute(category, { 13, QStringLiteral("Travel"), -1, 1 });
+            const QString tag
+                = QStringLiteral("INSERT INTO bill_tags8 (id, name, userid, bookid) VALUES (?, ?, 'me', 1)");
+            c.execute(tag, { QStringLiteral("t1"), QStringLiteral("Blue") });
+            c.execute(tag, { QStringLiteral("t2"), QStringLiteral("Green") });
         });
     }
 
@@ -220,7 +226,7 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
 {
     const auto base = [] {
         SearchCriteria c;
-        c.books = { book(1) };
+        c.books = { bookWithId(1) };
         return c;
     };
     struct Case {
@@ -233,7 +239,7 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
         { "oldest first", [](SearchCriteria &c) { c.sortByTimeDesc = false; }, true },
         { "two books",
             [](SearchCriteria &c) {
-                c.books = { book(1), book(2) };
+                c.books = { bookWithId(1), bookWithId(2) };
             },
             true },
         { "one type",
@@ -258,7 +264,47 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
             true },
         { "amount range", [](SearchCriteria &c) { c.moneyFilter = MoneyFilter(10, 40); }, true },
         { "with images", [](SearchCriteria &c) { c.imageFilter = ImageFilter(1); }, true },
-        { "remark keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("lunch"); }, false },
+        { "remark keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("lunch"); }, true },
+        { "remark keyword, oldest first",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("lunch");
+                c.sortByTimeDesc = false;
+            },
+            true },
+        { "remark keyword, exact",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("snacks");
+                c.exactSearch = true;
+            },
+            true },
+        { "keyword in two books",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("lunch");
+                c.books = { bookWithId(1), bookWithId(2) };
+            },
+            true },
+        // A root category's name finds its subcategories' bills too.
+        { "category name keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("food"); }, true },
+        // Its letters have case partners outside ASCII: every row is matched in memory.
+        { "keyword the table cannot narrow", [](SearchCriteria &c) { c.keyword = QStringLiteral("snack"); },
+            true },
+        // The amount, and the foreign amount of the currency bills.
+        { "amount keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("10"); }, true },
+        { "tag name keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("blue"); }, true },
+        { "keyword and an account",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("note");
+                Asset a;
+                a.assetId = 3;
+                c.assetsFilter = AssetsFilter(false, a);
+            },
+            true },
+        { "keyword and a flag filter",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("note");
+                c.billFlagFilter = BillFlagFilter(1);
+            },
+            false },
         { "flag filter", [](SearchCriteria &c) { c.billFlagFilter = BillFlagFilter(1); }, false },
         { "only without tags", [](SearchCriteria &c) { c.onlyNoTags = true; }, false },
         { "not counted left out", [](SearchCriteria &c) { c.includeNotCount = false; }, false },
@@ -300,7 +346,7 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
 TEST_F(SearchPagesTest, AReloadKeepsTheRowsShownAndAnOlderSearchsPagesStop)
 {
     SearchCriteria c;
-    c.books = { book(1) };
+    c.books = { bookWithId(1) };
     PagesView view;
     SearchPresenterImpl presenter(&view);
     presenter.setPageRows(10);
@@ -324,4 +370,59 @@ TEST_F(SearchPagesTest, AReloadKeepsTheRowsShownAndAnOlderSearchsPagesStop)
     ASSERT_EQ(view.log.size(), 1) << "only the newer search reports: " << view.log.join(',').toStdString();
     EXPECT_TRUE(view.log.first().startsWith(QLatin1String("first")));
     EXPECT_LT(view.rows.first().time, view.rows.last().time);
+}
+
+TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsReadTheirIndex)
+{
+    const QString plain = DbSchema::billPlainRowMark();
+    const auto plainIds = onDb<QSet<qint64>>([plain](SqlConnection &c) {
+        QSet<qint64> ids;
+        for (const Json &row : c.rawQuery(QStringLiteral("SELECT id FROM user_bill WHERE ") + plain))
+            ids.insert(row["id"].get<qint64>());
+        return ids;
+    });
+    // Rich rows that would be summed wrong as plain, and the forms the
+    // program writes, which must not all go the slow way.
+    struct Case {
+        const char *what;
+        qint64 id;
+        bool plain;
+    };
+    const std::vector<Case> cases {
+        { "no extra, as the program writes it", 1000 + 7, true },
+        { "no extra, from another version", 9105, true },
+        { "tags, as the program writes them", 1000 + 1, true },
+        { "the written defaults", 1000 + 6, true },
+        { "tags only, from another version", 9101, true },
+        { "a flag", 1000 + 2, false },
+        { "a fee", 1000 + 3, false },
+        { "a foreign currency", 1000 + 4, false },
+        { "images", 1000 + 5, false },
+        { "refunded", 9001, false },
+        { "a reimbursement", 9003, false },
+        { "not JSON", 9102, false },
+        { "a fee as text", 9103, false },
+        { "empty images list", 9104, true },
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(plainIds.contains(k.id), k.plain) << k.what;
+
+    // The sums of a book come from the plain rows' index in type order, the
+    // rich rows from theirs: no pass that works the mark out row by row.
+    const auto plan = [](const QString &sql) {
+        return onDb<QString>([sql](SqlConnection &c) {
+            QString text;
+            for (const Json &row : c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, { 1, 0 }))
+                text += fromStd(row["detail"].get<std::string>()) + QLatin1Char(';');
+            return text;
+        });
+    };
+    const QString sums = plan(QStringLiteral("SELECT type, count(*), total(money) FROM user_bill WHERE "
+                                             "(bookid=? AND status!=?) AND ")
+        + plain + QStringLiteral(" GROUP BY type"));
+    EXPECT_TRUE(sums.contains(QLatin1String("USING INDEX user_bill_plain"))) << sums.toStdString();
+    EXPECT_FALSE(sums.contains(QLatin1String("TEMP B-TREE"))) << sums.toStdString();
+    const QString rich
+        = plan(QStringLiteral("SELECT * FROM user_bill WHERE (bookid=? AND status!=?) AND NOT ") + plain);
+    EXPECT_TRUE(rich.contains(QLatin1String("user_bill_rich"))) << rich.toStdString();
 }

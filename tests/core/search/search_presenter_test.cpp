@@ -24,7 +24,8 @@ struct RecordingView : SearchView {
     void onSearchFailed(QString keyword, QString message) override { failures << keyword + ':' + message; }
 };
 
-// A query held until its gate (a stopped timer) is started by the test.
+// A query held until its gate (a stopped timer) is started by the test,
+// in the shape of the in-memory search or of the table's first read.
 struct GatedQuery {
     std::map<QString, std::shared_ptr<QTimer>> gates;
     std::map<QString, int> sizes;
@@ -43,6 +44,15 @@ struct GatedQuery {
         }
         co_return out;
     }
+    QCoro::Task<BillMatchedSlice> table(BillSearchQuery q)
+    {
+        BillMatchedSlice matched;
+        QList<Bill> bills = co_await (*this)(std::move(q));
+        matched.slice.plainSums[Bill::Spend].count = bills.size();
+        matched.slice.bills = std::move(bills);
+        co_return matched;
+    }
+
     void add(const QString &key, int size)
     {
         // Awaiting a timer that is not running resumes at once: the gate runs
@@ -55,10 +65,21 @@ struct GatedQuery {
     }
 };
 
-SearchCriteria withKeyword(const char *k)
+// Both ways of the presenter's search go through the gated query.
+void useGated(SearchPresenterImpl &presenter, std::shared_ptr<GatedQuery> query)
+{
+    presenter.setQuery([query](BillSearchQuery q) { return (*query)(std::move(q)); });
+    presenter.setMatchQuery(
+        [query](BillSearchQuery q, BillSearchNarrowing, int) { return query->table(std::move(q)); });
+}
+
+// A keyword search the table decides, or with a criterion that keeps it in
+// memory.
+SearchCriteria withKeyword(const char *k, bool inMemory = true)
 {
     SearchCriteria c;
     c.keyword = QString::fromUtf8(k);
+    c.onlyNoTags = inMemory;
     return c;
 }
 
@@ -66,35 +87,42 @@ SearchCriteria withKeyword(const char *k)
 
 TEST(SearchPresenter, OnlyTheLatestSearchReportsWhateverOrderTheyFinishIn)
 {
-    RecordingView view;
-    SearchPresenterImpl presenter(&view);
-    auto query = std::make_shared<GatedQuery>();
-    query->add(QStringLiteral("old"), 3);
-    query->add(QStringLiteral("new"), 1);
-    presenter.setQuery([query](BillSearchQuery q) { return (*query)(std::move(q)); });
+    for (const bool inMemory : { true, false }) {
+        SCOPED_TRACE(inMemory ? "in memory" : "in the table");
+        RecordingView view;
+        SearchPresenterImpl presenter(&view);
+        auto query = std::make_shared<GatedQuery>();
+        query->add(QStringLiteral("old"), 3);
+        query->add(QStringLiteral("new"), 1);
+        useGated(presenter, query);
+        ASSERT_EQ(SearchPresenterImpl::tableDecides(withKeyword("new", inMemory)), !inMemory);
 
-    auto older = presenter.searchFromLocal(withKeyword("old"));
-    auto newer = presenter.searchFromLocal(withKeyword("new"));
-    query->gates.at(QStringLiteral("new"))->start(0);
-    awaitTask(std::move(newer));
-    query->gates.at(QStringLiteral("old"))->start(0);
-    awaitTask(std::move(older));
-    EXPECT_EQ(view.shown, QStringList { QStringLiteral("new") })
-        << "the older search finished last and is dropped";
-    EXPECT_EQ(view.counts, QList<int> { 1 });
+        auto older = presenter.searchFromLocal(withKeyword("old", inMemory));
+        auto newer = presenter.searchFromLocal(withKeyword("new", inMemory));
+        query->gates.at(QStringLiteral("new"))->start(0);
+        awaitTask(std::move(newer));
+        query->gates.at(QStringLiteral("old"))->start(0);
+        awaitTask(std::move(older));
+        EXPECT_EQ(view.shown, QStringList { QStringLiteral("new") })
+            << "the older search finished last and is dropped";
+        EXPECT_EQ(view.counts, QList<int> { 1 });
+    }
 }
 
 TEST(SearchPresenter, AFailedQueryIsReportedAsAFailureNotAsAnEmptyList)
 {
-    RecordingView view;
-    SearchPresenterImpl presenter(&view);
-    auto query = std::make_shared<GatedQuery>();
-    query->add(QStringLiteral("x"), -1);
-    query->gates.at(QStringLiteral("x"))->start(0);
-    presenter.setQuery([query](BillSearchQuery q) { return (*query)(std::move(q)); });
-    awaitTask(presenter.searchFromLocal(withKeyword("x")));
-    EXPECT_TRUE(view.shown.isEmpty());
-    EXPECT_EQ(view.failures, QStringList { QStringLiteral("x:disk I/O error") });
+    for (const bool inMemory : { true, false }) {
+        SCOPED_TRACE(inMemory ? "in memory" : "in the table");
+        RecordingView view;
+        SearchPresenterImpl presenter(&view);
+        auto query = std::make_shared<GatedQuery>();
+        query->add(QStringLiteral("x"), -1);
+        query->gates.at(QStringLiteral("x"))->start(0);
+        useGated(presenter, query);
+        awaitTask(presenter.searchFromLocal(withKeyword("x", inMemory)));
+        EXPECT_TRUE(view.shown.isEmpty());
+        EXPECT_EQ(view.failures, QStringList { QStringLiteral("x:disk I/O error") });
+    }
 }
 
 TEST(SearchPresenter, AResultIsNarrowedInMemoryBeforeItIsShown)
@@ -111,7 +139,7 @@ TEST(SearchPresenter, AResultIsNarrowedInMemoryBeforeItIsShown)
         }
         co_return out;
     });
-    // A keyword keeps the search in memory (the table narrows the others).
+    // The table narrows the others.
     SearchCriteria c = withKeyword("x");
     Category keep;
     keep.id = 2;

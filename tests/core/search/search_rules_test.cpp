@@ -1,4 +1,5 @@
 #include "core/search/search_criteria.h"
+#include "search_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,8 @@ Bill searchBill(qint64 id, std::optional<qint64> cate = std::nullopt, qint64 fla
     return b;
 }
 
-QList<qint64> searchIds(const QList<Bill> &bills)
-{
-    QList<qint64> out;
-    for (const Bill &b : bills)
-        out << b.id;
-    return out;
-}
-
-Category cat(qint64 id)
-{
-    Category c;
-    c.id = id;
-    return c;
-}
+using search_test::categoryWithId;
+using search_test::idsOf;
 
 } // namespace
 
@@ -53,7 +42,7 @@ TEST(SearchRules, NarrowingByCategoriesFlagsNoTagsAndMembersKeepsOrder)
             [](SearchCriteria &c) { c.categoriesFilter = CategoriesFilter(); }, { 1, 2, 3, 4, 5 } },
         { "categories by exact id",
             [](SearchCriteria &c) {
-                c.categoriesFilter = CategoriesFilter({ cat(10), cat(12) });
+                c.categoriesFilter = CategoriesFilter({ categoryWithId(10), categoryWithId(12) });
             },
             { 1, 3, 5 } },
         { "flag 0 narrows nothing", [](SearchCriteria &c) { c.billFlagFilter = BillFlagFilter(0); },
@@ -65,7 +54,7 @@ TEST(SearchRules, NarrowingByCategoriesFlagsNoTagsAndMembersKeepsOrder)
         { "members", [](SearchCriteria &c) { c.memberIds = { QStringLiteral("b") }; }, { 2, 4 } },
         { "all combined",
             [](SearchCriteria &c) {
-                c.categoriesFilter = CategoriesFilter({ cat(10), cat(11) });
+                c.categoriesFilter = CategoriesFilter({ categoryWithId(10), categoryWithId(11) });
                 c.billFlagFilter = BillFlagFilter(1);
                 c.onlyNoTags = true;
             },
@@ -74,7 +63,7 @@ TEST(SearchRules, NarrowingByCategoriesFlagsNoTagsAndMembersKeepsOrder)
     for (const Case &c : cases) {
         SearchCriteria criteria;
         c.set(criteria);
-        EXPECT_EQ(searchIds(search_rules::narrow(bills, criteria)), c.expected) << c.name;
+        EXPECT_EQ(idsOf(search_rules::narrow(bills, criteria)), c.expected) << c.name;
     }
 }
 

@@ -241,6 +241,7 @@ TEST_F(SearchPageTest, TenThousandBillsSearchedByRemarkCategoryAmountAndTagMatch
         typeKeyword(page, c.keyword);
         const QSet<qint64> expected = plainScan(g, c.keyword);
         EXPECT_FALSE(expected.isEmpty()) << c.what;
+        EXPECT_EQ(page->totals().count, expected.size()) << c.what << ": the summary counts every hit";
         EXPECT_EQ(shownIds(page), expected) << c.what;
     }
     typeKeyword(page, QString());
@@ -490,4 +491,16 @@ TEST_F(SearchPageTest, PanelsSlideAndFadeAndTheDimLayerFadesWithThem)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible() && !dim->isVisible(); }, 5000))
         << "both are gone once faded out";
     EXPECT_EQ(panel->opacity(), 0.0);
+}
+
+TEST_F(SearchPageTest, TheTypedKeywordFollowsAThemeSwitch)
+{
+    SearchPage *page = openPage();
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("search_input"));
+    ASSERT_NE(field, nullptr);
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    pumpEvents(5);
+    EXPECT_EQ(field->palette().color(QPalette::Text), currentTheme().text(TextRole::BodyMedium).color)
+        << "the field keeps the light theme's dark text on the dark field";
+    ThemeState::instance().setThemeId(kThemeIdLight);
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "database/bill_query.h"
+#include "database/bill_search_slice.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+class SqlConnection;
+
+// The table's search with a keyword, a page at a time. The keyword's
+// candidate rows are read and matched once, exactly as the whole search
+// matches them; the matches' order and the amounts of the plain ones are
+// kept, the rich ones are read whole for the totals, and the rows on screen
+// are read whole a page at a time.
+
+// A bill the keyword matched: its place in the order, and its figures when
+// its row is plain.
+struct BillSearchMatch {
+    qint64 id = 0;
+    qint64 time = 0;
+    qint64 packId = -1;
+    int type = 0;
+    double money = 0;
+    bool plain = false;
+};
+
+// Every match of a search in display order, and where its next page starts.
+struct BillSearchMatches {
+    std::shared_ptr<const std::vector<BillSearchMatch>> rows;
+    bool newestFirst = true;
+    qsizetype position = 0;
+    // Local months (their first day) whose sums were handed over already.
+    QSet<QDate> knownMonths;
+
+    bool hasMore() const { return rows && position < qsizetype(rows->size()); }
+};
+
+// One read: rows and figures as the table's search by pages gives them
+// (`slice.next` is not used), and where the next page starts.
+struct BillMatchedSlice {
+    BillSearchSlice slice;
+    BillSearchMatches next;
+};
+
+namespace bill_search_matches {
+
+// The first `rows` matches with the figures of every match; the search has
+// a keyword and no tag or count condition.
+QCoro::Task<BillMatchedSlice> firstRows(BillSearchQuery query, BillSearchNarrowing narrowing, int rows);
+// The next matches after the ones `from` names, with the sums of their new months.
+QCoro::Task<BillMatchedSlice> nextRows(BillSearchMatches from, int rows);
+
+// The bodies (database thread), beside the other search bodies of the bill table.
+BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &query,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, int rows);
+BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows);
+
+} // namespace bill_search_matches

@@ -1,6 +1,7 @@
 // The bill table's queries on generated databases of 100,000 and 1,000,000
 // bills, each next to the bare SQLite statement that returns the same rows.
 // The DAO side runs the exact body an operation runs on the database thread.
+#include "bench_main.h"
 #include "bill_fixture.h"
 
 #include "core/database/database.h"
@@ -25,50 +26,18 @@
 
 namespace {
 
-struct Fixture {
-    QSqlDatabase db;
-    std::unique_ptr<SqlConnection> conn;
-};
+using Fixture = OpenBillFixture;
 
 Fixture &fixture(int count)
 {
-    static std::map<int, Fixture> open;
-    auto it = open.find(count);
-    if (it != open.end())
-        return it->second;
-    const QString path = ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count);
-    Fixture f;
-    f.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_%1").arg(count));
-    f.db.setDatabaseName(path);
-    f.db.open();
-    f.conn = std::make_unique<SqlConnection>(f.db);
-    // The app's connection settings, with full syncs for durable writes.
-    DbSchema::configureConnection(*f.conn);
-    f.conn->execute(QStringLiteral("PRAGMA synchronous=FULL"));
-    DbSchema::ensureIndexes(*f.conn);
-    return open.emplace(count, std::move(f)).first->second;
+    return openBillFixture(count, QStringLiteral("bench_%1").arg(count), [](SqlConnection &c) {
+        // Full syncs for durable writes, and the app's indexes.
+        c.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        DbSchema::ensureIndexes(c);
+    });
 }
 
 const QString kPeriodWhere = QStringLiteral("bookid=? AND time>=? AND time<=? AND status!=?");
-
-// Reads every column of every row, as little work as a caller can do.
-int bareRows(QSqlDatabase &db, const QString &sql, const QVariantList &args)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &a : args)
-        q.addBindValue(a);
-    q.exec();
-    const int columns = q.record().count();
-    int n = 0;
-    while (q.next()) {
-        for (int i = 0; i < columns; ++i)
-            benchmark::DoNotOptimize(q.value(i));
-        ++n;
-    }
-    return n;
-}
 
 QVariantList periodArgs(int months)
 {
@@ -172,13 +141,7 @@ std::vector<Bill> pulledPage(qint64 firstId)
 DBProvider &provider(int count)
 {
     static std::map<int, std::unique_ptr<DBProvider>> open;
-    auto it = open.find(count);
-    if (it == open.end())
-        it = open.emplace(count,
-                     DBProvider::createForFile(
-                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
-                 .first;
-    return *it->second;
+    return fixtureProvider(open, count);
 }
 
 QList<Bill> pulledList(qint64 firstId)
@@ -329,8 +292,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     DVMoneyFormatter::initFromNative();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     return 0;
 }

@@ -3,11 +3,13 @@
 // a bare insert of the same bill row, both durable (synchronous=FULL, one
 // commit each). Runs the exact body the save runs on the database thread.
 #include "bean/user_log.h"
+#include "bench_main.h"
 #include "core/bill/bill_balance_plan.h"
 #include "core/database/db_schema.h"
 #include "core/database/sql_connection.h"
 #include "database/asset_dao.h"
 #include "database/bill_entry_dao.h"
+#include "support/bill_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,14 +54,7 @@ Db &database()
 
 Bill transferBill(qint64 id)
 {
-    Bill b;
-    b.id = id;
-    b.userid = QStringLiteral("u1");
-    b.bookId = 1;
-    b.type = Bill::Transfer;
-    b.money = 95;
-    b.time = 1700000000;
-    b.createtime = b.updatetime = 1700000000;
+    Bill b = billAt(id, QStringLiteral("u1"), 1, Bill::Transfer, 95, 1700000000, Bill::StatusChanged);
     b.fromid = 1;
     b.targetid = 2;
     b.fromact = QStringLiteral("acct1");
@@ -103,8 +98,6 @@ BENCHMARK(BM_BareBillInsert)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     return 0;
 }

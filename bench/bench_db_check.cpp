@@ -1,6 +1,7 @@
 // The start-up check's quick_check of the database file on generated
 // databases of 100,000 and 1,000,000 bills, next to a bare full read of the
 // bill table, the least a scan of the file costs.
+#include "bench_main.h"
 #include "bill_fixture.h"
 
 #include "core/database/db_schema.h"
@@ -18,25 +19,11 @@
 
 namespace {
 
-struct Fixture {
-    QSqlDatabase db;
-    std::unique_ptr<SqlConnection> conn;
-};
+using Fixture = OpenBillFixture;
 
 Fixture &fixture(int count)
 {
-    static std::map<int, Fixture> open;
-    auto it = open.find(count);
-    if (it != open.end())
-        return it->second;
-    const QString path = ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count);
-    Fixture f;
-    f.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check_%1").arg(count));
-    f.db.setDatabaseName(path);
-    f.db.open();
-    f.conn = std::make_unique<SqlConnection>(f.db);
-    DbSchema::configureConnection(*f.conn);
-    return open.emplace(count, std::move(f)).first->second;
+    return openBillFixture(count, QStringLiteral("check_%1").arg(count));
 }
 
 // What the start-up check runs off the database thread.
@@ -74,8 +61,6 @@ BENCHMARK(BM_FullReadBare)->Apply(sizes);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     return 0;
 }

@@ -2,7 +2,9 @@
 // saved, on the generated database of 100,000 bills: the period query on
 // the database thread, the hop back and the grouping by day with the
 // totals, next to the bare SQLite statement that returns the same rows.
+#include "bench_main.h"
 #include "bill_fixture.h"
+#include "support/bill_rows.h"
 
 #include "bean/book.h"
 #include "core/database/database.h"
@@ -45,15 +47,9 @@ DateFilter periodOf(int months)
 
 Bill savedBill(qint64 id, const DateFilter &period)
 {
-    Bill b;
-    b.id = id;
-    b.userid = QStringLiteral("u1");
-    b.bookId = 1;
-    b.type = Bill::Spend;
-    b.status = 2;
-    b.money = 18.8;
-    b.time = period.isMonthFilter() ? fixtureMonthStart(2020, 6) + 3600 : fixtureMonthStart(2020, 1) + 3600;
-    b.createtime = b.updatetime = b.time;
+    const qint64 time
+        = period.isMonthFilter() ? fixtureMonthStart(2020, 6) + 3600 : fixtureMonthStart(2020, 1) + 3600;
+    Bill b = billAt(id, QStringLiteral("u1"), 1, Bill::Spend, 18.8, time, Bill::StatusChanged);
     b.cateid = 1001;
     b.remark = QStringLiteral("午饭");
     return b;
@@ -125,9 +121,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     DVMoneyFormatter::initFromNative();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     g_scope.reset();
     g_db.reset();
     return 0;

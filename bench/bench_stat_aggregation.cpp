@@ -3,6 +3,7 @@
 // engine's load (read, assembly, category ranking, monthly series, totals)
 // plus its daily series of the same bills, next to bare SQL GROUP BY
 // statements that return the same sums.
+#include "bench_main.h"
 #include "bill_fixture.h"
 
 #include "bean/filter/book_filter.h"
@@ -32,14 +33,7 @@ std::map<int, QSqlDatabase> gBare;
 
 DBProvider &provider(int count)
 {
-    auto &open = gProviders;
-    auto it = open.find(count);
-    if (it == open.end())
-        it = open.emplace(count,
-                     DBProvider::createForFile(
-                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
-                 .first;
-    return *it->second;
+    return fixtureProvider(gProviders, count);
 }
 
 QSqlDatabase &bare(int count)
@@ -118,24 +112,6 @@ void BM_StatYearAggregateOnly(benchmark::State &state)
     state.counters["entries"] = n;
 }
 
-int sumRows(QSqlDatabase &db, const QString &sql, const QVariantList &args)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &a : args)
-        q.addBindValue(a);
-    q.exec();
-    int n = 0;
-    while (q.next()) {
-        benchmark::DoNotOptimize(q.value(0));
-        benchmark::DoNotOptimize(q.value(1));
-        benchmark::DoNotOptimize(q.value(2));
-        ++n;
-    }
-    return n;
-}
-
 void BM_StatYearBareGroupBy(benchmark::State &state)
 {
     QSqlDatabase &db = bare(int(state.range(0)));
@@ -154,7 +130,7 @@ void BM_StatYearBareGroupBy(benchmark::State &state)
         + sumByType + where + QStringLiteral("GROUP BY d");
     int n = 0;
     for (auto _ : state)
-        n = sumRows(db, byCategory, args) + sumRows(db, byMonth, args) + sumRows(db, byDay, args);
+        n = bareRows(db, byCategory, args) + bareRows(db, byMonth, args) + bareRows(db, byDay, args);
     state.counters["rows"] = n;
 }
 
@@ -168,9 +144,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     DVMoneyFormatter::initFromNative();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     for (auto &[count, db] : gBare)
         db.close();
     gBare.clear();

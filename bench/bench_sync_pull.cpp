@@ -5,6 +5,7 @@
 // while the stand-in was answering (a page is written while the next one is
 // asked for, so that work hides inside the server's time); the ratio of that
 // share to the bare insert is the figure to watch.
+#include "bench_main.h"
 #include "core/config/deploy_settings.h"
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
@@ -19,6 +20,7 @@
 #include "peer/api_peer.h"
 #include "peer/stand_in_server.h"
 #include "peer/sync_peer.h"
+#include "support/test_signing.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -79,11 +81,7 @@ struct PullEnv {
 
     PullEnv()
     {
-        for (const auto &[key, value] : { std::pair { "api_sign_time_addend", "12345678" },
-                 std::pair { "api_sign_reqid_suffix", "abcdefghijklmnopqrst" },
-                 std::pair { "api_sign_token_digits", "7654321" },
-                 std::pair { "api_sign_inner_suffix", "qwertyuiopasdf" } })
-            DeploySettings::overrideForTest(QString::fromLatin1(key), QString::fromLatin1(value));
+        installTestSigning();
         server.start();
         peer = std::make_unique<ApiPeer>(
             server, SigningConstants::fromDeploySettings(), QStringLiteral("com.bench"));
@@ -304,9 +302,7 @@ BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     // The settings file lives in the scratch folder that goes with the stand-in.
     KV::flush();
     return 0;

@@ -10,9 +10,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
+#include <benchmark/benchmark.h>
+
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -26,6 +31,54 @@ void exec(QSqlQuery &q)
 }
 
 } // namespace
+
+OpenBillFixture &openBillFixture(
+    int count, const QString &connection, const std::function<void(SqlConnection &)> &prepare)
+{
+    static std::map<QString, OpenBillFixture> open;
+    auto it = open.find(connection);
+    if (it != open.end())
+        return it->second;
+    const QString path = ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count);
+    OpenBillFixture f;
+    f.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    f.db.setDatabaseName(path);
+    f.db.open();
+    f.conn = std::make_unique<SqlConnection>(f.db);
+    DbSchema::configureConnection(*f.conn);
+    if (prepare)
+        prepare(*f.conn);
+    return open.emplace(connection, std::move(f)).first->second;
+}
+
+DBProvider &fixtureProvider(std::map<int, std::unique_ptr<DBProvider>> &open, int count)
+{
+    auto it = open.find(count);
+    if (it == open.end())
+        it = open.emplace(count,
+                     DBProvider::createForFile(
+                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
+                 .first;
+    return *it->second;
+}
+
+int bareRows(QSqlDatabase &db, const QString &sql, const QVariantList &args)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &a : args)
+        q.addBindValue(a);
+    q.exec();
+    const int columns = q.record().count();
+    int n = 0;
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++n;
+    }
+    return n;
+}
 
 qint64 fixtureMonthStart(int year, int month)
 {

@@ -6,6 +6,7 @@
 //                              one full synchronisation run of a device on
 //                              those files against the API stand-in; the
 //                              test kills it with SIGKILL part-way.
+#include "../support/test_signing.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "core/database/database.h"
@@ -37,20 +38,8 @@ struct SyncArgs {
 // The same signing constants and device as the tests' request fixture.
 void installEnvironment(const SyncArgs &a)
 {
-    DeploySettings::overrideForTest(QStringLiteral("api_sign_time_addend"), QStringLiteral("12345678"));
-    DeploySettings::overrideForTest(
-        QStringLiteral("api_sign_reqid_suffix"), QStringLiteral("abcdefghijklmnopqrst"));
-    DeploySettings::overrideForTest(QStringLiteral("api_sign_token_digits"), QStringLiteral("7654321"));
-    DeploySettings::overrideForTest(
-        QStringLiteral("api_sign_inner_suffix"), QStringLiteral("qwertyuiopasdf"));
-    ApiDeviceFacts facts;
-    facts.deviceId = QStringLiteral("dev-1");
-    facts.deviceBrand = QStringLiteral("Acme 牌");
-    facts.deviceModel = QStringLiteral("Model (X)");
-    facts.osVersion = QStringLiteral("Windows 11 专业版");
-    facts.packageName = QStringLiteral("com.test.pkg");
-    facts.versionName = QStringLiteral("4.5.7 beta");
-    facts.buildNumber = QStringLiteral("42");
+    installTestSigning();
+    const ApiDeviceFacts facts = testDeviceFacts();
     ApiEnvironment env = ApiEnvironment::defaults();
     env.apiHost = [h = a.host] { return h; };
     env.serverProxy = [] { return QString(); };

@@ -8,6 +8,7 @@
 #include "core/session/session_context.h"
 #include "peer/api_peer.h"
 #include "support/await.h"
+#include "support/test_signing.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -23,23 +24,12 @@ protected:
 
     void SetUp() override
     {
-        DeploySettings::overrideForTest(QStringLiteral("api_sign_time_addend"), QStringLiteral("12345678"));
-        DeploySettings::overrideForTest(
-            QStringLiteral("api_sign_reqid_suffix"), QStringLiteral("abcdefghijklmnopqrst"));
-        DeploySettings::overrideForTest(QStringLiteral("api_sign_token_digits"), QStringLiteral("7654321"));
-        DeploySettings::overrideForTest(
-            QStringLiteral("api_sign_inner_suffix"), QStringLiteral("qwertyuiopasdf"));
+        installTestSigning();
         ASSERT_TRUE(server.start());
         peer = std::make_unique<ApiPeer>(
             server, SigningConstants::fromDeploySettings(), QStringLiteral("com.test.pkg"));
 
-        facts.deviceId = QStringLiteral("dev-1");
-        facts.deviceBrand = QStringLiteral("Acme 牌");
-        facts.deviceModel = QStringLiteral("Model (X)");
-        facts.osVersion = QStringLiteral("Windows 11 专业版");
-        facts.packageName = QStringLiteral("com.test.pkg");
-        facts.versionName = QStringLiteral("4.5.7 beta");
-        facts.buildNumber = QStringLiteral("42");
+        facts = testDeviceFacts();
 
         ApiEnvironment env;
         env.apiHost = [this] { return host.isEmpty() ? server.baseUrl() : host; };

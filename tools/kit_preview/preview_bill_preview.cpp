@@ -1,6 +1,7 @@
 // Pictures of the bill preview sheet and the bill mark dialog.
 #include "bean/bill.h"
 #include "preview_registry.h"
+#include "preview_samples.h"
 #include "ui/billpreview/bill_flag_dialog.h"
 #include "ui/billpreview/bill_preview_sheet.h"
 
@@ -15,25 +16,7 @@ Bill sampleExpense()
     b.money = 88.5;
     b.time = QDateTime(QDate(2024, 12, 12), QTime(12, 30)).toSecsSinceEpoch();
     b.createtime = QDateTime(QDate(2024, 12, 12), QTime(12, 41)).toSecsSinceEpoch();
-    Category c(0);
-    c.id = 7;
-    c.name = QStringLiteral("Dining");
-    b.category = c;
-    b.cateid = 7;
-    b.fromact = QStringLiteral("Cash");
-    b.assetid = 3;
-    b.userName = QStringLiteral("Amy");
-    b.remark = QStringLiteral("Lunch with the team, split later");
-    Tag trip;
-    trip.id = QStringLiteral("t1");
-    trip.name = QStringLiteral("Trip");
-    Tag work;
-    work.id = QStringLiteral("t2");
-    work.name = QStringLiteral("Work");
-    b.tagList = QList<Tag> { trip, work };
-    b.setFlag(3);
-    b.setFeeOrCoupon(-1.5);
-    return b;
+    return asLunch(b, { "Dining", "Cash", "Lunch with the team, split later", "Trip", "Work" }, 1.5);
 }
 
 Bill sampleTransfer()

@@ -5,6 +5,7 @@
 #include "core/database/database.h"
 #include "core/session/session_context.h"
 #include "preview_registry.h"
+#include "preview_samples.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/billsheets/bill_list_by_member_v2.h"
@@ -49,23 +50,8 @@ Category category(qint64 id, const char *name, int type = 0)
 
 Bill expense()
 {
-    Bill b = base(1734000000000200001, Bill::Spend, 90, 12);
-    b.category = category(7, "餐饮");
-    b.cateid = 7;
-    b.fromact = QStringLiteral("现金");
-    b.assetid = 3;
-    b.userName = QStringLiteral("Amy");
-    b.remark = QStringLiteral("和同事一起吃午饭，之后再分摊费用");
-    Tag trip;
-    trip.id = QStringLiteral("t1");
-    trip.name = QStringLiteral("出差");
-    Tag work;
-    work.id = QStringLiteral("t2");
-    work.name = QStringLiteral("工作");
-    b.tagList = QList<Tag> { trip, work };
-    b.setFlag(3);
-    b.setFeeOrCoupon(-10);
-    return b;
+    return asLunch(base(1734000000000200001, Bill::Spend, 90, 12),
+        { "餐饮", "现金", "和同事一起吃午饭，之后再分摊费用", "出差", "工作" }, 10);
 }
 
 Bill transfer()

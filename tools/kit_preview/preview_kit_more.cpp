@@ -1,5 +1,6 @@
 // Pictures of the floating pill bar, the category filter tree, the colour
 // row and icon tiles, notices, page guides and the change-log sheet.
+#include "notice_options.h"
 #include "preview_registry.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/categoryfilter/category_filter_list.h"
@@ -88,28 +89,6 @@ QWidget *colorsAndTiles()
             { "icon tiles: emoji, empty, no colour, preview", tiles },
         },
         1);
-}
-
-NoticeWidget::Options notice(NoticeType type, QString title, std::optional<QString> desc = std::nullopt,
-    std::function<void()> onTap = {})
-{
-    NoticeWidget::Options o;
-    o.type = type;
-    o.title = std::move(title);
-    o.desc = std::move(desc);
-    o.onTap = std::move(onTap);
-    return o;
-}
-
-DVPageGuideWidget::Options guideOf(QString title, QStringList tips,
-    std::optional<QString> closeKey = std::nullopt, QList<ActionItem> actions = {})
-{
-    DVPageGuideWidget::Options o;
-    o.title = std::move(title);
-    o.tips = std::move(tips);
-    o.closeKey = std::move(closeKey);
-    o.actions = std::move(actions);
-    return o;
 }
 
 QWidget *notices()

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-// Small account records for the statistics tests.
+// Small account records for the statistics and list tests.
 namespace asset_fixture {
 
 inline Asset account(
@@ -25,6 +25,30 @@ inline Asset account(
     a.createtime = id;
     if (*currency)
         a.currency = QString::fromLatin1(currency);
+    return a;
+}
+
+// The everyday account `id` of `user` as the lists show it: "acct<id>", holding 10 × id.
+inline Asset listed(const QString &user, qint64 id, int status = Asset::statusNormal)
+{
+    Asset a = account(id, Asset::typeCommon, 10 * id, "", 1, status);
+    a.userid = user;
+    a.name = QStringLiteral("acct%1").arg(id);
+    a.icon = QStringLiteral("");
+    return a;
+}
+
+// Account `id` of `user` at place `sort` of its list, in `group` when one is given.
+inline Asset placed(
+    const QString &user, qint64 id, int type, int sort, const char *group = "", int status = 0, int stype = 0)
+{
+    Asset a = account(id, type, 0, "", 1, status);
+    a.userid = user;
+    a.icon = QString();
+    a.stype = stype;
+    a.sort = sort;
+    if (*group)
+        a.groupId = QString::fromLatin1(group);
     return a;
 }
 

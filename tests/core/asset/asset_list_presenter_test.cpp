@@ -1,5 +1,6 @@
 #include "asset/asset_list_presenter.h"
 
+#include "asset_fixture.h"
 #include "core/eventbus/event_bus.h"
 #include "database/asset_dao.h"
 #include "support/presenter_fixture.h"
@@ -12,12 +13,7 @@ class AssetListPresenterTest : public PresenterFixture { };
 
 TEST_F(AssetListPresenterTest, HidingSendsTheWantedStateAndAFailedCallPutsTheRowBack)
 {
-    Asset a(uid);
-    a.assetId = 7;
-    a.type = Asset::typeCommon;
-    a.name = QStringLiteral("cash");
-    a.icon = QStringLiteral("");
-    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(asset_fixture::listed(uid, 7))));
 
     int localRefreshes = 0;
     auto listener = eventBus().addListener(

@@ -1,5 +1,6 @@
 // Ordering, groups, debt lists and finishing, against the stand-in server
 // and a scratch database.
+#include "asset_fixture.h"
 #include "core/asset/asset_group_presenter.h"
 #include "core/asset/asset_sort_presenter.h"
 #include "core/debt/debt_finish_presenter.h"
@@ -17,18 +18,7 @@ class AssetSectionTest : public PresenterFixture {
 protected:
     Asset make(qint64 id, int type, int sort, const char *group = "", int status = 0, int stype = 0)
     {
-        Asset a(uid);
-        a.assetId = id;
-        a.name = QStringLiteral("a%1").arg(id);
-        a.icon = QString();
-        a.type = type;
-        a.stype = stype;
-        a.sort = sort;
-        a.status = status;
-        a.createtime = id;
-        if (*group)
-            a.groupId = QString::fromLatin1(group);
-        return a;
+        return asset_fixture::placed(uid, id, type, sort, group, status, stype);
     }
     void put(const Asset &a) { ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a))); }
     QList<qint64> idsOf(const std::vector<Asset> &list)

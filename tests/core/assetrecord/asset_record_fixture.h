@@ -3,6 +3,7 @@
 #include "bean/asset.h"
 #include "bean/bill.h"
 #include "bean/record_services.h"
+#include "core/asset/asset_fixture.h"
 #include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
 #include "database/asset_snapshot_dao.h"
@@ -11,6 +12,33 @@
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
+
+// A currency row worth `price` of the base, priced in November 2023.
+inline Currency pricedCurrency(const char *code, double price)
+{
+    Currency c;
+    c.symbol = QString::fromLatin1(code);
+    c.baseprice = price;
+    c.pricetime = 1700000000;
+    c.name = c.symbol;
+    return c;
+}
+
+// Account `id` of `user`, counted, opened at `created` with `initMoney`
+// (none when 0) and holding `money` now, in `currency` or the base.
+inline Asset recordAccount(const QString &user, qint64 id, int type, double money, qint64 created,
+    double initMoney = 0, const char *currency = "")
+{
+    Asset a = asset_fixture::account(id, type, money, currency);
+    a.userid = user;
+    a.icon = QString();
+    a.createtime = created;
+    if (initMoney != 0) {
+        a.extra = AssetExtra();
+        a.extra->initmoney = initMoney;
+    }
+    return a;
+}
 
 // A signed-in user on 15 June 2024 with accounts, bills and stored month
 // values in a scratch database.
@@ -22,37 +50,14 @@ protected:
         // Bill ids and texts as the app makes them.
         ServiceWiring::install();
         clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
-        Currency usd;
-        usd.symbol = QStringLiteral("USD");
-        usd.baseprice = 7;
-        usd.pricetime = 1700000000;
-        usd.name = usd.symbol;
-        Currency cny;
-        cny.symbol = QStringLiteral("CNY");
-        cny.baseprice = 1;
-        cny.pricetime = 1700000000;
-        cny.name = cny.symbol;
-        ASSERT_NO_THROW(awaitTask(CurrencyDao().saveAll(std::vector<Currency> { usd, cny })));
+        std::vector<Currency> rates { pricedCurrency("USD", 7), pricedCurrency("CNY", 1) };
+        ASSERT_NO_THROW(awaitTask(CurrencyDao().saveAll(std::move(rates))));
     }
 
     Asset account(
         qint64 id, int type, double money, qint64 created, double initMoney = 0, const char *currency = "")
     {
-        Asset a(uid);
-        a.assetId = id;
-        a.name = QStringLiteral("a%1").arg(id);
-        a.icon = QString();
-        a.type = type;
-        a.money = money;
-        a.incount = 1;
-        a.createtime = created;
-        if (initMoney != 0) {
-            a.extra = AssetExtra();
-            a.extra->initmoney = initMoney;
-        }
-        if (*currency)
-            a.currency = QString::fromLatin1(currency);
-        return a;
+        return recordAccount(uid, id, type, money, created, initMoney, currency);
     }
 
     void put(const Asset &a) { ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a))); }

@@ -3,6 +3,7 @@
 #include "assetrecord/assetline/asset_line_presenter.h"
 #include "assetrecord/assettrend/asset_trend_data_loader.h"
 
+#include "asset_record_fixture.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/currency_dao.h"
@@ -25,31 +26,11 @@ TEST_F(AssetRecordStartupTest, TheSessionsBaseCurrencyDecidesWhichMonthRowsAreCo
     UserApiConfigs::updateBaseCurrency(QStringLiteral("HKD"));
     ScopedManualClock clock(localSeconds(2024, 6, 15, 12) * 1000);
 
-    Currency cny;
-    cny.symbol = QStringLiteral("CNY");
-    cny.baseprice = 1.1;
-    cny.pricetime = 1700000000;
-    cny.name = cny.symbol;
-    Currency hkd;
-    hkd.symbol = QStringLiteral("HKD");
-    hkd.baseprice = 1;
-    hkd.pricetime = 1700000000;
-    hkd.name = hkd.symbol;
-    awaitTask(CurrencyDao().saveAll(std::vector<Currency> { cny, hkd }));
+    awaitTask(CurrencyDao().saveAll(
+        std::vector<Currency> { pricedCurrency("CNY", 1.1), pricedCurrency("HKD", 1) }));
     const auto make = [](qint64 id, const char *currency) {
-        Asset a(QStringLiteral("u77"));
-        a.assetId = id;
-        a.name = QStringLiteral("a%1").arg(id);
-        a.icon = QString();
-        a.type = Asset::typeCommon;
-        a.incount = 1;
-        a.money = 100;
-        a.createtime = localSeconds(2024, 5, 2);
-        a.extra = AssetExtra();
-        a.extra->initmoney = 100;
-        if (*currency)
-            a.currency = QString::fromLatin1(currency);
-        return a;
+        return recordAccount(
+            QStringLiteral("u77"), id, Asset::typeCommon, 100, localSeconds(2024, 5, 2), 100, currency);
     };
     awaitTask(AssetDao().saveAll(std::vector<Asset> { make(1, ""), make(2, "HKD"), make(3, "CNY") }));
 

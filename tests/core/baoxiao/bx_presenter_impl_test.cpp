@@ -3,6 +3,7 @@
 #include "core/baoxiao/select_bill_notifier.h"
 #include "core/batch/batch_bills_fixture.h"
 #include "core/eventbus/event_bus.h"
+#include "support/bill_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -150,15 +151,8 @@ TEST_F(BxPresenterTest, EqualTimesAreOrderedByPackThenId)
 
 TEST_F(BxPresenterTest, CurrencyValuesShareTheSourceAmountAndTheOthersInProportion)
 {
-    CurrencyExtra usd;
-    usd.srcSymbol = QStringLiteral("USD");
-    usd.srcValue = 60;
-    usd.targetSymbol = QStringLiteral("USD");
-    usd.targetValue = 60;
-    usd.baseSymbol = QStringLiteral("CNY");
-    usd.baseValue = 432;
     Bill first = timed({ { 1, 432 } }).first();
-    first.setCurrencyExtra(usd);
+    first.setCurrencyExtra(currencies("USD", 60, "USD", 60, "CNY", 432));
     Bill second = timed({ { 2, 288 } }).first();
     second.time = 200;
     CurrencyValues v;

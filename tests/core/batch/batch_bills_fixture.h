@@ -7,6 +7,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/bill_entry_dao.h"
+#include "database/book_dao.h"
 #include "support/presenter_fixture.h"
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
@@ -90,6 +91,20 @@ protected:
         if (account > 0)
             awaitTask(AssetDao().insertOrReplace(accountWith(account, money)));
         return stored(f);
+    }
+
+    // Account 1 holding 1000 and book 1, "Home", with expense 20 of 100 from
+    // the account, refunded 30 (bill 21) and 20 (bill 22); the expense.
+    Bill putRefundedHomeExpense()
+    {
+        addAccount(1, 1000);
+        Book home(1, uid);
+        home.name = QStringLiteral("Home");
+        awaitTask(BookDao().insertOrReplace(home));
+        Bill e = entered(bill(20, Bill::Spend, 100, 1000, 1));
+        refundOf(e, 21, 30, 3000, 1);
+        refundOf(e, 22, 20, 2000, 1);
+        return e;
     }
 
     Asset accountWith(qint64 id, double add)

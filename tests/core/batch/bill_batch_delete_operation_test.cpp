@@ -47,13 +47,7 @@ TEST_F(BillBatchDeleteTest, PacksGiveTheirInnerBillsEachOnce)
 
 TEST_F(BillBatchDeleteTest, ThePlanAddsLocalSubBillsNewestFirstAndNamesTheBooks)
 {
-    addAccount(1, 1000);
-    Book home(1, uid);
-    home.name = QStringLiteral("Home");
-    awaitTask(BookDao().insertOrReplace(home));
-    Bill e = entered(bill(20, Bill::Spend, 100, 1000, 1));
-    refundOf(e, 21, 30, 3000, 1);
-    refundOf(e, 22, 20, 2000, 1);
+    Bill e = putRefundedHomeExpense();
     Bill other = stored(bill(23, Bill::Income, 5, 500, -1, 7));
     // One refund id without a local row is neither listed nor counted.
     e.extra->rfds->set(99, 1);

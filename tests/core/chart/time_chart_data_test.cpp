@@ -1,5 +1,6 @@
 #include "core/chart/time_chart_data.h"
 
+#include "core/statistics/period_rows.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
 
@@ -8,24 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::shared_ptr<TimeGroupStat> month(int y, int m, double spend, double income)
-{
-    auto s = std::make_shared<MonthStat>();
-    s->year = y;
-    s->month = m;
-    s->statSet.addPureSpend(spend);
-    s->statSet.addPureIncome(income);
-    return s;
-}
-
-std::shared_ptr<TimeGroupStat> day(qint64 time, double spend)
-{
-    auto s = std::make_shared<DayStat>();
-    s->time = time;
-    s->statSet.addPureSpend(spend);
-    return s;
-}
-
 QString keyOf(const ChartDataPoint &p)
 {
     const auto *text = std::get_if<QString>(&p.source);
@@ -53,7 +36,7 @@ TEST(TimeChartData, MonthlyYearBelowOneChartsTheCurrentYear)
 
 TEST(TimeChartData, MonthlyPointsTakeValuesByTypeAndTheLaterEntryOfAMonth)
 {
-    const TimeGroupList groups { month(2026, 3, 10, 1), month(2026, 3, 40, 100), day(0, 5) };
+    const TimeGroupList groups { monthRow(2026, 3, 10, 1), monthRow(2026, 3, 40, 100), dayRow(0, 5) };
     struct Case {
         int type;
         double value, second;
@@ -94,7 +77,7 @@ TEST(TimeChartData, DailyPointsStepByCalendarDayAcrossDaylightSaving)
     const qint64 start = localSeconds(2024, 10, 26);
     const qint64 end = localSeconds(2024, 10, 29, 23, 59, 59);
     const auto points
-        = processDailyPoints({ day(localSeconds(2024, 10, 28, 15), 7) }, start, end, kChartExpense);
+        = processDailyPoints({ dayRow(localSeconds(2024, 10, 28, 15), 7) }, start, end, kChartExpense);
     QStringList labels;
     for (const auto &p : points)
         labels << p.label;

@@ -6,6 +6,7 @@
 #include "core/database/db_schema.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
+#include "support/bill_rows.h"
 #include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -18,17 +19,7 @@ constexpr qint64 kJan1 = 1704067200; // 2024-01-01 00:00 UTC, only a base for ti
 Bill bill(qint64 id, const char *user, qint64 book, int type = Bill::Spend, int status = Bill::StatusChanged,
     qint64 time = kJan1, double money = 10)
 {
-    Bill b;
-    b.id = id;
-    b.userid = QString::fromUtf8(user);
-    b.bookId = book;
-    b.type = type;
-    b.status = status;
-    b.time = time;
-    b.money = money;
-    b.createtime = time;
-    b.updatetime = time;
-    return b;
+    return billAt(id, QString::fromUtf8(user), book, type, money, time, status);
 }
 
 BillExtra &extraOf(Bill &b)

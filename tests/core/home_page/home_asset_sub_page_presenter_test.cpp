@@ -1,3 +1,4 @@
+#include "core/asset/asset_fixture.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_asset_sub_page_presenter.h"
 #include "database/asset_dao.h"
@@ -9,12 +10,7 @@ class HomeAssetSubPagePresenterTest : public PresenterFixture { };
 
 TEST_F(HomeAssetSubPagePresenterTest, AHideTheServerRefusesIsUndone)
 {
-    Asset a(uid);
-    a.assetId = 7;
-    a.type = Asset::typeCommon;
-    a.name = QStringLiteral("cash");
-    a.icon = QStringLiteral("");
-    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(asset_fixture::listed(uid, 7))));
     QList<int> statusAtRefresh;
     auto listener = eventBus().addListener(QStringLiteral("asset.refresh_local"), [&](const QVariant &) {
         const auto now = awaitTask(AssetDao().findById(QVariant(qint64(7))));

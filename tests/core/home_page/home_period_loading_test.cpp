@@ -4,6 +4,7 @@
 #include "core/home_page/range_bill_list_presenter_impl.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
@@ -53,17 +54,7 @@ protected:
     }
     void putBill(qint64 id, qint64 book, qint64 time, double money, int type = Bill::Spend, int status = 2)
     {
-        Bill b;
-        b.id = id;
-        b.userid = uid;
-        b.bookId = book;
-        b.type = type;
-        b.status = status;
-        b.time = time;
-        b.money = money;
-        b.createtime = time;
-        b.updatetime = time;
-        awaitTask(BillDao().insertOrReplace(b));
+        awaitTask(BillDao().insertOrReplace(billAt(id, uid, book, type, money, time, status)));
     }
     static QList<qint64> idsOf(const HomePageDataList &list)
     {

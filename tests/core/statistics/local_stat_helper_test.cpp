@@ -45,33 +45,27 @@ protected:
         notCounted.setFlag(BillExtra::FlagNotCount);
         bills.push_back(notCounted);
 
+        // `b` and one record of `recordType` against it, saved together.
+        const auto withRecord = [&](Bill b, int recordType, qint64 recordId, double amount, qint64 when) {
+            b.extra = BillExtra();
+            IdAmounts records;
+            records.set(recordId, amount);
+            if (recordType == Bill::Refund)
+                b.extra->rfds = records;
+            else
+                b.extra->bxs = records;
+            bills.push_back(b);
+            bills.push_back(bill(recordId, recordType, amount, when));
+        };
         // Refunded in part (30 of 100) and beyond the amount (60 of 40).
-        Bill partly = bill(5, Bill::Spend, 100, at(2024, 3, 8), 100);
-        partly.extra = BillExtra();
-        partly.extra->rfds = IdAmounts();
-        partly.extra->rfds->set(501, 30);
-        bills.push_back(partly);
-        bills.push_back(bill(501, Bill::Refund, 30, at(2024, 3, 9)));
-        Bill over = bill(6, Bill::Spend, 40, at(2024, 3, 8, 9), 100);
-        over.extra = BillExtra();
-        over.extra->rfds = IdAmounts();
-        over.extra->rfds->set(601, 60);
-        bills.push_back(over);
-        bills.push_back(bill(601, Bill::Refund, 60, at(2024, 3, 9, 9)));
-
+        withRecord(bill(5, Bill::Spend, 100, at(2024, 3, 8), 100), Bill::Refund, 501, 30, at(2024, 3, 9));
+        withRecord(
+            bill(6, Bill::Spend, 40, at(2024, 3, 8, 9), 100), Bill::Refund, 601, 60, at(2024, 3, 9, 9));
         // Reimbursed 50 of 80 (30 left to spend) and 60 of 40 (20 earned).
-        Bill part = bill(7, Bill::Baoxiao, 80, at(2024, 3, 10), 300);
-        part.extra = BillExtra();
-        part.extra->bxs = IdAmounts();
-        part.extra->bxs->set(701, 50);
-        bills.push_back(part);
-        bills.push_back(bill(701, Bill::BaoxiaoRecord, 50, at(2024, 3, 11)));
-        Bill more = bill(8, Bill::Baoxiao, 40, at(2024, 3, 10, 9), 300);
-        more.extra = BillExtra();
-        more.extra->bxs = IdAmounts();
-        more.extra->bxs->set(801, 60);
-        bills.push_back(more);
-        bills.push_back(bill(801, Bill::BaoxiaoRecord, 60, at(2024, 3, 11, 9)));
+        withRecord(
+            bill(7, Bill::Baoxiao, 80, at(2024, 3, 10), 300), Bill::BaoxiaoRecord, 701, 50, at(2024, 3, 11));
+        withRecord(bill(8, Bill::Baoxiao, 40, at(2024, 3, 10, 9), 300), Bill::BaoxiaoRecord, 801, 60,
+            at(2024, 3, 11, 9));
         // Not reimbursed yet: no category.
         bills.push_back(bill(9, Bill::Baoxiao, 15, at(2024, 3, 10, 8), 300));
 
@@ -82,14 +76,7 @@ protected:
         bills.push_back(bill(12, Bill::InterestIncome, 3.33, at(2024, 3, 15, 10)));
 
         Bill dollars = bill(13, Bill::Spend, 72.5, at(2024, 3, 20), 400);
-        CurrencyExtra c;
-        c.srcSymbol = QStringLiteral("USD");
-        c.srcValue = 10;
-        c.targetSymbol = QStringLiteral("CNY");
-        c.targetValue = 72.5;
-        c.baseSymbol = QStringLiteral("CNY");
-        c.baseValue = 72.5;
-        dollars.setCurrencyExtra(c);
+        dollars.setCurrencyExtra(currencies("USD", 10, "CNY", 72.5, "CNY", 72.5));
         bills.push_back(dollars);
 
         // The short day: one bill before the switch, two after.

@@ -3,6 +3,7 @@
 
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s_base.h"
+#include "period_rows.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
 
@@ -11,34 +12,6 @@
 #include <cmath>
 
 namespace {
-
-std::shared_ptr<TimeGroupStat> dayRow(qint64 time, double spend, double income = 0)
-{
-    auto s = std::make_shared<DayStat>();
-    s->time = time;
-    s->statSet.addPureSpend(spend);
-    s->statSet.addPureIncome(income);
-    return s;
-}
-
-std::shared_ptr<TimeGroupStat> monthRow(int y, int m, double spend, double income = 0)
-{
-    auto s = std::make_shared<MonthStat>();
-    s->year = y;
-    s->month = m;
-    s->statSet.addPureSpend(spend);
-    s->statSet.addPureIncome(income);
-    return s;
-}
-
-std::shared_ptr<TimeGroupStat> yearRow(int y, double spend, double income = 0)
-{
-    auto s = std::make_shared<YearStat>();
-    s->year = y;
-    s->statSet.addPureSpend(spend);
-    s->statSet.addPureIncome(income);
-    return s;
-}
 
 template<typename T> std::shared_ptr<TimeGroupStat> average(double spend)
 {

@@ -6,6 +6,7 @@
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s_base.h"
+#include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
@@ -50,17 +51,8 @@ protected:
 
     Bill bill(qint64 id, int type, double money, qint64 time, std::optional<qint64> cate = std::nullopt)
     {
-        Bill b;
-        b.id = id;
-        b.userid = uid;
+        Bill b = billAt(id, uid, 1, type, money, time, Bill::StatusSynced);
         b.userName = QStringLiteral("Amy");
-        b.bookId = 1;
-        b.type = type;
-        b.money = money;
-        b.time = time;
-        b.createtime = time;
-        b.updatetime = time;
-        b.status = Bill::StatusSynced;
         b.cateid = cate;
         return b;
     }

@@ -72,14 +72,7 @@ protected:
             billOf(7, 2, uid, Bill::Income, 200, at(2025, 12, 24), 300),
         };
         Bill dollars = billOf(5, 1, uid, Bill::Spend, 72.5, at(2026, 3, 9), 100);
-        CurrencyExtra c;
-        c.srcSymbol = QStringLiteral("USD");
-        c.srcValue = 10;
-        c.targetSymbol = QStringLiteral("CNY");
-        c.targetValue = 72.5;
-        c.baseSymbol = QStringLiteral("CNY");
-        c.baseValue = 72.5;
-        dollars.setCurrencyExtra(c);
+        dollars.setCurrencyExtra(currencies("USD", 10, "CNY", 72.5, "CNY", 72.5));
         bills.push_back(dollars);
         save(bills);
     }

@@ -5,6 +5,7 @@
 #include "core/statistics/chart_mode.h"
 #include "core/statistics/stat_filter_providers.h"
 #include "core/statistics/stat_presenter.h"
+#include "support/bill_rows.h"
 
 #include "account/account_manager.h"
 #include "book/book_manager.h"
@@ -60,14 +61,7 @@ TEST_F(StatStartupTest, TheCurrentBookAndBaseCurrencyReachTheStatisticsThroughTh
         return b;
     };
     Bill dollars = make(2, 78.1, 3);
-    CurrencyExtra c;
-    c.srcSymbol = QStringLiteral("USD");
-    c.srcValue = 10;
-    c.targetSymbol = QStringLiteral("HKD");
-    c.targetValue = 78.1;
-    c.baseSymbol = QStringLiteral("HKD");
-    c.baseValue = 78.1;
-    dollars.setCurrencyExtra(c);
+    dollars.setCurrencyExtra(currencies("USD", 10, "HKD", 78.1, "HKD", 78.1));
     awaitTask(BillDao().saveAll(std::vector<Bill> { make(1, 20.05, 2), dollars, make(3, 7, 20) }));
 
     StatFilterProviders::Lease page;

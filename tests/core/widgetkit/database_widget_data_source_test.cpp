@@ -7,6 +7,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "database/bill_dao.h"
+#include "support/bill_rows.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
@@ -14,16 +15,7 @@
 namespace {
 Bill bill(qint64 id, qint64 book, int type, double money, qint64 time)
 {
-    Bill b;
-    b.id = id;
-    b.userid = QStringLiteral("me");
-    b.bookId = book;
-    b.type = type;
-    b.money = money;
-    b.time = time;
-    b.createtime = time;
-    b.updatetime = time;
-    return b;
+    return billAt(id, QStringLiteral("me"), book, type, money, time, Bill::StatusChanged);
 }
 
 QCoro::Task<WidgetBudgetFigures> noBudget(int year, int month)

@@ -1,6 +1,7 @@
 #include "ui/asset/preview/asset_list_page.h"
 
 #include "asset/asset_stat.h"
+#include "asset_list_fixture.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_switch_providers.h"
 #include "database/asset_dao.h"
@@ -31,38 +32,15 @@
 
 namespace {
 
-Asset plain(const QString &uid, qint64 id, int status = Asset::statusNormal)
-{
-    Asset a(uid);
-    a.assetId = id;
-    a.type = Asset::typeCommon;
-    a.name = QStringLiteral("acct%1").arg(id);
-    a.icon = QStringLiteral("");
-    a.money = 10 * id;
-    a.createtime = id;
-    a.status = status;
-    return a;
-}
-
 // The account list inside a window with a navigator, over a fresh database
 // and the API stand-in; the routes the row actions open record their
 // arguments.
-class AssetListActionsTest : public PresenterFixture {
+class AssetListActionsTest : public AssetListFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        AssetAmountVisible::instance().setVisible(true);
-        NamedRoutes::resetForTest();
-        for (const char *name :
-            { "AssetEditPage", "AssetDeleteConfirmDialog", "AssetSortPage", "AssetDetailPage" }) {
-            const QString n = QString::fromLatin1(name);
-            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
-                opened << qMakePair(n, args);
-                return pageRoute(n, new QWidget);
-            });
-        }
+        AssetListFixture::SetUp();
+        recordRoutes({ "AssetEditPage", "AssetDeleteConfirmDialog", "AssetSortPage", "AssetDetailPage" });
         host = std::make_unique<QWidget>();
         host->resize(900, 900);
         nav = new Navigator(host.get());
@@ -73,18 +51,16 @@ protected:
         AssetGroup savings;
         savings.id = QStringLiteral("g1");
         savings.name = QStringLiteral("Savings");
-        Asset grouped = plain(uid, 2);
+        Asset grouped = account(2);
         grouped.groupId = QStringLiteral("g1");
-        page->updateList({ { plain(uid, 1), grouped }, { savings }, nullptr });
+        page->updateList({ { account(1), grouped }, { savings }, nullptr });
         pumpEvents(3);
     }
     void TearDown() override
     {
         host.reset();
         pumpEvents(3);
-        HomeSwitchProviders::resetForTest();
-        NamedRoutes::resetForTest();
-        PresenterFixture::TearDown();
+        AssetListFixture::TearDown();
     }
 
     // Replaced cards are deleted later; let that happen before looking.
@@ -128,12 +104,10 @@ protected:
             QTest::qWait(10);
         EXPECT_FALSE(button->refreshing());
     }
-    int listRequests() const { return int(server.requestsTo("/asset/list").size()); }
 
     std::unique_ptr<QWidget> host;
     QPointer<Navigator> nav;
     AssetListPage *page = nullptr;
-    QList<QPair<QString, QVariantMap>> opened;
 };
 
 TEST(AssetSlideActions, ByStatusAndCallbacks)
@@ -165,7 +139,7 @@ TEST_F(AssetListActionsTest, ShareOfTheRowByWindowAndStatus)
 {
     AssetStat stat;
     stat.setAssetList(
-        std::vector<Asset> { plain(uid, 1, Asset::statusHidden) }, Asset::statusHidden, true, true, {});
+        std::vector<Asset> { account(1, Asset::statusHidden) }, Asset::statusHidden, true, true, {});
     AssetListModel m;
     m.setStat(&stat);
     m.setSlideActions({ AssetSlideAction::Hide });
@@ -328,8 +302,8 @@ TEST_F(AssetListActionsTest, HideAsksFirstAndAFailedCallBringsTheRowBack)
         { "hidden on both sides", false, Asset::statusHidden, false },
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 1))));
-        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(plain(uid, 2))));
+        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(account(1))));
+        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(account(2))));
         page->doRefresh(false);
         for (int i = 0; i < 300 && rowOf("asset_item_1") == -1; ++i)
             QTest::qWait(10);

@@ -7,6 +7,8 @@
 #include "ui/asset/preview/asset_list_view.h"
 #include "ui/asset/preview/hide_asset_page.h"
 
+#include "asset_page_fixture.h"
+#include "core/asset/asset_fixture.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "database/asset_dao.h"
@@ -27,39 +29,11 @@
 
 namespace {
 
-class AssetSectionPagesTest : public PresenterFixture {
+class AssetSectionPagesTest : public AssetPageFixture {
 protected:
-    void SetUp() override
-    {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(480, 800);
-        nav = new Navigator(host.get());
-        nav->setGeometry(0, 0, 480, 800);
-        host->show();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(3);
-        PresenterFixture::TearDown();
-    }
     Asset make(qint64 id, int type, int sort, const char *group = "", int status = 0, int stype = 0)
     {
-        Asset a(uid);
-        a.assetId = id;
-        a.name = QStringLiteral("a%1").arg(id);
-        a.icon = QString();
-        a.type = type;
-        a.stype = stype;
-        a.sort = sort;
-        a.status = status;
-        a.incount = 1;
-        a.createtime = id;
-        if (*group)
-            a.groupId = QString::fromLatin1(group);
-        return a;
+        return asset_fixture::placed(uid, id, type, sort, group, status, stype);
     }
     void put(const Asset &a) { ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a))); }
     int sortOf(qint64 id) { return awaitTask(AssetDao().findById(QVariant(id)))->sort; }
@@ -69,9 +43,6 @@ protected:
             QTest::qWait(10);
         return p();
     }
-
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
 };
 
 TEST_F(AssetSectionPagesTest, OrderingMovesRowsAndSavesTheirPositions)

@@ -10,6 +10,7 @@
 #include "core/config/deploy_settings.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/asset/asset_page_fixture.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -21,17 +22,11 @@
 
 namespace {
 
-class AssetHelpDocTest : public PresenterFixture {
+class AssetHelpDocTest : public AssetPageFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(480, 800);
-        nav = new Navigator(host.get());
-        nav->setGeometry(0, 0, 480, 800);
-        host->show();
+        AssetPageFixture::SetUp();
         Navigator::setMain(nav);
         NamedRoutes::define(QStringLiteral("WebViewPage"), [this](const QVariantMap &args) {
             opened << args;
@@ -43,13 +38,9 @@ protected:
     void TearDown() override
     {
         Navigator::setMain(nullptr);
-        host.reset();
-        pumpEvents(3);
         DeploySettings::resetForTest();
-        PresenterFixture::TearDown();
+        AssetPageFixture::TearDown();
     }
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
     QList<QVariantMap> opened;
 };
 

@@ -9,6 +9,7 @@
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "ui/asset/asset_page_fixture.h"
 #include "ui/billsheets/bill_list_by_asset_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -27,38 +28,21 @@
 
 namespace {
 
-class AssetLinePageTest : public PresenterFixture {
+class AssetLinePageTest : public AssetPageFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
+        AssetPageFixture::SetUp();
         // The separators start-up fixes: typed money parses with them.
         DVMoneyFormatter::initFromNative();
-        ThemeState::instance().setThemeId(kThemeIdLight);
         clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
-        account = Asset(uid);
-        account.assetId = 10;
-        account.icon = QString();
-        account.name = QStringLiteral("Cash");
-        account.type = Asset::typeCommon;
-        account.money = 50;
-        account.incount = 1;
-        account.createtime = localSeconds(2024, 3, 2);
-        account.extra = AssetExtra();
-        account.extra->initmoney = 50;
+        account = cash(50, localSeconds(2024, 3, 2));
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(account)));
-        host = std::make_unique<QWidget>();
-        host->resize(480, 800);
-        nav = new Navigator(host.get());
-        nav->setGeometry(0, 0, 480, 800);
-        host->show();
     }
     void TearDown() override
     {
-        host.reset();
-        pumpEvents(3);
         DeploySettings::resetForTest();
-        PresenterFixture::TearDown();
+        AssetPageFixture::TearDown();
     }
     AssetLinePage *open()
     {
@@ -79,8 +63,6 @@ protected:
 
     ScopedTimeZone zone { "Asia/Shanghai" };
     Asset account { QString() };
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
 };
 
 TEST_F(AssetLinePageTest, TheDiscrepancyOpensTheMonthsBillsAndRetiresTheHintForGood)

@@ -12,6 +12,7 @@
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/asset/asset_page_fixture.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -27,27 +28,7 @@
 
 namespace {
 
-class AssetRecordPagesTest : public PresenterFixture {
-protected:
-    void SetUp() override
-    {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(480, 800);
-        nav = new Navigator(host.get());
-        nav->setGeometry(0, 0, 480, 800);
-        host->show();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(3);
-        PresenterFixture::TearDown();
-    }
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
-};
+class AssetRecordPagesTest : public AssetPageFixture { };
 
 TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing)
 {

@@ -6,6 +6,7 @@
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "ui/asset/asset_page_fixture.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -23,38 +24,16 @@
 
 namespace {
 
-class AssetTrendPageTest : public PresenterFixture {
+class AssetTrendPageTest : public AssetPageFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
+        AssetPageFixture::SetUp();
         clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
-        Asset a(uid);
-        a.assetId = 10;
-        a.icon = QString();
-        a.name = QStringLiteral("Cash");
-        a.type = Asset::typeCommon;
-        a.money = 80;
-        a.incount = 1;
-        a.createtime = localSeconds(2022, 1, 2);
-        a.extra = AssetExtra();
-        a.extra->initmoney = 80;
-        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
-        host = std::make_unique<QWidget>();
-        host->resize(480, 800);
-        nav = new Navigator(host.get());
-        nav->setGeometry(0, 0, 480, 800);
-        host->show();
+        ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash(80, localSeconds(2022, 1, 2)))));
         page = new AssetTrendPage(nullptr, false);
         nav->pushPage(page, QStringLiteral("AssetTrendPage"));
         pumpEvents(3);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(3);
-        PresenterFixture::TearDown();
     }
     void settle()
     {
@@ -71,8 +50,6 @@ protected:
     DateFilterPickWidget *bar() const { return static_cast<DateFilterPickWidget *>(page->dateBar()); }
 
     ScopedTimeZone zone { "Asia/Shanghai" };
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
     QPointer<AssetTrendPage> page;
 };
 

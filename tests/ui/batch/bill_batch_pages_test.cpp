@@ -16,13 +16,7 @@ using BillBatchPagesTest = BatchUiFixture;
 
 TEST_F(BillBatchPagesTest, TheDeletePageShowsWhatGoesAndDeletesIt)
 {
-    addAccount(1, 1000);
-    Book home(1, uid);
-    home.name = QStringLiteral("Home");
-    awaitTask(BookDao().insertOrReplace(home));
-    Bill e = entered(bill(20, Bill::Spend, 100, 1000, 1));
-    refundOf(e, 21, 30, 3000, 1);
-    refundOf(e, 22, 20, 2000, 1);
+    Bill e = putRefundedHomeExpense();
     const Bill away = stored(bill(23, Bill::Spend, 5, 500, -1, 8));
 
     auto *page = new BillBatchDeletePage({ e, away });

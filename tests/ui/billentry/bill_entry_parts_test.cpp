@@ -1,3 +1,4 @@
+#include "../category/category_host_fixture.h"
 #include "core/bill/submit_bill_presenter.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -31,38 +32,20 @@ public:
     QString keypad;
 };
 
-class BillEntryPartsTest : public PresenterFixture {
+class BillEntryPartsTest : public CategoryHostFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
+        CategoryHostFixture::SetUp();
         DVMoneyFormatter::initFromNative();
-        host = std::make_unique<QWidget>();
-        host->resize(420, 640);
-        host->show();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(5);
-        PresenterFixture::TearDown();
     }
 
     Json cat(qint64 id, qint64 parent, const char *name) const
     {
-        return Json { { "id", id }, { "name", name }, { "type", 0 }, { "sort", int(id) }, { "icon", "" },
-            { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
-            { "level", parent > 0 ? 2 : 1 }, { "bookid", 5 } };
+        return categoryRow(uid, id, 5, parent, name);
     }
-    // Book 5: Food (1) with Breakfast (2) and Lunch (3), then Traffic (4); fresh, so no download.
-    void seedBook5()
-    {
-        for (const Json &c :
-            { cat(1, -1, "Food"), cat(2, 1, "Breakfast"), cat(3, 1, "Lunch"), cat(4, -1, "Traffic") })
-            putRow(QStringLiteral("category"), c);
-        recordExpire(KVKeys::getCategoryRefreshTime(5, 0));
-    }
+    // Book 5: Food (1) with Breakfast (2) and Lunch (3), then Traffic (4).
+    void seedBook5() { CategoryHostFixture::seedBook5({ "Food", "Breakfast", "Lunch", "Traffic" }); }
 
     ChooseCategoryPage *showGrid(qint64 initId = -1)
     {
@@ -100,7 +83,6 @@ protected:
         return c ? c->id.value_or(-1) : -1;
     }
 
-    std::unique_ptr<QWidget> host;
     ChooseCategoryNotifier notifier;
     QList<qint64> reported;
 };

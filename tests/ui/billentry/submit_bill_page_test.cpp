@@ -89,6 +89,18 @@ public:
         BillEntryFixture::TearDown();
     }
 
+    // A bill of 5 in the spending category on 2 January 2026, to open for editing.
+    Bill billOf5(qint64 id, int type) const
+    {
+        Bill bill;
+        bill.userid = uid;
+        bill.type = type;
+        bill.money = 5;
+        bill.time = localSeconds(2026, 1, 2, 10, 0);
+        bill.id = id;
+        bill.cateid = kSpendCate;
+        return bill;
+    }
     SubmitBillPage *openPage(SubmitBillArgs args = {})
     {
         args.onSuccess = [this](const Bill &b) { lastSaved = b; };
@@ -367,13 +379,7 @@ TEST_F(SubmitBillPageTest, TabsAndTitleFollowTheModeAndTheAccountSwitch)
     EXPECT_FALSE(noAccounts->assetWidget()->isVisible());
     UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 1);
 
-    Bill bill;
-    bill.userid = uid;
-    bill.type = Bill::Spend;
-    bill.money = 5;
-    bill.time = localSeconds(2026, 1, 2, 10, 0);
-    bill.id = 4242;
-    bill.cateid = kSpendCate;
+    const Bill bill = billOf5(4242, Bill::Spend);
     SubmitBillArgs edit;
     edit.editBill = bill;
     SubmitBillPage *editing = openPage(edit);
@@ -384,13 +390,7 @@ TEST_F(SubmitBillPageTest, TabsAndTitleFollowTheModeAndTheAccountSwitch)
 
 TEST_F(SubmitBillPageTest, AReimbursedBillKeepsItsAccountAndBook)
 {
-    Bill bill;
-    bill.userid = uid;
-    bill.type = Bill::Baoxiao;
-    bill.money = 5;
-    bill.time = localSeconds(2026, 1, 2, 10, 0);
-    bill.id = 4343;
-    bill.cateid = kSpendCate;
+    Bill bill = billOf5(4343, Bill::Baoxiao);
     BillExtra extra;
     extra.baoxiaoed = 1;
     bill.extra = extra;

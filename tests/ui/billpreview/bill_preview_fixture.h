@@ -3,40 +3,30 @@
 #include "bean/record_services.h"
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
-#include "ui/navigator/named_routes.h"
-#include "ui/navigator/navigator.h"
-#include "ui/navigator/route.h"
-#include "ui/theme/theme_state.h"
-
-#include <QTest>
-
-#include <functional>
-#include <memory>
+#include "database/bill_dao.h"
+#include "ui/navigator/nav_host.h"
 
 // The bill entry fixture (a signed-in user, accounts, a fresh database)
 // behind a window with a navigator; pages of other features and toasts are
 // recorded instead of shown.
-class BillPreviewFixture : public BillEntryFixture {
+class BillPreviewFixture : public NavHost<BillEntryFixture> {
 public:
     struct Opened {
         QString page;
         QVariantMap params;
     };
 
+    BillPreviewFixture()
+    {
+        hostSize = QSize(900, 700);
+        appRoutes = false;
+    }
     void SetUp() override
     {
-        BillEntryFixture::SetUp();
+        NavHost<BillEntryFixture>::SetUp();
         // Bill titles read the record texts; the keys stand for them here.
         if (!RecordServices::instance().text)
             RecordServices::instance().text = [](const QString &key) { return key; };
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(900, 700);
-        nav = new Navigator(host.get());
-        nav->setGeometry(QRect(0, 0, 900, 700));
-        home = new QWidget();
-        nav->pushPage(home, "/");
-        host->show();
         // The pages of other features the sheet opens by name, recorded.
         for (const char *name : { "SubmitBillPage", "RefundSubmitPage", "AppendDebtPage", "SingleStatPage",
                  "RepeatTaskTabPage", "AssetDetailPage", "ImagePreviewPage" }) {
@@ -52,33 +42,29 @@ public:
     {
         setToastSink(nullptr);
         NamedRoutes::resetForTest();
-        host.reset();
-        pumpEvents(5);
-        BillEntryFixture::TearDown();
+        NavHost<BillEntryFixture>::TearDown();
     }
 
-    static bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000)
+    // Through the entry rules, an expense of 30 from account A (100); the
+    // row as stored, with its linked bills.
+    void enterExpenseOf30(std::optional<Bill> *stored)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
-            if (done())
-                return true;
-            QTest::qWait(10);
-        }
-        return done();
+        auto entry = open();
+        entry->onChooseAsset(Bill::Spend, accountRecord(A));
+        amount(*entry, QStringLiteral("30"));
+        ASSERT_TRUE(entry->onSave(false));
+        ASSERT_TRUE(finish(*entry));
+        ASSERT_DOUBLE_EQ(balance(A), 70);
+        *stored = awaitTask(BillDao().findById(lastSaved->id, true, true));
+        ASSERT_TRUE(stored->has_value());
     }
-    template<typename T = QWidget> T *find(const QString &name = QString()) const
+    // Confirms the delete dialog that the sheet opened.
+    void confirmDelete()
     {
-        return nav->findChild<T *>(name);
-    }
-    void tap(QWidget *w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
+        tap(find(QStringLiteral("confirm_delete_button")));
     }
 
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
-    QWidget *home = nullptr;
     std::vector<Opened> opened;
     QStringList shown;
 };

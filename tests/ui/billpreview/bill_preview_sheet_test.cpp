@@ -51,28 +51,14 @@ protected:
         return nullptr;
     }
 
-    // Confirms the delete dialog that the sheet opened.
-    void confirmDelete()
-    {
-        ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
-        tap(find(QStringLiteral("confirm_delete_button")));
-    }
-
     BillListModel *model = nullptr;
     QListView *view = nullptr;
 };
 
 TEST_F(BillPreviewSheetTest, FromTheListABillIsPreviewedEditedWithANewAmountAndDeleted)
 {
-    // An expense of 30 from account A (100).
-    auto first = open();
-    first->onChooseAsset(Bill::Spend, accountRecord(A));
-    amount(*first, QStringLiteral("30"));
-    ASSERT_TRUE(first->onSave(false));
-    ASSERT_TRUE(finish(*first));
-    ASSERT_DOUBLE_EQ(balance(A), 70);
-    auto bill = awaitTask(BillDao().findById(lastSaved->id, true, true));
-    ASSERT_TRUE(bill.has_value());
+    std::optional<Bill> bill;
+    ASSERT_NO_FATAL_FAILURE(enterExpenseOf30(&bill));
     model->refresh({ *bill });
 
     BillPreviewSheet *sheet = openFromList(bill->id);

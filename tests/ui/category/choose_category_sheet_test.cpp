@@ -1,4 +1,5 @@
 #include "book/book_manager.h"
+#include "category_host_fixture.h"
 #include "core/functions.h"
 #include "core/kv/kv_keys.h"
 #include "support/presenter_fixture.h"
@@ -21,36 +22,14 @@
 
 namespace {
 
-class ChooseCategorySheetTest : public PresenterFixture {
+class ChooseCategorySheetTest : public CategoryHostFixture {
 protected:
-    void SetUp() override
-    {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(420, 640);
-        host->show();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(5);
-        PresenterFixture::TearDown();
-    }
-
     Json cat(qint64 id, qint64 book, qint64 parent = -1, const char *name = "餐饮") const
     {
-        return Json { { "id", id }, { "name", name }, { "type", 0 }, { "sort", int(id) }, { "icon", "" },
-            { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
-            { "level", parent > 0 ? 2 : 1 }, { "bookid", book } };
+        return categoryRow(uid, id, book, parent, name);
     }
-    // Book 5: 1 with 2 and 3 under it, then 4; fresh, so no download is due.
-    void seedBook5()
-    {
-        for (const Json &c : { cat(1, 5), cat(2, 5, 1, "早餐"), cat(3, 5, 1, "午餐"), cat(4, 5, -1, "交通") })
-            putRow(QStringLiteral("category"), c);
-        recordExpire(KVKeys::getCategoryRefreshTime(5, 0));
-    }
+    // Book 5: 1 with 2 and 3 under it, then 4.
+    void seedBook5() { CategoryHostFixture::seedBook5({ "餐饮", "早餐", "午餐", "交通" }); }
     void putBook(qint64 id, const char *name, int members = 1)
     {
         putRow(QStringLiteral("user_book2"),
@@ -89,7 +68,6 @@ protected:
         QTest::mouseClick(sheet->listView()->viewport(), Qt::LeftButton, {}, sheet->rowRect(row).center());
     }
 
-    std::unique_ptr<QWidget> host;
     QList<qint64> picked;
     QList<qint64> pickedBooks;
     ChooseCategorySheetWidget::OnSelect onSelect = [this](const Category &c, const std::optional<Book> &b) {

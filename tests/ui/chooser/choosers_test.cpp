@@ -14,6 +14,7 @@
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/nav_host.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
@@ -25,25 +26,12 @@
 
 namespace {
 
-class ChoosersTest : public PresenterFixture {
+class ChoosersTest : public NavHost<PresenterFixture> {
 protected:
-    void SetUp() override
+    ChoosersTest()
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(420, 800);
-        nav = new Navigator(host.get());
-        nav->setGeometry(host->rect());
-        home = new QWidget();
-        nav->pushPage(home, "/");
-        host->show();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(5);
-        PresenterFixture::TearDown();
+        hostSize = QSize(420, 800);
+        appRoutes = false;
     }
 
     template<typename Sheet> Sheet *open(Sheet *sheet)
@@ -121,10 +109,6 @@ protected:
             QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
     }
-
-    std::unique_ptr<QWidget> host;
-    Navigator *nav = nullptr;
-    QWidget *home = nullptr;
 };
 
 QList<qint64> accountIds(const ChooseAssetSheetV2 &s)

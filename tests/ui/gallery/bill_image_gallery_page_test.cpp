@@ -5,6 +5,7 @@
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
+#include "ui/base/host_window.h"
 #include "ui/gallery/bill_image_gallery_page.h"
 #include "ui/gallery/bill_image_gallery_view.h"
 #include "ui/gallery/bill_image_preview_page.h"
@@ -17,23 +18,18 @@
 
 namespace {
 
-class BillImageGalleryPageTest : public PresenterFixture {
+class BillImageGalleryPageTest : public HostWindow<PresenterFixture> {
 protected:
+    BillImageGalleryPageTest() { hostSize = QSize(420, 760); }
     void SetUp() override
     {
-        PresenterFixture::SetUp();
+        HostWindow<PresenterFixture>::SetUp();
         Animations::setInstant(true);
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(420, 760);
-        host->show();
     }
     void TearDown() override
     {
-        host.reset();
-        pumpEvents(5);
         Animations::setInstant(false);
-        PresenterFixture::TearDown();
+        HostWindow<PresenterFixture>::TearDown();
     }
 
     void saveImageBills(int count, int imagesEach = 1)
@@ -74,8 +70,6 @@ protected:
         EXPECT_TRUE(pumpUntil([page] { return !page->isLoading() && !page->loader()->loading(); }));
         return page;
     }
-
-    std::unique_ptr<QWidget> host;
 };
 
 } // namespace

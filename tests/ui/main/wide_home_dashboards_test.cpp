@@ -1,21 +1,8 @@
-#include "../../core/core/snyc/sync_fixture.h"
-#include "account/account_manager.h"
+#include "app_flow_fixture.h"
 #include "bean/budget/user_budget.h"
-#include "book/book_manager.h"
-#include "core/configkit/config_kit.h"
-#include "core/home_page/home_budget_providers.h"
-#include "core/home_page/home_data_provider.h"
-#include "core/home_page/home_time_provider.h"
-#include "core/home_page/left_side_index_provider.h"
-#include "core/home_page/weekly_entry_stat_notifier.h"
-#include "core/l10n/app_locale.h"
-#include "core/notice/change_log_rows.h"
-#include "core/platform/deviceinfo/device_info_compat.h"
-#include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
-#include "database/book_dao.h"
 #include "database/user_budget_dao.h"
-#include "generated/l10n/s_base.h"
+#include "support/bill_rows.h"
 #include "ui/home/budget/budget_cards_for_pc.h"
 #include "ui/home/budget/budget_category_list_table_widget.h"
 #include "ui/home/budget/home_budget_widget_pc.h"
@@ -27,37 +14,19 @@
 #include "ui/home/dashboard/dashboard_summary_widget.h"
 #include "ui/home/home_page.h"
 #include "ui/home/pc/home_page_for_pc.h"
-#include "ui/main/app_shell.h"
-#include "ui/navigator/navigator.h"
 #include "ui/statistics/charts/period_bar_view.h"
-#include "ui/theme/theme_state.h"
 #include "utils/local_date.h"
-
-#include <QApplication>
-#include <QTest>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
-// The app as it starts, through the shipped start-up wiring, over a scratch
-// database and settings file: a signed-in user whose book holds bills of
+// The app in a desktop window: a signed-in user whose book holds bills of
 // this month and a month budget.
-class WideHomeDashboardsTest : public SyncFixture {
+class WideHomeDashboardsTest : public AppFlowFixture {
 protected:
-    static constexpr qint64 kBook = 7;
-
     void SetUp() override
     {
-        SyncFixture::SetUp();
-        Book book(kBook, uid);
-        book.name = QStringLiteral("Daily");
-        book.cover = QStringLiteral("-");
-        awaitTask(BookDao().update(book));
-        KV::saveUserInt(BookManager::kCurrentBookKey, kBook);
-        KV::saveSysBool(upgradeLogShownKey(QString::fromLatin1(DeviceInfoCompat::kBuildNumber)), true);
-        KV::saveSysString(QString::fromLatin1(ConfigKit::kCurUrlKey), server.baseUrl() + "/configkit.json");
+        AppFlowFixture::SetUp();
+        seedBook();
         today = QDate::currentDate();
         // Bills on the 1st and today of this month; one of last month stays out.
         const QDate first(today.year(), today.month(), 1);
@@ -74,69 +43,16 @@ protected:
         std::vector<UserBudget> list { full };
         EXPECT_TRUE(awaitTask(UserBudgetDao().saveBudgetList(kBook, month, std::move(list))));
     }
-    void TearDown() override
-    {
-        window.reset();
-        pumpEvents(20);
-        DataSyncerV2::instance().interrupt();
-        AccountManager::resetForTest();
-        BookManager::resetForTest();
-        HomeTimeProvider::resetForTest();
-        HomeDataProvider::resetForTest();
-        LeftSideIndexProvider::resetForTest();
-        WeeklyEntryStatNotifier::resetForTest();
-        homeBudgetEnableProvider().resetForTest();
-        ThemeState::instance().setThemeId(QString());
-        S::load(AppLocale::of(QStringLiteral("en")));
-        SyncFixture::TearDown();
-    }
 
     void putBill(qint64 id, qint64 time, double money, int type)
     {
-        Bill b;
-        b.id = id;
-        b.userid = uid;
-        b.bookId = kBook;
-        b.type = type;
-        b.status = Bill::StatusSynced;
-        b.time = time;
-        b.money = money;
-        b.createtime = time;
-        b.updatetime = time;
-        awaitTask(BillDao().insertOrReplace(b));
+        awaitTask(BillDao().insertOrReplace(billAt(id, uid, kBook, type, money, time, Bill::StatusSynced)));
     }
-    void start()
-    {
-        AppShellHooks h = AppShell::defaultHooks();
-        const QString user = uid;
-        const std::optional<QString> token = heldToken();
-        h.init.readAccount = [user, token] {
-            Json record = Json::object();
-            record["id"] = user.toStdString();
-            record["name"] = "Amy";
-            AccountManager::instance().onPreLogin(record, token);
-        };
-        h.init.installProxyOverride = [] {};
-        h.init.schedule = [](int, std::function<void()>) {};
-        h.initCatcher = {};
-        window.reset(awaitTask(AppShell::start(h, QSize(1400, 800)), 30000));
-        ASSERT_TRUE(window);
-        window->resize(1400, 800);
-        pumpEvents(5);
-        S::load(AppLocale::of(QStringLiteral("en")));
-        QApplication::setActiveWindow(window.get());
-    }
-    bool waitFor(const std::function<bool()> &done, int ms = 8000)
-    {
-        for (int waited = 0; waited < ms && !done(); waited += 10)
-            QTest::qWait(10);
-        return done();
-    }
+    void start() { startApp(QSize(1400, 800), heldAccount()); }
     HomePageForPC *desktopHome() const { return window->findChild<HomePageForPC *>(); }
     template<typename T> T *find() const { return desktopHome() ? desktopHome()->findChild<T *>() : nullptr; }
 
     QDate today;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBudget)

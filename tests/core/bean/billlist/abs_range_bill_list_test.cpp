@@ -262,11 +262,7 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.incomeIn = 10;
             } },
         { "transfer out with a fee",
-            [&] {
-                Bill b = on(makeBill(1, Bill::Transfer, 50, t), -1, 7, 8);
-                b.setFeeOrCoupon(2);
-                return b;
-            },
+            [&] { return withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 7, 8), 2); },
             [](StatSet &s) {
                 s.transfer = 50;
                 s.transferCount = 1;
@@ -276,11 +272,7 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.spendCount = 1;
             } },
         { "transfer in with a coupon",
-            [&] {
-                Bill b = on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 7);
-                b.setFeeOrCoupon(-1.5);
-                return b;
-            },
+            [&] { return withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 7), -1.5); },
             [](StatSet &s) {
                 s.transfer = 50;
                 s.transferCount = 1;
@@ -320,17 +312,12 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
         { "lending", [&] { return on(makeBill(1, Bill::DebtLend, 40, t), 9); },
             [](StatSet &s) { s.zhaiwuLoanOut = 40; } },
         { "debt repayment even when not counted",
-            [&] {
-                Bill b = on(makeBill(1, Bill::DebtRepay, 40, t), 9);
-                b.setFlag(BillExtra::FlagNotCount);
-                return b;
-            },
+            [&] { return withFlag(on(makeBill(1, Bill::DebtRepay, 40, t), 9), BillExtra::FlagNotCount); },
             [](StatSet &s) { s.zhaiwuHuanKuanOut = 40; } },
         { "interest expense of the account, not counted",
             [&] {
-                Bill b = inUsd(on(makeBill(1, Bill::InterestExpense, 35, t), 7), 5);
-                b.setFlag(BillExtra::FlagNotCount);
-                return b;
+                return withFlag(
+                    inUsd(on(makeBill(1, Bill::InterestExpense, 35, t), 7), 5), BillExtra::FlagNotCount);
             },
             [](StatSet &s) {
                 s.zhaiwuLixiSpend = 35;
@@ -345,11 +332,7 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.incomeCount = 1;
             } },
         { "reimbursable spending paid by the account, partly reimbursed",
-            [&] {
-                Bill b = on(makeBill(1, Bill::Baoxiao, 100, t), 7);
-                attachReimbursements(b, { 80 });
-                return b;
-            },
+            [&] { return withReimbursements(on(makeBill(1, Bill::Baoxiao, 100, t), 7), { 80 }); },
             [](StatSet &s) {
                 s.totalBaoXiao = 100;
                 s.totalBaoXiaoCount = 1;

@@ -5,6 +5,7 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s_base.h"
+#include "support/bill_rows.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
 #include "utils/local_date.h"
@@ -72,20 +73,6 @@ inline Category makeCategory(qint64 id, const QString &name, int type = 0)
     return c;
 }
 
-// A bill entered in one currency and booked in another (and the base).
-inline CurrencyExtra currencies(const QString &src, double srcValue, const QString &target,
-    double targetValue, const QString &base, double baseValue)
-{
-    CurrencyExtra c;
-    c.srcSymbol = src;
-    c.srcValue = srcValue;
-    c.targetSymbol = target;
-    c.targetValue = targetValue;
-    c.baseSymbol = base;
-    c.baseValue = baseValue;
-    return c;
-}
-
 // Attaches refund bills of the given amounts (ids from 900 on).
 inline void attachRefunds(Bill &bill, const QList<double> &amounts)
 {
@@ -112,4 +99,26 @@ inline void attachReimbursements(Bill &bill, const QList<double> &amounts)
         bill.extra->bxs->set(id, a);
         bill.baoxiaoBills->append(makeBill(id++, Bill::BaoxiaoRecord, a, bill.time));
     }
+}
+
+// Copies with one change, so a table row builds its bill in one expression.
+inline Bill withRefunds(Bill bill, const QList<double> &amounts)
+{
+    attachRefunds(bill, amounts);
+    return bill;
+}
+inline Bill withReimbursements(Bill bill, const QList<double> &amounts)
+{
+    attachReimbursements(bill, amounts);
+    return bill;
+}
+inline Bill withFlag(Bill bill, qint64 flag)
+{
+    bill.setFlag(flag);
+    return bill;
+}
+inline Bill withFeeOrCoupon(Bill bill, double value)
+{
+    bill.setFeeOrCoupon(value);
+    return bill;
 }

@@ -9,12 +9,6 @@ namespace {
 
 class BillStatItemTest : public BillListEnv { };
 
-Bill flagged(Bill b, qint64 flag)
-{
-    b.setFlag(flag);
-    return b;
-}
-
 struct ItemCase {
     const char *name;
     std::function<Bill()> bill;
@@ -35,63 +29,42 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.pureSpend = 50;
                 s.spendCount = 1;
             } },
-        { "expense not counted", [&] { return flagged(spend(50), BillExtra::FlagNotCount); }, false,
+        { "expense not counted", [&] { return withFlag(spend(50), BillExtra::FlagNotCount); }, false,
             std::nullopt, [](StatSet &s) { s.totalFlagNotCount = 50; } },
         { "expense out of budgets, budget mode off",
-            [&] { return flagged(spend(50), BillExtra::FlagNotBudget); }, false, std::nullopt,
+            [&] { return withFlag(spend(50), BillExtra::FlagNotBudget); }, false, std::nullopt,
             [](StatSet &s) {
                 s.pureSpend = 50;
                 s.spendCount = 1;
                 s.totalFlagNotBudget = 50;
             } },
         { "expense out of budgets, budget mode on",
-            [&] { return flagged(spend(50), BillExtra::FlagNotBudget); }, true, std::nullopt,
+            [&] { return withFlag(spend(50), BillExtra::FlagNotBudget); }, true, std::nullopt,
             [](StatSet &s) { s.totalFlagNotBudget = 50; } },
-        { "expense with both flags", [&] { return flagged(spend(50), 3); }, false, std::nullopt,
+        { "expense with both flags", [&] { return withFlag(spend(50), 3); }, false, std::nullopt,
             [](StatSet &s) { s.totalFlagBoth = 50; } },
         { "expense with refunds of 30",
             [&] {
-                Bill b = spend(100);
-                attachRefunds(b, { 10, 20 });
-                return b;
+                return withRefunds(spend(100), { 10, 20 });
             },
             false, std::nullopt,
             [](StatSet &s) {
                 s.pureSpend = 70;
                 s.spendCount = 1;
             } },
-        { "expense with refunds of 130",
-            [&] {
-                Bill b = spend(100);
-                attachRefunds(b, { 130 });
-                return b;
-            },
-            false, std::nullopt,
+        { "expense with refunds of 130", [&] { return withRefunds(spend(100), { 130 }); }, false,
+            std::nullopt,
             [](StatSet &s) {
                 s.refundIncome = 30;
                 s.incomeCount = 1;
             } },
-        { "expense refunded in full",
-            [&] {
-                Bill b = spend(100);
-                attachRefunds(b, { 100 });
-                return b;
-            },
-            false, std::nullopt, [](StatSet &) {} },
+        { "expense refunded in full", [&] { return withRefunds(spend(100), { 100 }); }, false, std::nullopt,
+            [](StatSet &) {} },
         { "not counted expense with excess refunds",
-            [&] {
-                Bill b = flagged(spend(100), BillExtra::FlagNotCount);
-                attachRefunds(b, { 130 });
-                return b;
-            },
-            false, std::nullopt, [](StatSet &) {} },
+            [&] { return withRefunds(withFlag(spend(100), BillExtra::FlagNotCount), { 130 }); }, false,
+            std::nullopt, [](StatSet &) {} },
         { "income with refunds of 130",
-            [t] {
-                Bill b = makeBill(3, Bill::Income, 100, t);
-                attachRefunds(b, { 130 });
-                return b;
-            },
-            false, std::nullopt,
+            [t] { return withRefunds(makeBill(3, Bill::Income, 100, t), { 130 }); }, false, std::nullopt,
             [](StatSet &s) {
                 s.refundSpend = 30;
                 s.spendCount = 1;
@@ -103,9 +76,7 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
             } },
         { "reimbursable with records of 80",
             [&] {
-                Bill b = reimbursable();
-                attachReimbursements(b, { 50, 30 });
-                return b;
+                return withReimbursements(reimbursable(), { 50, 30 });
             },
             false, std::nullopt,
             [](StatSet &s) {
@@ -116,12 +87,7 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.baoxiaoSpend = 20;
                 s.spendCount = 1;
             } },
-        { "reimbursable with records of 120",
-            [&] {
-                Bill b = reimbursable();
-                attachReimbursements(b, { 120 });
-                return b;
-            },
+        { "reimbursable with records of 120", [&] { return withReimbursements(reimbursable(), { 120 }); },
             false, std::nullopt,
             [](StatSet &s) {
                 s.totalBaoXiao = 100;
@@ -139,12 +105,7 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.notBaoXiao = 100;
                 s.notBaoXiaoCount = 1;
             } },
-        { "reimbursable refunded beyond its amount",
-            [&] {
-                Bill b = reimbursable();
-                attachRefunds(b, { 110 });
-                return b;
-            },
+        { "reimbursable refunded beyond its amount", [&] { return withRefunds(reimbursable(), { 110 }); },
             false, std::nullopt,
             [](StatSet &s) {
                 s.refundIncome = 10;
@@ -154,11 +115,7 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.notBaoXiaoCount = 1;
             } },
         { "reimbursable not counted, reimbursed in part",
-            [&] {
-                Bill b = flagged(reimbursable(), BillExtra::FlagNotCount);
-                attachReimbursements(b, { 80 });
-                return b;
-            },
+            [&] { return withReimbursements(withFlag(reimbursable(), BillExtra::FlagNotCount), { 80 }); },
             false, std::nullopt,
             [](StatSet &s) {
                 s.totalBaoXiao = 100;
@@ -167,24 +124,14 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
                 s.hasBaoXiao = 80;
                 s.totalFlagNotCount = 20;
             } },
-        { "transfer with a coupon",
-            [t] {
-                Bill b = makeBill(4, Bill::Transfer, 200, t);
-                b.setFeeOrCoupon(-3);
-                return b;
-            },
+        { "transfer with a coupon", [t] { return withFeeOrCoupon(makeBill(4, Bill::Transfer, 200, t), -3); },
             false, std::nullopt,
             [](StatSet &s) {
                 s.transfer = 200;
                 s.transferCount = 1;
                 s.coupon = 3;
             } },
-        { "transfer with a fee",
-            [t] {
-                Bill b = makeBill(4, Bill::Transfer, 200, t);
-                b.setFeeOrCoupon(3);
-                return b;
-            },
+        { "transfer with a fee", [t] { return withFeeOrCoupon(makeBill(4, Bill::Transfer, 200, t), 3); },
             false, std::nullopt,
             [](StatSet &s) {
                 s.transfer = 200;
@@ -194,9 +141,8 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
             } },
         { "not counted repayment keeps its amount, drops its fee",
             [t] {
-                Bill b = flagged(makeBill(5, Bill::CreditRepay, 300, t), BillExtra::FlagNotCount);
-                b.setFeeOrCoupon(2);
-                return b;
+                return withFeeOrCoupon(
+                    withFlag(makeBill(5, Bill::CreditRepay, 300, t), BillExtra::FlagNotCount), 2);
             },
             false, std::nullopt,
             [](StatSet &s) {
@@ -210,7 +156,7 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
             } },
         { "reimbursement record", [t] { return makeBill(7, Bill::BaoxiaoRecord, 13, t); }, false,
             std::nullopt, [](StatSet &s) { s.edBaoxiao = 13; } },
-        { "borrowing flagged not counted", [t] { return flagged(makeBill(8, Bill::DebtBorrow, 500, t), 1); },
+        { "borrowing flagged not counted", [t] { return withFlag(makeBill(8, Bill::DebtBorrow, 500, t), 1); },
             false, std::nullopt, [](StatSet &) {} },
         { "images",
             [&] {
@@ -265,10 +211,10 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
 
 TEST_F(BillStatItemTest, PlainFactoryIsBudgetModeOff)
 {
-    Bill b = flagged(makeBill(1, Bill::Spend, 50, at(2024, 3, 5)), BillExtra::FlagNotBudget);
+    Bill b = withFlag(makeBill(1, Bill::Spend, 50, at(2024, 3, 5)), BillExtra::FlagNotBudget);
     EXPECT_EQ(BillStatItem::fromBill(b).statSet.pureSpend, 50.0);
     EXPECT_EQ(BillStatItem::fromBill2(b, true).statSet.pureSpend, 0.0);
-    EXPECT_EQ(BillStatItem::fromBill(flagged(b, BillExtra::FlagNotCount)).statSet.totalFlagCount(), 50.0);
+    EXPECT_EQ(BillStatItem::fromBill(withFlag(b, BillExtra::FlagNotCount)).statSet.totalFlagCount(), 50.0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../config/settings_store_fixture.h"
 #include "core/config/api_configs.h"
 #include "core/config/deploy_settings.h"
 #include "core/config/server_host_config.h"
@@ -13,14 +14,11 @@
 
 // A fresh settings store, the stand-in configuration host as the build's
 // configuration host, and test values for the built-in hosts.
-class ConfigHostFixture : public ::testing::Test {
+class ConfigHostFixture : public SettingsStoreFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        KV::resetForTest(dir.filePath(QStringLiteral("settings.json")));
-        KV::clearHooksForTest();
-        KV::init();
+        SettingsStoreFixture::SetUp();
         ASSERT_TRUE(server.start());
         DeploySettings::overrideForTest(QStringLiteral("config_host"), server.baseUrl());
         DeploySettings::overrideForTest(
@@ -42,12 +40,11 @@ protected:
         ApiConfigs::resetForTest();
         DeploySettings::resetForTest();
         server.stop();
-        KV::resetForTest();
+        SettingsStoreFixture::TearDown();
     }
     // A new process: the in-memory caches go, the store stays.
     void restart() { ServerHostConfig::resetForTest(); }
 
-    QTemporaryDir dir;
     StandInServer server;
     ConfigPeer peer { server };
 };

@@ -81,24 +81,12 @@ protected:
                 return page;
         return nullptr;
     }
-    void confirmDelete()
-    {
-        ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("confirm_delete_button")) != nullptr; }));
-        tap(find(QStringLiteral("confirm_delete_button")));
-    }
 };
 
 TEST_F(BillPreviewSheetV2Test, ABillOpensByItsRouteIsEditedOnTheEntryPageAndDeletedWithItsBalance)
 {
-    // An expense of 30 from account A (100).
-    auto first = open();
-    first->onChooseAsset(Bill::Spend, accountRecord(A));
-    amount(*first, QStringLiteral("30"));
-    ASSERT_TRUE(first->onSave(false));
-    ASSERT_TRUE(finish(*first));
-    ASSERT_DOUBLE_EQ(balance(A), 70);
-    auto stored = awaitTask(BillDao().findById(lastSaved->id, true, true));
-    ASSERT_TRUE(stored.has_value());
+    std::optional<Bill> stored;
+    ASSERT_NO_FATAL_FAILURE(enterExpenseOf30(&stored));
 
     BillPreviewSheetV2 *sheet = openByRoute(*stored);
     ASSERT_NE(sheet, nullptr);

@@ -1,3 +1,4 @@
+#include "../home_book_fixture.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -14,20 +15,8 @@
 
 namespace {
 
-class MainHeaderWidgetTest : public PresenterFixture {
+class MainHeaderWidgetTest : public HomeBookFixture {
 protected:
-    void SetUp() override
-    {
-        PresenterFixture::SetUp();
-        clock->clock->setMs(localSeconds(2024, 3, 14, 12) * 1000);
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        HomeTimeProvider::resetForTest();
-    }
-    void TearDown() override
-    {
-        HomeTimeProvider::resetForTest();
-        PresenterFixture::TearDown();
-    }
     static std::shared_ptr<const HomePageDataList> march()
     {
         return std::make_shared<const HomePageDataList>(DateFilter::create(2024, 3));
@@ -47,8 +36,6 @@ protected:
         send(w, QEvent::MouseMove, from + dx);
         send(w, QEvent::MouseButtonRelease, from + dx);
     }
-
-    ScopedTimeZone zone { kBerlinTz };
 };
 
 TEST_F(MainHeaderWidgetTest, BookEntryOnlyWhileSignedInAndNotCoverOnly)

@@ -5,6 +5,7 @@
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/asset/asset_list_fixture.h"
 #include "ui/asset/preview/asset_amount_visible.h"
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/base/animations.h"
@@ -25,53 +26,29 @@
 
 namespace {
 
-Asset account(const QString &uid, qint64 id, int status = Asset::statusNormal)
-{
-    Asset a(uid);
-    a.assetId = id;
-    a.type = Asset::typeCommon;
-    a.name = QStringLiteral("acct%1").arg(id);
-    a.icon = QStringLiteral("");
-    a.money = 10 * id;
-    a.createtime = id;
-    a.status = status;
-    return a;
-}
-
 // The asset tab in a narrow window with a navigator, over a fresh database
 // holding accounts 1 and 2, and the API stand-in whose list also has 3.
-class HomeAssetSubPageV2Test : public PresenterFixture {
+class HomeAssetSubPageV2Test : public AssetListFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
+        AssetListFixture::SetUp();
         Animations::setInstant(true);
-        AssetAmountVisible::instance().setVisible(true);
-        NamedRoutes::resetForTest();
-        for (const char *name :
-            { "AssetSortPage", "AssetGroupPage", "HideAssetListPage", "ChooseAssetTypeSheetV2" }) {
-            const QString n = QString::fromLatin1(name);
-            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
-                opened << qMakePair(n, args);
-                return pageRoute(n, new QLabel(n));
-            });
-        }
+        recordRoutes({ "AssetSortPage", "AssetGroupPage", "HideAssetListPage", "ChooseAssetTypeSheetV2" },
+            [](const QString &n) { return new QLabel(n); });
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         for (qint64 id : { 1, 2 })
-            awaitTask(AssetDao().insertOrReplace(account(uid, id)));
+            awaitTask(AssetDao().insertOrReplace(account(id)));
         for (qint64 id : { 1, 2, 3 })
-            peer->putItem(uid, "assets", account(uid, id).toJson());
+            peer->putItem(uid, "assets", account(id).toJson());
     }
     void TearDown() override
     {
         host.reset();
         pumpEvents(5);
         setToastSink(nullptr);
-        HomeSwitchProviders::resetForTest();
-        NamedRoutes::resetForTest();
         Animations::setInstant(false);
-        PresenterFixture::TearDown();
+        AssetListFixture::TearDown();
     }
     void open(QSize size = { 420, 760 })
     {
@@ -93,7 +70,6 @@ protected:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
-    int listRequests() const { return int(server.requestsTo("/asset/list").size()); }
     int rowOf(qint64 id) const
     {
         for (int r = 0; r < tab->model()->rowCount(); ++r)
@@ -105,7 +81,6 @@ protected:
     std::unique_ptr<QWidget> host;
     QPointer<Navigator> nav;
     HomeAssetSubPageV2 *tab = nullptr;
-    QList<QPair<QString, QVariantMap>> opened;
     QStringList toasts;
 };
 
@@ -221,7 +196,7 @@ TEST_F(HomeAssetSubPageV2Test, BarControlsAndRowActions)
     pumpEvents(5);
 
     // Sort of an account whose group is gone: no group name.
-    Asset lost = account(uid, 1);
+    Asset lost = account(1);
     lost.groupId = QStringLiteral("gone");
     awaitTask(AssetDao().insertOrReplace(lost));
     awaitTask(tab->doRefresh(false));
@@ -316,7 +291,7 @@ TEST_F(HomeAssetSubPageV2Test, NothingRunsPastTheWindowOnNarrowWidths)
 {
     // Enough accounts for the list to scroll.
     for (qint64 id = 4; id <= 12; ++id)
-        awaitTask(AssetDao().insertOrReplace(account(uid, id)));
+        awaitTask(AssetDao().insertOrReplace(account(id)));
     for (const int width : { 420, 360 }) {
         SCOPED_TRACE(width);
         open({ width, 760 });

@@ -1,3 +1,4 @@
+#include "../home_book_fixture.h"
 #include "bean/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/eventbus/event_bus.h"
@@ -41,19 +42,14 @@ namespace {
 // The bill tab over a scratch database, the root page of a navigator: a
 // signed-in user whose current book is book 7, in Berlin time on 14 March
 // 2024.
-class HomeBillSubPageV2Test : public PresenterFixture {
+class HomeBillSubPageV2Test : public HomeBookFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        clock->clock->setMs(localSeconds(2024, 3, 14, 12) * 1000);
-        ThemeState::instance().setThemeId(kThemeIdLight);
+        HomeBookFixture::SetUp();
         Animations::setInstant(true);
-        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
-        HomeTimeProvider::resetForTest();
         HomeSwitchProviders::resetForTest();
         billBatchProvider().resetForTest();
-        DataSyncerV2::instance().reset();
         NamedRoutes::resetForTest();
         registerBillPreviewV2Routes();
         for (const char *name : { "HomeStatSubPageV2", "SubmitBillPage", "SearchPage", "CalendarHubPage" }) {
@@ -66,48 +62,19 @@ protected:
         }
         holdBook(8);
         holdBook(7);
-        putBill(1, 7, localSeconds(2024, 3, 2, 9), 12.3);
-        putBill(2, 7, localSeconds(2024, 3, 2, 18), 0.07);
-        putBill(3, 7, localSeconds(2024, 3, 10, 8), 2500, Bill::Income);
-        putBill(4, 7, localSeconds(2024, 2, 20, 8), 40); // last month
-        putBill(5, 8, localSeconds(2024, 3, 3, 8), 60); // another book
+        putMarchBills();
     }
     void TearDown() override
     {
         host.reset();
         pumpEvents(5);
         billBatchProvider().resetForTest();
-        HomeTimeProvider::resetForTest();
         HomeSwitchProviders::resetForTest();
         NamedRoutes::resetForTest();
         Animations::setInstant(false);
-        PresenterFixture::TearDown();
+        HomeBookFixture::TearDown();
     }
 
-    Book holdBook(qint64 id)
-    {
-        Book book(id, uid);
-        book.name = QStringLiteral("Book %1").arg(id);
-        book.cover = QStringLiteral("-");
-        awaitTask(BookDao().update(book));
-        bookManager().switchBook(book, false);
-        return book;
-    }
-    Bill putBill(qint64 id, qint64 book, qint64 time, double money, int type = Bill::Spend)
-    {
-        Bill b;
-        b.id = id;
-        b.userid = uid;
-        b.bookId = book;
-        b.type = type;
-        b.status = 2;
-        b.time = time;
-        b.money = money;
-        b.createtime = time;
-        b.updatetime = time;
-        awaitTask(BillDao().insertOrReplace(b));
-        return b;
-    }
     void open(QSize size = { 420, 760 })
     {
         host = std::make_unique<QWidget>();
@@ -120,15 +87,7 @@ protected:
         waitUntil([&] { return tab->loaded(); });
         ASSERT_TRUE(tab->loaded());
     }
-    QList<qint64> shownIds() const
-    {
-        QList<qint64> ids;
-        const BillListModel *m = tab->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->rowAt(r).bill)
-                ids << m->rowAt(r).bill->id;
-        return ids;
-    }
+    QList<qint64> shownIds() const { return billIds(tab->model()); }
     int rowOf(qint64 id) const
     {
         const BillListModel *m = tab->model();
@@ -141,11 +100,6 @@ protected:
     {
         return tab->listView()->visualRect(tab->listView()->model()->index(row, 0)).center();
     }
-    void waitUntil(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i)
-            pumpEvents(10);
-    }
     Bill stored(qint64 id)
     {
         const auto b = awaitTask(BillDao().findById(id));
@@ -157,7 +111,6 @@ protected:
         pumpEvents(2);
     }
 
-    ScopedTimeZone zone { kBerlinTz };
     std::unique_ptr<QWidget> host;
     QPointer<Navigator> nav;
     QPointer<HomeBillSubPageV2> tab;

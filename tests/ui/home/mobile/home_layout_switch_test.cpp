@@ -1,3 +1,4 @@
+#include "../home_book_fixture.h"
 #include "bean/record_services.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_list_anchor.h"
@@ -45,21 +46,15 @@ QCoro::Task<> noConfigShown(QWidget *, ConfigKitData, bool)
 // The home page in a window that the user resizes across the breakpoint:
 // book 7 of a signed-in user holds 60 bills in February 2024, the period
 // shown.
-class HomeLayoutSwitchTest : public PresenterFixture {
+class HomeLayoutSwitchTest : public HomeBookFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        clock->clock->setMs(localSeconds(2024, 3, 14, 12) * 1000);
-        ThemeState::instance().setThemeId(kThemeIdLight);
+        HomeBookFixture::SetUp();
         Animations::setInstant(true);
-        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
-        HomeTimeProvider::resetForTest();
-        HomeDataProvider::resetForTest();
         HomeSwitchProviders::resetForTest();
         LeftSideIndexProvider::resetForTest();
         HomeListAnchor::resetForTest();
-        DataSyncerV2::instance().reset();
         NamedRoutes::resetForTest();
         registerHomeMobileRoutes();
         HomePageDuties::ServiceHooks s;
@@ -70,24 +65,10 @@ protected:
         s.showConfigKit
             = [](QWidget *c, ConfigKitData d, bool l) { return noConfigShown(c, std::move(d), l); };
         HomePageDuties::setServiceHooksForTest(s);
-        for (const qint64 id : { 8, 7 }) {
-            Book book(id, uid);
-            book.name = QStringLiteral("Book %1").arg(id);
-            book.cover = QStringLiteral("-");
-            awaitTask(BookDao().update(book));
-            bookManager().switchBook(book, false);
-        }
-        for (int i = 0; i < 60; ++i) {
-            Bill b;
-            b.id = 1000 + i;
-            b.userid = uid;
-            b.bookId = 7;
-            b.status = 2;
-            b.money = 1 + i;
-            b.time = localSeconds(2024, 2, 1 + i % 28, 8 + i % 10);
-            b.createtime = b.updatetime = b.time;
-            awaitTask(BillDao().insertOrReplace(b));
-        }
+        holdBook(8);
+        holdBook(7);
+        for (int i = 0; i < 60; ++i)
+            putBill(1000 + i, 7, localSeconds(2024, 2, 1 + i % 28, 8 + i % 10), 1 + i);
         homeTimeProvider().set(DateFilter::create(2024, 2));
     }
     void TearDown() override
@@ -95,14 +76,12 @@ protected:
         host.reset();
         pumpEvents(5);
         HomePageDuties::setServiceHooksForTest(std::nullopt);
-        HomeTimeProvider::resetForTest();
-        HomeDataProvider::resetForTest();
         HomeSwitchProviders::resetForTest();
         LeftSideIndexProvider::resetForTest();
         HomeListAnchor::resetForTest();
         NamedRoutes::resetForTest();
         Animations::setInstant(false);
-        PresenterFixture::TearDown();
+        HomeBookFixture::TearDown();
     }
 
     void resize(QSize s)
@@ -113,11 +92,6 @@ protected:
         // The layout left behind goes at once.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pumpEvents(2);
-    }
-    void waitUntil(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i)
-            pumpEvents(10);
     }
     static int billRows(const BillListModel *m)
     {
@@ -157,7 +131,6 @@ protected:
         return -1;
     }
 
-    ScopedTimeZone zone { kBerlinTz };
     std::unique_ptr<QWidget> host;
     QPointer<Navigator> nav;
 };

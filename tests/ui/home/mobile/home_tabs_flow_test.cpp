@@ -1,133 +1,27 @@
-#include "../../../core/core/snyc/sync_fixture.h"
-#include "account/account_manager.h"
-#include "bean/category.h"
-#include "book/book_manager.h"
 #include "core/clock/clock.h"
-#include "core/configkit/config_kit.h"
-#include "core/home_page/home_data_provider.h"
-#include "core/home_page/home_mobile_rules.h"
 #include "core/home_page/home_switch_providers.h"
-#include "core/home_page/home_time_provider.h"
-#include "core/home_page/left_side_index_provider.h"
-#include "core/l10n/app_locale.h"
-#include "core/notice/change_log_rows.h"
-#include "core/platform/deviceinfo/device_info_compat.h"
-#include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
-#include "database/book_dao.h"
-#include "database/category_dao.h"
-#include "generated/l10n/s_base.h"
-#include "ui/base/dv_tappable.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
 #include "ui/home/mobile/home_mine_sub_page_v2.h"
 #include "ui/home/mobile/home_page_for_mobile_v2.h"
 #include "ui/home/mobile/home_stat_sub_page_v2.h"
-#include "ui/main/app_shell.h"
-#include "ui/navigator/navigator.h"
-#include "ui/navigator/route.h"
-#include "ui/theme/theme_state.h"
+#include "ui/main/app_flow_fixture.h"
 #include "utils/decimal.h"
-
-#include <QApplication>
-#include <QListView>
-#include <QTest>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
-// The app as it starts in a narrow window, through the shipped start-up
-// wiring, over a scratch database and settings file, signed in on the API
-// stand-in with one book of two categories.
-class HomeTabsFlowTest : public SyncFixture {
+// The app in a narrow window, signed in on the API stand-in with one book
+// of two categories.
+class HomeTabsFlowTest : public AppFlowFixture {
 protected:
-    static constexpr qint64 kBook = 7;
-
     void SetUp() override
     {
-        SyncFixture::SetUp();
-        Book book(kBook, uid);
-        book.name = QStringLiteral("Daily");
-        book.cover = QStringLiteral("-");
-        awaitTask(BookDao().update(book));
-        KV::saveUserInt(BookManager::kCurrentBookKey, kBook);
-        for (const int type : { 0, 1 }) {
-            Category root(type);
-            root.id = 70 + type;
-            root.bookId = kBook;
-            root.name = type == 0 ? QStringLiteral("Food") : QStringLiteral("Salary");
-            std::vector<Category> roots { root };
-            awaitTask(CategoryDao().saveNewList(uid, roots, type, true));
-        }
-        // This build's change log was seen before; its sheet would cover the home.
-        KV::saveSysBool(upgradeLogShownKey(QString::fromLatin1(DeviceInfoCompat::kBuildNumber)), true);
-        // The remote configuration comes from the stand-in too (which has none).
-        KV::saveSysString(QString::fromLatin1(ConfigKit::kCurUrlKey), server.baseUrl() + "/configkit.json");
+        AppFlowFixture::SetUp();
+        seedBook();
+        seedCategories();
     }
-    void TearDown() override
-    {
-        window.reset();
-        pumpEvents(20);
-        DataSyncerV2::instance().interrupt();
-        AccountManager::resetForTest();
-        BookManager::resetForTest();
-        HomeTimeProvider::resetForTest();
-        HomeDataProvider::resetForTest();
-        LeftSideIndexProvider::resetForTest();
-        ThemeState::instance().setThemeId(QString());
-        S::load(AppLocale::of(QStringLiteral("en")));
-        SyncFixture::TearDown();
-    }
-
-    void start()
-    {
-        AppShellHooks h = AppShell::defaultHooks();
-        const QString user = uid;
-        const std::optional<QString> token = heldToken();
-        // The held account is this fixture's; requests keep going to the stand-in.
-        h.init.readAccount = [user, token] {
-            Json record = Json::object();
-            record["id"] = user.toStdString();
-            record["name"] = "Amy";
-            AccountManager::instance().onPreLogin(record, token);
-        };
-        h.init.installProxyOverride = [] {};
-        h.init.schedule = [](int, std::function<void()>) {};
-        h.initCatcher = {};
-        window.reset(awaitTask(AppShell::start(h, QSize(420, 760)), 30000));
-        ASSERT_TRUE(window);
-        window->resize(420, 760);
-        pumpEvents(5);
-        // The interface texts in English, whatever the system's language.
-        S::load(AppLocale::of(QStringLiteral("en")));
-        QApplication::setActiveWindow(window.get());
-    }
-    bool waitFor(const std::function<bool()> &done, int ms = 8000)
-    {
-        for (int waited = 0; waited < ms && !done(); waited += 10)
-            QTest::qWait(10);
-        return done();
-    }
-    Navigator *nav() const { return window->navigator(); }
-    QString topName() const { return nav()->top() ? nav()->top()->name() : QString(); }
-    // With DOVANE_SHOT_DIR set, the window as it looks now, for a person to look at.
-    void shot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
-        if (!dir.isEmpty())
-            window->grab().save(dir + QLatin1Char('/') + name);
-    }
-
-    void tap(QWidget *w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    template<typename T = QWidget> T *find(const QString &name) const { return nav()->findChild<T *>(name); }
-
-    std::unique_ptr<MainWindow> window;
+    void start() { startApp(QSize(420, 760), heldAccount()); }
 };
 
 TEST_F(HomeTabsFlowTest, TheTabsOfTheStartedAppShowTheirData)

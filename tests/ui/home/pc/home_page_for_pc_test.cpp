@@ -1,3 +1,4 @@
+#include "../home_book_fixture.h"
 #include "bean/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_data_provider.h"
@@ -27,59 +28,21 @@ namespace {
 
 // The desktop home over a scratch database: a signed-in user whose current
 // book is book 7, in Berlin time on 14 March 2024.
-class HomePageForPCTest : public PresenterFixture {
+class HomePageForPCTest : public HomeBookFixture {
 protected:
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        clock->clock->setMs(localSeconds(2024, 3, 14, 12) * 1000);
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        // The bill titles read the record texts as the shipped wiring gives them.
-        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
-        HomeTimeProvider::resetForTest();
-        HomeDataProvider::resetForTest();
-        // No throttle or sync time left over from another test.
-        DataSyncerV2::instance().reset();
+        HomeBookFixture::SetUp();
         holdBook(7);
-        putBill(1, 7, localSeconds(2024, 3, 2, 9), 12.3);
-        putBill(2, 7, localSeconds(2024, 3, 2, 18), 0.07);
-        putBill(3, 7, localSeconds(2024, 3, 10, 8), 2500, Bill::Income);
-        putBill(4, 7, localSeconds(2024, 2, 20, 8), 40); // last month
-        putBill(5, 8, localSeconds(2024, 3, 3, 8), 60); // another book
+        putMarchBills();
     }
     void TearDown() override
     {
         page.reset();
         pumpEvents(5);
-        HomeTimeProvider::resetForTest();
-        HomeDataProvider::resetForTest();
-        PresenterFixture::TearDown();
+        HomeBookFixture::TearDown();
     }
 
-    Book holdBook(qint64 id)
-    {
-        Book book(id, uid);
-        book.name = QStringLiteral("Book %1").arg(id);
-        book.cover = QStringLiteral("-");
-        awaitTask(BookDao().update(book));
-        bookManager().switchBook(book, false);
-        return book;
-    }
-    Bill putBill(qint64 id, qint64 book, qint64 time, double money, int type = Bill::Spend)
-    {
-        Bill b;
-        b.id = id;
-        b.userid = uid;
-        b.bookId = book;
-        b.type = type;
-        b.status = 2;
-        b.time = time;
-        b.money = money;
-        b.createtime = time;
-        b.updatetime = time;
-        awaitTask(BillDao().insertOrReplace(b));
-        return b;
-    }
     void open()
     {
         page = std::make_unique<HomePageForPC>(false);
@@ -87,23 +50,8 @@ protected:
         page->show();
         awaitTask(page->autoRefresh());
     }
-    QList<qint64> shownIds() const
-    {
-        QList<qint64> ids;
-        const BillListModel *m = page->billList()->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->rowAt(r).bill)
-                ids << m->rowAt(r).bill->id;
-        return ids;
-    }
-    // Until the page's background reload has shown `done` (five seconds at most).
-    void waitUntil(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i)
-            pumpEvents(10);
-    }
+    QList<qint64> shownIds() const { return billIds(page->billList()->model()); }
 
-    ScopedTimeZone zone { kBerlinTz };
     std::unique_ptr<HomePageForPC> page;
 };
 

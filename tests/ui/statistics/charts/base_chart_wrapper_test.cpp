@@ -2,6 +2,7 @@
 
 #include "account/account_manager.h"
 #include "core/kv/kv.h"
+#include "core/statistics/period_rows.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
 #include "ui/a11y/a11y_semantics.h"
@@ -20,25 +21,6 @@
 #include <cmath>
 
 namespace {
-
-std::shared_ptr<TimeGroupStat> dayRow(qint64 time, double spend, double income = 0)
-{
-    auto s = std::make_shared<DayStat>();
-    s->time = time;
-    s->statSet.addPureSpend(spend);
-    s->statSet.addPureIncome(income);
-    return s;
-}
-
-std::shared_ptr<TimeGroupStat> monthRow(int m, double spend, double income = 0)
-{
-    auto s = std::make_shared<MonthStat>();
-    s->year = 2024;
-    s->month = m;
-    s->statSet.addPureSpend(spend);
-    s->statSet.addPureIncome(income);
-    return s;
-}
 
 class ChartWrapperTest : public KitFixture {
 protected:
@@ -75,7 +57,8 @@ protected:
     }
     static PeriodRows year()
     {
-        return std::vector<std::shared_ptr<TimeGroupStat>> { monthRow(7, 40, 100), monthRow(3, 300) };
+        return std::vector<std::shared_ptr<TimeGroupStat>> { monthRow(2024, 7, 40, 100),
+            monthRow(2024, 3, 300) };
     }
 
     ScopedTimeZone tz { kBerlinTz };
@@ -133,7 +116,7 @@ TEST_F(ChartWrapperTest, TypeSwitchSelectsAndRebuildsOnlyOnChange)
     ChartWrapperFields f;
     f.initialType = 0;
     f.dateFilter = DateFilter::newYearFilter(2024);
-    f.rows = std::vector<std::shared_ptr<TimeGroupStat>> { monthRow(1, 5) };
+    f.rows = std::vector<std::shared_ptr<TimeGroupStat>> { monthRow(2024, 1, 5) };
     monthly->setFields(f);
     EXPECT_EQ(monthly->chartType(), -2);
 }
@@ -199,8 +182,8 @@ TEST_F(ChartWrapperTest, ChartsPaintTheirDataAndEmptyDataPaintsNoRods)
         0);
 
     // The line form of an all-zero month paints without failing either.
-    const auto line = MonthChartBuilderLine(0.5).buildChart(
-        DateFilter::newYearFilter(2024), std::vector<std::shared_ptr<TimeGroupStat>> { monthRow(3, 0) }, 0);
+    const auto line = MonthChartBuilderLine(0.5).buildChart(DateFilter::newYearFilter(2024),
+        std::vector<std::shared_ptr<TimeGroupStat>> { monthRow(2024, 3, 0) }, 0);
     ASSERT_TRUE(line);
     QImage img(320, 110, QImage::Format_ARGB32);
     img.fill(Qt::white);

@@ -15,6 +15,7 @@
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "support/await.h"
+#include "support/bill_rows.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billlist/bill_list_model.h"
@@ -72,16 +73,7 @@ protected:
 
     Bill bill(qint64 id, int type, double money, qint64 time)
     {
-        Bill b;
-        b.id = id;
-        b.userid = uid;
-        b.bookId = 1;
-        b.type = type;
-        b.money = money;
-        b.time = time;
-        b.createtime = time;
-        b.updatetime = time;
-        b.status = Bill::StatusSynced;
+        Bill b = billAt(id, uid, 1, type, money, time, Bill::StatusSynced);
         b.cateid = type == 0 ? std::optional<qint64>(10) : std::nullopt;
         return b;
     }
@@ -95,6 +87,32 @@ protected:
         W *page = nullptr;
         pumpUntil([&] { return (page = findPage<W>()) != nullptr; }, 3000);
         return page;
+    }
+    // The single statistics page of one subject once it shows; null, and a
+    // failure, when it does not.
+    SingleStatPage *statPageFor(const char *subject, const QVariant &value)
+    {
+        const QVariantMap args { { QString::fromLatin1(subject), value } };
+        auto *page = pushed<SingleStatPage>(QStringLiteral("SingleStatPage"), args);
+        if (!page) {
+            ADD_FAILURE() << "no page for the " << subject;
+            return nullptr;
+        }
+        if (!pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000)) {
+            ADD_FAILURE() << "the page for the " << subject << " never shows";
+            return nullptr;
+        }
+        return page;
+    }
+    // The spending category 10 the bills of type 0 are in.
+    Category food() const
+    {
+        Category c(0);
+        c.id = 10;
+        c.bookId = 1;
+        c.userid = uid;
+        c.name = QStringLiteral("Food");
+        return c;
     }
     template<typename W> W *findPage() const
     {
@@ -179,10 +197,8 @@ TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)
     TagGroup group;
     group.id = QStringLiteral("g1");
     group.name = QStringLiteral("Travel");
-    auto *page = pushed<SingleStatPage>(
-        QStringLiteral("SingleStatPage"), { { "tagGroup", QVariant::fromValue(group) } });
+    auto *page = statPageFor("tagGroup", QVariant::fromValue(group));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
     EXPECT_EQ(page->shownModel()->list().bills().size(), 0) << "not every bill of the user";
     EXPECT_NE(find<QWidget>(QStringLiteral("single_stat_empty")), nullptr);
 
@@ -207,15 +223,8 @@ TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)
 TEST_F(StatPagesTest, ACategoryPageGroupsItsYearByMonthAndReloadsOnABillEvent)
 {
     save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), bill(2, 0, 5, localSeconds(2026, 3, 3, 9)) });
-    Category food(0);
-    food.id = 10;
-    food.bookId = 1;
-    food.userid = uid;
-    food.name = QStringLiteral("Food");
-    auto *page = pushed<SingleStatPage>(
-        QStringLiteral("SingleStatPage"), { { "category", QVariant::fromValue(food) } });
+    auto *page = statPageFor("category", QVariant::fromValue(food()));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
     EXPECT_TRUE(page->showDateFilter().isYearFilter()) << "a new page starts at the current year";
     EXPECT_EQ(page->shownModel()->list().bills().size(), 2);
     EXPECT_NE(page->statBlock(), nullptr);
@@ -241,15 +250,8 @@ TEST_F(StatPagesTest, SelectingBillsShowsTheBatchPanelOnTheSingleStatisticsPageA
         return false;
     };
 
-    Category food(0);
-    food.id = 10;
-    food.bookId = 1;
-    food.userid = uid;
-    food.name = QStringLiteral("Food");
-    auto *page = pushed<SingleStatPage>(
-        QStringLiteral("SingleStatPage"), { { "category", QVariant::fromValue(food) } });
+    auto *page = statPageFor("category", QVariant::fromValue(food()));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
     EXPECT_FALSE(visiblePanel(page));
     billBatchProvider().enterSelectionMode(first);
     ASSERT_TRUE(pumpUntil([&] { return visiblePanel(page); }, 3000));
@@ -307,15 +309,8 @@ TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)
 TEST_F(StatPagesTest, TheSingleStatisticsPanelSlidesOverAFadingScrimAndNewBarsTakeOverFromTheOld)
 {
     save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), bill(2, 0, 5, localSeconds(2026, 3, 3, 9)) });
-    Category food(0);
-    food.id = 10;
-    food.bookId = 1;
-    food.userid = uid;
-    food.name = QStringLiteral("Food");
-    auto *page = pushed<SingleStatPage>(
-        QStringLiteral("SingleStatPage"), { { "category", QVariant::fromValue(food) } });
+    auto *page = statPageFor("category", QVariant::fromValue(food()));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return page->state() == SingleStatPage::State::Shown; }, 5000));
     CategoryDateFilterPanel *panel = page->datePanel();
     FilterDimLayer *scrim = page->scrim();
 

@@ -33,7 +33,7 @@ protected:
     DVAppBar *barOnHome(DVAppBarOptions o)
     {
         auto *bar = new DVAppBar(std::move(o), home);
-        bar->setGeometry(0, 0, size.width(), bar->sizeHint().height());
+        bar->setGeometry(0, 0, hostSize.width(), bar->sizeHint().height());
         bar->show();
         return bar;
     }

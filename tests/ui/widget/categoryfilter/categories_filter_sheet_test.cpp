@@ -1,5 +1,7 @@
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/category/category_host_fixture.h"
+#include "ui/navigator/nav_host.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
@@ -47,18 +49,16 @@ TEST(CategoryTreeSelection, GroupStateAndGroupToggle)
     EXPECT_EQ(s.selectedChildCount({ 4, 5, 7 }), 2);
 }
 
-class CategoriesFilterSheetTest : public PresenterFixture {
+class CategoriesFilterSheetTest : public NavHost<PresenterFixture> {
 protected:
+    CategoriesFilterSheetTest()
+    {
+        hostSize = QSize(420, 700);
+        appRoutes = false;
+    }
     void SetUp() override
     {
-        PresenterFixture::SetUp();
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(420, 700);
-        nav = new Navigator(host.get());
-        nav->setGeometry(host->rect());
-        nav->pushPage(new QWidget(), "/");
-        host->show();
+        NavHost<PresenterFixture>::SetUp();
         // Book 5: 餐饮 (1) with 早餐 (2) and 午餐 (3), 交通 (4); income 工资 (8).
         // Book 6: 购物 (9) with 夜宵 (7). Ids are unique across books (the table's key).
         for (const Json &c :
@@ -66,17 +66,9 @@ protected:
                 cat(8, 5, -1, "工资", 1), cat(9, 6, -1, "购物"), cat(7, 6, 9, "夜宵") })
             putRow(QStringLiteral("category"), c);
     }
-    void TearDown() override
-    {
-        host.reset();
-        pumpEvents(5);
-        PresenterFixture::TearDown();
-    }
     Json cat(qint64 id, qint64 book, qint64 parent, const char *name, int type = 0) const
     {
-        return Json { { "id", id }, { "name", name }, { "type", type }, { "sort", int(id) }, { "icon", "" },
-            { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
-            { "level", parent > 0 ? 2 : 1 }, { "bookid", book } };
+        return categoryRow(uid, id, book, parent, name, type);
     }
     static Book book(qint64 id)
     {
@@ -145,8 +137,6 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
     CategoriesFilterSheet::Outcome outcome = std::make_shared<std::optional<CategoriesFilter>>();
 };
 

@@ -2,6 +2,7 @@
 #include "database/book_dao.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
+#include "ui/navigator/nav_host.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/monthpicker/choose_month_sheet.h"
@@ -17,20 +18,17 @@ namespace {
 // The pickers in a window over the API stand-in, for a signed-in user whose
 // current book is book 7: what a confirmed range does to the book, its row
 // and the server.
-class BookRangeSaveTest : public PresenterFixture {
+class BookRangeSaveTest : public NavHost<PresenterFixture> {
 protected:
+    BookRangeSaveTest()
+    {
+        hostSize = QSize(800, 600);
+        appRoutes = false;
+    }
     void SetUp() override
     {
-        PresenterFixture::SetUp();
+        NavHost<PresenterFixture>::SetUp();
         clock->clock->setMs(localSeconds(2026, 3, 14, 12) * 1000);
-        ThemeState::instance().setThemeId(kThemeIdLight);
-        host = std::make_unique<QWidget>();
-        host->resize(800, 600);
-        nav = new Navigator(host.get());
-        nav->setGeometry(0, 0, 800, 600);
-        home = new QWidget();
-        nav->pushPage(home, "/");
-        host->show();
         setToastSink([this](const ToastRequest &r) { shown << r.text; });
         peer->addOperation("book/config", [this](const PeerRequest &r, const QString &) {
             if (refuse.get().is_string())
@@ -42,9 +40,7 @@ protected:
     void TearDown() override
     {
         setToastSink(nullptr);
-        host.reset();
-        pumpEvents(5);
-        PresenterFixture::TearDown();
+        NavHost<PresenterFixture>::TearDown();
     }
 
     void holdBook(std::optional<QString> range)
@@ -76,9 +72,6 @@ protected:
     }
 
     ScopedTimeZone zone { kBerlinTz };
-    std::unique_ptr<QWidget> host;
-    QPointer<Navigator> nav;
-    QWidget *home = nullptr;
     QStringList shown;
     QStringList picked;
     PeerReply saved;

@@ -3,6 +3,7 @@
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
+#include "support/notice_options.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/notice/dv_page_guide_widget.h"
 #include "ui/widget/notice/notice_widget.h"
@@ -13,28 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-NoticeWidget::Options notice(NoticeType type, QString title, std::optional<QString> desc = std::nullopt,
-    std::function<void()> onTap = {})
-{
-    NoticeWidget::Options o;
-    o.type = type;
-    o.title = std::move(title);
-    o.desc = std::move(desc);
-    o.onTap = std::move(onTap);
-    return o;
-}
-
-DVPageGuideWidget::Options guideOf(QString title, QStringList tips,
-    std::optional<QString> closeKey = std::nullopt, QList<ActionItem> actions = {})
-{
-    DVPageGuideWidget::Options o;
-    o.title = std::move(title);
-    o.tips = std::move(tips);
-    o.closeKey = std::move(closeKey);
-    o.actions = std::move(actions);
-    return o;
-}
 
 class NoticeWidgetsTest : public KitFixture {
 protected:
@@ -141,7 +120,7 @@ TEST_F(NoticeWidgetsTest, ChangeLogSheetListsTheLogAndOpensArticles)
     const auto &rows = dialog->model()->rows();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(dialog->model()->index(3).data().toString(), QStringLiteral("🐞") + S::change_log_type_fixed());
-    EXPECT_EQ(dialog->listHeight(), int(size.height() * 0.45));
+    EXPECT_EQ(dialog->listHeight(), int(hostSize.height() * 0.45));
     const QRect article = dialog->list()->visualRect(dialog->model()->index(2));
     QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, article.center());
     ASSERT_EQ(opened.size(), 1);

@@ -3,12 +3,16 @@
 // from twenty categories, a remark on a third of the bills, an amount that
 // seldom repeats, and among them transfers with a fee and account names,
 // partly reimbursed, flagged, tagged and pending bills, so every line of
-// the row is drawn. Each benchmark runs once with type dots and once with
-// category icons; the painter and its image are reused and the fonts are
-// loaded before the clock starts.
+// the row is drawn. Each benchmark runs with type dots or category icons,
+// with the delegate's row images or without, in the light or dark theme.
+// The painter and its image are reused and the fonts are loaded before the
+// clock starts. The target is premultiplied ARGB32, the backing store of a
+// window under xcb (the offscreen platform's is RGB32; both take the same
+// blending paths).
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
 #include "core/home_page/home_switch_providers.h"
+#include "ui/base/animations.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
@@ -131,13 +135,29 @@ void useIcons(bool on)
     HomeSwitchProviders::instance().billShowIconSwitchProvider.set(on);
 }
 
+// The delegate of a benchmark's run: the second argument 0 turns its row
+// images off, so every paint paints (as the delegate did before it kept
+// them); the third paints in the dark theme.
+void keepRows(BillListDelegate &delegate, const benchmark::State &state)
+{
+    if (state.range(1) == 0)
+        delegate.setRowImageBudget(0);
+}
+
+void useTheme(const benchmark::State &state)
+{
+    ThemeState::instance().setThemeId(state.range(2) != 0 ? kThemeIdDark : kThemeIdLight);
+}
+
 // Each row painted once, as a list paints a row the first time it shows.
 void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
 {
     useIcons(state.range(0) != 0);
+    useTheme(state);
     BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
+    keepRows(delegate, state);
     QImage target(kWidth, 120, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&target);
     const int rows = m.rowCount();
@@ -154,8 +174,13 @@ void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["rows"] = rows;
     state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
+    state.counters["row_images"] = delegate.rowImages().renderCount();
 }
-BENCHMARK(BM_DelegatePaintsEachRowOnce)->Arg(0)->Arg(1)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelegatePaintsEachRowOnce)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "icons", "keep", "dark" })
+    ->Iterations(kRows)
+    ->Unit(benchmark::kMicrosecond);
 
 // Scrolling down a 720-high view 24 pixels a frame: the view moves what it
 // has drawn and paints the rows that touch the uncovered strip, so a row is
@@ -163,9 +188,11 @@ BENCHMARK(BM_DelegatePaintsEachRowOnce)->Arg(0)->Arg(1)->Iterations(kRows)->Unit
 void BM_DelegateScrollsTheList(benchmark::State &state)
 {
     useIcons(state.range(0) != 0);
+    useTheme(state);
     BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
+    keepRows(delegate, state);
     QImage target(kWidth, kViewportHeight, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&target);
     // The paints of the frames, worked out before the clock starts: the
@@ -202,13 +229,19 @@ void BM_DelegateScrollsTheList(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
+    state.counters["row_images"] = delegate.rowImages().renderCount();
 }
-BENCHMARK(BM_DelegateScrollsTheList)->Arg(0)->Arg(1)->Iterations(kRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelegateScrollsTheList)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "icons", "keep", "dark" })
+    ->Iterations(kRows)
+    ->Unit(benchmark::kMicrosecond);
 
 // The baseline: the fills and texts of one bill row drawn the plain way
 // (laid out on every call), with no model, roles or style lookups.
 void BM_BarePainterCalls(benchmark::State &state)
 {
+    ThemeState::instance().setThemeId(kThemeIdLight);
     QImage target(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing);
@@ -243,6 +276,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QFontDatabase::addApplicationFont(
         QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
+    Animations::setInstant(true); // a theme switch shows at once
     ThemeState::instance().setThemeId(kThemeIdLight);
     RecordServices::instance().text = [](const QString &key) { return key; };
     benchmark::Initialize(&argc, argv);

@@ -52,6 +52,7 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
         downloaded = net.cached(path);
         if (!downloaded) {
             net.request(path);
+            ++_pending;
             return {};
         }
     }

@@ -39,6 +39,9 @@ public:
     int size() const { return int(_images.size() + _badges.size()); }
     // How many images were decoded since the last clear.
     int decodeCount() const { return _decodes; }
+    // Goes up each time a network image was asked for before it was
+    // downloaded, so a painter can tell it drew a placeholder.
+    int pendingCount() const { return _pending; }
 
 private:
     IconPixmapCache();
@@ -72,4 +75,5 @@ private:
     QHash<Key, QImage> _images;
     QHash<BadgeKey, QImage> _badges;
     int _decodes = 0;
+    int _pending = 0;
 };

@@ -242,6 +242,19 @@ void drawPeople(QPainter &p, double x, double midY)
     p.drawRoundedRect(QRectF(x + 11, midY + 1.5, 4, 4.5), 1.8, 1.8);
 }
 
+// Where an unscaled image goes, on whole device pixels with halves rounded
+// down the page wherever the row is. Left to the painter a half rounds away
+// from zero, so a row partly above the view's top showed its icons a pixel
+// higher than the same row further down.
+QPointF onPixels(const QPainter &p, double x, double y)
+{
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale)
+        return { x, y };
+    const QPointF d = t.map(QPointF(x, y));
+    return t.inverted().map(QPointF(std::floor(d.x() + 0.5), std::floor(d.y() + 0.5)));
+}
+
 // The type dot, made once per colour: an antialiased ellipse on every row
 // cost more than the rest of the row's shapes together.
 void drawDot(QPainter &p, const QColor &c, double x, double midY)
@@ -250,7 +263,7 @@ void drawDot(QPainter &p, const QColor &c, double x, double midY)
     dot.size = 5;
     dot.background = c;
     dot.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawImage(QPointF(x, midY - 2.5), IconPixmapCache::instance().badge(dot));
+    p.drawImage(onPixels(p, x, midY - 2.5), IconPixmapCache::instance().badge(dot));
 }
 
 void drawCheck(QPainter &p, const BillRowStyle &s, bool checked, double x, double midY)
@@ -280,7 +293,7 @@ void drawBadge(QPainter &p, const BillRowData &row, const QColor &color, double 
     badge.background = withAlpha(color, 0.08);
     badge.foreground = color;
     badge.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawImage(QPointF(x, midY - size / 2.0), IconPixmapCache::instance().badge(badge));
+    p.drawImage(onPixels(p, x, midY - size / 2.0), IconPixmapCache::instance().badge(badge));
 }
 
 // The surface of a row: its background clipped to its corners, the page
@@ -608,7 +621,9 @@ void BillListDelegate::paint(
     const QFont font = painter->font();
     const QPainter::RenderHints hints = painter->renderHints();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintBillRow(*painter, option.rect, *row, style(), _texts);
+    const BillRowStyle &s = style();
+    if (!_rows.paint(*painter, option.rect, *row, s, _styleGeneration, _texts))
+        paintBillRow(*painter, option.rect, *row, s, _texts);
     painter->setRenderHints(hints, true);
     painter->setRenderHints(~hints, false);
     painter->setFont(font);

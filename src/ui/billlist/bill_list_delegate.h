@@ -2,6 +2,7 @@
 
 #include "ui/billlist/bill_list_model.h"
 #include "ui/billlist/bill_row_data.h"
+#include "ui/billlist/bill_row_image_cache.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFont>
@@ -124,6 +125,9 @@ public:
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     const BillRowTextCache &textCache() const { return _texts; }
+    const BillRowImageCache &rowImages() const { return _rows; }
+    // 0 keeps no row images: every paint paints.
+    void setRowImageBudget(qsizetype bytes) { _rows = BillRowImageCache(bytes); }
 
 private:
     // The style of the theme on screen, made again only when it changes.
@@ -132,4 +136,5 @@ private:
     mutable BillRowStyle _style;
     mutable quint64 _styleGeneration = 0;
     mutable BillRowTextCache _texts;
+    mutable BillRowImageCache _rows;
 };

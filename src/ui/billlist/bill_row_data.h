@@ -3,6 +3,7 @@
 #include "ui/base/ui_base.h"
 
 #include <QColor>
+#include <QHashFunctions>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -83,5 +84,14 @@ struct BillRowData {
     // Accessibility.
     QString a11yLabel;
     QString a11yId; // "transaction_item_" and the trimmed remark, or empty
+
+    bool operator==(const BillRowData &) const = default;
 };
 Q_DECLARE_METATYPE(BillRowData)
+
+// Spreads rows by what they show; equal rows hash equal.
+inline size_t qHash(const BillRowData &row, size_t seed = 0)
+{
+    return qHashMulti(seed, int(row.form), row.billId, row.title, row.subtitle, row.moneyText, row.moneyText2,
+        row.groupTitle, row.groupTotal, row.iconPath, row.dateText, row.imageUrl, row.bookName);
+}

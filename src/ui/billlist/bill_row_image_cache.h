@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/billlist/bill_row_data.h"
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+#include <list>
+
+class BillRowTextCache;
+class QPainter;
+struct BillRowStyle;
+
+// Bill rows as they were painted, kept for the next paint of the same row:
+// a list scrolling in a strip at a time paints each row several times while
+// it comes in, and a repaint of rows on screen paints them all again; from
+// here each of those is one copy of the row's pixels.
+//
+// A row is kept only where the copy is the same as a paint: an opaque target
+// (the backing stores' RGB32 and premultiplied ARGB32), a painter that maps
+// the row onto whole device pixels, an opaque row surface and every image of
+// the row at hand. Entries are keyed by what the row shows, its size, the
+// device pixel ratio, and the colours read outside the row; a new theme
+// starts the cache again. The least recently painted rows go first once the
+// images pass their budget.
+class BillRowImageCache {
+public:
+    static constexpr qsizetype kDefaultBudget = 16 * 1024 * 1024;
+    explicit BillRowImageCache(qsizetype byteBudget = kDefaultBudget)
+        : _budget(byteBudget)
+    {
+    }
+
+    // Paints `row` into `rect` from its kept image, or makes that image
+    // first when the row is likely to be painted again (it shows only in
+    // part, or was painted whole before). False when the row has to be
+    // painted directly. `generation` is the theme generation `style` was
+    // made in.
+    bool paint(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style,
+        quint64 generation, BillRowTextCache &texts);
+
+    void clear();
+    int size() const { return int(_entries.size()); }
+    qsizetype bytes() const { return _bytes; }
+    // How many row images were made, ever.
+    int renderCount() const { return _renders; }
+
+private:
+    struct Key {
+        size_t rowHash;
+        QSize size; // device pixels
+        qreal dpr;
+        QImage::Format format;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed)
+    {
+        return qHashMulti(seed, k.rowHash, k.size.width(), k.size.height(), k.dpr, int(k.format));
+    }
+    // What a row looks like besides its data: colours and texts read at
+    // paint time from the settings and the text catalogue.
+    struct Outside {
+        QRgb typeColor;
+        QRgb moneyColor;
+        QString notSyncedMark;
+        bool operator==(const Outside &) const = default;
+    };
+    struct Entry {
+        Key key;
+        BillRowData row;
+        Outside outside;
+        QImage image;
+    };
+    using Lru = std::list<Entry>;
+
+    void evictTo(qsizetype bytes);
+
+    qsizetype _budget;
+    qsizetype _bytes = 0;
+    quint64 _generation = 0;
+    Lru _lru; // most recent first
+    QHash<Key, Lru::iterator> _entries;
+    // Rows painted whole once and not kept: a second paint keeps them.
+    QSet<size_t> _seen;
+    QImage _spare; // an evicted image, reused with its paint engine
+    int _renders = 0;
+};

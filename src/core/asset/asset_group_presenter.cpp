@@ -114,6 +114,14 @@ QCoro::Task<> AssetGroupPresenter::refresh()
         co_await loadFromAPI();
 }
 
+QCoro::Task<bool> AssetGroupPresenter::reloadFromServer()
+{
+    QPointer<AssetGroupPresenter> self = this;
+    loadFromServer = true;
+    co_await refresh();
+    co_return bool(self);
+}
+
 QCoro::Task<Result<>> AssetGroupPresenter::saveGroup(QString name, QString groupId)
 {
     QPointer<AssetGroupPresenter> self = this;
@@ -147,9 +155,8 @@ QCoro::Task<Result<>> AssetGroupPresenter::deleteGroup(QString groupId)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!reply)
         co_return reply.failure();
-    loadFromServer = true;
-    co_await refresh();
-    if (!self)
+    const bool alive = co_await reloadFromServer();
+    if (!alive)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     // Best effort, even when the reload failed: this device's accounts of the
     // group lose their group id.
@@ -197,9 +204,8 @@ QCoro::Task<Result<>> AssetGroupPresenter::changeMembers(
     }
     if (failed)
         co_return *failed;
-    loadFromServer = true;
-    co_await refresh();
-    if (!self)
+    const bool alive = co_await reloadFromServer();
+    if (!alive)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     co_return Done(std::monostate {});
@@ -223,9 +229,8 @@ QCoro::Task<Result<>> AssetGroupPresenter::reorder(QStringList groupIds)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!reply)
         co_return reply.failure();
-    loadFromServer = true;
-    co_await refresh();
-    if (!self)
+    const bool alive = co_await reloadFromServer();
+    if (!alive)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     eventBus().sendEvent(QStringLiteral("asset.group_changed"));
     co_return Done(std::monostate {});

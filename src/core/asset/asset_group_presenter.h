@@ -40,6 +40,11 @@ public:
     QCoro::Task<Result<>> changeMembers(QString groupId, QList<qint64> add, QList<qint64> remove);
     QCoro::Task<Result<>> removeFromGroup(qint64 assetId);
     QCoro::Task<Result<>> reorder(QStringList groupIds);
+
+private:
+    // After a change the server took: the groups and accounts again, from
+    // the server; false when the presenter went while they loaded.
+    QCoro::Task<bool> reloadFromServer();
 };
 
 // The ticks of the account sheet of one group.

@@ -1,7 +1,6 @@
 #include "core/home_page/home_page_data_loader.h"
 
 #include "account/account_manager.h"
-#include "book/book_manager.h"
 #include "core/home_page/home_data_provider.h"
 
 #include <QLoggingCategory>
@@ -20,14 +19,7 @@ QCoro::Task<Result<bool>> HomePageDataLoader::loadData(DateFilter period, Book b
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!bills)
         co_return bills.failure();
-    const qint64 currentBookId = BookManager::instance().getCurrentBookId();
-    if (!_guard.isLatest(seq) || requestBookId != currentBookId) {
-        qCDebug(lcHomeLoad).noquote()
-            << QStringLiteral("主界面 丢弃过期加载结果 seq=%1 latest=%2 requestBookId=%3 currentBookId=%4")
-                   .arg(seq)
-                   .arg(_guard.counter())
-                   .arg(requestBookId)
-                   .arg(currentBookId);
+    if (!_guard.mayShow(seq, requestBookId, lcHomeLoad())) {
         co_return false;
     }
     homeDataProvider().set(buildPeriodList(std::move(bills).value(), period));

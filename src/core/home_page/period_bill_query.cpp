@@ -1,6 +1,7 @@
 #include "core/home_page/period_bill_query.h"
 
 #include "bean/book_config.h"
+#include "book/book_manager.h"
 #include "database/bill_dao.h"
 
 QCoro::Task<QList<Bill>> queryPeriodBills(QString userId, Book book, DateFilter period)
@@ -20,4 +21,18 @@ std::shared_ptr<HomePageDataList> buildPeriodList(QList<Bill> bills, const DateF
     // The query gives them newest first already; the list sorts again anyway.
     list->dayList->refresh(std::move(bills), true);
     return list;
+}
+
+bool PeriodLoadGuard::mayShow(int seq, qint64 requestBookId, const QLoggingCategory &log) const
+{
+    const qint64 currentBookId = BookManager::instance().getCurrentBookId();
+    if (isLatest(seq) && requestBookId == currentBookId)
+        return true;
+    qCDebug(log).noquote() << QStringLiteral(
+        "主界面 丢弃过期加载结果 seq=%1 latest=%2 requestBookId=%3 currentBookId=%4")
+                                  .arg(seq)
+                                  .arg(_counter)
+                                  .arg(requestBookId)
+                                  .arg(currentBookId);
+    return false;
 }

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,10 @@ public:
     int start() { return ++_counter; }
     bool isLatest(int seq) const { return seq == _counter; }
     int counter() const { return _counter; }
+    // Whether load `seq` of book `requestBookId` may show its result: the
+    // latest load, of the book that is still current. A stale one is logged
+    // to `log` and dropped.
+    bool mayShow(int seq, qint64 requestBookId, const QLoggingCategory &log) const;
 
 private:
     int _counter = 0;

@@ -25,14 +25,7 @@ QCoro::Task<Result<std::shared_ptr<HomePageDataList>>> RangeBillListPresenterImp
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!bills)
         co_return bills.failure();
-    const qint64 currentBookId = BookManager::instance().getCurrentBookId();
-    if (!_guard.isLatest(seq) || requestBookId != currentBookId) {
-        qCDebug(lcRangeLoad).noquote()
-            << QStringLiteral("主界面 丢弃过期加载结果 seq=%1 latest=%2 requestBookId=%3 currentBookId=%4")
-                   .arg(seq)
-                   .arg(_guard.counter())
-                   .arg(requestBookId)
-                   .arg(currentBookId);
+    if (!_guard.mayShow(seq, requestBookId, lcRangeLoad())) {
         co_return std::make_shared<HomePageDataList>(period);
     }
     qCDebug(lcRangeLoad).noquote() << QStringLiteral("主界面 加载缓存 %1  当前月份 %2 %3")

@@ -18,6 +18,7 @@
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/row_click_list_view.h"
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
@@ -136,21 +137,6 @@ private:
     AssetLineRowsModel *_model;
 };
 
-class RowsList : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(int row, QPoint pos)> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        QListView::mouseReleaseEvent(e);
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid() && onClick)
-            onClick(i.row(), e->position().toPoint() - visualRect(i).topLeft());
-    }
-};
-
 void showText(QWidget *from, const QString &title, const QString &text)
 {
     DVDialogV2TextOptions o;
@@ -234,7 +220,7 @@ AssetLinePage::AssetLinePage(Asset account, bool autoLoad, QWidget *parent)
     yrow->addWidget(prev);
     yrow->addWidget(_years);
     yrow->addWidget(next);
-    auto *list = new RowsList(this);
+    auto *list = new RowClickListView(this);
     _list = list;
     DVAppBarOptions bar;
     bar.titleWidget = title;

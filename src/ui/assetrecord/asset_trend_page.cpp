@@ -23,6 +23,7 @@
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/row_click_list_view.h"
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
@@ -64,20 +65,6 @@ protected:
     }
 };
 
-class TrendList : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(int row, QPoint pos)> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        QListView::mouseReleaseEvent(e);
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid() && onClick)
-            onClick(i.row(), e->position().toPoint() - visualRect(i).topLeft());
-    }
-};
 } // namespace trend_page_detail
 
 std::optional<QString> assetTrendBarTitle(const DateFilter &filter)
@@ -118,7 +105,7 @@ AssetTrendPage::AssetTrendPage(std::shared_ptr<BalanceSheet> sheet, bool autoLoa
     auto *frow = new QHBoxLayout(_filterHolder);
     frow->setContentsMargins(0, 0, 0, 0);
 
-    auto *list = new TrendList(this);
+    auto *list = new RowClickListView(this);
     _list = list;
     DVAppBarOptions bar;
     bar.titleWidget = _dateBarHolder;

@@ -16,6 +16,7 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/row_click_list_view.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
 
@@ -504,20 +505,6 @@ private:
     BalanceSheetItemModel *_model;
 };
 
-class BalanceSheetDetailList : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(int row)> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        QListView::mouseReleaseEvent(e);
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid() && onClick)
-            onClick(i.row());
-    }
-};
 } // namespace balance_views_detail
 
 BalanceSheetDetailPage::BalanceSheetDetailPage(
@@ -539,7 +526,7 @@ BalanceSheetDetailPage::BalanceSheetDetailPage(
     tcol->addWidget(
         themedLabel(QStringLiteral("%1-%2").arg(_dateFilter.year).arg(twoDigits(_dateFilter.month)),
             textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint)));
-    auto *list = new balance_views_detail::BalanceSheetDetailList(this);
+    auto *list = new RowClickListView(this);
     list->setObjectName(QStringLiteral("balance_sheet_detail_list"));
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -560,7 +547,7 @@ BalanceSheetDetailPage::BalanceSheetDetailPage(
     _list->setItemDelegate(new balance_views_detail::BalanceSheetItemDelegate(_model, _list));
     col->addWidget(_list, 1);
     QPointer<BalanceSheetDetailPage> self = this;
-    list->onClick = [self](int row) {
+    list->onClick = [self](int row, QPoint) {
         if (!self)
             return;
         if (row == 0) {

@@ -4,51 +4,13 @@
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/segment_pill.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 
 namespace {
-// One half of the segmented title control.
-class FlagSegment : public DVTappable {
-public:
-    FlagSegment(QString text, std::function<void()> onTap, QWidget *parent)
-        : DVTappable(parent)
-        , _text(std::move(text))
-    {
-        setCheckable(true);
-        setOnTap(std::move(onTap));
-        setSemanticsLabel(_text);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override
-    {
-        return { QFontMetrics(currentTheme().font(TextRole::BodyMedium)).horizontalAdvance(_text) + 28, 34 };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(themeColor(ColorRole::Card));
-            p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-        }
-        QFont f = currentTheme().font(TextRole::BodyMedium);
-        f.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-        p.setFont(f);
-        p.setPen(themeColor(isChecked() ? ColorRole::MainText : ColorRole::SubtitleText));
-        p.drawText(rect(), Qt::AlignCenter, _text);
-    }
-
-private:
-    QString _text;
-};
-
 class SegmentsBox : public QWidget {
 public:
     using QWidget::QWidget;
@@ -100,8 +62,11 @@ QWidget *BillListByBillFlag::buildTitle(const QString &, std::optional<QString>)
         { S::bill_flag_not_budget(), BillFlagListMode::NotBudgetMode } };
     for (const auto &[text, mode] : parts) {
         const int m = mode;
-        auto *seg = new FlagSegment(
-            text, [this, m] { setMode(m); }, box);
+        const SegmentPillLook look { .thumb = [](const AppTheme &t) { return t.color(ColorRole::Card); },
+            .extraWidth = 28,
+            .height = 34 };
+        auto *seg = new SegmentPill(
+            text, look, [this, m] { setMode(m); }, box);
         seg->setObjectName(m == BillFlagListMode::NotCountMode
                 ? QStringLiteral("bill_flag_segment_not_count")
                 : QStringLiteral("bill_flag_segment_not_budget"));

@@ -28,6 +28,37 @@ void push(QWidget *context, const QString &name, const QVariantMap &args = {})
 }
 } // namespace
 
+QString actionText(BillPreviewContent::Action action)
+{
+    // In the order of the actions: copy, refund, edit, delete.
+    static QString (*const texts[])()
+        = { &S::copy_bill, &S::refund_title, &S::common_edit, &S::common_delete };
+    return texts[int(action)]();
+}
+
+QString rowName(const QString &prefix, BillPreviewContent::RowKind kind)
+{
+    static const char *names[] = { "money", "fee", "received", "category", "owner", "source", "account",
+        "time", "tags", "images", "remark" };
+    return prefix + QLatin1String(names[int(kind)]);
+}
+
+void runAction(
+    QWidget *sheet, const Bill &bill, BillPreviewContent::Action action, const std::function<void()> &refund)
+{
+    using Action = BillPreviewContent::Action;
+    switch (action) {
+    case Action::Copy:
+        return copyBill(sheet, bill);
+    case Action::Refund:
+        return refund();
+    case Action::Edit:
+        return editBill(sheet, bill);
+    case Action::Delete:
+        return deleteBill(sheet, bill);
+    }
+}
+
 void copyBill(QWidget *sheet, const Bill &bill)
 {
     if (Bill::isOtherUserBill(&bill)) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // What a bill's detail sheet does with its header buttons and tapped rows.
 // Both generations of the sheet act through these, so they never drift apart.
 // Each takes the sheet as the context its routes open from; the actions that
@@ -23,6 +25,15 @@ struct AccountChoiceLook {
     bool serverIcons = false; // debt and loan icons from the resource server
 };
 
+// The header button's text of an action.
+QString actionText(BillPreviewContent::Action action);
+// The semantics identifier of a card row: `prefix` and the row's kind.
+QString rowName(const QString &prefix, BillPreviewContent::RowKind kind);
+
+// A header button's action: copy, edit and delete act here, a refund is the
+// sheet's own.
+void runAction(
+    QWidget *sheet, const Bill &bill, BillPreviewContent::Action action, const std::function<void()> &refund);
 void copyBill(QWidget *sheet, const Bill &bill);
 void editBill(QWidget *sheet, const Bill &bill);
 void deleteBill(QWidget *sheet, const Bill &bill);

@@ -87,26 +87,9 @@ QString actionName(Action a)
     return {};
 }
 
-QString actionText(Action a)
-{
-    switch (a) {
-    case Action::Copy:
-        return S::copy_bill();
-    case Action::Refund:
-        return S::refund_title();
-    case Action::Edit:
-        return S::common_edit();
-    case Action::Delete:
-        return S::common_delete();
-    }
-    return {};
-}
-
 QString rowName(RowKind kind)
 {
-    static const char *names[] = { "money", "fee", "received", "category", "owner", "source", "account",
-        "time", "tags", "images", "remark" };
-    return QStringLiteral("bill_preview_row_") + QLatin1String(names[int(kind)]);
+    return BillPreviewActions::rowName(QStringLiteral("bill_preview_row_"), kind);
 }
 } // namespace
 
@@ -178,23 +161,9 @@ void BillPreviewSheet::build()
 
     QList<ActionItem> actions;
     for (const Action a : _content.actions) {
-        auto *chip = new BillPreviewActionChip(actionText(a), a == Action::Delete, [this, a] {
-            switch (a) {
-            case Action::Copy:
-                BillPreviewActions::copyBill(this, _bill);
-                break;
-            case Action::Refund:
-                onRefund();
-                break;
-            case Action::Edit:
-                BillPreviewActions::editBill(this, _bill);
-                break;
-            case Action::Delete:
-                BillPreviewActions::deleteBill(this, _bill);
-                break;
-            }
-        });
-        chip->setSemantics(actionName(a), actionText(a));
+        auto *chip = new BillPreviewActionChip(BillPreviewActions::actionText(a), a == Action::Delete,
+            [this, a] { BillPreviewActions::runAction(this, _bill, a, [this] { onRefund(); }); });
+        chip->setSemantics(actionName(a), BillPreviewActions::actionText(a));
         _actions.emplace_back(a, chip);
         ActionItem sa;
         sa.widget = chip;

@@ -10,9 +10,9 @@
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
+#include "ui/widget/segment_pill.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,45 +20,6 @@
 
 namespace {
 constexpr double kRowRadius = 8;
-
-class SegmentTab : public DVTappable {
-public:
-    SegmentTab(QString text, std::function<void()> onTap, QWidget *parent)
-        : DVTappable(parent)
-        , _text(std::move(text))
-    {
-        setCheckable(true);
-        setOnTap(std::move(onTap));
-        setSemanticsLabel(_text);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QString text() const { return _text; }
-    QSize sizeHint() const override
-    {
-        return { QFontMetrics(currentTheme().font(TextRole::BodyMedium)).horizontalAdvance(_text) + 24, 32 };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            // The thumb: the list colour of the sheet in both themes.
-            p.setBrush(SheetV2Colors::sheetListV2Bg(currentTheme()));
-            p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-        }
-        QFont f = currentTheme().font(TextRole::BodyMedium);
-        f.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-        p.setFont(f);
-        p.setPen(themeColor(isChecked() ? ColorRole::MainText : ColorRole::SubtitleText));
-        p.drawText(rect(), Qt::AlignCenter, _text);
-    }
-
-private:
-    QString _text;
-};
 
 // The header of the counted sheets, on the sheet header colour.
 class SheetHeaderV2 : public QWidget {
@@ -85,8 +46,9 @@ BillListSegmentedControl::BillListSegmentedControl(
     h->setSpacing(0);
     for (const auto &[text, value] : _items) {
         const int v = value;
-        auto *tab = new SegmentTab(
-            text, [this, v] { select(v); }, this);
+        // The thumb: the list colour of the sheet in both themes.
+        auto *tab = new SegmentPill(
+            text, { .thumb = &SheetV2Colors::sheetListV2Bg }, [this, v] { select(v); }, this);
         tab->setObjectName(QStringLiteral("bill_list_tab_") + QString::number(v));
         tab->setChecked(v == _selected);
         _tabs << tab;

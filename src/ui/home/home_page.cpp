@@ -17,16 +17,7 @@ const QString kMobileRoute = QStringLiteral("HomePageForMobileV2");
 // The narrow home comes by name; until it exists, the page that says so.
 QWidget *buildMobileHome()
 {
-    Route *frame = NamedRoutes::build(kMobileRoute);
-    QWidget *content = frame ? frame->content() : nullptr;
-    if (content)
-        content->setParent(nullptr);
-    delete frame;
-    if (content) {
-        if (auto *close = content->findChild<QWidget *>(QStringLiteral("page_not_available_close")))
-            close->hide();
-    }
-    return content;
+    return NamedRoutes::buildContent(kMobileRoute);
 }
 } // namespace
 

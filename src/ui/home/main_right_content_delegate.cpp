@@ -10,20 +10,11 @@
 #include <QVBoxLayout>
 
 namespace {
-// The page of a route, taken out of its route frame to live in the pane.
+// The page of a route, taken out of its route frame to live in the pane
+// (which is no stack of its own: nothing here closes it).
 QWidget *paneContentOf(const HomePaneRoute &route)
 {
-    Route *frame = NamedRoutes::build(route.name, route.args);
-    QWidget *content = frame ? frame->content() : nullptr;
-    if (content)
-        content->setParent(nullptr);
-    delete frame;
-    if (content) {
-        // The pane is no stack of its own: nothing here closes it.
-        if (auto *close = content->findChild<QWidget *>(QStringLiteral("page_not_available_close")))
-            close->hide();
-    }
-    return content;
+    return NamedRoutes::buildContent(route.name, route.args);
 }
 } // namespace
 

@@ -22,23 +22,33 @@
 #include <QVBoxLayout>
 
 namespace login_tips_detail {
+// The row and the card alike: a 12-point rounded fill, repainted with the theme.
+void followTheme(QWidget *w)
+{
+    QObject::connect(&ThemeState::instance(), &ThemeState::themeChanged, w, qOverload<>(&QWidget::update));
+}
+void paintRoundedFill(QWidget *w, ColorRole role)
+{
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(w->rect()), 12, 12);
+    p.fillPath(path, themeColor(role));
+}
+
 class TipsRow : public DVTappable {
 public:
     TipsRow(bool isV2, QWidget *parent)
         : DVTappable(parent)
         , _isV2(isV2)
     {
-        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+        followTheme(this);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, themeColor(_isV2 ? ColorRole::CardBgV2 : ColorRole::Card));
+        paintRoundedFill(this, _isV2 ? ColorRole::CardBgV2 : ColorRole::Card);
     }
 
 private:
@@ -50,18 +60,11 @@ public:
     explicit TipsCard(QWidget *parent)
         : QWidget(parent)
     {
-        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+        followTheme(this);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, themeColor(ColorRole::CardBgV2));
-    }
+    void paintEvent(QPaintEvent *) override { paintRoundedFill(this, ColorRole::CardBgV2); }
 };
 } // namespace login_tips_detail
 

@@ -41,6 +41,20 @@ Route *NamedRoutes::build(const QString &name, const QVariantMap &args)
     return pageRoute(name, new PageNotAvailable(name));
 }
 
+QWidget *NamedRoutes::buildContent(const QString &name, const QVariantMap &args)
+{
+    Route *frame = build(name, args);
+    QWidget *content = frame ? frame->content() : nullptr;
+    if (content)
+        content->setParent(nullptr);
+    delete frame;
+    if (content) {
+        if (auto *close = content->findChild<QWidget *>(QStringLiteral("page_not_available_close")))
+            close->hide();
+    }
+    return content;
+}
+
 Route *NamedRoutes::push(const QString &name, const QVariantMap &args, QWidget *context)
 {
     Navigator *nav = navigatorFor(context);

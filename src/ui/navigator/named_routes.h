@@ -25,6 +25,10 @@ bool has(const QString &name);
 // The route `name` builds, or, when none is defined, the page that says the
 // page is not available yet (named `name` too).
 Route *build(const QString &name, const QVariantMap &args = {});
+// The page of the route `name` builds, out of its route frame, to live inside
+// another page; a stand-in's close button is hidden, since nothing there
+// closes it. None when the route holds no page.
+QWidget *buildContent(const QString &name, const QVariantMap &args = {});
 // Builds and pushes on the navigator of `context` (the main window's when
 // none); none when there is no navigator.
 Route *push(const QString &name, const QVariantMap &args = {}, QWidget *context = nullptr);

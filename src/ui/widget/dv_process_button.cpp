@@ -73,16 +73,5 @@ void ProcessButton::paintEvent(QPaintEvent *)
         paintActivityIndicator(p, QRectF(rect()).center(), kSpinnerBox / 2.0, _phase, fg);
         return;
     }
-    const QFont font = theme.font(TextRole::BodyMedium);
-    const QFontMetricsF fm(font);
-    const double iconW = _o.icon.isNull() ? 0 : 20;
-    const double total = fm.horizontalAdvance(_text) + (iconW > 0 ? iconW + kIconGap : 0);
-    double x = width() / 2.0 - total / 2;
-    if (iconW > 0) {
-        _o.icon.paint(&p, QRect(int(x), height() / 2 - 10, 20, 20));
-        x += iconW + kIconGap;
-    }
-    p.setFont(font);
-    p.setPen(fg);
-    p.drawText(QRectF(x, 0, total, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    paintRaisedButtonLabel(p, rect(), _o.icon, 20, _text, theme.font(TextRole::BodyMedium), fg);
 }

@@ -3,9 +3,28 @@
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFontMetricsF>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+void paintRaisedButtonLabel(QPainter &p, const QRect &rect, const QIcon &icon, int iconSize,
+    const QString &text, const QFont &font, const QColor &color)
+{
+    using OptionRowStyles::kIconGap;
+    const QFontMetricsF fm(font);
+    const double iconW = icon.isNull() ? 0 : iconSize;
+    const double total = fm.horizontalAdvance(text) + (iconW > 0 ? iconW + kIconGap : 0);
+    double x = rect.left() + rect.width() / 2.0 - total / 2;
+    if (iconW > 0) {
+        icon.paint(&p, QRect(int(x), rect.top() + rect.height() / 2 - iconSize / 2, iconSize, iconSize));
+        x += iconW + kIconGap;
+    }
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRectF(x, rect.top(), total, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
 
 void paintRowDecoration(QPainter &p, const QRectF &rect, const RowDecoration &d, const AppTheme &theme)
 {

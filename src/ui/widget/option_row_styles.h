@@ -55,6 +55,11 @@ struct RowDecoration {
 };
 void paintRowDecoration(QPainter &p, const QRectF &rect, const RowDecoration &d, const AppTheme &theme);
 
+// A raised button's label: the icon (when there is one) and the text, side
+// by side in the middle of `rect`.
+void paintRaisedButtonLabel(QPainter &p, const QRect &rect, const QIcon &icon, int iconSize,
+    const QString &text, const QFont &font, const QColor &color);
+
 // A label in the style's size and weight whose colour is read from the
 // active theme again on every theme change.
 class QLabel;

@@ -36,16 +36,9 @@ AppendDebtPage::AppendDebtPage(std::optional<Asset> account, std::optional<Bill>
     OptionEditItemOptions name;
     name.enabled = false;
     addRow(makeAssetEditRow(S::title_debtloan_name(), _name, QStringLiteral("debt_name_input"), name));
-    OptionEditItemOptions money;
-    money.isMoney = true;
-    money.hint = DVMoneyFormatter::getEmptyMoneyHint();
-    _moneyRow
-        = makeAssetEditRow(S::title_debtloan_money(), _money, QStringLiteral("debt_money_input"), money);
+    _moneyRow = makeDebtMoneyRow(S::title_debtloan_money(), _money, QStringLiteral("debt_money_input"));
     addRow(_moneyRow);
-    OptionEditItemOptions remark;
-    remark.hint = S::common_click_to_input();
-    remark.maxLength = 500;
-    addRow(makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("debt_remark_input"), remark));
+    addRow(makeDebtRemarkRow(_remark));
     std::optional<QList<FileItemPtr>> images;
     if (_bill && _bill->images && !_bill->images->isEmpty())
         images = AssetFormImageRow::uploadedItems(*_bill->images);

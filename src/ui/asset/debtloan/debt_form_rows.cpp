@@ -8,6 +8,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
 #include "utils/form_utils.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <memory>
 
@@ -125,4 +126,21 @@ QString debtMoneyRefusal(const QString &trimmed, bool allowZero)
 {
     const std::optional<QString> refusal = validateMoneyAmount(trimmed, allowZero);
     return refusal.value_or(QString());
+}
+
+OptionEditItem *makeDebtMoneyRow(
+    const QString &title, TextEditingController *money, const QString &identifier)
+{
+    OptionEditItemOptions o;
+    o.isMoney = true;
+    o.hint = DVMoneyFormatter::getEmptyMoneyHint();
+    return makeAssetEditRow(title, money, identifier, o);
+}
+
+OptionEditItem *makeDebtRemarkRow(TextEditingController *remark)
+{
+    OptionEditItemOptions o;
+    o.hint = S::common_click_to_input();
+    o.maxLength = 500;
+    return makeAssetEditRow(S::bill_remark_title(), remark, QStringLiteral("debt_remark_input"), o);
 }

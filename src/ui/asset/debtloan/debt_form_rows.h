@@ -42,5 +42,11 @@ private:
     AssetValueRow _endRow;
 };
 
+// A money row of the debt forms, with the empty-money hint.
+OptionEditItem *makeDebtMoneyRow(
+    const QString &title, TextEditingController *money, const QString &identifier);
+// The remark row of the debt forms: up to 500 characters.
+OptionEditItem *makeDebtRemarkRow(TextEditingController *remark);
+
 // A money text read for a debt act: the message when it is refused.
 QString debtMoneyRefusal(const QString &trimmed, bool allowZero);

@@ -12,6 +12,7 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/row_click_list_view.h"
 #include "utils/date_utils.h"
 
 #include <QDebug>
@@ -146,20 +147,6 @@ private:
     DebtLoanListModel *_model;
 };
 
-class DebtLoanList : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(int row)> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        QListView::mouseReleaseEvent(e);
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid() && onClick)
-            onClick(i.row());
-    }
-};
 } // namespace debt_home_detail
 
 QString debtLoanRowAmount(const Asset &account)
@@ -221,7 +208,7 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *list = new DebtLoanList(this);
+    auto *list = new RowClickListView(this);
     _list = list;
     QPointer<DebtLoanHomePage> self = this;
     DVAppBarOptions bar;
@@ -265,7 +252,7 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
             : QStringLiteral("QListView { background: transparent; padding-bottom: 64px; }"));
     list->setModel(_model);
     list->setItemDelegate(new DebtLoanRowDelegate(_model, list));
-    list->onClick = [self](int row) {
+    list->onClick = [self](int row, QPoint) {
         if (!self)
             return;
         if (const Asset *a = self->_model->accountAt(row))

@@ -29,10 +29,7 @@ PayDebtPage::PayDebtPage(Asset account, QWidget *parent)
     OptionEditItemOptions name;
     name.enabled = false;
     addRow(makeAssetEditRow(S::title_debtloan_name(), _name, QStringLiteral("debt_name_input"), name));
-    OptionEditItemOptions money;
-    money.isMoney = true;
-    money.hint = DVMoneyFormatter::getEmptyMoneyHint();
-    _moneyRow = makeAssetEditRow(S::title_pay_money(), _money, QStringLiteral("debt_money_input"), money);
+    _moneyRow = makeDebtMoneyRow(S::title_pay_money(), _money, QStringLiteral("debt_money_input"));
     addRow(_moneyRow);
     _hint = themedLabel(isDebt() ? S::msg_has_lixi_for_debt() : S::msg_has_lixi_for_loan(),
         textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint));
@@ -40,13 +37,10 @@ PayDebtPage::PayDebtPage(Asset account, QWidget *parent)
     _hint->setWordWrap(true);
     _hint->hide();
     addRow(_hint);
-    _interestRow = makeAssetEditRow(isDebt() ? S::title_lixi_outcome_money() : S::title_lixi_income_money(),
-        _interest, QStringLiteral("debt_interest_input"), money);
+    _interestRow = makeDebtMoneyRow(isDebt() ? S::title_lixi_outcome_money() : S::title_lixi_income_money(),
+        _interest, QStringLiteral("debt_interest_input"));
     addRow(_interestRow);
-    OptionEditItemOptions remark;
-    remark.hint = S::common_click_to_input();
-    remark.maxLength = 500;
-    addRow(makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("debt_remark_input"), remark));
+    addRow(makeDebtRemarkRow(_remark));
     _images = new AssetFormImageRow(this, isDebt() ? S::title_debt_pay_image() : S::title_loan_pay_image(),
         QStringLiteral("debt_image_row"));
     addGap();

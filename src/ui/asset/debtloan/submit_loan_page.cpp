@@ -61,17 +61,9 @@ SubmitLoanPage::SubmitLoanPage(int assetSType, std::optional<Asset> editAsset, Q
     _nameRow = makeAssetEditRow(S::title_debtloan_name(), _name, QStringLiteral("debt_name_input"), name);
     addRow(_nameRow);
     if (!isEdit()) {
-        OptionEditItemOptions money;
-        money.isMoney = true;
-        money.hint = DVMoneyFormatter::getEmptyMoneyHint();
-        _moneyRow
-            = makeAssetEditRow(S::title_debtloan_money(), _money, QStringLiteral("debt_money_input"), money);
+        _moneyRow = makeDebtMoneyRow(S::title_debtloan_money(), _money, QStringLiteral("debt_money_input"));
         addRow(_moneyRow);
-        OptionEditItemOptions remark;
-        remark.hint = S::common_click_to_input();
-        remark.maxLength = 500;
-        addRow(
-            makeAssetEditRow(S::bill_remark_title(), _remark, QStringLiteral("debt_remark_input"), remark));
+        addRow(makeDebtRemarkRow(_remark));
         _images
             = new AssetFormImageRow(this, S::title_debtloan_add_image(), QStringLiteral("debt_image_row"));
         addGap();

@@ -19,6 +19,7 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/row_click_list_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -175,20 +176,6 @@ public:
     }
 };
 
-class ClickList : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(int row)> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        QListView::mouseReleaseEvent(e);
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid() && onClick)
-            onClick(i.row());
-    }
-};
 } // namespace asset_group_page_detail
 
 AssetGroupPage::AssetGroupPage(bool autoLoad, QWidget *parent)
@@ -561,14 +548,14 @@ AssetSelectDialog::AssetSelectDialog(std::vector<Asset> assets, QString groupId,
     tabs->addWidget(ungrouped, 1);
     tabs->addWidget(all, 1);
     col->addLayout(tabs);
-    auto *list = new ClickList(this);
+    auto *list = new RowClickListView(this);
     list->setObjectName(QStringLiteral("asset_select_list"));
     list->setFrameShape(QFrame::NoFrame);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _model = new QStandardItemModel(this);
     list->setModel(_model);
     list->setItemDelegate(new CheckDelegate(list));
-    list->onClick = [self](int row) {
+    list->onClick = [self](int row, QPoint) {
         if (self && row < self->_model->rowCount())
             self->toggle(self->_model->item(row)->data(kIdRole).toLongLong());
     };

@@ -13,7 +13,6 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/styles/colors_v2.h"
 #include "utils/date_utils.h"
 
@@ -126,11 +125,8 @@ void AssetBalanceSheetWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = currentTheme();
     const AssetRowStyle s = assetRowStyle(theme);
-    p.fillRect(rect(), s.page);
     const QRectF card = cardRect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.card);
-    p.drawRoundedRect(card, s.radius, s.radius);
+    paintAssetCardFrame(p, rect(), card, s);
 
     const QRectF inner = card.adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
     p.setFont(s.title.font());
@@ -192,23 +188,13 @@ void AssetBalanceSheetWidget::showOptionSheet()
 
 void AssetBalanceSheetWidget::confirmHide()
 {
-    DVDialogV2TextOptions o;
-    o.withCancel = true;
-    o.confirmText = S::common_confirm();
-    o.cancelText = S::common_cancel();
     QPointer<AssetBalanceSheetWidget> self = this;
-    o.onConfirm = [self] {
-        switchOff();
-        if (self && self->onChanged)
-            self->onChanged();
-    };
-    auto *dialog = DVDialogV2::text(S::asset_balance_sheet_entry_hide_msg1() + QLatin1Char('\n')
+    confirmAssetCardHide(this,
+        S::asset_balance_sheet_entry_hide_msg1() + QLatin1Char('\n')
             + S::asset_balance_sheet_entry_hide_msg2(),
-        S::common_tips(), o);
-    fireAndForget(
-        [](QPointer<QWidget> from, DVDialogV2 *d) -> QCoro::Task<> {
-            if (from)
-                co_await DVDialogV2::show(from, d, QStringLiteral("asset_balance_sheet_hide_dialog"));
-        }(this, dialog),
-        "balance sheet entry dialog");
+        QStringLiteral("asset_balance_sheet_hide_dialog"), [self] {
+            switchOff();
+            if (self && self->onChanged)
+                self->onChanged();
+        });
 }

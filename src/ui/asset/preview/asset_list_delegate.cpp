@@ -380,6 +380,14 @@ int paintAssetLabel(QPainter &p, const QPointF &topLeft, const AssetListLabel &l
     return int(std::ceil(box.width())) + outer.left() + outer.right();
 }
 
+void paintAssetCardFrame(QPainter &p, const QRect &whole, const QRectF &card, const AssetRowStyle &style)
+{
+    p.fillRect(whole, style.page);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.card);
+    p.drawRoundedRect(card, style.radius, style.radius);
+}
+
 void paintAmountMask(QPainter &p, const QRectF &box, const QColor &color)
 {
     const double d = 5, gap = 3;

@@ -57,6 +57,9 @@ int assetSlideActionAt(const QRect &rect, const AssetListRow &row, const AssetRo
 // A coloured label; returns its width.
 int paintAssetLabel(
     QPainter &p, const QPointF &topLeft, const AssetListLabel &label, const AssetRowStyle &style);
+// The page colour over `whole` and the card on it: the ground of the cards
+// above the account rows.
+void paintAssetCardFrame(QPainter &p, const QRect &whole, const QRectF &card, const AssetRowStyle &style);
 // Six dots in place of a hidden amount, right-aligned in the box.
 void paintAmountMask(QPainter &p, const QRectF &box, const QColor &color);
 

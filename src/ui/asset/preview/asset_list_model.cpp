@@ -308,6 +308,16 @@ int AssetListModel::rowOf(const QString &identifier) const
     return -1;
 }
 
+std::shared_ptr<Asset> AssetListModel::accountAt(int row) const
+{
+    if (!_stat || row < 0 || row >= _rows.size())
+        return nullptr;
+    const int item = _rows[row].itemIndex;
+    if (item < 0 || item >= int(_stat->itemList.size()))
+        return nullptr;
+    return _stat->itemList[size_t(item)].asset;
+}
+
 int AssetListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : _rows.size();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include <memory>
 #include <optional>
 
 class AssetStat;
@@ -116,6 +117,8 @@ public:
 
     const AssetListRow &rowAt(int row) const { return _rows.at(row); }
     int rowOf(const QString &identifier) const;
+    // The account of an account row; none for any other row.
+    std::shared_ptr<Asset> accountAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -16,6 +16,7 @@
 #include "ui/asset/preview/asset_glyph_button.h"
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_model.h"
+#include "ui/asset/preview/asset_list_page_kit.h"
 #include "ui/asset/preview/asset_list_view.h"
 #include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
@@ -63,13 +64,7 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
 
     auto *view = new AssetListView(_model, this);
     view->setObjectName(QStringLiteral("asset_list"));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setUniformItemSizes(false);
-    view->setMouseTracking(false);
-    view->setModel(_model);
+    AssetListPageKit::setUpListView(view, _model);
     view->setItemDelegate(new AssetListDelegate(view));
     view->onClick = [this](const QModelIndex &index, QPoint pos) { onRowClicked(index, pos); };
     view->onSlideAction = [this](int row, int action) {
@@ -77,10 +72,6 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
             runSlideAction(row, _model->rowAt(row).slideActions[action].kind);
     };
     _list = view;
-    // The list paints its own page colour below the last row.
-    _list->viewport()->setAutoFillBackground(false);
-    _list->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     DVRefreshIndicatorOptions pull;
     QPointer<AssetListPage> self = this;
@@ -306,50 +297,8 @@ void AssetListPage::startConvert()
 void AssetListPage::rebuildRows()
 {
     _model->rebuild();
-    auto *header = new AssetTopHeaderWidget(&_assetStat, _list->viewport());
-    QPointer<AssetListPage> self = this;
-    header->onCurrencyDetail = [self] {
-        if (self)
-            self->openPage(QStringLiteral("CurrencySetDetailSheet"));
-    };
-    _list->setIndexWidget(_model->index(0), header);
-    _sheetCard = new AssetBalanceSheetWidget(&_balanceSheet, _list->viewport());
-    _sheetCard->onOpen = [self] {
-        if (self)
-            NamedRoutes::push(QStringLiteral("AssetTrendPage"), {}, self);
-    };
-    _sheetCard->onChanged = [self] {
-        if (self)
-            QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
-    };
-    _list->setIndexWidget(
-        _model->index(_model->rowOf(QStringLiteral("asset_balance_sheet_card"))), _sheetCard);
-    auto *debt = new DebtLoanEntryWidget(&_assetStat, _list->viewport());
-    debt->onChanged = [self] {
-        if (self)
-            QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
-    };
-    debt->onOpenHome = [self](int stype) {
-        if (self)
-            self->openPage(QStringLiteral("DebtLoanHomePage"),
-                { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
-    };
-    _list->setIndexWidget(_model->index(_model->rowOf(QStringLiteral("debt_loan_entry"))), debt);
-    const int footer = _model->rowOf(QStringLiteral("asset_list_footer"));
-    if (footer >= 0 && _model->rowAt(footer).empty) {
-        EmptyListHintOptions hint;
-        hint.hint = S::asset_close_guide();
-        hint.showIcon = false;
-        hint.isV2 = true;
-        auto *empty = new EmptyListHintWidget(hint, _list->viewport());
-        empty->setObjectName(QStringLiteral("asset_close_guide"));
-        // A wrapped label under an alignment keeps its one-line size hint, so
-        // its second line was cut; at the full width it asks for the height
-        // its lines need, and its text stays centred by itself.
-        if (QLabel *label = empty->hintLabel())
-            empty->layout()->setAlignment(label, {});
-        _list->setIndexWidget(_model->index(footer), empty);
-    }
+    AssetListPageKit::installCards(
+        _list, _model, &_assetStat, &_balanceSheet, this, [this] { rebuildRows(); });
     _list->doItemsLayout();
     const bool shown = AssetAmountVisible::instance().visible();
     _eye->setGlyph(shown ? AssetGlyphButton::Glyph::EyeOpen : AssetGlyphButton::Glyph::EyeClosed);
@@ -365,26 +314,7 @@ void AssetListPage::rebuildRows()
 
 void AssetListPage::onRowClicked(const QModelIndex &index, QPoint pos)
 {
-    const AssetListRow &row = _model->rowAt(index.row());
-    const AssetRowStyle s = assetRowStyle(currentTheme());
-    if (row.kind == AssetListRow::GroupHeader) {
-        const int foldLineBottom = s.headerGap + s.headerHeight;
-        if (pos.y() <= foldLineBottom) {
-            _assetStat.toggleGroupVisible(row.itemIndex);
-            rebuildRows();
-            return;
-        }
-        const int boxTop = foldLineBottom + 1 + s.extraInset;
-        const int line = (pos.y() - boxTop) / s.extraLineHeight;
-        if (row.grace && line == 0)
-            openPage(QStringLiteral("GracePeriodListPage"), { { QStringLiteral("mobile"), !_wide } });
-        else if (!row.installmentText.isEmpty() && line == (row.grace ? 1 : 0))
-            openPage(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
-        return;
-    }
-    if (row.kind == AssetListRow::Account)
-        openPage(
-            QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QString::number(row.assetId) } });
+    AssetListPageKit::tapRow(_model, &_assetStat, index.row(), pos, !_wide, this, [this] { rebuildRows(); });
 }
 
 void AssetListPage::openPage(const QString &page, QVariantMap params)
@@ -393,36 +323,11 @@ void AssetListPage::openPage(const QString &page, QVariantMap params)
     NamedRoutes::push(page, params, this);
 }
 
-std::shared_ptr<Asset> AssetListPage::accountAt(int row) const
-{
-    if (row < 0 || row >= _model->rowCount())
-        return nullptr;
-    const int item = _model->rowAt(row).itemIndex;
-    if (item < 0 || item >= int(_assetStat.itemList.size()))
-        return nullptr;
-    return _assetStat.itemList[item].asset;
-}
-
 void AssetListPage::runSlideAction(int row, AssetSlideAction::Kind kind)
 {
-    const std::shared_ptr<Asset> account = accountAt(row);
-    if (!account)
-        return;
-    const QVariantMap byId { { QStringLiteral("id"), QString::number(account->assetId) } };
-    switch (kind) {
-    case AssetSlideAction::Edit:
-        openPage(QStringLiteral("AssetEditPage"), byId);
-        break;
-    case AssetSlideAction::Delete:
-        openPage(QStringLiteral("AssetDeleteConfirmDialog"), byId);
-        break;
-    case AssetSlideAction::Hide:
-        onHideAsset(account);
-        break;
-    case AssetSlideAction::Sort:
-        onSortAsset(account);
-        break;
-    }
+    AssetListPageKit::runSlideAction(
+        _model->accountAt(row), kind, this, [this](auto account) { onHideAsset(std::move(account)); },
+        [this](auto account) { onSortAsset(std::move(account)); });
 }
 
 void AssetListPage::onHideAsset(std::shared_ptr<Asset> account)
@@ -464,19 +369,11 @@ void AssetListPage::doHideAsset(Asset account)
 
 void AssetListPage::onSortAsset(std::shared_ptr<Asset> account)
 {
-    QVariantMap args { { QStringLiteral("type"), account->type }, { QStringLiteral("stype"), -1 },
-        { QStringLiteral("status"), 0 } };
-    const QString groupId = account->groupId.value_or(QString());
-    if (!groupId.isEmpty()) {
-        args.insert(QStringLiteral("groupId"), groupId);
-        for (const AssetGroup &g : _groups)
-            if (g.id == groupId)
-                args.insert(QStringLiteral("groupName"), g.name);
-    }
     // A sheet in the desktop layout, else a page.
     const QWidget *window = this->window();
-    args.insert(QStringLiteral("asSheet"), Responsive::isDesktop(QSizeF(window ? window->size() : size())));
-    openPage(QStringLiteral("AssetSortPage"), args);
+    openPage(QStringLiteral("AssetSortPage"),
+        AssetListPageKit::sortArgs(
+            *account, _groups, Responsive::isDesktop(QSizeF(window ? window->size() : size()))));
 }
 
 void AssetListPage::onAdd()

@@ -12,7 +12,6 @@
 class AssetListModel;
 class AssetGlyphButton;
 class ActivityIndicator;
-class AssetBalanceSheetWidget;
 class DVRefreshAppBarButton;
 class DVRefreshIndicator;
 class PageLifecycleObserver;
@@ -69,7 +68,6 @@ private:
     void startConvert();
     void onHideAsset(std::shared_ptr<Asset> account);
     void onSortAsset(std::shared_ptr<Asset> account);
-    std::shared_ptr<Asset> accountAt(int row) const;
     void openPage(const QString &page, QVariantMap params = {});
     void onAdd();
     void showMore();
@@ -87,7 +85,6 @@ private:
     DVRefreshAppBarButton *_refresh;
     DVRefreshIndicator *_pull;
     PageLifecycleObserver *_lifecycle;
-    AssetBalanceSheetWidget *_sheetCard = nullptr;
     AssetGlyphButton *_add;
     AssetGlyphButton *_more;
     bool _loading = true;

@@ -1,9 +1,11 @@
 #include "ui/asset/preview/asset_switch_sheet.h"
 
 #include "core/async/fire_and_forget.h"
+#include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/components/switch_v2.h"
 #include "ui/v2/styles/colors_v2.h"
@@ -91,4 +93,21 @@ void openAssetSwitchSheet(QWidget *context, AssetSwitchSheetOptions o)
                 co_await showSheetV2(from, std::move(b), std::move(opts));
         }(context, std::move(builder), std::move(options)),
         "asset switch sheet");
+}
+
+void confirmAssetCardHide(
+    QWidget *card, const QString &message, const QString &dialogRoute, std::function<void()> onConfirm)
+{
+    DVDialogV2TextOptions o;
+    o.withCancel = true;
+    o.confirmText = S::common_confirm();
+    o.cancelText = S::common_cancel();
+    o.onConfirm = std::move(onConfirm);
+    auto *dialog = DVDialogV2::text(message, S::common_tips(), o);
+    fireAndForget(
+        [](QPointer<QWidget> from, DVDialogV2 *d, QString route) -> QCoro::Task<> {
+            if (from)
+                co_await DVDialogV2::show(from, d, std::move(route));
+        }(card, dialog, dialogRoute),
+        "asset card hide dialog");
 }

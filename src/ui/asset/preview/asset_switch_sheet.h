@@ -21,3 +21,8 @@ struct AssetSwitchSheetOptions {
 // The sheet's body: the line and its switch.
 QWidget *buildAssetSwitchSheet(AssetSwitchSheetOptions options);
 void openAssetSwitchSheet(QWidget *context, AssetSwitchSheetOptions options);
+
+// Asks before a card leaves the account list: `message` under the tips
+// title, with a cancel button; `onConfirm` runs on the confirmation.
+void confirmAssetCardHide(
+    QWidget *card, const QString &message, const QString &dialogRoute, std::function<void()> onConfirm);

@@ -148,11 +148,8 @@ void AssetTopHeaderWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = currentTheme();
     const AssetRowStyle s = assetRowStyle(theme);
-    p.fillRect(rect(), s.page);
     const QRectF card = cardRect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.card);
-    p.drawRoundedRect(card, s.radius, s.radius);
+    paintAssetCardFrame(p, rect(), card, s);
 
     const bool shown = AssetAmountVisible::instance().visible();
     const TextStyle small = smallStyle();

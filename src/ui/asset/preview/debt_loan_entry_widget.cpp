@@ -1,7 +1,6 @@
 #include "ui/asset/preview/debt_loan_entry_widget.h"
 
 #include "asset/asset_stat.h"
-#include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -10,7 +9,6 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_switch_sheet.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/styles/colors_v2.h"
 #include "utils/date_utils.h"
 
@@ -136,23 +134,12 @@ void DebtLoanEntryWidget::showSettings()
 
 void DebtLoanEntryWidget::askToClose()
 {
-    DVDialogV2TextOptions o;
-    o.withCancel = true;
-    o.confirmText = S::common_confirm();
-    o.cancelText = S::common_cancel();
     QPointer<DebtLoanEntryWidget> self = this;
-    o.onConfirm = [self] {
+    confirmAssetCardHide(this, S::msg_debt_loan_hidden(), QStringLiteral("debt_loan_close_dialog"), [self] {
         setEntryOpen(false);
         if (self && self->onChanged)
             self->onChanged();
-    };
-    auto *dialog = DVDialogV2::text(S::msg_debt_loan_hidden(), S::common_tips(), o);
-    fireAndForget(
-        [](QPointer<QWidget> from, DVDialogV2 *d) -> QCoro::Task<> {
-            if (from)
-                co_await DVDialogV2::show(from, d, QStringLiteral("debt_loan_close_dialog"));
-        }(this, dialog),
-        "debt loan entry dialog");
+    });
 }
 
 QRectF DebtLoanEntryWidget::cardRect() const
@@ -177,11 +164,8 @@ void DebtLoanEntryWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = currentTheme();
     const AssetRowStyle s = assetRowStyle(theme);
-    p.fillRect(rect(), s.page);
     const QRectF card = cardRect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.card);
-    p.drawRoundedRect(card, s.radius, s.radius);
+    paintAssetCardFrame(p, rect(), card, s);
 
     const TextStyle title { 15, 700, primaryTextColorV2(theme) };
     p.setFont(title.font());

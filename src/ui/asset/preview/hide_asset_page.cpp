@@ -8,6 +8,7 @@
 #include "ui/asset/preview/asset_amount_visible.h"
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_model.h"
+#include "ui/asset/preview/asset_list_page_kit.h"
 #include "ui/asset/preview/asset_list_view.h"
 #include "ui/assetrecord/asset_help_doc.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
@@ -56,7 +57,7 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
         }
         if (row.kind != AssetListRow::Account)
             return;
-        const auto a = self->accountAt(index.row());
+        const auto a = self->_model->accountAt(index.row());
         if (a && (a->type == Asset::typeCredit || a->isCommon()))
             NamedRoutes::push(QStringLiteral("AssetDetailPage"),
                 { { QStringLiteral("id"), QString::number(a->assetId) } }, self);
@@ -123,16 +124,6 @@ EventMap HideAssetListPage::initEventBus()
         { QStringLiteral("asset.submit"), refresh } };
 }
 
-std::shared_ptr<Asset> HideAssetListPage::accountAt(int row) const
-{
-    if (row < 0 || row >= _model->rowCount())
-        return nullptr;
-    const int item = _model->rowAt(row).itemIndex;
-    if (item < 0 || item >= int(_assetStat.itemList.size()))
-        return nullptr;
-    return _assetStat.itemList[item].asset;
-}
-
 void HideAssetListPage::_updateList(const AssetListData &data)
 {
     AssetStat::Options o;
@@ -179,31 +170,18 @@ QCoro::Task<> HideAssetListPage::_doHideAsset(Asset account)
 
 void HideAssetListPage::runAction(int row, int kind)
 {
-    const auto a = accountAt(row);
-    if (!a)
-        return;
-    const QVariantMap byId { { QStringLiteral("id"), QString::number(a->assetId) } };
-    switch (kind) {
-    case AssetSlideAction::Hide:
-        fireAndForget(_doHideAsset(*a), "show account again");
-        break;
-    case AssetSlideAction::Edit:
-        NamedRoutes::push(QStringLiteral("AssetEditPage"), byId, this);
-        break;
-    case AssetSlideAction::Delete:
-        NamedRoutes::push(QStringLiteral("AssetDeleteConfirmDialog"), byId, this);
-        break;
-    case AssetSlideAction::Sort: {
-        const QWidget *w = window();
-        NamedRoutes::push(QStringLiteral("AssetSortPage"),
-            { { QStringLiteral("type"), a->type }, { QStringLiteral("stype"), -1 },
-                { QStringLiteral("status"), a->status },
-                { QStringLiteral("groupId"), a->groupId.value_or(QString()) },
-                { QStringLiteral("asSheet"), Responsive::isDesktop(QSizeF(w ? w->size() : size())) } },
-            this);
-        break;
-    }
-    }
+    AssetListPageKit::runSlideAction(
+        _model->accountAt(row), AssetSlideAction::Kind(kind), this,
+        [this](std::shared_ptr<Asset> a) { fireAndForget(_doHideAsset(*a), "show account again"); },
+        [this](std::shared_ptr<Asset> a) {
+            const QWidget *w = window();
+            NamedRoutes::push(QStringLiteral("AssetSortPage"),
+                { { QStringLiteral("type"), a->type }, { QStringLiteral("stype"), -1 },
+                    { QStringLiteral("status"), a->status },
+                    { QStringLiteral("groupId"), a->groupId.value_or(QString()) },
+                    { QStringLiteral("asSheet"), Responsive::isDesktop(QSizeF(w ? w->size() : size())) } },
+                this);
+        });
 }
 
 void HideAssetListPage::paintEvent(QPaintEvent *)

@@ -32,7 +32,6 @@ protected:
 
 private:
     void _updateList(const AssetListData &data);
-    std::shared_ptr<Asset> accountAt(int row) const;
 
     HideAssetListPresenter *_presenter;
     AssetStat _assetStat;

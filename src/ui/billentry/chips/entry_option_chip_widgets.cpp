@@ -26,6 +26,21 @@ QSize chipSize(const QWidget *w, const QString &text, bool bold, bool withTick, 
     const int tw = ChipPaint::textWidth(ChipPaint::labelFont(w, bold), text);
     return { tw + 2 * ChipPaint::kPadding + (withTick ? kTick + 6 : 0) + spacing, ChipPaint::kHeight };
 }
+
+// The label of an option chip, with the tick at its end while its panel is open.
+void paintOptionChipLabel(QPainter &p, const QRectF &body, const QString &text, bool open,
+    const QColor &tickFill, const QColor &tickMark)
+{
+    QRectF label = body.adjusted(ChipPaint::kPadding, 0, -ChipPaint::kPadding, 0);
+    if (!open) {
+        p.drawText(label, Qt::AlignCenter, text);
+        return;
+    }
+    const QRectF tick(label.right() - kTick, body.center().y() - kTick / 2.0, kTick, kTick);
+    label.setRight(tick.left() - 6);
+    p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text);
+    ChipPaint::paintTick(p, tick, tickFill, tickMark);
+}
 } // namespace
 
 FeeChipWidget::FeeChipWidget(int spacing, std::function<void()> onSwitch, QWidget *parent)
@@ -70,15 +85,7 @@ void FeeChipWidget::paintEvent(QPaintEvent *)
     ChipPaint::paintBody(p, body, _open ? soft : t.color(ColorRole::Card), QColor(), hasFocus());
     p.setFont(ChipPaint::labelFont(this, _open));
     p.setPen(_open ? color : primaryTextColorV2(t));
-    QRectF label = body.adjusted(ChipPaint::kPadding, 0, -ChipPaint::kPadding, 0);
-    if (_open) {
-        const QRectF tick(label.right() - kTick, body.center().y() - kTick / 2.0, kTick, kTick);
-        label.setRight(tick.left() - 6);
-        p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
-        ChipPaint::paintTick(p, tick, QColor(), color);
-    } else {
-        p.drawText(label, Qt::AlignCenter, text());
-    }
+    paintOptionChipLabel(p, body, text(), _open, QColor(), color);
 }
 
 CouponChipWidget::CouponChipWidget(int spacing, std::function<void()> onSwitch, QWidget *parent)
@@ -140,15 +147,7 @@ void CouponChipWidget::paintEvent(QPaintEvent *)
     ChipPaint::paintBody(p, body, t.color(ColorRole::Card), _open ? color : QColor(), hasFocus());
     p.setFont(ChipPaint::labelFont(this, false, _open ? int(QFont::DemiBold) : -1));
     p.setPen(_open ? color : primaryTextColorV2(t));
-    QRectF label = body.adjusted(ChipPaint::kPadding, 0, -ChipPaint::kPadding, 0);
-    if (_open) {
-        const QRectF tick(label.right() - kTick, body.center().y() - kTick / 2.0, kTick, kTick);
-        label.setRight(tick.left() - 6);
-        p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
-        ChipPaint::paintTick(p, tick, color, Qt::white);
-    } else {
-        p.drawText(label, Qt::AlignCenter, text());
-    }
+    paintOptionChipLabel(p, body, text(), _open, color, Qt::white);
 }
 
 BillTagsChipWidget::BillTagsChipWidget(

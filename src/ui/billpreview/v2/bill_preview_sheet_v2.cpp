@@ -143,26 +143,9 @@ QString actionName(Action a)
     return {};
 }
 
-QString actionText(Action a)
-{
-    switch (a) {
-    case Action::Copy:
-        return S::copy_bill();
-    case Action::Refund:
-        return S::refund_title();
-    case Action::Edit:
-        return S::common_edit();
-    case Action::Delete:
-        return S::common_delete();
-    }
-    return {};
-}
-
 QString rowName(RowKind kind)
 {
-    static const char *names[] = { "money", "fee", "received", "category", "owner", "source", "account",
-        "time", "tags", "images", "remark" };
-    return QStringLiteral("bill_preview_v2_row_") + QLatin1String(names[int(kind)]);
+    return BillPreviewActions::rowName(QStringLiteral("bill_preview_v2_row_"), kind);
 }
 
 // Raises the count of open second-generation sheets while the sheet lives,
@@ -258,24 +241,8 @@ QList<DVButtonV2 *> BillPreviewSheetV2::_buildHeaderActions()
         o.isDanger = a == Action::Delete;
         o.semanticsIdentifier = actionName(a);
         auto *button = DVBtnV2::secondaryWhite(
-            actionText(a),
-            [this, a] {
-                switch (a) {
-                case Action::Copy:
-                    BillPreviewActions::copyBill(this, _bill);
-                    break;
-                case Action::Refund:
-                    _onRefund();
-                    break;
-                case Action::Edit:
-                    BillPreviewActions::editBill(this, _bill);
-                    break;
-                case Action::Delete:
-                    BillPreviewActions::deleteBill(this, _bill);
-                    break;
-                }
-            },
-            o);
+            BillPreviewActions::actionText(a),
+            [this, a] { BillPreviewActions::runAction(this, _bill, a, [this] { _onRefund(); }); }, o);
         button->setObjectName(actionName(a));
         _actions.emplace_back(a, button);
         out << button;

@@ -10,6 +10,7 @@
 #include "ui/asset/preview/asset_amount_visible.h"
 #include "ui/asset/preview/asset_balance_sheet_widget.h"
 #include "ui/asset/preview/asset_list_delegate.h"
+#include "ui/asset/preview/asset_list_page_kit.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/asset/preview/debt_loan_entry_widget.h"
 #include "ui/base/animations.h"
@@ -350,12 +351,7 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
 
     auto *view = new homeassettab::ListView(_model, nullptr);
     view->setObjectName(QStringLiteral("home_asset_list"));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setUniformItemSizes(false);
-    view->setModel(_model);
+    AssetListPageKit::setUpListView(view, _model);
     auto *delegate = new homeassettab::Delegate(view);
     delegate->progressOf = [view](int row) { return view->shownProgress(row); };
     view->setItemDelegate(delegate);
@@ -364,9 +360,6 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
         if (row >= 0 && row < _model->rowCount() && action < _model->rowAt(row).slideActions.size())
             runSlideAction(row, _model->rowAt(row).slideActions[action].kind);
     };
-    view->viewport()->setAutoFillBackground(false);
-    view->setAutoFillBackground(false);
-    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _list = view;
 
     QPointer<HomeAssetSubPageV2> self = this;
@@ -610,52 +603,8 @@ void HomeAssetSubPageV2::rebuildAppBar()
 void HomeAssetSubPageV2::rebuildRows()
 {
     _model->rebuild();
-    QPointer<HomeAssetSubPageV2> self = this;
-    auto *header = new AssetTopHeaderWidget(&_assetStat, _list->viewport());
-    header->onCurrencyDetail = [self] {
-        if (self)
-            self->openPage(QStringLiteral("CurrencySetDetailSheet"));
-    };
-    _list->setIndexWidget(_model->index(0), header);
-    const int sheetRow = _model->rowOf(QStringLiteral("asset_balance_sheet_card"));
-    if (sheetRow >= 0) {
-        auto *sheetCard = new AssetBalanceSheetWidget(&_balanceSheet, _list->viewport());
-        sheetCard->onOpen = [self] {
-            if (self)
-                self->openPage(QStringLiteral("AssetTrendPage"));
-        };
-        sheetCard->onChanged = [self] {
-            if (self)
-                QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
-        };
-        _list->setIndexWidget(_model->index(sheetRow), sheetCard);
-    }
-    const int debtRow = _model->rowOf(QStringLiteral("debt_loan_entry"));
-    if (debtRow >= 0) {
-        auto *debt = new DebtLoanEntryWidget(&_assetStat, _list->viewport());
-        debt->onChanged = [self] {
-            if (self)
-                QTimer::singleShot(0, self, [self] { self->rebuildRows(); });
-        };
-        debt->onOpenHome = [self](int stype) {
-            if (self)
-                self->openPage(QStringLiteral("DebtLoanHomePage"),
-                    { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
-        };
-        _list->setIndexWidget(_model->index(debtRow), debt);
-    }
-    const int footer = _model->rowOf(QStringLiteral("asset_list_footer"));
-    if (footer >= 0 && _model->rowAt(footer).empty) {
-        EmptyListHintOptions hint;
-        hint.hint = S::asset_close_guide();
-        hint.showIcon = false;
-        hint.isV2 = true;
-        auto *empty = new EmptyListHintWidget(hint, _list->viewport());
-        empty->setObjectName(QStringLiteral("asset_close_guide"));
-        if (QLabel *label = empty->hintLabel())
-            empty->layout()->setAlignment(label, {});
-        _list->setIndexWidget(_model->index(footer), empty);
-    }
+    AssetListPageKit::installCards(
+        _list, _model, &_assetStat, &_balanceSheet, this, [this] { rebuildRows(); });
     _list->doItemsLayout();
     _list->setVisible(!_loading);
     _spinner->setVisible(_loading);
@@ -696,58 +645,14 @@ void HomeAssetSubPageV2::paintEvent(QPaintEvent *)
 
 void HomeAssetSubPageV2::onRowClicked(const QModelIndex &index, QPoint pos)
 {
-    const AssetListRow &row = _model->rowAt(index.row());
-    const AssetRowStyle s = assetRowStyle(currentTheme());
-    if (row.kind == AssetListRow::GroupHeader) {
-        const int foldLineBottom = s.headerGap + s.headerHeight;
-        if (pos.y() <= foldLineBottom) {
-            _assetStat.toggleGroupVisible(row.itemIndex);
-            rebuildRows();
-            return;
-        }
-        const int boxTop = foldLineBottom + 1 + s.extraInset;
-        const int line = (pos.y() - boxTop) / s.extraLineHeight;
-        if (row.grace && line == 0)
-            openPage(QStringLiteral("GracePeriodListPage"), { { QStringLiteral("mobile"), _mobile } });
-        else if (!row.installmentText.isEmpty() && line == (row.grace ? 1 : 0))
-            openPage(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
-        return;
-    }
-    if (row.kind == AssetListRow::Account)
-        openPage(
-            QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QString::number(row.assetId) } });
-}
-
-std::shared_ptr<Asset> HomeAssetSubPageV2::accountAt(int row) const
-{
-    if (row < 0 || row >= _model->rowCount())
-        return nullptr;
-    const int item = _model->rowAt(row).itemIndex;
-    if (item < 0 || item >= int(_assetStat.itemList.size()))
-        return nullptr;
-    return _assetStat.itemList[size_t(item)].asset;
+    AssetListPageKit::tapRow(_model, &_assetStat, index.row(), pos, _mobile, this, [this] { rebuildRows(); });
 }
 
 void HomeAssetSubPageV2::runSlideAction(int row, AssetSlideAction::Kind kind)
 {
-    const std::shared_ptr<Asset> account = accountAt(row);
-    if (!account)
-        return;
-    const QVariantMap byId { { QStringLiteral("id"), QString::number(account->assetId) } };
-    switch (kind) {
-    case AssetSlideAction::Edit:
-        openPage(QStringLiteral("AssetEditPage"), byId);
-        break;
-    case AssetSlideAction::Delete:
-        openPage(QStringLiteral("AssetDeleteConfirmDialog"), byId);
-        break;
-    case AssetSlideAction::Hide:
-        _onHideAsset(account);
-        break;
-    case AssetSlideAction::Sort:
-        _onSortAsset(account);
-        break;
-    }
+    AssetListPageKit::runSlideAction(
+        _model->accountAt(row), kind, this, [this](auto account) { _onHideAsset(std::move(account)); },
+        [this](auto account) { _onSortAsset(std::move(account)); });
 }
 
 void HomeAssetSubPageV2::_onHideAsset(std::shared_ptr<Asset> account)
@@ -768,19 +673,10 @@ QCoro::Task<> HomeAssetSubPageV2::doHideAsset(Asset account)
 
 void HomeAssetSubPageV2::_onSortAsset(std::shared_ptr<Asset> account)
 {
-    QVariantMap args { { QStringLiteral("type"), account->type }, { QStringLiteral("stype"), -1 },
-        { QStringLiteral("status"), 0 } };
-    const QString groupId = account->groupId.value_or(QString());
-    if (!groupId.isEmpty()) {
-        args.insert(QStringLiteral("groupId"), groupId);
-        // A group that is gone gives no name.
-        for (const AssetGroup &g : _customGroups)
-            if (g.id == groupId)
-                args.insert(QStringLiteral("groupName"), g.name);
-    }
     const QWidget *w = window();
-    args.insert(QStringLiteral("asSheet"), Responsive::isDesktop(QSizeF(w ? w->size() : size())));
-    openPage(QStringLiteral("AssetSortPage"), args);
+    openPage(QStringLiteral("AssetSortPage"),
+        AssetListPageKit::sortArgs(
+            *account, _customGroups, Responsive::isDesktop(QSizeF(w ? w->size() : size()))));
 }
 
 void HomeAssetSubPageV2::_chooseAssetAddType()

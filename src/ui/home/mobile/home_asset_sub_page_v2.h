@@ -70,7 +70,6 @@ private:
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void _onHideAsset(std::shared_ptr<Asset> account);
     void _onSortAsset(std::shared_ptr<Asset> account);
-    std::shared_ptr<Asset> accountAt(int row) const;
     void openPage(const QString &page, QVariantMap params = {});
     void layoutSpinner();
 

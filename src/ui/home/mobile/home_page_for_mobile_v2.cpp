@@ -34,15 +34,7 @@ constexpr int kFabMargin = 16;
 // its route frame; until the feature exists, the page that says so.
 QWidget *embeddedRoutePage(const QString &name, const QVariantMap &args)
 {
-    Route *frame = NamedRoutes::build(name, args);
-    QWidget *content = frame ? frame->content() : nullptr;
-    if (content)
-        content->setParent(nullptr);
-    delete frame;
-    if (content) {
-        if (auto *close = content->findChild<QWidget *>(QStringLiteral("page_not_available_close")))
-            close->hide();
-    }
+    QWidget *content = NamedRoutes::buildContent(name, args);
     return content ? content : new QWidget;
 }
 void dropLater(QWidget *w)

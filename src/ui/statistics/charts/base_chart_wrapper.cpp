@@ -7,63 +7,17 @@
 #include "ui/statistics/charts/period_bar_view.h"
 #include "ui/statistics/charts/period_line_view.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/charts/chart_mode_button.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/switch_button.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr double kDailyRightStrip = 24;
-
-// The bar/line button: the whole 44 square reacts to a tap.
-class ModeButton : public DVTappable {
-public:
-    ModeButton(std::function<int()> mode, QWidget *parent)
-        : DVTappable(parent)
-        , _mode(std::move(mode))
-    {
-        setFixedSize(44, 44);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor hint = currentTheme().color(ColorRole::Hint);
-        if (_mode() == 1) {
-            p.setPen(QPen(hint, 1.8));
-            p.drawRoundedRect(QRectF(12, 12, 20, 20), 5, 5);
-            p.setPen(Qt::NoPen);
-            p.setBrush(hint);
-            const QRectF icon(14, 14, 16, 16);
-            const double bars[] = { 0.45, 0.8, 0.6 };
-            for (int i = 0; i < 3; ++i) {
-                const double h = icon.height() * bars[i] - 3;
-                p.drawRoundedRect(QRectF(icon.left() + 2.5 + i * 4, icon.bottom() - 2 - h, 2.4, h), 1, 1);
-            }
-            return;
-        }
-        QSvgRenderer svg(QStringLiteral(":/assets/icons/line_chart.svg"));
-        QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        {
-            QPainter ip(&img);
-            svg.render(&ip);
-            ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(img.rect(), hint);
-        }
-        p.drawImage(QRectF(10, 10, 24, 24), img);
-    }
-
-private:
-    std::function<int()> _mode;
-};
 } // namespace
 
 BaseChartWrapper::BaseChartWrapper(PeriodChartKind kind, ChartWrapperFields fields, QWidget *parent)
@@ -94,7 +48,7 @@ BaseChartWrapper::BaseChartWrapper(PeriodChartKind kind, ChartWrapperFields fiel
         grid->addWidget(_title, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
     }
     if (_kind != PeriodChartKind::yearly) {
-        auto *button = new ModeButton([this] { return _chartMode; }, header);
+        auto *button = new ChartModeButton([this] { return _chartMode; }, header);
         button->setObjectName(QStringLiteral("stat_chart_mode_button"));
         button->setOnTap([this] { toggleMode(); });
         _modeButton = button;

@@ -6,6 +6,7 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/charts/chart_mode_button.h"
 #include "ui/v2/charts/chart_painter.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/switch_button.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,53 +38,6 @@ protected:
 
 private:
     std::function<void()> _onPress;
-};
-
-class ChartModeButton : public DVTappable {
-public:
-    explicit ChartModeButton(std::function<int()> mode, QWidget *parent)
-        : DVTappable(parent)
-        , _mode(std::move(mode))
-    {
-        setFixedSize(44, 44);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor hint = currentTheme().color(ColorRole::Hint);
-        if (_mode() == 1) {
-            const QRectF box(12, 12, 20, 20);
-            p.setPen(QPen(hint, 1.8));
-            p.drawRoundedRect(box, 5, 5);
-            // A bar-chart glyph of 16 inside the box.
-            p.setPen(Qt::NoPen);
-            p.setBrush(hint);
-            const QRectF icon(14, 14, 16, 16);
-            const double bars[] = { 0.45, 0.8, 0.6 };
-            for (int i = 0; i < 3; ++i) {
-                const double h = icon.height() * bars[i] - 3;
-                p.drawRoundedRect(QRectF(icon.left() + 2.5 + i * 4, icon.bottom() - 2 - h, 2.4, h), 1, 1);
-            }
-        } else {
-            QSvgRenderer svg(QStringLiteral(":/assets/icons/line_chart.svg"));
-            QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            {
-                QPainter ip(&img);
-                svg.render(&ip);
-                ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                ip.fillRect(img.rect(), hint);
-            }
-            p.drawImage(QRectF(10, 10, 24, 24), img);
-        }
-    }
-
-private:
-    std::function<int()> _mode;
 };
 } // namespace
 

@@ -1,125 +1,50 @@
 #include "ui/v2/styles/kit_styles.h"
 
-namespace {
+#include <iterator>
+
+namespace kit_styles_detail {
 using T = DVButtonV2Type;
 using Z = DVButtonV2Size;
 using R = ColorRole;
-} // namespace
+using L = TextRole;
+constexpr double kBtn = KitStyles::kButtonRadius;
+constexpr double kLarge = KitStyles::kLargeButtonRadius;
+constexpr double kTonal = KitStyles::kTonalRadius;
+constexpr QMargins kTonalPad = KitStyles::kTonalPadding;
+constexpr std::nullopt_t no = std::nullopt;
+} // namespace kit_styles_detail
 
 const ButtonPresetStyle &buttonPresetStyle(ButtonPreset preset)
 {
-    static const ButtonPresetStyle primary = [] {
-        ButtonPresetStyle s;
-        s.type = T::primary;
-        s.size = Z::h40;
-        s.radius = KitStyles::kButtonRadius;
-        return s;
-    }();
-    static const ButtonPresetStyle outline = [] {
-        ButtonPresetStyle s;
-        s.type = T::outline;
-        s.size = Z::h40;
-        s.radius = KitStyles::kButtonRadius;
-        s.label = TextRole::TitleMedium;
-        s.labelColor = R::Secondary;
-        s.fill = R::Card;
-        s.foreground = R::Secondary;
-        s.border = R::Secondary;
-        return s;
-    }();
-    static const ButtonPresetStyle great = [] {
-        ButtonPresetStyle s;
-        s.type = T::primary;
-        s.size = Z::h48;
-        s.radius = KitStyles::kLargeButtonRadius;
-        s.label = TextRole::TitleLarge;
-        s.labelColor = R::OnAccentV2;
-        s.foreground = R::OnSecondary;
-        return s;
-    }();
-    static const ButtonPresetStyle tonal = [] {
-        ButtonPresetStyle s;
-        s.type = T::tonal;
-        s.size = Z::h30;
-        s.radius = KitStyles::kTonalRadius;
-        s.padding = KitStyles::kTonalPadding;
-        s.label = TextRole::BodyMedium;
-        s.labelColor = R::AccentV2;
-        s.labelWeight = 700;
-        s.fill = R::AccentV2;
-        s.fillOpacity = 0.08;
-        s.foreground = R::Secondary;
-        return s;
-    }();
-    // White buttons take their size and shape from the caller.
-    static const ButtonPresetStyle white = [] {
-        ButtonPresetStyle s;
-        s.type = T::secondary;
-        s.size = Z::h30;
-        s.label = TextRole::BodyMedium;
-        s.fill = R::RaisedCardV2;
-        return s;
-    }();
-    static const ButtonPresetStyle whiteDanger = [] {
-        ButtonPresetStyle s;
-        s.type = T::secondary;
-        s.size = Z::h30;
-        s.label = TextRole::BodyMedium;
-        s.labelColor = R::DangerTextV2;
-        s.fill = R::DangerSoftBgV2;
-        s.foreground = R::DangerTextV2;
-        return s;
-    }();
-    static const ButtonPresetStyle whitePrime = [] {
-        ButtonPresetStyle s;
-        s.type = T::secondary;
-        s.size = Z::h30;
-        s.label = TextRole::BodyMedium;
-        s.labelColor = R::OnAccentV2;
-        s.fill = R::Secondary;
-        return s;
-    }();
-    static const ButtonPresetStyle danger = [] {
-        ButtonPresetStyle s;
-        s.type = T::primary;
-        s.size = Z::h40;
-        s.radius = KitStyles::kButtonRadius;
-        s.label = TextRole::TitleMedium;
-        s.labelColor = R::OnAccentV2;
-        s.fill = R::Error;
-        s.foreground = R::OnError;
-        return s;
-    }();
-    static const ButtonPresetStyle dialog = [] {
-        ButtonPresetStyle s;
-        s.type = T::primary;
-        s.size = Z::h40;
-        s.radius = KitStyles::kButtonRadius;
-        s.label = TextRole::TitleMedium;
-        s.labelColor = R::OnAccentV2;
-        s.fill = R::Secondary;
-        s.foreground = R::OnSecondary;
-        return s;
-    }();
-    switch (preset) {
-    case ButtonPreset::primary:
-        return primary;
-    case ButtonPreset::primaryOutline:
-        return outline;
-    case ButtonPreset::primaryGreat:
-        return great;
-    case ButtonPreset::secondaryTonal:
-        return tonal;
-    case ButtonPreset::secondaryWhite:
-        return white;
-    case ButtonPreset::secondaryWhiteDanger:
-        return whiteDanger;
-    case ButtonPreset::secondaryWhitePrime:
-        return whitePrime;
-    case ButtonPreset::danger:
-        return danger;
-    case ButtonPreset::dialog:
-        return dialog;
-    }
-    return primary;
+    using namespace kit_styles_detail;
+    // One row per preset, in the order of ButtonPreset. The columns: type,
+    // size, radius, padding, label, label colour, label weight, fill, fill
+    // opacity, foreground, border.
+    static const ButtonPresetStyle presets[] = {
+        // primary
+        { T::primary, Z::h40, kBtn, no, no, no, no, no, 1, no, no },
+        // primaryOutline
+        { T::outline, Z::h40, kBtn, no, L::TitleMedium, R::Secondary, no, R::Card, 1, R::Secondary,
+            R::Secondary },
+        // primaryGreat
+        { T::primary, Z::h48, kLarge, no, L::TitleLarge, R::OnAccentV2, no, no, 1, R::OnSecondary, no },
+        // secondaryTonal
+        { T::tonal, Z::h30, kTonal, kTonalPad, L::BodyMedium, R::AccentV2, 700, R::AccentV2, 0.08,
+            R::Secondary, no },
+        // The white buttons take their size and shape from the caller.
+        // secondaryWhite
+        { T::secondary, Z::h30, no, no, L::BodyMedium, no, no, R::RaisedCardV2, 1, no, no },
+        // secondaryWhiteDanger
+        { T::secondary, Z::h30, no, no, L::BodyMedium, R::DangerTextV2, no, R::DangerSoftBgV2, 1,
+            R::DangerTextV2, no },
+        // secondaryWhitePrime
+        { T::secondary, Z::h30, no, no, L::BodyMedium, R::OnAccentV2, no, R::Secondary, 1, no, no },
+        // danger
+        { T::primary, Z::h40, kBtn, no, L::TitleMedium, R::OnAccentV2, no, R::Error, 1, R::OnError, no },
+        // dialog
+        { T::primary, Z::h40, kBtn, no, L::TitleMedium, R::OnAccentV2, no, R::Secondary, 1, R::OnSecondary,
+            no },
+    };
+    static_assert(std::size(presets) == int(ButtonPreset::dialog) + 1);
+    return presets[int(preset)];
 }

@@ -45,16 +45,5 @@ void DVButtonCommon::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(QRectF(rect()), kButtonCommonRadius, kButtonCommonRadius);
-    const QFont font = theme.font(TextRole::BodyMedium);
-    const QFontMetricsF fm(font);
-    const double iconW = _o.icon.isNull() ? 0 : 18;
-    const double total = fm.horizontalAdvance(_text) + (iconW > 0 ? iconW + kIconGap : 0);
-    double x = width() / 2.0 - total / 2;
-    if (iconW > 0) {
-        _o.icon.paint(&p, QRect(int(x), height() / 2 - 9, 18, 18));
-        x += iconW + kIconGap;
-    }
-    p.setFont(font);
-    p.setPen(fg);
-    p.drawText(QRectF(x, 0, total, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    paintRaisedButtonLabel(p, rect(), _o.icon, 18, _text, theme.font(TextRole::BodyMedium), fg);
 }

@@ -1,0 +1,145 @@
+#include "ui/asset/preview/asset_list_page_kit.h"
+
+#include "asset/asset_stat.h"
+#include "generated/l10n/s.h"
+#include "ui/asset/preview/asset_balance_sheet_widget.h"
+#include "ui/asset/preview/asset_list_delegate.h"
+#include "ui/asset/preview/asset_top_header_widget.h"
+#include "ui/asset/preview/debt_loan_entry_widget.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/theme/theme_state.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QTimer>
+
+void AssetListPageKit::setUpListView(QListView *view, AssetListModel *model)
+{
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setUniformItemSizes(false);
+    view->setModel(model);
+    // The list paints its own page colour below the last row.
+    view->viewport()->setAutoFillBackground(false);
+    view->setAutoFillBackground(false);
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+void AssetListPageKit::installCards(QListView *list, AssetListModel *model, const AssetStat *stat,
+    const BalanceSheet *sheet, QWidget *page, std::function<void()> rebuildRows)
+{
+    QPointer<QWidget> self = page;
+    const auto open = [self](const QString &name, const QVariantMap &args) {
+        if (self)
+            NamedRoutes::push(name, args, self);
+    };
+    // A card that changed the rows asks for them once it has returned.
+    const auto changed = [self, rebuildRows] {
+        if (self)
+            QTimer::singleShot(0, self, rebuildRows);
+    };
+    auto *header = new AssetTopHeaderWidget(stat, list->viewport());
+    header->onCurrencyDetail = [open] { open(QStringLiteral("CurrencySetDetailSheet"), {}); };
+    list->setIndexWidget(model->index(0), header);
+    const int sheetRow = model->rowOf(QStringLiteral("asset_balance_sheet_card"));
+    if (sheetRow >= 0) {
+        auto *sheetCard = new AssetBalanceSheetWidget(sheet, list->viewport());
+        sheetCard->onOpen = [open] { open(QStringLiteral("AssetTrendPage"), {}); };
+        sheetCard->onChanged = changed;
+        list->setIndexWidget(model->index(sheetRow), sheetCard);
+    }
+    const int debtRow = model->rowOf(QStringLiteral("debt_loan_entry"));
+    if (debtRow >= 0) {
+        auto *debt = new DebtLoanEntryWidget(stat, list->viewport());
+        debt->onChanged = changed;
+        debt->onOpenHome = [open](int stype) {
+            open(QStringLiteral("DebtLoanHomePage"),
+                { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
+        };
+        list->setIndexWidget(model->index(debtRow), debt);
+    }
+    const int footer = model->rowOf(QStringLiteral("asset_list_footer"));
+    if (footer >= 0 && model->rowAt(footer).empty) {
+        EmptyListHintOptions hint;
+        hint.hint = S::asset_close_guide();
+        hint.showIcon = false;
+        hint.isV2 = true;
+        auto *empty = new EmptyListHintWidget(hint, list->viewport());
+        empty->setObjectName(QStringLiteral("asset_close_guide"));
+        // A wrapped label under an alignment keeps its one-line size hint, so
+        // its second line was cut; at the full width it asks for the height
+        // its lines need, and its text stays centred by itself.
+        if (QLabel *label = empty->hintLabel())
+            empty->layout()->setAlignment(label, {});
+        list->setIndexWidget(model->index(footer), empty);
+    }
+}
+
+void AssetListPageKit::tapRow(AssetListModel *model, AssetStat *stat, int rowIndex, QPoint pos, bool mobile,
+    QWidget *page, const std::function<void()> &rebuildRows)
+{
+    const AssetListRow &row = model->rowAt(rowIndex);
+    const AssetRowStyle s = assetRowStyle(currentTheme());
+    if (row.kind == AssetListRow::GroupHeader) {
+        const int foldLineBottom = s.headerGap + s.headerHeight;
+        if (pos.y() <= foldLineBottom) {
+            stat->toggleGroupVisible(row.itemIndex);
+            rebuildRows();
+            return;
+        }
+        const int boxTop = foldLineBottom + 1 + s.extraInset;
+        const int line = (pos.y() - boxTop) / s.extraLineHeight;
+        if (row.grace && line == 0)
+            NamedRoutes::push(
+                QStringLiteral("GracePeriodListPage"), { { QStringLiteral("mobile"), mobile } }, page);
+        else if (!row.installmentText.isEmpty() && line == (row.grace ? 1 : 0))
+            NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } }, page);
+        return;
+    }
+    if (row.kind == AssetListRow::Account)
+        NamedRoutes::push(QStringLiteral("AssetDetailPage"),
+            { { QStringLiteral("id"), QString::number(row.assetId) } }, page);
+}
+
+void AssetListPageKit::runSlideAction(std::shared_ptr<Asset> account, AssetSlideAction::Kind kind,
+    QWidget *page, const AccountAction &hide, const AccountAction &sort)
+{
+    if (!account)
+        return;
+    const QVariantMap byId { { QStringLiteral("id"), QString::number(account->assetId) } };
+    switch (kind) {
+    case AssetSlideAction::Edit:
+        NamedRoutes::push(QStringLiteral("AssetEditPage"), byId, page);
+        break;
+    case AssetSlideAction::Delete:
+        NamedRoutes::push(QStringLiteral("AssetDeleteConfirmDialog"), byId, page);
+        break;
+    case AssetSlideAction::Hide:
+        hide(std::move(account));
+        break;
+    case AssetSlideAction::Sort:
+        sort(std::move(account));
+        break;
+    }
+}
+
+QVariantMap AssetListPageKit::sortArgs(
+    const Asset &account, const std::vector<AssetGroup> &groups, bool asSheet)
+{
+    QVariantMap args { { QStringLiteral("type"), account.type }, { QStringLiteral("stype"), -1 },
+        { QStringLiteral("status"), 0 } };
+    const QString groupId = account.groupId.value_or(QString());
+    if (!groupId.isEmpty()) {
+        args.insert(QStringLiteral("groupId"), groupId);
+        // A group that is gone gives no name.
+        for (const AssetGroup &g : groups)
+            if (g.id == groupId)
+                args.insert(QStringLiteral("groupName"), g.name);
+    }
+    args.insert(QStringLiteral("asSheet"), asSheet);
+    return args;
+}

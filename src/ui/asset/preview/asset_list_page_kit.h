@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bean/asset.h"
+#include "bean/asset_group.h"
+#include "ui/asset/preview/asset_list_model.h"
+
+#include <QListView>
+#include <QPoint>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AssetStat;
+class BalanceSheet;
+
+// What the account list page and the home tab's account list do alike: the
+// cards in their rows, a tap on a row, the row actions and the sort page's
+// arguments. Each page gives its own list, model and statistics.
+namespace AssetListPageKit {
+
+// The look every account list takes: a transparent, frameless list that
+// scrolls by pixel, without selection.
+void setUpListView(QListView *view, AssetListModel *model);
+
+// The totals header, the balance-sheet card, the debt and loan card and the
+// empty list's hint, each into its row. Routes open from `page`;
+// `rebuildRows` runs once a card changed what the list shows.
+void installCards(QListView *list, AssetListModel *model, const AssetStat *stat, const BalanceSheet *sheet,
+    QWidget *page, std::function<void()> rebuildRows);
+
+// A tap at `pos` within row `row`: a group header folds or opens on its
+// fold line and opens its grace-period or instalment line below it; an
+// account opens its details. `mobile` goes to the grace-period list.
+void tapRow(AssetListModel *model, AssetStat *stat, int row, QPoint pos, bool mobile, QWidget *page,
+    const std::function<void()> &rebuildRows);
+
+// A row action on `account` (none: the row holds no account): edit and
+// delete open by route, hide and sort go to the page.
+using AccountAction = std::function<void(std::shared_ptr<Asset>)>;
+void runSlideAction(std::shared_ptr<Asset> account, AssetSlideAction::Kind kind, QWidget *page,
+    const AccountAction &hide, const AccountAction &sort);
+
+// The sort page's arguments for the accounts of `account`'s type and group.
+QVariantMap sortArgs(const Asset &account, const std::vector<AssetGroup> &groups, bool asSheet);
+
+} // namespace AssetListPageKit

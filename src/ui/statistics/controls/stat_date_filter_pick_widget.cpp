@@ -43,7 +43,10 @@ void StatDateFilterPickWidget::rebuild()
     f.expand = true;
     f.showArrow = false;
     f.iconAsset = QStringLiteral("assets/icons/ic_date.svg");
-    f.textStyle = textStyleOf(TextRole::BodyMedium, 14, 400);
+    // Without a colour of its own the title follows the theme.
+    TextStyle title = textStyleOf(TextRole::BodyMedium, 14, 400);
+    title.color = QColor();
+    f.textStyle = title;
     f.arrowSize = 20;
     f.titleBuilder = [](const DateFilter &d) { return titleFor(d); };
     _bar = new DateFilterPickWidget(std::move(f), this);

@@ -9,6 +9,7 @@
 #include "ui/statistics/controls/stat_date_filter_pick_widget.h"
 #include "ui/statistics/controls/stat_title_widget2.h"
 #include "ui/statistics/controls/stat_top_items_cell_widget.h"
+#include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/monthpicker/month_switch_arrow_button.h"
 #include "ui/widget/switch_button.h"
@@ -55,6 +56,22 @@ TEST_F(StatControlsTest, DateBarStepsOncePerThrottleWindow)
     EXPECT_TRUE(statFilters().dateFilter().isAll());
     EXPECT_EQ(bar->bar()->previousButton(), nullptr);
     EXPECT_EQ(bar->bar()->nextButton(), nullptr);
+}
+
+TEST_F(StatControlsTest, DateBarAfterAThemeSwitchLooksBuiltInTheNewTheme)
+{
+    for (bool card : { false, true }) {
+        SCOPED_TRACE(card ? "card style" : "plain");
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        auto *switched = showPage(new StatDateFilterPickWidget(card));
+        ThemeState::instance().setThemeId(kThemeIdDark);
+        pumpEvents(5);
+        const QImage afterSwitch = switched->grab().toImage();
+        auto *built = showPage(new StatDateFilterPickWidget(card));
+        pumpEvents(5);
+        EXPECT_EQ(afterSwitch, built->grab().toImage());
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
 TEST_F(StatControlsTest, PickBarGuardAndLimitAndRangeTitle)

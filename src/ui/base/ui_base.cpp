@@ -274,9 +274,10 @@ QWidget *buildFabButton(std::function<void()> onPressed, std::function<void()> o
     return new FabButton(std::move(onPressed), std::move(onTooltipShown), tooltip, parent);
 }
 
-QWidget *buildArrowIndicator(const QColor &color, QWidget *parent)
+QWidget *buildArrowIndicator(QWidget *parent)
 {
-    return new ArrowIndicatorRightWidget(20.0, color, true, parent);
+    // No colour of its own: the hint colour is read at paint time, so a theme switch reaches it.
+    return new ArrowIndicatorRightWidget(20.0, std::nullopt, true, parent);
 }
 
 void paintLinearPercent(

@@ -101,8 +101,8 @@ void paintLinearPercent(
 // The floating add button; `onTooltipShown` runs whenever its tooltip shows.
 QWidget *buildFabButton(std::function<void()> onPressed, std::function<void()> onTooltipShown,
     const QString &tooltip, QWidget *parent = nullptr);
-// The right-pointing chevron of tappable rows at size 20.
-QWidget *buildArrowIndicator(const QColor &color, QWidget *parent = nullptr);
+// The right-pointing chevron of tappable rows at size 20, in the theme's hint colour.
+QWidget *buildArrowIndicator(QWidget *parent = nullptr);
 
 // The switch row's spoken label.
 QString buildSemanticsSwitchText(const QString &text, bool on);

@@ -51,9 +51,15 @@ TEST(UiBuilding, ArrowIndicatorDefaultsAndRowSize)
     ArrowIndicatorRightWidget plain;
     EXPECT_EQ(plain.style().size, 17);
     EXPECT_EQ(plain.style().color, themeColor(ColorRole::Hint));
-    std::unique_ptr<QWidget> row(buildArrowIndicator(Qt::red));
+    ArrowIndicatorRightWidget red(std::nullopt, QColor(Qt::red));
+    EXPECT_EQ(red.style().color, QColor(Qt::red));
+    std::unique_ptr<QWidget> row(buildArrowIndicator());
     EXPECT_EQ(row->sizeHint(), QSize(20, 20));
-    EXPECT_EQ(static_cast<ArrowIndicatorRightWidget *>(row.get())->style().color, QColor(Qt::red));
+    // The row's chevron follows a theme switch.
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    EXPECT_EQ(
+        static_cast<ArrowIndicatorRightWidget *>(row.get())->style().color, themeColor(ColorRole::Hint));
+    ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
 TEST(UiBuilding, FabPressAndTooltip)

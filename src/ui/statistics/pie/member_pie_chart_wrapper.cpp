@@ -49,7 +49,7 @@ public:
             amount, textStyleOf(TextRole::BodyMedium), textRoleColor(TextRole::BodyMedium), this);
         value->setObjectName(QStringLiteral("stat_member_amount"));
         row->addWidget(value);
-        row->addWidget(buildArrowIndicator(currentTheme().color(ColorRole::Hint), this));
+        row->addWidget(buildArrowIndicator(this));
     }
 
 protected:

@@ -21,6 +21,19 @@ inline Bill billAt(
     return b;
 }
 
+// A bill as a list row shows it: type, amount, time and an optional remark.
+inline Bill rowBill(qint64 id, int type, double money, qint64 time, const QString &remark = {})
+{
+    Bill b;
+    b.id = id;
+    b.type = type;
+    b.money = money;
+    b.time = time;
+    if (!remark.isEmpty())
+        b.remark = remark;
+    return b;
+}
+
 // A bill entered in one currency and booked in another (and the base).
 inline CurrencyExtra currencies(const QString &src, double srcValue, const QString &target,
     double targetValue, const QString &base, double baseValue)

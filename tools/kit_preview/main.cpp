@@ -2,6 +2,7 @@
 // into PNG files: kit_preview OUTPUT_DIR [NAME_PREFIX]
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "bill_rows.h"
 #include "core/database/database.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
@@ -217,15 +218,8 @@ protected:
 QWidget *billList()
 {
     const qint64 noon = QDateTime(QDate(2024, 3, 2), QTime(12, 0)).toSecsSinceEpoch();
-    auto bill = [](qint64 id, int type, double money, qint64 time, QString remark) {
-        Bill b;
-        b.id = id;
-        b.type = type;
-        b.money = money;
-        b.time = time;
-        if (!remark.isEmpty())
-            b.remark = remark;
-        return b;
+    const auto bill = [](qint64 id, int type, double money, qint64 time, const char *remark) {
+        return rowBill(id, type, money, time, QString::fromUtf8(remark));
     };
     QList<Bill> bills { bill(1, Bill::Spend, 32.5, noon, "Lunch with the team"),
         bill(2, Bill::Income, 8800, noon - 3600, ""), bill(3, Bill::Transfer, 500, noon - 7200, ""),

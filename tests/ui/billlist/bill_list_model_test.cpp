@@ -1,6 +1,7 @@
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
 #include "support/await.h"
+#include "support/bill_rows.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_filters.h"
@@ -25,14 +26,7 @@ qint64 at(int day, int hour)
 
 Bill bill(qint64 id, int type, double money, qint64 time, QString remark = {})
 {
-    Bill b;
-    b.id = id;
-    b.type = type;
-    b.money = money;
-    b.time = time;
-    if (!remark.isEmpty())
-        b.remark = remark;
-    return b;
+    return rowBill(id, type, money, time, remark);
 }
 
 // Two days: the 2nd with an expense and an income, the 1st with one expense.

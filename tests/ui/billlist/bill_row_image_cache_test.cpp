@@ -3,6 +3,7 @@
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
 #include "core/image/network_image_cache.h"
+#include "support/bill_rows.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
 #include "ui/billlist/bill_list_delegate.h"
@@ -30,14 +31,7 @@ qint64 rowImageTime(int day, int hour)
 
 Bill rowImageBill(qint64 id, int type, double money, qint64 time, QString remark = {})
 {
-    Bill b;
-    b.id = id;
-    b.type = type;
-    b.money = money;
-    b.time = time;
-    if (!remark.isEmpty())
-        b.remark = remark;
-    return b;
+    return rowBill(id, type, money, time, remark);
 }
 
 // Two days of bills: a long remark that a narrow row cuts short, a bill

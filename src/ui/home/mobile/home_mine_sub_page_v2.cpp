@@ -655,8 +655,7 @@ QList<std::pair<QString, AppLocale>> HomeMineSubPageV2::languageRows()
     return {
         { QStringLiteral("简体中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")) },
         { QStringLiteral("繁體中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("TW")) },
-        { QStringLiteral("繁體中文（香港[中國]）"),
-            AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
+        { QStringLiteral("繁體中文（香港）"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
         { QStringLiteral("English"), AppLocale::of(QStringLiteral("en")) },
     };
 }

@@ -25,6 +25,9 @@ constexpr int kBackPaddingLeft = 6;
 constexpr int kMinTapArea = 40;
 constexpr double kBarIconSize = 24;
 constexpr double kTextActionPadding = 8;
+// A page's own trailing control (a glyph drawn to its box's edges) keeps
+// this much from the window's edge; the bar's icon buttons carry their own.
+constexpr int kCustomActionEndGap = 12;
 
 const DVAppBar *enclosingBar(const QWidget *w)
 {
@@ -368,6 +371,8 @@ void DVAppBar::layoutBar()
             lead->setGeometry(0, 0, qRound(leadingAreaWidth()), h);
     }
     int x = width();
+    if (!_o.actions.isEmpty() && !dynamic_cast<DVAppBarAction *>(_o.actions.last()))
+        x -= kCustomActionEndGap;
     for (auto it = _o.actions.crbegin(); it != _o.actions.crend(); ++it) {
         const QSize s = (*it)->sizeHint();
         x -= s.width();

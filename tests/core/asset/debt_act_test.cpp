@@ -336,7 +336,8 @@ TEST_F(DebtActTest, AfterAFailedPushARetryPushesAgainWithoutBookingTwice)
     EXPECT_FALSE(awaitTask(p.savePayBill(
         book(), stored(20), stored(10), Bill::DebtRepay, QString(), 400, 0, 1700000100, std::nullopt)));
     EXPECT_TRUE(p.actStored());
-    EXPECT_EQ(detailEvents, 0);
+    // Stored is announced, pushed or not: the lists show what the table holds.
+    EXPECT_EQ(detailEvents, 1);
     EXPECT_DOUBLE_EQ(stored(10).money, 4600);
     EXPECT_TRUE(awaitTask(p.savePayBill(
         book(), stored(20), stored(10), Bill::DebtRepay, QString(), 400, 0, 1700000100, std::nullopt)));
@@ -344,8 +345,64 @@ TEST_F(DebtActTest, AfterAFailedPushARetryPushesAgainWithoutBookingTwice)
     EXPECT_EQ(billsOf(20).size(), 1);
     EXPECT_DOUBLE_EQ(stored(10).money, 4600);
     EXPECT_DOUBLE_EQ(stored(20).money, -600);
-    EXPECT_EQ(detailEvents, 1);
+    EXPECT_EQ(detailEvents, 2);
     eventBus().removeListener(QStringLiteral("asset.detail_change_single"), listener);
+}
+
+// After a failed push the page stays open; what the user changes then
+// replaces the stored act instead of being dropped or booked a second time.
+TEST_F(DebtActTest, ACorrectionAfterAFailedPushReplacesTheStoredAct)
+{
+    struct Case {
+        const char *what;
+        bool pay;
+        int type;
+        double firstAmount, firstInterest, nextAmount, nextInterest;
+        double accountAfter, debtAfter, totalpayAfter;
+        int liveBills;
+    };
+    const Case cases[] = {
+        { "repayment lowered", true, Bill::DebtRepay, 400, 0, 300, 0, 4700, -700, 300, 1 },
+        { "repayment loses its interest", true, Bill::DebtRepay, 400, 50, 400, 0, 4600, -600, 400, 1 },
+        { "repayment gains interest", true, Bill::DebtRepay, 400, 0, 400, 30, 4570, -600, 400, 2 },
+        { "borrowing raised", false, Bill::DebtBorrow, 200, 0, 350, 0, 5350, -1350, 0, 1 },
+    };
+    for (const Case &c : cases) {
+        put(debt(20, 51, -1000, -1000, 0));
+        put(account(10, 5000));
+        awaitTask(
+            DBProvider::db().run<void>([](SqlConnection &conn) { conn.execute("DELETE FROM user_bill"); }));
+        int calls = 0;
+        Done done = Failure {};
+        if (c.pay) {
+            PayDebtPresenterImpl p(nullptr, pushes({ false, true }, &calls));
+            EXPECT_FALSE(awaitTask(p.savePayBill(book(), stored(20), stored(10), c.type, QString(),
+                c.firstAmount, c.firstInterest, 1700000100, std::nullopt)))
+                << c.what;
+            done = awaitTask(p.savePayBill(book(), stored(20), stored(10), c.type, QString(), c.nextAmount,
+                c.nextInterest, 1700000100, std::nullopt));
+        } else {
+            AppendDebtPresenterImpl p(nullptr, pushes({ false, true }, &calls));
+            EXPECT_FALSE(awaitTask(p.saveAppendBill(
+                book(), stored(20), stored(10), c.type, QString(), c.firstAmount, 1700000100, std::nullopt)))
+                << c.what;
+            done = awaitTask(p.saveAppendBill(
+                book(), stored(20), stored(10), c.type, QString(), c.nextAmount, 1700000100, std::nullopt));
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_DOUBLE_EQ(stored(10).money, c.accountAfter) << c.what;
+        EXPECT_DOUBLE_EQ(stored(20).money, c.debtAfter) << c.what;
+        EXPECT_DOUBLE_EQ(stored(20).loanInfo->totalpay.value_or(0), c.totalpayAfter) << c.what;
+        int live = 0;
+        double sum = 0;
+        for (const Bill &b : billsOf(20))
+            if (b.status != Bill::StatusDeleted) {
+                ++live;
+                sum += b.money;
+            }
+        EXPECT_EQ(live, c.liveBills) << c.what;
+        EXPECT_DOUBLE_EQ(sum, c.nextAmount + c.nextInterest) << c.what;
+    }
 }
 
 TEST_F(DebtActTest, TheRealSyncerPushesTheActOrReportsItCouldNot)

@@ -442,6 +442,82 @@ TEST_F(DebtActTest, BalanceAdjustmentStoresTheServersAccountAndBill)
     EXPECT_EQ(billsOf(10).size(), 1);
 }
 
+// The form or the details page closes while the server's answer is on its
+// way: what the server accepted is stored and announced all the same.
+TEST_F(DebtActTest, AccountWritesAreStoredWhenTheirPageClosesFirst)
+{
+    enum class Act { Open, Adjust, Delete };
+    struct Case {
+        const char *what;
+        Act act;
+        const char *path;
+        const char *event;
+    } cases[] = {
+        { "opening a debt", Act::Open, "/asset/submit", "asset.submit" },
+        { "a balance adjustment", Act::Adjust, "/asset/submit", "asset.submit" },
+        { "deleting an account", Act::Delete, "/asset/delete", "asset.delete" },
+    };
+    for (const Case &c : cases) {
+        put(account(10, 100));
+        storedMoney = 100;
+        int announced = 0;
+        const QString event = QString::fromLatin1(c.event);
+        auto listener = eventBus().addListener(event, [&](const QVariant &) { ++announced; });
+        server.clearLog();
+        server.setFault(c.path, PeerFault::Delay, 1, 300);
+        std::unique_ptr<Presenter> page;
+        std::optional<QCoro::Task<Done>> write;
+        const int before = submits;
+        if (c.act == Act::Open) {
+            Asset record(uid);
+            record.type = Asset::typeDebtLoan;
+            record.stype = Asset::stypeDebt;
+            record.name = QStringLiteral("Bob");
+            record.money = -50;
+            record.loanInfo = LoanInfo();
+            record.loanInfo->money = -50;
+            auto *p = new SubmitLoanPresenterImpl;
+            page.reset(p);
+            write = p->submit(book(), record,
+                Json { { "bookid", 3 }, { "accountId", 10 }, { "images", "null" } }, account(10, 100));
+        } else if (c.act == Act::Adjust) {
+            Asset record = stored(10);
+            record.money = 150.25;
+            AssetDiffParams diff;
+            diff.cateid = 41;
+            auto *p = new AssetSubmitPresenter;
+            page.reset(p);
+            write = p->submit(record, diff, UserLog::newAssetDiffLog(record.name, 10, true, 100, 150.25));
+        } else {
+            peer->putItem(uid, "assets", Json { { "id", 10 } });
+            auto *p = new AssetDeletePresenter;
+            page.reset(p);
+            write = p->deleteAccount(stored(10));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo(c.path).isEmpty(); }, 3000)) << c.what;
+        page.reset();
+        EXPECT_FALSE(awaitTask(std::move(*write))) << c.what << ": nobody is left to be told";
+        eventBus().removeListener(event, listener);
+        EXPECT_EQ(announced, 1) << c.what;
+        const auto row = awaitTask(AssetDao().findById(QVariant(qint64(10))));
+        switch (c.act) {
+        case Act::Open:
+            EXPECT_EQ(submits, before + 1) << c.what;
+            EXPECT_DOUBLE_EQ(row->money, 150) << c.what << ": the borrowed money came in";
+            break;
+        case Act::Adjust:
+            EXPECT_DOUBLE_EQ(row->money, 150.25) << c.what;
+            EXPECT_EQ(billsOf(10).size(), 1) << c.what;
+            break;
+        case Act::Delete:
+            EXPECT_FALSE(row) << c.what;
+            break;
+        }
+        awaitTask(
+            DBProvider::db().run<void>([](SqlConnection &conn) { conn.execute("DELETE FROM user_bill"); }));
+    }
+}
+
 TEST_F(DebtActTest, DeletingAnAccountRemovesItsActsDetachesTheRestAndLeavesOtherBalances)
 {
     put(account(10, 100));

@@ -171,6 +171,43 @@ TEST_F(CardPresentersTest, SubmitStoresTheServersCardThenAnnounces)
     EXPECT_EQ(cardSubmits, 1);
 }
 
+// The server's card is stored whether or not the editor is still open; a
+// card the server took but this device could not store is said so, forces a
+// sync and is not announced.
+TEST_F(CardPresentersTest, AnAcceptedCardIsStoredAfterTheEditorClosedOrSaidSoWhenItCannotBe)
+{
+    struct EditorView : SubmitCardView {
+        void onSubmitFinished(bool ok) override { results.push_back(ok); }
+        std::vector<bool> results;
+    } editor;
+    Card card;
+    card.id = -1;
+    card.userid = uid;
+    card.cardno = QStringLiteral("6222021234567890");
+
+    server.setFault("/usercard/submit", PeerFault::Delay, 1, 300);
+    auto *page = new SubmitCardPresenterImpl(&editor);
+    auto submit = page->startSubmit(card);
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/usercard/submit").isEmpty(); }, 3000));
+    delete page;
+    awaitTask(std::move(submit));
+    EXPECT_TRUE(editor.results.empty());
+    EXPECT_EQ(rowsOf(QStringLiteral("user_card")).size(), 1u);
+    EXPECT_EQ(cardSubmits, 1);
+
+    failWritesOn(QStringLiteral("user_card"));
+    QStringList shown;
+    setToastSink([&shown](const ToastRequest &r) { shown << r.text; });
+    SubmitCardPresenterImpl again(&editor);
+    awaitTask(again.startSubmit(card));
+    setToastSink({});
+    // The editor closes: the server holds the card, a second send would add another.
+    EXPECT_EQ(editor.results, std::vector<bool> { true });
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(cardSubmits, 1);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
+}
+
 TEST_F(CardPresentersTest, OrderIsStoredOnlyWhenTheServerTookIt)
 {
     localCard(1, 0, 0);

@@ -49,17 +49,10 @@ QCoro::Task<bool> CardSortPresenter::save(std::vector<Card> cards)
     QList<qint64> ids;
     for (const Card &c : cards)
         ids << c.id.value_or(-1);
-    auto call = serverResult([userId, ids] { return CardAPI().reorder(userId, ids); });
-    const Result<EmptyValue> sent = co_await std::move(call);
-    if (!self || !sent)
-        co_return false;
-    try {
-        CardDao dao;
-        co_await dao.reOrder(std::move(cards));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "银行卡排序保存失败" << e.what();
-        co_return false;
-    }
-    EventBus::instance().sendEvent(QStringLiteral("card.submit"));
-    co_return true;
+    auto write = WriteService::submit(
+        "card order", [userId, ids] { return CardAPI().reorder(userId, ids); },
+        [cards](EmptyValue) { return CardDao().reOrder(cards); },
+        [](EmptyValue, std::monostate) { EventBus::instance().sendEvent(QStringLiteral("card.submit")); });
+    const Result<EmptyValue> saved = co_await std::move(write);
+    co_return self &&saved;
 }

@@ -208,6 +208,47 @@ TEST_F(CardPresentersTest, AnAcceptedCardIsStoredAfterTheEditorClosedOrSaidSoWhe
     EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
 }
 
+// The list or the ordering page closes before the server answers: the
+// deletion and the order are stored all the same, and the order touches no
+// other field of a card edited since the page read it.
+TEST_F(CardPresentersTest, DeletionAndOrderOutliveTheirPageAndKeepOtherFields)
+{
+    for (const Json &c : { serverCard(1, 0), serverCard(2, 0), serverCard(3, 0) })
+        peer->putItem(uid, "cards", c);
+    localCard(1, 0, 0);
+    localCard(2, 0, 1);
+    localCard(3, 0, 2);
+    std::vector<Card> held;
+    for (const Json &r : rowsOf(QStringLiteral("user_card")))
+        held.push_back(*Card::fromJson(r));
+    // Card 3 is edited elsewhere after the pages read it.
+    Json edited = serverCard(3, 0);
+    edited["bank"] = "ICBC";
+    edited["sort"] = 2;
+    putRow(QStringLiteral("user_card"), edited);
+
+    server.setFault("/usercard/delete", PeerFault::Delay, 1, 300);
+    auto *list = new CardManagePresenterImpl;
+    auto removal = list->deleteCard(held[0]);
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/usercard/delete").isEmpty(); }, 3000));
+    delete list;
+    EXPECT_FALSE(awaitTask(std::move(removal)));
+    EXPECT_TRUE(rowsOf(QStringLiteral("user_card"), QStringLiteral("id = ?"), { 1 }).empty());
+
+    server.setFault("/usercard/reorder", PeerFault::Delay, 1, 300);
+    auto *sorter = new CardSortPresenter;
+    auto order = sorter->save({ held[2], held[1] });
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/usercard/reorder").isEmpty(); }, 3000));
+    delete sorter;
+    EXPECT_FALSE(awaitTask(std::move(order)));
+    const std::vector<Json> three = rowsOf(QStringLiteral("user_card"), QStringLiteral("id = ?"), { 3 });
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_EQ(three[0]["sort"], 0);
+    EXPECT_EQ(three[0]["bank"], "ICBC");
+    EXPECT_EQ(rowsOf(QStringLiteral("user_card"), QStringLiteral("id = ?"), { 2 }).front()["sort"], 1);
+    EXPECT_EQ(cardSubmits, 1);
+}
+
 TEST_F(CardPresentersTest, OrderIsStoredOnlyWhenTheServerTookIt)
 {
     localCard(1, 0, 0);

@@ -125,8 +125,16 @@ OpenedDebtWritten DebtActStore::saveOpenedOn(SqlConnection &c, const OpenedDebtR
         if (request.bill) {
             Bill bill = *request.bill;
             bill.clearCategoryIfNotNeeded();
+            // A sync forced after an earlier failed write may have brought
+            // the bill and the balances the server made with it already.
+            const bool known
+                = !c.query(kDebtBillTable, QStringLiteral("id = ?"), { bill.id }, QString(), 1).empty();
             c.insert(kDebtBillTable, bill.toDbJson(), true);
             out.bill = bill;
+            if (known) {
+                out.accounts = set.save();
+                return out;
+            }
             // The ordinary account takes the act's amount on its stored
             // balance: a borrowing brings money in, a lending takes it out.
             const double m = std::fabs(bill.money);

@@ -216,6 +216,36 @@ TEST_F(DebtActTest, AnAcceptedOpeningIsNotSentAgainWhenItsLocalWriteIsRetried)
     EXPECT_DOUBLE_EQ(stored(10).money, 150);
 }
 
+TEST_F(DebtActTest, ARetriedOpeningAfterTheForcedSyncBroughtItChangesNoBalanceTwice)
+{
+    put(account(10, 100));
+    Asset record(uid);
+    record.type = Asset::typeDebtLoan;
+    record.stype = Asset::stypeDebt;
+    record.name = QStringLiteral("Bob");
+    record.money = -50;
+    record.loanInfo = LoanInfo();
+    record.loanInfo->money = -50;
+    const Json params { { "bookid", 3 }, { "accountId", 10 }, { "images", "null" } };
+    failWritesOn(QStringLiteral("user_bill"));
+    SubmitLoanPresenterImpl presenter;
+    EXPECT_FALSE(awaitTask(presenter.submit(book(), record, params, account(10, 100))));
+    ASSERT_TRUE(presenter.holdsAcceptedReply());
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        for (const char *op : { "INSERT", "UPDATE", "DELETE" })
+            c.execute(QStringLiteral("DROP TRIGGER refuse_user_bill_%1").arg(QString::fromLatin1(op)));
+    }));
+    // What the sync brought: the server's bill and the balance it made.
+    Bill pulled = Bill::newInstance(uid, Bill::DebtBorrow, QString(), 1700000000, 50);
+    pulled.id = nextId - 1;
+    ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(pulled)));
+    put(account(10, 150));
+    EXPECT_TRUE(awaitTask(presenter.submit(book(), record, params, account(10, 100))));
+    EXPECT_EQ(submits, 1);
+    EXPECT_DOUBLE_EQ(stored(10).money, 150);
+}
+
 TEST_F(DebtActTest, AddingAndRepayingChangeBalancesToTheCent)
 {
     struct Case {

@@ -4,6 +4,7 @@
 #include "core/functions.h"
 #include "core/kv/kv_keys.h"
 #include "core/session/session_context.h"
+#include "core/snyc/forced_sync.h"
 #include "database/bill_dao.h"
 
 #include <QPointer>
@@ -87,10 +88,16 @@ QCoro::Task<Done> ManagePresenter::submit(
     if (!reply)
         co_return reply.failure();
     Result<bool> written = co_await tableResult(_dao.insertOrReplace(reply.value()));
+    if (!written || !written.value()) {
+        // The server has the category: a forced pull brings it here.
+        const Failure failure = !written
+            ? written.failure()
+            : Failure { Failure::Kind::Table, std::nullopt, QStringLiteral("category row not written") };
+        syncAfterFailedLocalWrite(QStringLiteral("分类写入失败"), failure.message);
+        co_return failure;
+    }
     if (!self)
         co_return cancelledFailure();
-    if (!written)
-        co_return written.failure();
     eventBus().sendEvent(QStringLiteral("category.update"), reply.value().type);
     co_return Done(std::monostate {});
 }
@@ -114,10 +121,12 @@ QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
         co_return created.failure();
     std::vector<Category> rows(created.value().begin(), created.value().end());
     Done saved = co_await tableResult(_dao.saveAll(std::move(rows)));
+    if (!saved) {
+        syncAfterFailedLocalWrite(QStringLiteral("分类写入失败"), saved.failure().message);
+        co_return saved.failure();
+    }
     if (!self)
         co_return cancelledFailure();
-    if (!saved)
-        co_return saved.failure();
     SubmitMultipleResult out;
     out.saved = true;
     if (reply.json && reply.json->is_object() && reply.json->contains("repeats"))

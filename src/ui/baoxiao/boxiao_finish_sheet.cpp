@@ -311,9 +311,11 @@ QCoro::Task<bool> BoxiaoFinishSheet::doBaoXiao()
     const bool accountsOn = _accountsOn;
     const bool fullHeight = _fullHeight;
     BxPresenterImpl presenter;
-    const bool ok = co_await presenter.doBaoxiao(
+    const BxOutcome outcome = co_await presenter.doBaoxiao(
         account, picked, _time, _values, std::nullopt, finalMoney(), remark, std::nullopt);
-    if (!ok)
+    // After a local failure the server has the reimbursement: the form goes
+    // as after a success, so it cannot be sent twice.
+    if (outcome == BxOutcome::Refused)
         co_return false;
     if (accountsOn) {
         if (account)
@@ -328,7 +330,7 @@ QCoro::Task<bool> BoxiaoFinishSheet::doBaoXiao()
     }
     // The inline form goes with the panel once the selection is empty.
     selection->clear();
-    co_return true;
+    co_return outcome == BxOutcome::Stored;
 }
 
 void BoxiaoFinishSheet::paintEvent(QPaintEvent *)

@@ -261,8 +261,11 @@ QCoro::Task<> RefundSubmitPage::onSave()
     const auto outcome = co_await _state.save();
     if (!self)
         co_return;
-    if (outcome == RefundSubmitState::SaveOutcome::Saved) {
-        closeRouteOf(this, true);
+    // After a local failure the server still has the refund: a second save
+    // would make another.
+    if (outcome == RefundSubmitState::SaveOutcome::Saved
+        || outcome == RefundSubmitState::SaveOutcome::LocalFailed) {
+        closeRouteOf(this, outcome == RefundSubmitState::SaveOutcome::Saved);
         co_return;
     }
     if (outcome == RefundSubmitState::SaveOutcome::NoAmount)

@@ -414,10 +414,10 @@ void BudgetManagePage::_startSave()
 void BudgetManagePage::onSaveFinished(std::optional<QList<UserBudget>> list)
 {
     _saving = false;
+    // The budget card and the home-screen data follow the save from the
+    // presenter's write, which runs on when the page is gone.
     if (list && !list->isEmpty()) {
         _set.refresh(*list);
-        homeBudgetRefreshProvider().increment();
-        fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
         _edited = false;
     }
     rebuild();

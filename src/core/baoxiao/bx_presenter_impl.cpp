@@ -7,7 +7,7 @@
 #include "core/functions.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/session/session_context.h"
-#include "core/snyc/forced_sync.h"
+#include "core/write/write_service.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
@@ -34,10 +34,18 @@ void announce()
     fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
 }
 
-void localWriteFailed(const QString &what, const QString &error)
+QCoro::Task<bool> storeResult(BaoxiaoResult result)
 {
-    syncAfterFailedLocalWrite(what, error);
-    toast(S::common_operation_failed());
+    if (result.asset) {
+        auto account = AssetDao().insertOrReplace(*result.asset);
+        if (!co_await std::move(account))
+            co_return false;
+    }
+    if (!result.bills.isEmpty()) {
+        auto bills = BillDao().saveAll(std::vector<Bill>(result.bills.begin(), result.bills.end()));
+        co_await std::move(bills);
+    }
+    co_return true;
 }
 } // namespace bx_presenter_rules
 
@@ -141,24 +149,12 @@ QCoro::Task<BxOutcome> BxPresenterImpl::doBaoxiao(std::optional<Asset> account, 
     if (!reply.isSuccess() || !reply.data)
         co_return BxOutcome::Refused;
     const BaoxiaoResult result = *reply.data;
-    std::optional<QString> error;
-    try {
-        if (result.asset) {
-            const Asset asset = *result.asset;
-            if (!co_await AssetDao().insertOrReplace(asset))
-                error = QStringLiteral("account row not written");
-        }
-        if (!result.bills.isEmpty()) {
-            std::vector<Bill> bills(result.bills.begin(), result.bills.end());
-            co_await BillDao().saveAll(std::move(bills));
-        }
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (error) {
-        bx_presenter_rules::localWriteFailed(QStringLiteral("报销结果写入失败"), *error);
+    // The server's account and bills, whether or not the sheet is still
+    // open; a failure says so and forces a sync.
+    auto write = WriteService::stored("baoxiao", bx_presenter_rules::storeResult(result));
+    const Result<bool> stored = co_await std::move(write);
+    if (!stored)
         co_return BxOutcome::LocalFailed;
-    }
     bx_presenter_rules::announce();
     co_return BxOutcome::Stored;
 }
@@ -224,16 +220,10 @@ QCoro::Task<BxOutcome> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> select
     // such temporaries twice.
     auto write = DBProvider::db().run<void>(
         [selected, uid, base](SqlConnection &c) { _processUnBaoxiaoAssetsOn(c, selected, uid, base); });
-    std::optional<QString> error;
-    try {
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (error) {
-        bx_presenter_rules::localWriteFailed(QStringLiteral("取消报销本地写入失败"), *error);
+    auto revert = WriteService::stored("cancel baoxiao", std::move(write));
+    const Done reverted = co_await std::move(revert);
+    if (!reverted)
         co_return BxOutcome::LocalFailed;
-    }
     bx_presenter_rules::announce();
     co_return BxOutcome::Stored;
 }

@@ -7,6 +7,7 @@
 #include "core/network/api/bill_batch_api.h"
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
+#include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/l10n/s.h"
@@ -165,15 +166,11 @@ QCoro::Task<BillBatchModifyOperation::Result> BillBatchModifyOperation::perform(
     // such temporaries twice.
     auto write = DBProvider::db().run<void>(
         [ids, choice, log](SqlConnection &c) { applyLocalOn(c, ids, choice, log); });
-    try {
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        const QString error = QString::fromUtf8(e.what());
-        loge(QStringLiteral("批量修改本地写入失败"), error);
-        // The server has the change: a forced pull brings it here.
-        fireAndForget(batch_modify_rules::syncInBackground(true), "BillBatchModify.sync");
-        co_return Result { Outcome::LocalFailed, error };
-    }
+    // The server has the change: a failure says so and forces a sync.
+    auto stored = WriteService::stored("batch modify", std::move(write));
+    const Done done = co_await std::move(stored);
+    if (!done)
+        co_return Result { Outcome::LocalFailed, done.failure().message };
     EventBus::instance().sendEvent(QStringLiteral("asset.refresh_force"));
     EventBus::instance().sendEvent(QStringLiteral("bill.main_refresh_local"));
     EventBus::instance().sendEvent(QStringLiteral("bill.edit"));

@@ -7,7 +7,7 @@
 #include "core/functions.h"
 #include "core/network/api/bill_api.h"
 #include "core/session/session_context.h"
-#include "core/snyc/forced_sync.h"
+#include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
@@ -188,25 +188,21 @@ QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
 
 QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::submit(AcceptedWrite job)
 {
-    const auto reply = co_await BillAPI().refund(job.uid, job.sourceId, job.values);
-    if (!reply.isSuccess())
+    auto call = WriteService::send([=] { return BillAPI().refund(job.uid, job.sourceId, job.values); });
+    const Result<QList<Bill>> reply = co_await std::move(call);
+    if (!reply)
         co_return SaveOutcome::Refused;
-    const QList<Bill> bills = reply.data.value_or(QList<Bill>());
-    std::vector<Asset> written;
-    // The job is a local, not a temporary of the co_await: GCC 12 destroys
-    // such temporaries twice.
-    auto write = DBProvider::db().run<std::vector<Asset>>([=](SqlConnection &c) {
-        return processAssetOn(
-            c, bills, job.oldRefund, job.accountId, job.currency, job.amount, job.baseCurrency);
-    });
-    try {
-        written = co_await std::move(write);
-    } catch (const std::exception &e) {
-        // The server has the refund: a forced pull brings it here.
-        syncAfterFailedLocalWrite(QStringLiteral("退款本地写入失败"), QString::fromUtf8(e.what()));
-        toast(S::common_operation_failed());
+    const QList<Bill> bills = reply.value();
+    // A failure here says so and forces a sync: the server has the refund.
+    auto write
+        = WriteService::stored("refund", DBProvider::db().run<std::vector<Asset>>([=](SqlConnection &c) {
+              return processAssetOn(
+                  c, bills, job.oldRefund, job.accountId, job.currency, job.amount, job.baseCurrency);
+          }));
+    const Result<std::vector<Asset>> stored = co_await std::move(write);
+    if (!stored)
         co_return SaveOutcome::LocalFailed;
-    }
+    const std::vector<Asset> &written = stored.value();
     EventBus &bus = EventBus::instance();
     for (const Asset &a : written)
         bus.sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));

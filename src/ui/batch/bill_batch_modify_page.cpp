@@ -444,9 +444,9 @@ QCoro::Task<> BillBatchModifyPage::executeSave()
         closeRouteOf(this);
         break;
     case O::LocalFailed:
-        // The server has the change; the forced sync brings it here.
+        // The server has the change; the write service said so and its
+        // forced sync brings it here.
         billBatchProvider().exitSelectionMode();
-        toast(S::batch_modify_failed() + QStringLiteral("：") + result.message);
         closeRouteOf(this);
         break;
     case O::Refused:

@@ -306,7 +306,7 @@ TEST_F(BxPresenterTest, ALocalFailureAfterTheServersSuccessIsNoSuccessAndForcesA
     EXPECT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(target, loadedSelection(BXFilterType::Not), 5000,
                   std::nullopt, std::nullopt, 50, QString(), std::nullopt)),
         BxOutcome::LocalFailed);
-    EXPECT_EQ(shown, QStringList { S::common_operation_failed() });
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
     EXPECT_TRUE(pumpUntil([&] { return pulls() > before; }));
     pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 5000);
     dropRefusal();
@@ -320,7 +320,7 @@ TEST_F(BxPresenterTest, ALocalFailureAfterTheServersSuccessIsNoSuccessAndForcesA
     before = pulls();
     EXPECT_EQ(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))),
         BxOutcome::LocalFailed);
-    EXPECT_EQ(shown, QStringList { S::common_operation_failed() });
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
     EXPECT_TRUE(pumpUntil([&] { return pulls() > before; }));
     setToastSink({});
 }

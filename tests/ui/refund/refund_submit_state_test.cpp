@@ -313,7 +313,7 @@ TEST_F(RefundSubmitStateTest, ALocalFailureAfterTheServersSuccessSaysSoAndForces
     const auto pullsBefore = server.requestsTo("/syncv2/pull").size();
     EXPECT_EQ(awaitTask(s.save()), RefundSubmitState::SaveOutcome::LocalFailed);
     setToastSink({});
-    EXPECT_EQ(shown, QStringList { S::common_operation_failed() });
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
     EXPECT_DOUBLE_EQ(balance(2), 0);
     EXPECT_FALSE(row(10)->extra && row(10)->extra->rfds) << "the transaction left nothing half-written";
     EXPECT_TRUE(pumpUntil([&] { return server.requestsTo("/syncv2/pull").size() > pullsBefore; }));

@@ -193,16 +193,28 @@ TEST_F(ManagePresenterTest, ARowThatCannotBeWrittenAfterTheServersSuccessFailsAn
     int updates = 0;
     auto listener
         = eventBus().addListener(QStringLiteral("category.update"), [&](const QVariant &) { ++updates; });
-    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
-        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON category BEGIN "
-                                 "SELECT RAISE(ABORT, 'disk full'); END"));
-    }));
-    const auto pullsBefore = server.requestsTo("/syncv2/pull").size();
+    failWritesOn(QStringLiteral("category"));
     const Done done = awaitTask(p.submit(5, -1, -1, QStringLiteral("工资"), QStringLiteral("pay"), 1));
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.failure().kind, Failure::Kind::Table);
     EXPECT_EQ(updates, 0);
-    EXPECT_TRUE(pumpUntil([&] { return server.requestsTo("/syncv2/pull").size() > pullsBefore; }));
+    EXPECT_TRUE(pumpUntil([&] { return syncForced(); }));
+    eventBus().removeListener(QStringLiteral("category.update"), listener);
+}
+
+TEST_F(ManagePresenterTest, ACategoryTheServerAcceptedIsStoredWhenThePageClosesFirst)
+{
+    int updates = 0;
+    auto listener
+        = eventBus().addListener(QStringLiteral("category.update"), [&](const QVariant &) { ++updates; });
+    auto *p = new ManagePresenter;
+    server.setFault("/category/submitv2", PeerFault::Delay, 1, 300);
+    auto saving = p->submit(5, -1, -1, QStringLiteral("工资"), QStringLiteral("pay"), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo("/category/submitv2").isEmpty(); }));
+    delete p; // the page went away while the reply was on its way
+    EXPECT_TRUE(awaitTask(std::move(saving)).cancelled());
+    EXPECT_EQ(localTree(5, 1).size(), 1);
+    EXPECT_EQ(updates, 1);
     eventBus().removeListener(QStringLiteral("category.update"), listener);
 }
 

@@ -5,7 +5,6 @@
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
-#include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billpreview/bill_flag_dialog.h"

@@ -236,7 +236,12 @@ void ChooseAssetTypeSheetV2::onGetData(std::optional<QList<std::optional<AssetTy
 
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromDB()
 {
-    co_return co_await AssetTypeListLoader::loadFromDB();
+    QPointer self = this;
+    auto load = _loader->loadFromDB();
+    Result<AssetTypeSheetItems> items = co_await std::move(load);
+    if (!self || !items)
+        co_return std::nullopt;
+    co_return std::move(items).value();
 }
 
 QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::optional<AssetTypeGroup>>>)
@@ -246,7 +251,12 @@ QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::o
 
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromAPI()
 {
-    co_return co_await AssetTypeListLoader::loadFromAPI();
+    QPointer self = this;
+    auto load = _loader->loadFromAPI();
+    Result<AssetTypeSheetItems> items = co_await std::move(load);
+    if (!self || !items)
+        co_return std::nullopt;
+    co_return std::move(items).value();
 }
 
 int ChooseAssetTypeSheetV2::itemHeight(int index, int width) const

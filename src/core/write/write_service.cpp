@@ -39,6 +39,17 @@ void WriteService::notStored(const char *what)
     fireAndForget(resync(), "resync after a local write failed");
 }
 
+QCoro::Task<Result<bool>> WriteService::storedIfTrue(const char *what, QCoro::Task<bool> write)
+{
+    auto attempt = tableResult(std::move(write));
+    Result<bool> r = co_await std::move(attempt);
+    if (r && !r.value())
+        r = Failure { Failure::Kind::Table, std::nullopt, QStringLiteral("not written") };
+    if (!r)
+        notStored(what);
+    co_return r;
+}
+
 int WriteService::notStoredCount()
 {
     return gNotStored;

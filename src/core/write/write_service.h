@@ -47,25 +47,25 @@ public:
         return presenter_detail::awaitServer(scope().run(std::forward<F>(start)));
     }
 
-    // The local write after the server accepted. A database error, or a
-    // write that answers false, is a failure that says so and forces a sync.
+    // The local write after the server accepted. A database error is a
+    // failure that says so and forces a sync.
     template<typename T>
     static QCoro::Task<Result<presenter_detail::ValueOf<T>>> stored(const char *what, QCoro::Task<T> write)
     {
         auto attempt = tableResult(std::move(write));
         Result<presenter_detail::ValueOf<T>> r = co_await std::move(attempt);
-        if constexpr (std::is_same_v<T, bool>) {
-            if (r && !r.value())
-                r = Failure { Failure::Kind::Table, std::nullopt, QStringLiteral("not written") };
-        }
         if (!r)
             notStored(what);
         co_return r;
     }
 
+    // The same for a write that answers whether it wrote: false fails too.
+    static QCoro::Task<Result<bool>> storedIfTrue(const char *what, QCoro::Task<bool> write);
+
     // Server call, then the local write of its value, then
     // `announce(accepted, written)`: the server's value and what the write
-    // gave. `store` takes the server's value and returns the write's task.
+    // gave. `store` takes the server's value and returns the write's task; a
+    // Task<bool> answers whether it wrote, and false is a failure.
     // The result is the server's value once it is stored, or the failure.
     template<typename Send, typename Store, typename Announce>
     static auto submit(const char *what, Send send, Store store, Announce announce)
@@ -88,8 +88,14 @@ private:
         Result<Value> accepted = co_await std::move(call);
         if (!accepted)
             co_return accepted.failure();
-        auto write = stored(what, store(accepted.value()));
-        Result<presenter_detail::ValueOf<Written>> done = co_await std::move(write);
+        Result<presenter_detail::ValueOf<Written>> done = Failure {};
+        if constexpr (std::is_same_v<Written, bool>) {
+            auto write = storedIfTrue(what, store(accepted.value()));
+            done = co_await std::move(write);
+        } else {
+            auto write = stored(what, store(accepted.value()));
+            done = co_await std::move(write);
+        }
         if (!done)
             co_return done.failure();
         announce(accepted.value(), done.value());

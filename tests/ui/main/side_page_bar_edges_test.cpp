@@ -42,4 +42,27 @@ TEST_F(SidePageBarEdgesTest, TrailingControlsKeepClearOfTheEdge)
     }
 }
 
+// Signed out, the home's bar has no refresh and no new-bill button: the
+// search and the chart button move up to the bar's end instead of leaving
+// the room of the hidden ones.
+TEST_F(SidePageBarEdgesTest, SignedOutTheHomeBarsIconsReachTheEnd)
+{
+    signOutLocally();
+    startApp(QSize(1400, 800), [] {});
+    // The bar is built again as the home settles: find it afresh each time.
+    const auto chartGap = [&]() -> std::optional<int> {
+        auto *bar = window->findChild<QWidget *>(QStringLiteral("home_pc_app_bar"));
+        QWidget *chart = bar ? bar->findChild<QWidget *>(QStringLiteral("home_stat_button")) : nullptr;
+        if (!chart || !chart->isVisible())
+            return std::nullopt;
+        EXPECT_EQ(bar->findChild<QWidget *>(QStringLiteral("home_refresh_button")), nullptr) << "signed out";
+        return bar->width() - 1 - chart->geometry().right();
+    };
+    ASSERT_TRUE(waitFor([&] { return chartGap().has_value(); }));
+    pumpEvents(5);
+    const std::optional<int> gap = chartGap();
+    ASSERT_TRUE(gap);
+    EXPECT_LE(*gap, 16) << "the chart button stops " << *gap << " short of the end";
+}
+
 } // namespace

@@ -22,9 +22,14 @@ TEST_F(SidePageBarEdgesTest, TrailingControlsKeepClearOfTheEdge)
         ASSERT_TRUE(waitFor([&] {
             auto *pane = window->findChild<MainRightContentDelegate *>();
             bar = nullptr;
-            for (DVAppBar *b : pane ? pane->findChildren<DVAppBar *>() : QList<DVAppBar *>())
-                if (b->isVisible() && !b->options().actions.isEmpty() && (!bar || b->width() > bar->width()))
+            const QList<QWidget *> bars
+                = pane ? pane->findChildren<QWidget *>(QStringLiteral("dv_app_bar")) : QList<QWidget *>();
+            for (QWidget *w : bars) {
+                auto *b = dynamic_cast<DVAppBar *>(w);
+                if (b && b->isVisible() && !b->options().actions.isEmpty()
+                    && (!bar || b->width() > bar->width()))
                     bar = b;
+            }
             return bar != nullptr;
         }));
         ASSERT_EQ(bar->mapTo(window.get(), QPoint(bar->width(), 0)).x(), window->width())

@@ -1,10 +1,14 @@
 #include "app_flow_fixture.h"
 #include "core/home_page/home_mobile_rules.h"
+#include "core/home_page/home_side_texts.h"
 #include "core/home_page/home_switch_providers.h"
+#include "core/home_page/home_time_provider.h"
 #include "core/home_page/left_side_index_provider.h"
+#include "core/l10n/language_manager.h"
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/home_page.h"
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
+#include "ui/home/mobile/home_bill_head_items.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
 #include "ui/home/mobile/home_page_for_mobile_v2.h"
 #include "ui/home/pc/home_page_for_pc.h"
@@ -123,5 +127,30 @@ TEST_F(NarrowHomeFlowTest, WideningOpensWhereTheNarrowHomeWas)
             return (window->findChild<HomePageForPC *>() != nullptr) == (c.key == HomeNavKey::bills);
         }));
     }
+}
+} // namespace
+
+namespace {
+// A language switch rewrites the bill tab's month chip in the new language.
+TEST_F(NarrowHomeFlowTest, TheMonthChipFollowsALanguageSwitch)
+{
+    start();
+    HomeBillDateButton *chip = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (chip = window->findChild<HomeBillDateButton *>()) != nullptr; }));
+    QPointer<HomeBillDateButton> held = chip;
+    const auto choose = [](const char *language, std::optional<QString> country) {
+        EXPECT_FALSE(LanguageManager::chooseLanguage(AppLocale::of(QString::fromLatin1(language), country)));
+        return monthChooserTitle(homeTimeProvider().value());
+    };
+    const QString english = choose("en", std::nullopt);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->title(), english);
+    const QString chinese = choose("zh", QStringLiteral("CN"));
+    EXPECT_TRUE(chinese.contains(QStringLiteral("年"))) << chinese.toStdString();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->title(), chinese);
+    EXPECT_EQ(held->accessibleDescription(), chinese);
+    choose("en", std::nullopt);
+    EXPECT_EQ(held->title(), english);
 }
 } // namespace

@@ -22,9 +22,14 @@ TEST_F(SidePageBarEdgesTest, TrailingControlsKeepClearOfTheEdge)
         ASSERT_TRUE(waitFor([&] {
             auto *pane = window->findChild<MainRightContentDelegate *>();
             bar = nullptr;
-            for (DVAppBar *b : pane ? pane->findChildren<DVAppBar *>() : QList<DVAppBar *>())
-                if (b->isVisible() && !b->options().actions.isEmpty() && (!bar || b->width() > bar->width()))
+            const QList<QWidget *> bars
+                = pane ? pane->findChildren<QWidget *>(QStringLiteral("dv_app_bar")) : QList<QWidget *>();
+            for (QWidget *w : bars) {
+                auto *b = dynamic_cast<DVAppBar *>(w);
+                if (b && b->isVisible() && !b->options().actions.isEmpty()
+                    && (!bar || b->width() > bar->width()))
                     bar = b;
+            }
             return bar != nullptr;
         }));
         ASSERT_EQ(bar->mapTo(window.get(), QPoint(bar->width(), 0)).x(), window->width())
@@ -40,6 +45,29 @@ TEST_F(SidePageBarEdgesTest, TrailingControlsKeepClearOfTheEdge)
                 inked += img.pixel(x, y) != bg;
         EXPECT_EQ(inked, 0);
     }
+}
+
+// Signed out, the home's bar has no refresh and no new-bill button: the
+// search and the chart button move up to the bar's end instead of leaving
+// the room of the hidden ones.
+TEST_F(SidePageBarEdgesTest, SignedOutTheHomeBarsIconsReachTheEnd)
+{
+    signOutLocally();
+    startApp(QSize(1400, 800), [] {});
+    // The bar is built again as the home settles: find it afresh each time.
+    const auto chartGap = [&]() -> std::optional<int> {
+        auto *bar = window->findChild<QWidget *>(QStringLiteral("home_pc_app_bar"));
+        QWidget *chart = bar ? bar->findChild<QWidget *>(QStringLiteral("home_stat_button")) : nullptr;
+        if (!chart || !chart->isVisible())
+            return std::nullopt;
+        EXPECT_EQ(bar->findChild<QWidget *>(QStringLiteral("home_refresh_button")), nullptr) << "signed out";
+        return bar->width() - 1 - chart->geometry().right();
+    };
+    ASSERT_TRUE(waitFor([&] { return chartGap().has_value(); }));
+    pumpEvents(5);
+    const std::optional<int> gap = chartGap();
+    ASSERT_TRUE(gap);
+    EXPECT_LE(*gap, 16) << "the chart button stops " << *gap << " short of the end";
 }
 
 } // namespace

@@ -232,8 +232,11 @@ DVAppBar::DVAppBar(DVAppBarOptions options, QWidget *parent)
         _titleView->setFont(titleStyle(currentTheme()).font());
         bindThemePalette(_titleView, { { QPalette::WindowText, roleColor(ColorRole::PrimaryTextV2) } });
     }
-    for (QWidget *a : _o.actions)
+    for (QWidget *a : _o.actions) {
         a->setParent(this);
+        // An action shown or hidden later moves the others up to the edge.
+        a->installEventFilter(this);
+    }
     if (_o.bottom)
         _o.bottom->setParent(this);
     if (_o.title)
@@ -347,7 +350,8 @@ QRect DVAppBar::titleRect() const
     const double start = leadingAreaWidth() + effectiveTitleSpacing();
     double end = width();
     for (QWidget *a : _o.actions)
-        end = std::min(end, double(a->geometry().left()));
+        if (!a->isHidden())
+            end = std::min(end, double(a->geometry().left()));
     const double available = std::max(0.0, end - start);
     if (!_o.centerTitle)
         return QRectF(start, 0, available, h).toRect();
@@ -371,9 +375,16 @@ void DVAppBar::layoutBar()
             lead->setGeometry(0, 0, qRound(leadingAreaWidth()), h);
     }
     int x = width();
-    if (!_o.actions.isEmpty() && !dynamic_cast<DVAppBarAction *>(_o.actions.last()))
+    // Hidden actions take no room: the shown ones reach the bar's end.
+    QWidget *last = nullptr;
+    for (QWidget *a : _o.actions)
+        if (!a->isHidden())
+            last = a;
+    if (last && !dynamic_cast<DVAppBarAction *>(last))
         x -= kCustomActionEndGap;
     for (auto it = _o.actions.crbegin(); it != _o.actions.crend(); ++it) {
+        if ((*it)->isHidden())
+            continue;
         const QSize s = (*it)->sizeHint();
         x -= s.width();
         (*it)->setGeometry(x, (h - s.height()) / 2, s.width(), s.height());
@@ -400,6 +411,14 @@ QSize DVAppBar::minimumSizeHint() const
 void DVAppBar::resizeEvent(QResizeEvent *)
 {
     layoutBar();
+}
+
+bool DVAppBar::eventFilter(QObject *watched, QEvent *e)
+{
+    if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+        && _o.actions.contains(static_cast<QWidget *>(watched)))
+        layoutBar();
+    return QWidget::eventFilter(watched, e);
 }
 
 void DVAppBar::showEvent(QShowEvent *)

@@ -460,6 +460,11 @@ TEST_F(BillEntryFlowTest, AnAccountPageUnderTheEntryPageFollowsBillsAddedAgainAn
 {
     KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
     recordExpire(ChooseAssetLoader::refreshKey());
+    // A slow push: the page must not need the reload after a synchronisation.
+    server.setFault("/bill/syncall", PeerFault::Delay, -1, 3000);
+    int syncs = 0;
+    EventListener onSync = eventBus().addListener(
+        QStringLiteral("bill.on_sync_success"), [&syncs](const QVariant &) { ++syncs; });
     NamedRoutes::push(
         QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QString::number(A) } }, nav);
     QPointer<AbsAssetDetailPage> details;
@@ -488,7 +493,9 @@ TEST_F(BillEntryFlowTest, AnAccountPageUnderTheEntryPageFollowsBillsAddedAgainAn
     }
     QList<qint64> both { adds[0].id, adds[1].id };
     std::sort(both.begin(), both.end());
-    EXPECT_TRUE(waitFor([&] { return shownIds() == both; })) << "bills added while the page was covered";
+    EXPECT_TRUE(waitFor([&] { return shownIds() == both || syncs > 0; }));
+    EXPECT_EQ(shownIds(), both) << "bills added while the page was covered";
+    EXPECT_EQ(syncs, 0);
     EXPECT_TRUE(waitFor([&] { return details->asset().money == 88; })) << details->asset().money;
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !topEntry(); }));
@@ -512,6 +519,7 @@ TEST_F(BillEntryFlowTest, AnAccountPageUnderTheEntryPageFollowsBillsAddedAgainAn
         << "the account the bill left is announced too: " << details->asset().money;
     EXPECT_EQ(balance(A), 93);
     EXPECT_EQ(balance(B), 45);
+    eventBus().removeListener(QStringLiteral("bill.on_sync_success"), onSync);
 }
 
 } // namespace

@@ -218,18 +218,22 @@ void showAssetForm(QWidget *context, QWidget *form, const QString &routeName)
 {
     const QWidget *window = context ? context->window() : nullptr;
     const bool desktop = window && Responsive::isDesktop(QSizeF(window->size()));
+    if (Navigator *nav = Navigator::of(context))
+        nav->push(assetFormRoute(form, routeName, desktop));
+    else
+        delete form;
+}
+
+Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop)
+{
     if (desktop) {
         form->setMinimumSize(kFormDialogWidth, kFormDialogHeight);
         OverlayOptions o;
         o.routeName = routeName;
         o.dismissible = true;
-        pushOverlay(context, OverlayKind::Dialog, form, o);
-        return;
+        return makeOverlayRoute(OverlayKind::Dialog, form, o);
     }
-    if (Navigator *nav = Navigator::of(context))
-        nav->push(gotoPageRoute(form, routeName));
-    else
-        delete form;
+    return gotoPageRoute(form, routeName);
 }
 
 void closeAssetForm(QWidget *form)

@@ -1,5 +1,7 @@
 #pragma once
 
+class Route;
+
 #include "bean/asset.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/widget/dv_option_edittext.h"
@@ -78,5 +80,7 @@ QCoro::Task<std::optional<std::optional<Asset>>> chooseAssetInSheet(QWidget *con
 QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 currentBookId);
 // Opens `form` as a dialog on desktop widths, else as a page.
 void showAssetForm(QWidget *context, QWidget *form, const QString &routeName);
+// The route of `form`, not yet pushed: a dialog when `desktop`, else a page.
+Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop);
 // The form's way out: its route closes.
 void closeAssetForm(QWidget *form);

@@ -1,5 +1,9 @@
 #include "ui/asset/preview/asset_list_page.h"
 
+#include "core/session/session_context.h"
+#include "ui/currency/moneysetsheet/currency_set_detail_sheet.h"
+#include "ui/main/app_routes.h"
+
 #include "asset/asset_stat.h"
 #include "asset_list_fixture.h"
 #include "core/eventbus/event_bus.h"
@@ -412,6 +416,40 @@ TEST(AssetBalanceSheetEntry, RatioBarAndTexts)
             + S::asset_summary_count_2());
     EXPECT_EQ(AssetBalanceSheetWidget::ratioText(1.5, true), S::debt_ratio() + QStringLiteral(" 150.00%"));
     EXPECT_EQ(AssetBalanceSheetWidget::ratioText(1.5, false), S::debt_ratio() + QStringLiteral(" ****"));
+}
+
+TEST_F(AssetListActionsTest, TheTotalOfSeveralCurrenciesOpensTheirConversionDetails)
+{
+    registerAppRoutes();
+    SessionContext::instance().setMultiCurrency(true);
+    auto rates = std::make_shared<CurrencyPriceMap>();
+    for (const auto &[code, price] : { std::pair("CNY", 1.0), std::pair("USD", 7.0) }) {
+        Currency c;
+        c.symbol = QString::fromLatin1(code);
+        c.baseprice = price;
+        rates->put(c.symbol, c);
+    }
+    Asset dollars = account(3);
+    dollars.currency = QStringLiteral("USD");
+    page->updateList({ { account(1), dollars }, {}, rates });
+    pumpEvents(3);
+    settle();
+    auto *total = page->findChild<QWidget *>(QStringLiteral("asset_total_amount"));
+    ASSERT_NE(total, nullptr);
+    QTest::mouseClick(total, Qt::LeftButton, {}, total->rect().center());
+    ASSERT_TRUE(
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "CurrencySetDetailSheet"; }, 3000));
+    // The sheet class carries no meta-object of its own: found by its name.
+    auto *sheet = static_cast<CurrencySetDetailSheet *>(
+        nav->top()->findChild<QWidget *>(QStringLiteral("currency_set_detail_sheet")));
+    ASSERT_NE(sheet, nullptr);
+    // Both currencies with their amounts, priced by the list's rates.
+    ASSERT_EQ(sheet->items().size(), 2);
+    QStringList details;
+    for (const CurrencyConvertRowData &row : sheet->items())
+        details << row.detail;
+    EXPECT_TRUE(details.join(QLatin1Char('|')).contains(QStringLiteral("* 7.0")))
+        << details.join('|').toStdString();
 }
 
 } // namespace

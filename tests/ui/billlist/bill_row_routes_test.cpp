@@ -3,7 +3,6 @@
 #include "core/startup/service_wiring.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
-#include "ui/billfilter/baoxiao_pack_detail_page.h"
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/nav_host.h"
@@ -69,14 +68,16 @@ protected:
 TEST_F(BillRowRoutesTest, APackOfOneActsAsItsRecordAndALargerPackOpensItsPage)
 {
     EXPECT_EQ(tapRow(pack(1)), QStringLiteral("BillPreviewSheetV2"));
-    auto *sheet = nav->top()->findChild<BillPreviewSheetV2 *>();
+    // Neither class carries a meta-object of its own: found by their names.
+    auto *sheet = static_cast<BillPreviewSheetV2 *>(
+        nav->top()->findChild<QWidget *>(QStringLiteral("bill_preview_sheet_v2")));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->bill().id, 60) << "the record, not the stand-in pack";
     nav->pop();
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
 
     EXPECT_EQ(tapRow(pack(3)), QStringLiteral("BaoxiaoPackDetailPage"));
-    EXPECT_NE(nav->top()->findChild<BaoxiaoPackDetailPage *>(), nullptr);
+    EXPECT_NE(nav->top()->findChild<QWidget *>(QStringLiteral("baoxiao_pack_detail_page")), nullptr);
     // A pack is no bill of its own: its detail would offer nothing to change.
     EXPECT_TRUE(BillPreviewContent::actionsFor(pack(3)).isEmpty());
     EXPECT_FALSE(BillPreviewContent::actionsFor(record(60)).isEmpty());

@@ -22,6 +22,7 @@
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
 #include "ui/gallery/bill_image_gallery_page.h"
+#include "ui/home/mobile/sub_cate_stat_list_sheet_v2.h"
 #include "ui/search/filter_dim_layer.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/category/single_stat_page.h"
@@ -143,6 +144,35 @@ TEST_F(StatPagesTest, TheStatisticsPageStartsOnItsPeriodAndItsRowsOpenTheBills)
     tap(find<QWidget>(QStringLiteral("stat_all_records")));
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_EQ(nav->top()->name(), QStringLiteral("stat_date_sheet"));
+}
+
+TEST_F(StatPagesTest, AParentCategoryOpensItsSubCategoryBreakdown)
+{
+    Json sub = Json::object();
+    sub["id"] = 11;
+    sub["name"] = "Lunch";
+    sub["type"] = 0;
+    sub["bookid"] = 1;
+    sub["parentid"] = 10;
+    sub["level"] = 2;
+    sub["userid"] = uid.toStdString();
+    putRow(QStringLiteral("category"), sub);
+    Bill lunch = bill(5, 0, 8, localSeconds(2026, 2, 6, 12));
+    lunch.cateid = 11;
+    save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), lunch });
+    auto *page = pushed<BillStatPage>(QStringLiteral("BillStatPage"),
+        { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->findChildren<CategoryStatWidget *>().size() == 1; }, 5000));
+    tap(page->findChildren<CategoryStatWidget *>().first());
+    ASSERT_TRUE(
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "SubCateStatListSheetV2"; }, 3000));
+    auto *sheet = nav->top()->findChild<SubCateStatListSheetV2 *>();
+    ASSERT_NE(sheet, nullptr);
+    // The category's own part and its one sub-category.
+    ASSERT_EQ(sheet->rows().size(), 2);
+    tap(sheet->rows().last());
+    ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "stat_category_sheet"; }, 3000));
 }
 
 TEST_F(StatPagesTest, TheSummaryFoldsFromFiveCellsAndKeepsItsFoldAcrossResults)

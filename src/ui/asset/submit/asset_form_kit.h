@@ -55,10 +55,13 @@ private:
 struct AssetValueRow {
     OptionItem *row = nullptr;
     QLabel *value = nullptr;
+    QWidget *arrow = nullptr;
+    // With a clear action: shown instead of the arrow while a value is set.
+    QWidget *clear = nullptr;
     void set(const QString &text, bool placeholder = false) const;
 };
 AssetValueRow makeAssetValueRow(const QString &title, const QString &subTitle, const QString &identifier,
-    std::function<void()> onTap, QWidget *extraTrailing = nullptr);
+    std::function<void()> onTap, QWidget *extraTrailing = nullptr, std::function<void()> onClear = {});
 
 // A row with a switch on the right; a tap on the row flips it.
 struct AssetSwitchRow {

@@ -1,3 +1,4 @@
+#include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/preview/asset_list_page.h"
 
 #include "core/session/session_context.h"
@@ -450,6 +451,59 @@ TEST_F(AssetListActionsTest, TheTotalOfSeveralCurrenciesOpensTheirConversionDeta
         details << row.detail;
     EXPECT_TRUE(details.join(QLatin1Char('|')).contains(QStringLiteral("* 7.0")))
         << details.join('|').toStdString();
+}
+
+TEST_F(AssetListActionsTest, ACardSharingALimitOpensItsDetailsWithTheSharedFigures)
+{
+    registerAppRoutes();
+    Asset owner = account(4);
+    owner.type = Asset::typeCredit;
+    owner.money = -100;
+    owner.creditInfo = CreditInfo();
+    owner.creditInfo->limit = 1000;
+    Asset sharer = account(5);
+    sharer.type = Asset::typeCredit;
+    sharer.money = -200;
+    sharer.creditInfo = CreditInfo();
+    sharer.creditInfo->shareid = 4;
+    page->updateList({ { owner, sharer }, {}, nullptr });
+    pumpEvents(3);
+    settle();
+    struct Case {
+        qint64 id;
+        QString limit;
+        QString available;
+    } cases[] = {
+        // The sharer shows the owner's limit, not "Not set"; both have 1000 - 300 left.
+        { 5, formatMoney(1000.0), formatMoney(700.0) },
+        { 4, formatMoney(1000.0), formatMoney(700.0) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QRect r
+            = list()->visualRect(model()->index(model()->rowOf(QStringLiteral("asset_item_%1").arg(c.id))));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+        AbsAssetDetailPage *detail = nullptr;
+        ASSERT_TRUE(
+            pumpUntil([&] { return (detail = nav->findChild<AbsAssetDetailPage *>()) != nullptr; }, 3000));
+        const AssetDetailHeader h = AssetDetailHeader::of(detail->asset());
+        EXPECT_TRUE(h.sharedLimit);
+        ASSERT_GE(h.cells.size(), 2);
+        EXPECT_EQ(h.cells[0].value, c.limit);
+        EXPECT_EQ(h.cells[1].value, c.available);
+        auto *shared = detail->findChild<QWidget *>(QStringLiteral("asset_detail_shared_limit"));
+        ASSERT_NE(shared, nullptr);
+        QTest::mouseClick(shared, Qt::LeftButton);
+        ASSERT_TRUE(
+            pumpUntil([&] { return nav->top() && nav->top()->name() == "SharedLimitAssetListSheet"; }, 3000));
+        for (int i = 0; i < 5 && nav->depth() > 1; ++i) {
+            nav->pop();
+            pumpEvents(5);
+        }
+        ASSERT_TRUE(
+            pumpUntil([&] { return nav->depth() == 1 && !nav->findChild<AbsAssetDetailPage *>(); }, 3000));
+        settle();
+    }
 }
 
 } // namespace

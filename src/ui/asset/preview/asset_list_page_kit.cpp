@@ -93,6 +93,15 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
     }
 }
 
+QVariantMap AssetListPageKit::detailArgs(const std::shared_ptr<Asset> &listed, qint64 assetId)
+{
+    // The listed record carries the shared-limit figures the list worked
+    // out; the table's copy has none of them.
+    if (listed)
+        return { { QStringLiteral("asset"), QVariant::fromValue(*listed) } };
+    return { { QStringLiteral("id"), QString::number(assetId) } };
+}
+
 void AssetListPageKit::tapRow(AssetListModel *model, AssetStat *stat, int rowIndex, QPoint pos, bool mobile,
     QWidget *page, const std::function<void()> &rebuildRows)
 {
@@ -115,8 +124,8 @@ void AssetListPageKit::tapRow(AssetListModel *model, AssetStat *stat, int rowInd
         return;
     }
     if (row.kind == AssetListRow::Account)
-        NamedRoutes::push(QStringLiteral("AssetDetailPage"),
-            { { QStringLiteral("id"), QString::number(row.assetId) } }, page);
+        NamedRoutes::push(
+            QStringLiteral("AssetDetailPage"), detailArgs(model->accountAt(rowIndex), row.assetId), page);
 }
 
 void AssetListPageKit::runSlideAction(std::shared_ptr<Asset> account, AssetSlideAction::Kind kind,

@@ -62,8 +62,8 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
             return;
         const auto a = self->_model->accountAt(index.row());
         if (a && (a->type == Asset::typeCredit || a->isCommon()))
-            NamedRoutes::push(QStringLiteral("AssetDetailPage"),
-                { { QStringLiteral("id"), QString::number(a->assetId) } }, self);
+            NamedRoutes::push(
+                QStringLiteral("AssetDetailPage"), AssetListPageKit::detailArgs(a, a->assetId), self);
     };
     _list->onSlideAction = [self](int row, int action) {
         if (self && row >= 0 && row < self->_model->rowCount()

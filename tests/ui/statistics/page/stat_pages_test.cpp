@@ -18,6 +18,7 @@
 #include "support/bill_rows.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/bill_batch_operation_panel.h"
+#include "ui/billfilter/bill_list_by_bill_flag.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
@@ -219,6 +220,32 @@ TEST_F(StatPagesTest, TheSingleStatisticsPageShowsItsBarWhileLoadingAndAWayBackW
     ASSERT_TRUE(pumpUntil(
         [&] { return !nav->top() || nav->top()->name() != QStringLiteral("SingleStatPage"); }, 3000))
         << "the way back leaves the page";
+}
+
+TEST_F(StatPagesTest, ACategorysFlagCellOpensTheFlaggedBillsOnItsKind)
+{
+    Bill kept = bill(1, 0, 10, localSeconds(2026, 3, 3, 9));
+    kept.setFlag(2); // kept out of budgets
+    save({ kept, bill(2, 0, 5, localSeconds(2026, 3, 4, 9)) });
+    auto *page = statPageFor("category", QVariant::fromValue(food()));
+    ASSERT_NE(page, nullptr);
+    StatTopItemsCellWidget *cell = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (StatTopItemsCellWidget *w : page->findChildren<StatTopItemsCellWidget *>())
+                if (w->accessibleName().contains(S::bill_flag_not_budget_short()))
+                    cell = w;
+            return cell != nullptr;
+        },
+        3000));
+    tap(cell);
+    ASSERT_TRUE(
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "single_stat_flag_sheet"; }, 3000));
+    // The flagged-bills list, on the not-in-budget kind.
+    auto *sheet = static_cast<BillListByBillFlag *>(nav->top()->content());
+    EXPECT_EQ(sheet->mode(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->itemCount() == 1; }, 3000));
+    EXPECT_EQ(sheet->items().first().id, 1);
 }
 
 TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)

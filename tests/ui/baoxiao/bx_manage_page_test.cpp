@@ -1,6 +1,7 @@
 #include "ui/baoxiao/bx_manage_page.h"
 
 #include "core/baoxiao/baoxiao_upgrade.h"
+#include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
@@ -9,8 +10,13 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/batch_ui_fixture.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/navigator/route.h"
+#include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/tipssheet/tile_tips_list_sheet.h"
+#include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +140,47 @@ TEST_F(BxManagePageTest, TheInlineFormCompletesOnceWhileASecondTapIsIgnored)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(parseJsonOrDiscarded(last("baoxiao/baoxiao").formField(QStringLiteral("v"))),
         Json::parse(R"({"1":{"money":25.0}})"));
+}
+
+TEST_F(BxManagePageTest, TheFormCarriesTagsAndImagesAndExplainsTheAmountRules)
+{
+    UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
+    reimbursable(1, 30, 1714550400, SessionContext::instance().currentBookId());
+    peer->addOperation("baoxiao/baoxiao", [&](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "bills", Json::array() } });
+    });
+    BxManagePage *page = open();
+    page->toggleBillSelect(page->bills().first());
+    ASSERT_TRUE(page->actionPanel());
+    BoxiaoFinishSheet *form = page->actionPanel()->finishForm();
+    ASSERT_TRUE(form);
+
+    // The help icon of the amount opens the three rules.
+    auto *help = form->findChild<QWidget *>(QStringLiteral("baoxiao_money_help"));
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("baoxiao_money_rules"); }));
+    EXPECT_EQ(static_cast<TileTipsListSheet *>(nav->top()->content())->items().size(), 3);
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BxManagePage"); }));
+
+    // The images row opens and closes the panel.
+    ASSERT_NE(form->imagesRow(), nullptr);
+    EXPECT_FALSE(form->imagePanel()->isVisibleTo(form));
+    QTest::mouseClick(form->imagesRow(), Qt::LeftButton);
+    EXPECT_TRUE(form->imagePanel()->isVisibleTo(form));
+    form->toggleImagePanel();
+    EXPECT_FALSE(form->imagePanel()->isVisibleTo(form));
+
+    // The chosen tags go with the completion; no images go as null.
+    ASSERT_NE(form->tagsRow(), nullptr);
+    Tag trip;
+    trip.id = QStringLiteral("t1");
+    trip.name = QStringLiteral("Trip");
+    form->tagsRow()->setTags({ trip });
+    ASSERT_TRUE(awaitTask(form->doBaoXiao()));
+    EXPECT_EQ(last("baoxiao/baoxiao").formField(QStringLiteral("tags")), QStringLiteral("[\"t1\"]"));
+    EXPECT_EQ(last("baoxiao/baoxiao").formField(QStringLiteral("images")), QStringLiteral("null"));
 }
 
 TEST_F(BxManagePageTest, TheFormDropsCurrencyValuesWhenTheAmountOrTheAccountChanges)

@@ -161,6 +161,8 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool fullHeight, QWidget *parent)
     _panel = new ImagePanelWidget({}, this);
     _panel->setObjectName(QStringLiteral("baoxiao_image_panel"));
     _panel->setContentsMargins(0, 0, 0, 12);
+    // The panel fills the height it is given: room for two rows of pictures.
+    _panel->setFixedHeight(220);
     _panel->hide();
     connect(_panel, &ImagePanelWidget::changed, this, [this] { refresh(); });
     column->addWidget(_panel);

@@ -389,6 +389,8 @@ void BxManagePage::onSelectionChanged()
     const bool show = _selection->length() > 0;
     if (show && !_panel) {
         _panel = new BaoxiaoActionPanel([this] { return onCancel(); }, _listHost);
+        // The form grows and shrinks (its image panel): the panel follows.
+        _panel->installEventFilter(this);
         _panel->show();
     } else if (!show && _panel) {
         _panel->deleteLater();
@@ -413,6 +415,13 @@ void BxManagePage::placePanel()
 void BxManagePage::resizeEvent(QResizeEvent *)
 {
     placePanel();
+}
+
+bool BxManagePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _panel && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { placePanel(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void BxManagePage::onFilterTypeChanged(BXFilterType type)

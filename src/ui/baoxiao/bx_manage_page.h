@@ -66,6 +66,7 @@ protected:
     EventMap initEventBus() override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildList();

@@ -34,7 +34,6 @@ void registerCurrencyRoutes()
             args.value(QStringLiteral("priceMap")).value<CurrencyPriceMap>());
         OverlayOptions o;
         o.routeName = detail;
-        o.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Sheet, sheet, o);
     });
 }

@@ -167,8 +167,12 @@ TEST_F(BxManagePageTest, TheFormCarriesTagsAndImagesAndExplainsTheAmountRules)
     // The images row opens and closes the panel.
     ASSERT_NE(form->imagesRow(), nullptr);
     EXPECT_FALSE(form->imagePanel()->isVisibleTo(form));
+    const int closedHeight = page->actionPanel()->height();
     QTest::mouseClick(form->imagesRow(), Qt::LeftButton);
     EXPECT_TRUE(form->imagePanel()->isVisibleTo(form));
+    // The page's bottom panel makes room for the open image panel.
+    EXPECT_TRUE(waitFor([&] { return page->actionPanel()->height() > closedHeight; }));
+    EXPECT_GT(form->imagePanel()->height(), 0);
     form->toggleImagePanel();
     EXPECT_FALSE(form->imagePanel()->isVisibleTo(form));
 

@@ -81,6 +81,43 @@ TEST_F(BxManagePageTest, MonthsSelectTheirOwnBillsAndOneBillUncheckedTurnsTheMon
     EXPECT_TRUE(waitFor([&] { return !page->actionPanel(); }));
 }
 
+TEST_F(BxManagePageTest, AMonthIsPickedByKeysOrItsCheckBoxAndFoldedElsewhere)
+{
+    const qint64 book = SessionContext::instance().currentBookId();
+    reimbursable(1, 10, 1714550400 + 100, book);
+    reimbursable(2, 20, 1714550400 + 200, book);
+    BxManagePage *page = open();
+    ASSERT_TRUE(waitFor([&] { return page->bills().size() == 2; }));
+    QListView *list = page->listView();
+    // Row 0 is the search field's place; the month card follows.
+    int monthRow = -1;
+    for (int r = 0; r < list->model()->rowCount() && monthRow < 0; ++r)
+        if (list->model()->data(list->model()->index(r, 0), BillListModel::IsGroupRole).toBool())
+            monthRow = r;
+    ASSERT_GE(monthRow, 0);
+    const QModelIndex month = list->model()->index(monthRow, 0);
+    const QString key = page->monthKeyOf(page->bills().first());
+
+    list->setFocus();
+    list->setCurrentIndex(month);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(page->selectedMonths().contains(key));
+    EXPECT_EQ(page->selection().length(), 2);
+
+    // The check box at the card's start takes the month back off.
+    const QRect card = list->visualRect(month);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 20, card.bottom() - 20));
+    EXPECT_FALSE(page->selectedMonths().contains(key));
+    EXPECT_TRUE(waitFor([&] { return page->selection().length() == 0; }));
+
+    // Enter, like a tap elsewhere on the card, folds the month.
+    const int rows = list->model()->rowCount();
+    list->setCurrentIndex(list->model()->index(monthRow, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return list->model()->rowCount() < rows; }));
+    EXPECT_TRUE(page->selectedMonths().isEmpty()) << "folding picks nothing";
+}
+
 TEST_F(BxManagePageTest, AFilterChangeEmptiesTheSelectionAndAnEmptyListSaysWhy)
 {
     BxManagePage *page = open();

@@ -244,7 +244,12 @@ void ChooseAssetTypeSheetV2::onGetData(std::optional<QList<std::optional<AssetTy
 
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromDB()
 {
-    co_return co_await AssetTypeListLoader::loadFromDB();
+    QPointer self = this;
+    auto load = _loader->loadFromDB();
+    Result<AssetTypeSheetItems> items = co_await std::move(load);
+    if (!self || !items)
+        co_return std::nullopt;
+    co_return std::move(items).value();
 }
 
 QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::optional<AssetTypeGroup>>>)
@@ -255,7 +260,13 @@ QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::o
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromAPI()
 {
     QPointer<ChooseAssetTypeSheetV2> self = this;
-    std::optional<AssetTypeSheetItems> list = co_await AssetTypeListLoader::loadFromAPI();
+    auto load = _loader->loadFromAPI();
+    Result<AssetTypeSheetItems> items = co_await std::move(load);
+    if (!self)
+        co_return std::nullopt;
+    std::optional<AssetTypeSheetItems> list;
+    if (items)
+        list = std::move(items).value();
     // Without the server's list and with nothing stored the sheet would
     // stay empty: it says why once the load has settled.
     if (self && !list && itemCount() <= 1)

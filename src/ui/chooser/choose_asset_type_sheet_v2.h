@@ -70,4 +70,5 @@ private:
     QWidget *_error = nullptr;
     // Set once the list exists: events reach the filter while it is built.
     QWidget *_content = nullptr;
+    AssetTypeListLoader *_loader = new AssetTypeListLoader(this);
 };

@@ -8,6 +8,7 @@
 #include "database/bill_dao.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
+#include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/search_widget_in_list.h"
@@ -310,6 +311,28 @@ TEST_F(SearchPageTest, ResultsComeAPageAtATimeUnderTheWholeResultsFigures)
     QList<Bill> left = g.bills;
     left.removeAll(victim);
     expectWholeFigures(left, "after the delete");
+}
+
+TEST_F(SearchPageTest, SelectAllTakesTheWholeResultAndShowsTheCountItActsOn)
+{
+    generate(450);
+    SearchPage *page = openPage();
+    const int whole = page->totals().count;
+    ASSERT_GT(whole, 2 * page->presenter()->pageRows()) << "more than what is read at first";
+    ASSERT_LT(page->shownBills().size(), whole);
+    billBatchProvider().enterSelectionMode(page->shownBills().first());
+    QPointer<BillBatchOperationPanel> panel = page->findChild<BillBatchOperationPanel *>();
+    ASSERT_TRUE(pumpUntil([&] { return panel || (panel = page->findChild<BillBatchOperationPanel *>()); }));
+    DVTappable *all = panel->action(QStringLiteral("batch_select_all"));
+    ASSERT_NE(all, nullptr);
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+    ASSERT_TRUE(pumpUntil([&] { return billBatchProvider().state().selectedCount() == whole; }));
+    EXPECT_EQ(page->shownBills().size(), whole);
+    EXPECT_TRUE(all->accessibleName().contains(QString::number(whole)))
+        << all->accessibleName().toStdString();
+    // Everything is selected now: the same action ends the selection.
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+    EXPECT_TRUE(pumpUntil([&] { return !billBatchProvider().state().isSelectionMode(); }));
 }
 
 TEST_F(SearchPageTest, MoreFilterPanelChangesTheSearchOnlyOnConfirm)

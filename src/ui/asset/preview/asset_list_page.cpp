@@ -237,7 +237,7 @@ QCoro::Task<> AssetListPage::loadGraceEntry()
     QPointer<AssetListPage> self = this;
     std::optional<GraceEntryLine> line;
     if (GracePeriodProviders::instance().switchOn()) {
-        auto list = co_await tableResult(AssetDao().loadGracePeriodList(GracePeriod::rules()));
+        auto list = co_await GracePeriod::loadList();
         if (!self)
             co_return;
         if (list && !list.value().empty()) {

@@ -168,6 +168,52 @@ TEST_F(AssetSectionTest, DeletingAGroupClearsItsAccountsHereEvenWhenTheReloadFai
     eventBus().removeListener(QStringLiteral("asset.refresh_local"), l2);
 }
 
+// The group page closes while the server's answer is on its way: a new
+// group is stored and a deleted one leaves its accounts all the same.
+TEST_F(AssetSectionTest, GroupWritesAreStoredWhenTheGroupPageClosesFirst)
+{
+    put(make(1, Asset::typeCommon, 0, "g1"));
+    const std::string user = uid.toStdString();
+    peer->addOperation("asset_group/submit", [user](const PeerRequest &r, const QString &) {
+        return apiOk(
+            Json { { "groupid", "g2" }, { "name", r.formField(QStringLiteral("name")).toStdString() },
+                { "sort", 2 }, { "userid", user } });
+    });
+    int groupEvents = 0;
+    auto listener = eventBus().addListener(
+        QStringLiteral("asset.group_changed"), [&](const QVariant &) { ++groupEvents; });
+    struct Case {
+        const char *what;
+        const char *path;
+        bool create;
+    } cases[] = {
+        { "a new group", "/asset_group/submit", true },
+        { "a deleted group", "/asset_group/delete", false },
+    };
+    for (const Case &c : cases) {
+        groupEvents = 0;
+        server.setFault(c.path, PeerFault::Delay, 1, 300);
+        auto *page = new AssetGroupPresenter;
+        auto write = c.create ? page->saveGroup(QStringLiteral(" Trips "), QString())
+                              : page->deleteGroup(QStringLiteral("g1"));
+        ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo(c.path).isEmpty(); }, 3000)) << c.what;
+        delete page;
+        EXPECT_FALSE(awaitTask(std::move(write))) << c.what << ": nobody is left to be told";
+        EXPECT_EQ(groupEvents, 1) << c.what;
+        if (c.create) {
+            const std::vector<Json> rows
+                = rowsOf(QStringLiteral("asset_group"), QStringLiteral("id = ?"), { "g2" });
+            ASSERT_EQ(rows.size(), 1u) << c.what;
+            EXPECT_EQ(rows[0]["name"], "Trips") << c.what;
+        } else {
+            EXPECT_TRUE(
+                awaitTask(AssetDao().findById(QVariant(qint64(1))))->groupId.value_or(QString()).isEmpty())
+                << c.what;
+        }
+    }
+    eventBus().removeListener(QStringLiteral("asset.group_changed"), listener);
+}
+
 TEST_F(AssetSectionTest, TheDebtListAsksTheServerWhenEmptyStaleOrForced)
 {
     put(make(6, Asset::typeDebtLoan, 0, "", 0, Asset::stypeDebt));

@@ -611,7 +611,11 @@ QCoro::Task<> SubmitAssetCommonWidget::submit(Asset record, std::optional<AssetD
     const Done done = co_await _presenter->submit(std::move(record), std::move(diff), std::move(log));
     if (!self)
         co_return;
-    if (done) {
+    // A table failure comes only after the server took the account: the
+    // write has said so and started a sync, and saving again would send a
+    // second account, so the form closes as after a success.
+    const bool accepted = done || (!done.cancelled() && done.failure().kind == Failure::Kind::Table);
+    if (accepted) {
         eventBus().sendEvent(QStringLiteral("grace_period.refresh"));
         closeAssetForm(this);
         co_return;
@@ -619,7 +623,4 @@ QCoro::Task<> SubmitAssetCommonWidget::submit(Asset record, std::optional<AssetD
     _isSaving = false;
     if (_save)
         _save->setProcessing(false);
-    // A server failure was shown by the request layer; a local one is told here.
-    if (!done.cancelled() && done.failure().kind == Failure::Kind::Table)
-        toast(S::common_error_failed());
 }

@@ -527,3 +527,36 @@ TEST_F(SearchPageTest, TheTypedKeywordFollowsAThemeSwitch)
         << "the field keeps the light theme's dark text on the dark field";
     ThemeState::instance().setThemeId(kThemeIdLight);
 }
+
+namespace {
+// The open filter panel is one opaque card: its top rows (accounts,
+// categories, the amount range) stand on the card colour like its buttons,
+// and no part of the page beneath shows through, in either theme.
+TEST_F(SearchPageTest, TheOpenFilterPanelIsOneOpaqueCard)
+{
+    generate(40);
+    SearchPage *page = openPage();
+    page->toggleMoreFilter();
+    MoreFilterPanel *panel = page->morePanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && panel->opacity() == 1.0; }, 5000));
+    for (const QString &theme : { kThemeIdLight, kThemeIdDark }) {
+        SCOPED_TRACE(theme.toStdString());
+        ThemeState::instance().setThemeId(theme);
+        pumpEvents(5);
+        QImage img(host->size(), QImage::Format_ARGB32);
+        img.fill(Qt::magenta);
+        host->render(&img);
+        const QRgb card = themeColor(ColorRole::CardBgV2).rgb();
+        // The left margin of each row, clear of text, dividers and fields.
+        for (const char *row : { "search_more_filter_assets", "search_more_filter_categories",
+                 "search_more_filter_money_min", "search_more_filter_confirm_button" }) {
+            const QWidget *w = panel->findChild<QWidget *>(QString::fromLatin1(row));
+            ASSERT_NE(w, nullptr) << row;
+            const QPoint margin(panel->mapTo(host.get(), QPoint(3, 0)).x(),
+                w->mapTo(host.get(), QPoint(0, w->height() / 2)).y());
+            EXPECT_EQ(img.pixel(margin), card) << row << " at " << margin.x() << "," << margin.y();
+        }
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}
+} // namespace

@@ -200,7 +200,7 @@ QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentI
 
 QCoro::Task<Result<QList<Category>>> ManagePresenter::_requestList(QString uid, qint64 bookId, int type)
 {
-    return serverResult([=] { return CategoryAPI().list(uid, bookId, type); });
+    return backgroundResult([=] { return CategoryAPI().list(uid, bookId, type); });
 }
 
 QCoro::Task<Result<Category>> ManagePresenter::_requestSubmit(QString uid, std::optional<qint64> bookId,

@@ -1,4 +1,5 @@
 #include "core/chooser/choose_asset_list.h"
+#include "core/network/request_origin.h"
 
 #include "asset/asset_stat.h"
 #include "core/functions.h"
@@ -87,7 +88,7 @@ bool ChooseAssetLoader::needRefresh(int itemCount)
 QCoro::Task<std::optional<std::vector<Asset>>> ChooseAssetLoader::loadRemote()
 {
     const QString uid = SessionContext::instance().loginUserId();
-    const APIResult<AssetLists> r = co_await AssetAPI().list(uid, 0);
+    const APIResult<AssetLists> r = co_await BackgroundRequests::run([&] { return AssetAPI().list(uid, 0); });
     if (!r.isSuccess() || !r.data)
         co_return std::nullopt;
     std::vector<Asset> accounts(r.data->assets.begin(), r.data->assets.end());

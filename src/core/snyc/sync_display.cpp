@@ -2,8 +2,10 @@
 
 #include "generated/l10n/s/sync.h"
 
-QString SyncDisplay::entryStatusText(const SyncState &state)
+QString SyncDisplay::entryStatusText(const SyncState &state, bool offline)
 {
+    if (!state.running && offline)
+        return S::sync_offline();
     if (!state.running)
         return QStringLiteral("点击开始同步");
     const QString text = S::sync_ing();

@@ -57,6 +57,8 @@ public:
     QSize sizeHint() const override { return { 220, 34 }; }
 
 protected:
+    QRectF focusRingRect() const override { return QRectF(rect()).adjusted(0, 1, 0, -1); }
+    FocusRingStyle focusRingStyle() const override { return { 2, 1.5, height() / 2.0 }; }
     void paintEvent(QPaintEvent *) override
     {
         const AppTheme &theme = currentTheme();
@@ -111,6 +113,8 @@ protected:
         p.drawText(QRectF(16 + 16 + 6, 0, width() - 38 - kTrailing, height()),
             Qt::AlignVCenter | Qt::AlignLeft, S::add_new_bill());
     }
+
+    QRectF focusRingRect() const override { return QRectF(rect()).adjusted(0, 1, -kTrailing, -1); }
 
 private:
     // The last action keeps the bar's end margin inside itself.

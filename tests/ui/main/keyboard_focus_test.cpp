@@ -100,7 +100,10 @@ TEST_F(KeyboardFocusTest, EveryTabStopOfTheHomeShowsItsFocusAndTheSearchFieldOpe
     start(QSize(1400, 800));
     // In the catalogue the bar was built with, as a user sees it.
     S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
-    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] {
+        return desktopHome() && desktopHome()->billList()
+            && desktopHome()->billList()->model()->rowCount() > 0;
+    }));
     window->setFocus(Qt::OtherFocusReason);
 
     // Tab through the home up to the new-bill button; each kit control shows its ring.

@@ -47,6 +47,8 @@ protected:
         ApiEnvironment env = ApiEnvironment::current();
         env.toast = [](const QString &text) { toast(text); };
         ApiEnvironment::install(env);
+        // This user never synchronised on this device, whatever ran before in the process.
+        DataSyncerV2::instance().reset();
     }
     void TearDown() override
     {

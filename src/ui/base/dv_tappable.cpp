@@ -3,15 +3,49 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 
+namespace {
+// Whether the user's last press was on the keyboard: focus a program moves
+// (a page opening) shows its ring only for a user on the keys.
+class LastInput : public QObject {
+public:
+    static LastInput &instance()
+    {
+        static LastInput *input = [] {
+            auto *i = new LastInput(QCoreApplication::instance());
+            if (QCoreApplication::instance())
+                QCoreApplication::instance()->installEventFilter(i);
+            return i;
+        }();
+        return *input;
+    }
+    bool byKeys = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            byKeys = true;
+        else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin)
+            byKeys = false;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+} // namespace
+
 DVTappable::DVTappable(QWidget *parent)
     : QAbstractButton(parent)
 {
+    LastInput::instance();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     // A disabled or busy control swallows the tap: nothing below it reacts.
@@ -53,8 +87,12 @@ bool DVTappable::event(QEvent *e)
     case QEvent::FocusIn: {
         // Coming back to the window or out of a popup keeps how the focus came.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            _focusByKeys = reason != Qt::MouseFocusReason;
+        // Qt also moves the focus "by Tab" when the focused widget is hidden
+        // (a page covered by the next), so the last input decides.
+        if (reason == Qt::MouseFocusReason)
+            _focusByKeys = false;
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            _focusByKeys = LastInput::instance().byKeys;
         update();
         break;
     }

@@ -26,8 +26,8 @@ void paintFocusRing(
 // Space, Enter and Return, focus, the disabled state and the accessible role
 // (a button, or a check box when checkable) come from QAbstractButton; a
 // control adds its painting and what a tap does. The base paints the focus
-// ring over the control whenever the focus came by keys (Tab, a shortcut, a
-// page giving it), not after a click.
+// ring over the control while the user is on the keyboard (Tab, a shortcut,
+// a page giving the focus after a key), not after a click.
 class DVTappable : public QAbstractButton {
     Q_OBJECT
 public:

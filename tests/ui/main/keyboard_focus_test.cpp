@@ -113,9 +113,9 @@ TEST_F(KeyboardFocusTest, EveryTabStopOfTheHomeShowsItsFocusAndTheSearchFieldOpe
         QWidget *f = QApplication::focusWidget();
         ASSERT_TRUE(f);
         visited << f->objectName();
-        if (auto *control = qobject_cast<DVTappable *>(f)) {
-            EXPECT_TRUE(control->showsFocusRing()) << f->objectName().toStdString();
-        }
+        auto *control = qobject_cast<DVTappable *>(f);
+        EXPECT_TRUE(control && control->showsFocusRing())
+            << f->metaObject()->className() << " " << f->objectName().toStdString();
     }
     ASSERT_TRUE(visited.contains(QStringLiteral("add_transaction_button")))
         << visited.join(' ').toStdString();

@@ -228,6 +228,8 @@ void HomePageForPC::buildBody()
     // dashboards take (charts and budget come with their own screens).
     auto *scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("home_dashboard_column"));
+    // A holder of the cards, not a Tab stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // The column grows from the top; a short one must not float in the middle.

@@ -47,7 +47,7 @@ QCoro::Task<Result<AssetListData>> AssetListPresenter::fetchServer()
     QPointer<AssetListPresenter> self = this;
     // Started outside the co_await: a lambda living across it would sit in
     // the coroutine frame, which unity batches warn about.
-    auto call = serverResult([userId] { return AssetAPI().list(userId, 0); });
+    auto call = backgroundResult([userId] { return AssetAPI().list(userId, 0); });
     auto reply = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };

@@ -1,4 +1,5 @@
 #include "currency/currency_convertor.h"
+#include "core/network/request_origin.h"
 
 #include "core/functions.h"
 #include "core/network/api/currency_api.h"
@@ -119,7 +120,8 @@ QCoro::Task<std::optional<CurrencyPriceMap>> CurrencyConvertor::startConvert(Cur
 QCoro::Task<std::optional<CurrencyPriceMap>> CurrencyConvertor::refreshRates(CurrencyPriceMap map)
 {
     const QString uid = SessionContext::instance().loginUserId();
-    const APIResult<QList<Currency>> result = co_await CurrencyAPI().list(uid);
+    const APIResult<QList<Currency>> result
+        = co_await BackgroundRequests::run([&] { return CurrencyAPI().list(uid); });
     if (!result.isSuccess())
         co_return std::nullopt;
     const QList<Currency> list = result.data.value_or(QList<Currency>());

@@ -85,7 +85,7 @@ QCoro::Task<Result<std::vector<Currency>>> CurrencyManagePresenterImpl::loadFrom
 {
     QPointer self = this;
     const QString uid = SessionContext::instance().loginUserId();
-    auto call = serverResult([uid] { return CurrencyAPI().list(uid); });
+    auto call = backgroundResult([uid] { return CurrencyAPI().list(uid); });
     const Result<QList<Currency>> fetched = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };

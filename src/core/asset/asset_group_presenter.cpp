@@ -75,7 +75,7 @@ QCoro::Task<> AssetGroupPresenter::loadFromAPI()
 {
     QPointer<AssetGroupPresenter> self = this;
     const QString userId = SessionContext::instance().loginUserId();
-    auto listCall = serverResult([userId] { return AssetGroupAPI().list(userId); });
+    auto listCall = backgroundResult([userId] { return AssetGroupAPI().list(userId); });
     auto list = co_await std::move(listCall);
     if (!self)
         co_return;
@@ -90,7 +90,7 @@ QCoro::Task<> AssetGroupPresenter::loadFromAPI()
         }
     }
     // The accounts are reloaded whatever the groups gave.
-    auto accountsCall = serverResult([userId] { return AssetAPI().list(userId, -1); });
+    auto accountsCall = backgroundResult([userId] { return AssetAPI().list(userId, -1); });
     auto accounts = co_await std::move(accountsCall);
     if (!self)
         co_return;

@@ -40,7 +40,7 @@ QCoro::Task<Result<AssetListData>> HideAssetListPresenter::fetchHidden()
 {
     QPointer<HideAssetListPresenter> self = this;
     const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId] { return AssetAPI().list(userId, kStatus); });
+    auto call = backgroundResult([userId] { return AssetAPI().list(userId, kStatus); });
     auto reply = co_await std::move(call);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };

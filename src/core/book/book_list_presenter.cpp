@@ -158,7 +158,7 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_loadFromAPI(int filter,
 
 QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_requestList(QString uid, int filter)
 {
-    return serverResult([=] { return BookAPI().list(uid, filter); });
+    return backgroundResult([=] { return BookAPI().list(uid, filter); });
 }
 
 QCoro::Task<Done> BookListPresenterImpl::saveNewBookList(QList<Book> list, int filter)

@@ -1,4 +1,5 @@
 #include "core/budget/home_budget_loader.h"
+#include "core/network/request_origin.h"
 
 #include "book/book_manager.h"
 #include "core/functions.h"
@@ -138,7 +139,7 @@ QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(
     try {
         const std::optional<QString> range = rangeOf(book);
         BudgetAPI api;
-        auto call = api.list(userId, book.bookId, filter, range);
+        auto call = BackgroundRequests::run([&] { return api.list(userId, book.bookId, filter, range); });
         const APIResult<QList<UserBudget>> reply = co_await std::move(call);
         if (!reply.isSuccess() || !reply.data)
             co_return std::nullopt;

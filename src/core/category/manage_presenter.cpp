@@ -204,7 +204,7 @@ QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentI
 
 QCoro::Task<Result<QList<Category>>> ManagePresenter::_requestList(QString uid, qint64 bookId, int type)
 {
-    return serverResult([=] { return CategoryAPI().list(uid, bookId, type); });
+    return backgroundResult([=] { return CategoryAPI().list(uid, bookId, type); });
 }
 
 QCoro::Task<APIResult<QList<Category>>> ManagePresenter::_requestSubmitMultiple(

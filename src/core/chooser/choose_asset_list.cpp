@@ -109,7 +109,8 @@ QCoro::Task<Result<std::vector<Asset>>> ChooseAssetLoader::loadRemote()
 {
     QPointer self = this;
     const QString uid = SessionContext::instance().loginUserId();
-    auto call = serverResult([uid] { return AssetAPI().list(uid, 0); });
+    // A list refresh: offline, the chooser shows what is stored and says nothing.
+    auto call = backgroundResult([uid] { return AssetAPI().list(uid, 0); });
     Result<AssetLists> reply = co_await std::move(call);
     if (!self || !reply)
         co_return reply ? Failure { Failure::Kind::Cancelled, std::nullopt, QString() } : reply.failure();

@@ -1,4 +1,5 @@
 #include "core/home_page/home_page_initer.h"
+#include "core/network/request_origin.h"
 
 #include "account/account_manager.h"
 #include "bean/user.h"
@@ -22,7 +23,8 @@ QCoro::Task<> HomePageIniter::refreshClientConfigs()
     try {
         const qint64 version = KV::getSysInt(kConfigVersionKey).value_or(-1);
         const QString uid = SessionContext::instance().loginUserId();
-        const auto result = co_await ClientAPI().init(uid, version, !installed);
+        const auto result
+            = co_await BackgroundRequests::run([&] { return ClientAPI().init(uid, version, !installed); });
         if (result.isSuccess()) {
             if (!result.json || !result.json->is_object())
                 throw JsonFormatError(QStringLiteral("client/init: no data object"));

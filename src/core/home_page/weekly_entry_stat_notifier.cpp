@@ -1,4 +1,5 @@
 #include "core/home_page/weekly_entry_stat_notifier.h"
+#include "core/network/request_origin.h"
 
 #include "bean/book_config.h"
 #include "book/book_manager.h"
@@ -18,7 +19,7 @@ const QString kConfigKey = QStringLiteral("weeklyentry");
 
 QCoro::Task<> sendConfig(QString userId, Json configs)
 {
-    co_await UserAPI().updateConfig(userId, configs);
+    co_await BackgroundRequests::run([&] { return UserAPI().updateConfig(userId, configs); });
 }
 
 WeeklyEntryStatNotifier *g_instance = nullptr;

@@ -1,4 +1,5 @@
 #include "core/homeactive/home_activity_provider.h"
+#include "core/network/request_origin.h"
 
 #include "account/account_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -67,7 +68,8 @@ QCoro::Task<std::optional<HomeActivity>> HomeActivityProvider::load()
     try {
         if (isExpired(kRefreshKey, kRefreshMs)) {
             const QString uid = AccountManager::instance().getLoginUserId();
-            const APIResult<HomeActivity> r = co_await ClientAPI().homeActivity(uid);
+            const APIResult<HomeActivity> r
+                = co_await BackgroundRequests::run([&] { return ClientAPI().homeActivity(uid); });
             if (r.isSuccess()) {
                 candidate = r.data;
                 const std::optional<Json> json = candidate ? candidate->toJson() : std::nullopt;

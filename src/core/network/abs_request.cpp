@@ -215,6 +215,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     // Taken before the first suspension: the owner's scope is current only
     // while the request is being posted.
     const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
+    const bool background = request.origin == RequestOrigin::Background || BackgroundRequests::active();
     const qint64 startMs = nowMs();
     const std::shared_ptr<ApiHttpClient> client
         = timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
@@ -291,11 +292,15 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
             : timedOut && *headersOut          ? QStringLiteral("sendTimeout")
                                                : QStringLiteral("connectionTimeout");
         warn(request, QStringLiteral("timeout ") + kind);
-        if (!(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
+        NetworkStatus::instance().setOffline(true);
+        if (!background && !(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
             env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind
                 + QStringLiteral(") ") + detailOf(request, status));
         co_return ApiReply {};
     }
+    // Any answer means the server is there.
+    if (status)
+        NetworkStatus::instance().setOffline(false);
     if (status && (*status < 200 || *status >= 300)) {
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("bad response ") + QString::number(*status));
@@ -306,7 +311,8 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     if (error != QNetworkReply::NoError) {
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("connection: ") + reply->errorString());
-        if (!request.silent)
+        NetworkStatus::instance().setOffline(true);
+        if (!request.silent && !background)
             env.toast(env.text(QStringLiteral("network_error_connection")));
         co_return ApiReply {};
     }

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/network/api/api_result.h"
+#include "core/network/request_origin.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -80,6 +81,8 @@ public:
     QString action;
     ErrorCallback onRequestError;
     bool silent = false;
+    // Background work reports no network failure; see BackgroundRequests.
+    RequestOrigin origin = RequestOrigin::User;
 
     AbsRequest &path(const QString &module, const QString &action);
 
@@ -94,6 +97,11 @@ public:
     AbsRequest &setSilent(bool value)
     {
         silent = value;
+        return *this;
+    }
+    AbsRequest &setOrigin(RequestOrigin value)
+    {
+        origin = value;
         return *this;
     }
     AbsRequest &setOnRequestError(ErrorCallback callback)

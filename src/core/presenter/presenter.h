@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/request_origin.h"
 #include "core/network/request_scope.h"
 #include "core/presenter/result.h"
 
@@ -59,6 +60,14 @@ protected:
     template<typename F> auto serverResult(F &&start)
     {
         return presenter_detail::awaitServer(_requests.run(std::forward<F>(start)));
+    }
+
+    // The same for a load the user did not ask for (a list refresh): its
+    // network failure says nothing.
+    template<typename F> auto backgroundResult(F &&start)
+    {
+        const BackgroundRequests background;
+        return serverResult(std::forward<F>(start));
     }
 
     RequestScope &requests() { return _requests; }

@@ -3,8 +3,10 @@
 #include "core/l10n/message_registry.h"
 #include "generated/l10n/s/sync.h"
 
-QString SyncDisplay::entryStatusText(const SyncState &state)
+QString SyncDisplay::entryStatusText(const SyncState &state, bool offline)
 {
+    if (!state.running && offline)
+        return S::sync_offline();
     if (!state.running) {
         // One fixed Chinese text in every language, written in the script
         // of a traditional Chinese interface there.

@@ -11,8 +11,10 @@ inline bool entryVisible(qint64 lastSyncSec)
 {
     return lastSyncSec <= 0;
 }
-// The card's status line for the published state.
-QString entryStatusText(const SyncState &state);
+// The card's status line for the published state; `offline`: the last
+// exchange with the server failed for want of a network, which the card says
+// instead of any toast of the synchronisation.
+QString entryStatusText(const SyncState &state, bool offline = false);
 // A tap starts a run only 3 seconds or more after the last pull.
 inline bool tapStartsSync(qint64 nowSec, qint64 lastSyncSec)
 {

@@ -30,4 +30,10 @@ public:
     // The period a route opens the page with: "dateFilter", or the link's
     // "filter" ("year" / "month") with "year" and "month".
     static std::optional<DateFilter> initialPeriod(const QVariantMap &args);
+    // Until the figures of the period under the title have arrived the page
+    // shows a loading state: never nothing as zeros, nor another period's figures.
+    static bool showsLoading(const std::optional<DateFilter> &shownPeriod, const DateFilter &titlePeriod)
+    {
+        return !shownPeriod || !(*shownPeriod == titlePeriod);
+    }
 };

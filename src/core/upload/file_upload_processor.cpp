@@ -1,4 +1,5 @@
 #include "core/upload/file_upload_processor.h"
+#include "core/network/request_origin.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/background_task_manager/background_task_manager.h"
@@ -229,7 +230,9 @@ QCoro::Task<> FileUploadProcessor::scheduleTask()
         }
 
         if (!token.token) {
-            toast(kTokenErrorToast);
+            // Offline, the pictures show their failed state; a toast would be noise.
+            if (!NetworkStatus::instance().offline())
+                toast(kTokenErrorToast);
             const QString error = token.error.value_or(QStringLiteral("token unavailable"));
             const std::vector<UploaderPtr> now = _tasks;
             for (const UploaderPtr &u : now) {

@@ -1,4 +1,5 @@
 #include "core/upload/upload_token_cache.h"
+#include "core/network/request_origin.h"
 
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
@@ -86,7 +87,8 @@ QCoro::Task<UploadTokenResult> UploadTokenCache::getUploadToken()
 QCoro::Task<UploadTokenAttempt> UploadTokenCache::requestUploadToken()
 {
     const QString user = SessionContext::instance().loginUserId();
-    const APIResult<QString> result = co_await CommonAPI().getUploadToken(user, UploadFileType::billImage);
+    const APIResult<QString> result = co_await BackgroundRequests::run(
+        [&] { return CommonAPI().getUploadToken(user, UploadFileType::billImage); });
     UploadTokenAttempt a;
     a.status = result.ec.value_or(-1);
     if (!result.isSuccess()) {

@@ -1,16 +1,33 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QRectF>
 
 #include <functional>
+
+//
+// A checkable control keeps no value of its own: the caller sets `checked`
+// and hears of a tap through `tapped`, then sets the new value itself.
+class QPainter;
+
+// The keyboard focus ring of the kit: a line of the theme's focus colour
+// just inside `box`, and inside it a thin line of the ring's inner colour, so
+// the ring shows on any fill (a blue button as well as a white card).
+struct FocusRingStyle {
+    double width = 2;
+    double innerWidth = 1.5;
+    double radius = 8;
+};
+void paintFocusRing(
+    QPainter &p, const QRectF &box, const FocusRingStyle &style, const QColor &color, const QColor &inner);
 
 // The one base of every tappable control of the kit. Press and release,
 // Space, Enter and Return, focus, the disabled state and the accessible role
 // (a button, or a check box when checkable) come from QAbstractButton; a
-// control adds its painting and what a tap does.
-//
-// A checkable control keeps no value of its own: the caller sets `checked`
-// and hears of a tap through `tapped`, then sets the new value itself.
+// control adds its painting and what a tap does. The base paints the focus
+// ring over the control while the user is on the keyboard (Tab, a shortcut,
+// a page giving the focus after a key), not after a click.
 class DVTappable : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,10 +42,18 @@ public:
     // enabled control.
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
 
+    // Whether the focus ring is painted now.
+    bool showsFocusRing() const { return hasFocus() && _focusByKeys; }
+
 signals:
     void tapped();
 
 protected:
+    bool event(QEvent *e) override;
+    // Where the ring goes: the whole control unless its shape is smaller.
+    virtual QRectF focusRingRect() const { return QRectF(rect()); }
+    virtual FocusRingStyle focusRingStyle() const { return {}; }
+
     // A plain tappable row or card paints nothing itself; controls override.
     void paintEvent(QPaintEvent *) override { }
     void keyPressEvent(QKeyEvent *e) override;
@@ -37,4 +62,5 @@ protected:
 
 private:
     std::function<void()> _onTap;
+    bool _focusByKeys = false;
 };

@@ -1,4 +1,5 @@
 #include "ui/calendarhub/calendar_hub_page.h"
+#include "ui/base/scroll_keys.h"
 
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -375,6 +376,7 @@ void CalendarHubPage::becomeReady()
     _groupHeader->setContentsMargins(4, 4, 4, 4);
     rows->addWidget(_groupHeader);
     _list = new QListView(column);
+    ScrollKeys::install(_list);
     _list->setObjectName(QStringLiteral("calendar_hub_day_bills"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

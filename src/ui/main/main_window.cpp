@@ -1,15 +1,19 @@
 #include "ui/main/main_window.h"
 
+#include "ui/base/scroll_keys.h"
 #include "ui/batch/bill_batch_route_observer.h"
 #include "ui/home/home_page.h"
 #include "ui/main/fps_overlay.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/platform/window_frame.h"
 #include "ui/theme/theme_state.h"
 #include "ui/toast/toast_overlay.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 namespace {
@@ -136,6 +140,26 @@ void MainWindow::closeCurrentRouteOrHideWindow()
     if (_navigator && _navigator->maybePop())
         return;
     hide();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *e)
+{
+    // With a focused widget inside the navigator the key has passed its routes already.
+    const QWidget *focused = QApplication::focusWidget();
+    if ((e->key() == Qt::Key_Escape || ScrollKeys::isScrollKey(e)) && _navigator && _navigator->top()
+        && (!focused || !_navigator->isAncestorOf(focused)) && !_forwardingKey) {
+        // Through the top page first, so its own keys (an open drop-down) come
+        // before the route's; unhandled, the key climbs back up to here.
+        Route *top = _navigator->top();
+        QWidget *target = top->content() ? top->content() : top;
+        _forwardingKey = true;
+        e->ignore();
+        QCoreApplication::sendEvent(target, e);
+        _forwardingKey = false;
+        if (e->isAccepted())
+            return;
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *e)

@@ -63,6 +63,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override;
     void closeEvent(QCloseEvent *) override;
+    // Esc and the page keys with the focus outside every route go to the top route.
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     void saveSize();
@@ -74,5 +76,6 @@ private:
     std::function<QString()> _titleSource;
     QTimer _saveTimer;
     bool _frameDark = false;
+    bool _forwardingKey = false;
     std::optional<QSize> _requestedSize;
 };

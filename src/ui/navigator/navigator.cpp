@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace {
 QPointer<Navigator> mainNavigator;
@@ -175,8 +176,18 @@ void Navigator::focusTop()
 {
     if (Route *t = top()) {
         QWidget *f = QApplication::focusWidget();
-        if (!f || !t->isAncestorOf(f))
+        if (!f || !t->isAncestorOf(f)) {
+            // Into the content, or the first field it names as its focus proxy.
             t->setFocus(Qt::OtherFocusReason);
+            // A field not shown yet takes the focus once it is.
+            QTimer::singleShot(0, t, [self = QPointer<Navigator>(this), route = QPointer<Route>(t)] {
+                if (!self || !route || self->top() != route)
+                    return;
+                QWidget *now = QApplication::focusWidget();
+                if (!now || now == route || now == route->content())
+                    route->setFocus(Qt::OtherFocusReason);
+            });
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ui/navigator/route.h"
 
+#include "ui/base/scroll_keys.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/sheet_drag.h"
 #include "ui/theme/theme_state.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +30,9 @@ Route::Route(RouteKind kind, QString name, QWidget *content)
     if (_content) {
         _content->setParent(this);
         _content->show();
+        // Focus given to the route goes into its content, so the content's
+        // own keys (Esc closing a drop-down) come before the route's.
+        setFocusProxy(_content);
     }
     if (_kind == RouteKind::Sheet)
         new SheetDrag(this);
@@ -155,9 +160,16 @@ void Route::mousePressEvent(QMouseEvent *e)
 
 void Route::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape && isOverlay() && _barrierDismissible && _navigator
-        && _navigator->top() == this) {
+    // Esc is the close intent: the top page or a dismissible sheet or dialog
+    // closes, as its back button or scrim would, after its willPop.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && _navigator
+        && _navigator->top() == this && (isOverlay() ? _barrierDismissible : _navigator->canPop())) {
         _navigator->maybePop();
+        e->accept();
+        return;
+    }
+    // Page keys nothing focused took scroll the page's list.
+    if (ScrollKeys::scroll(ScrollKeys::target(this, QApplication::focusWidget()), e)) {
         e->accept();
         return;
     }

@@ -1,4 +1,5 @@
 #include "ui/search/search_page.h"
+#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/range_bill_list_month.h"
 #include "book/book_manager.h"
@@ -34,7 +35,9 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -154,6 +157,7 @@ SearchPage::SearchPage(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     _list = new QListView(this);
+    ScrollKeys::install(_list);
     DVAppBarOptions bar;
     bar.title = S::search_title();
     bar.withDivider = false;
@@ -211,6 +215,8 @@ SearchPage::SearchPage(QWidget *parent)
     so.fieldIdentifier = QStringLiteral("search_input");
     so.clearIdentifier = QStringLiteral("search_clear_button");
     _search = new SearchWidgetInList(std::move(so), head);
+    // The page opens with the field focused.
+    setFocusProxy(_search->field());
     headCol->addWidget(_search);
     _summary = new BillListStatSummaryWidget({}, head);
     _summary->setObjectName(QStringLiteral("search_summary"));
@@ -657,11 +663,29 @@ void SearchPage::placeOverlays()
 
 bool SearchPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // The field shows with the list's first row, after the page has opened:
+    // it takes the focus then, unless the user has put it elsewhere.
+    if (watched == _head && event->type() == QEvent::Show && !_fieldFocusedOnce) {
+        _fieldFocusedOnce = true;
+        const QWidget *now = QApplication::focusWidget();
+        if (!now || now == this || !isAncestorOf(now))
+            _search->field()->setFocus(Qt::OtherFocusReason);
+    }
     const bool headChanged = watched == _head && event->type() == QEvent::LayoutRequest;
     const bool widthChanged = watched == _list->viewport() && event->type() == QEvent::Resize;
     if (headChanged || widthChanged)
         _headDelegate->headResized(_headProxy->headIndex());
     return QWidget::eventFilter(watched, event);
+}
+
+void SearchPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (_showDate || _showMore)) {
+        closePanels();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SearchPage::resizeEvent(QResizeEvent *)

@@ -74,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Esc closes an open drop-down first, then the page.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();
@@ -99,6 +101,7 @@ private:
     bool _showDate = false;
     bool _showMore = false;
     bool _showBook = false;
+    bool _fieldFocusedOnce = false;
     QString _failure;
     BillListFigures _totals;
     QHash<QDate, StatSet> _monthStats;

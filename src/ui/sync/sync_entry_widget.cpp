@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
 #include "core/functions.h"
+#include "core/network/request_origin.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/snyc/sync_display.h"
 #include "core/snyc/sync_state.h"
@@ -59,6 +60,7 @@ SyncEntryWidget::SyncEntryWidget(bool newStyle, QWidget *parent, Source source)
     row->addStretch(1);
     row->addWidget(_indicator);
     connect(&syncStateProvider(), &SyncStateHolder::changed, this, [this] { rebuild(); });
+    connect(&NetworkStatus::instance(), &NetworkStatus::changed, this, [this] { rebuild(); });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] {
         _status->setFont(currentTheme().font(TextRole::BodyMedium));
         update();
@@ -75,7 +77,7 @@ void SyncEntryWidget::rebuild()
         return;
     }
     setVisible(true);
-    _status->setText(SyncDisplay::entryStatusText(state));
+    _status->setText(SyncDisplay::entryStatusText(state, NetworkStatus::instance().offline()));
     _indicator->setVisible(state.running);
 }
 

@@ -233,6 +233,9 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0, 0xFFE0E0E0);
     both(ColorRole::CropShadeV2, 0x96000000, 0x96000000);
     set(ColorRole::NoticeOrangeV2, AppColors::warning());
+    // The brand blue, lighter on dark pages so the ring stands out from cards and fills.
+    both(ColorRole::FocusRingV2, 0xFF6CB6FF, 0xFF2E98FF);
+    both(ColorRole::FocusRingInnerV2, 0xFF101114, 0xFFFFFFFF);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

@@ -105,6 +105,8 @@ enum class ColorRole {
     ChartPlaceholderV2, // the ring of a pie without slices
     CropShadeV2, // outside the crop frame
     NoticeOrangeV2, // an orange notice line in a text block
+    FocusRingV2, // the ring around the control that has the keyboard focus
+    FocusRingInnerV2, // the thin line just inside that ring
     Count
 };
 

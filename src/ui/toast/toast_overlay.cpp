@@ -60,6 +60,7 @@ public:
     QMargins padding;
     QFont font;
     double opacity = 1;
+    bool leaving = false; // fading out: a new toast of the same text may show
 };
 } // namespace
 
@@ -75,6 +76,12 @@ void ToastOverlay::showToast(const OverlayToast &request)
 {
     if (request.text.isEmpty())
         return;
+    // A message still on screen is not stacked again.
+    for (auto *c : children()) {
+        auto *b = dynamic_cast<ToastBubble *>(c);
+        if (b && !b->isHidden() && !b->leaving && b->text == request.text)
+            return;
+    }
     auto *bubble = new ToastBubble(request, this);
     QPointer<ToastBubble> guard = bubble;
     bubble->show();
@@ -92,6 +99,7 @@ void ToastOverlay::showToast(const OverlayToast &request)
     QTimer::singleShot(duration, bubble, [guard, self, fade]() {
         if (!guard)
             return;
+        guard->leaving = true;
         Animations::run(guard, 1, 0, kAnimationMs, QEasingCurve::InCubic, fade, [guard, self]() {
             if (guard)
                 guard->deleteLater();

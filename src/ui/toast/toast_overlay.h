@@ -21,6 +21,7 @@ struct OverlayToast {
 
 // The toast layer over the whole window: toasts centred, stacked when several
 // are shown (a new one does not dismiss the others), never taking the mouse.
+// A text already on screen is not shown a second time while it stays.
 class ToastOverlay : public QWidget {
     Q_OBJECT
 public:

@@ -176,7 +176,7 @@ TEST_F(NavigatorTest, FullHeightSheetStaysWithinItsFractions)
     EXPECT_EQ(small->panelRect().height(), 240);
 }
 
-TEST_F(NavigatorTest, EscapeClosesDismissibleOverlaysOnly)
+TEST_F(NavigatorTest, EscapeClosesPagesAndDismissibleOverlays)
 {
     struct Case {
         RouteKind kind;
@@ -188,7 +188,8 @@ TEST_F(NavigatorTest, EscapeClosesDismissibleOverlaysOnly)
         { RouteKind::Dialog, true, true },
         { RouteKind::Dialog, false, false },
         { RouteKind::Loading, false, false },
-        { RouteKind::Page, true, false },
+        { RouteKind::Page, true, true },
+        { RouteKind::Page, false, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -199,6 +200,9 @@ TEST_F(NavigatorTest, EscapeClosesDismissibleOverlaysOnly)
         EXPECT_EQ(nav->depth(), c.closes ? 1 : 2);
         nav->popUntilNamed("/");
     }
+    // The root page stays.
+    QTest::keyClick(nav->top(), Qt::Key_Escape);
+    EXPECT_EQ(nav->depth(), 1);
 }
 
 TEST_F(NavigatorTest, ScrimTapClosesButATapOnThePanelDoesNot)

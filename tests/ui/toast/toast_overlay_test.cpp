@@ -88,3 +88,23 @@ TEST(ToastOverlay, CoreToastsReachTheMainOverlayWithTheirColours)
     EXPECT_EQ(dark.background, QColor(0xFFCAD3DB));
     EXPECT_EQ(dark.textColor, QColor(Qt::black));
 }
+
+TEST(ToastOverlay, AMessageStillOnScreenIsNotStackedAgainButMayShowOnceItLeaves)
+{
+    QWidget host;
+    host.resize(600, 400);
+    auto *overlay = new ToastOverlay(&host);
+    overlay->setGeometry(host.rect());
+    host.show();
+    overlay->showToast(request("offline", 40));
+    overlay->showToast(request("offline", 40));
+    overlay->showToast(request("other", 5000));
+    overlay->showToast(request("offline", 40));
+    EXPECT_EQ(overlay->visibleTexts(), QStringList({ "offline", "other" }));
+
+    for (int i = 0; i < 200 && overlay->visibleTexts().contains("offline"); ++i)
+        pumpEvents(25);
+    ASSERT_EQ(overlay->visibleTexts(), QStringList({ "other" }));
+    overlay->showToast(request("offline", 5000));
+    EXPECT_EQ(overlay->visibleTexts(), QStringList({ "other", "offline" }));
+}

@@ -1,4 +1,5 @@
 #include "core/snyc/pull/data_sync_pull_impl.h"
+#include "core/network/request_origin.h"
 
 #include "core/kv/kv.h"
 #include "core/network/api/sync_api.h"
@@ -103,8 +104,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
             ++requests;
             qInfo().noquote() << "==========拉取翻页参数，curBookId=" << bookId
                               << " pageOffset=" << pageOffset;
-            const APIResult<EmptyValue> reply
-                = co_await SyncApi().pull(uid, bookId, stored, pageOffset, pageSign);
+            const APIResult<EmptyValue> reply = co_await BackgroundRequests::run(
+                [&] { return SyncApi().pull(uid, bookId, stored, pageOffset, pageSign); });
             std::optional<SyncResultPull> page;
             if (reply.isSuccess())
                 page = SyncResultPull::fromJson(reply.json);

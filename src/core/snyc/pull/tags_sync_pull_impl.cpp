@@ -1,4 +1,5 @@
 #include "core/snyc/pull/tags_sync_pull_impl.h"
+#include "core/network/request_origin.h"
 
 #include "bean/tag.h"
 #include "core/clock/clock.h"
@@ -98,7 +99,8 @@ QCoro::Task<PullResult> TagsSyncPullImpl::doSync()
         }
         try {
             qInfo().noquote() << "同步标签 pageIndex=" << pageIndex << " lastSyncTime=" << lastTime;
-            const APIResult<Json> r = co_await TagAPI().syncAll(uid, pageIndex, lastTime);
+            const APIResult<Json> r = co_await BackgroundRequests::run(
+                [&] { return TagAPI().syncAll(uid, pageIndex, lastTime); });
             succeeded = r.isSuccess();
             if (!succeeded)
                 break;

@@ -1,4 +1,5 @@
 #include "core/snyc/push/data_sync_push_impl.h"
+#include "core/network/request_origin.h"
 
 #include "core/network/api/bill_api.h"
 #include "core/snyc/sync_account.h"
@@ -51,7 +52,8 @@ QCoro::Task<bool> DataSyncPushImpl::_doSync(SyncSet set, QString userId)
     if (set.isEmpty())
         co_return true;
     try {
-        const APIResult<Json> r = co_await BillAPI().syncAll(userId, set.changed, set.deleted);
+        const APIResult<Json> r = co_await BackgroundRequests::run(
+            [&] { return BillAPI().syncAll(userId, set.changed, set.deleted); });
         if (!r.isSuccess() || !r.data)
             co_return false;
         const SyncDataAll all = SyncDataAll::fromJson(*r.data);

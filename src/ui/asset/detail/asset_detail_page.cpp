@@ -1,4 +1,5 @@
 #include "ui/asset/detail/asset_detail_page.h"
+#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/range_bill_list_credit.h"
 #include "bean/billlist/range_bill_list_debt.h"
@@ -336,6 +337,7 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     _proxy = new BillBatchRowsProxy(this);
     _proxy->setSourceModel(_model);
     _list = new QListView(this);
+    ScrollKeys::install(_list);
     _list->setObjectName(QStringLiteral("asset_detail_bills"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

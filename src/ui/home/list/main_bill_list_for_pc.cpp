@@ -1,4 +1,5 @@
 #include "ui/home/list/main_bill_list_for_pc.h"
+#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/bill_groups.h"
 #include "bean/billlist/range_bill_list_day.h"
@@ -58,6 +59,8 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     _layout->addWidget(_empty);
 
     _view = new QListView(this);
+
+    ScrollKeys::install(_view);
     _view->setObjectName(QStringLiteral("main_bill_list_view"));
     _view->setFrameShape(QFrame::NoFrame);
     _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -1,4 +1,5 @@
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
+#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/bill_groups.h"
 #include "book/book_manager.h"
@@ -101,6 +102,8 @@ HomeBillSubPageV2::HomeBillSubPageV2(QWidget *parent)
     _columnLayout->addWidget(head);
 
     _list = new QListView(_column);
+
+    ScrollKeys::install(_list);
     _list->setObjectName(QStringLiteral("home_bill_list_view"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

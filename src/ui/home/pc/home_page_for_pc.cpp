@@ -57,6 +57,8 @@ public:
     QSize sizeHint() const override { return { 220, 34 }; }
 
 protected:
+    QRectF focusRingRect() const override { return QRectF(rect()).adjusted(0, 1, 0, -1); }
+    FocusRingStyle focusRingStyle() const override { return { 2, 1.5, height() / 2.0 }; }
     void paintEvent(QPaintEvent *) override
     {
         const AppTheme &theme = currentTheme();
@@ -111,6 +113,8 @@ protected:
         p.drawText(QRectF(16 + 16 + 6, 0, width() - 38 - kTrailing, height()),
             Qt::AlignVCenter | Qt::AlignLeft, S::add_new_bill());
     }
+
+    QRectF focusRingRect() const override { return QRectF(rect()).adjusted(0, 1, -kTrailing, -1); }
 
 private:
     // The last action keeps the bar's end margin inside itself.
@@ -224,6 +228,8 @@ void HomePageForPC::buildBody()
     // dashboards take (charts and budget come with their own screens).
     auto *scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("home_dashboard_column"));
+    // A holder of the cards, not a Tab stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // The column grows from the top; a short one must not float in the middle.

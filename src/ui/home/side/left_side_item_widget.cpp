@@ -68,9 +68,9 @@ void LeftSideItemWidget::paintEvent(QPaintEvent *)
         box.right() + 1 + kIconGap, 0, width() - box.right() - 1 - kIconGap - kItemPadding.right(), height());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(font).elidedText(_o.title, Qt::ElideRight, text.width()));
-    if (hasFocus()) {
-        p.setPen(QPen(themeColor(ColorRole::Primary), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kFocusRadius, kFocusRadius);
-    }
+}
+
+FocusRingStyle LeftSideItemWidget::focusRingStyle() const
+{
+    return { 2, 1.5, kFocusRadius };
 }

@@ -33,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    FocusRingStyle focusRingStyle() const override;
 
 private:
     Options _o;

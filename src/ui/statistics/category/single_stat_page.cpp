@@ -1,4 +1,5 @@
 #include "ui/statistics/category/single_stat_page.h"
+#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
@@ -35,6 +36,7 @@
 #include "ui/widget/monthpicker/month_slider.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -117,6 +119,7 @@ SingleStatPage::SingleStatPage(SingleStatFilter filter, QWidget *parent)
     _rows->setContentsMargins(12, 12, 12, 0);
     _rows->setSpacing(12);
     _list = new QListView(_column);
+    ScrollKeys::install(_list);
     _list->setObjectName(QStringLiteral("single_stat_bill_list"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -533,6 +536,16 @@ void SingleStatPage::toggleFilterPanel()
 {
     _showFilterPanel = !_showFilterPanel;
     _animatePanels();
+}
+
+void SingleStatPage::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && _showFilterPanel) {
+        toggleFilterPanel();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void SingleStatPage::_animatePanels()

@@ -62,6 +62,8 @@ protected:
     EventMap initEventBus() override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    // Esc closes the open date panel first, then the page.
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     QCoro::Task<> load();

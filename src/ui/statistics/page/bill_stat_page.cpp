@@ -23,6 +23,7 @@
 #include "ui/statistics/ranking/stat_detail_row_widget.h"
 #include "ui/sync/sync_ing_action_button.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,10 @@ BillStatPage::BillStatPage(std::optional<DateFilter> dateFilter, QWidget *parent
     _presenter = std::make_unique<StatPresenterImpl>(this, QPointer<QObject>(this));
     _showMoM = UserApiConfigs::isStatShowMoM();
     buildFrame();
+    applyLoading();
     connect(&statFilters(), &StatFilterProviders::refreshChanged, this, [this] { _refresh(); });
+    // The title follows the period at once; its figures come with the next load.
+    connect(&statFilters(), &StatFilterProviders::dateFilterChanged, this, &BillStatPage::applyLoading);
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
     QPointer self = this;
     // After the first frame: the given period, then the first load.
@@ -122,6 +126,7 @@ EventMap BillStatPage::initEventBus()
 void BillStatPage::_refresh()
 {
     StatFilterProviders &p = statFilters();
+    _requestedPeriod = p.dateFilter();
     fireAndForget(_presenter->refresh(p.dateFilter(), p.bookFilter(), p.memberFilter(), p.currencyFilter(),
                       p.categoriesFilter(), p.tagsFilter()),
         "统计页刷新");
@@ -130,6 +135,8 @@ void BillStatPage::_refresh()
 void BillStatPage::onGetData(TimeRangeStatistics statistics)
 {
     statistics.prepare();
+    // Only the latest refresh is reported: these are the figures of its period.
+    _shownPeriod = _requestedPeriod;
     _statType = StatPageRules::sideOnData(statistics, _statType);
     _statistics = std::move(statistics);
     if (_topItems)
@@ -198,18 +205,31 @@ void BillStatPage::buildFrame()
         _hint->setAlignment(Qt::AlignCenter);
         _hint->setWordWrap(true);
         _rows->addWidget(_hint);
+        _loadingView = new QWidget(_column);
+        _loadingView->setObjectName(QStringLiteral("stat_page_loading"));
+        auto *loadingRow = new QHBoxLayout(_loadingView);
+        loadingRow->setContentsMargins(0, 48, 0, 48);
+        loadingRow->addStretch(1);
+        loadingRow->addWidget(new ActivityIndicator(10, {}, _loadingView));
+        loadingRow->addStretch(1);
+        _rows->addWidget(_loadingView);
         _topItems = new StatTopItemsWidget(_statistics, _column);
         _rows->addWidget(_topItems);
         _rows->addStretch(1);
         _scroll->setWidget(_column);
         connect(statFilters().bookFilter(), &BookFilter::changed, this, [this] { rebuildRows(); });
     }
+    // The old frame goes at once: until its deletion it would still take
+    // room and paint beside the new one.
     if (_appBar) {
         _frame->removeWidget(_appBar);
+        _appBar->hide();
         _appBar->deleteLater();
     }
     if (_body) {
         _scroll->setParent(this);
+        _frame->removeWidget(_body);
+        _body->hide();
         _body->deleteLater();
         _side = nullptr;
     }
@@ -266,6 +286,7 @@ void BillStatPage::rebuildRows()
     // The currency list follows each result.
     if (_appBar) {
         _frame->removeWidget(_appBar);
+        _appBar->hide();
         _appBar->deleteLater();
         _appBar = buildAppBar();
         _frame->insertWidget(0, _appBar);
@@ -377,6 +398,23 @@ void BillStatPage::rebuildRows()
         add(link);
     }
     add(new ResponsiveListFooter(false, _column));
+    applyLoading();
+}
+
+bool BillStatPage::loading() const
+{
+    return StatPageRules::showsLoading(_shownPeriod, statFilters().dateFilter());
+}
+
+void BillStatPage::applyLoading()
+{
+    const bool wait = loading();
+    _loadingView->setVisible(wait);
+    _topItems->setVisible(!wait);
+    if (wait)
+        _hint->setVisible(false);
+    for (QWidget *w : std::as_const(_dynamic))
+        w->setVisible(!wait);
 }
 
 void BillStatPage::onTimeRow(const std::shared_ptr<TimeGroupStat> &stat)

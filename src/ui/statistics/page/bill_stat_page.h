@@ -40,6 +40,8 @@ public:
     bool showMoM() const { return _showMoM; }
     bool narrow() const { return _narrow; }
     StatTopItemsWidget *topItems() const { return _topItems; }
+    // Whether the figures of the period under the title have not arrived yet.
+    bool loading() const;
     QVBoxLayout *rows() const { return _rows; }
     BillStatFilterList *sideFilters() const { return _side; }
 
@@ -60,6 +62,7 @@ protected:
 private:
     void buildFrame();
     void rebuildRows();
+    void applyLoading();
     QWidget *buildAppBar();
 
     StatFilterProviders::Lease _lease;
@@ -69,6 +72,9 @@ private:
     bool _showMoM = true;
     bool _narrow = false;
     std::optional<DateFilter> _initial;
+    // The period of the last refresh asked for, and of the figures shown.
+    std::optional<DateFilter> _requestedPeriod;
+    std::optional<DateFilter> _shownPeriod;
 
     QVBoxLayout *_frame = nullptr;
     QWidget *_appBar = nullptr;
@@ -78,6 +84,7 @@ private:
     QVBoxLayout *_rows = nullptr;
     StatTopItemsWidget *_topItems = nullptr;
     QLabel *_hint = nullptr;
+    QWidget *_loadingView = nullptr;
     BillStatFilterList *_side = nullptr;
     QPointer<BillStatCurrencyActionButton> _currency;
     QList<QWidget *> _dynamic;

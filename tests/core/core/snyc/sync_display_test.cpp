@@ -16,6 +16,10 @@ TEST(SyncDisplay, StatusLineFollowsTheState)
     EXPECT_EQ(SyncDisplay::entryStatusText({ true, 0 }), QStringLiteral("Syncing......"));
     EXPECT_EQ(SyncDisplay::entryStatusText({ true, -3 }), QStringLiteral("Syncing......"));
     EXPECT_EQ(SyncDisplay::entryStatusText({ true, 12 }), QStringLiteral("Syncing...(12)..."));
+    // Offline, an idle card says so; a run that is going still shows its progress.
+    EXPECT_EQ(SyncDisplay::entryStatusText({ false, 0 }, true),
+        QStringLiteral("No network connection. Tap to sync again"));
+    EXPECT_EQ(SyncDisplay::entryStatusText({ true, 3 }, true), QStringLiteral("Syncing...(3)..."));
     // The fixed Chinese line in the script of the interface.
     for (const char *country : { "TW", "HK" }) {
         S::load(AppLocale::of("zh", QString::fromLatin1(country)));

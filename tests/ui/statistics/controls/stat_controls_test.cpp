@@ -66,10 +66,16 @@ TEST_F(StatControlsTest, DateBarAfterAThemeSwitchLooksBuiltInTheNewTheme)
         auto *switched = showPage(new StatDateFilterPickWidget(card));
         ThemeState::instance().setThemeId(kThemeIdDark);
         pumpEvents(5);
-        const QImage afterSwitch = switched->grab().toImage();
+        // The keyboard focus ring depends on where the focus is, not on the theme.
+        const auto unfocused = [](QWidget *w) {
+            if (QWidget *f = QApplication::focusWidget())
+                f->clearFocus();
+            return w->grab().toImage();
+        };
+        const QImage afterSwitch = unfocused(switched);
         auto *built = showPage(new StatDateFilterPickWidget(card));
         pumpEvents(5);
-        EXPECT_EQ(afterSwitch, built->grab().toImage());
+        EXPECT_EQ(afterSwitch, unfocused(built));
     }
     ThemeState::instance().setThemeId(kThemeIdLight);
 }

@@ -1,0 +1,158 @@
+// The app through its own start-up with no server to reach: work the user did
+// not ask for says nothing, what the user asked for says it once.
+#include "app_flow_fixture.h"
+#include "core/functions.h"
+#include "core/network/api_environment.h"
+#include "core/network/request_origin.h"
+#include "generated/l10n/s.h"
+#include "ui/home/home_page.h"
+#include "ui/home/pc/home_page_for_pc.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/toast/toast_overlay.h"
+
+#include <QChildEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// Every toast the window's toast layer puts up, in order.
+class ToastLog : public QObject {
+public:
+    QStringList texts;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::ChildAdded)
+            if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
+                // Named once the bubble is built.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, bubble = QPointer<QWidget>(w)] {
+                        if (bubble && bubble->objectName() == QStringLiteral("toast"))
+                            texts << bubble->accessibleName();
+                    },
+                    Qt::QueuedConnection);
+        return false;
+    }
+};
+
+class OfflineQuietTest : public AppFlowFixture {
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        seedBook();
+        seedCategories();
+        // The request layer's toasts go to the window's toast layer, as the shipped wiring sends them.
+        ApiEnvironment env = ApiEnvironment::current();
+        env.toast = [](const QString &text) { toast(text); };
+        ApiEnvironment::install(env);
+        // This user never synchronised on this device, whatever ran before in the process.
+        DataSyncerV2::instance().reset();
+    }
+    void TearDown() override
+    {
+        NetworkStatus::instance().setOffline(false);
+        AppFlowFixture::TearDown();
+    }
+    void startOffline(std::function<void()> account)
+    {
+        server.stop();
+        startApp(QSize(1400, 800), std::move(account));
+        ASSERT_TRUE(ToastOverlay::main());
+        ToastOverlay::main()->installEventFilter(&log);
+    }
+    HomePageForPC *desktopHome() const { return window->findChild<HomePageForPC *>(); }
+    QString syncCardText() const
+    {
+        auto *status = find<QLabel>(QStringLiteral("sync_entry_status"));
+        return status && status->isVisibleTo(window.get()) ? status->text() : QString();
+    }
+    bool layoutIs(HomeLayoutChoice::Kind kind)
+    {
+        return waitFor([&] {
+            auto *home = window->findChild<HomePage *>();
+            return home && home->layoutChoice().kind == kind;
+        });
+    }
+
+    ToastLog log;
+};
+
+TEST_F(OfflineQuietTest, SyncSavesMonthSwitchesAndResizesSayNothingAndTheSyncCardShowsOffline)
+{
+    ASSERT_NO_FATAL_FAILURE(startOffline(heldAccount()));
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    ASSERT_TRUE(waitFor([] { return NetworkStatus::instance().offline(); }))
+        << "the start-up's requests failed";
+
+    // A bill saved offline is kept; its push fails quietly.
+    NetworkStatus::instance().setOffline(false);
+    tap(find(QStringLiteral("add_transaction_button")));
+    ASSERT_NO_FATAL_FAILURE(saveEntry(amount12_5()));
+    ASSERT_TRUE(
+        waitFor([&] { return billMoney(desktopHome()->billList()->model()) == QList<double> { 12.5 }; }));
+    ASSERT_TRUE(waitFor([] { return NetworkStatus::instance().offline(); })) << "the push after the save";
+
+    // Another month, and a trip to the narrow layout and back.
+    homeTimeProvider().set(DateFilter::create(2020, 3));
+    ASSERT_TRUE(waitFor([&] { return billMoney(desktopHome()->billList()->model()).isEmpty(); }));
+    window->resize(700, 800);
+    ASSERT_TRUE(layoutIs(HomeLayoutChoice::Kind::Mobile));
+    // The narrow home's sync card says what the failed synchronisation did not toast.
+    EXPECT_TRUE(waitFor([&] { return syncCardText() == S::sync_offline(); })) << syncCardText().toStdString();
+    window->resize(1400, 800);
+    ASSERT_TRUE(layoutIs(HomeLayoutChoice::Kind::Desktop));
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    pumpEvents(20);
+    EXPECT_TRUE(log.texts.isEmpty()) << log.texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+class OfflineSignInTest : public OfflineQuietTest {
+protected:
+    void SetUp() override
+    {
+        OfflineQuietTest::SetUp();
+        signOutLocally();
+        AccountManager::resetForTest();
+    }
+    void signIn()
+    {
+        Route *top = nav()->top();
+        for (const auto &[name, text] : { std::pair { "login_email_input", "amy@example.com" },
+                 std::pair { "login_password_input", "secret" } }) {
+            auto *edit = top->findChild<QLineEdit *>(QString::fromLatin1(name));
+            ASSERT_TRUE(edit) << name;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        tap(top->findChild<QWidget *>(QStringLiteral("login_submit_button")));
+    }
+};
+
+TEST_F(OfflineSignInTest, ASignInTheUserAskedForSaysOnceThatTheNetworkIsDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startOffline([] {}));
+    NamedRoutes::push(QStringLiteral("LoginPageV2"));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("LoginPageV2"); }));
+    pumpEvents(20);
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QString offline = S::network_error_connection();
+    ASSERT_TRUE(waitFor([&] { return log.texts.contains(offline); })) << log.texts.join(' ').toStdString();
+    // Asked again while the message is still up: it is not stacked a second time.
+    ASSERT_TRUE(waitFor([&] {
+        auto *b = nav()->top()->findChild<QWidget *>(QStringLiteral("login_submit_button"));
+        return b && b->isEnabled();
+    }));
+    NetworkStatus::instance().setOffline(false);
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(waitFor([] { return NetworkStatus::instance().offline(); }))
+        << "the second attempt failed too";
+    pumpEvents(20);
+    EXPECT_EQ(log.texts, QStringList { offline });
+    EXPECT_EQ(ToastOverlay::main()->visibleTexts(), QStringList { offline });
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/methodchannel/desktop_native_runner.h"
+#include "core/startup/startup_mark.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/crash_catching_application.h"
 #include "ui/main/main_window.h"
@@ -82,6 +83,7 @@ QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
 
 int main(int argc, char *argv[])
 {
+    StartupMark::processStarted();
     WebContentView::prepareProcess();
     CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));

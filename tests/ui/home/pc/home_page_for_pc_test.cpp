@@ -71,6 +71,31 @@ TEST_F(HomePageForPCTest, ShowsTheCurrentBooksPeriodGroupedByDayWithItsTotals)
     EXPECT_EQ(totals.second.amount, QStringLiteral("12.37"));
 }
 
+// Until the period's first load arrives the home shows that it is loading:
+// no "No bill data", no zero totals.
+TEST_F(HomePageForPCTest, ShowsALoadingStateUntilThePeriodArrives)
+{
+    page = std::make_unique<HomePageForPC>(false);
+    page->resize(1400, 800);
+    page->show();
+    const MainBillListForPC *list = page->billList();
+    EXPECT_TRUE(list->loadingIndicator()->isVisibleTo(page.get()));
+    EXPECT_FALSE(list->emptyLabel()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->totals()->loading());
+    EXPECT_TRUE(page->totals()->accessibleName().isEmpty());
+
+    awaitTask(page->autoRefresh());
+    EXPECT_FALSE(list->loadingIndicator()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->totals()->loading());
+    EXPECT_EQ(shownIds(), (QList<qint64> { 3, 2, 1 }));
+
+    // A month without bills, once read, says so.
+    homeTimeProvider().set(DateFilter::create(2023, 6));
+    waitUntil([&] { return list->emptyLabel()->isVisibleTo(page.get()); });
+    EXPECT_FALSE(list->loadingIndicator()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->totals()->loading());
+}
+
 TEST_F(HomePageForPCTest, AnEditedBillLeavesOrEntersTheShownBookAndPeriod)
 {
     open();

@@ -63,7 +63,10 @@ template<typename F> void BillListModel::changeAll(F &&f)
 void BillListModel::setPageRows(int rows)
 {
     _pageRows = std::max(0, rows);
-    changeAll([] {});
+    // From the first page again.
+    beginResetModel();
+    rebuildRows();
+    endResetModel();
 }
 
 bool BillListModel::canFetchMore(const QModelIndex &parent) const

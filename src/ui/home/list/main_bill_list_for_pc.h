@@ -2,9 +2,11 @@
 
 #include "core/home_page/home_data_provider.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BillBatchListHook;
 class BillBatchRowsProxy;
@@ -36,6 +38,9 @@ public:
     // The entry page's time for a click on a day group's header.
     static qint64 entryTimeForGroup(qint64 groupTime);
 
+    // The day whose bills the list shows at its top; none without rows.
+    std::optional<QDate> topDay() const;
+
     BillListModel *model() const { return _model; }
     QListView *view() const { return _view; }
     QLabel *emptyLabel() const { return _empty; }
@@ -44,6 +49,10 @@ public:
 
     // Rows laid out and formatted at a time, more as the view scrolls.
     static constexpr int kPageRows = 200;
+
+signals:
+    // A published list is shown and in its place.
+    void rowsShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

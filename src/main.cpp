@@ -2,6 +2,7 @@
 #include "core/database/database.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/startup/app_command_line.h"
+#include "core/startup/startup_mark.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/crash_catching_application.h"
 #include "ui/main/main_window.h"
@@ -55,6 +56,7 @@ QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
 
 int main(int argc, char *argv[])
 {
+    StartupMark::processStarted();
     // The help is answered before the window, the data directory or the
     // single-instance channel exist, and also where no display is.
     QStringList rawArguments;

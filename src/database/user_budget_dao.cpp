@@ -164,7 +164,9 @@ QCoro::Task<std::vector<UserBudget>> UserBudgetDao::listByDateFilter(
     std::vector<UserBudget> budgets = co_await readBudgets(userId, book.bookId, type, typeInfo);
     // No ternary around co_await: GCC 12 mis-builds the temporaries.
     std::vector<Bill> bills;
-    if (sources().listBillsOfBook)
+    // Without budgets the period's bills change nothing: a year of them is
+    // not read for an empty answer.
+    if (sources().listBillsOfBook && !budgets.empty())
         bills = co_await sources().listBillsOfBook(userId, book, filter);
     QList<qint64> missing;
     for (const UserBudget &b : budgets) {

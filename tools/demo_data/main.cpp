@@ -1,5 +1,8 @@
 // Fills DATA_DIR with a demo account the app opens signed in:
-//   dovane_demo_data DATA_DIR [BILLS]
+//   dovane_demo_data DATA_DIR [BILLS] [--dense [N]]
+// BILLS (2000 unless given) spread over the last ten years as a household
+// books them, the later years a little denser; --dense adds N more (200000
+// unless given) to the current month, a month to stress the home with.
 // The rows go through the app's own database and settings store, so the
 // schema, the cipher and the migrations are the shipped ones.
 #include "account/account_manager.h"
@@ -14,10 +17,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 #include <qcoro/qcorotask.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -60,10 +67,10 @@ Json accountRow(qint64 id, const char *name, double money, int type, int stype, 
 {
     return Json { { "id", id }, { "userid", kUser.toStdString() }, { "name", name }, { "icon", "" },
         { "money", money }, { "incount", 1 }, { "type", type }, { "stype", stype },
-        { "createtime", 1700000000000LL }, { "status", 0 }, { "sort", sort } };
+        { "createtime", 1700000000LL }, { "status", 0 }, { "sort", sort } };
 }
 
-void seed(SqlConnection &c, int bills)
+void seed(SqlConnection &c, int bills, int dense)
 {
     const std::string user = kUser.toStdString();
     for (const auto &[id, name] : { std::pair { kBook, "日常账本" }, std::pair { kSecondBook, "旅行" } })
@@ -96,27 +103,44 @@ void seed(SqlConnection &c, int bills)
     c.insert(QStringLiteral("user_asset"), accountRow(703, "信用卡", -3250.4, 2, 21, 2), true);
     c.insert(QStringLiteral("user_asset"), accountRow(704, "支付宝", 1288.66, 1, 12, 3), true);
 
-    // Bills over the last year, denser near today, in the main book.
     QRandomGenerator rng(20261216);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const qint64 span = 365LL * 86400;
+    const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+    const qint64 tenYears = now - QDateTime(today.addYears(-10), QTime(0, 0)).toSecsSinceEpoch();
+    const qint64 monthStart
+        = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)).toSecsSinceEpoch();
     const qint64 accounts[] = { 701, 702, 703, 704 };
-    for (int i = 0; i < bills; ++i) {
-        const double u = rng.generateDouble();
-        const qint64 time = now - qint64(u * u * double(span)) - 60;
+    // One statement prepared once: a million rows through the generic
+    // insert would take minutes.
+    QSqlQuery q(c.database());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO user_bill (id, userid, type, remark, money, status, "
+                             "cateid, time, createtime, updatetime, assetid, fromid, targetid, packid, "
+                             "bookid, platform) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, -1, -1, -1, ?, 0)"));
+    const QString userId = kUser;
+    qint64 nextId = 1765000000000000000LL;
+    const auto add = [&](qint64 time) {
         const bool isIncome = rng.bounded(40) == 0;
         const QList<qint64> &pool = isIncome ? income : spend;
         const qint64 cate = pool[int(rng.bounded(pool.size()))];
         const double money = isIncome ? double(20000 + rng.bounded(300000)) / 100.0
                                       : double(300 + rng.bounded(30000)) / 100.0;
-        c.insert(QStringLiteral("user_bill"),
-            Json { { "id", 1765000000000000000LL + i }, { "userid", user }, { "type", isIncome ? 1 : 0 },
-                { "remark", kRemarks[rng.bounded(12)] }, { "money", money }, { "status", 1 },
-                { "cateid", cate }, { "time", time }, { "createtime", time }, { "updatetime", time },
-                { "assetid", accounts[rng.bounded(4)] }, { "fromid", -1 }, { "targetid", -1 },
-                { "packid", -1 }, { "bookid", kBook }, { "platform", 0 } },
-            true);
+        const QVariantList values { nextId++, userId, isIncome ? 1 : 0,
+            QString::fromUtf8(kRemarks[rng.bounded(12)]), money, cate, time, time, time,
+            accounts[rng.bounded(4)], kBook };
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw std::runtime_error("bill insert failed");
+    };
+    // The density grows evenly from the oldest day to today, where it is
+    // twice the oldest: age fraction x has density (2 - x) / 1.5.
+    for (int i = 0; i < bills; ++i) {
+        const double x = 2.0 - std::sqrt(4.0 - 3.0 * rng.generateDouble());
+        add(now - 60 - qint64(x * double(tenYears - 60)));
     }
+    const qint64 monthSpan = std::max<qint64>(1, now - 60 - monthStart);
+    for (int i = 0; i < dense; ++i)
+        add(monthStart + qint64(rng.generateDouble() * double(monthSpan)));
 }
 
 } // namespace
@@ -125,11 +149,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: dovane_demo_data DATA_DIR [BILLS]\n");
+        std::fprintf(stderr, "usage: dovane_demo_data DATA_DIR [BILLS] [--dense [N]]\n");
         return 2;
     }
     qputenv("DOVANE_DATA_DIR", QByteArray(argv[1]));
-    const int bills = argc > 2 ? std::max(0, atoi(argv[2])) : 2000;
+    int bills = 2000;
+    int dense = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dense") == 0) {
+            dense = 200000;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                dense = std::max(0, atoi(argv[++i]));
+        } else {
+            bills = std::max(0, atoi(argv[i]));
+        }
+    }
 
     QCoro::waitFor(ShippedStartup::initHooks().openSettings());
     // Signed in, with the token in the store's encrypted field as a sign-in leaves it.
@@ -145,13 +179,13 @@ int main(int argc, char **argv)
     bool ok = true;
     try {
         QCoro::waitFor(DBProvider::db().run<void>(
-            [bills](SqlConnection &c) { c.transaction([&] { seed(c, bills); }); }));
+            [bills, dense](SqlConnection &c) { c.transaction([&] { seed(c, bills, dense); }); }));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "demo data: %s\n", e.what());
         ok = false;
     }
     DBProvider::shutdown();
     if (ok)
-        std::printf("demo data: %d bills in %s\n", bills, argv[1]);
+        std::printf("demo data: %d bills (%d more this month) in %s\n", bills, dense, argv[1]);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "bean/billlist/bill_stat_item.h"
 #include "book/book_manager.h"
 #include "database/bill_dao.h"
+#include "database/period_bill_cache.h"
 #include "database/user_budget_dao.h"
 
 namespace budget_usage_sources_detail {
@@ -15,10 +16,10 @@ BillTimeRange rangeOf(const DateFilter &filter, const std::optional<BookConfig> 
 QCoro::Task<std::vector<Bill>> billsOfBook(QString userId, Book book, DateFilter filter)
 {
     const BillTimeRange range = rangeOf(filter, book.config);
-    const QList<qint64> books { book.bookId };
-    BillDao dao;
-    const QList<Bill> bills = co_await dao.listByTime(userId, books, range);
-    co_return std::vector<Bill>(bills.begin(), bills.end());
+    // The home's own read of the period when it is the same.
+    const PeriodBillCache::Bills bills
+        = co_await PeriodBillCache::read(userId, book.bookId, range, PeriodBillCache::Keep::NotKept);
+    co_return std::vector<Bill>(bills->begin(), bills->end());
 }
 
 QCoro::Task<std::vector<Bill>> billsOfCategory(QString userId, qint64 cateId, DateFilter filter)

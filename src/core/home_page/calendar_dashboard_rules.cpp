@@ -1,8 +1,11 @@
 #include "core/home_page/calendar_dashboard_rules.h"
 
 #include "bean/book_config.h"
+#include "core/home_page/home_data_provider.h"
+#include "core/home_page/period_bill_query.h"
 #include "core/json/json.h"
 #include "database/bill_dao.h"
+#include "database/period_bill_cache.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
@@ -78,10 +81,9 @@ QList<ValueLine> dayValueLines(double spend, double income)
     return lines;
 }
 
-QMap<int, StatSet> groupByMonthDay(const QList<Bill> &bills)
+namespace {
+QMap<int, StatSet> dayStats(const BillListCore &days)
 {
-    RangeBillListDay days(false);
-    days.refresh(bills, true);
     QMap<int, StatSet> out;
     for (const BillListRow &row : days.items()) {
         if (!row.isGroup())
@@ -91,6 +93,14 @@ QMap<int, StatSet> groupByMonthDay(const QList<Bill> &bills)
     }
     return out;
 }
+} // namespace
+
+QMap<int, StatSet> groupByMonthDay(const QList<Bill> &bills)
+{
+    RangeBillListDay days(false);
+    days.refresh(bills, true);
+    return dayStats(days);
+}
 
 QCoro::Task<QMap<int, StatSet>> loadMonthDays(QString userId, Book book, DateFilter period)
 {
@@ -99,10 +109,18 @@ QCoro::Task<QMap<int, StatSet>> loadMonthDays(QString userId, Book book, DateFil
     // The calendar month, never the book's own month start.
     const auto bounds = BookConfig::getTimeRangeInSec(period.year, period.month, std::nullopt);
     const BillTimeRange range { bounds[0], bounds[1] };
-    const QList<qint64> books { book.bookId };
-    BillDao dao;
-    const QList<Bill> bills = co_await dao.listByTime(std::move(userId), books, range);
-    co_return groupByMonthDay(bills);
+    // The home's own days when it shows this month whole: no second grouping.
+    HomeDataProvider &home = homeDataProvider();
+    if (home.complete() && home.holds(period, book.bookId)) {
+        const BillTimeRange shown = periodRange(book, period);
+        const HomeDataProvider::Value held = home.value();
+        if (shown.start == range.start && shown.end == range.end && held->dayList)
+            co_return dayStats(*held->dayList);
+    }
+    // The list's read of the month, when the book's month is the calendar's.
+    const PeriodBillCache::Bills bills = co_await PeriodBillCache::read(
+        std::move(userId), book.bookId, range, PeriodBillCache::Keep::NotKept);
+    co_return groupByMonthDay(*bills);
 }
 
 QMap<int, StatSet> sumByMonth(const HomePageDataList &list)

@@ -28,10 +28,44 @@ HomeDataProvider::Value HomeDataProvider::value()
     return _value;
 }
 
-void HomeDataProvider::set(Value list)
+void HomeDataProvider::set(Value list, qint64 bookId)
 {
     _value = std::move(list);
+    _bookId = bookId;
+    _complete = _value != nullptr;
+    _pending.reset();
     emit changed();
+}
+
+void HomeDataProvider::setFirstDays(Value list, qint64 bookId)
+{
+    _value = std::move(list);
+    _bookId = bookId;
+    _complete = false;
+    _pending.reset();
+    emit changed();
+}
+
+bool HomeDataProvider::holds(const DateFilter &period, qint64 bookId) const
+{
+    return _value && _bookId == bookId && _value->dateFilter.getKey() == period.getKey()
+        && _value->dateFilter.getValue() == period.getValue();
+}
+
+void HomeDataProvider::beginLoad(const DateFilter &period, qint64 bookId)
+{
+    if (!_value || holds(period, bookId))
+        return;
+    const bool wasShowing = !_pending;
+    _pending = std::make_shared<const HomePageDataList>(period);
+    // Nothing of another period stays on screen under this one's title.
+    if (wasShowing)
+        emit changed();
+}
+
+HomeDataProvider::Value HomeDataProvider::shown()
+{
+    return _pending ? _pending : value();
 }
 
 HomeDataProvider::Watch::Watch(HomeDataProvider *p)
@@ -42,6 +76,9 @@ HomeDataProvider::Watch::Watch(HomeDataProvider *p)
 
 HomeDataProvider::Watch::~Watch()
 {
-    if (--_p->_watchers == 0)
+    if (--_p->_watchers == 0) {
         _p->_value.reset();
+        _p->_complete = false;
+        _p->_pending.reset();
+    }
 }

@@ -10,6 +10,10 @@
 // published them, watched by the period bill list and the dashboards. Only
 // the home page's loader sets it. It drops its value when the last watcher
 // goes, and a read without a value gives an empty list of the current month.
+// Until the period's whole load has arrived it is not `complete`: the value
+// then holds no bills, the first days of the period (whole days) or, while
+// another period is being read, the period shown before, which `shown`
+// hides; panels that show figures of the whole period show a loading state.
 class HomeDataProvider : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +23,19 @@ public:
     static void resetForTest();
 
     Value value();
-    void set(Value list);
+    // The whole period of that book, loaded.
+    void set(Value list, qint64 bookId = -1);
+    // The period's first whole days while the rest is read.
+    void setFirstDays(Value list, qint64 bookId = -1);
+    // A load of this period and book begins: when another period or book is
+    // shown, its figures give way to the loading state.
+    void beginLoad(const DateFilter &period, qint64 bookId);
+    bool complete() const { return _value && _complete && !_pending; }
+    // Whether the value is of this period and book (complete or not).
+    bool holds(const DateFilter &period, qint64 bookId) const;
+    // The value, or an empty list of the period being read while the value
+    // is of another one: what a list may show.
+    Value shown();
 
     // Held by a watcher for as long as it watches.
     class Watch {
@@ -42,6 +58,9 @@ private:
     HomeDataProvider() = default;
 
     Value _value;
+    qint64 _bookId = -1;
+    bool _complete = false;
+    Value _pending; // an empty list of the period being read, if another
     int _watchers = 0;
 };
 

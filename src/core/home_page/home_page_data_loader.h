@@ -8,9 +8,12 @@
 #include <QCoro/QCoroTask>
 
 // Loads the displayed period of a book for the desktop home and publishes it
-// in homeDataProvider. Loads may overlap: only the latest one started, and
-// only while its book is still current, publishes; the others are dropped
-// and the list keeps what it shows.
+// in homeDataProvider: while another period (or nothing) shows, the first
+// whole days of the period come first and the whole period after them. A
+// load that finds the rows shown already unchanged publishes nothing. Loads
+// may overlap: only the latest one started, and only while its book is
+// still current, publishes; the others are dropped and the list keeps what
+// it shows.
 class HomePageDataLoader : public Presenter {
 public:
     explicit HomePageDataLoader(QObject *parent = nullptr)
@@ -24,6 +27,13 @@ public:
 
     int requestCounter() const { return _guard.counter(); }
 
+    // Bills the first days hold at least (a screen and more of rows).
+    static constexpr int kFirstRows = 80;
+
 private:
+    bool publish(PeriodBillCache::Bills bills, const DateFilter &period, qint64 bookId);
+
     PeriodLoadGuard _guard;
+    PeriodBillCache::Bills _published;
+    QString _publishedCurrency;
 };

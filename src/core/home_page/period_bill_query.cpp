@@ -2,17 +2,57 @@
 
 #include "bean/book_config.h"
 #include "book/book_manager.h"
+#include "core/database/database.h"
 #include "database/bill_dao.h"
+#include "database/period_bill_cache.h"
+
+#include <QDateTime>
+
+#include <limits>
+
+BillTimeRange periodRange(const Book &book, const DateFilter &period)
+{
+    const auto bounds = BookConfig::getTimeRangeByDateFilter(period, book.config);
+    return BillTimeRange { bounds[0], bounds[1] };
+}
+
+QCoro::Task<PeriodBillCache::Bills> queryPeriodBillsShared(QString userId, Book book, DateFilter period)
+{
+    return PeriodBillCache::read(
+        std::move(userId), book.bookId, periodRange(book, period), PeriodBillCache::Keep::Kept);
+}
 
 QCoro::Task<QList<Bill>> queryPeriodBills(QString userId, Book book, DateFilter period)
 {
-    const auto bounds = BookConfig::getTimeRangeByDateFilter(period, book.config);
-    const BillTimeRange range { bounds[0], bounds[1] };
-    const QList<qint64> books { book.bookId };
-    ListByTimeOptions options;
-    options.loadParentCategory = true;
-    BillDao dao;
-    co_return co_await dao.listByTime(std::move(userId), books, range, std::move(options));
+    const PeriodBillCache::Bills bills = co_await queryPeriodBillsShared(std::move(userId), book, period);
+    co_return *bills;
+}
+
+QCoro::Task<PeriodFirstDays> queryPeriodFirstDays(QString userId, Book book, DateFilter period, int count)
+{
+    const BillTimeRange range = periodRange(book, period);
+    const qint64 bookId = book.bookId;
+    return DBProvider::db().run<PeriodFirstDays>([userId, bookId, range, count](SqlConnection &c) {
+        PeriodFirstDays out;
+        out.whole = PeriodBillCache::peekOn(c, userId, bookId, range);
+        if (out.whole)
+            return out;
+        out.bills = PeriodBillCache::firstOn(c, userId, bookId, range, count);
+        if (out.bills.size() < count) {
+            // The whole period, as it happens.
+            out.whole = PeriodBillCache::keepOn(c, userId, bookId, range, std::move(out.bills));
+            out.bills.clear();
+            return out;
+        }
+        // Completes the last day: a day's header sums the whole day.
+        const qint64 dayStart = QDateTime::fromSecsSinceEpoch(out.bills.constLast().time)
+                                    .date()
+                                    .startOfDay()
+                                    .toSecsSinceEpoch();
+        out.bills = PeriodBillCache::firstOn(c, userId, bookId,
+            BillTimeRange { std::max(range.start, dayStart), range.end }, std::numeric_limits<int>::max());
+        return out;
+    });
 }
 
 std::shared_ptr<HomePageDataList> buildPeriodList(QList<Bill> bills, const DateFilter &period)

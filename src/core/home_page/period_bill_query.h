@@ -4,6 +4,7 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "database/period_bill_cache.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -12,10 +13,24 @@
 
 #include <memory>
 
+// The bounds of a period under the book's range setting.
+BillTimeRange periodRange(const Book &book, const DateFilter &period);
+
 // The one query of the displayed period: the book's bills within the
 // period's bounds under the book's range setting, not deleted, newest first,
-// each with its category and the category's parent.
+// each with its category and the category's parent. Every panel reading the
+// period shares one read while nothing is written.
+QCoro::Task<PeriodBillCache::Bills> queryPeriodBillsShared(QString userId, Book book, DateFilter period);
 QCoro::Task<QList<Bill>> queryPeriodBills(QString userId, Book book, DateFilter period);
+// The start of the same query for the first screen of the list: its first
+// `count` bills and every other bill of the last local day among them, so
+// every day it holds is whole; or the whole period when it has been read
+// already and nothing was written since.
+struct PeriodFirstDays {
+    QList<Bill> bills;
+    PeriodBillCache::Bills whole; // set instead of `bills` when held
+};
+QCoro::Task<PeriodFirstDays> queryPeriodFirstDays(QString userId, Book book, DateFilter period, int count);
 
 // The grouped list of the period made from its bills.
 std::shared_ptr<HomePageDataList> buildPeriodList(QList<Bill> bills, const DateFilter &period);

@@ -7,6 +7,7 @@
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
 #include "database/bill_dao.h"
+#include "database/period_bill_cache.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
@@ -179,14 +180,12 @@ QCoro::Task<std::shared_ptr<WeeklyEntryData>> loadData(int code, qint64 bookId)
         co_return std::shared_ptr<WeeklyEntryData>();
     const auto range = getWeeklyDateRange(code);
     const BillTimeRange times { range[0].toSecsSinceEpoch(), range[1].toSecsSinceEpoch() };
-    const QList<qint64> books { bookId };
-    ListByTimeOptions options;
-    options.sortByTimeDesc = false;
-    BillDao dao;
-    const QList<Bill> bills
-        = co_await dao.listByTime(SessionContext::instance().loginUserId(), books, times, std::move(options));
+    // Taken from the home's read of the period when the week lies inside it;
+    // the day list orders the bills itself.
+    const PeriodBillCache::Bills bills = co_await PeriodBillCache::read(
+        SessionContext::instance().loginUserId(), bookId, times, PeriodBillCache::Keep::NotKept);
     auto data = std::make_shared<WeeklyEntryData>();
-    data->refresh(code, bills);
+    data->refresh(code, *bills);
     co_return data;
 }
 

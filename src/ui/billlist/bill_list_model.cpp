@@ -43,7 +43,7 @@ BillListModel::~BillListModel() = default;
 void BillListModel::setIconResolver(IconResolver resolver)
 {
     _icon = std::move(resolver);
-    rebuildRows();
+    rebuildRows(rowCount());
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
@@ -51,11 +51,50 @@ void BillListModel::setIconResolver(IconResolver resolver)
 template<typename F> void BillListModel::changeAll(F &&f)
 {
     // The list rebuilds its rows on every change, so its row pointers do not
-    // survive one: views start again from the new rows.
+    // survive one: views start again from the new rows, as far down as they
+    // were shown.
+    const int shown = rowCount();
     beginResetModel();
     f();
+    rebuildRows(shown);
+    endResetModel();
+}
+
+void BillListModel::setPageRows(int rows)
+{
+    _pageRows = std::max(0, rows);
+    // From the first page again.
+    beginResetModel();
     rebuildRows();
     endResetModel();
+}
+
+bool BillListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && rowCount() < totalRows();
+}
+
+void BillListModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        ensureRowShown(rowCount() + std::max(1, _pageRows) - 1);
+}
+
+void BillListModel::ensureRowShown(int row)
+{
+    const int want = std::min(row + 1, totalRows());
+    if (want <= rowCount())
+        return;
+    beginInsertRows(QModelIndex(), rowCount(), want - 1);
+    showRows(want);
+    endInsertRows();
+}
+
+void BillListModel::showRows(int count)
+{
+    _rows.reserve(size_t(count));
+    for (int i = int(_rows.size()); i < count; ++i)
+        _rows.push_back(makeRowData(i));
 }
 
 void BillListModel::refresh(QList<Bill> bills, bool sortByTimeDesc)
@@ -95,7 +134,7 @@ void BillListModel::toggleCollapse(int row)
     changeAll([&] { _list->toggleGroupCollapse(*rowAt(row).group); });
 }
 
-void BillListModel::rebuildRows()
+void BillListModel::rebuildRows(int keepShown)
 {
     const auto &items = _list->items();
     _groupRow.assign(items.size(), -1);
@@ -106,14 +145,13 @@ void BillListModel::rebuildRows()
         _groupRow[i] = current;
     }
     _rows.clear();
-    _rows.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        _rows.push_back(makeRowData(int(i)));
+    const int total = int(items.size());
+    showRows(_pageRows > 0 ? std::min(total, std::max(_pageRows, keepShown)) : total);
 }
 
 int BillListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_list->items().size());
+    return parent.isValid() ? 0 : int(_rows.size());
 }
 
 BillRowData BillListModel::makeRowData(int row) const
@@ -133,7 +171,7 @@ BillRowData BillListModel::makeRowData(int row) const
     o.isFirstInGroup = row == groupRow + 1;
     BillRowData d = makeBillItemRow(row, b, o, _settings);
     d.collapsed = collapsed;
-    d.lastInGroup = row + 1 >= rowCount() || rowAt(row + 1).isGroup();
+    d.lastInGroup = row + 1 >= totalRows() || rowAt(row + 1).isGroup();
     if (_icon)
         d.iconPath = _icon(shownBill(b));
     return d;

@@ -61,6 +61,17 @@ public:
     void setCollapsible(bool collapsible);
     void toggleCollapse(int row);
 
+    // Shows the rows a page at a time as the view scrolls to the end
+    // (canFetchMore, fetchMore): a period of 200,000 bills lays out and
+    // formats only what is looked at. 0, the default, shows every row.
+    void setPageRows(int rows);
+    // Shows every row up to `row` (scrolling to a place further down).
+    void ensureRowShown(int row);
+    // Rows of the list, shown or not; rowAt takes any of them.
+    int totalRows() const { return int(_list->items().size()); }
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
     const BillListRow &rowAt(int row) const { return _list->items().at(row); }
     // Display texts are made once per change of the list, not per paint.
     const BillRowData &rowData(int row) const { return _rows.at(size_t(row)); }
@@ -70,14 +81,16 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    void rebuildRows();
+    void rebuildRows(int keepShown = 0);
+    void showRows(int count);
     void restyle();
     BillRowData makeRowData(int row) const;
     template<typename F> void changeAll(F &&f);
 
     std::unique_ptr<BillListCore> _list;
     std::vector<int> _groupRow;
-    std::vector<BillRowData> _rows;
+    std::vector<BillRowData> _rows; // of the shown rows
+    int _pageRows = 0;
     IconResolver _icon;
     BillItemOptions _options;
     BillGroupOptions _groupOptions;

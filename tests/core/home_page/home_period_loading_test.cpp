@@ -1,9 +1,13 @@
+#include "core/budget/budget_usage_sources.h"
+#include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/home_page/range_bill_list_presenter_impl.h"
+#include "core/home_page/weekly_entry_data.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "database/period_bill_cache.h"
 #include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
@@ -261,6 +265,118 @@ TEST_F(HomePeriodLoadingTest, PanelRefreshOnlyForThePeriodHoldingNowUnlessForced
         presenter.refreshWidget(c.period, c.force);
         EXPECT_EQ(refreshed, c.want) << c.period.getKey().toStdString() << " force=" << c.force;
     }
+}
+
+// The list, the calendar, the budget card and the weekly entry read the
+// displayed month once between them, and each gets the same bills.
+TEST_F(HomePeriodLoadingTest, EveryPanelSharesOneReadOfThePeriod)
+{
+    putBill(1, 7, localSeconds(2024, 3, 2, 9), 1.5);
+    putBill(2, 7, localSeconds(2024, 3, 12, 9), 2.25);
+    putBill(3, 7, localSeconds(2024, 3, 13, 9), 4, Bill::Income);
+    putBill(4, 7, localSeconds(2024, 4, 1, 9), 8); // next month
+    const Book book = bookManager().currentBook();
+    HomePageDataLoader loader;
+    ASSERT_TRUE(awaitTask(loader.loadData(DateFilter::create(2024, 3), book)).value());
+    const int reads = PeriodBillCache::fileReads();
+
+    const QMap<int, StatSet> days
+        = awaitTask(CalendarDashboardRules::loadMonthDays(uid, book, DateFilter::create(2024, 3)));
+    EXPECT_EQ(days.keys(), (QList<int> { 2, 12, 13 }));
+    EXPECT_EQ(days.value(12).totalSpend(), 2.25);
+    const std::vector<Bill> budget
+        = awaitTask(budget_usage_sources_detail::billsOfBook(uid, book, DateFilter::create(2024, 3)));
+    EXPECT_EQ(budget.size(), 3u);
+    // This week (Monday 11 March to 17 March): the bills of the 12th and 13th.
+    const auto week = awaitTask(WeeklyEntryHelper::loadData(1, 7));
+    ASSERT_TRUE(week && week->dayList);
+    EXPECT_EQ(week->dayList->bills().size(), 2);
+    EXPECT_EQ(week->dayList->statSet().totalSpend(), 2.25);
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads);
+
+    // Other ranges are read, not kept: the month stays the one held.
+    awaitTask(budget_usage_sources_detail::billsOfBook(uid, book, DateFilter::newYearFilter(2024)));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    awaitTask(CalendarDashboardRules::loadMonthDays(uid, book, DateFilter::create(2024, 3)));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+}
+
+// A reload finds every write made since, through this connection or
+// another one to the same file; a reload with nothing written publishes
+// nothing.
+TEST_F(HomePeriodLoadingTest, ReloadsSeeWritesAndAnUnchangedPeriodPublishesNothing)
+{
+    putBill(1, 7, localSeconds(2024, 3, 2, 9), 1);
+    const Book book = bookManager().currentBook();
+    HomePageDataLoader loader;
+    int published = 0;
+    QObject::connect(&homeDataProvider(), &HomeDataProvider::changed, [&] { ++published; });
+    awaitTask(loader.loadData(DateFilter::create(2024, 3), book));
+    EXPECT_EQ(published, 1);
+    awaitTask(loader.loadData(DateFilter::create(2024, 3), book));
+    EXPECT_EQ(published, 1);
+
+    putBill(2, 7, localSeconds(2024, 3, 3, 9), 2);
+    awaitTask(loader.loadData(DateFilter::create(2024, 3), book));
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), (QList<qint64> { 2, 1 }));
+    EXPECT_EQ(published, 2);
+
+    {
+        // Another connection to the file, as the repair or a second window has.
+        auto other = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
+        DBProvider::Scope otherScope(*other);
+        putBill(3, 7, localSeconds(2024, 3, 4, 9), 3);
+        awaitTask(other->close());
+    }
+    awaitTask(loader.loadData(DateFilter::create(2024, 3), book));
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), (QList<qint64> { 3, 2, 1 }));
+    EXPECT_EQ(published, 3);
+}
+
+// A period that has more than a screen of bills shows its first whole days
+// before the rest; until the whole period is there it is not complete, and
+// a load of another period never leaves the old one's figures showing.
+TEST_F(HomePeriodLoadingTest, FirstWholeDaysComeFirstAndAnotherPeriodShowsNoOldFigures)
+{
+    // Ten bills a day from 1 to 11 March and five on the 12th: the newest
+    // 80 end inside the 4th.
+    ASSERT_EQ(HomePageDataLoader::kFirstRows, 80);
+    qint64 id = 0;
+    for (int day = 1; day <= 12; ++day)
+        for (int i = 0; i < (day == 12 ? 5 : 10); ++i)
+            putBill(++id, 7, localSeconds(2024, 3, day, 8, i), 1);
+    putBill(++id, 7, localSeconds(2024, 2, 10, 8), 5);
+    const Book book = bookManager().currentBook();
+
+    struct Seen {
+        qsizetype bills;
+        bool complete;
+        int month;
+    };
+    QList<Seen> seen;
+    QObject::connect(&homeDataProvider(), &HomeDataProvider::changed, [&] {
+        const auto shown = homeDataProvider().shown();
+        seen.append(
+            { shown->dayList->bills().size(), homeDataProvider().complete(), shown->dateFilter.month });
+    });
+    HomePageDataLoader loader;
+    awaitTask(loader.loadData(DateFilter::create(2024, 3), book));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].bills, 85); // the 12th down to the 4th, whole
+    EXPECT_FALSE(seen[0].complete);
+    EXPECT_EQ(seen[1].bills, 115);
+    EXPECT_TRUE(seen[1].complete);
+
+    seen.clear();
+    auto load = loader.loadData(DateFilter::create(2024, 2), book);
+    // At once: nothing of March under February.
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen[0].bills, 0);
+    EXPECT_EQ(seen[0].month, 2);
+    EXPECT_FALSE(seen[0].complete);
+    awaitTask(std::move(load));
+    EXPECT_TRUE(homeDataProvider().complete());
+    EXPECT_EQ(idsOf(*homeDataProvider().shown()), (QList<qint64> { id }));
 }
 
 } // namespace

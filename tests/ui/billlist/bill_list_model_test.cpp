@@ -97,6 +97,36 @@ TEST(BillListModelTest, RowsAreTheListsHeadersAndBillsWithTheirRoles)
     EXPECT_EQ(m->rowData(1).iconPath, "icon-1");
 }
 
+// A paged list shows its rows a page at a time as the view asks for more,
+// with the same rows and ends of groups as the whole list, and keeps what
+// was shown across a change.
+TEST(BillListModelTest, PagedRowsComeAPageAtATimeAndSurviveAChange)
+{
+    auto m = dayModel();
+    m->setPageRows(2);
+    EXPECT_EQ(rows(*m), "G 1");
+    EXPECT_EQ(m->totalRows(), 5);
+    // The last shown row is not the end of its group: the next row is a bill.
+    EXPECT_FALSE(m->rowData(1).lastInGroup);
+    int inserted = 0;
+    QObject::connect(m.get(), &QAbstractItemModel::rowsInserted, [&inserted] { ++inserted; });
+    ASSERT_TRUE(m->canFetchMore({}));
+    m->fetchMore({});
+    EXPECT_EQ(rows(*m), "G 1 2 G");
+    EXPECT_TRUE(m->rowData(2).lastInGroup);
+    m->ensureRowShown(4);
+    EXPECT_EQ(rows(*m), "G 1 2 G 3");
+    EXPECT_FALSE(m->canFetchMore({}));
+    EXPECT_EQ(inserted, 2);
+
+    m->append({ bill(4, Bill::Spend, 1, at(1, 7)) });
+    EXPECT_EQ(rows(*m), "G 1 2 G 3");
+    EXPECT_TRUE(m->canFetchMore({}));
+    m->refresh({ bill(9, Bill::Spend, 1, at(3, 7)) });
+    EXPECT_EQ(rows(*m), "G 9");
+    EXPECT_TRUE(m->rowData(1).lastInGroup);
+}
+
 TEST(BillListModelTest, TypeFilterKeepsOnlyGroupsWithAPassingBill)
 {
     auto m = dayModel();

@@ -217,6 +217,9 @@ void CalendarDashBoardDaily::reload()
     _grid->setValues({});
     applyRatio();
     const int seq = ++_seq;
+    // The days' sums come with the whole period, read once for every panel.
+    if (!homeDataProvider().complete())
+        return;
     auto run = [](QPointer<CalendarDashBoardDaily> self, int seq, DateFilter period) -> QCoro::Task<> {
         const QString userId = SessionContext::instance().loginUserId();
         const Book book = BookManager::instance().currentBook();

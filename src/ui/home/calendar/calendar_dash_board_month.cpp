@@ -100,9 +100,12 @@ QStringList CalendarDashBoardMonth::cellTexts(int m) const
 {
     const DateFilter period = homeDataProvider().value()->dateFilter;
     const int year = period.year > 0 ? period.year : QDate::currentDate().year();
+    const QString title = DateTimeExtension::formattedMonthShort(QDateTime(QDate(year, m, 1), QTime(0, 0)));
+    // No sums before the whole period is read.
+    if (!homeDataProvider().complete())
+        return { title, QString(), QString() };
     const StatSet set = _months.value(m);
-    return { DateTimeExtension::formattedMonthShort(QDateTime(QDate(year, m, 1), QTime(0, 0))),
-        CalendarDashboardRules::plainAmount(set.totalSpend()),
+    return { title, CalendarDashboardRules::plainAmount(set.totalSpend()),
         CalendarDashboardRules::plainAmount(set.totalIncome()) };
 }
 

@@ -40,6 +40,13 @@ void CategoryPieChartDashBoard::recompute()
 {
     const int seq = ++_seq;
     const HomeDataProvider::Value data = homeDataProvider().value();
+    if (!homeDataProvider().complete()) {
+        // Busy until the whole period is there.
+        _stats.reset();
+        _failed = false;
+        rebuild();
+        return;
+    }
     QList<Bill> bills = data->dayList ? data->dayList->bills() : QList<Bill>();
     auto run = [](QPointer<CategoryPieChartDashBoard> self, int seq, QList<Bill> bills,
                    DateFilter period) -> QCoro::Task<> {

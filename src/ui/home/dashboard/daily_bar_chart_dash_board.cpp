@@ -27,8 +27,10 @@ DailyBarChartDashBoard::DailyBarChartDashBoard(QWidget *parent)
 void DailyBarChartDashBoard::reload()
 {
     const HomeDataProvider::Value data = homeDataProvider().value();
-    std::optional<PeriodBarInput> input
-        = HomeDashboardRules::barChart(*data, BookManager::instance().currentBook().config);
+    // Its bars are of the whole period: none from part of it.
+    std::optional<PeriodBarInput> input = homeDataProvider().complete()
+        ? HomeDashboardRules::barChart(*data, BookManager::instance().currentBook().config)
+        : std::nullopt;
     setVisible(input.has_value());
     if (!input) {
         delete _chart;

@@ -7,6 +7,7 @@
 #include "ui/base/ui_base.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
 #include "utils/date_utils.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,31 @@ void DashboardSummaryTile::setAmount(QString amount)
     update();
 }
 
+void DashboardSummaryTile::setLoading(bool loading)
+{
+    if (loading == _loading)
+        return;
+    _loading = loading;
+    if (loading && !_spinner) {
+        _spinner = new ActivityIndicator(7, {}, this);
+        _spinner->setObjectName(QStringLiteral("dashboard_summary_loading"));
+    }
+    if (_spinner) {
+        _spinner->setVisible(loading);
+        resizeEvent(nullptr);
+    }
+    update();
+}
+
+void DashboardSummaryTile::resizeEvent(QResizeEvent *)
+{
+    if (!_spinner)
+        return;
+    // Where the amount's line starts, beside the badge.
+    const QSize s = _spinner->sizeHint();
+    _spinner->setGeometry(12 + 36 + 10, height() / 2 + 2, s.width(), s.height());
+}
+
 void DashboardSummaryTile::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = currentTheme();
@@ -101,6 +127,8 @@ void DashboardSummaryTile::paintEvent(QPaintEvent *)
     p.setPen(title.color);
     p.drawText(QRectF(x, top, width() - x - 8, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
         dashboard_summary_detail::titleOf(_kind));
+    if (_loading)
+        return;
     p.setFont(amount.font());
     p.setPen(amount.color);
     p.drawText(QRectF(x, top + tm.height() + 2, width() - x - 8, am.height()),
@@ -131,6 +159,14 @@ DashboardSummaryWidget::DashboardSummaryWidget(QWidget *parent)
 void DashboardSummaryWidget::reload()
 {
     const HomeDataProvider::Value data = homeDataProvider().value();
+    const bool loading = !homeDataProvider().complete();
+    for (DashboardSummaryTile *tile : _tiles)
+        tile->setLoading(loading);
+    if (loading) {
+        for (DashboardSummaryTile *tile : _tiles)
+            tile->setAmount(QString());
+        return;
+    }
     const QString sign = CurrencyHelper::getCommonCurrencySign();
     _tiles[0]->setAmount(formatMoney(data->totalSpend(), -1, sign));
     _tiles[1]->setAmount(formatMoney(data->totalIncome(), -1, sign));

@@ -12,14 +12,20 @@ public:
     DashboardSummaryTile(Kind kind, QWidget *parent = nullptr);
     void setAmount(QString amount);
     QString amount() const { return _amount; }
+    // A spinner in the amount's place until the period's figures arrive.
+    void setLoading(bool loading);
+    bool loading() const { return _loading; }
     QSize sizeHint() const override { return { 200, 72 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     Kind _kind;
     QString _amount;
+    bool _loading = false;
+    QWidget *_spinner = nullptr;
 };
 
 // Expense, income and balance of the displayed period in three equal

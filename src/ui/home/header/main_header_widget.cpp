@@ -10,6 +10,7 @@
 #include "ui/base/ui_base.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -132,6 +133,23 @@ void MainHeaderWidget::setList(std::shared_ptr<const HomePageDataList> list)
     rebuild();
 }
 
+void MainHeaderWidget::setLoading(bool loading)
+{
+    if (loading == _loading)
+        return;
+    _loading = loading;
+    if (loading && !_spinner && !_coverOnly) {
+        _spinner = new ActivityIndicator(9, {}, this);
+        _spinner->setObjectName(QStringLiteral("main_header_loading"));
+    }
+    if (_spinner) {
+        _spinner->setVisible(loading);
+        layoutEntry();
+    }
+    setAccessibleName(_coverOnly || loading ? QString() : preview().semanticsLabel());
+    update();
+}
+
 void MainHeaderWidget::setCover(std::optional<QString> cover)
 {
     _cover = std::move(cover);
@@ -202,7 +220,7 @@ void MainHeaderWidget::rebuild()
         layoutEntry();
     }
     loadPicture();
-    setAccessibleName(_coverOnly ? QString() : preview().semanticsLabel());
+    setAccessibleName(_coverOnly || _loading ? QString() : preview().semanticsLabel());
     updateGeometry();
     update();
 }
@@ -233,6 +251,12 @@ void MainHeaderWidget::loadPicture()
 
 void MainHeaderWidget::layoutEntry()
 {
+    if (_spinner) {
+        // In the large amount's place, under its label.
+        const QSize s = _spinner->sizeHint();
+        const int labelHeight = QFontMetrics(currentTheme().font(TextRole::BodySmall)).height();
+        _spinner->setGeometry(int(kPadding), int(kPadding) + labelHeight + 8, s.width(), s.height());
+    }
     if (!_bookEntry)
         return;
     const QSize hint = _bookEntry->sizeHint();
@@ -303,6 +327,8 @@ void MainHeaderWidget::paintEvent(QPaintEvent *)
     const double entryLeft = _bookEntry ? _bookEntry->geometry().left() - 8 : r.right() - kPadding;
     const QRectF labelRect(kPadding, kPadding, entryLeft - kPadding, lm.height());
     p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, items.top.label);
+    if (_loading)
+        return; // the spinner stands in for the figures
     TextStyle big = theme.text(TextRole::BodySmall);
     big.size = _isV2 ? 24 : 22;
     big.weight = 700;

@@ -29,6 +29,9 @@ public:
 
     // The host hands a new period list; the header redraws.
     void setList(std::shared_ptr<const HomePageDataList> list);
+    // While the period's figures are being read: a spinner instead of them.
+    void setLoading(bool loading);
+    bool loading() const { return _loading; }
     // Replaces the shown cover (the book editing page's preview).
     void setCover(std::optional<QString> cover);
 
@@ -57,6 +60,8 @@ private:
     void layoutEntry();
 
     std::shared_ptr<const HomePageDataList> _list;
+    bool _loading = false;
+    QWidget *_spinner = nullptr;
     std::optional<QString> _cover;
     bool _coverOnly;
     bool _isV2;

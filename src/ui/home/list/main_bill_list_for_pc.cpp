@@ -8,6 +8,7 @@
 #include "core/clock/clock.h"
 #include "core/home_page/home_list_anchor.h"
 #include "core/home_page/home_mobile_rules.h"
+#include "core/startup/startup_mark.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
 #include "ui/batch/bill_batch_list_hook.h"
@@ -16,8 +17,10 @@
 #include "ui/billlist/bill_list_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -57,6 +60,11 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setContentsMargins(24, 24, 24, 24);
     _layout->addWidget(_empty);
+    // Until the period's first rows arrive: never "No bill data".
+    _loading = new ActivityIndicator(10, {}, this);
+    _loading->setObjectName(QStringLiteral("main_bill_list_loading"));
+    _loading->hide();
+    _layout->addWidget(_loading, 0, Qt::AlignHCenter);
 
     _view = new QListView(this);
 
@@ -74,7 +82,15 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     _layout->addWidget(_view, 1);
     connect(_view, &QListView::clicked, this, &MainBillListForPC::onClicked);
     _proxy = new BillBatchRowsProxy(this);
-    _hook = new BillBatchListHook(_view);
+    // Select all takes every bill of the period, shown yet or not.
+    _hook = new BillBatchListHook(_view, [this] {
+        QList<Bill> out;
+        if (_model)
+            for (const BillListRow &row : _model->list().items())
+                if (row.bill)
+                    out << *row.bill;
+        return out;
+    });
     // Select all here always selects and never ends the selection.
     _hook->setPanelOptions(false, 22);
     connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordPlace(); });
@@ -94,6 +110,17 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
 
 MainBillListForPC::~MainBillListForPC() = default;
 
+bool MainBillListForPC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!_rowsMarked && watched == _view->viewport() && event->type() == QEvent::Paint) {
+        // Marked once the paint that shows the first rows has finished.
+        _rowsMarked = true;
+        _view->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [] { StartupMark::markOnce("home_rows_shown"); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainBillListForPC::setCalendar(QWidget *calendar)
 {
     delete _calendar;
@@ -104,12 +131,13 @@ void MainBillListForPC::setCalendar(QWidget *calendar)
 
 void MainBillListForPC::reload()
 {
-    const HomeDataProvider::Value data = homeDataProvider().value();
+    const HomeDataProvider::Value data = homeDataProvider().shown();
     const bool month = data->dateFilter.isMonthFilter();
     const bool withYear = data->dateFilter.year < 1;
     if (!_model || withYear != _modelWithYear) {
         auto *old = _model;
         _model = new BillListModel(std::make_unique<RangeBillListDay>(withYear), this);
+        _model->setPageRows(kPageRows);
         _modelWithYear = withYear;
         _proxy->setSourceModel(_model);
         if (!_view->model())
@@ -128,7 +156,11 @@ void MainBillListForPC::reload()
     groups.clickable = true;
     _model->setGroupOptions(groups);
     _model->refresh(data->dayList ? data->dayList->bills() : QList<Bill>(), true);
-    _empty->setVisible(data->isEmpty());
+    const bool waiting = data->isEmpty() && !homeDataProvider().complete();
+    _empty->setVisible(data->isEmpty() && !waiting);
+    _loading->setVisible(waiting);
+    if (!_rowsMarked && _model->rowCount() > 0)
+        _view->viewport()->installEventFilter(this);
     _view->doItemsLayout();
     // A reload of the same period keeps its place; a new list (or a list
     // made for another layout) opens where the shared anchor says.
@@ -167,7 +199,7 @@ void MainBillListForPC::recordPlace()
             offset = -_view->visualRect(at).top();
     }
     HomeListAnchor::instance().set(
-        BookManager::instance().getCurrentBookId(), homeDataProvider().value()->dateFilter, key, offset);
+        BookManager::instance().getCurrentBookId(), homeDataProvider().shown()->dateFilter, key, offset);
 }
 
 void MainBillListForPC::restorePlace()
@@ -192,12 +224,16 @@ void MainBillListForPC::restorePlace()
 void MainBillListForPC::applyPlace()
 {
     const auto place = HomeListAnchor::instance().placeFor(
-        BookManager::instance().getCurrentBookId(), homeDataProvider().value()->dateFilter);
+        BookManager::instance().getCurrentBookId(), homeDataProvider().shown()->dateFilter);
     const bool was = std::exchange(_restoring, true);
     int value = 0;
     if (place && !place->rowKey.isEmpty()) {
-        for (int r = 0; r < _model->rowCount(); ++r) {
+        for (int r = 0; r < _model->totalRows(); ++r) {
             if (rowKeyOf(_model->rowAt(r)) == place->rowKey) {
+                if (r >= _model->rowCount()) {
+                    _model->ensureRowShown(r + kPageRows);
+                    _view->doItemsLayout();
+                }
                 value = _view->visualRect(_proxy->index(r, 0)).top() + _view->verticalScrollBar()->value()
                     + place->offset;
                 break;
@@ -239,6 +275,10 @@ void MainBillListForPC::scrollToDay(int year, int month, int day)
     const std::optional<int> row = _model->list().getGroupIndex(time);
     if (!row)
         return;
+    if (*row >= _model->rowCount()) {
+        _model->ensureRowShown(*row + kPageRows);
+        _view->doItemsLayout();
+    }
     _view->scrollTo(_proxy->index(*row, 0), QAbstractItemView::PositionAtTop);
 }
 

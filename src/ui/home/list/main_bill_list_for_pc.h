@@ -44,11 +44,18 @@ public:
     BillListModel *model() const { return _model; }
     QListView *view() const { return _view; }
     QLabel *emptyLabel() const { return _empty; }
+    QWidget *loadingIndicator() const { return _loading; }
     BillBatchListHook *batchHook() const { return _hook; }
+
+    // Rows laid out and formatted at a time, more as the view scrolls.
+    static constexpr int kPageRows = 200;
 
 signals:
     // A published list is shown and in its place.
     void rowsShown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reload();
@@ -62,6 +69,7 @@ private:
     QVBoxLayout *_layout;
     QWidget *_calendar = nullptr;
     QLabel *_empty;
+    QWidget *_loading = nullptr;
     QListView *_view;
     BillListModel *_model = nullptr;
     bool _modelWithYear = false;
@@ -71,4 +79,5 @@ private:
     bool _restoring = false;
     bool _settling = false;
     bool _placePending = true;
+    bool _rowsMarked = false; // the start-up mark of the first rows shown
 };

@@ -270,9 +270,12 @@ void HomePageForPC::buildBody()
     const auto flex = contentFlex(window() ? QSizeF(window()->size()) : QSizeF(size()));
     _row->addWidget(scroll, flex.first);
     _row->addWidget(_billList, flex.second);
+    _totals->setLoading(!homeDataProvider().complete());
     connect(&homeDataProvider(), &HomeDataProvider::changed, _totals, [totals = QPointer(_totals)] {
-        if (totals)
-            totals->setList(homeDataProvider().value());
+        if (!totals)
+            return;
+        totals->setLoading(!homeDataProvider().complete());
+        totals->setList(homeDataProvider().value());
     });
     _root->addWidget(_body, 1);
 }

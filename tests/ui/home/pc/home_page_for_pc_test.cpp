@@ -71,6 +71,54 @@ TEST_F(HomePageForPCTest, ShowsTheCurrentBooksPeriodGroupedByDayWithItsTotals)
     EXPECT_EQ(totals.second.amount, QStringLiteral("12.37"));
 }
 
+// Until the period's first load arrives the home shows that it is loading:
+// no "No bill data", no zero totals.
+TEST_F(HomePageForPCTest, ShowsALoadingStateUntilThePeriodArrives)
+{
+    page = std::make_unique<HomePageForPC>(false);
+    page->resize(1400, 800);
+    page->show();
+    const MainBillListForPC *list = page->billList();
+    EXPECT_TRUE(list->loadingIndicator()->isVisibleTo(page.get()));
+    EXPECT_FALSE(list->emptyLabel()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->totals()->loading());
+    EXPECT_TRUE(page->totals()->accessibleName().isEmpty());
+
+    awaitTask(page->autoRefresh());
+    EXPECT_FALSE(list->loadingIndicator()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->totals()->loading());
+    EXPECT_EQ(shownIds(), (QList<qint64> { 3, 2, 1 }));
+
+    // A month without bills, once read, says so.
+    homeTimeProvider().set(DateFilter::create(2023, 6));
+    waitUntil([&] { return list->emptyLabel()->isVisibleTo(page.get()); });
+    EXPECT_FALSE(list->loadingIndicator()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->totals()->loading());
+}
+
+// A month longer than a page lays out a page of rows; more come as it
+// scrolls, and a day further down is still reached.
+TEST_F(HomePageForPCTest, ALongMonthShowsAPageOfRowsAndStillReachesEveryDay)
+{
+    qint64 id = 100;
+    for (int day = 4; day <= 13; ++day)
+        for (int i = 0; i < 30; ++i)
+            putBill(++id, 7, localSeconds(2024, 3, day, 8, i), 1);
+    open();
+    BillListModel *m = page->billList()->model();
+    EXPECT_EQ(m->rowCount(), MainBillListForPC::kPageRows);
+    EXPECT_EQ(m->totalRows(), 303 + 11); // bills, and a header for each of 11 days
+    // The 5th's header comes after the first page.
+    page->billList()->scrollToDay(2024, 3, 5);
+    const std::optional<int> fifth = m->list().getGroupIndex(localSeconds(2024, 3, 5));
+    ASSERT_TRUE(fifth);
+    EXPECT_GT(*fifth, MainBillListForPC::kPageRows);
+    EXPECT_GT(m->rowCount(), *fifth);
+    QListView *view = page->billList()->view();
+    waitUntil([&] { return view->indexAt(QPoint(10, 2)).row() == *fifth; });
+    EXPECT_EQ(view->indexAt(QPoint(10, 2)).row(), *fifth);
+}
+
 TEST_F(HomePageForPCTest, AnEditedBillLeavesOrEntersTheShownBookAndPeriod)
 {
     open();

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Start-up of the real app on generated books, under a virtual display:
+#   bench/startup_bench.sh [BUILD_DIR] [RUNS]
+# For each book it starts the app RUNS times (3 unless given) and prints the
+# median of: the app's own mark of the home's first rows (ms since main), the
+# time until this script saw that mark (ms since the process was spawned), the
+# app's mark of the whole period loaded (figures and dashboards), the
+# resident memory at the mark and 8 s later, and how many times the period
+# was published again after it (an unchanged period must not load again).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-bench}
+RUNS=${2:-3}
+APP=$BUILD/dovane
+DEMO=$BUILD/tools/demo_data/dovane_demo_data
+DATA=$BUILD/bench-data/startup
+SETTLE_S=${STARTUP_SETTLE_S:-8}
+[ -x "$APP" ] && [ -x "$DEMO" ] || { echo "startup bench: build $APP and $DEMO first" >&2; exit 2; }
+mkdir -p "$DATA"
+
+# name, bills over ten years, extra bills in the current month
+CASES=(
+  "10k 10000 0"
+  "1m 1000000 0"
+  "dense 10000 200000"
+)
+[ -n "${STARTUP_CASES:-}" ] && read -r -a only <<<"$STARTUP_CASES"
+
+# The books are dated from today: made again on another day.
+book_for() { # name bills dense
+  local dir=$DATA/$1 stamp
+  stamp="$2 $3 $(date +%F)"
+  if [ ! -f "$dir/.made" ] || [ "$(cat "$dir/.made")" != "$stamp" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if [ "$3" -gt 0 ]; then "$DEMO" "$dir" "$2" --dense "$3" >&2; else "$DEMO" "$dir" "$2" >&2; fi
+    echo "$stamp" >"$dir/.made"
+  fi
+  echo "$dir"
+}
+
+cat >"$DATA/one_run.sh" <<'RUN'
+# one start: DATA_DIR APP SETTLE_S; prints "app_ms seen_ms rss_mark_kb rss_settled_kb loads_after whole_ms"
+data=$1; app=$2; settle=$3
+work=$(mktemp -d)
+cp -r "$data"/. "$work"/
+log=$work/log.txt
+start=$(date +%s%N)
+DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true" "$app" >"$log" 2>&1 &
+pid=$!
+seen=""
+for _ in $(seq 1 6000); do
+  if grep -q '\[startup-mark\] home_rows_shown' "$log" 2>/dev/null; then seen=$(date +%s%N); break; fi
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.005
+done
+rss() { awk '/^VmRSS/ {print $2}' /proc/$pid/status 2>/dev/null || echo -1; }
+if [ -z "$seen" ]; then echo "no-mark"; kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$work"; exit 0; fi
+rss_mark=$(rss)
+marked_lines=$(wc -l <"$log")
+sleep "$settle"
+rss_settled=$(rss)
+app_ms=$(sed -nE 's/.*\[startup-mark\] home_rows_shown ms=([0-9]+).*/\1/p' "$log" | head -n1)
+whole_ms=$(sed -nE 's/.*\[startup-mark\] home_period_loaded ms=([0-9]+).*/\1/p' "$log" | head -n1)
+# Loads published after the whole period was: each is one redraw of it.
+after=$(grep -n 'home_period_loaded' "$log" | head -n1 | cut -d: -f1)
+[ -z "$after" ] && after=$marked_lines
+loads_after=$(tail -n +"$((after + 1))" "$log" | grep -c '主界面 加载 ' || true)
+kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
+echo "$app_ms $(((seen - start) / 1000000)) $rss_mark $rss_settled $loads_after ${whole_ms:--}"
+rm -rf "$work"
+RUN
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR ? a[int((NR + 1) / 2)] : "-")}'; }
+
+printf "%-6s %10s %10s %10s %12s %14s %12s\n" book rows_ms seen_ms whole_ms rss_mark_MB rss_settled_MB loads_after
+for c in "${CASES[@]}"; do
+  read -r name bills dense <<<"$c"
+  if [ -n "${only:-}" ] && [[ ! " ${only[*]} " == *" $name "* ]]; then continue; fi
+  dir=$(book_for "$name" "$bills" "$dense")
+  results=()
+  for _ in $(seq 1 "$RUNS"); do
+    results+=("$(xvfb-run -a -s "-screen 0 1600x1000x24" bash "$DATA/one_run.sh" "$dir" "$APP" "$SETTLE_S")")
+  done
+  col() { for r in "${results[@]}"; do echo "$r" | awk -v i="$1" '{print $i}'; done | grep -E '^[0-9-]+$' | median; }
+  mb() { awk -v k="$1" 'BEGIN { if (k == "-" || k < 0) print "-"; else printf "%.0f", k / 1024 }'; }
+  printf "%-6s %10s %10s %10s %12s %14s %12s\n" "$name" "$(col 1)" "$(col 2)" "$(col 6)" "$(mb "$(col 3)")" \
+    "$(mb "$(col 4)")" "$(col 5)"
+  for r in "${results[@]}"; do [ "$r" = "no-mark" ] && echo "  ($name: a run showed no rows)"; done
+done

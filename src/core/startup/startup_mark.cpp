@@ -1,0 +1,36 @@
+#include "core/startup/startup_mark.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QString>
+
+#include <cstdio>
+
+namespace {
+QElapsedTimer &timer()
+{
+    static QElapsedTimer t;
+    return t;
+}
+} // namespace
+
+void StartupMark::processStarted()
+{
+    if (!timer().isValid())
+        timer().start();
+}
+
+qint64 StartupMark::elapsedMs()
+{
+    return timer().isValid() ? timer().elapsed() : -1;
+}
+
+void StartupMark::markOnce(const char *name)
+{
+    static QSet<QString> done;
+    const QString key = QString::fromLatin1(name);
+    if (done.contains(key))
+        return;
+    done.insert(key);
+    qInfo("%s %s ms=%lld", kTag, name, static_cast<long long>(elapsedMs()));
+}

@@ -227,6 +227,10 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     pumpEvents(5);
     QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
+    // The sheet may still be on its way in under load.
+    for (int i = 0; i < 300 && form && !form->isVisible(); ++i)
+        pumpEvents(10);
+    ASSERT_TRUE(form && form->isVisible());
     struct Row {
         const char *clear;
         std::function<bool()> isSet;
@@ -236,16 +240,16 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     };
     // Nothing set: no clear icon.
     for (const Row &r : rows)
-        EXPECT_FALSE(find<QWidget>(form, r.clear)->isVisible()) << r.clear;
+        EXPECT_FALSE(find<QWidget>(form, r.clear)->isVisibleTo(form)) << r.clear;
     form->setStateDate(5);
     form->setPayDate(QStringLiteral("20d"));
     for (const Row &r : rows) {
         QWidget *clear = find<QWidget>(form, r.clear);
-        ASSERT_TRUE(clear->isVisible()) << r.clear;
+        ASSERT_TRUE(clear->isVisibleTo(form)) << r.clear;
         ASSERT_TRUE(r.isSet());
         tap(clear);
         EXPECT_FALSE(r.isSet()) << r.clear;
-        EXPECT_FALSE(clear->isVisible()) << r.clear;
+        EXPECT_FALSE(clear->isVisibleTo(form)) << r.clear;
     }
     EXPECT_EQ(form->stateDate(), -1);
 }

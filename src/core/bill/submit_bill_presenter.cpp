@@ -640,7 +640,7 @@ void SubmitBillPresenter::handleBillData(
     } else if ((isSpendType(bill.type) && isSpendType(_type)) || BillTypeIsTransfer(_type)) {
         bill.type = _type;
     }
-    bill.updatetime = now;
+    bill.updatetime = Bill::editTimeAfter(bill.updatetime);
     bill.bookId = _book.bookId;
     const QString remark = _remark.trimmed();
     bill.remark = remark.isEmpty() ? std::nullopt : std::optional<QString>(remark);

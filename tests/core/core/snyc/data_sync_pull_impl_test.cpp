@@ -59,10 +59,12 @@ TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)
     EXPECT_EQ(rows.count(2), 1u);
 }
 
-// A local change not yet pushed survives a pull only when it is newer than
-// the server's copy; a deletion counts as an edit at its time. An older one
-// was pushed already (its answer lost) or is outdated by another device, and
-// pushing it again would undo that device's later write.
+// A local row survives a pull only when it is newer than the server's copy;
+// a deletion counts as an edit at its time. An older one was pushed already
+// (its answer lost) or is outdated by another device, and pushing it again
+// would undo that device's later write. A newer synced row goes back to the
+// server, which took an older write after it. A pulled deletion carries no
+// time: a change not yet pushed stays and is pushed.
 TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
 {
     struct Case {
@@ -77,8 +79,11 @@ TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
         { "edit the server already has (its answer lost)", Bill::StatusChanged, 100, false, false },
         { "deletion newer than the server copy", Bill::StatusDeleted, 101, false, true },
         { "deletion older than the server copy", Bill::StatusDeleted, 99, false, false },
-        { "synced row", Bill::StatusSynced, 99, false, false },
-        { "edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, false },
+        { "synced row older than the server copy", Bill::StatusSynced, 99, false, false },
+        { "synced row newer than the server copy", Bill::StatusSynced, 101, false, true },
+        { "edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, true },
+        { "older edit of a bill deleted elsewhere", Bill::StatusChanged, 1, true, true },
+        { "synced row of a bill deleted elsewhere", Bill::StatusSynced, 101, true, false },
         { "deletion of a bill deleted elsewhere", Bill::StatusDeleted, 101, true, false },
     };
     for (qint64 id = 1; id <= qint64(std::size(cases)); ++id)
@@ -106,14 +111,16 @@ TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 at = id++;
-        if (c.serverDeletes) {
+        if (c.serverDeletes && !c.keepsLocal) {
             EXPECT_EQ(rows.count(at), 0u);
             continue;
         }
         ASSERT_EQ(rows.count(at), 1u);
         const Json &row = rows.at(at);
         EXPECT_EQ(row["money"].get<double>(), c.keepsLocal ? 5 : 999);
-        EXPECT_EQ(row["status"], c.keepsLocal ? c.localStatus : Bill::StatusSynced);
+        // What stays goes to the server: a kept synced row is pending again.
+        const int status = c.localStatus == Bill::StatusSynced ? Bill::StatusChanged : c.localStatus;
+        EXPECT_EQ(row["status"], c.keepsLocal ? status : Bill::StatusSynced);
     }
 }
 

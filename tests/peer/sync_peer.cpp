@@ -29,6 +29,13 @@ qint64 bookOf(const Json &bill)
 {
     return bill.value("bookid", qint64(-1));
 }
+
+// The key of a book's last time in "lasttimes". "-1" is the overall pull
+// time, so the default book -1 has a key of its own.
+std::string timeKeyOf(qint64 book)
+{
+    return book == -1 ? std::string("book-1") : std::to_string(book);
+}
 } // namespace
 
 SyncPeer::SyncPeer(StandInServer &, ApiPeer &api)
@@ -224,7 +231,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
     for (const Entry &e : u.log)
         books.insert(e.bookId);
     auto lastOf = [&](qint64 book) {
-        const auto it = lastTimes.find(std::to_string(book));
+        const auto it = lastTimes.find(timeKeyOf(book));
         return it != lastTimes.end() && it->is_number_integer() ? it->get<qint64>() : qint64(0);
     };
     auto idsOf = [&](qint64 book) {
@@ -265,7 +272,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
                 break;
             }
         }
-        lastOut[std::to_string(book)] = snap;
+        lastOut[timeKeyOf(book)] = snap;
         ++it;
         offset = 0;
         if (it == books.end())

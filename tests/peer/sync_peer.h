@@ -28,7 +28,8 @@ enum class SyncFault {
 // the per-book pull times, Unix seconds for the overall one). Every push is
 // applied as it comes, whatever the pushed bill's times: a pushed bill
 // replaces the server's copy, or brings back a deleted one. Pull pages
-// run book by book; the page sign carries the log position the run started
+// run book by book, each book's last time under its id ("book-1" for the
+// default book -1, as "-1" is the overall time); the page sign carries the log position the run started
 // from, so a run sees a fixed set of changes whatever is pushed meanwhile.
 // A re-push of known ids updates them: pushing the same bills twice leaves
 // one copy.

@@ -2,6 +2,8 @@
 
 #include "sync_fixture.h"
 
+#include <QDateTime>
+
 namespace {
 Json lastTimesOf()
 {
@@ -44,6 +46,33 @@ TEST_F(DataSyncPullTest, FirstPullPagesThroughEveryBookAndStoresTheTimes)
     const PullResult again = awaitTask(puller.start());
     EXPECT_EQ(again.count, 1);
     EXPECT_EQ(parseJsonOrDiscarded(last("syncv2/pull").formField("lasttimes"))["7"], times["7"]);
+}
+
+// Bills of the default book -1 of a signed-in user keep coming after the
+// first pull: that book's last time and the overall one are stored apart,
+// and the overall one keeps its key.
+TEST_F(DataSyncPullTest, TheDefaultBooksTimeIsKeptApartFromTheOverallTime)
+{
+    sync->putBill(uid, bill(1, -1, 1, Bill::StatusSynced).toJson());
+    sync->putBill(uid, bill(2, 7, 1, Bill::StatusSynced).toJson());
+    DataSyncPullImpl puller;
+    awaitTask(puller.start());
+    const Json times = lastTimesOf();
+    ASSERT_TRUE(times.is_object());
+    ASSERT_TRUE(times.contains("-1"));
+    EXPECT_EQ(puller.getLastSyncTimeInSec(), times["-1"].get<qint64>());
+    EXPECT_GE(times["-1"].get<qint64>(), QDateTime::currentSecsSinceEpoch() - 60) << "Unix seconds";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 id = 10 + round;
+        sync->putBill(uid, bill(id, -1, 2, Bill::StatusSynced).toJson());
+        const PullResult r = awaitTask(puller.start());
+        EXPECT_EQ(r.count, 1);
+        EXPECT_EQ(localRows().count(id), 1u) << "a later bill of book -1 arrives";
+    }
+    puller.deleteBook(-1);
+    EXPECT_TRUE(lastTimesOf().contains("-1")) << "no book's forgetting drops the overall time";
 }
 
 TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)

@@ -169,14 +169,24 @@ QString tombstoneKey(qint64 id)
     return kTombstonePrefix + QString::number(id);
 }
 
-std::optional<qint64> tombstoneOf(SqlConnection &c, qint64 id)
+// Every recorded deletion, read once per page (the table has no index).
+QHash<qint64, qint64> tombstones(SqlConnection &c)
 {
-    const auto rows = c.rawQuery(
-        QStringLiteral("SELECT value FROM key_value WHERE key = ? LIMIT 1"), { tombstoneKey(id) });
-    if (rows.empty())
-        return std::nullopt;
-    const qint64 time = parseAsInt(rows.front()["value"], qint64(-1));
-    return time >= 0 ? std::optional<qint64>(time) : std::nullopt;
+    QHash<qint64, qint64> out;
+    const auto rows = c.rawQuery(QStringLiteral("SELECT key, value FROM key_value WHERE key LIKE ?"),
+        { kTombstonePrefix + QLatin1Char('%') });
+    for (const Json &row : rows) {
+        if (!row["key"].is_string())
+            continue;
+        bool ok = false;
+        const qint64 id = QString::fromStdString(row["key"].get<std::string>())
+                              .mid(kTombstonePrefix.size())
+                              .toLongLong(&ok);
+        const qint64 time = parseAsInt(row["value"], qint64(-1));
+        if (ok && time >= 0)
+            out.insert(id, time);
+    }
+    return out;
 }
 
 void recordTombstones(SqlConnection &c, const QList<std::pair<qint64, qint64>> &deleted)
@@ -491,6 +501,7 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                 ids << deletes;
                 const QHash<qint64, LocalRow> local = localRows(c, ids);
                 BillRowWriter writer(c);
+                std::optional<QHash<qint64, qint64>> gone;
                 QList<std::pair<qint64, qint64>> redelete;
                 for (const PulledRow &row : billRows) {
                     const auto mine = local.constFind(row.id);
@@ -501,10 +512,12 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                         continue;
                     }
                     writer.write(row);
-                    if (mine == local.cend())
-                        if (const std::optional<qint64> gone = tombstoneOf(c, row.id);
-                            gone && *gone >= row.editTime)
-                            redelete.append({ row.id, *gone });
+                    if (mine != local.cend())
+                        continue;
+                    if (!gone)
+                        gone = tombstones(c);
+                    if (const auto at = gone->constFind(row.id); at != gone->cend() && *at >= row.editTime)
+                        redelete.append({ row.id, *at });
                 }
                 for (const auto &[id, time] : redelete)
                     c.execute(QStringLiteral("UPDATE user_bill SET status = ?, updatetime = ? WHERE id = ?"),
@@ -515,16 +528,16 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                     // pushed stays and goes to the server; the device that
                     // deleted the bill weighs it against its deletion.
                     PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
-                    QList<std::pair<qint64, qint64>> gone;
+                    QList<std::pair<qint64, qint64>> deletedHere;
                     for (qint64 id : deletes) {
                         const auto mine = local.constFind(id);
                         if (mine != local.cend() && mine->status == BillDao::kStatusChanged)
                             continue;
                         if (mine != local.cend() && mine->status == BillDao::kStatusDeleted)
-                            gone.append({ id, mine->editTime });
+                            deletedHere.append({ id, mine->editTime });
                         del.run({ id });
                     }
-                    recordTombstones(c, gone);
+                    recordTombstones(c, deletedHere);
                 }
                 insertRows(c, kCategoryTable, pageCategories);
             });

@@ -1,8 +1,11 @@
 #include "core/snyc/pull/data_sync_pull_impl.h"
+#include "core/snyc/push/data_sync_push_impl.h"
 
 #include "sync_fixture.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace {
 Json lastTimesOf()
@@ -73,6 +76,50 @@ TEST_F(DataSyncPullTest, TheDefaultBooksTimeIsKeptApartFromTheOverallTime)
     }
     puller.deleteBook(-1);
     EXPECT_TRUE(lastTimesOf().contains("-1")) << "no book's forgetting drops the overall time";
+}
+
+// A bill deleted here comes back from another device that had not seen the
+// deletion: a copy older than the deletion is deleted again and the deletion
+// pushed anew; a newer one stays.
+TEST_F(DataSyncPullTest, ACopyOlderThanADeletionMadeHereIsDeletedAgain)
+{
+    for (qint64 id : { 1, 2 }) {
+        Bill b = bill(id, 1, 10, Bill::StatusSynced);
+        b.updatetime = 100;
+        sync->putBill(uid, b.toJson());
+    }
+    DataSyncPullImpl puller;
+    awaitTask(puller.start());
+    for (qint64 id : { 1, 2 }) {
+        Bill gone = bill(id, 1, 10, Bill::StatusDeleted);
+        gone.updatetime = 200;
+        saveLocal(gone);
+    }
+    DataSyncPushImpl push;
+    awaitTask(push.start());
+    ASSERT_TRUE(localRows().empty());
+    ASSERT_TRUE(sync->bills(uid).empty());
+
+    const struct {
+        qint64 id;
+        qint64 editTime;
+        bool comesBack;
+    } cases[] = { { 1, 150, false }, { 2, 250, true } };
+    for (const auto &c : cases) {
+        Bill again = bill(c.id, 1, 30, Bill::StatusSynced);
+        again.updatetime = c.editTime;
+        sync->putBill(uid, again.toJson());
+    }
+    awaitTask(puller.start());
+    awaitTask(push.start());
+    awaitTask(puller.start());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(localRows().count(c.id), c.comesBack ? 1u : 0u);
+        const auto there = sync->bills(uid);
+        EXPECT_EQ(std::count_if(there.begin(), there.end(), [&](const Json &b) { return b["id"] == c.id; }),
+            c.comesBack ? 1 : 0);
+    }
 }
 
 TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)

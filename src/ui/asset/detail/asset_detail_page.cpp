@@ -6,9 +6,9 @@
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/config/user_api_configs.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
-#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/asset_helper.h"
 #include "ui/asset/detail/asset_detail_rules.h"
@@ -585,11 +585,12 @@ QCoro::Task<> AbsAssetDetailPage::doRefresh()
 {
     QPointer self = this;
     setLoading(true);
-    const QList<Bill> bills
-        = co_await BillDao().listByAsset(SessionContext::instance().loginUserId(), _asset.assetId, 0, -1);
+    const Result<QList<Bill>> bills = co_await LocalRecords::billsOfAccount(_asset.assetId);
     if (!self)
         co_return;
-    _model->refresh(bills);
+    // A table failure (logged) keeps the rows shown.
+    if (bills)
+        _model->refresh(bills.value());
     setLoading(false);
 }
 

@@ -97,6 +97,11 @@ Bill Bill::newInstance(const QString &userid, int type, const std::optional<QStr
     return b;
 }
 
+qint64 Bill::editTimeAfter(qint64 previous)
+{
+    return std::max(nowSeconds(), previous + 1);
+}
+
 std::optional<Bill> Bill::fromJson(const Json &map)
 {
     if (map.is_null())

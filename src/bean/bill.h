@@ -99,6 +99,10 @@ public:
     // A server map or a row; none for null. Throws MissingKeysError for a
     // missing required value and JsonFormatError for a value of the wrong kind.
     static std::optional<Bill> fromJson(const Json &map);
+    // The edit time of a change to a bill last edited at `previous`: now,
+    // but always after `previous`, so a change made on a device whose clock
+    // is behind still counts as later than the version it was made from.
+    static qint64 editTimeAfter(qint64 previous);
     Json toJson() const;
     Json toDbJson() const;
     QString toString() const { return dumpJsonText(toJson()); }

@@ -4,9 +4,17 @@
 
 namespace {
 constexpr const char *kCat = "Category";
-}
+// Categories have two levels; sublists nested deeper than this are no
+// category tree, and reading them would recurse once per level.
+constexpr int kMaxSublistDepth = 16;
+} // namespace
 
 std::optional<Category> Category::fromJson(const Json &map)
+{
+    return fromJsonAt(map, 0);
+}
+
+std::optional<Category> Category::fromJsonAt(const Json &map, int depth)
 {
     if (!map.is_object() || map.empty() || !map.contains("id"))
         return std::nullopt;
@@ -14,11 +22,15 @@ std::optional<Category> Category::fromJson(const Json &map)
     if (map.contains("sublist")) {
         const Json &list = map["sublist"];
         if (!list.is_array())
+            throw JsonFormatError(QStringLiteral("Category.sublist is not a list: %1")
+                                      .arg(jsonNestsDeeperThan(list) ? QStringLiteral("(too deep)")
+                                                                     : dumpJsonText(list).left(200)));
+        if (depth >= kMaxSublistDepth)
             throw JsonFormatError(
-                QStringLiteral("Category.sublist is not a list: %1").arg(dumpJsonText(list)));
+                QStringLiteral("Category.sublist nested deeper than %1 levels").arg(kMaxSublistDepth));
         QList<Category> subs;
         for (const Json &e : list)
-            if (auto sub = fromJson(e))
+            if (auto sub = fromJsonAt(e, depth + 1))
                 subs << *sub;
         c.subList = subs;
     }

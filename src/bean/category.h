@@ -39,6 +39,9 @@ public:
     QString toString() const;
 
     bool operator==(const Category &other) const;
+
+private:
+    static std::optional<Category> fromJsonAt(const Json &map, int depth);
 };
 
 // An entry of the icon library from which a category's icon is picked.

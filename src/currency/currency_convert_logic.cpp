@@ -5,6 +5,7 @@
 #include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <cmath>
 
@@ -218,6 +219,9 @@ CurrencyConvertLogic::Confirmed CurrencyConvertLogic::confirm() const
     const double c = amount(_fee);
     if (!(a > 0) || !(b > 0))
         return { std::nullopt, QString::fromUtf8(kNoAmount) };
+    if (!DVMoneyFormatter::isAmountInRange(a) || !DVMoneyFormatter::isAmountInRange(b)
+        || !DVMoneyFormatter::isAmountInRange(c))
+        return { std::nullopt, S::bill_money_too_large() };
     CurrencyValues out = _values;
     out.srcValue = a;
     out.targetValue = b;
@@ -248,5 +252,8 @@ CurrencyConvertLogic::Confirmed CurrencyConvertLogic::confirm() const
             return { std::nullopt, S::currency_rate_unusable() };
         out.baseValue = Decimal::multiple(net, rate);
     }
+    // The base amount is stored with the bill and summed into balances.
+    if (!DVMoneyFormatter::isAmountInRange(out.baseValue))
+        return { std::nullopt, S::bill_money_too_large() };
     return { out, QString() };
 }

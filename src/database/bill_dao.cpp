@@ -135,11 +135,14 @@ void moveBillId(SqlConnection &c, qint64 oldId, qint64 newId)
 // Well under the bound variables SQLite allows in one statement.
 constexpr int kIdsPerQuery = 500;
 
-// The edit times of the rows among `ids` that hold a local change not yet
-// pushed (a deletion is such a change, made at its time).
-QHash<qint64, qint64> pendingEditTimes(SqlConnection &c, const QList<qint64> &ids)
+// The sync status and edit time of each stored row among `ids`.
+struct LocalRow {
+    qint64 status = 0;
+    qint64 editTime = 0;
+};
+QHash<qint64, LocalRow> localRows(SqlConnection &c, const QList<qint64> &ids)
 {
-    QHash<qint64, qint64> out;
+    QHash<qint64, LocalRow> out;
     for (qsizetype start = 0; start < ids.size(); start += kIdsPerQuery) {
         const qsizetype n = std::min<qsizetype>(kIdsPerQuery, ids.size() - start);
         QStringList marks;
@@ -148,14 +151,62 @@ QHash<qint64, qint64> pendingEditTimes(SqlConnection &c, const QList<qint64> &id
             marks << QStringLiteral("?");
             args << ids[start + i];
         }
-        const QString sql
-            = QStringLiteral(
-                  "SELECT id, updatetime FROM user_bill WHERE (status = 0 OR status = 2) AND id IN (")
+        const QString sql = QStringLiteral("SELECT id, status, updatetime FROM user_bill WHERE id IN (")
             + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         for (const Json &row : c.rawQuery(sql, args))
-            out.insert(parseAsInt(row["id"], 0), parseAsInt(row["updatetime"], 0));
+            out.insert(parseAsInt(row["id"], 0),
+                LocalRow { parseAsInt(row["status"], qint64(BillDao::kStatusSynced)),
+                    parseAsInt(row["updatetime"], 0) });
     }
     return out;
+}
+
+// Deletions made here and accepted by the server, by bill id with their
+// edit time, in the database's small key-value table: a pulled copy older
+// than the deletion (pushed by a device that had not seen it) is deleted
+// again instead of coming back.
+const QString kKeyValueTable = QStringLiteral("key_value");
+const QString kTombstonePrefix = QStringLiteral("bill_deleted:");
+constexpr int kTombstonesKept = 5000;
+
+QString tombstoneKey(qint64 id)
+{
+    return kTombstonePrefix + QString::number(id);
+}
+
+// Every recorded deletion, read once per page (the table has no index).
+QHash<qint64, qint64> tombstones(SqlConnection &c)
+{
+    QHash<qint64, qint64> out;
+    const auto rows = c.rawQuery(QStringLiteral("SELECT key, value FROM key_value WHERE key LIKE ?"),
+        { kTombstonePrefix + QLatin1Char('%') });
+    for (const Json &row : rows) {
+        if (!row["key"].is_string())
+            continue;
+        bool ok = false;
+        const qint64 id = QString::fromStdString(row["key"].get<std::string>())
+                              .mid(kTombstonePrefix.size())
+                              .toLongLong(&ok);
+        const qint64 time = parseAsInt(row["value"], qint64(-1));
+        if (ok && time >= 0)
+            out.insert(id, time);
+    }
+    return out;
+}
+
+void recordTombstones(SqlConnection &c, const QList<std::pair<qint64, qint64>> &deleted)
+{
+    if (deleted.isEmpty())
+        return;
+    for (const auto &[id, time] : deleted) {
+        c.execute(QStringLiteral("DELETE FROM key_value WHERE key = ?"), { tombstoneKey(id) });
+        c.execute(QStringLiteral("INSERT INTO key_value (key, value) VALUES (?, ?)"),
+            { tombstoneKey(id), QString::number(time) });
+    }
+    // Bounded: the oldest go first.
+    c.execute(QStringLiteral("DELETE FROM key_value WHERE key LIKE ? AND rowid NOT IN (SELECT rowid FROM "
+                             "key_value WHERE key LIKE ? ORDER BY CAST(value AS INTEGER) DESC LIMIT ?)"),
+        { kTombstonePrefix + QLatin1Char('%'), kTombstonePrefix + QLatin1Char('%'), kTombstonesKept });
 }
 
 // One statement prepared once and run for many rows (a pulled page holds
@@ -447,24 +498,53 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
         [billRows = std::move(billRows), categoryRows = std::move(categoryRows), touched = std::move(touched),
             deletes, pageCategories = std::move(pageCategories)](SqlConnection &c) {
             c.transaction([&] {
-                // A local change not yet pushed (status 0 or 2) stays only when it
-                // is newer than the server's copy; an older one was either pushed
-                // already (its answer lost) or is outdated by another device's
-                // later write, and pushing it again would undo that write. A
-                // pulled deletion carries no time: it wins. Checked and written in
-                // one body, so no edit slips in between.
-                const QHash<qint64, qint64> pending = pendingEditTimes(c, touched);
+                // Checked and written in one body, so no edit slips in between.
+                // A pulled copy replaces the local row unless the local one is
+                // newer: an older copy was either pushed already (its answer
+                // lost) or was outdated by a later write here, which then goes
+                // (back) to the server. A copy of a bill deleted here after that
+                // copy was made is deleted again.
+                QList<qint64> ids = touched;
+                ids << deletes;
+                const QHash<qint64, LocalRow> local = localRows(c, ids);
                 BillRowWriter writer(c);
+                std::optional<QHash<qint64, qint64>> gone;
+                QList<std::pair<qint64, qint64>> redelete;
                 for (const PulledRow &row : billRows) {
-                    const auto local = pending.constFind(row.id);
-                    if (local == pending.cend() || *local <= row.editTime)
-                        writer.write(row);
+                    const auto mine = local.constFind(row.id);
+                    if (mine != local.cend() && mine->editTime > row.editTime) {
+                        if (mine->status == BillDao::kStatusSynced)
+                            c.execute(QStringLiteral("UPDATE user_bill SET status = ? WHERE id = ?"),
+                                { BillDao::kStatusChanged, row.id });
+                        continue;
+                    }
+                    writer.write(row);
+                    if (mine != local.cend())
+                        continue;
+                    if (!gone)
+                        gone = tombstones(c);
+                    if (const auto at = gone->constFind(row.id); at != gone->cend() && *at >= row.editTime)
+                        redelete.append({ row.id, *at });
                 }
+                for (const auto &[id, time] : redelete)
+                    c.execute(QStringLiteral("UPDATE user_bill SET status = ?, updatetime = ? WHERE id = ?"),
+                        { BillDao::kStatusDeleted, time, id });
                 insertRows(c, kCategoryTable, categoryRows);
                 if (!deletes.isEmpty()) {
+                    // A pulled deletion carries no time. A change here not yet
+                    // pushed stays and goes to the server; the device that
+                    // deleted the bill weighs it against its deletion.
                     PreparedStatement del(c, QStringLiteral("DELETE FROM user_bill WHERE id = ?"));
-                    for (qint64 id : deletes)
+                    QList<std::pair<qint64, qint64>> deletedHere;
+                    for (qint64 id : deletes) {
+                        const auto mine = local.constFind(id);
+                        if (mine != local.cend() && mine->status == BillDao::kStatusChanged)
+                            continue;
+                        if (mine != local.cend() && mine->status == BillDao::kStatusDeleted)
+                            deletedHere.append({ id, mine->editTime });
                         del.run({ id });
+                    }
+                    recordTombstones(c, deletedHere);
                 }
                 insertRows(c, kCategoryTable, pageCategories);
             });
@@ -544,14 +624,23 @@ QCoro::Task<> BillDao::saveSyncResultV1(std::optional<SyncDataSet> result, std::
             }
             for (const auto &[oldId, newId] : moves)
                 moveBillId(c, oldId, newId);
+            QList<qint64> deleted;
+            for (const QVariant &id : deletes)
+                deleted << id.toLongLong();
+            const QHash<qint64, LocalRow> local = localRows(c, deleted);
+            QList<std::pair<qint64, qint64>> gone;
             for (const QVariant &id : deletes) {
                 // A deletion the server accepted removes the row only while it
                 // still is the deletion that was pushed.
                 if (compare
                     && storedForm(c, id.toLongLong()) != pushedForms.value(id.toLongLong(), Json(nullptr)))
                     continue;
+                const auto mine = local.constFind(id.toLongLong());
+                if (mine != local.cend() && mine->status == BillDao::kStatusDeleted)
+                    gone.append({ id.toLongLong(), mine->editTime });
                 c.remove(kTable, QStringLiteral("id = ?"), { id });
             }
+            recordTombstones(c, gone);
         });
     });
 }

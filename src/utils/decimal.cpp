@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -27,11 +28,33 @@ int clampDigits(int digits)
 // (Qt sets it from the environment, where the decimal point may be ",").
 qsizetype fixedChars(double value, int digits, char (&buf)[160])
 {
-    double v = value;
-    if (isExactTie(v, digits))
-        v = std::nextafter(v, v > 0 ? INFINITY : -INFINITY);
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
-    return qsizetype(res.ptr - buf);
+    if (!isExactTie(value, digits)) {
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
+        return qsizetype(res.ptr - buf);
+    }
+    // An exact tie has exactly one more decimal, a 5: written exactly, that
+    // digit is dropped and the rest rounded away from zero by hand. (Moving
+    // the value up by one unit in the last place instead jumps past the next
+    // rounding step once that unit exceeds 10^-digits, from 2^46 at two.)
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits + 1);
+    char *end = res.ptr - 1; // the 5
+    if (digits == 0)
+        --end; // and the point before it
+    char *p = end - 1;
+    while (p >= buf && (*p == '9' || *p == '.')) {
+        if (*p == '9')
+            *p = '0';
+        --p;
+    }
+    if (p >= buf && *p != '-') {
+        ++*p;
+        return qsizetype(end - buf);
+    }
+    // All nines: one more integer digit, after the sign.
+    char *first = p + 1;
+    std::memmove(first + 1, first, size_t(end - first));
+    *first = '1';
+    return qsizetype(end - buf + 1);
 }
 
 } // namespace

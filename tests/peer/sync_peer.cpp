@@ -29,6 +29,13 @@ qint64 bookOf(const Json &bill)
 {
     return bill.value("bookid", qint64(-1));
 }
+
+// The key of a book's last time in "lasttimes". "-1" is the overall pull
+// time, so the default book -1 has a key of its own.
+std::string timeKeyOf(qint64 book)
+{
+    return book == -1 ? std::string("book-1") : std::to_string(book);
+}
 } // namespace
 
 SyncPeer::SyncPeer(StandInServer &, ApiPeer &api)
@@ -76,12 +83,6 @@ void SyncPeer::setAfterPullPage(std::function<void(int)> hook)
     _pullPages = 0;
 }
 
-void SyncPeer::setClock(std::function<qint64()> clock)
-{
-    QMutexLocker lock(&_mutex);
-    _clock = std::move(clock);
-}
-
 void SyncPeer::logChange(UserData &u, qint64 billId, qint64 bookId)
 {
     u.log.push_back(Entry { ++_seq, billId, bookId });
@@ -96,7 +97,6 @@ void SyncPeer::storeBill(UserData &u, const QString &userId, Json bill)
     if (old != u.bills.end() && bookOf(old->second) != bookOf(bill))
         logChange(u, id, bookOf(old->second)); // gone from the old book
     logChange(u, id, bookOf(bill));
-    u.deletedAt.erase(id);
     u.bills[id] = std::move(bill);
 }
 
@@ -107,7 +107,7 @@ void SyncPeer::removeBill(UserData &u, qint64 id)
         return;
     logChange(u, id, bookOf(it->second));
     u.bills.erase(it);
-    u.deletedAt[id] = _clock ? _clock() : serverSeconds();
+    u.deleted.insert(id);
 }
 
 void SyncPeer::putBill(const QString &userId, Json bill)
@@ -231,7 +231,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
     for (const Entry &e : u.log)
         books.insert(e.bookId);
     auto lastOf = [&](qint64 book) {
-        const auto it = lastTimes.find(std::to_string(book));
+        const auto it = lastTimes.find(timeKeyOf(book));
         return it != lastTimes.end() && it->is_number_integer() ? it->get<qint64>() : qint64(0);
     };
     auto idsOf = [&](qint64 book) {
@@ -272,7 +272,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
                 break;
             }
         }
-        lastOut[std::to_string(book)] = snap;
+        lastOut[timeKeyOf(book)] = snap;
         ++it;
         offset = 0;
         if (it == books.end())
@@ -300,17 +300,6 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
 }
 
 // ---- push ----------------------------------------------------------------
-
-bool SyncPeer::isStale(const UserData &u, const Json &bill) const
-{
-    const qint64 id = bill["id"].get<qint64>();
-    const qint64 edited = bill.value("updatetime", qint64(0));
-    const auto stored = u.bills.find(id);
-    if (stored != u.bills.end())
-        return edited < stored->second.value("updatetime", qint64(0));
-    const auto gone = u.deletedAt.find(id);
-    return gone != u.deletedAt.end() && edited <= gone->second;
-}
 
 PeerResponse SyncPeer::push(const PeerRequest &r, const QString &userId)
 {
@@ -345,8 +334,7 @@ PeerResponse SyncPeer::push(const PeerRequest &r, const QString &userId)
 
     if (takeFault(SyncFault::NullBillSet)) {
         for (const Json &bill : changed)
-            if (!isStale(u, bill))
-                storeBill(u, userId, bill);
+            storeBill(u, userId, bill);
         for (qint64 id : deleted)
             removeBill(u, id);
         return apiOk(Json { { "sync_result", Json { { "bill", nullptr } } } });
@@ -365,11 +353,8 @@ PeerResponse SyncPeer::push(const PeerRequest &r, const QString &userId)
         --budget;
         const qint64 id = bill["id"].get<qint64>();
         const bool known = u.bills.count(id) > 0;
-        if (isStale(u, bill)) {
-            updateIds.push_back(id); // settled: the newer state comes with the next pull
-            continue;
-        }
-        if (_foreign.count(id) || (conflict && !known)) {
+        const bool ours = known || u.deleted.count(id) > 0;
+        if (_foreign.count(id) || (conflict && !ours)) {
             confIds.push_back(id);
             continue;
         }

@@ -25,10 +25,11 @@ enum class SyncFault {
 // The server side of the three synchronisation operations, on an API
 // stand-in: per user, the bills and tags and a change log in which every
 // accepted change is stamped with the server's clock (a sequence number for
-// the per-book pull times, Unix seconds for the overall one). The latest
-// write wins: a pushed bill older than the server's copy (its "updatetime"
-// earlier) or than the bill's deletion is acknowledged and not applied. Pull pages
-// run book by book; the page sign carries the log position the run started
+// the per-book pull times, Unix seconds for the overall one). Every push is
+// applied as it comes, whatever the pushed bill's times: a pushed bill
+// replaces the server's copy, or brings back a deleted one. Pull pages
+// run book by book, each book's last time under its id ("book-1" for the
+// default book -1, as "-1" is the overall time); the page sign carries the log position the run started
 // from, so a run sees a fixed set of changes whatever is pushed meanwhile.
 // A re-push of known ids updates them: pushing the same bills twice leaves
 // one copy.
@@ -69,9 +70,6 @@ public:
     // Runs on the server's thread after a data pull page was answered,
     // with the number of pages answered since the hook was set.
     void setAfterPullPage(std::function<void(int pages)> hook);
-    // The clock that stamps deletions (Unix seconds by default); a test
-    // whose edit times come from a clock of its own sets the same one.
-    void setClock(std::function<qint64()> clock);
 
 private:
     struct Entry {
@@ -85,7 +83,7 @@ private:
     };
     struct UserData {
         std::map<qint64, Json> bills;
-        std::map<qint64, qint64> deletedAt; // tombstones: id to the time it went
+        std::set<qint64> deleted; // ids the user had and deleted: never another user's
         std::vector<Entry> log;
         std::map<QString, TagState> tags;
     };
@@ -94,7 +92,6 @@ private:
     PeerResponse push(const PeerRequest &r, const QString &userId);
     PeerResponse tagSync(const PeerRequest &r, const QString &userId);
     bool takeFault(SyncFault fault);
-    bool isStale(const UserData &u, const Json &bill) const;
     void logChange(UserData &u, qint64 billId, qint64 bookId);
     void storeBill(UserData &u, const QString &userId, Json bill);
     void removeBill(UserData &u, qint64 id);
@@ -109,7 +106,6 @@ private:
     std::function<void(int)> _afterTagPage;
     std::function<void(int)> _afterPullPage;
     int _pullPages = 0;
-    std::function<qint64()> _clock;
     qint64 _seq = 0;
     int _pageSize = 50;
     int _tagPageSize = 20;

@@ -186,8 +186,8 @@ qint64 DateFilter::getStartDayInSec() const
 
 qint64 DateFilter::getEndDayInSec() const
 {
-    if (isYearFilter())
-        return localSeconds(year + 1, 1, 1) - 1;
+    if (isYearFilter()) // month 13 is January of the next year, without overflowing the year
+        return localSeconds(year, 13, 1) - 1;
     if (isMonthFilter())
         return localSeconds(year, month + 1, 1) - 1;
     return end ? lastSecondOfDay(*end) : allEndSeconds();

@@ -19,7 +19,7 @@ QCoro::Task<Result<std::vector<Asset>>> BillDeleteOperation::deleteBill(Bill bil
 {
     const SessionContext &session = SessionContext::instance();
     bill.status = Bill::StatusDeleted;
-    bill.updatetime = nowSeconds();
+    bill.updatetime = Bill::editTimeAfter(bill.updatetime);
     BillDeleteRequest request;
     request.bill = bill;
     request.revertBalances = session.signedIn();

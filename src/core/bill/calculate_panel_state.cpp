@@ -149,7 +149,12 @@ bool CalculatePanelState::onDigit(int d)
                 return refuse(S::bill_money_too_large());
             second += digit;
         }
-        _text = first + op + second;
+        // Each number keeps its own limits, and a sum may not pass the
+        // largest amount either.
+        const QString next = first + op + second;
+        if (calculateValue(next) > DVMoneyFormatter::kMaxAmount)
+            return refuse(S::bill_money_too_large());
+        _text = next;
         return true;
     }
     if (_text.contains(s)) {
@@ -229,7 +234,11 @@ bool CalculatePanelState::onSaveKey(bool recordMore)
             return false;
         _lastAgainMs = now;
     }
-    if (!_cb.onSave || !_cb.onSave(recordMore, calculateValue(_text)))
+    // The page may have put in a text of its own.
+    const double value = calculateValue(_text);
+    if (!DVMoneyFormatter::isAmountInRange(value))
+        return refuse(S::bill_money_too_large());
+    if (!_cb.onSave || !_cb.onSave(recordMore, value))
         return false;
     _text = QStringLiteral("0");
     return true;

@@ -476,6 +476,11 @@ bool SubmitBillPresenter::onSave(bool isRecordMore)
             _view->toastError(BillTypeIsTransfer(type) ? S::transfer_out_value_empty() : S::alert_no_money());
         return false;
     }
+    if (!amountsInRange()) {
+        if (_view)
+            _view->toastError(S::bill_money_too_large());
+        return false;
+    }
     if (isSpendType(type) || type == Bill::Income)
         return onSaveSpendOrIncome(isRecordMore);
     if (BillTypeIsTransfer(type))
@@ -483,6 +488,20 @@ bool SubmitBillPresenter::onSave(bool isRecordMore)
     if (_view)
         _view->toastError(QStringLiteral("不支持的账单类型"));
     return false;
+}
+
+bool SubmitBillPresenter::amountsInRange() const
+{
+    // Whatever text reached the page, a stored amount stays finite and
+    // within the largest one a field takes: a balance sums every bill.
+    if (!DVMoneyFormatter::isAmountInRange(getTotalMoney())
+        || !DVMoneyFormatter::isAmountInRange(getFeeOrCoupon()))
+        return false;
+    if (const std::optional<CurrencyExtra> extra = getCurrencyExtra())
+        for (double v : { extra->srcValue, extra->targetValue, extra->baseValue })
+            if (!DVMoneyFormatter::isAmountInRange(v))
+                return false;
+    return true;
 }
 
 bool SubmitBillPresenter::prepareImagesForSave()
@@ -639,7 +658,7 @@ void SubmitBillPresenter::handleBillData(
     } else if ((isSpendType(bill.type) && isSpendType(_type)) || BillTypeIsTransfer(_type)) {
         bill.type = _type;
     }
-    bill.updatetime = now;
+    bill.updatetime = Bill::editTimeAfter(bill.updatetime);
     bill.bookId = _book.bookId;
     const QString remark = _remark.trimmed();
     bill.remark = remark.isEmpty() ? std::nullopt : std::optional<QString>(remark);

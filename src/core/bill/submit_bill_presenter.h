@@ -180,6 +180,7 @@ private:
     QCoro::Task<> loadInitBook();
     void afterFirstBuild();
     bool prepareImagesForSave();
+    bool amountsInRange() const;
     bool checkCurrency();
     bool onSaveSpendOrIncome(bool isRecordMore);
     bool onSaveTransfer(bool isRecordMore);

@@ -137,7 +137,8 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
         raw.setDatabaseName(path);
         raw.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(_busyTimeoutMs));
         if (!raw.open()) {
-            const DbError error = DbError::fromSql(raw.lastError(), QStringLiteral("open ") + path);
+            const DbError error
+                = DbError::atPath(DbError::fromSql(raw.lastError(), QStringLiteral("open ") + path), path);
             raw = QSqlDatabase();
             QSqlDatabase::removeDatabase(_connectionName);
             throw error;
@@ -169,6 +170,11 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
             // A file of the current version may predate the bill indexes.
             conn->transaction([&] { DbSchema::ensureIndexes(*conn); });
         }
+    } catch (const DbError &e) {
+        conn->database().close();
+        conn.reset();
+        QSqlDatabase::removeDatabase(_connectionName);
+        throw DbError::atPath(e, path);
     } catch (...) {
         conn->database().close();
         conn.reset();

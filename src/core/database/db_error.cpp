@@ -1,5 +1,7 @@
 #include "core/database/db_error.h"
 
+#include <QFileInfo>
+
 namespace {
 // SQLite's primary result codes.
 constexpr int kError = 1, kBusy = 5, kLocked = 6, kNoMem = 7, kReadOnly = 8, kIoErr = 10, kCorrupt = 11,
@@ -53,6 +55,22 @@ DbError DbError::fromSql(const QSqlError &error, const QString &statement)
     const int code = error.nativeErrorCode().toInt(&ok);
     const QString text = error.text();
     return DbError(text, statement, ok ? code : -1, classify(ok ? code : -1, text));
+}
+
+DbError DbError::atPath(const DbError &error, const QString &path)
+{
+    const bool cannotOpen = (error.sqliteCode() & 0xff) == kCantOpen
+        || QString::fromUtf8(error.what()).contains(QLatin1String("unable to open"));
+    if (error.kind() != Kind::Transient || !cannotOpen)
+        return error;
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const bool blocked = (file.exists() && !file.isFile()) || (folder.exists() && !folder.isDir());
+    if (!blocked)
+        return error;
+    return DbError(QStringLiteral("the database path is not a file: ") + path + QStringLiteral(" (")
+            + QString::fromUtf8(error.what()) + QLatin1Char(')'),
+        error.statement(), error.sqliteCode(), Kind::NotADatabase);
 }
 
 DbError DbError::stopped()

@@ -27,6 +27,11 @@ public:
     static DbError fromSql(const QSqlError &error, const QString &statement);
     // A job issued after the database thread ended.
     static DbError stopped();
+    // `error` raised while opening the file at `path`: a file that cannot be
+    // opened because a folder (or anything but a file) stands in its place
+    // stays so however often it is retried; it counts as a damaged file, so
+    // the repair is offered, never as a passing condition.
+    static DbError atPath(const DbError &error, const QString &path);
 
     const QString &statement() const { return _statement; }
     int sqliteCode() const { return _code; }

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QUuid>
@@ -31,7 +32,8 @@ QString closeAndMoveAside(DBProvider &provider)
     const QString stamp
         = QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString aside = path + QStringLiteral(".damaged-") + stamp;
-    if (!QFile::rename(path, aside))
+    // A folder standing where the file belongs is moved aside the same way.
+    if (!QDir().rename(path, aside))
         throw std::runtime_error("cannot move the damaged database aside: " + path.toStdString());
     // The journal files belong to the damaged file; keep them with it.
     for (const char *suffix : { "-wal", "-shm" }) {
@@ -72,13 +74,13 @@ bool SqliteMalformedChecker::quickCheckFile(const QString &path)
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            failure = DbError::fromSql(db.lastError(), QStringLiteral("open ") + path);
+            failure = DbError::atPath(DbError::fromSql(db.lastError(), QStringLiteral("open ") + path), path);
         } else {
             try {
                 SqlConnection c(db);
                 damaged = quickCheckFinds(c);
             } catch (const DbError &e) {
-                failure = e;
+                failure = DbError::atPath(e, path);
             }
             db.close();
         }

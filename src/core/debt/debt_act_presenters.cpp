@@ -199,7 +199,7 @@ Bill AppendDebtPresenterImpl::fillBill(Bill bill, const Book &book, const std::o
     bill.remark = remark;
     bill.status = Bill::StatusChanged;
     bill.money = amount;
-    bill.updatetime = nowSeconds();
+    bill.updatetime = Bill::editTimeAfter(bill.updatetime);
     bill.images = images && !images->isEmpty() ? images : std::nullopt;
     return bill;
 }

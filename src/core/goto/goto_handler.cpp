@@ -7,12 +7,17 @@
 
 namespace {
 
-int wholeNumberOrZero(const QString &text)
+qint64 wholeNumberOrZero(const QString &text)
 {
     bool ok = false;
-    const int v = text.toInt(&ok);
+    const qint64 v = text.toLongLong(&ok);
     return ok ? v : 0;
 }
+
+// The years and months a link may name; anything else is no period of the
+// calendar the statistics can show.
+constexpr qint64 kFirstLinkYear = 1970;
+constexpr qint64 kLastLinkYear = 9999;
 
 QString percentDecode(QString text)
 {
@@ -149,15 +154,20 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         }
     }
     if (path == QLatin1String("open_stat")) {
-        const int year = wholeNumberOrZero(q.value(QStringLiteral("year")));
-        const int month = wholeNumberOrZero(q.value(QStringLiteral("month")));
+        const qint64 year = wholeNumberOrZero(q.value(QStringLiteral("year")));
+        const qint64 month = wholeNumberOrZero(q.value(QStringLiteral("month")));
+        if ((year >= 1 && (year < kFirstLinkYear || year > kLastLinkYear)) || month < 0 || month > 12) {
+            logw(QStringLiteral("GotoHandler: open_stat refused a period out of range"));
+            _onGotoError(*context, text);
+            co_return false;
+        }
         QVariantMap params { { QStringLiteral("filter"), QStringLiteral("none") } };
         if (year >= 1 && month < 1)
-            params
-                = { { QStringLiteral("filter"), QStringLiteral("year") }, { QStringLiteral("year"), year } };
+            params = { { QStringLiteral("filter"), QStringLiteral("year") },
+                { QStringLiteral("year"), int(year) } };
         else if (year >= 1)
             params = { { QStringLiteral("filter"), QStringLiteral("month") },
-                { QStringLiteral("year"), year }, { QStringLiteral("month"), month } };
+                { QStringLiteral("year"), int(year) }, { QStringLiteral("month"), int(month) } };
         co_await open("BillStatPage", params);
         co_return true;
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 QString doubleToText(double value)
 {
@@ -70,6 +72,23 @@ bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
         } else if (c == ']' || c == '}') {
             --depth;
         }
+    }
+    return false;
+}
+
+bool jsonNestsDeeperThan(const Json &value, int limit)
+{
+    std::vector<std::pair<const Json *, int>> pending { { &value, 0 } };
+    while (!pending.empty()) {
+        const auto [v, depth] = pending.back();
+        pending.pop_back();
+        if (!v->is_structured())
+            continue;
+        if (depth + 1 > limit)
+            return true;
+        for (const Json &child : *v)
+            if (child.is_structured())
+                pending.emplace_back(&child, depth + 1);
     }
     return false;
 }

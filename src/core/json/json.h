@@ -29,6 +29,9 @@ inline QString fromStd(const std::string &s)
 inline constexpr int kMaxJsonDepth = 256;
 // Whether the JSON text nests arrays and objects deeper than `limit`.
 bool jsonNestsDeeperThan(const char *begin, const char *end, int limit = kMaxJsonDepth);
+// The same for a value already built (by code, not by the parsers), walked
+// without recursion; a reader checks it before it copies or writes the value.
+bool jsonNestsDeeperThan(const Json &value, int limit = kMaxJsonDepth);
 
 // Parses JSON text; returns a discarded value (is_discarded()) when it is not
 // JSON or nests deeper than kMaxJsonDepth.

@@ -375,6 +375,10 @@ QString jsonString(const Json &map, const char *key, const QString &defaultValue
 
 Json string_to_map(const Json &value)
 {
+    // Copying or writing a value recurses once per level: a value built in
+    // memory that nests too deep is refused before either.
+    if (jsonNestsDeeperThan(value))
+        throw JsonFormatError(QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth));
     Json v = value;
     if (v.is_string()) {
         v = parseJsonOrDiscarded(QString::fromStdString(value.get<std::string>()));

@@ -7,6 +7,9 @@
 struct PullResult {
     int count = 0;
     bool failed = false;
+    // The run went through to the server's last page: everything pushed
+    // before it began is here.
+    bool complete = false;
 
     static PullResult success(int count) { return { count, false }; }
     static PullResult fail() { return { 0, true }; }

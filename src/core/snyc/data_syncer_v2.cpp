@@ -127,7 +127,8 @@ QCoro::Task<SyncStartResult> DataSyncerV2::startSyncWithResult(bool force)
     const PullResult data = co_await _dataPull.start();
     if (!*alive)
         co_return SyncStartResult::failed;
-    const PushResult pushed = co_await _push.start();
+    // Without the server's latest changes, deletions wait for a run that has them.
+    const PushResult pushed = co_await _push.start(!data.complete);
     if (!*alive)
         co_return SyncStartResult::failed;
 

@@ -163,9 +163,18 @@ double DVMoneyFormatter::string2Double(const QString &text, double defValue, int
     if (text.isEmpty())
         return 0.0;
     const double parsed = _parseCompat(text, defValue);
+    // "Infinity", "NaN" and exponents past the double range would spoil
+    // every sum they enter.
+    if (!std::isfinite(parsed))
+        return defValue;
     if (fractionDigits < 0)
         return parsed;
     return fixedN(parsed, fractionDigits);
+}
+
+bool DVMoneyFormatter::isAmountInRange(double amount)
+{
+    return std::isfinite(amount) && std::fabs(amount) <= kMaxAmount;
 }
 
 QString DVMoneyFormatter::getEmptyMoneyHint()

@@ -26,11 +26,19 @@ public:
 
     // Parses money text. The empty text is 0.0; unparsable text is defValue.
     // A non-negative fractionDigits cuts the result with the fixed-decimals rule.
+    // A text that reads as an infinity or not-a-number gives `defValue`: no
+    // amount may become non-finite.
     static double string2Double(const QString &text, double defValue = 0.0, int fractionDigits = 2);
     static double _parseCompat(const QString &text, double defValue);
 
     // Placeholder of an empty amount field.
     static QString getEmptyMoneyHint();
+
+    // The largest amount any money field or keypad can hold: ten integer
+    // digits and two decimals.
+    static constexpr double kMaxAmount = 9999999999.99;
+    // A finite amount no larger than kMaxAmount in magnitude.
+    static bool isAmountInRange(double amount);
 
     // The formatters of a money field, in order: at most `decimal` fraction
     // and 10 integer digits, then at most `length` characters. Defined in

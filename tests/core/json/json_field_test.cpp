@@ -1,5 +1,7 @@
 #include "core/json/json_field.h"
 
+#include "bean/category.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -186,6 +188,50 @@ TEST(JsonParseDepth, DeepTextIsRefusedAtTheBoundary)
     // Brackets inside texts are not nesting.
     const std::string inText = R"({"a":")" + std::string(1000, '[') + R"(\""})";
     EXPECT_TRUE(parseJsonOrDiscarded(QByteArray::fromStdString(inText)).is_object());
+}
+
+// Values built in memory, not parsed: the readers walk them without
+// recursion and refuse them before a copy or a write recurses once per level.
+Json nestedValue(int depth, const char *key)
+{
+    Json root = Json::object();
+    Json *at = &root;
+    for (int i = 1; i < depth; ++i) {
+        Json child = Json::object();
+        if (std::string(key) == "sublist") {
+            child["id"] = i;
+            child["type"] = 0;
+            (*at)["id"] = i - 1;
+            (*at)["type"] = 0;
+            (*at)[key] = Json::array({ std::move(child) });
+            at = &(*at)[key][0];
+        } else {
+            (*at)[key] = std::move(child);
+            at = &(*at)[key];
+        }
+    }
+    return root;
+}
+
+TEST(JsonValueDepth, DeepValuesInMemoryAreRefusedByTheReaders)
+{
+    EXPECT_FALSE(jsonNestsDeeperThan(nestedValue(kMaxJsonDepth, "a")));
+    EXPECT_TRUE(jsonNestsDeeperThan(nestedValue(kMaxJsonDepth + 1, "a")));
+    EXPECT_FALSE(jsonNestsDeeperThan(Json(5)));
+    EXPECT_FALSE(jsonNestsDeeperThan(Json::array({ 1, Json::array({ 2 }) }), 2));
+    EXPECT_TRUE(jsonNestsDeeperThan(Json::array({ 1, Json::array({ Json::object() }) }), 2));
+
+    const Json deep = nestedValue(200000, "a");
+    EXPECT_TRUE(jsonNestsDeeperThan(deep));
+    EXPECT_THROW(string_to_map(deep), JsonFormatError);
+    EXPECT_TRUE(string_to_map(nestedValue(kMaxJsonDepth, "a")).is_object());
+
+    // A category tree two levels deep reads; one nested 200,000 levels is refused.
+    const auto two = Category::fromJson(nestedValue(2, "sublist"));
+    ASSERT_TRUE(two.has_value());
+    ASSERT_TRUE(two->subList.has_value());
+    EXPECT_EQ(two->subList->size(), 1);
+    EXPECT_THROW(Category::fromJson(nestedValue(200000, "sublist")), JsonFormatError);
 }
 
 } // namespace

@@ -36,7 +36,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToFixedText,
         FixedCase { 1.45, 1, "1.4" }, // 1.45 is below the tie in binary
         FixedCase { -0.001, 2, "-0.00" }, FixedCase { 0.0, 2, "0.00" },
         FixedCase { 1.0 / 3.0, 8, "0.33333333" }, FixedCase { 123456789.125, 2, "123456789.13" },
-        FixedCase { 1e21, 2, "1e+21" }));
+        FixedCase { 1e21, 2, "1e+21" },
+        // ties where one unit in the last place is more than a hundredth
+        FixedCase { 70368744177664.125, 2, "70368744177664.13" }, // 2^46 + 1/8
+        FixedCase { -140737488355328.375, 2, "-140737488355328.38" }, // -(2^47 + 3/8)
+        FixedCase { 562949953421311.875, 2, "562949953421311.88" }, // 2^49 - 1/8
+        FixedCase { 2251799813685248.5, 0, "2251799813685249" }, // 2^51 + 1/2
+        FixedCase { 9.5, 0, "10" }, FixedCase { -9.5, 0, "-10" }, FixedCase { 0.5, 0, "1" },
+        FixedCase { 99.875, 2, "99.88" }, FixedCase { 9.875, 2, "9.88" }, FixedCase { 0.9375, 3, "0.938" }));
 
 TEST(FixedN, NegativeZeroSurvives)
 {

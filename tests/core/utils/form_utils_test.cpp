@@ -42,7 +42,9 @@ TEST_F(FormUtilsTest, MoneyAmounts)
         { "9999999999.01", false, tooLarge },
         { "1,234.5", false, std::nullopt },
         { "NaN", true, noMoney },
-        { "Infinity", false, tooLarge },
+        { "Infinity", false, noMoney },
+        { "1e400", false, noMoney },
+        { "1e99", false, tooLarge },
         // Only a real zero passes where zero is allowed; text that is no number does not.
         { "abc", true, noMoney },
         { "1.2.3", true, noMoney },

@@ -7,6 +7,8 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -139,6 +141,65 @@ TEST_F(CurrencyConvertDialogTest, SourceCurrencyChosenFromTheSelectedSheet)
     QTest::mouseClick(find(QStringLiteral("currency_convert_confirm")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return result->has_value(); }));
     EXPECT_EQ(result->value()->srcSymbol, QStringLiteral("EUR"));
+}
+
+// Pasted or typed, an amount field keeps only a finite amount within the
+// largest one, and the confirmation refuses a converted amount beyond it.
+TEST_F(CurrencyConvertDialogTest, AmountFieldsAndTheConfirmationKeepAmountsFiniteAndWithinTheLargest)
+{
+    store({ row("CNY", 1), row("USD", 7) });
+    auto result = start(0, std::nullopt, values("USD", 100));
+    ASSERT_TRUE(waitFor([&] {
+        return field("currency_convert_price") && field("currency_convert_price")->text() == "7.00000000";
+    }));
+    const struct {
+        const char *field;
+        const char *text;
+        bool paste;
+        const char *kept; // the field's text afterwards; null: unchanged
+    } cases[] = {
+        { "currency_convert_source", "Infinity", true, nullptr },
+        { "currency_convert_source", "-Infinity", true, nullptr },
+        { "currency_convert_source", "NaN", true, nullptr },
+        { "currency_convert_source", "1e99", true, nullptr },
+        { "currency_convert_source", "1e400", true, nullptr },
+        { "currency_convert_target", "1e99", true, nullptr },
+        { "currency_convert_fee", "Infinity", true, nullptr },
+        { "currency_convert_source", "10000000000", true, nullptr },
+        { "currency_convert_source", "10000000000", false, "1000000000" }, // the eleventh digit
+        { "currency_convert_source", "1e99", false, "199" }, // the letter
+        { "currency_convert_source", "9999999999.99", true, "9999999999.99" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.paste ? " pasted " : " typed ") + c.text);
+        QLineEdit *f = field(c.field);
+        if (!f || !f->isEnabled())
+            continue;
+        const QString before = f->text();
+        if (c.paste) {
+            f->setFocus();
+            f->selectAll();
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.text));
+            QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            type(f, QString::fromLatin1(c.text));
+        }
+        EXPECT_EQ(f->text(), c.kept ? QString::fromLatin1(c.kept) : before);
+    }
+
+    // 9999999999.99 dollars at 7 is beyond the largest amount in yuan.
+    QTest::mouseClick(find(QStringLiteral("currency_convert_confirm")), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains(S::bill_money_too_large()));
+    EXPECT_FALSE(result->has_value());
+
+    // The largest amount on both sides is taken.
+    type(field("currency_convert_target"), QStringLiteral("9999999999.99"));
+    QTest::mouseClick(find(QStringLiteral("currency_convert_confirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result->has_value(); }));
+    ASSERT_TRUE(result->value());
+    EXPECT_EQ(result->value()->srcValue, 9999999999.99);
+    EXPECT_EQ(result->value()->targetValue, 9999999999.99);
+    EXPECT_EQ(result->value()->baseValue, 9999999999.99);
 }
 
 } // namespace

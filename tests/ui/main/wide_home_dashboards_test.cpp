@@ -18,6 +18,8 @@
 #include "ui/statistics/charts/period_bar_view.h"
 #include "utils/local_date.h"
 
+#include <QPointer>
+
 namespace {
 
 // The app in a desktop window: a signed-in user whose book holds bills of
@@ -61,46 +63,48 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
     start();
     ASSERT_TRUE(waitFor([&] { return desktopHome() && !homeDataProvider().value()->isEmpty(); }));
 
+    // Held as QPointers: a period change may rebuild any of them, and the
+    // checks after it find them again.
     // Summary tiles: this month's three bills only.
-    auto *summary = find<DashboardSummaryWidget>();
+    QPointer<DashboardSummaryWidget> summary = find<DashboardSummaryWidget>();
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->tile(0)->amount(), QStringLiteral("52.50"));
+    ASSERT_TRUE(waitFor([&] { return summary && summary->tile(0)->amount() == QStringLiteral("52.50"); }));
     EXPECT_EQ(summary->tile(1)->amount(), QStringLiteral("300.00"));
     EXPECT_EQ(summary->tile(2)->amount(), QStringLiteral("247.50"));
 
     // The daily bars cover the month's calendar days.
-    auto *bars = find<DailyBarChartDashBoard>();
+    QPointer<DailyBarChartDashBoard> bars = find<DailyBarChartDashBoard>();
     ASSERT_TRUE(bars && bars->chart());
     EXPECT_TRUE(bars->isVisibleTo(desktopHome()));
     EXPECT_EQ(int(bars->chart()->groups().size()), today.daysInMonth());
 
     // The pie is worked out from the same bills.
-    auto *pie = find<CategoryPieChartDashBoard>();
+    QPointer<CategoryPieChartDashBoard> pie = find<CategoryPieChartDashBoard>();
     ASSERT_TRUE(pie);
-    ASSERT_TRUE(waitFor([&] { return pie->statistics().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return pie && pie->statistics().has_value(); }));
     EXPECT_DOUBLE_EQ(pie->statistics()->getTotalSpend(), 52.5);
 
     // The budget panel: the month's whole budget with what was spent.
-    auto *budget = find<HomeBudgetWidgetPC>();
+    QPointer<HomeBudgetWidgetPC> budget = find<HomeBudgetWidgetPC>();
     ASSERT_TRUE(budget);
-    ASSERT_TRUE(waitFor([&] { return budget->findChild<BudgetCategoryListTableWidget *>() != nullptr; }));
-    BudgetCardForPC *total = nullptr;
-    for (auto *c : budget->findChildren<BudgetCardForPC *>())
-        if (c->objectName() == QStringLiteral("budget_total_pc"))
-            total = c;
-    ASSERT_TRUE(total);
-    ASSERT_EQ(total->items().size(), 3);
+    ASSERT_TRUE(waitFor([&] {
+        return budget && budget->findChild<BudgetCategoryListTableWidget *>() != nullptr
+            && budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) != nullptr;
+    }));
+    QPointer<BudgetCardForPC> total = budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc"));
+    ASSERT_TRUE(waitFor([&] { return total && total->items().size() == 3; }));
     EXPECT_EQ(total->items().at(0).value, QStringLiteral("52.50"));
     EXPECT_EQ(total->items().at(1).value, QStringLiteral("447.50"));
-    const auto &rows = budget->findChild<BudgetCategoryListTableWidget *>()->rows();
+    const auto rows = budget->findChild<BudgetCategoryListTableWidget *>()->rows();
     ASSERT_EQ(rows.size(), 1u); // the total row
     EXPECT_TRUE(rows.front().total);
 
     // The month calendar: today highlighted, the two days with values.
-    auto *calendar = desktopHome()->calendar();
+    QPointer<MainBillListCalendar> calendar = desktopHome()->calendar();
     ASSERT_TRUE(calendar && calendar->daily());
-    CalendarDashBoardDaily *daily = calendar->daily();
-    ASSERT_TRUE(waitFor([&] { return daily->loadsFinished() > 0 && !daily->grid()->values().isEmpty(); }));
+    QPointer<CalendarDashBoardDaily> daily = calendar->daily();
+    ASSERT_TRUE(
+        waitFor([&] { return daily && daily->loadsFinished() > 0 && !daily->grid()->values().isEmpty(); }));
     EXPECT_EQ(daily->selectedDay(), today.day());
     EXPECT_DOUBLE_EQ(daily->grid()->values().value(1).totalSpend(), today.day() == 1 ? 52.5 : 40);
     EXPECT_DOUBLE_EQ(daily->grid()->values().value(today.day()).totalIncome(), 300);
@@ -110,18 +114,29 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
     EXPECT_EQ(daily->selectedDay(), -1);
 
     // Forward: next month, without bills: no bar chart, zero tiles, no budget.
-    auto *header = daily->findChild<DashBoardCalendarHeaderView *>();
+    QPointer<DashBoardCalendarHeaderView> header = daily->findChild<DashBoardCalendarHeaderView *>();
     ASSERT_TRUE(header);
     header->_onRight();
     const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
     EXPECT_EQ(homeTimeProvider().value(), DateFilter::create(next.year(), next.month()));
     ASSERT_TRUE(waitFor([&] { return homeDataProvider().value()->dateFilter.month == next.month(); }));
-    EXPECT_FALSE(bars->isVisibleTo(desktopHome()));
-    EXPECT_EQ(summary->tile(0)->amount(), QStringLiteral("0.00"));
+    EXPECT_TRUE(waitFor([&] {
+        DailyBarChartDashBoard *b = find<DailyBarChartDashBoard>();
+        return !b || !b->isVisibleTo(desktopHome());
+    }));
+    EXPECT_TRUE(waitFor([&] {
+        DashboardSummaryWidget *s = find<DashboardSummaryWidget>();
+        return s && s->tile(0)->amount() == QStringLiteral("0.00");
+    }));
     // The same calendar (its highlight kept) shows the new month.
-    EXPECT_EQ(calendar->daily(), daily);
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->daily(), daily.data());
+    ASSERT_TRUE(daily);
     EXPECT_EQ(daily->selectedDay(), -1);
-    EXPECT_TRUE(waitFor([&] { return !budget->isVisibleTo(desktopHome()); }));
+    EXPECT_TRUE(waitFor([&] {
+        HomeBudgetWidgetPC *b = find<HomeBudgetWidgetPC>();
+        return !b || !b->isVisibleTo(desktopHome());
+    }));
 }
 
 // After a move to another month the highlighted day is the day the list

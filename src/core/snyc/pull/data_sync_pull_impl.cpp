@@ -94,6 +94,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     int count = 0;
     bool failed = false;
     bool capped = false;
+    bool complete = false;
     // Every page's write is started at once and awaited before the times
     // are stored: times never run ahead of what is in the tables.
     std::vector<QCoro::Task<>> writes;
@@ -134,6 +135,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
             if (p.lasttimes && !p.lasttimes->empty())
                 for (auto it = p.lasttimes->begin(); it != p.lasttimes->end(); ++it)
                     fresh[it.key()] = it.value();
+            if (!p.hasmore)
+                complete = true;
             if (!isActive(run) || !p.hasmore)
                 break;
             if (pause) {
@@ -173,7 +176,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     if (capped)
         SyncAccount::toast(capToast());
     _saveLastPullTimes(stored, fresh);
-    co_return PullResult { count, failed };
+    co_return PullResult { count, failed, complete };
 }
 
 void DataSyncPullImpl::_saveLastPullTimes(Json stored, const Json &fresh)
@@ -218,6 +221,9 @@ void DataSyncPullImpl::reset()
 void DataSyncPullImpl::deleteBook(qint64 bookId)
 {
     _cachedTime = -1;
+    // "-1" holds the overall time, never a book's.
+    if (bookId == -1)
+        return;
     const std::optional<QString> text = KV::getUserString(kTimesKey);
     if (!text)
         return;

@@ -16,7 +16,7 @@ QCoro::Task<SyncSet> DataSyncPushImpl::loadUnSyncData(QString userId)
     co_return set;
 }
 
-QCoro::Task<PushResult> DataSyncPushImpl::start()
+QCoro::Task<PushResult> DataSyncPushImpl::start(bool holdDeletions)
 {
     if (_running || !SyncAccount::signedIn())
         co_return PushResult {};
@@ -27,6 +27,8 @@ QCoro::Task<PushResult> DataSyncPushImpl::start()
     try {
         for (int pass = 0; pass < kMaxPasses && _running && run == _run; ++pass) {
             SyncSet set = co_await loadUnSyncData(uid);
+            if (holdDeletions)
+                set.deleted.clear();
             qInfo().noquote() << "同步中，未同步数据 change=" << set.changed.size()
                               << " delete=" << set.deleted.size();
             if (set.isEmpty())

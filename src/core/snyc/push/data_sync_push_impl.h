@@ -22,7 +22,7 @@ public:
     static constexpr int kMaxPasses = 10;
     static constexpr int kPassLimit = 200;
 
-    QCoro::Task<PushResult> start() override;
+    QCoro::Task<PushResult> start(bool holdDeletions = false) override;
     void stop() override
     {
         _running = false;

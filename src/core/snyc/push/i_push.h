@@ -13,6 +13,10 @@ struct PushResult {
 class IPush {
 public:
     virtual ~IPush() = default;
-    virtual QCoro::Task<PushResult> start() = 0;
+    // `holdDeletions`: deletions stay pending for a later run. A deletion
+    // pushed without having seen the server's latest changes could remove a
+    // later edit of another device, and a removed bill, unlike an overwritten
+    // edit, cannot be given back by that device.
+    virtual QCoro::Task<PushResult> start(bool holdDeletions = false) = 0;
     virtual void stop() = 0;
 };

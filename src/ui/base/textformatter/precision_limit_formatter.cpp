@@ -35,6 +35,12 @@ TextEditValue PrecisionLimitFormatter::formatEditUpdate(
         return oldValue;
     if (u.startsWith(QLatin1String("00")))
         return oldValue;
+    // Only digits and the separator: a pasted "1e99", "Infinity" or "NaN"
+    // would read as a number no field may hold.
+    const QString digitsOnly = QString(u).remove(_separator);
+    for (QChar ch : digitsOnly)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return oldValue;
 
     const int sep = int(u.indexOf(_separator));
     const QString integerPart = sep < 0 ? u : u.left(sep);

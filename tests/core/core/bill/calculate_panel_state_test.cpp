@@ -123,8 +123,14 @@ TEST_F(CalculatePanelStateTest, DigitDecimalOperatorAndDeleteLimits)
         { "1.23", "4", "1.23", twoDecimals, false },
         { "1.2", "3", "1.23", {}, true },
         // the second number: one more integer digit, the same decimals
-        { "1+", "12345678901", "1+12345678901", {}, true },
-        { "1+12345678901", "2", "1+12345678901", tooLarge, false },
+        { "1-", "12345678901", "1-12345678901", {}, true },
+        { "1-12345678901", "2", "1-12345678901", tooLarge, false },
+        // a sum may not pass the largest amount
+        { "1+", "1234567890", "1+1234567890", {}, true },
+        { "1+1234567890", "1", "1+1234567890", tooLarge, false },
+        { "9999999999.99+", "1", "9999999999.99+", tooLarge, false },
+        { "9999999999.98+0.0", "1", "9999999999.98+0.01", {}, true },
+        { "9999999999.98+0.0", "2", "9999999999.98+0.0", tooLarge, false },
         { "1+2.34", "5", "1+2.34", twoDecimals, false },
         { "5+0", "3", "5+03", {}, true },
         // decimal point
@@ -183,6 +189,13 @@ TEST_F(CalculatePanelStateTest, SaveAndAgainHandTheEvaluatedAmountOver)
     Pad editing(false);
     EXPECT_FALSE(editing.state.onCellCallback(K::KeyAgain)) << "Again is disabled outside new mode";
     EXPECT_TRUE(editing.saves.isEmpty());
+
+    // A text the page put in whose result passes the largest amount is not handed over.
+    Pad over;
+    over.state.setText(QStringLiteral("9999999999.99+9999999999.99"));
+    EXPECT_FALSE(over.state.onCellCallback(K::KeySave));
+    EXPECT_TRUE(over.saves.isEmpty());
+    EXPECT_EQ(over.toasts, QStringList { S::bill_money_too_large() });
 }
 
 TEST_F(CalculatePanelStateTest, PhysicalKeysMapToKeypadKeys)

@@ -104,6 +104,24 @@ TEST_F(MalformedCheckerTest, RepairMovesTheDamagedFileAsideAndStartsAfresh)
     EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 29);
 }
 
+// A folder where the file belongs never opens, however often it is retried:
+// it is reported like a damaged file, and the repair moves it aside.
+TEST_F(MalformedCheckerTest, AFolderInPlaceOfTheFileIsReportedAndRepaired)
+{
+    awaitTask(DBProvider::db().close());
+    QFile::remove(dbPath());
+    ASSERT_TRUE(QDir().mkpath(dbPath()));
+    ASSERT_TRUE(QFile(dbPath() + QStringLiteral("/inside.txt")).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(awaitTask(SqliteMalformedChecker::checkDBMalformed()));
+
+    const QString aside = awaitTask(SqliteMalformedChecker::repairDBMalformed());
+    EXPECT_TRUE(QFileInfo(aside).isDir()) << aside.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/inside.txt"))) << "its contents are kept";
+    EXPECT_FALSE(awaitTask(SqliteMalformedChecker::checkDBMalformed()));
+    EXPECT_TRUE(QFileInfo(dbPath()).isFile());
+    EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
+}
+
 TEST_F(MalformedCheckerTest, RepairWithoutAFileStillResetsAndSyncs)
 {
     EXPECT_EQ(awaitTask(SqliteMalformedChecker::repairDBMalformed()), QString());

@@ -2,6 +2,7 @@
 
 #include "core/config/deploy_settings.h"
 #include "core/l10n/app_locale.h"
+#include "generated/l10n/s/not.h"
 #include "generated/l10n/s_base.h"
 #include "support/await.h"
 
@@ -107,6 +108,46 @@ TEST_F(GotoHandlerTest, OwnLinksOpenTheirPages)
         }
         EXPECT_TRUE(actions->toasts.isEmpty());
         EXPECT_TRUE(actions->urls.isEmpty());
+    }
+}
+
+// The statistics link names a year of 1970 to 9999 and a month of 1 to 12;
+// anything beyond is refused with the link's error message and opens nothing.
+TEST_F(GotoHandlerTest, StatisticsLinksOutsideTheCalendarAreRefused)
+{
+    const struct {
+        const char *link;
+        std::optional<QVariantMap> params; // none: refused
+    } cases[] = {
+        { "dvgoto://x/open_stat?year=2147483647", std::nullopt },
+        { "dvgoto://x/open_stat?year=2147483648", std::nullopt },
+        { "dvgoto://x/open_stat?year=99999999999999", std::nullopt },
+        { "dvgoto://x/open_stat?year=999999999", std::nullopt },
+        { "dvgoto://x/open_stat?year=10000", std::nullopt },
+        { "dvgoto://x/open_stat?year=1969", std::nullopt },
+        { "dvgoto://x/open_stat?year=1", std::nullopt },
+        { "dvgoto://x/open_stat?year=2024&month=13", std::nullopt },
+        { "dvgoto://x/open_stat?year=2024&month=-1", std::nullopt },
+        { "dvgoto://x/open_stat?year=2024&month=2147483647", std::nullopt },
+        { "dvgoto://x/open_stat?year=1970", m({ { "filter", "year" }, { "year", 1970 } }) },
+        { "dvgoto://x/open_stat?year=9999&month=12",
+            m({ { "filter", "month" }, { "year", 9999 }, { "month", 12 } }) },
+        { "dvgoto://x/open_stat?year=2024&month=1",
+            m({ { "filter", "month" }, { "year", 2024 }, { "month", 1 } }) },
+    };
+    for (const auto &c : cases) {
+        actions = std::make_shared<RecordingActions>();
+        SCOPED_TRACE(c.link);
+        const QString link = QString::fromLatin1(c.link);
+        EXPECT_EQ(open(link), c.params.has_value());
+        if (c.params) {
+            ASSERT_EQ(actions->pages.size(), 1);
+            EXPECT_EQ(actions->pages[0].params, *c.params);
+            EXPECT_TRUE(actions->toasts.isEmpty());
+        } else {
+            EXPECT_TRUE(actions->pages.isEmpty());
+            EXPECT_EQ(actions->toasts, QStringList { S::not_support() + QStringLiteral(", goto=") + link });
+        }
     }
 }
 

@@ -1,6 +1,11 @@
 #include "core/snyc/pull/data_sync_pull_impl.h"
+#include "core/snyc/push/data_sync_push_impl.h"
 
 #include "sync_fixture.h"
+
+#include <QDateTime>
+
+#include <algorithm>
 
 namespace {
 Json lastTimesOf()
@@ -46,6 +51,77 @@ TEST_F(DataSyncPullTest, FirstPullPagesThroughEveryBookAndStoresTheTimes)
     EXPECT_EQ(parseJsonOrDiscarded(last("syncv2/pull").formField("lasttimes"))["7"], times["7"]);
 }
 
+// Bills of the default book -1 of a signed-in user keep coming after the
+// first pull: that book's last time and the overall one are stored apart,
+// and the overall one keeps its key.
+TEST_F(DataSyncPullTest, TheDefaultBooksTimeIsKeptApartFromTheOverallTime)
+{
+    sync->putBill(uid, bill(1, -1, 1, Bill::StatusSynced).toJson());
+    sync->putBill(uid, bill(2, 7, 1, Bill::StatusSynced).toJson());
+    DataSyncPullImpl puller;
+    awaitTask(puller.start());
+    const Json times = lastTimesOf();
+    ASSERT_TRUE(times.is_object());
+    ASSERT_TRUE(times.contains("-1"));
+    EXPECT_EQ(puller.getLastSyncTimeInSec(), times["-1"].get<qint64>());
+    EXPECT_GE(times["-1"].get<qint64>(), QDateTime::currentSecsSinceEpoch() - 60) << "Unix seconds";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 id = 10 + round;
+        sync->putBill(uid, bill(id, -1, 2, Bill::StatusSynced).toJson());
+        const PullResult r = awaitTask(puller.start());
+        EXPECT_EQ(r.count, 1);
+        EXPECT_EQ(localRows().count(id), 1u) << "a later bill of book -1 arrives";
+    }
+    puller.deleteBook(-1);
+    EXPECT_TRUE(lastTimesOf().contains("-1")) << "no book's forgetting drops the overall time";
+}
+
+// A bill deleted here comes back from another device that had not seen the
+// deletion: a copy older than the deletion is deleted again and the deletion
+// pushed anew; a newer one stays.
+TEST_F(DataSyncPullTest, ACopyOlderThanADeletionMadeHereIsDeletedAgain)
+{
+    for (qint64 id : { 1, 2 }) {
+        Bill b = bill(id, 1, 10, Bill::StatusSynced);
+        b.updatetime = 100;
+        sync->putBill(uid, b.toJson());
+    }
+    DataSyncPullImpl puller;
+    awaitTask(puller.start());
+    for (qint64 id : { 1, 2 }) {
+        Bill gone = bill(id, 1, 10, Bill::StatusDeleted);
+        gone.updatetime = 200;
+        saveLocal(gone);
+    }
+    DataSyncPushImpl push;
+    awaitTask(push.start());
+    ASSERT_TRUE(localRows().empty());
+    ASSERT_TRUE(sync->bills(uid).empty());
+
+    const struct {
+        qint64 id;
+        qint64 editTime;
+        bool comesBack;
+    } cases[] = { { 1, 150, false }, { 2, 250, true } };
+    for (const auto &c : cases) {
+        Bill again = bill(c.id, 1, 30, Bill::StatusSynced);
+        again.updatetime = c.editTime;
+        sync->putBill(uid, again.toJson());
+    }
+    awaitTask(puller.start());
+    awaitTask(push.start());
+    awaitTask(puller.start());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(localRows().count(c.id), c.comesBack ? 1u : 0u);
+        const auto there = sync->bills(uid);
+        EXPECT_EQ(std::count_if(there.begin(), there.end(), [&](const Json &b) { return b["id"] == c.id; }),
+            c.comesBack ? 1 : 0);
+    }
+}
+
 TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)
 {
     sync->putBill(uid, bill(1).toJson());
@@ -59,10 +135,12 @@ TEST_F(DataSyncPullTest, ServerDeletionsRemoveSyncedRows)
     EXPECT_EQ(rows.count(2), 1u);
 }
 
-// A local change not yet pushed survives a pull only when it is newer than
-// the server's copy; a deletion counts as an edit at its time. An older one
-// was pushed already (its answer lost) or is outdated by another device, and
-// pushing it again would undo that device's later write.
+// A local row survives a pull only when it is newer than the server's copy;
+// a deletion counts as an edit at its time. An older one was pushed already
+// (its answer lost) or is outdated by another device, and pushing it again
+// would undo that device's later write. A newer synced row goes back to the
+// server, which took an older write after it. A pulled deletion carries no
+// time: a change not yet pushed stays and is pushed.
 TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
 {
     struct Case {
@@ -77,8 +155,11 @@ TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
         { "edit the server already has (its answer lost)", Bill::StatusChanged, 100, false, false },
         { "deletion newer than the server copy", Bill::StatusDeleted, 101, false, true },
         { "deletion older than the server copy", Bill::StatusDeleted, 99, false, false },
-        { "synced row", Bill::StatusSynced, 99, false, false },
-        { "edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, false },
+        { "synced row older than the server copy", Bill::StatusSynced, 99, false, false },
+        { "synced row newer than the server copy", Bill::StatusSynced, 101, false, true },
+        { "edit of a bill deleted elsewhere", Bill::StatusChanged, 101, true, true },
+        { "older edit of a bill deleted elsewhere", Bill::StatusChanged, 1, true, true },
+        { "synced row of a bill deleted elsewhere", Bill::StatusSynced, 101, true, false },
         { "deletion of a bill deleted elsewhere", Bill::StatusDeleted, 101, true, false },
     };
     for (qint64 id = 1; id <= qint64(std::size(cases)); ++id)
@@ -106,14 +187,16 @@ TEST_F(DataSyncPullTest, PendingLocalChangeStaysOnlyWhenNewerThanTheServerCopy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 at = id++;
-        if (c.serverDeletes) {
+        if (c.serverDeletes && !c.keepsLocal) {
             EXPECT_EQ(rows.count(at), 0u);
             continue;
         }
         ASSERT_EQ(rows.count(at), 1u);
         const Json &row = rows.at(at);
         EXPECT_EQ(row["money"].get<double>(), c.keepsLocal ? 5 : 999);
-        EXPECT_EQ(row["status"], c.keepsLocal ? c.localStatus : Bill::StatusSynced);
+        // What stays goes to the server: a kept synced row is pending again.
+        const int status = c.localStatus == Bill::StatusSynced ? Bill::StatusChanged : c.localStatus;
+        EXPECT_EQ(row["status"], c.keepsLocal ? status : Bill::StatusSynced);
     }
 }
 

@@ -54,6 +54,34 @@ TEST_F(DataSyncerV2Test, ASecondRunWhileOneRunsIsRefused)
     EXPECT_FALSE(syncer.isRunning());
 }
 
+// A run whose pull did not reach the server's last page pushes its edits,
+// which a device with a later version can still send back, but keeps its
+// deletions for a run that has seen the server's latest changes: a bill
+// deleted over another device's later edit could not be brought back.
+TEST_F(DataSyncerV2Test, DeletionsWaitForARunWhosePullWentThrough)
+{
+    sync->putBill(uid, bill(1, 1, 10, Bill::StatusSynced).toJson());
+    DataSyncerV2 syncer;
+    ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
+    Bill gone = bill(1, 1, 10, Bill::StatusDeleted);
+    gone.updatetime = 1800000000;
+    saveLocal(gone);
+    saveLocal(bill(2, 1, 20, Bill::StatusChanged));
+
+    for (const PeerFault fault : { PeerFault::Http500, PeerFault::NotJson }) {
+        server.setFault("/syncv2/pull", fault, 1);
+        awaitTask(syncer.startSyncWithResult(true));
+        server.clearFaults();
+        EXPECT_EQ(localRows().at(1)["status"], Bill::StatusDeleted) << "the deletion still waits";
+        EXPECT_EQ(localRows().at(2)["status"], Bill::StatusSynced) << "the edit went";
+        EXPECT_EQ(sync->bills(uid).size(), 2u);
+    }
+    ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
+    EXPECT_EQ(localRows().count(1), 0u);
+    ASSERT_EQ(sync->bills(uid).size(), 1u);
+    EXPECT_EQ(sync->bills(uid).front()["id"], 2);
+}
+
 // Each step fails once in its turn; every case has a bill waiting, so the
 // push step always makes a request.
 TEST_F(DataSyncerV2Test, ARunWithAFailedStepIsNotCompleted)

@@ -1,9 +1,11 @@
 // Two devices of one account edit bills at random and synchronise through
-// the stand-in under injected faults. Every write remembers the version it
-// was made from and its edit time; after fault-free rounds both databases
-// must equal the server, no bill may be there twice, and each bill must
-// hold the latest write of any device: never a version a later write had
-// replaced, never a bill whose deletion was the latest write.
+// the stand-in under injected faults, optionally with their clocks apart.
+// Every write remembers the version it was made from and its edit time (the
+// writing device's clock, always after the version it was made from, as the
+// editor stamps it); after fault-free rounds both databases must equal the
+// server, no bill may be there twice, and each bill must hold the latest
+// write of any device: never a version a later write had replaced, and of
+// writes made apart, edits and deletions alike, the one with the later time.
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "sync_fixture.h"
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -75,9 +78,14 @@ std::string judge(const std::vector<Write> &writes, const std::optional<std::str
         if (!replaced.count(w.version))
             heads.push_back(&w);
     if (!final) {
-        for (const Write *h : heads)
-            if (h->deletion)
+        for (const Write *h : heads) {
+            if (!h->deletion)
+                continue;
+            const auto later
+                = std::find_if(heads.begin(), heads.end(), [h](const Write *o) { return o->time > h->time; });
+            if (later == heads.end())
                 return {};
+        }
         return "gone although no deletion was its latest write";
     }
     if (replaced.count(*final))
@@ -100,6 +108,7 @@ TEST(SyncCausalJudge, FindsReplacedVersionsAndUndoneDeletions)
     const std::vector<Write> concurrent = { { "v0", "", 1 }, { "a1", "v0", 2 }, { "b2", "v0", 3 } };
     const std::vector<Write> deleted = { { "v0", "", 1 }, { "a1", "v0", 2 }, { "d", "a1", 3, true } };
     const std::vector<Write> editAfterDelete = { { "v0", "", 1 }, { "d", "v0", 2, true }, { "a1", "v0", 3 } };
+    const std::vector<Write> deleteAfterEdit = { { "v0", "", 1 }, { "a1", "v0", 2 }, { "d", "v0", 3, true } };
     struct Case {
         const char *name;
         const std::vector<Write> &writes;
@@ -113,6 +122,9 @@ TEST(SyncCausalJudge, FindsReplacedVersionsAndUndoneDeletions)
         { "deletion kept", deleted, std::nullopt, true },
         { "deletion undone", deleted, "a1", false },
         { "later concurrent edit over a deletion", editAfterDelete, "a1", true },
+        { "earlier concurrent deletion over a later edit", editAfterDelete, std::nullopt, false },
+        { "later concurrent deletion over an earlier edit", deleteAfterEdit, std::nullopt, true },
+        { "earlier concurrent edit over a later deletion", deleteAfterEdit, "a1", false },
         { "lost without a deletion", edits, std::nullopt, false },
         { "a version nobody wrote", edits, "x", false },
     };
@@ -130,11 +142,16 @@ protected:
         int made = 0;
     };
 
-    void SetUp() override
+    // DOVANE_SYNC_TRACE=1 tells each step on stderr.
+    void trace(const std::string &line)
     {
-        SyncFixture::SetUp();
-        sync->setClock([this] { return clock.load(); });
+        static const bool on = envInt("DOVANE_SYNC_TRACE", 0) == 1;
+        if (on)
+            std::cerr << "[sync] " << line << "\n";
     }
+
+    // Device k's clock: the shared edit clock moved by its skew.
+    qint64 deviceTime(int k) { return ++clock + (k == 1 ? -skew : 0); }
 
     void use(Device &d, bool flushCurrent = true)
     {
@@ -182,7 +199,7 @@ protected:
         const std::string origin = originOf(row["remark"].get<std::string>());
         Write w;
         w.parent = row["remark"].get<std::string>();
-        w.time = ++clock;
+        w.time = std::max(deviceTime(k), parseAsInt(row["updatetime"], 0) + 1);
         w.device = k;
         w.deletion = deletion;
         row["updatetime"] = w.time;
@@ -198,6 +215,7 @@ protected:
             row["status"] = 2;
         }
         history[origin].push_back(w);
+        trace("device " + std::to_string(k) + " writes " + w.version + " from " + w.parent);
         write(row);
     }
 
@@ -206,16 +224,21 @@ protected:
         Bill b = bill(BillDao::newConflictId(), 1 + qint64(rng() % 3), double(rng() % 10000) / 100);
         const std::string origin = "o" + std::to_string(k) + "-" + std::to_string(d.made++);
         Write w;
-        w.time = ++clock;
+        w.time = deviceTime(k);
         w.device = k;
         w.version = origin + "|c" + std::to_string(k) + "t" + std::to_string(w.time);
         b.remark = fromStd(w.version);
         b.createtime = b.updatetime = w.time;
         write(b.toDbJson());
         history[origin].push_back(w);
+        trace("device " + std::to_string(k) + " creates " + w.version);
     }
 
-    SyncStartResult fullRun(Device &d) { return awaitTask(d.syncer->startSyncWithResult(true), 30000); }
+    SyncStartResult fullRun(Device &d)
+    {
+        trace("full run on " + d.dbPath.toStdString());
+        return awaitTask(d.syncer->startSyncWithResult(true), 30000);
+    }
 
     // The device's process dies by SIGKILL between two pull pages and starts
     // again on the same files.
@@ -257,6 +280,7 @@ protected:
         static const QByteArray paths[] = { "/tag/syncall", "/syncv2/pull", "/bill/syncall" };
         const QByteArray path = paths[rng() % 3];
         const int kind = int(rng() % 13);
+        trace("sync with fault kind " + std::to_string(kind) + " on " + path.toStdString());
         bool interrupt = false;
         switch (kind) {
         case 0:
@@ -396,7 +420,11 @@ protected:
             const std::string fault = judge(writes, final);
             if (!fault.empty()) {
                 ++wrongBills;
-                ADD_FAILURE() << origin << " " << fault;
+                std::string story;
+                for (const Write &w : writes)
+                    story += "\n  " + w.version + " from " + (w.parent.empty() ? "-" : w.parent) + " at "
+                        + std::to_string(w.time) + " on device " + std::to_string(w.device);
+                ADD_FAILURE() << origin << " " << fault << "; its writes:" << story;
             }
         }
         active.reset();
@@ -404,20 +432,23 @@ protected:
 
     std::map<std::string, std::vector<Write>> history;
     std::unique_ptr<DBProvider::Scope> active;
-    std::atomic<qint64> clock {
-        1800000000
-    }; // edit times, also the server's deletion stamps (its thread reads it)
+    std::atomic<qint64> clock { 1800000000 }; // the edit clock
+    qint64 skew = 0; // device 1's clock is this many seconds behind device 0's
     bool withKills = true;
     int childRuns = 0;
     int kills = 0;
     int wrongBills = 0;
 };
 
+class SyncConvergenceSkewTest : public SyncConvergenceTest, public ::testing::WithParamInterface<int> { };
+
 // DOVANE_SYNC_SEEDS, DOVANE_SYNC_STEPS and DOVANE_SYNC_SEED widen a run;
 // DOVANE_SYNC_ALL=1 runs every seed instead of stopping at the first
-// failing one, and prints the count of failing seeds and bills.
-TEST_F(SyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
+// failing one, and prints the count of failing seeds and bills. The
+// parameter is the seconds device 1's clock is behind device 0's.
+TEST_P(SyncConvergenceSkewTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
 {
+    skew = GetParam();
     const int seeds = envInt("DOVANE_SYNC_SEEDS", 3);
     const int steps = envInt("DOVANE_SYNC_STEPS", 300);
     const unsigned first = unsigned(envInt("DOVANE_SYNC_SEED", 1));
@@ -439,9 +470,12 @@ TEST_F(SyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
                 break;
         }
         sync = std::make_unique<SyncPeer>(server, *peer); // a fresh server state per seed
-        sync->setClock([this] { return clock.load(); });
     }
-    std::cerr << "sync convergence: " << seeds << " seeds, " << failedSeeds << " failing, " << wrongBills
-              << " bills not at their latest write; " << childRuns << " child runs, " << kills << " killed\n";
+    std::cerr << "sync convergence (skew " << skew << " s): " << seeds << " seeds, " << failedSeeds
+              << " failing, " << wrongBills << " bills not at their latest write; " << childRuns
+              << " child runs, " << kills << " killed\n";
     EXPECT_GT(kills, 0) << "no child was killed between pages";
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SyncConvergenceSkewTest, ::testing::Values(0, 30),
+    [](const ::testing::TestParamInfo<int> &info) { return "skew" + std::to_string(info.param) + "s"; });

@@ -138,8 +138,6 @@ TEST_P(String2Double, ParsesTypedMoney)
         EXPECT_EQ(v, c.expected);
 }
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P(Cases, String2Double,
     ::testing::Values(ParseCase { "", 5, 2, 0.0 }, // empty is zero, whatever the default
         ParseCase { "abc", 5, 2, 5.0 }, ParseCase { "1,234.567", 0, 2, 1234.57 },
@@ -150,10 +148,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, String2Double,
         ParseCase { "0.125", 0, 2, 0.13 }, ParseCase { "2.675", 0, 2, 2.67 }, ParseCase { ".5", 0, 2, 0.5 },
         ParseCase { "5.", 0, 2, 5.0 }, ParseCase { "-3.2", 0, 2, -3.2 }, ParseCase { "+3.2", 0, 2, 3.2 },
         ParseCase { "1e3", 0, 2, 1000.0 }, ParseCase { "2.5E-1", 0, -1, 0.25 },
-        ParseCase { "1e400", 0, 2, inf }, ParseCase { "Infinity", 0, 2, inf },
-        ParseCase { "-Infinity", 0, 2, -inf }, ParseCase { "NaN", 0, 2, std::nan("") },
-        ParseCase { "1.2.3", 7, 2, 7.0 }, ParseCase { "0x10", 3, 2, 3.0 }, ParseCase { "12abc", 3, 2, 3.0 },
-        ParseCase { ".", 3, 2, 3.0 }, ParseCase { "e5", 3, 2, 3.0 }, ParseCase { "inf", 3, 2, 3.0 }));
+        // A value that is not finite is no amount: the default, as for any non-number.
+        ParseCase { "1e400", 3, 2, 3.0 }, ParseCase { "-1e400", 3, -1, 3.0 },
+        ParseCase { "Infinity", 3, 2, 3.0 }, ParseCase { "-Infinity", 3, 2, 3.0 },
+        ParseCase { "NaN", 3, -1, 3.0 }, ParseCase { "Infinity", std::nan(""), 2, std::nan("") },
+        ParseCase { "1e99", 0, -1, 1e99 }, ParseCase { "1.2.3", 7, 2, 7.0 }, ParseCase { "0x10", 3, 2, 3.0 },
+        ParseCase { "12abc", 3, 2, 3.0 }, ParseCase { ".", 3, 2, 3.0 }, ParseCase { "e5", 3, 2, 3.0 },
+        ParseCase { "inf", 3, 2, 3.0 }));
 
 TEST(String2DoubleBeforeStartUp, GivesTheDefaultValue)
 {

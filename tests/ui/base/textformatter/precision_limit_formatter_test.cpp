@@ -33,7 +33,18 @@ TEST(PrecisionLimitFormatter, AcceptsOrRejectsEditsOfAMoneyField)
         { "-12", "-12.5", Outcome::Accepted },
         { "5", "", Outcome::Replaced, "" },
         { "-", "", Outcome::Replaced, "" },
-        { "", "abc", Outcome::Accepted },
+        // Nothing but digits and the separator: such texts read as no amount
+        // or as one beyond any field's maximum.
+        { "", "abc", Outcome::Rejected },
+        { "", "Infinity", Outcome::Rejected },
+        { "", "-Infinity", Outcome::Rejected },
+        { "", "NaN", Outcome::Rejected },
+        { "", "1e99", Outcome::Rejected },
+        { "", "1e400", Outcome::Rejected },
+        { "1", "1E5", Outcome::Rejected },
+        { "", "9999999999.99", Outcome::Accepted },
+        { "", "١٢", Outcome::Rejected },
+        { "", " 12", Outcome::Rejected },
         { "1", ".1", Outcome::Rejected },
     };
     for (const Case &c : cases) {

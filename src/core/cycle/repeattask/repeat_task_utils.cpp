@@ -45,21 +45,21 @@ int monthValueDay(int value, int last)
     return 0;
 }
 
+// "2025-03-01"; single-digit months or days, as older records may carry, too.
 std::optional<QDate> parseRepeatStart(const QString &text)
 {
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (d.isValid())
-        return d;
-    // Single-digit months or days, as older records may carry.
-    const QStringList parts = text.split(QLatin1Char('-'));
-    if (parts.size() == 3) {
-        bool a = false, b = false, c = false;
-        const int y = parts[0].toInt(&a), m = parts[1].toInt(&b), day = parts[2].toInt(&c);
-        const QDate loose(y, m, day);
-        if (a && b && c && loose.isValid())
-            return loose;
-    }
-    return std::nullopt;
+    const qsizetype a = text.indexOf(QLatin1Char('-'));
+    const qsizetype b = a < 0 ? -1 : text.indexOf(QLatin1Char('-'), a + 1);
+    if (a <= 0 || b < 0)
+        return std::nullopt;
+    bool okY = false, okM = false, okD = false;
+    const int y = QStringView(text).left(a).toInt(&okY);
+    const int m = QStringView(text).mid(a + 1, b - a - 1).toInt(&okM);
+    const int d = QStringView(text).mid(b + 1).toInt(&okD);
+    const QDate date(y, m, d);
+    if (!okY || !okM || !okD || !date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 // Month 13 of a year is January of the next.
@@ -164,7 +164,11 @@ std::optional<QDate> _getNextRepeatTimeForStep(
 
 std::optional<QDate> getNextRepeatTime(const RepeatConfig &repeat, const QString &start, const QDateTime &now)
 {
-    const QDate today = now.toLocalTime().date();
+    return getNextRepeatTime(repeat, start, now.toLocalTime().date());
+}
+
+std::optional<QDate> getNextRepeatTime(const RepeatConfig &repeat, const QString &start, const QDate &today)
+{
     const std::optional<QDate> startDate = parseRepeatStart(start);
     if (!startDate)
         return std::nullopt;

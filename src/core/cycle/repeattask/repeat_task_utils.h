@@ -19,6 +19,9 @@ std::optional<QDate> getNextRepeatTime(const RepeatConfig &repeat, const QString
 // The same against a given moment instead of the clock.
 std::optional<QDate> getNextRepeatTime(
     const RepeatConfig &repeat, const QString &start, const QDateTime &now);
+// Against a local date taken once, for a whole list: reading the zone for
+// every task costs more than the rule itself.
+std::optional<QDate> getNextRepeatTime(const RepeatConfig &repeat, const QString &start, const QDate &today);
 
 // One line of the rule: Monthly(1,15,End of Month), Every 3 Days, Legal Workday.
 QString getRepeatDescription(const RepeatConfig &repeat);

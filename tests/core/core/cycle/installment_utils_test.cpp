@@ -115,24 +115,27 @@ Installment plan(int count, double money, double fee, const char *left, const ch
 class PlanBillsTest : public ::testing::Test {
 protected:
     void SetUp() override { S::load(AppLocale::of("zh", QStringLiteral("CN"))); }
-    ScopedTimeZone tz { kBerlinTz };
 };
 
 TEST_F(PlanBillsTest, DatesFollowTheStartDayThroughShortMonths)
 {
-    for (int year : { 2024, 2025 }) {
-        const QList<Bill> bills
-            = generatePlanBills(plan(5, 500, 0, "first", "ave", localSeconds(year, 1, 31, 10, 30)));
-        ASSERT_EQ(bills.size(), 5);
-        const qint64 expected[]
-            = { localSeconds(year, 1, 31, 10, 30), localSeconds(year, 2, year == 2024 ? 29 : 28),
-                  localSeconds(year, 3, 31), localSeconds(year, 4, 30), localSeconds(year, 5, 31) };
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(bills[i].time, expected[i]) << year << " period " << i + 1;
+    // Summer time begins in March in the one zone and ends in April in the other.
+    for (const char *zone : { kBerlinTz, kAucklandTz, "CST-8" }) {
+        ScopedTimeZone tz(zone);
+        for (int year : { 2024, 2025 }) {
+            const QList<Bill> bills
+                = generatePlanBills(plan(5, 500, 0, "first", "ave", localSeconds(year, 1, 31, 10, 30)));
+            ASSERT_EQ(bills.size(), 5);
+            const qint64 expected[]
+                = { localSeconds(year, 1, 31, 10, 30), localSeconds(year, 2, year == 2024 ? 29 : 28),
+                      localSeconds(year, 3, 31), localSeconds(year, 4, 30), localSeconds(year, 5, 31) };
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(bills[i].time, expected[i]) << zone << " " << year << " period " << i + 1;
+        }
+        const QList<Bill> december
+            = generatePlanBills(plan(2, 200, 0, "first", "ave", localSeconds(2024, 12, 15, 9)));
+        EXPECT_EQ(december[1].time, localSeconds(2025, 1, 15)) << zone;
     }
-    const QList<Bill> december
-        = generatePlanBills(plan(2, 200, 0, "first", "ave", localSeconds(2024, 12, 15, 9)));
-    EXPECT_EQ(december[1].time, localSeconds(2025, 1, 15));
 }
 
 TEST_F(PlanBillsTest, MoneyAndRemarks)
@@ -195,6 +198,7 @@ TEST_F(PlanBillsTest, LongPlansShowTheirFirst120Periods)
 
 TEST_F(PlanBillsTest, NextExecutionDate)
 {
+    ScopedTimeZone tz(kBerlinTz);
     auto at = [](int y, int m, int d, int h = 12) { return localDateTime(y, m, d, h); };
     const struct {
         const char *name;

@@ -179,6 +179,11 @@ void ApiPeer::addOperation(const char *path, UserOperation op)
     on(path, true, [op = std::move(op)](Call &c) { return op(c.request, c.userId); });
 }
 
+void ApiPeer::addPublicOperation(const char *path, UserOperation op)
+{
+    on(path, false, [op = std::move(op)](Call &c) { return op(c.request, c.userId); });
+}
+
 std::optional<PeerResponse> ApiPeer::refuseSignature(const PeerRequest &r) const
 {
     const QList<QByteArray> parts = r.path.mid(1).split('/');

@@ -48,6 +48,9 @@ public:
     // built-in operations; the handler gets the caller's user id.
     using UserOperation = std::function<PeerResponse(const PeerRequest &, const QString &userId)>;
     void addOperation(const char *path, UserOperation op);
+    // The same for an operation open to callers who are not signed in (the
+    // user id is then empty); a token that is sent is still checked.
+    void addPublicOperation(const char *path, UserOperation op);
 
     // The next `times` replies on `path` ("*" for any) carry the fault;
     // `code` is the "ec" of EmptyMessage.

@@ -16,6 +16,16 @@ std::optional<RepeatTaskSubmitBean> _RepeatTaskSubmitParser::parseFromJson(
     return readSubmitBean<RepeatTaskSubmitBean, RepeatTask>(data, "task", "_RepeatTaskSubmitParser");
 }
 
+std::optional<Json> _HolidayYearsParser::parseFromJson(const std::optional<Json> &data) const
+{
+    if (!data || !data->is_object())
+        return std::nullopt;
+    const auto it = data->find("years");
+    if (it == data->end() || !it->is_object())
+        return std::nullopt;
+    return *it;
+}
+
 QCoro::Task<APIResult<QList<RepeatTask>>> RepeatTaskAPI::list(QString uid, QString sortValue) const
 {
     return userRequest("repeat_task", "list", uid)
@@ -37,4 +47,11 @@ QCoro::Task<APIResult<RepeatTaskSubmitBean>> RepeatTaskAPI::toggle(QString uid, 
 QCoro::Task<APIResult<EmptyValue>> RepeatTaskAPI::deleteTask(QString uid, qint64 taskId) const
 {
     return userRequest("repeat_task", "delete", uid).dataId(taskId).post(EmptyParser());
+}
+
+QCoro::Task<APIResult<Json>> RepeatTaskAPI::holidays(QString uid, QString years) const
+{
+    return userRequest("repeat_task", "holidays", uid)
+        .param(QStringLiteral("years"), years)
+        .post(_HolidayYearsParser());
 }

@@ -20,6 +20,13 @@ public:
     std::optional<RepeatTaskSubmitBean> parseFromJson(const std::optional<Json> &data) const override;
 };
 
+// The "years" object of the holiday calendar reply (a calendar per year,
+// keyed by the year's decimal text); none when the data carries none.
+class _HolidayYearsParser : public AbsParser<Json> {
+public:
+    std::optional<Json> parseFromJson(const std::optional<Json> &data) const override;
+};
+
 // Repeating bills; ids are integers. sortValue as for instalments.
 class RepeatTaskAPI {
 public:
@@ -28,4 +35,6 @@ public:
     QCoro::Task<APIResult<RepeatTaskSubmitBean>> submit(QString uid, Json task) const;
     QCoro::Task<APIResult<RepeatTaskSubmitBean>> toggle(QString uid, qint64 taskId) const;
     QCoro::Task<APIResult<EmptyValue>> deleteTask(QString uid, qint64 taskId) const;
+    // years: decimal years joined by ",".
+    QCoro::Task<APIResult<Json>> holidays(QString uid, QString years) const;
 };

@@ -1,0 +1,252 @@
+#include "core/cycle/installment/installment_utils.h"
+
+#include "generated/l10n/s.h"
+#include "support/scoped_time_zone.h"
+#include "utils/local_date.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The money of every period, as the plan bills carry it.
+std::vector<double> shares(int count, const char *leftType, double amount)
+{
+    const auto [a, b] = getInstallmentLeftValue(count, QString::fromLatin1(leftType), amount);
+    const bool lastGroup
+        = QByteArray(leftType) == "last" || QByteArray(leftType) == "rnd" || QByteArray(leftType) == "intl";
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(lastGroup ? (i < count - 1 ? a : b) : (i == 0 ? a : b));
+    return out;
+}
+
+std::vector<double> periods(double first, double rest, int count, bool restLast = false)
+{
+    std::vector<double> out(size_t(count), rest);
+    out[restLast ? size_t(count - 1) : 0] = first;
+    return out;
+}
+
+TEST(InstallmentSplitTest, RemainderRules)
+{
+    const struct {
+        int count;
+        const char *type;
+        double amount;
+        std::vector<double> expected;
+    } cases[] = {
+        { 3, "first", 100, { 33.34, 33.33, 33.33 } },
+        { 3, "last", 100, { 33.33, 33.33, 33.34 } },
+        { 3, "rndf", 100, { 33.34, 33.33, 33.33 } },
+        { 3, "rnd", 100, { 33.33, 33.33, 33.34 } },
+        { 3, "intf", 100, { 34, 33, 33 } },
+        { 3, "intl", 100, { 33, 33, 34 } },
+        { 6, "first", 100, periods(16.70, 16.66, 6) },
+        { 6, "last", 100, periods(16.70, 16.66, 6, true) },
+        { 6, "rndf", 100, periods(16.65, 16.67, 6) },
+        { 6, "rnd", 100, periods(16.65, 16.67, 6, true) },
+        { 6, "intf", 100, periods(20, 16, 6) },
+        { 6, "intl", 100, periods(20, 16, 6, true) },
+        { 7, "first", 1000, periods(142.90, 142.85, 7) },
+        { 7, "rndf", 1000, periods(142.84, 142.86, 7) },
+        { 7, "intf", 1000, periods(148, 142, 7) },
+        { 7, "intl", 1000, periods(148, 142, 7, true) },
+        // Whole cents that divide exactly give equal shares for every type,
+        // even where the floating remainder of the cents is not 0.
+        { 4, "first", 100, periods(25, 25, 4) },
+        { 4, "intf", 100, periods(25, 25, 4) },
+        { 4, "other", 100, periods(25, 25, 4) },
+        { 4, "intf", 10, periods(2.5, 2.5, 4) },
+        { 4, "intl", 10, periods(2.5, 2.5, 4) },
+        { 7, "first", 2.03, periods(0.29, 0.29, 7) },
+        { 7, "intl", 2.03, periods(0.29, 0.29, 7) },
+        { 3, "rnd", 0.09, periods(0.03, 0.03, 3) },
+        { 9, "last", 1.17, periods(0.13, 0.13, 9) },
+        { 1, "rndf", 99.99, { 99.99 } },
+        { 1, "last", 0.01, { 0.01 } },
+        // The rounded share would leave a negative rest: the cut rule applies.
+        { 150, "rndf", 1, periods(1, 0, 150) },
+        { 150, "rnd", 1, periods(1, 0, 150, true) },
+        { 3, "rndf", 0.05, periods(0.01, 0.02, 3) }, // 0.02 × 2 leaves 0.01, still ≥ 0
+        // Types are matched exactly.
+        { 3, "FIRST", 100, periods(0, 0, 3) },
+        { 3, "", 100, periods(0, 0, 3) },
+    };
+    for (const auto &c : cases) {
+        const std::vector<double> got = shares(c.count, c.type, c.amount);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-9)
+                << c.amount << " over " << c.count << " by " << c.type << ", period " << i + 1;
+    }
+}
+
+// Every period's share is in whole cents and the shares add up to the amount.
+TEST(InstallmentSplitTest, SharesAddUpForEveryType)
+{
+    for (const char *type : { "first", "last", "rndf", "rnd" })
+        for (int count : { 1, 2, 3, 6, 7, 12, 24, 36 })
+            for (double amount : { 0.01, 0.99, 1.0, 2.03, 99.99, 100.0, 1234.56, 99999.99 }) {
+                double sum = 0;
+                for (double share : shares(count, type, amount)) {
+                    EXPECT_NEAR(share * 100, std::round(share * 100), 1e-6)
+                        << amount << " over " << count << " by " << type;
+                    sum += share;
+                }
+                EXPECT_NEAR(sum, amount, 1e-6) << amount << " over " << count << " by " << type;
+            }
+}
+
+Installment plan(int count, double money, double fee, const char *left, const char *feeType, qint64 start)
+{
+    Installment p = Installment::newInstance();
+    p.totalCount = count;
+    p.totalMoney = money;
+    p.totalFee = fee;
+    p.startInSec = start;
+    p.data->lefttype = QString::fromLatin1(left);
+    p.data->feetype = QString::fromLatin1(feeType);
+    return p;
+}
+
+class PlanBillsTest : public ::testing::Test {
+protected:
+    void SetUp() override { S::load(AppLocale::of("zh", QStringLiteral("CN"))); }
+};
+
+TEST_F(PlanBillsTest, DatesFollowTheStartDayThroughShortMonths)
+{
+    // Summer time begins in March in the one zone and ends in April in the other.
+    for (const char *zone : { kBerlinTz, kAucklandTz, "CST-8" }) {
+        ScopedTimeZone tz(zone);
+        for (int year : { 2024, 2025 }) {
+            const QList<Bill> bills
+                = generatePlanBills(plan(5, 500, 0, "first", "ave", localSeconds(year, 1, 31, 10, 30)));
+            ASSERT_EQ(bills.size(), 5);
+            const qint64 expected[]
+                = { localSeconds(year, 1, 31, 10, 30), localSeconds(year, 2, year == 2024 ? 29 : 28),
+                      localSeconds(year, 3, 31), localSeconds(year, 4, 30), localSeconds(year, 5, 31) };
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(bills[i].time, expected[i]) << zone << " " << year << " period " << i + 1;
+        }
+        const QList<Bill> december
+            = generatePlanBills(plan(2, 200, 0, "first", "ave", localSeconds(2024, 12, 15, 9)));
+        EXPECT_EQ(december[1].time, localSeconds(2025, 1, 15)) << zone;
+    }
+}
+
+TEST_F(PlanBillsTest, MoneyAndRemarks)
+{
+    Installment p = plan(3, 300, 30, "first", "first", localSeconds(2024, 3, 1));
+    QList<Bill> bills = generatePlanBills(p);
+    ASSERT_EQ(bills.size(), 3);
+    EXPECT_EQ(bills[0].money, 130);
+    EXPECT_EQ(bills[0].remark, QStringLiteral("本金 100.00 + 利息 30.00"));
+    EXPECT_EQ(bills[1].money, 100);
+    EXPECT_EQ(bills[2].remark, QStringLiteral("本金 100.00"));
+    for (const Bill &b : bills) {
+        EXPECT_EQ(b.type, 0);
+        EXPECT_EQ(b.status, 1);
+        EXPECT_EQ(b.cateid, -1);
+        EXPECT_EQ(b.id, -1);
+    }
+
+    p.data->remark = QStringLiteral("Phone");
+    p.data->feetype = QStringLiteral("last");
+    bills = generatePlanBills(p);
+    EXPECT_EQ(bills[0].remark, QStringLiteral("Phone；本金 100.00"));
+    EXPECT_EQ(bills[2].remark, QStringLiteral("Phone；本金 100.00 + 利息 30.00"));
+    EXPECT_EQ(bills[2].money, 130);
+
+    // An even fee of 0 leaves the principal alone in the remark.
+    p = plan(4, 100, 0, "last", "ave", localSeconds(2024, 3, 1));
+    p.data->remark = QString();
+    bills = generatePlanBills(p);
+    EXPECT_EQ(bills[3].remark, QStringLiteral("本金 25.00"));
+
+    // An unlisted remainder type: nothing to pay, the plan's remark alone.
+    p = plan(4, 100, 20, "other", "first", localSeconds(2024, 3, 1));
+    p.data->remark = QStringLiteral("Phone");
+    bills = generatePlanBills(p);
+    for (const Bill &b : bills) {
+        EXPECT_EQ(b.money, 0);
+        EXPECT_EQ(b.remark, QStringLiteral("Phone"));
+    }
+
+    Category cat;
+    cat.id = 77;
+    p = plan(2, 100, 10, "rnd", "ave", localSeconds(2024, 3, 1));
+    p.data->category = cat;
+    bills = generatePlanBills(p);
+    EXPECT_EQ(bills[1].cateid, 77);
+    EXPECT_NEAR(bills[1].money, 55, 1e-9);
+}
+
+TEST_F(PlanBillsTest, LongPlansShowTheirFirst120Periods)
+{
+    for (const char *left : { "last", "first" }) {
+        const QList<Bill> bills
+            = generatePlanBills(plan(130, 1000, 50, left, "last", localSeconds(2024, 1, 10)));
+        ASSERT_EQ(bills.size(), 120);
+        for (const Bill &b : bills)
+            EXPECT_LT(b.money, 8) << "no period carries the last period's fee";
+    }
+}
+
+TEST_F(PlanBillsTest, NextExecutionDate)
+{
+    ScopedTimeZone tz(kBerlinTz);
+    auto at = [](int y, int m, int d, int h = 12) { return localDateTime(y, m, d, h); };
+    const struct {
+        const char *name;
+        qint64 start;
+        QDateTime now;
+        QDateTime expected;
+    } cases[] = {
+        { "before the day", localSeconds(2024, 1, 15), at(2024, 3, 10), at(2024, 3, 15, 0) },
+        { "on the day", localSeconds(2024, 1, 15), at(2024, 3, 15), at(2024, 4, 15, 0) },
+        { "after the day", localSeconds(2024, 1, 15), at(2024, 3, 20), at(2024, 4, 15, 0) },
+        { "31st in April", localSeconds(2024, 1, 31), at(2024, 4, 5), at(2024, 4, 30, 0) },
+        { "31st on 30 April", localSeconds(2024, 1, 31), at(2024, 4, 30), at(2024, 4, 30, 0) },
+        { "31st on 1 May", localSeconds(2024, 1, 31), at(2024, 5, 1), at(2024, 5, 31, 0) },
+        { "31st in a leap February", localSeconds(2024, 1, 31), at(2024, 2, 1), at(2024, 2, 29, 0) },
+        { "December to January", localSeconds(2024, 1, 15), at(2024, 12, 20), at(2025, 1, 15, 0) },
+        { "start ahead", localSeconds(2024, 5, 20, 9), at(2024, 5, 1), at(2024, 6, 20, 0) },
+        { "start later today", localSeconds(2024, 5, 20, 9), at(2024, 5, 20, 8), at(2024, 6, 20, 0) },
+        { "start earlier today", localSeconds(2024, 5, 20, 9), at(2024, 5, 20, 10), at(2024, 6, 20, 0) },
+        { "into summer time", localSeconds(2024, 2, 10), at(2024, 3, 30, 23), at(2024, 4, 10, 0) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(getInstallmentNextRepeatDate(c.start, c.now), c.expected) << c.name;
+}
+
+TEST(InstallmentExecutedCountTest, WalksBackMonthByMonth)
+{
+    const struct {
+        const char *name;
+        std::optional<QDate> start;
+        QDate today;
+        int periods;
+        int expected;
+    } cases[] = {
+        { "no start", std::nullopt, QDate(2024, 3, 20), 12, 0 },
+        { "after the day", QDate(2024, 1, 15), QDate(2024, 3, 20), 12, 3 },
+        { "on the day", QDate(2024, 1, 15), QDate(2024, 3, 15), 12, 2 },
+        { "start today", QDate(2024, 3, 15), QDate(2024, 3, 15), 12, 0 },
+        { "start ahead", QDate(2024, 4, 1), QDate(2024, 3, 15), 12, 0 },
+        { "31 January to 31 March, leap", QDate(2024, 1, 31), QDate(2024, 3, 31), 12, 3 },
+        { "31 January to 31 March", QDate(2025, 1, 31), QDate(2025, 3, 31), 12, 3 },
+        { "over the new year", QDate(2024, 11, 10), QDate(2025, 1, 10), 12, 2 },
+        { "24 months back, 12 periods", QDate(2022, 3, 15), QDate(2024, 3, 20), 12, 12 },
+        { "24 months back, 36 periods", QDate(2022, 3, 15), QDate(2024, 3, 20), 36, 25 },
+        { "periods not entered yet", QDate(2022, 3, 15), QDate(2024, 3, 20), 0, 25 },
+        { "exactly the periods", QDate(2024, 1, 15), QDate(2024, 3, 20), 3, 3 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(getInstallmentExecutedCount(c.start, c.today, c.periods), c.expected) << c.name;
+}
+
+} // namespace

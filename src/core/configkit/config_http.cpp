@@ -53,7 +53,7 @@ QCoro::Task<std::optional<QByteArray>> ConfigHttp::get(QString url)
     const QUrl parsed(url);
     if (url.isEmpty() || !parsed.isValid())
         co_return std::nullopt;
-    std::unique_ptr<QNetworkAccessManager> client(ProxyHttpOverrides::createHttpClient());
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> client(ProxyHttpOverrides::createHttpClient());
     ReplyPtr reply(client->get(buildRequest(url)));
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -16,3 +16,13 @@ struct ReplyLaterDeleter {
 };
 
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyLaterDeleter>;
+
+// A manager owns its replies: deleting it at once would delete the reply under
+// its own signal too, so a manager made for one request goes the same way.
+struct LaterDeleter {
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};

@@ -244,12 +244,14 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     form->setStateDate(5);
     form->setPayDate(QStringLiteral("20d"));
     for (const Row &r : rows) {
-        QWidget *clear = find<QWidget>(form, r.clear);
-        ASSERT_TRUE(clear->isVisibleTo(form)) << r.clear;
+        QPointer<QWidget> clear = find<QWidget>(form, r.clear);
+        ASSERT_TRUE(clear && clear->isVisibleTo(form)) << r.clear;
         ASSERT_TRUE(r.isSet());
         tap(clear);
         EXPECT_FALSE(r.isSet()) << r.clear;
-        EXPECT_FALSE(clear->isVisibleTo(form)) << r.clear;
+        // Clearing may rebuild the rows: look the icon up again.
+        clear = find<QWidget>(form, r.clear);
+        EXPECT_FALSE(clear && clear->isVisibleTo(form)) << r.clear;
     }
     EXPECT_EQ(form->stateDate(), -1);
 }

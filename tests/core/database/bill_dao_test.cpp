@@ -878,7 +878,7 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
     });
     EXPECT_EQ(sql,
         QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
-                       "cateid, money, remark, extra)"));
+                       "type, cateid, money, remark, extra)"));
 }
 
 } // namespace

@@ -932,22 +932,27 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
         const BillPredicate matches = predicateOf(std::move(*keyword));
         // The candidates' tested fields alone; the rich matches are read
         // whole afterwards, by the same reader as the whole read.
-        std::optional<QList<Bill>> fields = BillDao::selectSearchFields(c, where, args);
-        const bool whole = !fields;
-        QList<Bill> rows = whole ? BillDao::selectBills(c, where, args) : std::move(*fields);
         const size_t firstOfBook = out.size();
         QList<qint64> richMatched;
-        for (Bill &b : rows) {
+        const bool fields = BillDao::forEachSearchFields(c, where, args, [&](const Bill &b) {
             if (!matches(b))
-                continue;
+                return;
             const bool plain = !richIds.contains(b.id);
             out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
-            if (plain)
-                continue;
-            if (whole)
-                rich.append(std::move(b));
-            else
+            if (!plain)
                 richMatched << b.id;
+        });
+        if (!fields) {
+            out.resize(firstOfBook);
+            for (Bill &b : BillDao::selectBills(c, where, args)) {
+                if (!matches(b))
+                    continue;
+                const bool plain = !richIds.contains(b.id);
+                out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
+                if (!plain)
+                    rich.append(std::move(b));
+            }
+            continue;
         }
         if (richMatched.isEmpty())
             continue;

@@ -92,7 +92,7 @@ QString bareMatch(int keyword)
     if (keyword == 2) // 分类3: the root 30 and its children 31..33 of each book
         return QStringLiteral("(cateid IN (1030,1031,1032,1033,2030,2031,2032,2033,3030,3031,3032,3033)"
                               " OR instr(remark,'分类3')>0)");
-    return QStringLiteral("((money>=123.49 AND money<=123.51) OR instr(remark,'123.5')>0)");
+    return QStringLiteral("((money>=123.495 AND money<123.505) OR instr(remark,'123.5')>0)");
 }
 
 void BM_SearchBareFirstPage(benchmark::State &state)

@@ -1,6 +1,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/methodchannel/desktop_native_runner.h"
+#include "core/startup/app_command_line.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/crash_catching_application.h"
 #include "ui/main/main_window.h"
@@ -10,31 +11,10 @@
 #include "ui/web/web_content_view.h"
 
 #include <QDebug>
-#include <QRegularExpression>
+#include <QFileInfo>
+#include <QTextStream>
 
 namespace {
-// "--window-size WxH" opens the window at that size (screenshots, checks of
-// the layouts); the displays still bound it.
-std::optional<QSize> requestedSize(const QStringList &args)
-{
-    const int i = args.indexOf(QStringLiteral("--window-size"));
-    if (i < 0 || i + 1 >= args.size())
-        return std::nullopt;
-    const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[i + 1]);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return QSize(m.captured(1).toInt(), m.captured(2).toInt());
-}
-
-// "--open-route NAME" opens that named route over the home once the window
-// is up (screenshots and checks of a page nothing in the window reaches yet);
-// "NAME?key=value&key=value" passes whole numbers and texts as its args.
-QString requestedRoute(const QStringList &args)
-{
-    const int i = args.indexOf(QStringLiteral("--open-route"));
-    return i < 0 || i + 1 >= args.size() ? QString() : args[i + 1];
-}
-
 QVariantMap routeArgs(const QString &query)
 {
     QVariantMap out;
@@ -48,17 +28,10 @@ QVariantMap routeArgs(const QString &query)
     return out;
 }
 
-// "--theme ID" ("white", "dblack") shows the window in that theme (screenshots).
-QString requestedTheme(const QStringList &args)
-{
-    const int i = args.indexOf(QStringLiteral("--theme"));
-    return i < 0 || i + 1 >= args.size() ? QString() : args[i + 1];
-}
-
 QCoro::Task<> run(std::optional<QSize> size)
 {
-    const QString route = requestedRoute(QCoreApplication::arguments());
-    const QString theme = requestedTheme(QCoreApplication::arguments());
+    const QString route = AppCommandLine::openRoute(QCoreApplication::arguments());
+    const QString theme = AppCommandLine::theme(QCoreApplication::arguments());
     MainWindow *window = co_await AppShell::start(AppShell::defaultHooks(), size);
     if (window && !theme.isEmpty())
         ThemeState::instance().setThemeId(theme);
@@ -76,12 +49,23 @@ QCoro::Task<> handOffAndQuit(QString serverName, QList<MethodCall> calls)
         co_return;
     }
     qWarning() << "the running instance did not answer; starting without the native channel";
-    co_await run(requestedSize(QCoreApplication::arguments()));
+    co_await run(AppCommandLine::windowSize(QCoreApplication::arguments()));
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The help is answered before the window, the data directory or the
+    // single-instance channel exist, and also where no display is.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (AppCommandLine::wantsHelp(rawArguments)) {
+        const QString program
+            = rawArguments.isEmpty() ? QStringLiteral("dovane") : QFileInfo(rawArguments[0]).fileName();
+        QTextStream(stdout) << AppCommandLine::helpText(program);
+        return 0;
+    }
     WebContentView::prepareProcess();
     CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
@@ -100,7 +84,7 @@ int main(int argc, char *argv[])
     // Handled once the root page installs its handler.
     for (const MethodCall &call : ownCalls)
         runner->queueIncoming(call);
-    fireAndForget(run(requestedSize(QApplication::arguments())), "start-up");
+    fireAndForget(run(AppCommandLine::windowSize(QApplication::arguments())), "start-up");
     const int rc = app.exec();
     NativeRunner::setInstance(nullptr);
     // While QtSql is still there.

@@ -3,6 +3,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "currency/currency_convertor.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
@@ -79,38 +80,53 @@ QCoro::Task<Result<AssetListData>> AssetListPresenter::fetchServer()
     co_return data;
 }
 
-QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
+namespace {
+// Runs on when the list is gone: only the status column is written, and the
+// revert puts back the old status only while the row still has the new one.
+QCoro::Task<Done> writeVisibility(QString userId, qint64 id, int before, int wanted)
 {
-    QPointer<AssetListPresenter> self = this;
-    const Asset before = account;
-    account.toggleVisible();
-    if (account.status == before.status)
-        co_return Done(std::monostate {});
-    auto written = co_await tableResult(AssetDao().insertOrReplace(account));
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    auto change = AssetDao().change(id, [wanted](Asset &a) {
+        a.status = wanted;
+        return true;
+    });
+    auto written = co_await tableResult(std::move(change));
     if (!written)
         co_return written.failure();
     eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
-    const QString userId = SessionContext::instance().loginUserId();
-    const qint64 id = account.assetId;
     // The wanted state, not a toggle: a repeated or crossed call cannot leave
     // the server opposite to this device.
-    const bool hidden = account.status == Asset::statusHidden;
-    auto call = serverResult([userId, id, hidden] { return AssetAPI().visible(userId, id, !hidden); });
-    auto sent = co_await std::move(call);
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (sent) {
-        if (onVisibilityChanged)
-            onVisibilityChanged();
+    const bool hidden = wanted == Asset::statusHidden;
+    auto call = WriteService::send([userId, id, hidden] { return AssetAPI().visible(userId, id, !hidden); });
+    const Result<EmptyValue> sent = co_await std::move(call);
+    if (sent)
         co_return Done(std::monostate {});
-    }
     // The server kept its state: so does this device.
-    auto reverted = co_await tableResult(AssetDao().insertOrReplace(before));
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    auto back = AssetDao().change(id, [before, wanted](Asset &a) {
+        if (a.status != wanted)
+            return false;
+        a.status = before;
+        return true;
+    });
+    auto reverted = co_await tableResult(std::move(back));
     if (reverted)
         eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     co_return Done(sent.failure());
+}
+} // namespace
+
+QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
+{
+    QPointer<AssetListPresenter> self = this;
+    const int before = account.status;
+    account.toggleVisible();
+    if (account.status == before)
+        co_return Done(std::monostate {});
+    auto write
+        = writeVisibility(SessionContext::instance().loginUserId(), account.assetId, before, account.status);
+    const Done done = co_await std::move(write);
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (done && onVisibilityChanged)
+        onVisibilityChanged();
+    co_return done;
 }

@@ -5,10 +5,29 @@
 #include "utils/decimal.h"
 #include "utils/local_date.h"
 
+#include <QDebug>
+
 #include <cmath>
 
 namespace {
 constexpr const char *kRec = "Asset";
+
+// Account times are whole Unix seconds. A value this far out is a time in
+// milliseconds (any date after 1973 is), which would read as a date some
+// fifty thousand years ahead: it is refused and read as no time.
+constexpr qint64 kSecondsBound = 100'000'000'000LL;
+
+std::optional<qint64> secondsField(const Json &map, const char *key)
+{
+    const std::optional<qint64> v = optInt(map, key, kRec, Leniency::FloatToInt);
+    if (v && (*v >= kSecondsBound || *v <= -kSecondsBound)) {
+        qWarning().noquote() << QStringLiteral("Asset: %1 %2 is not a time in seconds; read as none")
+                                    .arg(QLatin1String(key))
+                                    .arg(*v);
+        return std::nullopt;
+    }
+    return v;
+}
 } // namespace
 
 AssetExtra AssetExtra::fromJson(const Json &map)
@@ -16,7 +35,7 @@ AssetExtra AssetExtra::fromJson(const Json &map)
     AssetExtra e;
     e.initmoney = optDouble(map, "initmoney", kRec);
     e.bank = optText(map, "bank", kRec);
-    e.ftime = optInt(map, "ftime", kRec, Leniency::FloatToInt);
+    e.ftime = secondsField(map, "ftime");
     return e;
 }
 
@@ -105,10 +124,10 @@ std::optional<Asset> Asset::fromJson(const Json &source)
     a.incount = int(*optInt(map, "incount", kRec, Leniency::FloatToInt));
     a.type = optInt<int>(map, "type", kRec, Leniency::FloatToInt).value_or(typeCommon);
     a.stype = optInt<int>(map, "stype", kRec, Leniency::FloatToInt).value_or(stypeDefault);
-    a.createtime = optInt(map, "createtime", kRec, Leniency::FloatToInt).value_or(0);
+    a.createtime = secondsField(map, "createtime").value_or(0);
     a.status = optInt<int>(map, "status", kRec, Leniency::FloatToInt).value_or(statusNormal);
     a.sort = optInt<int>(map, "sort", kRec, Leniency::FloatToInt).value_or(0);
-    a.lastPayTime = optInt(map, "lastpaytime", kRec, Leniency::FloatToInt);
+    a.lastPayTime = secondsField(map, "lastpaytime");
     a.currency = optText(map, "currency", kRec);
     a.remark = optText(map, "remark", kRec);
     a.groupId = optText(map, "groupid", kRec);

@@ -43,17 +43,22 @@ std::vector<AssetSnapshot> AssetSnapshot::readAll(const std::vector<Json> &maps)
 {
     std::vector<AssetSnapshot> out;
     out.reserve(maps.size());
-    for (const Json &map : maps) {
-        try {
-            if (auto s = fromJson(map))
-                out.push_back(std::move(*s));
-        } catch (const std::exception &e) {
-            loge(QStringLiteral("AssetSnapshot: skipped a malformed snapshot ")
-                    + QString::fromStdString(map.dump()),
-                QString::fromUtf8(e.what()));
-        }
-    }
+    for (const Json &map : maps)
+        if (auto s = readOne(map))
+            out.push_back(std::move(*s));
     return out;
+}
+
+std::optional<AssetSnapshot> AssetSnapshot::readOne(const Json &map)
+{
+    try {
+        return fromJson(map);
+    } catch (const std::exception &e) {
+        loge(QStringLiteral("AssetSnapshot: skipped a malformed snapshot ")
+                + QString::fromStdString(map.dump()),
+            QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 qint64 AssetSnapshot::getDataTimeInSec(int year, int month)

@@ -44,6 +44,8 @@ public:
     // Every readable snapshot of the maps; a malformed one is logged and
     // skipped so one bad row cannot hide the others.
     static std::vector<AssetSnapshot> readAll(const std::vector<Json> &maps);
+    // One map as readAll reads it: a malformed snapshot is logged and gives none.
+    static std::optional<AssetSnapshot> readOne(const Json &map);
     // "dataid", "userid", "assetid", "time", "value".
     Json toJson() const override;
 };

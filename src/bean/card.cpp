@@ -11,25 +11,14 @@ constexpr const char *kRec = "Card";
 
 namespace {
 
+// An integer or its text; anything else (a fraction, other text) is no id.
 std::optional<qint64> readId(const Json &map)
 {
-    const auto it = map.find("id");
-    if (it == map.end() || it->is_null())
+    try {
+        return optInt(map, "id", kRec, Leniency::NumberText);
+    } catch (const JsonFormatError &) {
         return std::nullopt;
-    const QString text = it->is_string() ? fromStd(it->get<std::string>()) : fromStd(it->dump());
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
-std::optional<qint64> truncated(const Json &map, const char *key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_number())
-        return std::nullopt;
-    if (it->is_number_float())
-        return qint64(std::trunc(it->get<double>()));
-    return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+    }
 }
 
 // A card's photos: a list or its JSON text; anything unexpected is no photos.
@@ -63,16 +52,13 @@ std::optional<Card> Card::fromJson(const Json &map)
     Card c;
     c.id = readId(map);
     c.userid = reqText(map, "userid", "Card");
-    const auto type = truncated(map, "type");
-    if (!type)
-        throw JsonFormatError(QStringLiteral("Card: type must be a number"));
-    c.type = int(*type);
+    c.type = reqInt<int>(map, "type", kRec, Leniency::FloatToInt);
     c.cardno = optText(map, "cardno", kRec);
     c.bank = optText(map, "bank", kRec);
     c.owner = optText(map, "owner", kRec);
     c.remark = optText(map, "remark", kRec);
-    c.createtime = truncated(map, "createtime");
-    c.sort = int(truncated(map, "sort").value_or(0));
+    c.createtime = optInt(map, "createtime", kRec, Leniency::Tolerant);
+    c.sort = optInt<int>(map, "sort", kRec, Leniency::Tolerant).value_or(0);
     c.images = readImages(map);
     return c;
 }

@@ -4,6 +4,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/user_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 
 #include <QPointer>
 
@@ -12,15 +13,16 @@ QString BaseCurrencyPresenter::current()
     return SessionContext::instance().baseCurrency();
 }
 
-QCoro::Task<Done> BaseCurrencyPresenter::changeTo(QString code)
+namespace {
+// Runs on when the page or the loading dialog is gone: the server holds the
+// new code, so this device must follow it.
+QCoro::Task<Done> writeBaseCurrency(QString uid, QString code)
 {
-    QPointer self = this;
-    const QString uid = SessionContext::instance().loginUserId();
-    const Json configs { { kConfigKey, toStd(code) } };
-    auto call = serverResult([uid, configs] { return UserAPI().updateConfig(uid, configs); });
+    const Json configs { { BaseCurrencyPresenter::kConfigKey, toStd(code) } };
+    auto call = WriteService::send([uid, configs] { return UserAPI().updateConfig(uid, configs); });
     const Result<EmptyValue> result = co_await std::move(call);
-    if (!self || !result)
-        co_return result ? Done(std::monostate {}) : Done(result.failure());
+    if (!result)
+        co_return result.failure();
     // The setting publishes the code to the session context, whose signal
     // every view of the base currency follows.
     UserApiConfigs::updateBaseCurrency(code);
@@ -28,4 +30,15 @@ QCoro::Task<Done> BaseCurrencyPresenter::changeTo(QString code)
     eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
     // Spelled out: a bare monostate would land in the task promise's own empty state.
     co_return Done(std::monostate {});
+}
+} // namespace
+
+QCoro::Task<Done> BaseCurrencyPresenter::changeTo(QString code)
+{
+    QPointer self = this;
+    auto write = writeBaseCurrency(SessionContext::instance().loginUserId(), std::move(code));
+    const Done done = co_await std::move(write);
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    co_return done;
 }

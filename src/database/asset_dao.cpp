@@ -200,9 +200,20 @@ QCoro::Task<bool> AssetDao::savePreviewList(QString userId, std::vector<Asset> a
 
 QCoro::Task<> AssetDao::reOrder(std::vector<Asset> accounts)
 {
-    for (size_t i = 0; i < accounts.size(); ++i)
-        accounts[i].sort = int(i);
-    return BaseDao<Asset>::saveAll(std::move(accounts), false);
+    QVariantList ids;
+    for (const Asset &a : accounts)
+        ids << a.assetId;
+    return DBProvider::db().run<void>([ids](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < ids.size(); ++i)
+                c.update(kTable, Json { { "sort", i } }, QStringLiteral("id = ?"), { ids[i] });
+        });
+    });
+}
+
+QCoro::Task<std::optional<Asset>> AssetDao::change(qint64 id, std::function<bool(Asset &)> change)
+{
+    return changeRecord(id, &AssetDao::read, std::move(change));
 }
 
 QCoro::Task<int> AssetDao::clearGroupIdForUserGroup(QString userId, QString groupId)

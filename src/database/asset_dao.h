@@ -48,7 +48,12 @@ public:
     // keeping each credit card's locally known last payment, in one
     // transaction; false (and the old rows kept) when the save failed.
     QCoro::Task<bool> savePreviewList(QString userId, std::vector<Asset> accounts, int status);
+    // Numbers the accounts' `sort` from 0 in list order; only that column is
+    // written, so nothing else of a copy held since a page opened goes back.
     QCoro::Task<> reOrder(std::vector<Asset> accounts);
+    // Edits the stored account in one transaction that reads it first and
+    // writes back only the columns `change` altered; none when it is gone.
+    QCoro::Task<std::optional<Asset>> change(qint64 id, std::function<bool(Asset &)> change);
     QCoro::Task<int> clearGroupIdForUserGroup(QString userId, QString groupId);
 
     // The signed-in user's shown credit cards with their grace periods,

@@ -67,6 +67,17 @@ void saveRows(SqlConnection &c, const QString &table, const std::vector<Json> &r
     });
 }
 
+Json changedColumns(const Json &before, const Json &after)
+{
+    Json out = Json::object();
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const auto old = before.find(it.key());
+        if (old == before.end() || *old != it.value())
+            out[it.key()] = it.value();
+    }
+    return out;
+}
+
 bool deleteRowsByIds(SqlConnection &c, const QString &table, const QVariantList &ids)
 {
     c.transaction([&] {

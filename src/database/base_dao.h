@@ -34,6 +34,8 @@ void logDelete(const QString &table, const QString &pk, const QVariant &key);
 std::vector<Json> listRows(SqlConnection &c, const QString &table, const WhereItems &items,
     const QVariantList &args, const OrderCols &order, bool whereEquals, std::optional<int> limit);
 void saveRows(SqlConnection &c, const QString &table, const std::vector<Json> &rows, bool clearAllAtFirst);
+// The columns of `after` whose values differ from `before`.
+Json changedColumns(const Json &before, const Json &after);
 bool deleteRowsByIds(SqlConnection &c, const QString &table, const QVariantList &ids);
 } // namespace dao_sql
 
@@ -197,6 +199,36 @@ public:
     }
 
 protected:
+    // Reads the current row of `key`, lets `change` edit it as a record and
+    // writes back only the columns that differ, in one transaction: a write
+    // changes the fields it means to and never puts back a copy someone held.
+    // `change` answers false to leave the row alone. Gives the record as it
+    // now stands, none when the row is gone. `read` and `change` run on the
+    // database thread and must hold nothing of the caller's.
+    QCoro::Task<std::optional<T>> changeRecord(QVariant key,
+        std::function<std::optional<T>(const std::optional<Json> &)> read, std::function<bool(T &)> change)
+    {
+        const QString table = getTableName();
+        const QString where = getPKName() + QStringLiteral(" = ?");
+        return DBProvider::db().run<std::optional<T>>([=](SqlConnection &c) {
+            return c.transaction([&]() -> std::optional<T> {
+                auto rows = c.query(table, where, { key }, QString(), 1);
+                if (rows.empty())
+                    return std::nullopt;
+                std::optional<T> record = read(rows.front());
+                if (!record)
+                    return std::nullopt;
+                const Json before = record->toDbJson();
+                if (!change(*record))
+                    return record;
+                const Json values = dao_sql::changedColumns(before, record->toDbJson());
+                if (!values.empty())
+                    c.update(table, values, where, { key });
+                return record;
+            });
+        });
+    }
+
     template<typename R> static QCoro::Task<R> ready(R value) { co_return value; }
     static QCoro::Task<> ready() { co_return; }
 };

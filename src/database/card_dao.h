@@ -10,5 +10,6 @@ public:
     std::optional<Card> parseFromDB(const std::optional<Json> &row) const override;
     Json toDbJson(const Card &card) const override { return card.toJson(); }
 
+    // Numbers the cards' `sort` from 0 in list order, writing that column only.
     QCoro::Task<> reOrder(std::vector<Card> cards);
 };

@@ -449,14 +449,27 @@ void ApiPeer::installListOperations()
     listOf("book/list", "books");
     listOf("usercard/mycards", "cards");
 
+    // As the real server answers: the roots, each with its subcategories
+    // nested under "sublist".
     on("category/listv2", true, [this](Call &c) {
-        Json out = Json::array();
-        for (const Json &cat : userList(c.userId, "categories")) {
+        const Json &all = userList(c.userId, "categories");
+        auto wanted = [&c](const Json &cat) {
             if (QString::number(cat.value("bookid", qint64(-1))) != c.field("bookid"))
+                return false;
+            return !c.has("t") || QString::number(cat.value("type", 0)) == c.field("t");
+        };
+        Json out = Json::array();
+        for (const Json &cat : all) {
+            if (!wanted(cat) || cat.value("parentid", qint64(-1)) > 0)
                 continue;
-            if (c.has("t") && QString::number(cat.value("type", 0)) != c.field("t"))
-                continue;
-            out.push_back(cat);
+            Json root = cat;
+            Json subs = Json::array();
+            for (const Json &sub : all)
+                if (wanted(sub) && sub.value("parentid", qint64(-1)) == cat.value("id", qint64(0)))
+                    subs.push_back(sub);
+            if (!subs.empty())
+                root["sublist"] = subs;
+            out.push_back(root);
         }
         return apiOk(Json { { "list", out } });
     });

@@ -60,6 +60,21 @@ protected:
         awaitTask(DBProvider::db().run<void>([=](SqlConnection &c) { c.insert(table, row, true); }));
     }
 
+    // Every later insert, update and delete on `table` fails, as a full disk
+    // or a damaged file would make it.
+    void failWritesOn(const QString &table)
+    {
+        awaitTask(DBProvider::db().run<void>([=](SqlConnection &c) {
+            for (const char *op : { "INSERT", "UPDATE", "DELETE" })
+                c.execute(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN "
+                                         "SELECT RAISE(ABORT, 'refused by the test'); END")
+                              .arg(table, QString::fromLatin1(op)));
+        }));
+    }
+
+    // A sync was started after a write the server took could not be stored.
+    bool syncForced() const { return !server.requestsTo("/syncv2/pull").isEmpty(); }
+
     QTemporaryDir dir;
     std::unique_ptr<DBProvider> db;
     std::unique_ptr<DBProvider::Scope> scope;

@@ -1,6 +1,7 @@
 #include "asset/credit/grace_period.h"
 
 #include "core/clock/clock.h"
+#include "core/presenter/presenter.h"
 #include "generated/l10n/s.h"
 #include "utils/local_date.h"
 
@@ -96,4 +97,18 @@ QString GracePeriod::stateAndPayLabel(const CreditInfo &info, const QDate &t)
         = isDaysMode(info) ? normalizedDate(t.year(), t.month(), info.statedate).addDays(n).day() : n;
     return S::account_state_date_short() + S::common_money_space() + twoDigits(info.statedate)
         + QLatin1Char(' ') + S::account_pay_date_short() + S::common_money_space() + twoDigits(payDay);
+}
+
+QCoro::Task<Result<std::vector<GracePeriodItem>>> GracePeriod::loadList()
+{
+    AssetDao dao;
+    auto read = tableResult(dao.loadGracePeriodList(rules()));
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<Done> GracePeriod::saveDisabled(std::vector<GracePeriodDisable> rows)
+{
+    GracePeriodDisableDao dao;
+    auto write = tableResult(dao.saveAll(std::move(rows), true));
+    co_return co_await std::move(write);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "bean/credit_info.h"
+#include "core/presenter/result.h"
 #include "database/asset_dao.h"
+#include "database/grace_period_disable_dao.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QDate>
 #include <QString>
@@ -26,6 +30,11 @@ public:
     static void sort(std::vector<GracePeriodItem> &list);
     // The rules the card list is loaded with, for today.
     static GracePeriodRules rules();
+    // The signed-in user's cards with their periods under today's rules; a
+    // table failure (logged) is a failure value.
+    static QCoro::Task<Result<std::vector<GracePeriodItem>>> loadList();
+    // Replaces the device's list of cards whose reminder is off.
+    static QCoro::Task<Done> saveDisabled(std::vector<GracePeriodDisable> rows);
 
     // "Statement 05 Repayment 25" under a card's name.
     static QString stateAndPayLabel(const CreditInfo &info, const QDate &today);

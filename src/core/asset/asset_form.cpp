@@ -5,6 +5,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
@@ -130,35 +131,29 @@ Asset AssetFormRules::apply(Asset record, const AssetFormInput &in, double money
     return record;
 }
 
-QCoro::Task<Done> AssetSubmitPresenter::submit(Asset record, std::optional<AssetDiffParams> diff, UserLog log)
+namespace {
+// The server's copy of the account (and of the balance bill it made) is
+// stored and announced whether or not the form is still open.
+QCoro::Task<Done> writeSubmitted(QString uid, Asset record, std::optional<Json> diffJson, UserLog log)
 {
-    QPointer<AssetSubmitPresenter> self = this;
-    const QString uid = SessionContext::instance().loginUserId();
-    const std::optional<Json> diffJson = diff ? std::optional<Json>(diff->toJson()) : std::nullopt;
-    auto call = serverResult(
+    auto call = WriteService::send(
         [uid, record, diffJson] { return AssetAPI().submit(uid, record, std::nullopt, diffJson); });
     auto reply = co_await std::move(call);
-    if (!self)
-        co_return cancelledAssetForm();
     if (!reply)
         co_return reply.failure();
     SubmitAssetWrapper saved = reply.value();
     std::optional<Bill> bound = saved.bill;
     if (bound) {
-        auto stored = co_await tableResult(BillDao().insertOrReplace(*bound));
-        if (!self)
-            co_return cancelledAssetForm();
+        auto insert = WriteService::stored("account balance bill", BillDao().insertOrReplace(*bound));
+        auto stored = co_await std::move(insert);
         if (!stored)
             co_return stored.failure();
         auto read = co_await tableResult(BillDao().findById(QVariant(bound->id)));
-        if (!self)
-            co_return cancelledAssetForm();
         const Bill added = read && read.value() ? *read.value() : *bound;
         eventBus().sendEvent(QStringLiteral("bill.add"), QVariant::fromValue(added));
     }
-    auto written = co_await tableResult(AssetDao().saveSubmitted(saved.asset, record.assetId > 0));
-    if (!self)
-        co_return cancelledAssetForm();
+    auto save = WriteService::stored("account", AssetDao().saveSubmitted(saved.asset, record.assetId > 0));
+    auto written = co_await std::move(save);
     if (!written)
         co_return written.failure();
     fireAndForget(writeAssetLog(std::move(log)), "asset diff log");
@@ -166,6 +161,39 @@ QCoro::Task<Done> AssetSubmitPresenter::submit(Asset record, std::optional<Asset
         eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
     eventBus().sendEvent(QStringLiteral("asset.submit"), QVariant::fromValue(saved.asset));
     co_return Done(std::monostate {});
+}
+
+QCoro::Task<Done> writeDeleted(QString uid, Asset account)
+{
+    const qint64 id = account.assetId;
+    auto call = WriteService::send([uid, id] { return AssetAPI().deleteAsset(uid, id); });
+    auto reply = co_await std::move(call);
+    if (!reply)
+        co_return reply.failure();
+    fireAndForget(
+        writeAssetLog(UserLog::newDeleteAssetLog(account.name, id, account.money)), "asset delete log");
+    // The lists reload only once the row and its bills are gone.
+    auto remove = WriteService::stored("account delete", AssetDeleteStore().deleteAsset(uid, id));
+    auto removed = co_await std::move(remove);
+    if (!removed)
+        co_return removed.failure();
+    eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
+    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    eventBus().sendEvent(QStringLiteral("asset.delete"), QVariant::fromValue(account));
+    co_return Done(std::monostate {});
+}
+} // namespace
+
+QCoro::Task<Done> AssetSubmitPresenter::submit(Asset record, std::optional<AssetDiffParams> diff, UserLog log)
+{
+    QPointer<AssetSubmitPresenter> self = this;
+    const std::optional<Json> diffJson = diff ? std::optional<Json>(diff->toJson()) : std::nullopt;
+    auto write = writeSubmitted(
+        SessionContext::instance().loginUserId(), std::move(record), diffJson, std::move(log));
+    const Done done = co_await std::move(write);
+    if (!self)
+        co_return cancelledAssetForm();
+    co_return done;
 }
 
 QCoro::Task<Result<AssetDeleteCheck>> AssetDeletePresenter::check(qint64 assetId)
@@ -178,26 +206,11 @@ QCoro::Task<Result<AssetDeleteCheck>> AssetDeletePresenter::check(qint64 assetId
 QCoro::Task<Done> AssetDeletePresenter::deleteAccount(Asset account)
 {
     QPointer<AssetDeletePresenter> self = this;
-    const QString uid = SessionContext::instance().loginUserId();
-    const qint64 id = account.assetId;
-    auto call = serverResult([uid, id] { return AssetAPI().deleteAsset(uid, id); });
-    auto reply = co_await std::move(call);
+    auto write = writeDeleted(SessionContext::instance().loginUserId(), std::move(account));
+    const Done done = co_await std::move(write);
     if (!self)
         co_return cancelledAssetForm();
-    if (!reply)
-        co_return reply.failure();
-    fireAndForget(
-        writeAssetLog(UserLog::newDeleteAssetLog(account.name, id, account.money)), "asset delete log");
-    // The lists reload only once the row and its bills are gone.
-    auto removed = co_await tableResult(AssetDeleteStore().deleteAsset(uid, id));
-    if (!self)
-        co_return cancelledAssetForm();
-    if (!removed)
-        co_return removed.failure();
-    eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
-    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
-    eventBus().sendEvent(QStringLiteral("asset.delete"), QVariant::fromValue(account));
-    co_return Done(std::monostate {});
+    co_return done;
 }
 
 QString AssetDeletePresenter::checkMessage(const AssetDeleteCheck &check)

@@ -5,6 +5,7 @@
 #include "core/network/api/asset_api.h"
 #include "core/network/api/asset_group_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
 
@@ -114,65 +115,133 @@ QCoro::Task<> AssetGroupPresenter::refresh()
         co_await loadFromAPI();
 }
 
-QCoro::Task<bool> AssetGroupPresenter::reloadFromServer()
+namespace asset_group_detail {
+// After a change the server took: its groups and accounts, stored here. A
+// write runs it whether or not the group page is still open.
+QCoro::Task<> storeServerCopy(QString userId)
+{
+    auto listCall = WriteService::send([userId] { return AssetGroupAPI().list(userId); });
+    auto list = co_await std::move(listCall);
+    if (list) {
+        std::vector<AssetGroup> fresh(list.value().begin(), list.value().end());
+        auto saved = co_await tableResult(AssetGroupDao().saveGroups(std::move(fresh)));
+        if (saved)
+            recordExpire(kRefreshKey);
+    }
+    // The accounts are reloaded whatever the groups gave.
+    auto accountsCall = WriteService::send([userId] { return AssetAPI().list(userId, -1); });
+    auto accounts = co_await std::move(accountsCall);
+    if (accounts) {
+        std::vector<Asset> rows(accounts.value().assets.begin(), accounts.value().assets.end());
+        co_await tableResult(AssetDao().savePreviewList(userId, std::move(rows), -1));
+    }
+}
+
+QCoro::Task<Done> writeGroup(QString userId, QString name, std::optional<QString> id)
+{
+    auto call = WriteService::send([userId, name, id] { return AssetGroupAPI().submit(userId, name, id); });
+    auto reply = co_await std::move(call);
+    if (!reply)
+        co_return reply.failure();
+    auto store = WriteService::stored("account group", AssetGroupDao().insertOrReplace(reply.value()));
+    auto stored = co_await std::move(store);
+    if (!stored)
+        co_return stored.failure();
+    eventBus().sendEvent(QStringLiteral("asset.group_changed"));
+    co_return Done(std::monostate {});
+}
+
+QCoro::Task<Done> writeGroupDeleted(QString userId, QString groupId)
+{
+    auto call
+        = WriteService::send([userId, groupId] { return AssetGroupAPI().deleteGroup(userId, groupId); });
+    auto reply = co_await std::move(call);
+    if (!reply)
+        co_return reply.failure();
+    co_await storeServerCopy(userId);
+    // Best effort, even when the reload failed: this device's accounts of the
+    // group lose their group id.
+    auto cleared = co_await tableResult(AssetDao().clearGroupIdForUserGroup(userId, groupId));
+    if (cleared)
+        eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    else
+        qDebug().noquote() << QStringLiteral("删除分组时，刷新隐藏资产失败: ") + cleared.failure().message;
+    eventBus().sendEvent(QStringLiteral("asset.group_changed"));
+    co_return Done(std::monostate {});
+}
+
+QCoro::Task<Done> writeMembers(QString userId, QString groupId, QList<qint64> add, QList<qint64> remove)
+{
+    std::optional<Failure> failed;
+    if (!add.isEmpty()) {
+        auto call = WriteService::send(
+            [userId, groupId, add] { return AssetGroupAPI().add2Group(userId, groupId, add); });
+        auto reply = co_await std::move(call);
+        if (!reply)
+            failed = reply.failure();
+    }
+    for (qint64 id : remove) {
+        auto call = WriteService::send([userId, id] { return AssetGroupAPI().removeFromGroup(userId, id); });
+        auto reply = co_await std::move(call);
+        if (!reply) {
+            failed = reply.failure();
+            break;
+        }
+    }
+    if (failed)
+        co_return *failed;
+    co_await storeServerCopy(userId);
+    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    co_return Done(std::monostate {});
+}
+
+QCoro::Task<Done> writeGroupOrder(QString userId, QStringList groupIds)
+{
+    auto call = WriteService::send([userId, groupIds] { return AssetGroupAPI().reorder(userId, groupIds); });
+    auto reply = co_await std::move(call);
+    if (!reply)
+        co_return reply.failure();
+    co_await storeServerCopy(userId);
+    eventBus().sendEvent(QStringLiteral("asset.group_changed"));
+    co_return Done(std::monostate {});
+}
+} // namespace asset_group_detail
+
+QCoro::Task<Result<>> AssetGroupPresenter::afterWrite(Done done, bool fromServer)
 {
     QPointer<AssetGroupPresenter> self = this;
-    loadFromServer = true;
-    co_await refresh();
-    co_return bool(self);
+    if (!done)
+        co_return done;
+    // What the write stored is on this device now; the page reads it again.
+    loadFromServer = false;
+    if (fromServer)
+        co_await loadLocal();
+    else
+        co_await refresh();
+    if (!self)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    co_return done;
 }
 
 QCoro::Task<Result<>> AssetGroupPresenter::saveGroup(QString name, QString groupId)
 {
     QPointer<AssetGroupPresenter> self = this;
-    const QString userId = SessionContext::instance().loginUserId();
     const std::optional<QString> id = groupId.isEmpty() ? std::nullopt : std::optional<QString>(groupId);
-    const QString trimmed = name.trimmed();
-    auto call = serverResult([userId, trimmed, id] { return AssetGroupAPI().submit(userId, trimmed, id); });
-    auto reply = co_await std::move(call);
+    auto write = asset_group_detail::writeGroup(SessionContext::instance().loginUserId(), name.trimmed(), id);
+    Done done = co_await std::move(write);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (!reply)
-        co_return reply.failure();
-    co_await tableResult(AssetGroupDao().insertOrReplace(reply.value()));
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    loadFromServer = false;
-    co_await refresh();
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    eventBus().sendEvent(QStringLiteral("asset.group_changed"));
-    co_return Done(std::monostate {});
+    co_return co_await afterWrite(std::move(done), false);
 }
 
 QCoro::Task<Result<>> AssetGroupPresenter::deleteGroup(QString groupId)
 {
     QPointer<AssetGroupPresenter> self = this;
-    const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId, groupId] { return AssetGroupAPI().deleteGroup(userId, groupId); });
-    auto reply = co_await std::move(call);
+    auto write = asset_group_detail::writeGroupDeleted(SessionContext::instance().loginUserId(), groupId);
+    Done done = co_await std::move(write);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (!reply)
-        co_return reply.failure();
-    const bool alive = co_await reloadFromServer();
-    if (!alive)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    // Best effort, even when the reload failed: this device's accounts of the
-    // group lose their group id.
-    auto cleared = co_await tableResult(AssetDao().clearGroupIdForUserGroup(userId, groupId));
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (cleared) {
-        for (Asset &a : assets)
-            if (a.groupId.value_or(QString()) == groupId)
-                a.groupId.reset();
-        eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
-    } else {
-        qDebug().noquote() << QStringLiteral("删除分组时，刷新隐藏资产失败: ") + cleared.failure().message;
-    }
-    eventBus().sendEvent(QStringLiteral("asset.group_changed"));
-    co_return Done(std::monostate {});
+    co_return co_await afterWrite(std::move(done), true);
 }
 
 QCoro::Task<Result<>> AssetGroupPresenter::changeMembers(
@@ -181,34 +250,12 @@ QCoro::Task<Result<>> AssetGroupPresenter::changeMembers(
     if (add.isEmpty() && remove.isEmpty())
         co_return Done(std::monostate {});
     QPointer<AssetGroupPresenter> self = this;
-    const QString userId = SessionContext::instance().loginUserId();
-    std::optional<Failure> failed;
-    if (!add.isEmpty()) {
-        auto call = serverResult(
-            [userId, groupId, add] { return AssetGroupAPI().add2Group(userId, groupId, add); });
-        auto reply = co_await std::move(call);
-        if (!self)
-            co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-        if (!reply)
-            failed = reply.failure();
-    }
-    for (qint64 id : remove) {
-        auto call = serverResult([userId, id] { return AssetGroupAPI().removeFromGroup(userId, id); });
-        auto reply = co_await std::move(call);
-        if (!self)
-            co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-        if (!reply) {
-            failed = reply.failure();
-            break;
-        }
-    }
-    if (failed)
-        co_return *failed;
-    const bool alive = co_await reloadFromServer();
-    if (!alive)
+    auto write = asset_group_detail::writeMembers(
+        SessionContext::instance().loginUserId(), std::move(groupId), std::move(add), std::move(remove));
+    Done done = co_await std::move(write);
+    if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
-    co_return Done(std::monostate {});
+    co_return co_await afterWrite(std::move(done), true);
 }
 
 QCoro::Task<Result<>> AssetGroupPresenter::removeFromGroup(qint64 assetId)
@@ -222,18 +269,12 @@ QCoro::Task<Result<>> AssetGroupPresenter::removeFromGroup(qint64 assetId)
 QCoro::Task<Result<>> AssetGroupPresenter::reorder(QStringList groupIds)
 {
     QPointer<AssetGroupPresenter> self = this;
-    const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId, groupIds] { return AssetGroupAPI().reorder(userId, groupIds); });
-    auto reply = co_await std::move(call);
+    auto write
+        = asset_group_detail::writeGroupOrder(SessionContext::instance().loginUserId(), std::move(groupIds));
+    Done done = co_await std::move(write);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (!reply)
-        co_return reply.failure();
-    const bool alive = co_await reloadFromServer();
-    if (!alive)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    eventBus().sendEvent(QStringLiteral("asset.group_changed"));
-    co_return Done(std::monostate {});
+    co_return co_await afterWrite(std::move(done), true);
 }
 
 AssetSelectState::AssetSelectState(std::vector<Asset> assets, QString groupId)

@@ -42,9 +42,10 @@ public:
     QCoro::Task<Result<>> reorder(QStringList groupIds);
 
 private:
-    // After a change the server took: the groups and accounts again, from
-    // the server; false when the presenter went while they loaded.
-    QCoro::Task<bool> reloadFromServer();
+    // After a write: the page's lists read again from what the write stored.
+    // The writes themselves (server call, local rows, events) run on when
+    // the page is gone.
+    QCoro::Task<Result<>> afterWrite(Done done, bool fromServer);
 };
 
 // The ticks of the account sheet of one group.

@@ -3,6 +3,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/asset_dao.h"
 
 #include <QPointer>
@@ -55,20 +56,21 @@ QCoro::Task<Result<>> AssetSortPresenter::save(std::vector<Asset> ordered)
     for (const Asset &a : ordered)
         ids << a.assetId;
     const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId, ids] { return AssetAPI().reorder(userId, ids); });
-    auto sent = co_await std::move(call);
+    const int type = _section.type;
+    const int stype = _section.stype;
+    auto write = WriteService::submit(
+        "account order", [=] { return AssetAPI().reorder(userId, ids); },
+        [ordered](EmptyValue) { return AssetDao().reOrder(ordered); },
+        [type, stype](EmptyValue, std::monostate) {
+            if (type == Asset::typeDebtLoan)
+                eventBus().sendEventWithData(QStringLiteral("asset.refresh_debt_local"), stype);
+            else
+                eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+        });
+    const Result<EmptyValue> saved = co_await std::move(write);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (!sent)
-        co_return sent.failure();
-    auto written = co_await tableResult(AssetDao().reOrder(std::move(ordered)));
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (!written)
-        co_return written.failure();
-    if (_section.type == Asset::typeDebtLoan)
-        eventBus().sendEventWithData(QStringLiteral("asset.refresh_debt_local"), _section.stype);
-    else
-        eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    if (!saved)
+        co_return saved.failure();
     co_return Done(std::monostate {});
 }

@@ -8,7 +8,8 @@
 // The accounts of one list section in the user's own order: the ungrouped
 // accounts of one type (and subtype), or the accounts of one custom group,
 // always of one status. The server takes the order first; only then are the
-// local sort values written and the lists told.
+// local sort values (that column alone) written and the lists told, also
+// when the page has closed meanwhile.
 class AssetSortPresenter : public Presenter {
 public:
     struct Section {

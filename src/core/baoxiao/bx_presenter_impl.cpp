@@ -7,6 +7,7 @@
 #include "core/functions.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
@@ -31,6 +32,20 @@ void announce()
     EventBus::instance().sendEvent(QStringLiteral("bill.main_refresh_local"));
     EventBus::instance().sendEvent(QStringLiteral("bill.baoxiao_change"));
     fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+}
+
+QCoro::Task<bool> storeResult(BaoxiaoResult result)
+{
+    if (result.asset) {
+        auto account = AssetDao().insertOrReplace(*result.asset);
+        if (!co_await std::move(account))
+            co_return false;
+    }
+    if (!result.bills.isEmpty()) {
+        auto bills = BillDao().saveAll(std::vector<Bill>(result.bills.begin(), result.bills.end()));
+        co_await std::move(bills);
+    }
+    co_return true;
 }
 } // namespace bx_presenter_rules
 
@@ -111,43 +126,37 @@ std::optional<Json> BxPresenterImpl::buildEntries(const QList<Bill> &sortedBills
     return entries;
 }
 
-QCoro::Task<bool> BxPresenterImpl::doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection,
+QCoro::Task<BxOutcome> BxPresenterImpl::doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection,
     qint64 time, std::optional<CurrencyValues> values, std::optional<QStringList> images, double amount,
     QString remark, std::optional<QStringList> tagIds)
 {
     const QString uid = SessionContext::instance().loginUserId();
     if (uid.isEmpty()) {
         toast(S::login_check_not());
-        co_return false;
+        co_return BxOutcome::Refused;
     }
     const QList<Bill> sorted = sortByTimeAsc(selection.values());
     const std::optional<Json> entries
         = buildEntries(sorted, amount, values, SessionContext::instance().baseCurrency());
     if (!entries) {
         toast(S::common_operation_failed());
-        co_return false;
+        co_return BxOutcome::Refused;
     }
     const qint64 accountId = account ? account->assetId : -1;
     const QStringList imageKeys = images.value_or(QStringList());
     const auto reply
         = co_await BaoxiaoAPI().baoxiao(uid, accountId, time, imageKeys, *entries, remark, tagIds);
     if (!reply.isSuccess() || !reply.data)
-        co_return false;
+        co_return BxOutcome::Refused;
     const BaoxiaoResult result = *reply.data;
-    try {
-        if (result.asset) {
-            const Asset asset = *result.asset;
-            co_await AssetDao().insertOrReplace(asset);
-        }
-        if (!result.bills.isEmpty()) {
-            std::vector<Bill> bills(result.bills.begin(), result.bills.end());
-            co_await BillDao().saveAll(std::move(bills));
-        }
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("报销结果写入失败"), QString::fromUtf8(e.what()));
-    }
+    // The server's account and bills, whether or not the sheet is still
+    // open; a failure says so and forces a sync.
+    auto write = WriteService::stored("baoxiao", bx_presenter_rules::storeResult(result));
+    const Result<bool> stored = co_await std::move(write);
+    if (!stored)
+        co_return BxOutcome::LocalFailed;
     bx_presenter_rules::announce();
-    co_return true;
+    co_return BxOutcome::Stored;
 }
 
 void BxPresenterImpl::_processUnBaoxiaoAssetsOn(
@@ -192,12 +201,12 @@ void BxPresenterImpl::_processUnBaoxiaoAssetsOn(
     });
 }
 
-QCoro::Task<bool> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selection)
+QCoro::Task<BxOutcome> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selection)
 {
     const QString uid = SessionContext::instance().loginUserId();
     if (uid.isEmpty()) {
         toast(S::login_check_not());
-        co_return false;
+        co_return BxOutcome::Refused;
     }
     Json ids = Json::array();
     const QList<Bill> selected = sortByTimeAsc(selection.values());
@@ -205,18 +214,16 @@ QCoro::Task<bool> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selection)
         ids.push_back(b.id);
     const auto reply = co_await BaoxiaoAPI().cancelBaoXiao(uid, dumpJsonText(ids));
     if (!reply.isSuccess())
-        co_return false;
+        co_return BxOutcome::Refused;
     const QString base = SessionContext::instance().baseCurrency();
     // The job is a local, not a temporary of the co_await: GCC 12 destroys
     // such temporaries twice.
     auto write = DBProvider::db().run<void>(
         [selected, uid, base](SqlConnection &c) { _processUnBaoxiaoAssetsOn(c, selected, uid, base); });
-    try {
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("取消报销本地写入失败"), QString::fromUtf8(e.what()));
-        co_return false;
-    }
+    auto revert = WriteService::stored("cancel baoxiao", std::move(write));
+    const Done reverted = co_await std::move(revert);
+    if (!reverted)
+        co_return BxOutcome::LocalFailed;
     bx_presenter_rules::announce();
-    co_return true;
+    co_return BxOutcome::Stored;
 }

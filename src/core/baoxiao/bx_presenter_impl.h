@@ -15,6 +15,11 @@
 
 class SqlConnection;
 
+// How a completion or a cancellation ended. LocalFailed: the server
+// accepted, the local write failed; the user was told and a forced sync
+// brings the server's rows. Doing it again would reach the server twice.
+enum class BxOutcome { Stored, Refused, LocalFailed };
+
 // The operations behind reimbursement management.
 class IBxPresenter {
 public:
@@ -22,11 +27,11 @@ public:
     virtual QCoro::Task<QList<Bill>> refresh(
         BXFilterType filterType, qint64 bookId, std::optional<QString> keyword, bool includeSubCategories)
         = 0;
-    virtual QCoro::Task<bool> doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection,
+    virtual QCoro::Task<BxOutcome> doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection,
         qint64 time, std::optional<CurrencyValues> values, std::optional<QStringList> images, double amount,
         QString remark, std::optional<QStringList> tagIds)
         = 0;
-    virtual QCoro::Task<bool> cancelBaoXiao(QHash<qint64, Bill> selection) = 0;
+    virtual QCoro::Task<BxOutcome> cancelBaoXiao(QHash<qint64, Bill> selection) = 0;
 };
 
 // Loads the reimbursable bills of a book, completes a reimbursement of the
@@ -36,10 +41,10 @@ class BxPresenterImpl : public IBxPresenter {
 public:
     QCoro::Task<QList<Bill>> refresh(BXFilterType filterType, qint64 bookId, std::optional<QString> keyword,
         bool includeSubCategories) override;
-    QCoro::Task<bool> doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection, qint64 time,
+    QCoro::Task<BxOutcome> doBaoxiao(std::optional<Asset> account, QHash<qint64, Bill> selection, qint64 time,
         std::optional<CurrencyValues> values, std::optional<QStringList> images, double amount,
         QString remark, std::optional<QStringList> tagIds) override;
-    QCoro::Task<bool> cancelBaoXiao(QHash<qint64, Bill> selection) override;
+    QCoro::Task<BxOutcome> cancelBaoXiao(QHash<qint64, Bill> selection) override;
 
     // The bill's outstanding amount in `currency`: its value there, less its
     // loaded refunds and reimbursement records there, each step to 2 decimals.

@@ -7,6 +7,7 @@
 #include "core/network/api/bill_batch_api.h"
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
+#include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/l10n/s.h"
@@ -125,12 +126,22 @@ void BillBatchModifyOperation::applyTo(Bill &bill, const BillBatchModifyChoice &
         bill.setFlag(*choice.flag);
 }
 
-void BillBatchModifyOperation::applyLocalOn(SqlConnection &c, const QList<Bill> &bills, const UserLog &log)
+void BillBatchModifyOperation::applyLocalOn(
+    SqlConnection &c, const QList<qint64> &ids, const BillBatchModifyChoice &choice, const UserLog &log)
 {
     c.transaction([&] {
         const QString table = BillDao().getTableName();
-        for (const Bill &b : bills)
+        for (qint64 id : ids) {
+            // The row as stored now, not the selection's copy: a sync or
+            // another page may have changed it since the selection was made.
+            const QList<Bill> rows = BillDao::selectBills(c, QStringLiteral("id = ?"), { id });
+            if (rows.isEmpty())
+                continue; // the sync started after the save brings it
+            Bill b = rows.first();
+            applyTo(b, choice);
+            b.clearCategoryIfNotNeeded();
             c.insert(table, b.toDbJson(), true);
+        }
         c.insert(UserLogDao().getTableName(), log.toDbJson(), true);
     });
 }
@@ -150,28 +161,16 @@ QCoro::Task<BillBatchModifyOperation::Result> BillBatchModifyOperation::perform(
     const auto reply = co_await BillBatchAPI().modify(uid, ids, v);
     if (!reply.isSuccess())
         co_return Result { Outcome::Refused, reply.em.value_or(QString()) };
-    QList<Bill> changed;
-    changed.reserve(bills.size());
-    for (Bill b : bills) {
-        // The row as stored now, so columns the page never loaded stay.
-        applyTo(b, choice);
-        b.clearCategoryIfNotNeeded();
-        changed << b;
-    }
     const UserLog log = UserLog::newBatchModifyBillLog(ids, v);
     // The job is a local, not a temporary of the co_await: GCC 12 destroys
     // such temporaries twice.
-    auto write
-        = DBProvider::db().run<void>([changed, log](SqlConnection &c) { applyLocalOn(c, changed, log); });
-    try {
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        const QString error = QString::fromUtf8(e.what());
-        loge(QStringLiteral("批量修改本地写入失败"), error);
-        // The server has the change: a forced pull brings it here.
-        fireAndForget(batch_modify_rules::syncInBackground(true), "BillBatchModify.sync");
-        co_return Result { Outcome::LocalFailed, error };
-    }
+    auto write = DBProvider::db().run<void>(
+        [ids, choice, log](SqlConnection &c) { applyLocalOn(c, ids, choice, log); });
+    // The server has the change: a failure says so and forces a sync.
+    auto stored = WriteService::stored("batch modify", std::move(write));
+    const Done done = co_await std::move(stored);
+    if (!done)
+        co_return Result { Outcome::LocalFailed, done.failure().message };
     EventBus::instance().sendEvent(QStringLiteral("asset.refresh_force"));
     EventBus::instance().sendEvent(QStringLiteral("bill.main_refresh_local"));
     EventBus::instance().sendEvent(QStringLiteral("bill.edit"));

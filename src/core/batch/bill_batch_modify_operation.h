@@ -47,8 +47,10 @@ public:
     // The choice applied to one bill. A category reaches only bills whose
     // type takes one; the book still moves for every bill.
     static void applyTo(Bill &bill, const BillBatchModifyChoice &choice);
-    // Every bill's row and the audit log line in one transaction.
-    static void applyLocalOn(SqlConnection &c, const QList<Bill> &bills, const UserLog &log);
+    // The choice applied to every bill's current row, and the audit log
+    // line, in one transaction.
+    static void applyLocalOn(
+        SqlConnection &c, const QList<qint64> &ids, const BillBatchModifyChoice &choice, const UserLog &log);
 
     enum class Outcome { Modified, NotSignedIn, NotOwner, Refused, LocalFailed, Failed };
     struct Result {

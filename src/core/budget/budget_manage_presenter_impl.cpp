@@ -4,8 +4,10 @@
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/budget/home_budget_loader.h"
+#include "core/home_page/home_budget_refresh_provider.h"
 #include "core/network/api/budget_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/user_budget_dao.h"
 #include "database/user_log_dao.h"
 #include "widgetkit/widget_kit_helper.h"
@@ -17,6 +19,36 @@ namespace budget_manage_presenter_detail {
 QCoro::Task<> writeClearLog(UserLog log)
 {
     co_await UserLogDao().insertOrReplace(std::move(log));
+}
+
+QCoro::Task<bool> storeBudgets(qint64 bookId, DateFilter filter, QList<UserBudget> saved)
+{
+    co_return co_await UserBudgetDao().saveBudgetList(
+        bookId, std::move(filter), std::vector<UserBudget>(saved.begin(), saved.end()));
+}
+
+QCoro::Task<Result<QList<UserBudget>>> submitBudgets(
+    QString userId, Book book, DateFilter filter, QList<UserBudget> budgets)
+{
+    // The book is the one the save started in: a switch while the reply is
+    // on its way must not send the answer into the other book.
+    const std::optional<QString> range = HomeBudgetLoader::rangeOf(book);
+    const qint64 bookId = book.bookId;
+    const QString bookName = book.name.value_or(QString());
+    auto write = WriteService::submit(
+        "budgets", [=] { return BudgetAPI().submit(userId, bookId, filter, range, budgets); },
+        [=](QList<UserBudget> saved) { return storeBudgets(bookId, filter, std::move(saved)); },
+        [=](const QList<UserBudget> &saved, bool) {
+            if (saved.isEmpty()) {
+                fireAndForget(writeClearLog(UserLog::newClearBudgetLog(bookName, filter.getValue())),
+                    "ClearBudget log");
+                return;
+            }
+            // The budget card follows the stored limits, page or no page.
+            homeBudgetRefreshProvider().increment();
+            fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+        });
+    co_return co_await std::move(write);
 }
 } // namespace budget_manage_presenter_detail
 
@@ -97,41 +129,10 @@ QCoro::Task<> BudgetManagePresenterImpl::saveBudget(BudgetSetV2 set, DateFilter 
     // after the save's answer.
     ++_serial;
     QPointer self = this;
-    // Taken once: a book switch while the reply is on its way must not
-    // send the answer into the other book.
-    const QString userId = SessionContext::instance().loginUserId();
-    const Book book = BookManager::instance().currentBook();
-    const std::optional<QString> range = HomeBudgetLoader::rangeOf(book);
-    const QList<UserBudget> budgets = set.budgets;
-    // Built before the co_await: GCC 12 mis-builds lambdas inside it.
-    auto call
-        = requests().run([=] { return BudgetAPI().submit(userId, book.bookId, filter, range, budgets); });
-    const APIResult<QList<UserBudget>> reply = co_await std::move(call);
-    if (!self)
+    auto write = budget_manage_presenter_detail::submitBudgets(SessionContext::instance().loginUserId(),
+        BookManager::instance().currentBook(), std::move(filter), set.budgets);
+    const Result<QList<UserBudget>> saved = co_await std::move(write);
+    if (!self || !_view)
         co_return;
-    if (!reply.isSuccess()) {
-        if (_view)
-            _view->onSaveFinished(std::nullopt);
-        co_return;
-    }
-    const QList<UserBudget> saved = reply.data.value_or(QList<UserBudget>());
-    bool stored = false;
-    try {
-        UserBudgetDao dao;
-        stored = co_await dao.saveBudgetList(
-            book.bookId, filter, std::vector<UserBudget>(saved.begin(), saved.end()));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "预算保存失败" << e.what();
-    }
-    if (!self)
-        co_return;
-    if (!stored)
-        qWarning().noquote() << "预算未写入本地" << book.bookId;
-    if (_view)
-        _view->onSaveFinished(saved);
-    if (saved.isEmpty()) {
-        fireAndForget(budget_manage_presenter_detail::writeClearLog(
-                          UserLog::newClearBudgetLog(book.name.value_or(QString()), filter.getValue())),
-            "ClearBudget log");
-    }
+    _view->onSaveFinished(saved ? std::optional(saved.value()) : std::nullopt);
 }

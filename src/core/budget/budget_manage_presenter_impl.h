@@ -10,7 +10,9 @@
 //
 // Loads carry a request counter: only the newest load (or save) reaches the
 // view, so a slow answer for a period the user has left never replaces the
-// period shown. A save takes the user and the book once, at its start.
+// period shown. A save takes the user and the book once, at its start, and
+// is a write that outlives the page: the server's answer is stored and the
+// budget card told even when the page has closed.
 class BudgetManagePresenterImpl : public Presenter {
 public:
     explicit BudgetManagePresenterImpl(BudgetManageView *view = nullptr, QObject *parent = nullptr);

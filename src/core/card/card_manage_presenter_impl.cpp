@@ -4,6 +4,7 @@
 #include "core/functions.h"
 #include "core/network/api/card_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/card_dao.h"
 
 #include <QDebug>
@@ -128,17 +129,25 @@ void CardManagePresenterImpl::changeType(std::optional<int> type)
     _filterList();
 }
 
+namespace {
+QCoro::Task<> removeLocalCard(qint64 id)
+{
+    co_await CardDao().deleteByKey(id);
+}
+} // namespace
+
 QCoro::Task<bool> CardManagePresenterImpl::deleteCard(Card card)
 {
     QPointer self = this;
     const QString userId = SessionContext::instance().loginUserId();
     const qint64 id = card.id.value_or(-1);
-    auto call = serverResult([userId, id] { return CardAPI().deleteCard(userId, id); });
-    const Result<Card> removed = co_await std::move(call);
+    // The local row goes once the server took the deletion, list or no list.
+    auto write = WriteService::submit(
+        "card delete", [userId, id] { return CardAPI().deleteCard(userId, id); },
+        [id](Card) { return removeLocalCard(id); }, [](const Card &, std::monostate) {});
+    const Result<Card> removed = co_await std::move(write);
     if (!self || !removed)
         co_return false;
-    fireAndForget(
-        [](qint64 key) -> QCoro::Task<> { co_await CardDao().deleteByKey(key); }(id), "delete local card");
     const auto sameId = [id](const Card &c) { return c.id.value_or(-1) == id; };
     std::erase_if(_all, sameId);
     std::erase_if(_shown, sameId);

@@ -3,6 +3,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/card_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/card_dao.h"
 
 #include <QDebug>
@@ -14,32 +15,31 @@ SubmitCardPresenterImpl::SubmitCardPresenterImpl(SubmitCardView *view, QObject *
 {
 }
 
+namespace {
+QCoro::Task<bool> storeCard(Card card)
+{
+    co_return co_await CardDao().insertOrReplace(std::move(card));
+}
+} // namespace
+
 QCoro::Task<> SubmitCardPresenterImpl::startSubmit(Card card)
 {
     QPointer self = this;
     const QString userId = SessionContext::instance().loginUserId();
     const Json map = card.toJson();
-    // Built before the co_await: GCC 12 mis-builds lambdas inside it.
-    auto call = serverResult([userId, map] { return CardAPI().submit(userId, map); });
-    const Result<Card> saved = co_await std::move(call);
-    if (!self || saved.cancelled())
+    // The server's copy is stored and announced whether or not the editor is
+    // still open. A copy that cannot be stored is said so by the write and
+    // still closes the editor: the server holds the card, and sending it
+    // again would add a second one.
+    auto write = WriteService::submit(
+        "card", [userId, map] { return CardAPI().submit(userId, map); },
+        [](Card saved) { return storeCard(std::move(saved)); },
+        [](const Card &, bool) { EventBus::instance().sendEvent(QStringLiteral("card.submit")); });
+    const Result<Card> saved = co_await std::move(write);
+    if (!self || saved.cancelled() || !_view)
         co_return;
-    if (!saved) {
-        if (_view)
-            _view->onSubmitFinished(false);
-        co_return;
-    }
-    bool written = false;
-    try {
-        CardDao dao;
-        written = co_await dao.insertOrReplace(saved.value());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "银行卡本地保存失败" << e.what();
-    }
-    if (written)
-        EventBus::instance().sendEvent(QStringLiteral("card.submit"));
-    if (self && _view)
-        _view->onSubmitFinished(true);
+    const bool accepted = saved || saved.failure().kind == Failure::Kind::Table;
+    _view->onSubmitFinished(accepted);
 }
 
 QCoro::Task<bool> CardSortPresenter::save(std::vector<Card> cards)
@@ -49,17 +49,10 @@ QCoro::Task<bool> CardSortPresenter::save(std::vector<Card> cards)
     QList<qint64> ids;
     for (const Card &c : cards)
         ids << c.id.value_or(-1);
-    auto call = serverResult([userId, ids] { return CardAPI().reorder(userId, ids); });
-    const Result<EmptyValue> sent = co_await std::move(call);
-    if (!self || !sent)
-        co_return false;
-    try {
-        CardDao dao;
-        co_await dao.reOrder(std::move(cards));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "银行卡排序保存失败" << e.what();
-        co_return false;
-    }
-    EventBus::instance().sendEvent(QStringLiteral("card.submit"));
-    co_return true;
+    auto write = WriteService::submit(
+        "card order", [userId, ids] { return CardAPI().reorder(userId, ids); },
+        [cards](EmptyValue) { return CardDao().reOrder(cards); },
+        [](EmptyValue, std::monostate) { EventBus::instance().sendEvent(QStringLiteral("card.submit")); });
+    const Result<EmptyValue> saved = co_await std::move(write);
+    co_return self &&saved;
 }

@@ -4,6 +4,7 @@
 #include "core/functions.h"
 #include "core/kv/kv_keys.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/bill_dao.h"
 
 #include <QPointer>
@@ -81,17 +82,19 @@ QCoro::Task<Done> ManagePresenter::submit(
 {
     QPointer self = this;
     const QString uid = loginUserId();
-    Result<Category> reply = co_await _requestSubmit(uid, bookId, parentId, id, name, icon, type);
+    // Stored and announced even when the page has closed; a row that cannot
+    // be written (or is not) says so and forces a sync.
+    auto write = WriteService::submit(
+        "category", [=] { return CategoryAPI().submit(uid, bookId, parentId, id, name, icon, type); },
+        [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
+        [](const Category &accepted, bool) {
+            eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
+        });
+    Result<Category> saved = co_await std::move(write);
     if (!self)
         co_return cancelledFailure();
-    if (!reply)
-        co_return reply.failure();
-    Result<bool> written = co_await tableResult(_dao.insertOrReplace(reply.value()));
-    if (!self)
-        co_return cancelledFailure();
-    if (!written)
-        co_return written.failure();
-    eventBus().sendEvent(QStringLiteral("category.update"), reply.value().type);
+    if (!saved)
+        co_return saved.failure();
     co_return Done(std::monostate {});
 }
 
@@ -113,11 +116,12 @@ QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
     if (!created)
         co_return created.failure();
     std::vector<Category> rows(created.value().begin(), created.value().end());
-    Done saved = co_await tableResult(_dao.saveAll(std::move(rows)));
-    if (!self)
-        co_return cancelledFailure();
+    auto write = WriteService::stored("categories", _dao.saveAll(std::move(rows)));
+    Done saved = co_await std::move(write);
     if (!saved)
         co_return saved.failure();
+    if (!self)
+        co_return cancelledFailure();
     SubmitMultipleResult out;
     out.saved = true;
     if (reply.json && reply.json->is_object() && reply.json->contains("repeats"))
@@ -201,12 +205,6 @@ QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentI
 QCoro::Task<Result<QList<Category>>> ManagePresenter::_requestList(QString uid, qint64 bookId, int type)
 {
     return serverResult([=] { return CategoryAPI().list(uid, bookId, type); });
-}
-
-QCoro::Task<Result<Category>> ManagePresenter::_requestSubmit(QString uid, std::optional<qint64> bookId,
-    qint64 parentId, qint64 id, QString name, QString icon, int type)
-{
-    return serverResult([=] { return CategoryAPI().submit(uid, bookId, parentId, id, name, icon, type); });
 }
 
 QCoro::Task<APIResult<QList<Category>>> ManagePresenter::_requestSubmitMultiple(

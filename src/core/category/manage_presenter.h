@@ -47,8 +47,6 @@ public:
 private:
     // Post the requests (not coroutines: the calls' closures stay out of the frames).
     QCoro::Task<Result<QList<Category>>> _requestList(QString uid, qint64 bookId, int type);
-    QCoro::Task<Result<Category>> _requestSubmit(QString uid, std::optional<qint64> bookId, qint64 parentId,
-        qint64 id, QString name, QString icon, int type);
     QCoro::Task<APIResult<QList<Category>>> _requestSubmitMultiple(
         QString uid, std::optional<qint64> bookId, qint64 parentId, Json array, int type);
     QCoro::Task<Result<EmptyValue>> _requestReorder(QString uid, QList<qint64> ids);

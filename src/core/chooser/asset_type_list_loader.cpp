@@ -3,7 +3,8 @@
 #include "core/functions.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_type_dao.h"
-#include "utils/logger/logger.h"
+
+#include <QPointer>
 
 #include <vector>
 
@@ -15,15 +16,14 @@ AssetTypeSheetItems AssetTypeListLoader::filterData(const QList<AssetTypeWrapper
     return out;
 }
 
-QCoro::Task<std::optional<AssetTypeSheetItems>> AssetTypeListLoader::loadFromDB()
+QCoro::Task<Result<AssetTypeSheetItems>> AssetTypeListLoader::loadFromDB()
 {
-    try {
-        const std::vector<AssetTypeWrapper> rows = co_await AssetTypeDao().listAll();
-        co_return filterData(QList<AssetTypeWrapper>(rows.begin(), rows.end()));
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("AssetTypeListLoader: reading the types failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    AssetTypeDao dao;
+    auto read = tableResult(dao.listAll());
+    Result<std::vector<AssetTypeWrapper>> rows = co_await std::move(read);
+    if (!rows)
+        co_return rows.failure();
+    co_return filterData(QList<AssetTypeWrapper>(rows.value().begin(), rows.value().end()));
 }
 
 bool AssetTypeListLoader::needRefresh(int itemCount)
@@ -31,20 +31,21 @@ bool AssetTypeListLoader::needRefresh(int itemCount)
     return itemCount <= 1 || isExpired(refreshKey(), kRefreshLimitMs);
 }
 
-QCoro::Task<std::optional<AssetTypeSheetItems>> AssetTypeListLoader::loadFromAPI()
+QCoro::Task<Result<AssetTypeSheetItems>> AssetTypeListLoader::loadFromAPI()
 {
-    const APIResult<QList<AssetTypeWrapper>> r = co_await AssetAPI().typeList();
-    if (!r.isSuccess() || !r.data)
-        co_return std::nullopt;
+    QPointer self = this;
+    auto call = serverResult([] { return AssetAPI().typeList(); });
+    Result<QList<AssetTypeWrapper>> reply = co_await std::move(call);
+    if (!self || !reply)
+        co_return reply ? Failure { Failure::Kind::Cancelled, std::nullopt, QString() } : reply.failure();
     // Written before the time is recorded: a failed write is tried again on
     // the next opening instead of hiding behind a fresh refresh time.
-    std::vector<AssetTypeWrapper> rows(r.data->begin(), r.data->end());
-    try {
-        co_await AssetTypeDao().saveAll(std::move(rows), true);
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("AssetTypeListLoader: saving the types failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    std::vector<AssetTypeWrapper> rows(reply.value().begin(), reply.value().end());
+    AssetTypeDao dao;
+    auto write = tableResult(dao.saveAll(std::move(rows), true));
+    const Done saved = co_await std::move(write);
+    if (!saved)
+        co_return saved.failure();
     recordExpire(refreshKey());
-    co_return filterData(*r.data);
+    co_return filterData(reply.value());
 }

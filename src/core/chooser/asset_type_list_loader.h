@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/asset_type.h"
+#include "core/presenter/presenter.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -11,18 +12,24 @@
 // group per section of the server's flat list.
 using AssetTypeSheetItems = QList<std::optional<AssetTypeGroup>>;
 
-class AssetTypeListLoader {
+// The sheet owns one: its requests die with the sheet. Failures come back
+// as results (the table's already logged).
+class AssetTypeListLoader : public Presenter {
 public:
     static constexpr qint64 kRefreshLimitMs = 43200000;
     static QString refreshKey() { return QStringLiteral("time_refresh_assettypev3"); }
 
+    explicit AssetTypeListLoader(QObject *parent = nullptr)
+        : Presenter(parent)
+    {
+    }
+
     // The leading entry, then the groups; types before the first title are dropped.
     static AssetTypeSheetItems filterData(const QList<AssetTypeWrapper> &list);
-    // None when the table cannot be read.
-    static QCoro::Task<std::optional<AssetTypeSheetItems>> loadFromDB();
+    QCoro::Task<Result<AssetTypeSheetItems>> loadFromDB();
     // The leading entry counts: a list of it alone always asks the server.
     static bool needRefresh(int itemCount);
-    // The server's list once it is stored; none on a server or table
-    // failure, which keeps the stored list and its refresh time.
-    static QCoro::Task<std::optional<AssetTypeSheetItems>> loadFromAPI();
+    // The server's list once it is stored; a server or table failure keeps
+    // the stored list and its refresh time.
+    QCoro::Task<Result<AssetTypeSheetItems>> loadFromAPI();
 };

@@ -3,7 +3,8 @@
 #include "core/functions.h"
 #include "core/network/api/asset_api.h"
 #include "database/bank_dao.h"
-#include "utils/logger/logger.h"
+
+#include <QPointer>
 
 #include <vector>
 
@@ -18,22 +19,19 @@ QList<Bank> BankListLoader::convertList(const QList<Bank> &list, const QString &
     return out;
 }
 
-QCoro::Task<std::optional<QList<Bank>>> BankListLoader::loadFromDB(QString bankType)
+QCoro::Task<Result<QList<Bank>>> BankListLoader::loadFromDB(QString bankType)
 {
-    try {
-        QStringList where;
-        where << QStringLiteral("type2");
-        QVariantList args;
-        // A null text would bind as NULL and match no ordinary bank.
-        args << (bankType.isNull() ? QStringLiteral("") : bankType);
-        BankDao dao;
-        auto read = dao.listAll(where, args);
-        const std::vector<Bank> rows = co_await std::move(read);
-        co_return convertList(QList<Bank>(rows.begin(), rows.end()), bankType, false);
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("BankListLoader: reading the banks failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    QStringList where;
+    where << QStringLiteral("type2");
+    QVariantList args;
+    // A null text would bind as NULL and match no ordinary bank.
+    args << (bankType.isNull() ? QStringLiteral("") : bankType);
+    BankDao dao;
+    auto read = tableResult(dao.listAll(where, args));
+    Result<std::vector<Bank>> rows = co_await std::move(read);
+    if (!rows)
+        co_return rows.failure();
+    co_return QList<Bank>(rows.value().begin(), rows.value().end());
 }
 
 bool BankListLoader::needRefresh()
@@ -41,29 +39,29 @@ bool BankListLoader::needRefresh()
     return isExpired(refreshKey(), kRefreshLimitMs);
 }
 
-QCoro::Task<std::optional<QList<Bank>>> BankListLoader::loadFromAPI(QString bankType)
+QCoro::Task<Result<QList<Bank>>> BankListLoader::loadFromAPI(QString bankType)
 {
-    const APIResult<QList<Bank>> r = co_await AssetAPI().bankList();
-    if (!r.isSuccess() || !r.data)
-        co_return std::nullopt;
-    std::vector<Bank> rows(r.data->begin(), r.data->end());
-    try {
-        co_await BankDao().saveAll(std::move(rows), true);
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("BankListLoader: saving the banks failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    QPointer self = this;
+    auto call = serverResult([] { return AssetAPI().bankList(); });
+    Result<QList<Bank>> reply = co_await std::move(call);
+    if (!self || !reply)
+        co_return reply ? Failure { Failure::Kind::Cancelled, std::nullopt, QString() } : reply.failure();
+    std::vector<Bank> rows(reply.value().begin(), reply.value().end());
+    BankDao dao;
+    auto write = tableResult(dao.saveAll(std::move(rows), true));
+    const Done saved = co_await std::move(write);
+    if (!saved)
+        co_return saved.failure();
     recordExpire(refreshKey());
-    co_return convertList(*r.data, bankType, true);
+    co_return convertList(reply.value(), bankType, true);
 }
 
-QCoro::Task<std::optional<QList<Bank>>> BankListLoader::search(QString text)
+QCoro::Task<Result<QList<Bank>>> BankListLoader::search(QString text)
 {
-    try {
-        const std::vector<Bank> rows = co_await BankDao().search(text);
-        co_return QList<Bank>(rows.begin(), rows.end());
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("BankListLoader: searching the banks failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    BankDao dao;
+    auto read = tableResult(dao.search(text));
+    Result<std::vector<Bank>> rows = co_await std::move(read);
+    if (!rows)
+        co_return rows.failure();
+    co_return QList<Bank>(rows.value().begin(), rows.value().end());
 }

@@ -6,9 +6,11 @@
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
-#include "utils/logger/logger.h"
 
 #include <QHash>
+#include <QPointer>
+
+#include <stdexcept>
 
 namespace {
 constexpr int kTypeHidden = 6;
@@ -67,16 +69,19 @@ QList<ChooseAssetItem> chooseAssetGridItems(
     return out;
 }
 
-QCoro::Task<std::vector<Asset>> ChooseAssetLoader::loadLocal()
+QCoro::Task<Result<std::vector<Asset>>> ChooseAssetLoader::loadLocal()
 {
-    const QString uid = SessionContext::instance().loginUserId();
-    co_return co_await AssetDao().listAllAssets(uid, -1, std::nullopt, false);
+    AssetDao dao;
+    auto read
+        = tableResult(dao.listAllAssets(SessionContext::instance().loginUserId(), -1, std::nullopt, false));
+    co_return co_await std::move(read);
 }
 
-QCoro::Task<std::vector<AssetGroup>> ChooseAssetLoader::loadGroups()
+QCoro::Task<Result<std::vector<AssetGroup>>> ChooseAssetLoader::loadGroups()
 {
-    const QString uid = SessionContext::instance().loginUserId();
-    co_return co_await AssetGroupDao().listAllGroups(uid);
+    AssetGroupDao dao;
+    auto read = tableResult(dao.listAllGroups(SessionContext::instance().loginUserId()));
+    co_return co_await std::move(read);
 }
 
 bool ChooseAssetLoader::needRefresh(int itemCount)
@@ -84,23 +89,31 @@ bool ChooseAssetLoader::needRefresh(int itemCount)
     return itemCount < 2 || isExpired(refreshKey(), kRefreshLimitMs);
 }
 
-QCoro::Task<std::optional<std::vector<Asset>>> ChooseAssetLoader::loadRemote()
+namespace {
+// The server's shown accounts stored, then the local hidden ones after them.
+QCoro::Task<std::vector<Asset>> storeRemote(QString uid, std::vector<Asset> accounts)
 {
-    const QString uid = SessionContext::instance().loginUserId();
-    const APIResult<AssetLists> r = co_await AssetAPI().list(uid, 0);
-    if (!r.isSuccess() || !r.data)
-        co_return std::nullopt;
-    std::vector<Asset> accounts(r.data->assets.begin(), r.data->assets.end());
-    try {
-        if (!co_await AssetDao().savePreviewList(uid, accounts, Asset::statusNormal))
-            co_return std::nullopt;
-        recordExpire(refreshKey());
-        const std::vector<Asset> hidden
-            = co_await AssetDao().listAllAssets(uid, Asset::statusHidden, std::nullopt, false);
-        accounts.insert(accounts.end(), hidden.begin(), hidden.end());
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("ChooseAssetLoader: saving the accounts failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
+    AssetDao dao;
+    auto save = dao.savePreviewList(uid, accounts, Asset::statusNormal);
+    if (!co_await std::move(save))
+        throw std::runtime_error("the accounts were not saved");
+    recordExpire(ChooseAssetLoader::refreshKey());
+    auto read = dao.listAllAssets(uid, Asset::statusHidden, std::nullopt, false);
+    const std::vector<Asset> hidden = co_await std::move(read);
+    accounts.insert(accounts.end(), hidden.begin(), hidden.end());
     co_return accounts;
+}
+} // namespace
+
+QCoro::Task<Result<std::vector<Asset>>> ChooseAssetLoader::loadRemote()
+{
+    QPointer self = this;
+    const QString uid = SessionContext::instance().loginUserId();
+    auto call = serverResult([uid] { return AssetAPI().list(uid, 0); });
+    Result<AssetLists> reply = co_await std::move(call);
+    if (!self || !reply)
+        co_return reply ? Failure { Failure::Kind::Cancelled, std::nullopt, QString() } : reply.failure();
+    std::vector<Asset> accounts(reply.value().assets.begin(), reply.value().assets.end());
+    auto store = tableResult(storeRemote(uid, std::move(accounts)));
+    co_return co_await std::move(store);
 }

@@ -2,6 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/asset_group.h"
+#include "core/presenter/presenter.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -70,16 +71,23 @@ QList<ChooseAssetItem> chooseAssetGridItems(
     const QList<ChooseAssetItem> &items, const std::vector<AssetGroup> &groups);
 
 // The loads of the account chooser for the signed-in user.
-class ChooseAssetLoader {
+// The account chooser's loads. The sheet owns one: its requests die with
+// the sheet. Failures come back as results (the table's already logged).
+class ChooseAssetLoader : public Presenter {
 public:
     static constexpr qint64 kRefreshLimitMs = 43200000;
     static QString refreshKey() { return QStringLiteral("time_last_refresh_asset"); }
 
+    explicit ChooseAssetLoader(QObject *parent = nullptr)
+        : Presenter(parent)
+    {
+    }
+
     // Every local account of every status, debts and loans left out.
-    static QCoro::Task<std::vector<Asset>> loadLocal();
-    static QCoro::Task<std::vector<AssetGroup>> loadGroups();
+    QCoro::Task<Result<std::vector<Asset>>> loadLocal();
+    QCoro::Task<Result<std::vector<AssetGroup>>> loadGroups();
     static bool needRefresh(int itemCount);
     // The server's shown accounts saved locally, plus the local hidden ones;
-    // none when the server or the save failed (nothing is recorded then).
-    static QCoro::Task<std::optional<std::vector<Asset>>> loadRemote();
+    // a failure of the server or the save records nothing.
+    QCoro::Task<Result<std::vector<Asset>>> loadRemote();
 };

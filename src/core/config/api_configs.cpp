@@ -1,6 +1,7 @@
 #include "core/config/api_configs.h"
 
 #include "core/config/deploy_settings.h"
+#include "core/json/json_field.h"
 #include "utils/logger/logger.h"
 
 namespace {
@@ -31,8 +32,11 @@ KVWrite ApiConfigs::save(const QString &key, const Json &value)
         return KV::removeSys(real);
     if (value.is_object())
         return KV::saveSysString(real, fromStd(value.dump()));
-    if (value.is_number_integer())
-        return KV::saveSysInt(real, value.get<qint64>());
+    if (value.is_number_integer()) {
+        // One too large for 64 bits is refused, not wrapped.
+        const auto v = tolerantInt(value);
+        return v ? KV::saveSysInt(real, *v) : KVWrite(false);
+    }
     if (value.is_string())
         return KV::saveSysString(real, fromStd(value.get<std::string>()));
     if (value.is_boolean())

@@ -3,6 +3,7 @@
 #include "account/account_manager.h"
 #include "bean/user.h"
 #include "core/clock/clock.h"
+#include "core/json/json_field.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "utils/logger/logger.h"
@@ -45,11 +46,19 @@ std::optional<qint64> readUserInt(const QString &key)
     }
 }
 
-qint64 integerOf(const QString &key, const Json &value)
+// A flag setting: an integer that fits; anything else is refused, never cut.
+int integerOf(const QString &key, const Json &value)
 {
-    if (!value.is_number_integer())
+    const std::string name = key.toStdString();
+    std::optional<qint64> v;
+    try {
+        v = JsonField::integer(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+            Leniency::Strict, name.c_str(), "UserConfigs");
+    } catch (const JsonFormatError &) {
+    }
+    if (!v)
         throw UserConfigTypeError(("user setting " + key + " is not an integer").toStdString());
-    return value.get<qint64>();
+    return int(*v);
 }
 } // namespace
 
@@ -127,16 +136,16 @@ void UserApiConfigs::_save(const QString &key, const Json &value)
     Caches &c = caches();
     bool currencyChanged = false;
     if (key == QLatin1String("moneycolor")) {
-        c.colorFlag = int(integerOf(key, value));
+        c.colorFlag = integerOf(key, value);
     } else if (key == QLatin1String("thousands")) {
-        c.thousandsFlag = int(integerOf(key, value));
+        c.thousandsFlag = integerOf(key, value);
     } else if (key == QLatin1String("basecur")) {
         if (!value.is_string() && !value.is_null())
             throw UserConfigTypeError("user setting basecur is not a text");
         c.baseCurrency = value.is_string() ? fromStd(value.get<std::string>()) : QString();
         currencyChanged = true;
     } else if (key == QLatin1String("mcurrency")) {
-        c.mCurrencyOpened = int(integerOf(key, value));
+        c.mCurrencyOpened = integerOf(key, value);
         currencyChanged = true;
     } else if (key == QLatin1String("weekstart")) {
         KV::removeUser(_getRealKey(QStringLiteral("week")));
@@ -148,7 +157,9 @@ void UserApiConfigs::_save(const QString &key, const Json &value)
     } else if (value.is_object()) {
         KV::saveUserString(real, fromStd(value.dump()));
     } else if (value.is_number_integer()) {
-        KV::saveUserInt(real, value.get<qint64>());
+        // One too large for 64 bits is dropped, not wrapped.
+        if (const auto v = tolerantInt(value))
+            KV::saveUserInt(real, *v);
     } else if (value.is_string()) {
         KV::saveUserString(real, fromStd(value.get<std::string>()));
     } else if (value.is_boolean()) {

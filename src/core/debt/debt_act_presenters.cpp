@@ -5,6 +5,7 @@
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
+#include "core/write/write_service.h"
 
 #include <QPointer>
 
@@ -34,44 +35,57 @@ DebtPush defaultDebtPush()
     return [] { return DataSyncerV2::instance().startPush(); };
 }
 
-QCoro::Task<Done> SubmitLoanPresenterImpl::submit(
-    Book book, Asset record, Json params, std::optional<Asset> about)
+namespace {
+struct OpenedInputs {
+    Book book;
+    Asset record;
+    std::optional<Json> extra;
+    qint64 aboutId = -1;
+    QString baseCurrency;
+};
+
+// What a submit left behind: the server's reply while it is not stored yet.
+struct OpenedOutcome {
+    Done done = Done(std::monostate {});
+    std::optional<SubmitAssetWrapper> pending;
+};
+
+// Runs on when the page is gone: once the server opened the account, its
+// rows are stored and announced.
+QCoro::Task<OpenedOutcome> writeOpened(
+    QString uid, OpenedInputs in, std::optional<SubmitAssetWrapper> accepted)
 {
-    QPointer<SubmitLoanPresenterImpl> self = this;
-    // The account row needs an icon; debts and loans have none of their own.
-    if (!record.icon)
-        record.icon = QString();
-    const QString uid = SessionContext::instance().loginUserId();
-    if (!_accepted) {
-        std::optional<Json> extra;
-        if (params.is_object() && !params.empty())
-            extra = params;
-        auto call = serverResult(
+    OpenedOutcome out;
+    if (!accepted) {
+        const Asset record = in.record;
+        const std::optional<Json> extra = in.extra;
+        auto call = WriteService::send(
             [uid, record, extra] { return AssetAPI().submit(uid, record, extra, std::nullopt); });
         auto reply = co_await std::move(call);
-        if (!self)
-            co_return cancelledDebtAct();
-        if (!reply)
-            co_return reply.failure();
-        _accepted = reply.value();
+        if (!reply) {
+            out.done = reply.failure();
+            co_return out;
+        }
+        accepted = reply.value();
     }
     OpenedDebtRequest request;
-    request.asset = _accepted->asset;
+    request.asset = accepted->asset;
     if (!request.asset.icon)
         request.asset.icon = QString();
-    request.isEdit = record.assetId > 0;
-    request.bill = _accepted->bill;
-    if (request.bill && book.bookId != -1)
-        request.bill->bookName = book.name;
-    request.aboutId = about ? about->assetId : -1;
-    request.baseCurrency = SessionContext::instance().baseCurrency();
-    auto written = co_await tableResult(DebtActStore().saveOpened(std::move(request)));
-    if (!self)
-        co_return cancelledDebtAct();
-    if (!written)
-        co_return written.failure();
-    const Asset stored = _accepted->asset;
-    _accepted.reset();
+    request.isEdit = in.record.assetId > 0;
+    request.bill = accepted->bill;
+    if (request.bill && in.book.bookId != -1)
+        request.bill->bookName = in.book.name;
+    request.aboutId = in.aboutId;
+    request.baseCurrency = in.baseCurrency;
+    auto save = WriteService::stored("debt", DebtActStore().saveOpened(std::move(request)));
+    auto written = co_await std::move(save);
+    if (!written) {
+        out.done = written.failure();
+        out.pending = accepted;
+        co_return out;
+    }
+    const Asset stored = accepted->asset;
     if (written.value().bill)
         eventBus().sendEvent(QStringLiteral("bill.add"), QVariant::fromValue(*written.value().bill));
     if (written.value().namesChanged)
@@ -80,7 +94,76 @@ QCoro::Task<Done> SubmitLoanPresenterImpl::submit(
         eventBus().sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));
     eventBus().sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(stored));
     eventBus().sendEvent(QStringLiteral("asset.submit"), QVariant::fromValue(stored));
-    co_return Done(std::monostate {});
+    co_return out;
+}
+
+struct ActOutcome {
+    Done done = Done(std::monostate {});
+    std::optional<DebtActWritten> written;
+    std::optional<DebtActRequest> request; // as stored
+};
+
+// Local first: the act (or the correction of the act this page stored
+// before) is written, announced, then pushed; all of it runs on when the
+// page is gone.
+QCoro::Task<ActOutcome> writeAct(DebtActRequest request, std::optional<DebtActRequest> before, DebtPush push)
+{
+    ActOutcome out;
+    if (before) {
+        auto correct = tableResult(DebtActStore().correctAct(std::move(*before), std::move(request)));
+        auto corrected = co_await std::move(correct);
+        if (!corrected) {
+            out.done = corrected.failure();
+            co_return out;
+        }
+        out.written = std::move(corrected.value().first);
+        out.request = std::move(corrected.value().second);
+    } else {
+        const DebtActRequest asked = request;
+        auto save = tableResult(DebtActStore().saveAct(std::move(request)));
+        auto saved = co_await std::move(save);
+        if (!saved) {
+            out.done = saved.failure();
+            co_return out;
+        }
+        out.written = std::move(saved.value());
+        out.request = asked;
+    }
+    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
+    if (out.written->current)
+        eventBus().sendEvent(
+            QStringLiteral("asset.detail_change_single"), QVariant::fromValue(*out.written->current));
+    bool pushed = false;
+    if (push) {
+        auto pushing = push();
+        pushed = co_await std::move(pushing);
+    }
+    if (!pushed)
+        out.done = Failure { Failure::Kind::Network, -1, QString() };
+    co_return out;
+}
+} // namespace
+
+QCoro::Task<Done> SubmitLoanPresenterImpl::submit(
+    Book book, Asset record, Json params, std::optional<Asset> about)
+{
+    QPointer<SubmitLoanPresenterImpl> self = this;
+    // The account row needs an icon; debts and loans have none of their own.
+    if (!record.icon)
+        record.icon = QString();
+    OpenedInputs in;
+    in.book = std::move(book);
+    in.record = std::move(record);
+    if (params.is_object() && !params.empty())
+        in.extra = params;
+    in.aboutId = about ? about->assetId : -1;
+    in.baseCurrency = SessionContext::instance().baseCurrency();
+    auto write = writeOpened(SessionContext::instance().loginUserId(), std::move(in), _accepted);
+    OpenedOutcome outcome = co_await std::move(write);
+    if (!self)
+        co_return cancelledDebtAct();
+    _accepted = std::move(outcome.pending);
+    co_return outcome.done;
 }
 
 DebtActPresenterBase::DebtActPresenterBase(QObject *parent, DebtPush push)
@@ -92,24 +175,17 @@ DebtActPresenterBase::DebtActPresenterBase(QObject *parent, DebtPush push)
 QCoro::Task<Done> DebtActPresenterBase::bookAndPush(DebtActRequest request)
 {
     QPointer<DebtActPresenterBase> self = this;
-    if (!_stored) {
-        auto written = co_await tableResult(DebtActStore().saveAct(std::move(request)));
-        if (!self)
-            co_return cancelledDebtAct();
-        if (!written)
-            co_return written.failure();
-        _stored = written.value();
-    }
-    const bool pushed = _push ? co_await _push() : false;
+    // A save after a failed push corrects the act stored then, instead of
+    // storing a second one or dropping the change.
+    auto write = writeAct(std::move(request), _storedRequest, _push);
+    ActOutcome outcome = co_await std::move(write);
     if (!self)
         co_return cancelledDebtAct();
-    if (!pushed)
-        co_return Failure { Failure::Kind::Network, -1, QString() };
-    eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
-    if (_stored->current)
-        eventBus().sendEvent(
-            QStringLiteral("asset.detail_change_single"), QVariant::fromValue(*_stored->current));
-    co_return Done(std::monostate {});
+    if (outcome.written) {
+        _stored = std::move(outcome.written);
+        _storedRequest = std::move(outcome.request);
+    }
+    co_return outcome.done;
 }
 
 Bill AppendDebtPresenterImpl::fillBill(Bill bill, const Book &book, const std::optional<Asset> &current,

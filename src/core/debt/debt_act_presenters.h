@@ -32,9 +32,10 @@ private:
 };
 
 // Adding to a debt or loan and repaying one are local first: bills and
-// balances are written in one transaction, then a push is asked for. An act
-// once stored is not stored again: after a failed push a further save only
-// pushes again.
+// balances are written in one transaction and announced, then a push is
+// asked for. An act once stored is not stored again: after a failed push a
+// further save corrects the stored act (its bills keep their ids, its
+// balance changes are taken back and the new ones applied) and pushes again.
 class DebtActPresenterBase : public Presenter {
 public:
     explicit DebtActPresenterBase(QObject *parent = nullptr, DebtPush push = defaultDebtPush());
@@ -43,13 +44,14 @@ public:
     const std::optional<DebtActWritten> &stored() const { return _stored; }
 
 protected:
-    // Writes the act unless it is stored already, then pushes; events only
-    // after a push that went through.
+    // Writes the act, or corrects the one stored before, announces it, then
+    // pushes; a failed push is the result, with the act stored.
     QCoro::Task<Done> bookAndPush(DebtActRequest request);
 
 private:
     DebtPush _push;
     std::optional<DebtActWritten> _stored;
+    std::optional<DebtActRequest> _storedRequest;
 };
 
 class AppendDebtPresenterImpl : public DebtActPresenterBase {

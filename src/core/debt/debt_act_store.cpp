@@ -9,6 +9,31 @@
 
 namespace {
 const QString kDebtBillTable = QStringLiteral("user_bill");
+
+// Takes back what handleDebtCurrentAssetData did for the same amounts.
+void undoDebtCurrentAssetData(int type, Asset *asset, double newAmount, double oldAmount)
+{
+    if (!asset)
+        return;
+    LoanInfo &loan = asset->loanInfo ? *asset->loanInfo : asset->loanInfo.emplace();
+    const double totalpay = loan.totalpay.value_or(0);
+    switch (type) {
+    case Bill::DebtRepay:
+        asset->money = Decimal::sub(asset->money, newAmount);
+        loan.totalpay = Decimal::sub(totalpay, newAmount);
+        break;
+    case Bill::DebtReceive:
+        asset->money = Decimal::add(asset->money, newAmount);
+        loan.totalpay = Decimal::sub(totalpay, std::fabs(newAmount));
+        break;
+    case Bill::DebtBorrow:
+    case Bill::DebtLend:
+        AssetDataHelper::handleDebtCurrentAssetData(type, asset, oldAmount, newAmount);
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 PayDebtOverpaySplit splitPayDebtOverpay(double paid, double remaining)
@@ -100,8 +125,16 @@ OpenedDebtWritten DebtActStore::saveOpenedOn(SqlConnection &c, const OpenedDebtR
         if (request.bill) {
             Bill bill = *request.bill;
             bill.clearCategoryIfNotNeeded();
+            // A sync forced after an earlier failed write may have brought
+            // the bill and the balances the server made with it already.
+            const bool known
+                = !c.query(kDebtBillTable, QStringLiteral("id = ?"), { bill.id }, QString(), 1).empty();
             c.insert(kDebtBillTable, bill.toDbJson(), true);
             out.bill = bill;
+            if (known) {
+                out.accounts = set.save();
+                return out;
+            }
             // The ordinary account takes the act's amount on its stored
             // balance: a borrowing brings money in, a lending takes it out.
             const double m = std::fabs(bill.money);
@@ -113,6 +146,54 @@ OpenedDebtWritten DebtActStore::saveOpenedOn(SqlConnection &c, const OpenedDebtR
         out.accounts = set.save();
         return out;
     });
+}
+
+DebtActWritten DebtActStore::correctActOn(
+    SqlConnection &c, const DebtActRequest &before, DebtActRequest &after)
+{
+    return c.transaction([&] {
+        AccountWorkingSet set(c, after.baseCurrency);
+        for (const AccountAmount &change : before.aboutChanges)
+            if (change.amount != 0)
+                set.add(change.assetId, Decimal::sub(0, change.amount));
+        for (const AccountAmount &change : after.aboutChanges)
+            if (change.amount != 0)
+                set.add(change.assetId, change.amount);
+        if (Asset *current = set.get(after.currentId)) {
+            undoDebtCurrentAssetData(before.type, current, before.newAmount, before.oldAmount);
+            AssetDataHelper::handleDebtCurrentAssetData(
+                after.type, current, after.newAmount, after.oldAmount);
+            set.touch(current->assetId);
+        }
+        for (size_t i = 0; i < after.bills.size(); ++i) {
+            Bill &bill = after.bills[i];
+            if (i < before.bills.size())
+                bill.id = before.bills[i].id;
+            bill.clearCategoryIfNotNeeded();
+            c.insert(kDebtBillTable, bill.toDbJson(), true);
+        }
+        for (size_t i = after.bills.size(); i < before.bills.size(); ++i) {
+            Bill gone = before.bills[i];
+            gone.status = Bill::StatusDeleted;
+            c.insert(kDebtBillTable, gone.toDbJson(), true);
+        }
+        DebtActWritten out;
+        out.accounts = set.save();
+        for (const Asset &a : out.accounts)
+            if (a.assetId == after.currentId)
+                out.current = a;
+        return out;
+    });
+}
+
+QCoro::Task<std::pair<DebtActWritten, DebtActRequest>> DebtActStore::correctAct(
+    DebtActRequest before, DebtActRequest after)
+{
+    return DBProvider::db().run<std::pair<DebtActWritten, DebtActRequest>>(
+        [before = std::move(before), after = std::move(after)](SqlConnection &c) mutable {
+            DebtActWritten written = correctActOn(c, before, after);
+            return std::make_pair(std::move(written), after);
+        });
 }
 
 QCoro::Task<DebtActWritten> DebtActStore::saveAct(DebtActRequest request)

@@ -68,8 +68,16 @@ struct OpenedDebtWritten {
 class DebtActStore {
 public:
     QCoro::Task<DebtActWritten> saveAct(DebtActRequest request);
+    // Replaces an act already stored (`before`, as it was written) with
+    // `after`: the stored act's balance changes are taken back and the new
+    // ones applied, the new bills take the stored bills' ids, and a stored
+    // bill the new act no longer has is marked deleted, all in one
+    // transaction. Gives what was written and `after` as it now stands.
+    QCoro::Task<std::pair<DebtActWritten, DebtActRequest>> correctAct(
+        DebtActRequest before, DebtActRequest after);
     QCoro::Task<OpenedDebtWritten> saveOpened(OpenedDebtRequest request);
 
     static DebtActWritten saveActOn(SqlConnection &c, const DebtActRequest &request);
+    static DebtActWritten correctActOn(SqlConnection &c, const DebtActRequest &before, DebtActRequest &after);
     static OpenedDebtWritten saveOpenedOn(SqlConnection &c, const OpenedDebtRequest &request);
 };

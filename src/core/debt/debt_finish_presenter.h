@@ -7,8 +7,9 @@
 #include <optional>
 
 // Finishing a debt or loan on a date, or opening a finished one again. The
-// server decides; only after it accepted is the account changed, written and
-// announced.
+// server decides; only after it accepted are the status and the finish time
+// written into the stored account (nothing else of the page's copy) and
+// announced, whether or not the page is still open.
 class DebtFinishPresenter : public Presenter {
 public:
     using Presenter::Presenter;

@@ -2,6 +2,7 @@
 
 #include "bean/book_config.h"
 #include "core/clock/clock.h"
+#include "core/home_page/left_side_index_provider.h"
 #include "generated/l10n/s.h"
 
 #include <QDateTime>
@@ -19,6 +20,11 @@ std::array<TabPage, 4> tabPages(bool minimalNavigation, bool assetSwitch)
     if (assetSwitch)
         return { TabPage::Bill, TabPage::Statistics, TabPage::Asset, TabPage::Mine };
     return { TabPage::Bill, TabPage::Statistics, TabPage::Mine, TabPage::None };
+}
+
+QString navKeyForTab(TabPage page)
+{
+    return page == TabPage::Asset ? HomeNavKey::assets : HomeNavKey::bills;
 }
 
 std::optional<int> tabIndexTarget(std::optional<bool> &lastAsset, bool asset, int index)

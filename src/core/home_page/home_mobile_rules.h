@@ -21,6 +21,11 @@ enum class TabPage { Bill, Statistics, Asset, Mine, Empty, None };
 // Pages 0 to 3 for the switches; None where the list ends.
 std::array<TabPage, 4> tabPages(bool minimalNavigation, bool assetSwitch);
 
+// The side-navigation key that shows what a tab page showed, so that a
+// window widened from the narrow home opens where the user was: the
+// accounts for the asset tab, the home content for every other tab.
+QString navKeyForTab(TabPage page);
+
 // The tab index to move to after a build with the asset switch `asset`
 // while tab `index` is current; none when it stays. `lastAsset` is the
 // switch the previous build saw (none before the first) and is updated.

@@ -27,3 +27,14 @@ QString baoXiaoEntrySummary(double total, double unreimbursed, const QString &cu
         : S::baoxiao_has_done();
     return open + QLatin1Char(' ') + S::total() + QLatin1Char(':') + formatMoney(total, -1, currencySign);
 }
+
+QString dayUnitFor(int days)
+{
+    return days == 1 ? S::register_day_suffix_1() : S::register_day_suffix();
+}
+
+QString usedForDaysText(int days)
+{
+    return S::register_day_prefix() + QLatin1Char(' ') + QString::number(days) + QLatin1Char(' ')
+        + dayUnitFor(days);
+}

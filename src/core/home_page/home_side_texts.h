@@ -14,3 +14,9 @@ QString baoXiaoEntryTitle(const DateFilter &period);
 // Its right-hand line: what is not reimbursed yet (or the settled text) and
 // the total, both with `currencySign`.
 QString baoXiaoEntrySummary(double total, double unreimbursed, const QString &currencySign);
+
+// "Have used for 1 day", "Have used for 12 days": the user's day count with
+// the day word in the number the catalogue gives for it.
+QString usedForDaysText(int days);
+// The day word for a count: singular for 1, else plural.
+QString dayUnitFor(int days);

@@ -1,5 +1,6 @@
 // The parts of S that are not generated: loading a locale and the current instance.
 #include "core/l10n/message_registry.h"
+#include "core/l10n/qt_translations.h"
 #include "generated/l10n/s_base.h"
 
 #include <stdexcept>
@@ -19,6 +20,8 @@ const S::Instance &S::load(const AppLocale &locale)
     registry.markLoaded();
     // Dates and numbers follow the interface language.
     QLocale::setDefault(locale.toQLocale());
+    // Qt's own dialogs speak the same language.
+    QtTranslations::apply(name);
     return kInstance;
 }
 

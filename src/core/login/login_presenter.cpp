@@ -5,12 +5,14 @@
 #include "book/book_manager.h"
 #include "core/book/book_list_presenter.h"
 #include "core/config/user_api_configs.h"
+#include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/login/login_rules.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/category_api.h"
 #include "core/network/security.h"
 #include "database/category_dao.h"
+#include "generated/l10n/s.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -72,7 +74,14 @@ QCoro::Task<bool> LoginPresenter::onPreLogin(std::optional<LoginData> data)
             if (auto book = Book::fromJson(b))
                 books << *book;
         BookListPresenterImpl saver;
-        co_await saver.saveNewBookList(books, -1);
+        const Done saved = co_await saver.saveNewBookList(books, -1);
+        if (!saved) {
+            // Without its books the device cannot show the account: the
+            // sign-in is not completed.
+            qWarning().noquote() << "storing the books after sign-in:" << saved.failure().message;
+            toast(S::common_operation_failed());
+            co_return false;
+        }
     }
     if (!self)
         co_return false;
@@ -95,12 +104,18 @@ QCoro::Task<bool> LoginPresenter::loadInitData()
         const APIResult<QList<Category>> r = co_await std::move(call);
         if (!self || !r.isSuccess())
             co_return false;
-        const QList<Category> list = r.data.value_or(QList<Category>());
-        std::vector<Category> all(list.begin(), list.end());
+        // The roots carry their subcategories: every level gets its row.
+        std::vector<Category> all;
+        for (const Category &root : r.data.value_or(QList<Category>())) {
+            all.push_back(root);
+            if (root.subList)
+                all.insert(all.end(), root.subList->begin(), root.subList->end());
+        }
         co_await CategoryDao().saveAll(std::move(all));
         co_return true;
     } catch (const std::exception &e) {
         qWarning("loading the categories after sign-in: %s", e.what());
+        toast(S::common_operation_failed());
         co_return false;
     }
 }

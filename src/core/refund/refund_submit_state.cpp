@@ -7,6 +7,7 @@
 #include "core/functions.h"
 #include "core/network/api/bill_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
@@ -123,19 +124,31 @@ std::vector<Asset> RefundSubmitState::processAssetOn(SqlConnection &c, const QLi
 {
     return c.transaction([&] {
         const QString table = BillDao().getTableName();
+        // The refund as stored before this save replaces it: the page's copy
+        // may be older than a sync or another edit.
+        std::optional<Bill> old = oldRefund;
+        if (oldRefund) {
+            const QList<Bill> rows = BillDao::selectBills(c, QStringLiteral("id = ?"), { oldRefund->id });
+            if (!rows.isEmpty())
+                old = rows.first();
+        }
         for (const Bill &b : bills)
             c.insert(table, b.toDbJson(), true);
         AccountWorkingSet set(c, baseCurrency);
-        auto change = [&](qint64 id, const std::optional<CurrencyExtra> &curr, double m) {
+        // The amount in the account's currency, negated after the conversion
+        // when it is taken away.
+        auto change = [&](qint64 id, const std::optional<CurrencyExtra> &curr, double m, bool subtract) {
             if (id <= 0)
                 return;
-            if (Asset *a = set.get(id))
-                set.add(id, AssetDataHelper::getAssetMoneyFromSubBill(set.currencyOf(*a), curr, m));
+            if (Asset *a = set.get(id)) {
+                const double v = AssetDataHelper::getAssetMoneyFromSubBill(set.currencyOf(*a), curr, m);
+                set.add(id, subtract ? Decimal::sub(0, v) : v);
+            }
         };
         if (accountId)
-            change(*accountId, currency, amount);
-        if (oldRefund)
-            change(oldRefund->assetid, oldRefund->getCurrencyExtra(), -oldRefund->money);
+            change(*accountId, currency, amount, false);
+        if (old)
+            change(old->assetid, old->getCurrencyExtra(), old->money, true);
         return set.save();
     });
 }
@@ -159,33 +172,44 @@ QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
     const QString base = SessionContext::instance().baseCurrency();
     if (needsCurrencyValues(base))
         co_return SaveOutcome::NeedsCurrency;
-    const Json v = requestValues();
-    const qint64 sourceId = sourceBill->id;
-    const auto reply = co_await BillAPI().refund(uid, sourceId, v);
-    if (!reply.isSuccess())
+    AcceptedWrite job;
+    job.uid = uid;
+    job.sourceId = sourceBill->id;
+    job.values = requestValues();
+    job.oldRefund = refundBill;
+    job.accountId = account ? std::optional<qint64>(account->assetId) : std::nullopt;
+    job.currency = CurrencyValues::toCurrencyExtra(_values ? &*_values : nullptr);
+    job.amount = amount;
+    job.baseCurrency = base;
+    // Nothing of this state is read once the request is out: the page may
+    // close before the reply, and what the server accepted is still stored.
+    co_return co_await submit(std::move(job));
+}
+
+QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::submit(AcceptedWrite job)
+{
+    auto call = WriteService::send([=] { return BillAPI().refund(job.uid, job.sourceId, job.values); });
+    const Result<QList<Bill>> reply = co_await std::move(call);
+    if (!reply)
         co_return SaveOutcome::Refused;
-    const QList<Bill> bills = reply.data.value_or(QList<Bill>());
-    const std::optional<Bill> old = refundBill;
-    const std::optional<qint64> accountId = account ? std::optional<qint64>(account->assetId) : std::nullopt;
-    const auto currency = CurrencyValues::toCurrencyExtra(_values ? &*_values : nullptr);
-    std::vector<Asset> written;
-    // The job is a local, not a temporary of the co_await: GCC 12 destroys
-    // such temporaries twice.
-    auto write = DBProvider::db().run<std::vector<Asset>>(
-        [=](SqlConnection &c) { return processAssetOn(c, bills, old, accountId, currency, amount, base); });
-    try {
-        written = co_await std::move(write);
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("退款本地写入失败"), QString::fromUtf8(e.what()));
-        co_return SaveOutcome::Failed;
-    }
+    const QList<Bill> bills = reply.value();
+    // A failure here says so and forces a sync: the server has the refund.
+    auto write
+        = WriteService::stored("refund", DBProvider::db().run<std::vector<Asset>>([=](SqlConnection &c) {
+              return processAssetOn(
+                  c, bills, job.oldRefund, job.accountId, job.currency, job.amount, job.baseCurrency);
+          }));
+    const Result<std::vector<Asset>> stored = co_await std::move(write);
+    if (!stored)
+        co_return SaveOutcome::LocalFailed;
+    const std::vector<Asset> &written = stored.value();
     EventBus &bus = EventBus::instance();
     for (const Asset &a : written)
         bus.sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));
     if (!written.empty())
         bus.sendEvent(QStringLiteral("asset.refresh_local"));
     if (bills.size() >= 2)
-        bus.sendEvent(isEdit() ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"),
+        bus.sendEvent(job.oldRefund ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"),
             QVariant::fromValue(bills[1]));
     bus.sendEvent(QStringLiteral("bill.main_refresh_local"));
     fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");

@@ -58,9 +58,13 @@ public:
     // The map sent as "v".
     Json requestValues() const;
 
-    enum class SaveOutcome { Saved, NotSignedIn, NoSource, NoAmount, NeedsCurrency, Refused, Failed };
+    // LocalFailed: the server accepted, the local write failed (said so, and
+    // a forced sync started); the page closes, since a second save would
+    // refund twice.
+    enum class SaveOutcome { Saved, NotSignedIn, NoSource, NoAmount, NeedsCurrency, Refused, LocalFailed };
     // The server call, then the returned bills and the balances in one
-    // transaction, then the events.
+    // transaction, then the events. It reads this state only before the
+    // request: the rest runs even when the state is gone.
     QCoro::Task<SaveOutcome> save();
 
     // The balances of a refund (database thread): the new amount reaches the
@@ -70,6 +74,19 @@ public:
         std::optional<CurrencyExtra> currency, double amount, const QString &baseCurrency);
 
 private:
+    // Everything a save needs once its request is out.
+    struct AcceptedWrite {
+        QString uid;
+        qint64 sourceId = -1;
+        Json values;
+        std::optional<Bill> oldRefund;
+        std::optional<qint64> accountId;
+        std::optional<CurrencyExtra> currency;
+        double amount = 0;
+        QString baseCurrency;
+    };
+    static QCoro::Task<SaveOutcome> submit(AcceptedWrite job);
+
     QString _amountText;
     std::optional<CurrencyValues> _values;
 };

@@ -1,5 +1,6 @@
 #include "core/savingplan/saving_plan_figures.h"
 
+#include "core/json/json_field.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
@@ -10,21 +11,19 @@
 #include <cmath>
 
 namespace {
+constexpr const char *kRule = "SavingPlan.rule";
+
+// The rule's numbers arrive as numbers or their text; what cannot be read is 0.
 double number(const Json &rule, const char *key)
 {
-    const auto it = rule.find(key);
-    if (it == rule.end())
-        return 0;
-    if (it->is_number())
-        return it->get<double>();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>()).toDouble();
-    return 0;
+    return JsonField::number(fieldOf(rule, key), Leniency::Tolerant, key, kRule).value_or(0);
 }
 
 qint64 integer(const Json &rule, const char *key)
 {
-    return qint64(number(rule, key));
+    return JsonField::integer(fieldOf(rule, key), std::numeric_limits<qint64>::min(),
+        std::numeric_limits<qint64>::max(), Leniency::Tolerant, key, kRule)
+        .value_or(0);
 }
 
 QString text(const Json &rule, const char *key)
@@ -52,7 +51,11 @@ int periodOf(const SavingPlan &p)
     case SavingsMode::reverseWeekly52:
         return 52;
     default:
-        return int(integer(p.rule, "period"));
+        // The stored count bounds the schedule's loop: one beyond the form's
+        // maximum is not a plan the app made.
+        return int(JsonField::integer(
+            fieldOf(p.rule, "period"), 0, SavingPlanFigures::kMaxPeriods, Leniency::Tolerant, "period", kRule)
+                       .value_or(0));
     }
 }
 

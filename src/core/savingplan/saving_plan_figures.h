@@ -10,6 +10,9 @@
 // What the saving-plan cards show of a plan, computed from the plan and its
 // deposit rule each time.
 namespace SavingPlanFigures {
+// The most periods a fixed plan can have (the form refuses more); a stored
+// rule with more, or with none, has no schedule.
+constexpr int kMaxPeriods = 1024;
 // The plan's colour: 6 hexadecimal digits are opaque; none when empty or unreadable.
 std::optional<QColor> planColor(const SavingPlan &plan);
 // The rule's target total; 0 when the rule gives none.

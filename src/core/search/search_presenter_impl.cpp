@@ -174,13 +174,33 @@ SearchResult SearchPresenterImpl::heldRows(Cursor &cursor, int rows) const
     return result;
 }
 
-QCoro::Task<> SearchPresenterImpl::loadMore()
+QCoro::Task<> SearchPresenterImpl::loadRest()
+{
+    QPointer self = this;
+    const quint64 request = _request;
+    // Each round either hands a page over or stops: a failed page ends it.
+    while (self && request == _request && hasMore() && _view) {
+        if (_loadingMore) {
+            _restWanted = true;
+            co_return;
+        }
+        const quint64 before = _pagesHandedOver;
+        co_await loadMore(std::max(_pageRows, kRestPageRows));
+        if (!self || _pagesHandedOver == before)
+            co_return;
+    }
+}
+
+QCoro::Task<> SearchPresenterImpl::loadMore(int rows)
 {
     if (!_cursor || !_cursor->hasMore || _loadingMore || !_view)
         co_return;
+    if (rows <= 0)
+        rows = _pageRows;
     const quint64 request = _request;
     if (_cursor->held) {
-        SearchResult more = heldRows(*_cursor, _pageRows);
+        SearchResult more = heldRows(*_cursor, rows);
+        ++_pagesHandedOver;
         _view->onMoreFromLocal(_cursor->keyword, std::move(more));
         co_return;
     }
@@ -190,7 +210,7 @@ QCoro::Task<> SearchPresenterImpl::loadMore()
     std::optional<BillSearchMatches> matches;
     QString failure;
     if (_cursor->matches) {
-        auto read = bill_search_matches::nextRows(*_cursor->matches, _pageRows);
+        auto read = bill_search_matches::nextRows(*_cursor->matches, rows);
         Result<BillMatchedSlice> found = co_await tableResult(std::move(read));
         if (found.ok()) {
             BillMatchedSlice matched = std::move(found).value();
@@ -200,7 +220,7 @@ QCoro::Task<> SearchPresenterImpl::loadMore()
             failure = found.failure().message;
         }
     } else {
-        auto read = BillDao().searchNextRows(*_cursor->table, _pageRows);
+        auto read = BillDao().searchNextRows(*_cursor->table, rows);
         Result<BillSearchSlice> found = co_await tableResult(std::move(read));
         if (found.ok())
             slice = std::move(found).value();
@@ -212,6 +232,7 @@ QCoro::Task<> SearchPresenterImpl::loadMore()
     _loadingMore = false;
     if (!slice) {
         // The rows shown stay; the next scroll to the end tries again.
+        _restWanted = false;
         qWarning().noquote() << "搜索翻页失败" << failure;
         co_return;
     }
@@ -221,5 +242,10 @@ QCoro::Task<> SearchPresenterImpl::loadMore()
         _cursor->table = std::move(slice->next);
     _cursor->hasMore = slice->hasMore;
     SearchResult more = nextTableRows(std::move(*slice));
+    ++_pagesHandedOver;
     _view->onMoreFromLocal(_cursor->keyword, std::move(more));
+    if (self && _restWanted) {
+        _restWanted = false;
+        co_await loadRest();
+    }
 }

@@ -52,6 +52,7 @@ public:
     using MatchQuery
         = std::function<QCoro::Task<BillMatchedSlice>(BillSearchQuery, BillSearchNarrowing, int)>;
     static constexpr int kPageRows = 100;
+    static constexpr int kRestPageRows = 1000;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
 
@@ -60,7 +61,11 @@ public:
     QCoro::Task<> searchFromLocal(SearchCriteria criteria, int atLeast = 0);
     // The next page of the latest search; nothing when it has no more or a
     // page is being read.
-    QCoro::Task<> loadMore();
+    QCoro::Task<> loadMore(int rows = 0);
+    // Every row the latest search has not handed over yet, a large page at a
+    // time. When a page is being read it returns at once; the rest follows
+    // that page.
+    QCoro::Task<> loadRest();
     bool hasMore() const { return _cursor && _cursor->hasMore; }
     bool loadingMore() const { return _loadingMore; }
 
@@ -106,4 +111,6 @@ private:
     int _pageRows = kPageRows;
     std::optional<Cursor> _cursor;
     bool _loadingMore = false;
+    bool _restWanted = false;
+    quint64 _pagesHandedOver = 0;
 };

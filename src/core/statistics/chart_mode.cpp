@@ -1,6 +1,7 @@
 #include "core/statistics/chart_mode.h"
 
 #include "account/account_manager.h"
+#include "core/json/json_field.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
@@ -20,21 +21,14 @@ int ChartMode::read()
 {
     const AccountManager &account = AccountManager::instance();
     std::optional<qint64> registered;
-    if (const auto &user = account.user(); user && user->contains("time")) {
-        const Json &t = (*user)["time"];
-        if (t.is_number_integer())
-            registered = t.get<qint64>();
-        else if (t.is_number())
-            registered = static_cast<qint64>(t.get<double>());
-        else if (t.is_string()) {
-            bool ok = false;
-            const qint64 v = QString::fromStdString(t.get<std::string>()).toLongLong(&ok);
-            if (ok)
-                registered = v;
-        }
-    }
+    // The registration time arrives as a number or its text.
+    if (const auto &user = account.user())
+        registered = optInt(*user, "time", "User", Leniency::Tolerant);
     const int def = defaultMode(account.user().has_value() && account.token().has_value(), registered);
-    return static_cast<int>(KV::getSysInt(kKey, def).value_or(def));
+    const qint64 stored = KV::getSysInt(kKey, def).value_or(def);
+    return stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max()
+        ? int(stored)
+        : def;
 }
 
 void ChartMode::write(int mode)

@@ -64,6 +64,12 @@ QCoro::Task<UploadTokenResult> UploadTokenCache::getUploadToken()
             co_return r;
         }
     }
+    if (user.isEmpty()) {
+        // Signed out: the server would refuse; the waiting items fail here.
+        r.attempts = 0;
+        r.error = QStringLiteral("not signed in");
+        co_return r;
+    }
     UploadTokenAttempt attempt = co_await requestUploadToken();
     r.attempts = 1;
     if (!attempt.token) {

@@ -3,7 +3,7 @@
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
-#include "database/asset_dao.h"
+#include "core/records/local_records.h"
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
 #include "ui/asset/group/asset_group_page.h"
@@ -38,10 +38,10 @@ QWidget *assetLineById(qint64 id)
     column->setContentsMargins(0, 0, 0, 0);
     fireAndForget(
         [](QPointer<QWidget> h, qint64 assetId) -> QCoro::Task<> {
-            auto find = AssetDao().findById(QVariant(assetId));
-            const std::optional<Asset> a = co_await std::move(find);
-            if (h && a)
-                h->layout()->addWidget(new AssetLinePage(*a));
+            auto find = LocalRecords::account(assetId);
+            const Result<std::optional<Asset>> a = co_await std::move(find);
+            if (h && a && a.value())
+                h->layout()->addWidget(new AssetLinePage(*a.value()));
         }(host, id),
         "asset line by id");
     return host;

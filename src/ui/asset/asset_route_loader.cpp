@@ -1,7 +1,7 @@
 #include "ui/asset/asset_route_loader.h"
 
 #include "core/async/fire_and_forget.h"
-#include "database/asset_dao.h"
+#include "core/records/local_records.h"
 #include "ui/navigator/navigator.h"
 #include "ui/v2/components/route_helpers.h"
 
@@ -24,9 +24,11 @@ void AssetRouteLoader::showEvent(QShowEvent *e)
     _started = true;
     fireAndForget(
         [](QPointer<AssetRouteLoader> self, qint64 id) -> QCoro::Task<> {
-            const std::optional<Asset> account = co_await AssetDao().findById(QVariant(id));
+            const Result<std::optional<Asset>> found = co_await LocalRecords::account(id);
             if (!self)
                 co_return;
+            // A table failure opens the page as a missing account does.
+            const std::optional<Asset> account = found ? found.value() : std::nullopt;
             QPointer<Navigator> nav = Navigator::of(self);
             Open open = self->_open;
             closeRouteOf(self);

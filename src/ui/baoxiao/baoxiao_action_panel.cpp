@@ -117,6 +117,11 @@ QCoro::Task<> BaoxiaoActionPanel::onNext()
 
 QCoro::Task<> BaoxiaoActionPanel::onUnDo()
 {
+    // One undo at a time: a second tap while the dialog or the cancellation
+    // runs would confirm the same cancellation again.
+    if (_undoing)
+        co_return;
+    _undoing = true;
     QPointer<BaoxiaoActionPanel> self = this;
     auto confirmed = std::make_shared<bool>(false);
     DVDialogV2::TextOptions o;
@@ -125,10 +130,15 @@ QCoro::Task<> BaoxiaoActionPanel::onUnDo()
     o.onConfirm = [confirmed] { *confirmed = true; };
     co_await DVDialogV2::show(this, DVDialogV2::text(S::baoxiao_undo_confirm_msg(), S::common_cancel(), o),
         QStringLiteral("baoxiao_undo_dialog"));
-    if (!self || !*confirmed || !_onCancel)
+    if (!self)
         co_return;
-    Cancel cancel = _onCancel;
-    co_await cancel();
+    if (*confirmed && _onCancel) {
+        Cancel cancel = _onCancel;
+        co_await cancel();
+        if (!self)
+            co_return;
+    }
+    _undoing = false;
 }
 
 void BaoxiaoActionPanel::paintEvent(QPaintEvent *)

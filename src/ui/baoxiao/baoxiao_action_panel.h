@@ -36,6 +36,7 @@ private:
     Cancel _onCancel;
     std::shared_ptr<SelectBillNotifier> _selection;
     bool _sheetOpen = false;
+    bool _undoing = false; // the undo dialog or its cancellation is running
     int _form = -1; // 0 finish, 1 rows
     BoxiaoFinishSheet *_finish = nullptr;
     QWidget *_rows = nullptr;

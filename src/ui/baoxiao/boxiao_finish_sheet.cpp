@@ -6,8 +6,8 @@
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/asset_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/dv_tappable.h"
@@ -187,7 +187,8 @@ QCoro::Task<> BoxiaoFinishSheet::_loadLastInAsset()
     const qint64 id = KV::getUserInt(QString::fromLatin1(kLastAssetKey), -1).value_or(-1);
     if (id <= 0)
         co_return;
-    const std::optional<Asset> a = co_await AssetDao().findById(QVariant(id));
+    const Result<std::optional<Asset>> found = co_await LocalRecords::account(id);
+    const std::optional<Asset> a = found ? found.value() : std::nullopt;
     if (self && a && a->userid == SessionContext::instance().loginUserId() && !_account)
         setTargetAccount(a);
 }
@@ -311,9 +312,11 @@ QCoro::Task<bool> BoxiaoFinishSheet::doBaoXiao()
     const bool accountsOn = _accountsOn;
     const bool fullHeight = _fullHeight;
     BxPresenterImpl presenter;
-    const bool ok = co_await presenter.doBaoxiao(
+    const BxOutcome outcome = co_await presenter.doBaoxiao(
         account, picked, _time, _values, std::nullopt, finalMoney(), remark, std::nullopt);
-    if (!ok)
+    // After a local failure the server has the reimbursement: the form goes
+    // as after a success, so it cannot be sent twice.
+    if (outcome == BxOutcome::Refused)
         co_return false;
     if (accountsOn) {
         if (account)
@@ -328,7 +331,7 @@ QCoro::Task<bool> BoxiaoFinishSheet::doBaoXiao()
     }
     // The inline form goes with the panel once the selection is empty.
     selection->clear();
-    co_return true;
+    co_return outcome == BxOutcome::Stored;
 }
 
 void BoxiaoFinishSheet::paintEvent(QPaintEvent *)

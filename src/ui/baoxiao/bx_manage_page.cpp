@@ -454,14 +454,20 @@ void BxManagePage::setKeyword(const QString &keyword)
 
 QCoro::Task<bool> BxManagePage::onCancel()
 {
+    // A second confirmation while one cancellation runs would send it again.
+    if (_cancelling)
+        co_return false;
+    _cancelling = true;
     QPointer<BxManagePage> self = this;
     const QHash<qint64, Bill> picked = _selection->bills();
-    const bool ok = co_await _presenter.cancelBaoXiao(picked);
+    const BxOutcome outcome = co_await _presenter.cancelBaoXiao(picked);
     if (!self)
-        co_return ok;
-    if (ok)
+        co_return outcome == BxOutcome::Stored;
+    _cancelling = false;
+    // After a local failure the server has cancelled them: the sync brings it.
+    if (outcome != BxOutcome::Refused)
         _selection->clear();
-    co_return ok;
+    co_return outcome == BxOutcome::Stored;
 }
 
 void BxManagePage::onUpgraded(bool ok)

@@ -78,6 +78,7 @@ private:
     QCoro::Task<> _showSearchFilter();
 
     bool _upgraded = false;
+    bool _cancelling = false; // a cancellation is on its way to the server
     bool _loaded = false;
     BXFilterType _filterType = BXFilterType::Not;
     qint64 _bookId = -1;

@@ -136,6 +136,14 @@ bool BillBatchListHook::allSelected() const
 
 void BillBatchListHook::onSelectAll(bool toggles)
 {
+    if (_selectAllHandler)
+        _selectAllHandler(toggles);
+    else
+        selectAllShown(toggles);
+}
+
+void BillBatchListHook::selectAllShown(bool toggles)
+{
     if (toggles && allSelected())
         billBatchProvider().exitSelectionMode();
     else

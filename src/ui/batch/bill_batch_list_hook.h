@@ -49,6 +49,14 @@ public:
     // toggling host with everything selected, ends the selection. The wide
     // home's lists never end it here (`toggles` false).
     void onSelectAll(bool toggles = true);
+    // A host whose list is read a page at a time takes the panel's select
+    // all itself, to take the whole result; it ends with selectAllShown.
+    void setSelectAllHandler(std::function<void(bool toggles)> handler)
+    {
+        _selectAllHandler = std::move(handler);
+    }
+    // What onSelectAll does without a handler.
+    void selectAllShown(bool toggles);
 
     // The batch panel the host shows while selecting: at the bottom of the
     // visible list (the scroll area the list sits in, else the list itself).
@@ -74,6 +82,7 @@ private:
     bool _selectAllToggles = true;
     double _bottomPadding = 22;
     std::function<QList<Bill>()> _shownBills;
+    std::function<void(bool)> _selectAllHandler;
     QTimer *_timer = nullptr;
     QPersistentModelIndex _pressed;
     bool _longPressed = false;

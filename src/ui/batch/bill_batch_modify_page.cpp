@@ -5,7 +5,6 @@
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
-#include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billpreview/bill_flag_dialog.h"
@@ -444,9 +443,9 @@ QCoro::Task<> BillBatchModifyPage::executeSave()
         closeRouteOf(this);
         break;
     case O::LocalFailed:
-        // The server has the change; the forced sync brings it here.
+        // The server has the change; the write service said so and its
+        // forced sync brings it here.
         billBatchProvider().exitSelectionMode();
-        toast(S::batch_modify_failed() + QStringLiteral("：") + result.message);
         closeRouteOf(this);
         break;
     case O::Refused:

@@ -18,6 +18,9 @@
 #include <cmath>
 
 namespace {
+// The not-synced mark stands apart from the title it follows.
+constexpr double kNotSyncedGap = 4;
+
 // Well past the rows of a few screens; past it the text cache starts again.
 constexpr int kMaxTexts = 4096;
 } // namespace
@@ -355,13 +358,14 @@ void drawSecondText(QPainter &p, const BillRowData &row, const BillRowStyle &s, 
         return;
     }
     const QString mark = row.notSynced ? S::bill_item_not_sync() : QString();
-    const double markW = textWidth(texts, Slot::Subtitle, mark);
+    const double markW = mark.isEmpty() ? 0 : textWidth(texts, Slot::Subtitle, mark) + kNotSyncedGap;
     const int titleW = std::max(0, width - int(std::ceil(markW)));
     const double w = drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, titleW);
     if (row.subtitleStruck)
         strike(p, s.smallBody, x, midY, w);
     if (!mark.isEmpty())
-        drawAt(p, texts, Slot::Subtitle, s.error, x + w, midY, mark, std::max(0, width - int(w)));
+        drawAt(p, texts, Slot::Subtitle, s.error, x + w + kNotSyncedGap, midY, mark,
+            std::max(0, width - int(w + kNotSyncedGap)));
 }
 
 void drawThirdLine(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
@@ -431,15 +435,15 @@ void paintBill(
     const int titleRoom = std::max(0, int(std::floor(right - moneyW - 12 - textLeft)));
     const bool markAfterTitle = row.notSynced && !row.subtitleIsTitle;
     const QString mark = markAfterTitle ? S::bill_item_not_sync() : QString();
-    const double markW = textWidth(texts, Slot::Subtitle, mark);
+    const double markW = mark.isEmpty() ? 0 : textWidth(texts, Slot::Subtitle, mark) + kNotSyncedGap;
     const int titleW = std::max(0, titleRoom - int(std::ceil(markW)));
     const QColor titleColor = row.titleDimmed ? s.smallBody : s.title.color;
     const double drawnTitle = drawAt(p, texts, Slot::Title, titleColor, textLeft, line1, row.title, titleW);
     if (row.titleStruck)
         strike(p, s.strike, textLeft, line1, drawnTitle);
     if (!mark.isEmpty())
-        drawAt(p, texts, Slot::Subtitle, s.error, textLeft + drawnTitle, line1, mark,
-            std::max(0, titleRoom - int(drawnTitle)));
+        drawAt(p, texts, Slot::Subtitle, s.error, textLeft + drawnTitle + kNotSyncedGap, line1, mark,
+            std::max(0, titleRoom - int(drawnTitle + kNotSyncedGap)));
 
     // Second row: marks and second-line text, the second money line at the right.
     if (second) {

@@ -6,8 +6,8 @@
 #include "core/bill/bill_links_loader.h"
 #include "core/functions.h"
 #include "core/goto/goto_handler.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/billpreview/bill_handler.h"
 #include "ui/billpreview/bill_preview_actions.h"
@@ -126,14 +126,11 @@ Route *BillPreviewSheet::open(QWidget *context, Bill bill)
 QCoro::Task<> BillPreviewSheet::openById(QWidget *context, qint64 billId)
 {
     QPointer<QWidget> ctx = context;
-    std::optional<Bill> bill;
-    try {
-        bill = co_await BillDao().findById(billId, true, true);
-    } catch (const std::exception &) {
-        bill.reset();
-    }
+    const Result<std::optional<Bill>> found = co_await LocalRecords::bill(billId, true, true);
     if (!ctx)
         co_return;
+    // A failed read shows as a bill that is not there.
+    const std::optional<Bill> bill = found ? found.value() : std::nullopt;
     if (!bill) {
         toast(S::no_bill_data());
         co_return;

@@ -11,8 +11,8 @@
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/user_budget_dao.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/preview/asset_glyph_button.h"
@@ -414,10 +414,10 @@ void BudgetManagePage::_startSave()
 void BudgetManagePage::onSaveFinished(std::optional<QList<UserBudget>> list)
 {
     _saving = false;
+    // The budget card and the home-screen data follow the save from the
+    // presenter's write, which runs on when the page is gone.
     if (list && !list->isEmpty()) {
         _set.refresh(*list);
-        homeBudgetRefreshProvider().increment();
-        fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
         _edited = false;
     }
     rebuild();
@@ -514,10 +514,12 @@ QCoro::Task<> BudgetManagePage::_finalAddCategory(Category category, double valu
     const DateFilter period = _period;
     UserBudget budget = UserBudget::newCategoryBudget(userId, BookManager::instance().getCurrentBookId(),
         UserBudget::buildTypeByFilter(period), UserBudget::buildTypeInfo(period), category, 0, value, 0);
-    UserBudgetDao dao;
-    budget = co_await dao.loadCateBudgetStat(userId, period, budget);
+    Result<UserBudget> withStat = co_await LocalRecords::categoryBudgetStat(period, budget);
     if (!self || !(_period == period))
         co_return;
+    // A failed read (logged) adds the category without its spending.
+    if (withStat)
+        budget = std::move(withStat).value();
     if (_set.addCategory(budget, value))
         setEdited(true);
 }

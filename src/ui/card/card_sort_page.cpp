@@ -2,8 +2,8 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/card/submit_card_presenter_impl.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/card_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/card/card_item_delegate.h"
 #include "ui/theme/theme_palette.h"
@@ -136,15 +136,10 @@ CardSortPage::~CardSortPage() = default;
 QCoro::Task<> CardSortPage::_loadList()
 {
     QPointer self = this;
-    CardDao dao;
-    CardDao::ListOptions options;
-    options.orderCols = std::vector<OrderByCol> { { QStringLiteral("sort"), true },
-        { QStringLiteral("createtime"), false } };
-    const QStringList wheres { QStringLiteral("userid") };
-    const QVariantList args { SessionContext::instance().loginUserId() };
-    std::vector<Card> cards = co_await dao.listAll(wheres, args, options);
-    if (!self)
-        co_return;
+    Result<std::vector<Card>> read = co_await LocalRecords::cardsInOrder();
+    if (!self || !read)
+        co_return; // a failed read (logged) keeps the list as it is
+    std::vector<Card> cards = std::move(read).value();
     _loaded = cards;
     _model->setCards(std::move(cards));
 }

@@ -104,12 +104,10 @@ QCoro::Task<std::vector<AssetGroup>> ChooseAssetSheetV2::groups()
     if (_groups)
         co_return *_groups;
     QPointer<ChooseAssetSheetV2> self = this;
-    std::vector<AssetGroup> read;
-    try {
-        read = co_await ChooseAssetLoader::loadGroups();
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("ChooseAssetSheetV2: reading the groups failed"), QString::fromUtf8(e.what()));
-    }
+    // A failed read (logged) shows the accounts without groups.
+    auto load = _loader->loadGroups();
+    Result<std::vector<AssetGroup>> found = co_await std::move(load);
+    const std::vector<AssetGroup> read = found ? found.value() : std::vector<AssetGroup>();
     if (self && !_groups)
         _groups = read;
     co_return read;
@@ -123,19 +121,14 @@ std::optional<QList<ChooseAssetItem>> ChooseAssetSheetV2::filterList(const std::
 QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetV2::loadFromDB()
 {
     QPointer<ChooseAssetSheetV2> self = this;
-    std::vector<Asset> assets;
-    try {
-        assets = co_await ChooseAssetLoader::loadLocal();
-    } catch (const std::exception &e) {
-        loge(QStringLiteral("ChooseAssetSheetV2: reading the accounts failed"), QString::fromUtf8(e.what()));
-        co_return std::nullopt;
-    }
-    if (!self)
+    auto load = _loader->loadLocal();
+    const Result<std::vector<Asset>> assets = co_await std::move(load);
+    if (!self || !assets)
         co_return std::nullopt;
     co_await groups();
     if (!self)
         co_return std::nullopt;
-    co_return filterList(assets);
+    co_return filterList(assets.value());
 }
 
 QCoro::Task<bool> ChooseAssetSheetV2::needRefresh(std::optional<QList<ChooseAssetItem>>)
@@ -146,10 +139,11 @@ QCoro::Task<bool> ChooseAssetSheetV2::needRefresh(std::optional<QList<ChooseAsse
 QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetV2::loadFromAPI()
 {
     QPointer<ChooseAssetSheetV2> self = this;
-    const std::optional<std::vector<Asset>> assets = co_await ChooseAssetLoader::loadRemote();
+    auto load = _loader->loadRemote();
+    const Result<std::vector<Asset>> assets = co_await std::move(load);
     if (!self || !assets)
         co_return std::nullopt;
-    co_return filterList(*assets);
+    co_return filterList(assets.value());
 }
 
 void ChooseAssetSheetV2::onGetData(std::optional<QList<ChooseAssetItem>> list)

@@ -86,6 +86,7 @@ private:
     QList<Asset> _selected;
     std::optional<int> _showMode;
     std::optional<std::vector<AssetGroup>> _groups;
+    ChooseAssetLoader *_loader = new ChooseAssetLoader(this);
     QList<ChooseAssetItem> _grid;
     QWidget *_titleBox = nullptr;
     QVBoxLayout *_titleLayout = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/chooser/book_selection.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
@@ -8,13 +9,16 @@
 #include "ui/chooser/chooser_row_painter.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/navigator.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/button_v2.h"
 #include "ui/v2/styles/colors_v2.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -190,6 +194,10 @@ void ChooseAssetTypeSheetV2::placeColumn()
         return;
     _area->setGeometry(listView()->geometry());
     _area->raise();
+    if (_error && _error->isVisible()) {
+        _error->setGeometry(listView()->geometry());
+        _error->raise();
+    }
     if (loadingView())
         loadingView()->raise();
 }
@@ -236,7 +244,12 @@ void ChooseAssetTypeSheetV2::onGetData(std::optional<QList<std::optional<AssetTy
 
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromDB()
 {
-    co_return co_await AssetTypeListLoader::loadFromDB();
+    QPointer self = this;
+    auto load = _loader->loadFromDB();
+    Result<AssetTypeSheetItems> items = co_await std::move(load);
+    if (!self || !items)
+        co_return std::nullopt;
+    co_return std::move(items).value();
 }
 
 QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::optional<AssetTypeGroup>>>)
@@ -246,7 +259,72 @@ QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::o
 
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromAPI()
 {
-    co_return co_await AssetTypeListLoader::loadFromAPI();
+    QPointer<ChooseAssetTypeSheetV2> self = this;
+    auto load = _loader->loadFromAPI();
+    Result<AssetTypeSheetItems> items = co_await std::move(load);
+    if (!self)
+        co_return std::nullopt;
+    std::optional<AssetTypeSheetItems> list;
+    if (items)
+        list = std::move(items).value();
+    // Without the server's list and with nothing stored the sheet would
+    // stay empty: it says why once the load has settled.
+    if (self && !list && itemCount() <= 1)
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->showError(true);
+            },
+            Qt::QueuedConnection);
+    co_return list;
+}
+
+void ChooseAssetTypeSheetV2::showError(bool shown)
+{
+    using namespace choose_asset_type_sheet;
+    if (!shown) {
+        if (_error)
+            _error->hide();
+        return;
+    }
+    if (!_error) {
+        _error = new QWidget(_content);
+        _error->setObjectName(QStringLiteral("asset_type_sheet_error"));
+        auto *col = new QVBoxLayout(_error);
+        col->setContentsMargins(24, 24, 24, 24);
+        col->setSpacing(16);
+        col->addStretch(1);
+        auto *message = new QLabel(S::network_error_connection(), _error);
+        message->setObjectName(QStringLiteral("asset_type_sheet_error_message"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        bindThemePalette(message, { { QPalette::WindowText, roleColor(ColorRole::Hint) } });
+        message->setFont(currentTheme().font(TextRole::BodyMedium));
+        col->addWidget(message);
+        QPointer<ChooseAssetTypeSheetV2> self = this;
+        DVBtnV2::PrimaryOptions o;
+        o.semanticsIdentifier = QStringLiteral("asset_type_sheet_retry_button");
+        auto *again = DVBtnV2::primary(
+            S::common_refresh(),
+            [self] {
+                if (self)
+                    self->retry();
+            },
+            o);
+        again->setParent(_error);
+        col->addWidget(again, 0, Qt::AlignHCenter);
+        col->addStretch(2);
+    }
+    _error->setGeometry(listView()->geometry());
+    _error->show();
+    _error->raise();
+}
+
+void ChooseAssetTypeSheetV2::retry()
+{
+    showError(false);
+    fireAndForget(loadData(), "ChooseAssetTypeSheetV2.retry");
 }
 
 int ChooseAssetTypeSheetV2::itemHeight(int index, int width) const

@@ -28,6 +28,9 @@ public:
     QList<AssetTypeGroupWidget *> groupWidgets() const;
     // The instalment entry; none without it.
     QWidget *installmentEntry() const { return _installment; }
+    // Shown when the server could not be asked and nothing is stored: the
+    // reason and a retry.
+    QWidget *errorView() const { return _error; }
     // Taps a type: asks for its bank first when its subtype carries one.
     void chooseType(const AssetType &type);
     // Subtypes that carry a bank, and the bank type each asks for.
@@ -53,6 +56,8 @@ protected:
 
 private:
     void openInstallment();
+    void showError(bool shown);
+    void retry();
     void rebuildGroups();
     void placeColumn();
 
@@ -62,6 +67,8 @@ private:
     QWidget *_column = nullptr;
     QVBoxLayout *_columnLayout = nullptr;
     QWidget *_installment = nullptr;
+    QWidget *_error = nullptr;
     // Set once the list exists: events reach the filter while it is built.
     QWidget *_content = nullptr;
+    AssetTypeListLoader *_loader = new AssetTypeListLoader(this);
 };

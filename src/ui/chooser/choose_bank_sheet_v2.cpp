@@ -116,20 +116,23 @@ QCoro::Task<> ChooseBankSheetV2::search(QString text)
         onGetData(_allBanks);
         co_return;
     }
-    std::optional<QList<Bank>> found = co_await BankListLoader::search(wanted);
+    auto load = _loader->search(wanted);
+    Result<QList<Bank>> found = co_await std::move(load);
     // A result for a text the box no longer holds is stale.
     if (!self || !found || wanted != currentText())
         co_return;
-    onGetData(std::move(found));
+    onGetData(std::move(found).value());
 }
 
 QCoro::Task<std::optional<QList<Bank>>> ChooseBankSheetV2::loadFromDB()
 {
     QPointer<ChooseBankSheetV2> self = this;
-    std::optional<QList<Bank>> banks = co_await BankListLoader::loadFromDB(_bankType);
-    if (self && banks)
-        _allBanks = *banks;
-    co_return banks;
+    auto load = _loader->loadFromDB(_bankType);
+    Result<QList<Bank>> banks = co_await std::move(load);
+    if (!self || !banks)
+        co_return std::nullopt;
+    _allBanks = banks.value();
+    co_return std::move(banks).value();
 }
 
 QCoro::Task<bool> ChooseBankSheetV2::needRefresh(std::optional<QList<Bank>>)
@@ -140,10 +143,12 @@ QCoro::Task<bool> ChooseBankSheetV2::needRefresh(std::optional<QList<Bank>>)
 QCoro::Task<std::optional<QList<Bank>>> ChooseBankSheetV2::loadFromAPI()
 {
     QPointer<ChooseBankSheetV2> self = this;
-    std::optional<QList<Bank>> banks = co_await BankListLoader::loadFromAPI(_bankType);
-    if (self && banks)
-        _allBanks = *banks;
-    co_return banks;
+    auto load = _loader->loadFromAPI(_bankType);
+    Result<QList<Bank>> banks = co_await std::move(load);
+    if (!self || !banks)
+        co_return std::nullopt;
+    _allBanks = banks.value();
+    co_return std::move(banks).value();
 }
 
 void ChooseBankSheetV2::onGetData(std::optional<QList<Bank>> list)

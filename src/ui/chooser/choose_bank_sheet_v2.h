@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/bank.h"
+#include "core/chooser/bank_list_loader.h"
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 
 #include <functional>
@@ -48,6 +49,7 @@ private:
     QString _bankType;
     OnSelect _onSelect;
     QList<Bank> _allBanks;
+    BankListLoader *_loader = new BankListLoader(this);
     DVInputV2 *_input = nullptr;
     QTimer *_searchTimer = nullptr;
     QString _pendingSearch;

@@ -5,9 +5,9 @@
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
+#include "core/records/local_records.h"
 #include "core/search/bill_image_source.h"
 #include "currency/currency_helper.h"
-#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/dv_tappable.h"
@@ -262,15 +262,11 @@ void BillImagePreviewPage::loadBillForIndex(int index)
 QCoro::Task<> BillImagePreviewPage::readBill(qint64 billId)
 {
     QPointer self = this;
-    std::optional<Bill> bill;
-    try {
-        bill = co_await BillDao().findById(billId, true, false);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "读取账单失败" << e.what();
-    }
+    // A failed read (logged) shows as a bill that is not there.
+    const Result<std::optional<Bill>> bill = co_await LocalRecords::bill(billId, true, false);
     if (!self)
         co_return;
-    _bills.insert(billId, bill);
+    _bills.insert(billId, bill ? bill.value() : std::nullopt);
     rebuildChrome();
 }
 

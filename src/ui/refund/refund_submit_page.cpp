@@ -4,9 +4,8 @@
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/asset_dao.h"
-#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/dv_tappable.h"
@@ -178,10 +177,10 @@ QCoro::Task<> RefundSubmitPage::_loadInitAsset(qint64 id)
     co_await QCoro::sleepFor(std::chrono::milliseconds(250));
     if (!self)
         co_return;
-    const std::optional<Asset> a = co_await AssetDao().findById(QVariant(id));
-    if (self && a) {
+    const Result<std::optional<Asset>> a = co_await LocalRecords::account(id);
+    if (self && a && a.value()) {
         // The start-up account is no change of the user's: keep any values.
-        _state.account = a;
+        _state.account = a.value();
         refresh();
     }
 }
@@ -192,9 +191,9 @@ QCoro::Task<> RefundSubmitPage::_loadInitSourceBill(qint64 id)
     co_await QCoro::sleepFor(std::chrono::milliseconds(250));
     if (!self)
         co_return;
-    const std::optional<Bill> b = co_await BillDao().findById(id, false, false);
-    if (self && b) {
-        _state.sourceBill = b;
+    const Result<std::optional<Bill>> b = co_await LocalRecords::bill(id, false, false);
+    if (self && b && b.value()) {
+        _state.sourceBill = b.value();
         refresh();
     }
 }
@@ -261,8 +260,11 @@ QCoro::Task<> RefundSubmitPage::onSave()
     const auto outcome = co_await _state.save();
     if (!self)
         co_return;
-    if (outcome == RefundSubmitState::SaveOutcome::Saved) {
-        closeRouteOf(this, true);
+    // After a local failure the server still has the refund: a second save
+    // would make another.
+    if (outcome == RefundSubmitState::SaveOutcome::Saved
+        || outcome == RefundSubmitState::SaveOutcome::LocalFailed) {
+        closeRouteOf(this, outcome == RefundSubmitState::SaveOutcome::Saved);
         co_return;
     }
     if (outcome == RefundSubmitState::SaveOutcome::NoAmount)

@@ -1,5 +1,6 @@
 #include "ui/search/filter_option_button.h"
 
+#include "ui/base/fitted_text.h"
 #include "ui/theme/theme_state.h"
 
 #include <QPainter>
@@ -52,10 +53,8 @@ void FilterOptionButton::paintEvent(QPaintEvent *)
         if (_selected)
             font.setWeight(QFont::Bold);
     }
-    p.setFont(font);
     p.setPen(text);
-    const QRect inner = rect().adjusted(4, 0, -4, 0);
-    p.drawText(inner, Qt::AlignCenter, QFontMetrics(font).elidedText(_title, Qt::ElideRight, inner.width()));
+    drawFittedText(p, rect().adjusted(4, 0, -4, 0), _title, font);
 }
 
 SearchFilterButton::SearchFilterButton(QWidget *parent)

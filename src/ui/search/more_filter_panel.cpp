@@ -108,11 +108,13 @@ MoreFilterPanel::MoreFilterPanel(
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget();
-    inner->setAutoFillBackground(false);
     _col = new QVBoxLayout(inner);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     _scroll->setWidget(inner);
+    // The scroll area fills its widget with the window colour; the rows
+    // stand on the panel's card like the buttons under them.
+    inner->setAutoFillBackground(false);
     outer->addWidget(_scroll, 1);
 
     QPointer self = this;

@@ -244,6 +244,7 @@ SearchPage::SearchPage(QWidget *parent)
     connect(_list, &QListView::clicked, this, &SearchPage::onRowClicked);
     connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
     _hook = new BillBatchListHook(_list, [this] { return shownBills(); });
+    _hook->setSelectAllHandler([this](bool toggles) { selectWholeResult(toggles); });
     _listBox = new QWidget(this);
     auto *listCol = new QVBoxLayout(_listBox);
     listCol->setContentsMargins(kSearchSide, 0, kSearchSide, 12);
@@ -299,7 +300,11 @@ SearchPage::SearchPage(QWidget *parent)
     _morePanel = new MoreFilterPanel(
         { .semanticsIdentifier = QStringLiteral("search_more_filter_panel") }, mf, _criteria, this);
 
-    connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] { rebuild(); });
+    connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] {
+        if (!billBatchProvider().state().isSelectionMode())
+            _selectAllPending = false;
+        rebuild();
+    });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] { rebuild(); });
     initState();
     rebuild();
@@ -351,6 +356,10 @@ void SearchPage::onGetListFromLocal(QString keyword, SearchResult result)
     applyMonthStats();
     _isLoading = false;
     rebuild();
+    if (_selectAllPending) {
+        finishSelectAll();
+        return;
+    }
     QTimer::singleShot(0, this, [this] { maybeLoadMore(); });
 }
 
@@ -370,7 +379,35 @@ void SearchPage::onMoreFromLocal(QString keyword, SearchResult more)
     rebuild();
     _list->doItemsLayout();
     bar->setValue(at);
+    if (_selectAllPending) {
+        finishSelectAll();
+        return;
+    }
     QTimer::singleShot(0, this, [this] { maybeLoadMore(); });
+}
+
+void SearchPage::selectWholeResult(bool toggles)
+{
+    if (!hasMore()) {
+        _hook->selectAllShown(toggles);
+        return;
+    }
+    // Rows not read yet belong to the result too: everything is read, then
+    // selected. Never a toggle-off here: not all of it can be selected yet.
+    _selectAllPending = true;
+    fireAndForget(_presenter->loadRest(), "search page select all");
+}
+
+void SearchPage::finishSelectAll()
+{
+    if (hasMore()) {
+        // A page the rest waited for, or a new search: read on.
+        fireAndForget(_presenter->loadRest(), "search page select all");
+        return;
+    }
+    _selectAllPending = false;
+    if (billBatchProvider().state().isSelectionMode())
+        billBatchProvider().selectAll(shownBills());
 }
 
 void SearchPage::loadMore()

@@ -87,10 +87,15 @@ private:
     void applyMonthStats();
     // The next rows once the list is scrolled close to its end.
     void maybeLoadMore();
+    // The batch panel's select all: the whole result, read to its end first.
+    void selectWholeResult(bool toggles);
+    void finishSelectAll();
 
     SearchCriteria _criteria;
     SearchPresenterImpl *_presenter = nullptr;
     bool _isLoading = true;
+    // Select all waits for the rest of the result.
+    bool _selectAllPending = false;
     bool _showDate = false;
     bool _showMore = false;
     bool _showBook = false;

@@ -52,4 +52,40 @@ TEST_F(AssetListPresenterTest, HidingSendsTheWantedStateAndAFailedCallPutsTheRow
     eventBus().removeListener(QStringLiteral("asset.refresh_local"), listener);
 }
 
+// The list's copy of the account is old by the time the user hides it: the
+// hide, its undoing and the list closing on the way change only the status.
+TEST_F(AssetListPresenterTest, HidingTouchesOnlyTheStatusOfTheRowAsStoredAndOutlivesTheList)
+{
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(asset_fixture::listed(uid, 7))));
+    const Asset held = *awaitTask(AssetDao().findById(QVariant(qint64(7))));
+    // A bill saved elsewhere moves the balance after the list read the row.
+    ASSERT_TRUE(awaitTask(AssetDao().updateFields(QVariant(qint64(7)), Json { { "money", 250.0 } })));
+
+    struct Case {
+        const char *what;
+        bool serverFails;
+        int statusAfter;
+    } cases[] = {
+        { "refused: the status goes back, the balance stays", true, Asset::statusNormal },
+        { "accepted after the list closed", false, Asset::statusHidden },
+    };
+    for (const Case &c : cases) {
+        if (c.serverFails)
+            peer->failNext("/asset/visible", ApiFault::EmptyMessage);
+        server.clearLog();
+        server.setFault("/asset/visible", PeerFault::Delay, 1, 300);
+        auto *list = new AssetListPresenter;
+        auto hide = list->toggleVisible(held);
+        ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/asset/visible").isEmpty(); }, 3000))
+            << c.what;
+        EXPECT_EQ(awaitTask(AssetDao().findById(QVariant(qint64(7))))->status, Asset::statusHidden) << c.what;
+        delete list;
+        awaitTask(std::move(hide));
+        const auto after = awaitTask(AssetDao().findById(QVariant(qint64(7))));
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_EQ(after->status, c.statusAfter) << c.what;
+        EXPECT_DOUBLE_EQ(after->money, 250) << c.what;
+    }
+}
+
 } // namespace

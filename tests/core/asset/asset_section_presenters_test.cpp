@@ -168,6 +168,52 @@ TEST_F(AssetSectionTest, DeletingAGroupClearsItsAccountsHereEvenWhenTheReloadFai
     eventBus().removeListener(QStringLiteral("asset.refresh_local"), l2);
 }
 
+// The group page closes while the server's answer is on its way: a new
+// group is stored and a deleted one leaves its accounts all the same.
+TEST_F(AssetSectionTest, GroupWritesAreStoredWhenTheGroupPageClosesFirst)
+{
+    put(make(1, Asset::typeCommon, 0, "g1"));
+    const std::string user = uid.toStdString();
+    peer->addOperation("asset_group/submit", [user](const PeerRequest &r, const QString &) {
+        return apiOk(
+            Json { { "groupid", "g2" }, { "name", r.formField(QStringLiteral("name")).toStdString() },
+                { "sort", 2 }, { "userid", user } });
+    });
+    int groupEvents = 0;
+    auto listener = eventBus().addListener(
+        QStringLiteral("asset.group_changed"), [&](const QVariant &) { ++groupEvents; });
+    struct Case {
+        const char *what;
+        const char *path;
+        bool create;
+    } cases[] = {
+        { "a new group", "/asset_group/submit", true },
+        { "a deleted group", "/asset_group/delete", false },
+    };
+    for (const Case &c : cases) {
+        groupEvents = 0;
+        server.setFault(c.path, PeerFault::Delay, 1, 300);
+        auto *page = new AssetGroupPresenter;
+        auto write = c.create ? page->saveGroup(QStringLiteral(" Trips "), QString())
+                              : page->deleteGroup(QStringLiteral("g1"));
+        ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo(c.path).isEmpty(); }, 3000)) << c.what;
+        delete page;
+        EXPECT_FALSE(awaitTask(std::move(write))) << c.what << ": nobody is left to be told";
+        EXPECT_EQ(groupEvents, 1) << c.what;
+        if (c.create) {
+            const std::vector<Json> rows
+                = rowsOf(QStringLiteral("asset_group"), QStringLiteral("id = ?"), { "g2" });
+            ASSERT_EQ(rows.size(), 1u) << c.what;
+            EXPECT_EQ(rows[0]["name"], "Trips") << c.what;
+        } else {
+            EXPECT_TRUE(
+                awaitTask(AssetDao().findById(QVariant(qint64(1))))->groupId.value_or(QString()).isEmpty())
+                << c.what;
+        }
+    }
+    eventBus().removeListener(QStringLiteral("asset.group_changed"), listener);
+}
+
 TEST_F(AssetSectionTest, TheDebtListAsksTheServerWhenEmptyStaleOrForced)
 {
     put(make(6, Asset::typeDebtLoan, 0, "", 0, Asset::stypeDebt));
@@ -226,6 +272,70 @@ TEST_F(AssetSectionTest, FinishingAndReopeningChangeTheAccountOnlyAfterTheServer
     stored = awaitTask(AssetDao().findById(QVariant(qint64(6))));
     EXPECT_EQ(stored->status, 0);
     EXPECT_EQ(stored->extra->ftime, 1700000000) << "the old finish time stays";
+}
+
+// The page's copy of the account is taken when it opens; a repayment stored
+// meanwhile must survive the finish and the ordering, and both are stored
+// when the page closes before the server answers.
+TEST_F(AssetSectionTest, FinishAndOrderKeepChangesMadeMeanwhileAndOutliveThePage)
+{
+    Asset held = make(6, Asset::typeDebtLoan, 3, "", 0, Asset::stypeDebt);
+    held.money = -1000;
+    held.loanInfo = LoanInfo();
+    held.loanInfo->money = -1000;
+    put(held);
+    put(make(7, Asset::typeDebtLoan, 1, "", 0, Asset::stypeDebt));
+    // A repayment elsewhere after the page read the account.
+    Asset repaid = held;
+    repaid.money = -600;
+    repaid.loanInfo->totalpay = 400;
+    put(repaid);
+
+    int debtEvents = 0;
+    auto listener = eventBus().addListener(
+        QStringLiteral("asset.refresh_debt_local"), [&](const QVariant &) { ++debtEvents; });
+
+    server.setFault("/asset/finish", PeerFault::Delay, 1, 300);
+    auto *page = new DebtFinishPresenter;
+    auto finish = page->doFinish(held, QDateTime::fromSecsSinceEpoch(1700000000));
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/asset/finish").isEmpty(); }, 3000));
+    delete page;
+    awaitTask(std::move(finish));
+    auto stored = awaitTask(AssetDao().findById(QVariant(qint64(6))));
+    EXPECT_EQ(stored->status, Asset::statusFinished);
+    EXPECT_EQ(stored->extra->ftime, 1700000000);
+    EXPECT_DOUBLE_EQ(stored->money, -600);
+    EXPECT_DOUBLE_EQ(stored->loanInfo->totalpay.value_or(0), 400);
+    EXPECT_EQ(debtEvents, 1);
+
+    AssetSortPresenter::Section debts { Asset::typeDebtLoan, Asset::stypeDebt, 0, QString() };
+    server.setFault("/asset/reorder", PeerFault::Delay, 1, 300);
+    auto *sorter = new AssetSortPresenter(debts);
+    auto save = sorter->save({ held, make(7, Asset::typeDebtLoan, 1, "", 0, Asset::stypeDebt) });
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/asset/reorder").isEmpty(); }, 3000));
+    delete sorter;
+    awaitTask(std::move(save));
+    stored = awaitTask(AssetDao().findById(QVariant(qint64(6))));
+    EXPECT_EQ(stored->sort, 0);
+    EXPECT_EQ(stored->status, Asset::statusFinished) << "the order writes only the order";
+    EXPECT_DOUBLE_EQ(stored->money, -600);
+    EXPECT_EQ(awaitTask(AssetDao().findById(QVariant(qint64(7))))->sort, 1);
+    EXPECT_EQ(debtEvents, 2);
+    eventBus().removeListener(QStringLiteral("asset.refresh_debt_local"), listener);
+}
+
+TEST_F(AssetSectionTest, AnAcceptedFinishThatCannotBeStoredFailsAndSyncs)
+{
+    const Asset debt = make(6, Asset::typeDebtLoan, 0, "", 0, Asset::stypeDebt);
+    put(debt);
+    failWritesOn(QStringLiteral("user_asset"));
+    DebtFinishPresenter p;
+    const auto done = awaitTask(p.doFinish(debt, QDateTime::fromSecsSinceEpoch(1700000000)));
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.failure().kind, Failure::Kind::Table);
+    EXPECT_FALSE(p.finishing);
+    EXPECT_EQ(server.requestsTo("/asset/finish").size(), 1);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
 }
 
 } // namespace

@@ -216,6 +216,36 @@ TEST_F(DebtActTest, AnAcceptedOpeningIsNotSentAgainWhenItsLocalWriteIsRetried)
     EXPECT_DOUBLE_EQ(stored(10).money, 150);
 }
 
+TEST_F(DebtActTest, ARetriedOpeningAfterTheForcedSyncBroughtItChangesNoBalanceTwice)
+{
+    put(account(10, 100));
+    Asset record(uid);
+    record.type = Asset::typeDebtLoan;
+    record.stype = Asset::stypeDebt;
+    record.name = QStringLiteral("Bob");
+    record.money = -50;
+    record.loanInfo = LoanInfo();
+    record.loanInfo->money = -50;
+    const Json params { { "bookid", 3 }, { "accountId", 10 }, { "images", "null" } };
+    failWritesOn(QStringLiteral("user_bill"));
+    SubmitLoanPresenterImpl presenter;
+    EXPECT_FALSE(awaitTask(presenter.submit(book(), record, params, account(10, 100))));
+    ASSERT_TRUE(presenter.holdsAcceptedReply());
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        for (const char *op : { "INSERT", "UPDATE", "DELETE" })
+            c.execute(QStringLiteral("DROP TRIGGER refuse_user_bill_%1").arg(QString::fromLatin1(op)));
+    }));
+    // What the sync brought: the server's bill and the balance it made.
+    Bill pulled = Bill::newInstance(uid, Bill::DebtBorrow, QString(), 1700000000, 50);
+    pulled.id = nextId - 1;
+    ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(pulled)));
+    put(account(10, 150));
+    EXPECT_TRUE(awaitTask(presenter.submit(book(), record, params, account(10, 100))));
+    EXPECT_EQ(submits, 1);
+    EXPECT_DOUBLE_EQ(stored(10).money, 150);
+}
+
 TEST_F(DebtActTest, AddingAndRepayingChangeBalancesToTheCent)
 {
     struct Case {
@@ -336,7 +366,8 @@ TEST_F(DebtActTest, AfterAFailedPushARetryPushesAgainWithoutBookingTwice)
     EXPECT_FALSE(awaitTask(p.savePayBill(
         book(), stored(20), stored(10), Bill::DebtRepay, QString(), 400, 0, 1700000100, std::nullopt)));
     EXPECT_TRUE(p.actStored());
-    EXPECT_EQ(detailEvents, 0);
+    // Stored is announced, pushed or not: the lists show what the table holds.
+    EXPECT_EQ(detailEvents, 1);
     EXPECT_DOUBLE_EQ(stored(10).money, 4600);
     EXPECT_TRUE(awaitTask(p.savePayBill(
         book(), stored(20), stored(10), Bill::DebtRepay, QString(), 400, 0, 1700000100, std::nullopt)));
@@ -344,8 +375,64 @@ TEST_F(DebtActTest, AfterAFailedPushARetryPushesAgainWithoutBookingTwice)
     EXPECT_EQ(billsOf(20).size(), 1);
     EXPECT_DOUBLE_EQ(stored(10).money, 4600);
     EXPECT_DOUBLE_EQ(stored(20).money, -600);
-    EXPECT_EQ(detailEvents, 1);
+    EXPECT_EQ(detailEvents, 2);
     eventBus().removeListener(QStringLiteral("asset.detail_change_single"), listener);
+}
+
+// After a failed push the page stays open; what the user changes then
+// replaces the stored act instead of being dropped or booked a second time.
+TEST_F(DebtActTest, ACorrectionAfterAFailedPushReplacesTheStoredAct)
+{
+    struct Case {
+        const char *what;
+        bool pay;
+        int type;
+        double firstAmount, firstInterest, nextAmount, nextInterest;
+        double accountAfter, debtAfter, totalpayAfter;
+        int liveBills;
+    };
+    const Case cases[] = {
+        { "repayment lowered", true, Bill::DebtRepay, 400, 0, 300, 0, 4700, -700, 300, 1 },
+        { "repayment loses its interest", true, Bill::DebtRepay, 400, 50, 400, 0, 4600, -600, 400, 1 },
+        { "repayment gains interest", true, Bill::DebtRepay, 400, 0, 400, 30, 4570, -600, 400, 2 },
+        { "borrowing raised", false, Bill::DebtBorrow, 200, 0, 350, 0, 5350, -1350, 0, 1 },
+    };
+    for (const Case &c : cases) {
+        put(debt(20, 51, -1000, -1000, 0));
+        put(account(10, 5000));
+        awaitTask(
+            DBProvider::db().run<void>([](SqlConnection &conn) { conn.execute("DELETE FROM user_bill"); }));
+        int calls = 0;
+        Done done = Failure {};
+        if (c.pay) {
+            PayDebtPresenterImpl p(nullptr, pushes({ false, true }, &calls));
+            EXPECT_FALSE(awaitTask(p.savePayBill(book(), stored(20), stored(10), c.type, QString(),
+                c.firstAmount, c.firstInterest, 1700000100, std::nullopt)))
+                << c.what;
+            done = awaitTask(p.savePayBill(book(), stored(20), stored(10), c.type, QString(), c.nextAmount,
+                c.nextInterest, 1700000100, std::nullopt));
+        } else {
+            AppendDebtPresenterImpl p(nullptr, pushes({ false, true }, &calls));
+            EXPECT_FALSE(awaitTask(p.saveAppendBill(
+                book(), stored(20), stored(10), c.type, QString(), c.firstAmount, 1700000100, std::nullopt)))
+                << c.what;
+            done = awaitTask(p.saveAppendBill(
+                book(), stored(20), stored(10), c.type, QString(), c.nextAmount, 1700000100, std::nullopt));
+        }
+        EXPECT_TRUE(done) << c.what;
+        EXPECT_DOUBLE_EQ(stored(10).money, c.accountAfter) << c.what;
+        EXPECT_DOUBLE_EQ(stored(20).money, c.debtAfter) << c.what;
+        EXPECT_DOUBLE_EQ(stored(20).loanInfo->totalpay.value_or(0), c.totalpayAfter) << c.what;
+        int live = 0;
+        double sum = 0;
+        for (const Bill &b : billsOf(20))
+            if (b.status != Bill::StatusDeleted) {
+                ++live;
+                sum += b.money;
+            }
+        EXPECT_EQ(live, c.liveBills) << c.what;
+        EXPECT_DOUBLE_EQ(sum, c.nextAmount + c.nextInterest) << c.what;
+    }
 }
 
 TEST_F(DebtActTest, TheRealSyncerPushesTheActOrReportsItCouldNot)
@@ -383,6 +470,82 @@ TEST_F(DebtActTest, BalanceAdjustmentStoresTheServersAccountAndBill)
     EXPECT_EQ(added->type, Bill::Income);
     EXPECT_DOUBLE_EQ(added->money, 50.25);
     EXPECT_EQ(billsOf(10).size(), 1);
+}
+
+// The form or the details page closes while the server's answer is on its
+// way: what the server accepted is stored and announced all the same.
+TEST_F(DebtActTest, AccountWritesAreStoredWhenTheirPageClosesFirst)
+{
+    enum class Act { Open, Adjust, Delete };
+    struct Case {
+        const char *what;
+        Act act;
+        const char *path;
+        const char *event;
+    } cases[] = {
+        { "opening a debt", Act::Open, "/asset/submit", "asset.submit" },
+        { "a balance adjustment", Act::Adjust, "/asset/submit", "asset.submit" },
+        { "deleting an account", Act::Delete, "/asset/delete", "asset.delete" },
+    };
+    for (const Case &c : cases) {
+        put(account(10, 100));
+        storedMoney = 100;
+        int announced = 0;
+        const QString event = QString::fromLatin1(c.event);
+        auto listener = eventBus().addListener(event, [&](const QVariant &) { ++announced; });
+        server.clearLog();
+        server.setFault(c.path, PeerFault::Delay, 1, 300);
+        std::unique_ptr<Presenter> page;
+        std::optional<QCoro::Task<Done>> write;
+        const int before = submits;
+        if (c.act == Act::Open) {
+            Asset record(uid);
+            record.type = Asset::typeDebtLoan;
+            record.stype = Asset::stypeDebt;
+            record.name = QStringLiteral("Bob");
+            record.money = -50;
+            record.loanInfo = LoanInfo();
+            record.loanInfo->money = -50;
+            auto *p = new SubmitLoanPresenterImpl;
+            page.reset(p);
+            write = p->submit(book(), record,
+                Json { { "bookid", 3 }, { "accountId", 10 }, { "images", "null" } }, account(10, 100));
+        } else if (c.act == Act::Adjust) {
+            Asset record = stored(10);
+            record.money = 150.25;
+            AssetDiffParams diff;
+            diff.cateid = 41;
+            auto *p = new AssetSubmitPresenter;
+            page.reset(p);
+            write = p->submit(record, diff, UserLog::newAssetDiffLog(record.name, 10, true, 100, 150.25));
+        } else {
+            peer->putItem(uid, "assets", Json { { "id", 10 } });
+            auto *p = new AssetDeletePresenter;
+            page.reset(p);
+            write = p->deleteAccount(stored(10));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo(c.path).isEmpty(); }, 3000)) << c.what;
+        page.reset();
+        EXPECT_FALSE(awaitTask(std::move(*write))) << c.what << ": nobody is left to be told";
+        eventBus().removeListener(event, listener);
+        EXPECT_EQ(announced, 1) << c.what;
+        const auto row = awaitTask(AssetDao().findById(QVariant(qint64(10))));
+        switch (c.act) {
+        case Act::Open:
+            EXPECT_EQ(submits, before + 1) << c.what;
+            EXPECT_DOUBLE_EQ(row->money, 150) << c.what << ": the borrowed money came in";
+            break;
+        case Act::Adjust:
+            EXPECT_DOUBLE_EQ(row->money, 150.25) << c.what;
+            EXPECT_EQ(billsOf(10).size(), 1) << c.what;
+            break;
+        case Act::Delete:
+            EXPECT_FALSE(row) << c.what;
+            break;
+        }
+        awaitTask(
+            DBProvider::db().run<void>([](SqlConnection &conn) { conn.execute("DELETE FROM user_bill"); }));
+    }
 }
 
 TEST_F(DebtActTest, DeletingAnAccountRemovesItsActsDetachesTheRestAndLeavesOtherBalances)

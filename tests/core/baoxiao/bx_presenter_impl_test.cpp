@@ -2,7 +2,11 @@
 
 #include "core/baoxiao/select_bill_notifier.h"
 #include "core/batch/batch_bills_fixture.h"
+#include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
+#include "core/functions.h"
+#include "core/snyc/data_syncer_v2.h"
+#include "generated/l10n/s.h"
 #include "support/bill_rows.h"
 
 #include <gtest/gtest.h>
@@ -188,8 +192,9 @@ TEST_F(BxPresenterTest, FullPartialAndSeveralBillReimbursementsThenCancellationR
     QHash<qint64, Bill> picked = loadedSelection(BXFilterType::Not);
     ASSERT_EQ(picked.size(), 2);
     Asset target = *awaitTask(AssetDao().findById(QVariant(qint64(2))));
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().doBaoxiao(
-        target, picked, 5000, std::nullopt, std::nullopt, 40, QStringLiteral(" "), std::nullopt)));
+    ASSERT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(
+                  target, picked, 5000, std::nullopt, std::nullopt, 40, QStringLiteral(" "), std::nullopt)),
+        BxOutcome::Stored);
     EXPECT_DOUBLE_EQ(balance(2), 40);
     EXPECT_DOUBLE_EQ(outstanding(10), 0);
     EXPECT_DOUBLE_EQ(outstanding(11), 40);
@@ -200,8 +205,10 @@ TEST_F(BxPresenterTest, FullPartialAndSeveralBillReimbursementsThenCancellationR
     // Full: the rest of the second bill.
     picked = loadedSelection(BXFilterType::All);
     QHash<qint64, Bill> second { { 11, picked.value(11) } };
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().doBaoxiao(target, second, 5000, std::nullopt, std::nullopt,
-        BxPresenterImpl::outstandingIn(picked.value(11), QStringLiteral("CNY")), QString(), std::nullopt)));
+    ASSERT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(target, second, 5000, std::nullopt, std::nullopt,
+                  BxPresenterImpl::outstandingIn(picked.value(11), QStringLiteral("CNY")), QString(),
+                  std::nullopt)),
+        BxOutcome::Stored);
     EXPECT_DOUBLE_EQ(balance(2), 80);
     EXPECT_DOUBLE_EQ(outstanding(11), 0);
     EXPECT_TRUE(loadedSelection(BXFilterType::Not).isEmpty());
@@ -210,7 +217,8 @@ TEST_F(BxPresenterTest, FullPartialAndSeveralBillReimbursementsThenCancellationR
     auto events = std::make_shared<int>(0);
     auto h = EventBus::instance().addListener(
         QStringLiteral("bill.baoxiao_change"), [events](const QVariant &) { ++*events; });
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))));
+    ASSERT_EQ(
+        awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))), BxOutcome::Stored);
     EventBus::instance().removeListener(QStringLiteral("bill.baoxiao_change"), h);
     EXPECT_EQ(*events, 1);
     EXPECT_DOUBLE_EQ(balance(2), 0);
@@ -234,11 +242,13 @@ TEST_F(BxPresenterTest, ACrossCurrencyReimbursementReachesTheAccountInItsCurrenc
     v.targetValue = 10;
     v.baseSymbol = QStringLiteral("CNY");
     v.baseValue = 72;
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().doBaoxiao(
-        usd, loadedSelection(BXFilterType::Not), 5000, v, std::nullopt, 72, QString(), std::nullopt)));
+    ASSERT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(usd, loadedSelection(BXFilterType::Not), 5000, v,
+                  std::nullopt, 72, QString(), std::nullopt)),
+        BxOutcome::Stored);
     EXPECT_DOUBLE_EQ(balance(3), 20);
     EXPECT_DOUBLE_EQ(outstanding(20), 0);
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))));
+    ASSERT_EQ(
+        awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))), BxOutcome::Stored);
     EXPECT_DOUBLE_EQ(balance(3), 10);
 }
 
@@ -248,8 +258,9 @@ TEST_F(BxPresenterTest, ARefusedCancellationChangesNothingAndLeftoverRecordsGoTo
     account(2, 0);
     reimbursable(30, 50, 100);
     Asset target = *awaitTask(AssetDao().findById(QVariant(qint64(2))));
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().doBaoxiao(target, loadedSelection(BXFilterType::Not), 5000,
-        std::nullopt, std::nullopt, 50, QString(), std::nullopt)));
+    ASSERT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(target, loadedSelection(BXFilterType::Not), 5000,
+                  std::nullopt, std::nullopt, 50, QString(), std::nullopt)),
+        BxOutcome::Stored);
     // A record that names the bill but is missing from its map.
     Bill stray = bill(31, Bill::BaoxiaoRecord, 5, 300, -1);
     BillExtra sx;
@@ -258,13 +269,60 @@ TEST_F(BxPresenterTest, ARefusedCancellationChangesNothingAndLeftoverRecordsGoTo
     stored(stray);
 
     peer->failNext("/baoxiao/cancelbaoxiao", ApiFault::EmptyMessage, 1, 4001);
-    EXPECT_FALSE(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))));
+    EXPECT_EQ(
+        awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))), BxOutcome::Refused);
     EXPECT_DOUBLE_EQ(balance(2), 50);
     EXPECT_EQ(rowsOf(BillDao().getTableName(), QStringLiteral("type = 21")).size(), 2u);
 
-    ASSERT_TRUE(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))));
+    ASSERT_EQ(
+        awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))), BxOutcome::Stored);
     EXPECT_DOUBLE_EQ(balance(2), 0);
     EXPECT_TRUE(rowsOf(BillDao().getTableName(), QStringLiteral("type = 21")).empty());
+}
+
+TEST_F(BxPresenterTest, ALocalFailureAfterTheServersSuccessIsNoSuccessAndForcesASync)
+{
+    account(1, 1000);
+    account(2, 0);
+    reimbursable(40, 50, 100);
+    Asset target = *awaitTask(AssetDao().findById(QVariant(qint64(2))));
+    QStringList shown;
+    setToastSink([&](const ToastRequest &r) { shown << r.text; });
+    auto refuseInserts = [](const char *table) {
+        awaitTask(DBProvider::db().run<void>([table](SqlConnection &c) {
+            c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN "
+                                     "SELECT RAISE(ABORT, 'disk full'); END")
+                          .arg(QLatin1String(table)));
+        }));
+    };
+    auto dropRefusal = [] {
+        awaitTask(DBProvider::db().run<void>(
+            [](SqlConnection &c) { c.execute(QStringLiteral("DROP TRIGGER refuse")); }));
+    };
+    auto pulls = [&] { return server.requestsTo("/syncv2/pull").size(); };
+
+    refuseInserts("user_bill");
+    auto before = pulls();
+    EXPECT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(target, loadedSelection(BXFilterType::Not), 5000,
+                  std::nullopt, std::nullopt, 50, QString(), std::nullopt)),
+        BxOutcome::LocalFailed);
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
+    EXPECT_TRUE(pumpUntil([&] { return pulls() > before; }));
+    pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 5000);
+    dropRefusal();
+
+    // The same for a cancellation whose revert cannot be written.
+    ASSERT_EQ(awaitTask(BxPresenterImpl().doBaoxiao(target, loadedSelection(BXFilterType::Not), 5000,
+                  std::nullopt, std::nullopt, 50, QString(), std::nullopt)),
+        BxOutcome::Stored);
+    refuseInserts("user_bill");
+    shown.clear();
+    before = pulls();
+    EXPECT_EQ(awaitTask(BxPresenterImpl().cancelBaoXiao(loadedSelection(BXFilterType::All))),
+        BxOutcome::LocalFailed);
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
+    EXPECT_TRUE(pumpUntil([&] { return pulls() > before; }));
+    setToastSink({});
 }
 
 TEST_F(BxPresenterTest, TheSelectionTotalsCountOutstandingAndReimbursedAmounts)

@@ -148,6 +148,25 @@ TEST_F(BillBatchModifyTest, ALocalFailureAfterTheServersSuccessSaysSoChangesNoRo
     EXPECT_TRUE(pumpUntil([&] { return server.requestsTo("/syncv2/pull").size() > pullsBefore; }));
 }
 
+TEST_F(BillBatchModifyTest, TheChangeLandsOnTheStoredRowNotOnTheSelectionsOldCopy)
+{
+    const Bill held = stored(bill(1, Bill::Spend, 10, 100));
+    // A sync changes the bill after it was selected.
+    Bill synced = held;
+    synced.money = 55;
+    synced.remark = QStringLiteral("from the other device");
+    stored(synced);
+    BillBatchModifyChoice c;
+    c.flag = 1;
+    ASSERT_EQ(awaitTask(BillBatchModifyOperation::perform({ held }, c)).outcome,
+        BillBatchModifyOperation::Outcome::Modified);
+    const auto now = row(1);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->money, 55);
+    EXPECT_EQ(now->remark.value_or(QString()), QStringLiteral("from the other device"));
+    EXPECT_EQ(now->extra->flag, 1);
+}
+
 TEST_F(BillBatchModifyTest, ServerOperationsCheckTheSignInAndTheOwnerFirst)
 {
     Bill theirs = stored(bill(1, Bill::Spend, 10, 100));

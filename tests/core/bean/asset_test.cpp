@@ -192,6 +192,37 @@ TEST(AssetReader, DefaultsForAbsentAndNullOptionalKeys)
     EXPECT_FALSE(a->lastPayTime);
 }
 
+TEST(AssetReader, TimesInMillisecondsAreRefused)
+{
+    struct Case {
+        const char *time;
+        qint64 createtime; // 0: read as no time
+        bool hasTime;
+    };
+    // Seconds of 2023 are kept; the same moment in milliseconds (a date in
+    // the year 55840 if read as seconds) is read as no time.
+    const Case cases[] = {
+        { "1700000000", 1700000000, true },
+        { "1700000000000", 0, false },
+        { "1700000000000.0", 0, false },
+        { "-1700000000000", 0, false },
+        { "0", 0, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        const QString row
+            = QStringLiteral(R"({"id":3,"userid":"u","name":"n","icon":null,"money":1,"incount":1,
+            "createtime":%1,"lastpaytime":%1,"extra":{"ftime":%1}})")
+                  .arg(QLatin1String(c.time));
+        const auto a = Asset::fromJson(j(row.toStdString().c_str()));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->createtime, c.createtime);
+        EXPECT_EQ(a->lastPayTime.has_value(), c.hasTime);
+        ASSERT_TRUE(a->extra);
+        EXPECT_EQ(a->extra->ftime.has_value(), c.hasTime);
+    }
+}
+
 TEST(AssetReader, MissingKeysAreNamed)
 {
     try {

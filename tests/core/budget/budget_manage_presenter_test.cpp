@@ -2,6 +2,7 @@
 #include "core/budget/budget_manage_presenter_impl.h"
 #include "core/budget/home_budget_loader.h"
 #include "core/functions.h"
+#include "core/home_page/home_budget_refresh_provider.h"
 
 namespace {
 
@@ -157,6 +158,50 @@ TEST_F(BudgetManagePresenterTest, SaveOutcomes)
     const std::vector<Json> logs = clearLogs();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0]["message"], "book=Book,date=2024,3");
+}
+
+TEST_F(BudgetManagePresenterTest, SaveIsStoredWhenThePageClosesFirst)
+{
+    store(march, { budgetOf(1, 1, std::nullopt, 100, march) });
+    BudgetSetV2 set(march);
+    set.refresh(QList<UserBudget> { budgetOf(1, 1, std::nullopt, 800, march) });
+    const int raised = homeBudgetRefreshProvider().value();
+    server.setFault("/budget/submitv2", PeerFault::Delay, 1, 300);
+    auto *page = new BudgetManagePresenterImpl(&view);
+    auto save = page->saveBudget(set, march);
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/budget/submitv2").isEmpty(); }, 3000));
+    delete page;
+    awaitTask(std::move(save));
+
+    EXPECT_TRUE(view.saves.empty());
+    pumpUntil(
+        [this] {
+            return !rowsOf(QStringLiteral("user_budget"), QStringLiteral("money = ?"), { 800 }).empty();
+        },
+        3000);
+    const std::vector<Json> rows = rowsOf(QStringLiteral("user_budget"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()["money"], 800);
+    // The budget card reloads even though nobody saw the answer.
+    EXPECT_GT(homeBudgetRefreshProvider().value(), raised);
+}
+
+TEST_F(BudgetManagePresenterTest, AcceptedSaveThatCannotBeStoredIsAFailureAndSyncs)
+{
+    store(march, { budgetOf(1, 1, std::nullopt, 100, march) });
+    failWritesOn(QStringLiteral("user_budget"));
+    QStringList shown;
+    setToastSink([&shown](const ToastRequest &r) { shown << r.text; });
+    BudgetSetV2 set(march);
+    set.refresh(QList<UserBudget> { budgetOf(1, 1, std::nullopt, 800, march) });
+    awaitTask(presenter.saveBudget(set, march));
+    setToastSink({});
+
+    ASSERT_EQ(view.saves.size(), 1u);
+    EXPECT_FALSE(view.saves[0]);
+    EXPECT_EQ(budgets->stored(uid, 1, QStringLiteral("2024,3")).size(), 1u);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
 }
 
 } // namespace

@@ -171,6 +171,84 @@ TEST_F(CardPresentersTest, SubmitStoresTheServersCardThenAnnounces)
     EXPECT_EQ(cardSubmits, 1);
 }
 
+// The server's card is stored whether or not the editor is still open; a
+// card the server took but this device could not store is said so, forces a
+// sync and is not announced.
+TEST_F(CardPresentersTest, AnAcceptedCardIsStoredAfterTheEditorClosedOrSaidSoWhenItCannotBe)
+{
+    struct EditorView : SubmitCardView {
+        void onSubmitFinished(bool ok) override { results.push_back(ok); }
+        std::vector<bool> results;
+    } editor;
+    Card card;
+    card.id = -1;
+    card.userid = uid;
+    card.cardno = QStringLiteral("6222021234567890");
+
+    server.setFault("/usercard/submit", PeerFault::Delay, 1, 300);
+    auto *page = new SubmitCardPresenterImpl(&editor);
+    auto submit = page->startSubmit(card);
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/usercard/submit").isEmpty(); }, 3000));
+    delete page;
+    awaitTask(std::move(submit));
+    EXPECT_TRUE(editor.results.empty());
+    EXPECT_EQ(rowsOf(QStringLiteral("user_card")).size(), 1u);
+    EXPECT_EQ(cardSubmits, 1);
+
+    failWritesOn(QStringLiteral("user_card"));
+    QStringList shown;
+    setToastSink([&shown](const ToastRequest &r) { shown << r.text; });
+    SubmitCardPresenterImpl again(&editor);
+    awaitTask(again.startSubmit(card));
+    setToastSink({});
+    // The editor closes: the server holds the card, a second send would add another.
+    EXPECT_EQ(editor.results, std::vector<bool> { true });
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(cardSubmits, 1);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
+}
+
+// The list or the ordering page closes before the server answers: the
+// deletion and the order are stored all the same, and the order touches no
+// other field of a card edited since the page read it.
+TEST_F(CardPresentersTest, DeletionAndOrderOutliveTheirPageAndKeepOtherFields)
+{
+    for (const Json &c : { serverCard(1, 0), serverCard(2, 0), serverCard(3, 0) })
+        peer->putItem(uid, "cards", c);
+    localCard(1, 0, 0);
+    localCard(2, 0, 1);
+    localCard(3, 0, 2);
+    std::vector<Card> held;
+    for (const Json &r : rowsOf(QStringLiteral("user_card")))
+        held.push_back(*Card::fromJson(r));
+    // Card 3 is edited elsewhere after the pages read it.
+    Json edited = serverCard(3, 0);
+    edited["bank"] = "ICBC";
+    edited["sort"] = 2;
+    putRow(QStringLiteral("user_card"), edited);
+
+    server.setFault("/usercard/delete", PeerFault::Delay, 1, 300);
+    auto *list = new CardManagePresenterImpl;
+    auto removal = list->deleteCard(held[0]);
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/usercard/delete").isEmpty(); }, 3000));
+    delete list;
+    EXPECT_FALSE(awaitTask(std::move(removal)));
+    EXPECT_TRUE(rowsOf(QStringLiteral("user_card"), QStringLiteral("id = ?"), { 1 }).empty());
+
+    server.setFault("/usercard/reorder", PeerFault::Delay, 1, 300);
+    auto *sorter = new CardSortPresenter;
+    auto order = sorter->save({ held[2], held[1] });
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/usercard/reorder").isEmpty(); }, 3000));
+    delete sorter;
+    EXPECT_FALSE(awaitTask(std::move(order)));
+    const std::vector<Json> three = rowsOf(QStringLiteral("user_card"), QStringLiteral("id = ?"), { 3 });
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_EQ(three[0]["sort"], 0);
+    EXPECT_EQ(three[0]["bank"], "ICBC");
+    EXPECT_EQ(rowsOf(QStringLiteral("user_card"), QStringLiteral("id = ?"), { 2 }).front()["sort"], 1);
+    EXPECT_EQ(cardSubmits, 1);
+}
+
 TEST_F(CardPresentersTest, OrderIsStoredOnlyWhenTheServerTookIt)
 {
     localCard(1, 0, 0);

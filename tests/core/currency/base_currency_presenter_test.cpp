@@ -67,4 +67,17 @@ TEST_F(BaseCurrencyPresenterTest, RefusalChangesNothing)
     EXPECT_EQ(baseSignals, 0);
 }
 
+TEST_F(BaseCurrencyPresenterTest, AnAcceptedChangeIsKeptWhenTheRowIsGoneBeforeTheAnswer)
+{
+    server.setFault("/user/updateconfig", PeerFault::Delay, 1, 300);
+    auto *row = new BaseCurrencyPresenter;
+    auto change = row->changeTo(QStringLiteral("USD"));
+    ASSERT_TRUE(pumpUntil([this] { return !server.requestsTo("/user/updateconfig").isEmpty(); }, 3000));
+    delete row;
+    EXPECT_FALSE(awaitTask(std::move(change)));
+    EXPECT_EQ(SessionContext::instance().baseCurrency(), QStringLiteral("USD"));
+    EXPECT_EQ(UserApiConfigs::getString(QStringLiteral("basecur"), std::nullopt), QStringLiteral("USD"));
+    EXPECT_EQ(events, (QStringList { "asset.refresh_local", "bill.main_refresh_local" }));
+}
+
 } // namespace

@@ -2,10 +2,14 @@
 // stand-in, with what a completed sign-in stores.
 #include "../core/snyc/sync_fixture.h"
 #include "account/account_manager.h"
+#include "bean/book.h"
+#include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
+#include "core/functions.h"
 #include "core/login/login_presenter.h"
 #include "core/login/login_rules.h"
 #include "database/category_dao.h"
+#include "generated/l10n/s.h"
 
 namespace {
 
@@ -78,6 +82,33 @@ TEST_F(LoginPresenterTest, RefusedOrIncompleteSignInsStoreNothing)
     noToken.token = QString();
     EXPECT_FALSE(awaitTask(presenter.onPreLogin(noToken)));
     EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(LoginPresenterTest, SubcategoriesNestedInTheReplyAreStoredWithTheirRoots)
+{
+    Json sub { { "id", 72 }, { "name", "Lunch" }, { "type", 0 }, { "sort", 0 }, { "icon", "i" },
+        { "userid", uid.toStdString() }, { "parentid", 71 }, { "level", 2 }, { "bookid", -1 } };
+    peer->putItem(uid, "categories", sub);
+    ASSERT_TRUE(awaitTask(presenter.login(account, QStringLiteral("secret"))));
+    const std::vector<Category> roots = localCategories();
+    ASSERT_EQ(roots.size(), 1u);
+    ASSERT_TRUE(roots[0].subList.has_value());
+    ASSERT_EQ(roots[0].subList->size(), 1);
+    EXPECT_EQ(roots[0].subList->front().id, 72);
+}
+
+TEST_F(LoginPresenterTest, ABookListThatCannotBeStoredStopsTheSignInAndSaysSo)
+{
+    QStringList shown;
+    setToastSink([&](const ToastRequest &r) { shown << r.text; });
+    peer->putItem(uid, "books", Book(9, uid).toJson());
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_book2")); }));
+    EXPECT_FALSE(awaitTask(presenter.login(account, QStringLiteral("secret"))));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(KV::containsKey(AccountManager::kTokenPrefix + uid));
+    EXPECT_EQ(shown, QStringList { S::common_operation_failed() });
+    setToastSink({});
 }
 
 TEST_F(LoginPresenterTest, CodeFlowsRegisterAndResetWithTheServersCode)

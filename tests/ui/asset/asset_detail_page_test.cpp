@@ -385,6 +385,49 @@ TEST_F(AssetDetailPageTest, GroupHeaderFoldsAndItsTotalsOpenTheBreakdown)
     EXPECT_FALSE(host->findChild<InOutDetailsWidget *>());
 }
 
+// A transfer of 500 out of the account with a fee of 2 (stored as 498 and
+// the fee): its row shows the amount as entered, "500.00", with no sign and
+// in the body colour like every transfer row; the money leaving shows in the
+// month's header, whose outflow counts the transfer out and the fee, and in
+// its breakdown, which lists the two apart.
+TEST_F(AssetDetailPageTest, ATransferOutShowsAsEnteredAndLeavesThroughTheOutflow)
+{
+    Bill transfer = Bill::newInstance(uid, Bill::Transfer, QStringLiteral("t"), 1700000000, 498);
+    transfer.id = 31;
+    transfer.fromid = 7;
+    transfer.targetid = 8;
+    BillExtra extra;
+    extra.transfee = 2;
+    transfer.extra = extra;
+    store(transfer);
+    AbsAssetDetailPage *page = open();
+    BillListModel *m = page->model();
+    ASSERT_EQ(m->rowCount(), 2) << "header and the transfer";
+    const BillRowData &row = m->rowData(1);
+    EXPECT_EQ(row.moneyText, QStringLiteral("500.00"));
+    EXPECT_EQ(billRowMoneyColor(row.moneyType, page->delegate()->rowStyle()),
+        billRowMoneyColor(Bill::Transfer, page->delegate()->rowStyle()));
+    EXPECT_EQ(billRowMoneyColor(Bill::Transfer, page->delegate()->rowStyle()),
+        page->delegate()->rowStyle().title.color)
+        << "transfers are in the body colour";
+
+    const QString sign = CurrencyHelper::getCurrencySign(std::nullopt);
+    const auto group = page->delegate()->groupAt(0);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->outflowText, S::outflow() + QStringLiteral(": ") + formatMoney(500.0, -1, sign));
+    EXPECT_EQ(group->inflowText, S::inflow() + QStringLiteral(": ") + formatMoney(0.0, -1, sign));
+    QListView *view = page->listView();
+    const QRect r0 = page->delegate()->contentRect(0, view->visualRect(view->model()->index(0, 0)));
+    page->onGroupTapped(
+        0, BillGroupInOutWidget::totalsRect(r0, *group, page->delegate()->rowStyle()).center());
+    auto *pop = host->findChild<InOutDetailsWidget *>();
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->entryTexts(),
+        (QStringList { S::asset_group_detail_title(), QString(),
+            S::transfer_out() + QStringLiteral(": ") + formatMoney(498.0, -1, sign),
+            S::fee() + QStringLiteral(": ") + formatMoney(2.0, -1, sign) }));
+}
+
 TEST_F(AssetDetailPageTest, TrendEntryFollowsTheAssetRecordSwitch)
 {
     QVariantMap trendArgs;

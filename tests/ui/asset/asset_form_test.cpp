@@ -1,6 +1,7 @@
 #include "ui/asset/submit/submit_asset_common_widget.h"
 
 #include "core/config/user_api_configs.h"
+#include "core/functions.h"
 #include "core/json/json.h"
 #include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
@@ -136,6 +137,28 @@ TEST_F(AssetFormTest, CreatesACashAccountByKeysAndClicks)
     EXPECT_EQ(all[0].stype, 11);
     EXPECT_EQ(all[0].icon, std::optional<QString>(QStringLiteral("ic_x")));
     EXPECT_FALSE(all[0].creditInfo);
+}
+
+// The server took the account but this device could not store it: the form
+// says so once, closes instead of offering a save that would send a second
+// account, and a sync brings the account.
+TEST_F(AssetFormTest, AnAcceptedAccountThatCannotBeStoredClosesTheFormAndSyncs)
+{
+    QStringList shown;
+    setToastSink([&shown](const ToastRequest &r) { shown << r.text; });
+    failWritesOn(QStringLiteral("user_asset"));
+    SubmitAssetCommonWidget::show(base, typeOf(1, 11, "Cash"), std::nullopt, std::nullopt);
+    pumpEvents(5);
+    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    ASSERT_TRUE(form);
+    type(form, "asset_name_input", QStringLiteral("Wallet"));
+    type(form, "asset_money_input", QStringLiteral("12.5"));
+    tap(find<ProcessButton>(form, "asset_save_button"));
+    ASSERT_TRUE(waitClosed(form));
+    setToastSink({});
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
+    EXPECT_EQ(server.requestsTo("/asset/submit").size(), 1);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 3000));
 }
 
 TEST_F(AssetFormTest, TextRowsTakeTheCardColourOfEachThemeAsItChanges)

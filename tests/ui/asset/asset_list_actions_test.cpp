@@ -354,17 +354,22 @@ TEST_F(AssetListActionsTest, EventsAndTheLongAbsenceDecideWhetherTheServerIsAske
     }
 
     PageLifecycleListener &life = page->lifecycle()->listener();
+    // A desktop never pauses: its window only goes inactive (another window
+    // in front, or minimised) and active again.
     struct AwayCase {
+        Qt::ApplicationState leaving;
         qint64 awayMs;
         int asks;
-    } away[] = { { 59 * 60 * 1000, 0 }, { 61 * 60 * 1000, 1 } };
+    } away[] = { { Qt::ApplicationSuspended, 59 * 60 * 1000, 0 },
+        { Qt::ApplicationSuspended, 61 * 60 * 1000, 1 }, { Qt::ApplicationInactive, 59 * 60 * 1000, 0 },
+        { Qt::ApplicationInactive, 61 * 60 * 1000, 1 } };
     for (const AwayCase &c : away) {
         const int before = listRequests();
-        life.didChangeAppLifecycleState(AppLifecycleState::paused);
+        life.didChangeAppLifecycleState(appLifecycleStateFromQt(c.leaving));
         advanceMs(c.awayMs);
-        life.didChangeAppLifecycleState(AppLifecycleState::resumed);
+        life.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationActive));
         waitRefreshEnd();
-        EXPECT_EQ(listRequests() - before, c.asks) << c.awayMs;
+        EXPECT_EQ(listRequests() - before, c.asks) << c.leaving << " " << c.awayMs;
     }
 }
 

@@ -136,6 +136,33 @@ TEST_F(BxManagePageTest, TheInlineFormCompletesOnceWhileASecondTapIsIgnored)
         Json::parse(R"({"1":{"money":25.0}})"));
 }
 
+TEST_F(BxManagePageTest, ACancellationCannotBeConfirmedAgainWhileItRuns)
+{
+    Bill reimbursed = bill(1, Bill::Baoxiao, 30, 1714550400, 1, SessionContext::instance().currentBookId());
+    BillExtra x;
+    x.bxs = IdAmounts();
+    x.bxs->set(77, 30);
+    reimbursed.extra = x;
+    entered(reimbursed);
+    int calls = 0;
+    peer->addOperation("baoxiao/cancelbaoxiao", [&](const PeerRequest &, const QString &) {
+        ++calls;
+        return apiOk(Json { { "list", Json::array({ 1 }) } });
+    });
+    server.setFault("/baoxiao/cancelbaoxiao", PeerFault::Delay, 1, 300);
+    BxManagePage *page = open();
+    page->onFilterTypeChanged(BXFilterType::All);
+    ASSERT_TRUE(waitFor([&] { return page->loaded() && !page->bills().isEmpty(); }));
+    page->toggleBillSelect(page->bills().first());
+    auto first = page->onCancel();
+    auto second = page->onCancel(); // a second confirmation while the first is on its way
+    EXPECT_FALSE(awaitTask(std::move(second)));
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    pumpEvents(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(page->selection().length(), 0);
+}
+
 TEST_F(BxManagePageTest, TheFormDropsCurrencyValuesWhenTheAmountOrTheAccountChanges)
 {
     reimbursable(1, 30, 1714550400, SessionContext::instance().currentBookId());

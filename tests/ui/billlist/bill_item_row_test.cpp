@@ -425,4 +425,53 @@ TEST_F(BillItemRowTest, InstallmentAndImportRows)
     EXPECT_EQ(buildImportBillItemRow(imported).moneyText, "8.00") << "no type sign";
 }
 
+// The not-synced mark stands apart from the title before it ("早餐 [Not
+// Synchronized]", never run together), after the title and in the second
+// line alike.
+TEST_F(BillItemRowTest, TheNotSyncedMarkKeepsAGapFromTheTitle)
+{
+    Bill pending = breakfast(Bill::Spend, QStringLiteral("豆浆"));
+    pending.status = Bill::StatusChanged;
+    const BillRowStyle style = billRowStyle(currentTheme());
+    for (bool remarkFirst : { false, true }) {
+        SCOPED_TRACE(remarkFirst ? "second line" : "after the title");
+        BillRowData row = makeBillItemRow(0, pending, {}, settings(false, false, remarkFirst));
+        ASSERT_TRUE(row.notSynced);
+        const auto paint = [&](bool notSynced) {
+            BillRowData r = row;
+            r.notSynced = notSynced;
+            QImage img(360, billRowHeight(r, style), QImage::Format_ARGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            paintBillRow(p, img.rect(), r, style);
+            return img;
+        };
+        const QImage plain = paint(false);
+        const QImage marked = paint(true);
+        // Where the mark is: the columns and rows the two pictures differ in.
+        int markLeft = plain.width();
+        int markRight = -1;
+        int top = plain.height();
+        int bottom = -1;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != marked.pixel(x, y)) {
+                    markLeft = std::min(markLeft, x);
+                    markRight = std::max(markRight, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(markRight, markLeft) << "a mark is drawn";
+        // The text's last inked column before the mark, in the mark's rows.
+        int textRight = -1;
+        for (int x = 0; x < markLeft; ++x)
+            for (int y = top; y <= bottom; ++y)
+                if (plain.pixel(x, y) != plain.pixel(markRight, y))
+                    textRight = x;
+        ASSERT_GE(textRight, 0);
+        EXPECT_GE(markLeft - textRight, 5)
+            << "title ends at " << textRight << ", mark starts at " << markLeft;
+    }
+}
+
 } // namespace

@@ -79,6 +79,26 @@ TEST_F(BudgetManagePageTest, ShowsThePeriodAndSavesAnEditedWholeLimit)
     EXPECT_FALSE(page->saveButton()->isVisibleTo(page));
 }
 
+// Leaving the page while the save is on its way: the server's limits are
+// stored and the budget card told, so a later save does not send the old ones.
+TEST_F(BudgetManagePageTest, ASaveLeftBehindStillReachesTheLocalTable)
+{
+    QPointer<BudgetManagePage> page = openMarch();
+    QTest::mouseClick(page->fullCard(), Qt::LeftButton);
+    answerDialog(QStringLiteral("800"));
+    ASSERT_TRUE(page->edited());
+    const qint64 stamp = homeBudgetRefreshProvider().value();
+    server.setFault("/budget/submitv2", PeerFault::Delay, 1, 300);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/budget/submitv2").isEmpty(); }));
+    nav->popUntilNamed(QStringLiteral("/"));
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+    ASSERT_TRUE(waitFor([&] { return homeBudgetRefreshProvider().value() == stamp + 1; }));
+    const std::vector<Json> whole = rowsOf(QStringLiteral("user_budget"), QStringLiteral("flag = ?"), { 1 });
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0]["money"], 800);
+}
+
 TEST_F(BudgetManagePageTest, CategoryLimitsTipOnceAndRowsSlideToDelete)
 {
     BudgetManagePage *page = openMarch();

@@ -21,6 +21,7 @@
 #include "ui/widget/sheet/sheet_title_widget.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -328,6 +329,31 @@ TEST_F(ChoosersTest, AFailedTableWriteKeepsTheOldTypesAndBanksAndTheirRefreshTim
     ASSERT_EQ(banks->items().size(), 2);
     EXPECT_EQ(banks->items()[0].name, QStringLiteral("招商银行"));
     EXPECT_TRUE(isExpired(BankListLoader::refreshKey(), BankListLoader::kRefreshLimitMs));
+}
+
+// Offline with nothing stored, the type sheet says why it is empty and
+// offers to ask again; a retry that reaches the server takes the message away.
+TEST_F(ChoosersTest, AnEmptyTypeSheetOfflineSaysWhyAndRetries)
+{
+    peer->failNext("/asset/typelist", ApiFault::Http404);
+    auto *types = open(new ChooseAssetTypeSheetV2({}, false));
+    pumpEvents(5);
+    EXPECT_EQ(types->items().size(), 1) << "only the leading entry";
+    QWidget *error = types->errorView();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    auto *message = error->findChild<QLabel *>(QStringLiteral("asset_type_sheet_error_message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), S::network_error_connection());
+    auto *retry = error->findChild<QWidget *>(QStringLiteral("asset_type_sheet_retry_button"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    for (int i = 0; i < 300 && server.requestsTo("/asset/typelist").size() < 2; ++i)
+        pumpEvents(10);
+    settle(types);
+    pumpEvents(5);
+    EXPECT_EQ(server.requestsTo("/asset/typelist").size(), 2);
+    EXPECT_FALSE(error->isVisible());
 }
 
 TEST_F(ChoosersTest, BankSearchCoversEveryTypeAndDropsAStaleResult)

@@ -13,6 +13,7 @@
 #include "ui/home/dashboard/daily_bar_chart_dash_board.h"
 #include "ui/home/dashboard/dashboard_summary_widget.h"
 #include "ui/home/home_page.h"
+#include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/statistics/charts/period_bar_view.h"
 #include "utils/local_date.h"
@@ -121,6 +122,46 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
     EXPECT_EQ(calendar->daily(), daily);
     EXPECT_EQ(daily->selectedDay(), -1);
     EXPECT_TRUE(waitFor([&] { return !budget->isVisibleTo(desktopHome()); }));
+}
+
+// After a move to another month the highlighted day is the day the list
+// opens on, and a calendar built again for a resize keeps it.
+TEST_F(WideHomeDashboardsTest, TheHighlightFollowsTheListedDayAfterAMonthChange)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() && !homeDataProvider().value()->isEmpty(); }));
+    QPointer<MainBillListCalendar> calendar = desktopHome()->calendar();
+    ASSERT_TRUE(calendar && calendar->daily());
+    EXPECT_EQ(calendar->daily()->selectedDay(), today.day());
+
+    // Back one month: its only bills are on its last day, at the list's top.
+    const QDate before = QDate(today.year(), today.month(), 1).addDays(-1);
+    auto *header = calendar->daily()->findChild<DashBoardCalendarHeaderView *>();
+    ASSERT_TRUE(header);
+    header->_onLeft();
+    ASSERT_TRUE(waitFor([&] { return homeDataProvider().value()->dateFilter.month == before.month(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return calendar && calendar->daily() && calendar->daily()->selectedDay() == before.day();
+    })) << "highlighted "
+        << (calendar && calendar->daily() ? calendar->daily()->selectedDay() : 0);
+    auto *list = desktopHome()->findChild<MainBillListForPC *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->topDay(), before);
+
+    // A broad screen swaps in the compact entry; back at the desk the month
+    // calendar shows the same highlighted day.
+    window->resize(940, 665);
+    ASSERT_TRUE(waitFor([&] {
+        auto *c = desktopHome() ? desktopHome()->calendar() : nullptr;
+        return c && c->compact();
+    }));
+    window->resize(1400, 800);
+    ASSERT_TRUE(waitFor([&] {
+        auto *c = desktopHome() ? desktopHome()->calendar() : nullptr;
+        return c && c->daily() && c->daily()->isVisible();
+    }));
+    EXPECT_TRUE(waitFor([&] { return desktopHome()->calendar()->daily()->selectedDay() == before.day(); }))
+        << "after the resize " << desktopHome()->calendar()->daily()->selectedDay();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "core/refund/refund_submit_state.h"
 
 #include "core/batch/batch_bills_fixture.h"
+#include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
+#include "core/functions.h"
+#include "generated/l10n/s.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,8 @@ protected:
                 { "money", v["money"] }, { "time", v["time"] }, { "status", 1 }, { "bookid", 1 },
                 { "assetid", v.value("assetid", qint64(-1)) },
                 { "extra", Json { { "refundsid", sourceId } } } };
+            if (v.contains("currency"))
+                refund["extra"]["curr"] = v["currency"];
             Bill source = *row(sourceId);
             BillExtra x = source.extra ? *source.extra : BillExtra();
             if (!x.rfds)
@@ -214,6 +219,104 @@ TEST_F(RefundSubmitStateTest, AReplyWithOneBillIsStoredButAnnouncesNoNewBill)
     ASSERT_EQ(awaitTask(s.save()), RefundSubmitState::SaveOutcome::Saved);
     EventBus::instance().removeListener(QStringLiteral("bill.add"), h);
     EXPECT_EQ(adds, 0);
+}
+
+// A refund into a USD account: 100 CNY of the source came back as 720 there.
+CurrencyValues usdBack(double tv)
+{
+    CurrencyValues v;
+    v.srcSymbol = QStringLiteral("CNY");
+    v.srcValue = 100;
+    v.targetSymbol = QStringLiteral("USD");
+    v.targetValue = tv;
+    v.baseSymbol = QStringLiteral("CNY");
+    v.baseValue = 100;
+    return v;
+}
+
+TEST_F(RefundSubmitStateTest, EditingARefundInAnotherCurrencyTakesTheOldAmountBackInThatCurrency)
+{
+    struct Case {
+        const char *name;
+        double storedTv; // the refund's target amount as stored when saving
+        double usdBefore; // the USD account as stored when saving
+        qint64 newAccount;
+        double newTv; // with the USD account
+        double usd;
+        double cny;
+    };
+    const Case cases[] = {
+        { "re-saved unchanged", 720, 720, 2, 720, 720, 0 },
+        { "a new target amount", 720, 720, 2, 700, 700, 0 },
+        { "moved to the CNY account", 720, 720, 1, 0, 0, 100 },
+        // The page opened on 720; a sync changed the refund to 700 meanwhile.
+        { "the page's copy is stale", 700, 700, 2, 700, 700, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        addAccount(1, 0);
+        addAccount(2, c.usdBefore, QStringLiteral("USD"));
+        Bill source = stored(bill(10, Bill::Spend, 100, 1000));
+        Bill old = bill(11, Bill::Refund, 100, 2000, 2);
+        BillExtra fx;
+        fx.refundsid = 10;
+        const CurrencyValues opened = usdBack(720);
+        fx.curr = CurrencyValues::toCurrencyExtra(&opened);
+        old.extra = fx;
+        Bill now = old;
+        now.extra->curr->targetValue = c.storedTv;
+        stored(now);
+        RefundSubmitState s;
+        s.refundBill = old; // what the page was opened with
+        s.sourceBill = source;
+        s.time = 2000;
+        s.setAccount(*awaitTask(AssetDao().findById(QVariant(c.newAccount))));
+        s.setAmountText(QStringLiteral("100"));
+        if (c.newAccount == 2)
+            s.setCurrencyValues(usdBack(c.newTv));
+        ASSERT_EQ(awaitTask(s.save()), RefundSubmitState::SaveOutcome::Saved);
+        EXPECT_DOUBLE_EQ(balance(2), c.usd);
+        EXPECT_DOUBLE_EQ(balance(1), c.cny);
+    }
+}
+
+TEST_F(RefundSubmitStateTest, WhatTheServerAcceptedIsStoredAfterThePageWentAway)
+{
+    addAccount(1, 0);
+    const Asset back = addAccount(2, 0);
+    Bill source = stored(bill(10, Bill::Spend, 100, 1000));
+    auto s = std::make_unique<RefundSubmitState>(newRefund(source));
+    s->setAccount(back);
+    s->setAmountText(QStringLiteral("30"));
+    server.setFault("/bill/refund2", PeerFault::Delay, 1, 300);
+    auto saving = s->save();
+    ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo("/bill/refund2").isEmpty(); }));
+    s.reset(); // the page closed while the reply was on its way
+    EXPECT_EQ(awaitTask(std::move(saving)), RefundSubmitState::SaveOutcome::Saved);
+    EXPECT_DOUBLE_EQ(balance(2), 30);
+    EXPECT_EQ(row(10)->getTotalRefundMoney(), 30);
+}
+
+TEST_F(RefundSubmitStateTest, ALocalFailureAfterTheServersSuccessSaysSoAndForcesASync)
+{
+    const Asset back = addAccount(2, 0);
+    Bill source = stored(bill(10, Bill::Spend, 100, 1000));
+    QStringList shown;
+    setToastSink([&](const ToastRequest &r) { shown << r.text; });
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON user_bill BEGIN "
+                                 "SELECT RAISE(ABORT, 'disk full'); END"));
+    }));
+    RefundSubmitState s = newRefund(source);
+    s.setAccount(back);
+    s.setAmountText(QStringLiteral("30"));
+    const auto pullsBefore = server.requestsTo("/syncv2/pull").size();
+    EXPECT_EQ(awaitTask(s.save()), RefundSubmitState::SaveOutcome::LocalFailed);
+    setToastSink({});
+    EXPECT_EQ(shown, QStringList { S::write_saved_not_stored() });
+    EXPECT_DOUBLE_EQ(balance(2), 0);
+    EXPECT_FALSE(row(10)->extra && row(10)->extra->rfds) << "the transaction left nothing half-written";
+    EXPECT_TRUE(pumpUntil([&] { return server.requestsTo("/syncv2/pull").size() > pullsBefore; }));
 }
 
 } // namespace

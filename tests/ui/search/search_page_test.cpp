@@ -8,6 +8,7 @@
 #include "database/bill_dao.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
+#include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/search_widget_in_list.h"
@@ -312,6 +313,28 @@ TEST_F(SearchPageTest, ResultsComeAPageAtATimeUnderTheWholeResultsFigures)
     expectWholeFigures(left, "after the delete");
 }
 
+TEST_F(SearchPageTest, SelectAllTakesTheWholeResultAndShowsTheCountItActsOn)
+{
+    generate(450);
+    SearchPage *page = openPage();
+    const int whole = page->totals().count;
+    ASSERT_GT(whole, 2 * page->presenter()->pageRows()) << "more than what is read at first";
+    ASSERT_LT(page->shownBills().size(), whole);
+    billBatchProvider().enterSelectionMode(page->shownBills().first());
+    QPointer<BillBatchOperationPanel> panel = page->findChild<BillBatchOperationPanel *>();
+    ASSERT_TRUE(pumpUntil([&] { return panel || (panel = page->findChild<BillBatchOperationPanel *>()); }));
+    DVTappable *all = panel->action(QStringLiteral("batch_select_all"));
+    ASSERT_NE(all, nullptr);
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+    ASSERT_TRUE(pumpUntil([&] { return billBatchProvider().state().selectedCount() == whole; }));
+    EXPECT_EQ(page->shownBills().size(), whole);
+    EXPECT_TRUE(all->accessibleName().contains(QString::number(whole)))
+        << all->accessibleName().toStdString();
+    // Everything is selected now: the same action ends the selection.
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+    EXPECT_TRUE(pumpUntil([&] { return !billBatchProvider().state().isSelectionMode(); }));
+}
+
 TEST_F(SearchPageTest, MoreFilterPanelChangesTheSearchOnlyOnConfirm)
 {
     generate(60);
@@ -504,3 +527,36 @@ TEST_F(SearchPageTest, TheTypedKeywordFollowsAThemeSwitch)
         << "the field keeps the light theme's dark text on the dark field";
     ThemeState::instance().setThemeId(kThemeIdLight);
 }
+
+namespace {
+// The open filter panel is one opaque card: its top rows (accounts,
+// categories, the amount range) stand on the card colour like its buttons,
+// and no part of the page beneath shows through, in either theme.
+TEST_F(SearchPageTest, TheOpenFilterPanelIsOneOpaqueCard)
+{
+    generate(40);
+    SearchPage *page = openPage();
+    page->toggleMoreFilter();
+    MoreFilterPanel *panel = page->morePanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && panel->opacity() == 1.0; }, 5000));
+    for (const QString &theme : { kThemeIdLight, kThemeIdDark }) {
+        SCOPED_TRACE(theme.toStdString());
+        ThemeState::instance().setThemeId(theme);
+        pumpEvents(5);
+        QImage img(host->size(), QImage::Format_ARGB32);
+        img.fill(Qt::magenta);
+        host->render(&img);
+        const QRgb card = themeColor(ColorRole::CardBgV2).rgb();
+        // The left margin of each row, clear of text, dividers and fields.
+        for (const char *row : { "search_more_filter_assets", "search_more_filter_categories",
+                 "search_more_filter_money_min", "search_more_filter_confirm_button" }) {
+            const QWidget *w = panel->findChild<QWidget *>(QString::fromLatin1(row));
+            ASSERT_NE(w, nullptr) << row;
+            const QPoint margin(panel->mapTo(host.get(), QPoint(3, 0)).x(),
+                w->mapTo(host.get(), QPoint(0, w->height() / 2)).y());
+            EXPECT_EQ(img.pixel(margin), card) << row << " at " << margin.x() << "," << margin.y();
+        }
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}
+} // namespace

@@ -9,7 +9,15 @@
 #include "core/network/parser/result_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
-class _AssetLineListParser : public RecordListParser<AssetSnapshot> { };
+// One malformed snapshot is skipped (and logged), as the local reader does,
+// so it cannot fail the whole trend.
+class _AssetLineListParser : public AbsListParser<AssetSnapshot> {
+public:
+    std::optional<AssetSnapshot> parseItem(const Json &element) const override
+    {
+        return AssetSnapshot::readOne(element);
+    }
+};
 
 // Monthly value records of the accounts.
 class AssetLineAPI {

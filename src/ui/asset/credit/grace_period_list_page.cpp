@@ -292,7 +292,7 @@ QCoro::Task<> GracePeriodListPage::load()
     QPointer<GracePeriodListPage> self = this;
     std::vector<GracePeriodItem> list;
     if (GracePeriodProviders::instance().switchOn()) {
-        auto loaded = co_await tableResult(AssetDao().loadGracePeriodList(GracePeriod::rules()));
+        auto loaded = co_await GracePeriod::loadList();
         if (!self)
             co_return;
         if (loaded)
@@ -338,9 +338,15 @@ QCoro::Task<> GracePeriodListPage::save()
     if (_state.loaded()) {
         // The rows live on this device only.
         std::vector<GracePeriodDisable> rows = _state.disableRows();
-        co_await GracePeriodDisableDao().saveAll(std::move(rows), true);
+        auto write = GracePeriod::saveDisabled(std::move(rows));
+        const Done saved = co_await std::move(write);
         if (!self)
             co_return;
+        if (!saved) {
+            // Logged; the settings stay open with the user's choice.
+            toast(S::common_operation_failed());
+            co_return;
+        }
     }
     eventBus().sendEvent(QStringLiteral("grace_period.refresh"));
     _state.leaveSettings();

@@ -4,9 +4,8 @@
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/json/json.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/asset_dao.h"
-#include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_image_row.h"
 #include "ui/theme/theme_state.h"
@@ -77,16 +76,16 @@ QString AppendDebtPage::titleText() const
 QCoro::Task<> AppendDebtPage::loadAccounts()
 {
     QPointer self = this;
-    const std::optional<Asset> about = co_await AssetDao().findById(QVariant(_bill->getDebtAboutAssetId()));
+    const Result<std::optional<Asset>> about = co_await LocalRecords::account(_bill->getDebtAboutAssetId());
     if (!self)
         co_return;
-    const std::optional<Asset> current
-        = co_await AssetDao().findById(QVariant(_bill->getDebtCurrentAssetId()));
-    if (!self || !current)
+    const Result<std::optional<Asset>> current
+        = co_await LocalRecords::account(_bill->getDebtCurrentAssetId());
+    if (!self || !current || !current.value())
         co_return;
-    _current = current;
-    _rows->account = about;
-    _name->setText(current->name);
+    _current = current.value();
+    _rows->account = about ? about.value() : std::nullopt;
+    _name->setText(current.value()->name);
     _rows->refresh();
 }
 

@@ -4,8 +4,8 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
 #include "core/functions.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/asset_helper.h"
@@ -182,12 +182,11 @@ EventMap DebtAssetDetailPage::initEventBus()
 QCoro::Task<> DebtAssetDetailPage::doRefresh()
 {
     QPointer<DebtAssetDetailPage> self = this;
-    const QList<Bill> bills
-        = co_await BillDao().listByAsset(SessionContext::instance().loginUserId(), _asset.assetId, 0, -1);
-    if (!self)
-        co_return;
-    _bills = bills;
-    _model->refresh(bills);
+    const Result<QList<Bill>> bills = co_await LocalRecords::billsOfAccount(_asset.assetId);
+    if (!self || !bills)
+        co_return; // a table failure (logged) keeps what is shown
+    _bills = bills.value();
+    _model->refresh(bills.value());
     rebuildHeader();
 }
 

@@ -2,8 +2,8 @@
 
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
@@ -83,11 +83,10 @@ QCoro::Task<> DebtFormRows::pickBook()
     const std::optional<qint64> id = co_await chooseBookInSheet(_form, book ? book->bookId : -1);
     if (!self || !id)
         co_return;
-    const std::optional<Book> picked
-        = co_await BookDao().findByUserAndId(*id, SessionContext::instance().loginUserId());
-    if (!self || !picked)
+    const Result<std::optional<Book>> picked = co_await LocalRecords::book(*id);
+    if (!self || !picked || !picked.value())
         co_return;
-    book = picked;
+    book = picked.value();
     refresh();
 }
 

@@ -183,8 +183,8 @@ QCoro::Task<> SubmitLoanPage::save(Asset record, Json params)
         closeAssetForm(this);
         co_return;
     }
+    // A table failure was said by the write; saving again stores the
+    // server's reply without sending it again.
     _saving = false;
     _save->setProcessing(false);
-    if (!done.cancelled() && done.failure().kind == Failure::Kind::Table)
-        toast(S::common_error_failed());
 }

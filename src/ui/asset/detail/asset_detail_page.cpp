@@ -6,9 +6,9 @@
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/config/user_api_configs.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
-#include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/asset_helper.h"
 #include "ui/asset/detail/asset_detail_rules.h"
@@ -585,11 +585,12 @@ QCoro::Task<> AbsAssetDetailPage::doRefresh()
 {
     QPointer self = this;
     setLoading(true);
-    const QList<Bill> bills
-        = co_await BillDao().listByAsset(SessionContext::instance().loginUserId(), _asset.assetId, 0, -1);
+    const Result<QList<Bill>> bills = co_await LocalRecords::billsOfAccount(_asset.assetId);
     if (!self)
         co_return;
-    _model->refresh(bills);
+    // A table failure (logged) keeps the rows shown.
+    if (bills)
+        _model->refresh(bills.value());
     setLoading(false);
 }
 
@@ -638,9 +639,10 @@ void AbsAssetDetailPage::onBillChanged(const QVariant &payload, bool edit)
     if (!billTouchesAsset(*bill, getAssetId()) && !edit)
         return;
     QPointer self = this;
-    // After the current frame, and only while the page is still shown.
+    // After the current frame, while the page exists: a page covered by the
+    // entry page still takes the bills added there.
     QTimer::singleShot(0, this, [self, b = *bill, edit] {
-        if (self && self->isVisible())
+        if (self)
             self->_applyBillChange(b, edit);
     });
 }
@@ -666,7 +668,7 @@ void AbsAssetDetailPage::onBillDeleted(const QVariant &payload)
     }
     QPointer self = this;
     QTimer::singleShot(0, this, [self, b = *bill] {
-        if (self && self->isVisible())
+        if (self)
             self->_applyBillDeleted(b);
     });
 }

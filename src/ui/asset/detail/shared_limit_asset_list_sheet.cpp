@@ -2,7 +2,7 @@
 
 #include "asset/asset_stat.h"
 #include "core/async/fire_and_forget.h"
-#include "database/asset_dao.h"
+#include "core/records/local_records.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/theme/theme_state.h"
@@ -39,10 +39,10 @@ void SharedLimitAssetListSheet::show(QWidget *context, Asset card)
 
 QCoro::Task<std::optional<QList<Asset>>> SharedLimitAssetListSheet::loadFromDB()
 {
-    const std::optional<std::vector<Asset>> cards = co_await AssetDao().loadSharedLimitAsset(_card);
-    if (!cards)
+    const Result<std::optional<std::vector<Asset>>> cards = co_await LocalRecords::sharedLimitAccounts(_card);
+    if (!cards || !cards.value())
         co_return QList<Asset>();
-    co_return QList<Asset>(cards->begin(), cards->end());
+    co_return QList<Asset>(cards.value()->begin(), cards.value()->end());
 }
 
 QCoro::Task<bool> SharedLimitAssetListSheet::needRefresh(std::optional<QList<Asset>>)

@@ -4,9 +4,8 @@
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/book_dao.h"
-#include "database/category_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_image_row.h"
 #include "ui/billpreview/bill_flag_dialog.h"
@@ -201,18 +200,20 @@ void AssetDiffPage::refreshValues()
 QCoro::Task<> AssetDiffPage::loadDefaultCategory()
 {
     QPointer self = this;
-    const QString uid = SessionContext::instance().loginUserId();
     const qint64 remembered = KV::getUserInt(lastCategoryKey(_type), -1).value_or(-1);
+    // A read that fails (logged) counts as a row that is not there.
     std::optional<Category> category;
     std::optional<Book> book;
     if (remembered > 0) {
-        category = co_await CategoryDao().findById(QVariant(remembered));
+        const Result<std::optional<Category>> found = co_await LocalRecords::category(remembered);
         if (!self)
             co_return;
+        category = found ? found.value() : std::nullopt;
         if (category) {
-            book = co_await BookDao().findByUserAndId(category->bookId, uid);
+            const Result<std::optional<Book>> of = co_await LocalRecords::book(category->bookId);
             if (!self)
                 co_return;
+            book = of ? of.value() : std::nullopt;
         }
     }
     if (!book) {
@@ -220,9 +221,11 @@ QCoro::Task<> AssetDiffPage::loadDefaultCategory()
         category.reset();
     }
     if (!category) {
-        category = co_await CategoryDao().findDefaultCategory(uid, book->bookId, _type);
+        const Result<std::optional<Category>> found
+            = co_await LocalRecords::defaultCategory(book->bookId, _type);
         if (!self)
             co_return;
+        category = found ? found.value() : std::nullopt;
     }
     if (category)
         setCategory(category, book);

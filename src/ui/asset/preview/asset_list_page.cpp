@@ -6,6 +6,7 @@
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
+#include "core/home_page/home_side_texts.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
@@ -236,7 +237,7 @@ QCoro::Task<> AssetListPage::loadGraceEntry()
     QPointer<AssetListPage> self = this;
     std::optional<GraceEntryLine> line;
     if (GracePeriodProviders::instance().switchOn()) {
-        auto list = co_await tableResult(AssetDao().loadGracePeriodList(GracePeriod::rules()));
+        auto list = co_await GracePeriod::loadList();
         if (!self)
             co_return;
         if (list && !list.value().empty()) {
@@ -246,7 +247,7 @@ QCoro::Task<> AssetListPage::loadGraceEntry()
                     continue;
                 entry.cardName = item.asset.name;
                 entry.daysText = QString::number(item.currentGracePeriod) + S::common_money_space()
-                    + S::register_day_suffix();
+                    + dayUnitFor(item.currentGracePeriod);
                 break;
             }
             line = entry;

@@ -4,13 +4,8 @@
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/asset_dao.h"
-#include "database/asset_group_dao.h"
-#include "database/asset_type_dao.h"
-#include "database/bank_dao.h"
-#include "database/bill_dao.h"
-#include "database/installment_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/diff/asset_diff_page.h"
 #include "ui/asset/submit/credit_day_sheets.h"
@@ -104,11 +99,12 @@ QString SubmitAssetCommonWidget::titleText() const
 QCoro::Task<> SubmitAssetCommonWidget::load()
 {
     QPointer self = this;
-    const QString uid = SessionContext::instance().loginUserId();
-    std::vector<AssetGroup> groups = co_await AssetGroupDao().listAllGroups(uid);
+    // A read that fails (logged) leaves its part of the form as it starts.
+    Result<std::vector<AssetGroup>> groups = co_await LocalRecords::accountGroups();
     if (!self)
         co_return;
-    _groups = std::move(groups);
+    if (groups)
+        _groups = std::move(groups).value();
     if (_editAsset) {
         co_await initAssetType(_selectedType, _editAsset->icon.value_or(QString()));
         if (!self)
@@ -116,26 +112,28 @@ QCoro::Task<> SubmitAssetCommonWidget::load()
     }
     if (_editAsset && _editAsset->creditInfo && _editAsset->creditInfo->shareid
         && *_editAsset->creditInfo->shareid >= 0) {
-        const std::optional<Asset> shared
-            = co_await AssetDao().findById(QVariant(*_editAsset->creditInfo->shareid));
+        const Result<std::optional<Asset>> shared
+            = co_await LocalRecords::account(*_editAsset->creditInfo->shareid);
         if (!self)
             co_return;
-        if (shared) {
+        if (shared && shared.value()) {
             _creditLimit.reset();
-            _shareLimitAsset = shared;
+            _shareLimitAsset = shared.value();
         }
     }
     if (_editAsset && _editAsset->type == Asset::typeCredit) {
         const qint64 id = _editAsset->assetId;
-        const std::vector<Installment> plans = co_await InstallmentDao().listByAsset(uid, id);
+        const Result<std::vector<Installment>> plans = co_await LocalRecords::installmentsOf(id);
         if (!self)
             co_return;
-        _installTotal = AssetFormRules::installTotal(plans);
-        _money->setText(moneyText(Decimal::add(*_installTotal, _editAsset->money)));
-        const std::vector<Asset> cards = co_await AssetDao().listAllAssets(uid, -1, Asset::typeCredit);
+        if (plans) {
+            _installTotal = AssetFormRules::installTotal(plans.value());
+            _money->setText(moneyText(Decimal::add(*_installTotal, _editAsset->money)));
+        }
+        const Result<std::vector<Asset>> cards = co_await LocalRecords::accountsOfType(Asset::typeCredit);
         if (!self)
             co_return;
-        for (const Asset &c : cards)
+        for (const Asset &c : cards ? cards.value() : std::vector<Asset>())
             if (c.creditInfo && c.creditInfo->shareid == id)
                 _sharedByOthers = true;
     }
@@ -155,10 +153,10 @@ std::optional<AssetType> SubmitAssetCommonWidget::matchAssetType(
 QCoro::Task<> SubmitAssetCommonWidget::initAssetType(AssetType type, QString icon)
 {
     QPointer self = this;
-    const std::vector<AssetTypeWrapper> rows = co_await AssetTypeDao().listAll();
-    if (!self)
+    const Result<std::vector<AssetTypeWrapper>> rows = co_await LocalRecords::accountTypes();
+    if (!self || !rows)
         co_return;
-    const std::optional<AssetType> match = matchAssetType(rows, type);
+    const std::optional<AssetType> match = matchAssetType(rows.value(), type);
     // Not in the local table: the type built at opening stays.
     if (!match)
         co_return;
@@ -166,15 +164,11 @@ QCoro::Task<> SubmitAssetCommonWidget::initAssetType(AssetType type, QString ico
         _selectedType = *match;
         co_return;
     }
-    QStringList where;
-    where << QStringLiteral("icon");
-    QVariantList args;
-    args << icon;
-    const std::vector<Bank> banks = co_await BankDao().listAll(where, args);
-    if (!self || banks.empty())
+    const Result<std::vector<Bank>> banks = co_await LocalRecords::banksWithIcon(icon);
+    if (!self || !banks || banks.value().empty())
         co_return;
     _selectedType = *match;
-    _bank = banks.front();
+    _bank = banks.value().front();
 }
 
 void SubmitAssetCommonWidget::rebuild()
@@ -458,9 +452,11 @@ QCoro::Task<> SubmitAssetCommonWidget::chooseShareLimit()
     std::optional<Asset> owner = *chosen;
     if (owner && owner->creditInfo && owner->creditInfo->shareid) {
         // The form always points at the card that owns the limit.
-        owner = co_await AssetDao().findById(QVariant(*owner->creditInfo->shareid));
-        if (!self)
+        const Result<std::optional<Asset>> found
+            = co_await LocalRecords::account(*owner->creditInfo->shareid);
+        if (!self || !found)
             co_return;
+        owner = found.value();
     }
     setCreditLimit(std::nullopt, owner);
 }
@@ -582,10 +578,11 @@ QCoro::Task<> SubmitAssetCommonWidget::save()
         const double oldTotal = Decimal::add(_initMoney, _installTotal.value_or(0));
         const double newTotal = Decimal::add(*money, _installTotal.value_or(0));
         if (oldTotal != newTotal) {
-            const int unsynced = co_await BillDao().getUnSyncCount(SessionContext::instance().loginUserId());
+            const Result<int> unsynced = co_await LocalRecords::unsyncedBillCount();
             if (!self)
                 co_return;
-            if (unsynced > 0) {
+            // Unknown counts as unsynced: the amount is not changed blind.
+            if (!unsynced || unsynced.value() > 0) {
                 DVDialogV2::TextOptions o;
                 o.confirmText = S::common_ok();
                 co_await DVDialogV2::show(this,
@@ -614,7 +611,11 @@ QCoro::Task<> SubmitAssetCommonWidget::submit(Asset record, std::optional<AssetD
     const Done done = co_await _presenter->submit(std::move(record), std::move(diff), std::move(log));
     if (!self)
         co_return;
-    if (done) {
+    // A table failure comes only after the server took the account: the
+    // write has said so and started a sync, and saving again would send a
+    // second account, so the form closes as after a success.
+    const bool accepted = done || (!done.cancelled() && done.failure().kind == Failure::Kind::Table);
+    if (accepted) {
         eventBus().sendEvent(QStringLiteral("grace_period.refresh"));
         closeAssetForm(this);
         co_return;
@@ -622,7 +623,4 @@ QCoro::Task<> SubmitAssetCommonWidget::submit(Asset record, std::optional<AssetD
     _isSaving = false;
     if (_save)
         _save->setProcessing(false);
-    // A server failure was shown by the request layer; a local one is told here.
-    if (!done.cancelled() && done.failure().kind == Failure::Kind::Table)
-        toast(S::common_error_failed());
 }

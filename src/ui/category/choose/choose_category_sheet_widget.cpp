@@ -3,8 +3,8 @@
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/category/choose_category_presenter.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
-#include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/category/category_item.h"
 #include "ui/navigator/named_routes.h"
@@ -228,9 +228,8 @@ QCoro::Task<> ChooseCategorySheetWidget::_chooseBook()
     const QVariant id = co_await NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, this);
     if (!self || !id.isValid())
         co_return;
-    const std::optional<Book> picked
-        = co_await BookDao().findByUserAndId(id.toLongLong(), SessionContext::instance().loginUserId());
-    if (!self || !picked)
+    const Result<std::optional<Book>> picked = co_await LocalRecords::book(id.toLongLong());
+    if (!self || !picked || !picked.value())
         co_return;
-    onBookPicked(*picked);
+    onBookPicked(*picked.value());
 }

@@ -2,9 +2,9 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
-#include "database/currency_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/currency/currency_choose_widget.h"
@@ -250,16 +250,16 @@ QCoro::Task<> CurrencyConvertDialog::readStoredRows()
 {
     QPointer<CurrencyConvertDialog> self = this;
     setLoading(true);
-    CurrencyDao dao;
-    const std::optional<Currency> source = co_await dao.findById(_logic.sourceSymbol());
+    // A read that fails (logged) counts as a currency without a stored row.
+    const Result<std::optional<Currency>> source = co_await LocalRecords::currency(_logic.sourceSymbol());
     if (!self)
         co_return;
-    const std::optional<Currency> base = co_await dao.findById(
+    const Result<std::optional<Currency>> base = co_await LocalRecords::currency(
         _logic.values().baseSymbol.value_or(SessionContext::instance().baseCurrency()));
     if (!self)
         co_return;
     setLoading(false);
-    _logic.setRows(source, base);
+    _logic.setRows(source ? source.value() : std::nullopt, base ? base.value() : std::nullopt);
 }
 
 QCoro::Task<> CurrencyConvertDialog::autoConvert()

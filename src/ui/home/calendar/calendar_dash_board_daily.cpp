@@ -233,8 +233,10 @@ void CalendarDashBoardDaily::reload()
 void CalendarDashBoardDaily::onDay(int day, bool doubleTap)
 {
     // The press of a double click has toggled the day already.
-    if (!doubleTap)
+    if (!doubleTap) {
         _grid->setSelectedDay(_grid->selectedDay() == day ? -1 : day);
+        emit daySelected(_grid->selectedDay());
+    }
     const DayCallback &cb = doubleTap ? _onDoubleTap : _onTap;
     if (cb)
         cb(_period.year, _period.month, day);

@@ -64,9 +64,15 @@ public:
 
     CalendarDayGrid *grid() const { return _grid; }
     int selectedDay() const { return _grid->selectedDay(); }
+    // Highlights a day (-1 none) without calling the day actions.
+    void setSelectedDay(int day) { _grid->setSelectedDay(day); }
     // Runs the load now (the period or the published list changed).
     void reload();
     int loadsFinished() const { return _loadsFinished; }
+
+signals:
+    // The user tapped a day: the highlight is now `day` (-1 none).
+    void daySelected(int day);
 
 protected:
     void resizeEvent(QResizeEvent *) override;

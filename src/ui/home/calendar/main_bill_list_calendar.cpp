@@ -1,6 +1,8 @@
 #include "ui/home/calendar/main_bill_list_calendar.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
+#include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
 #include "responsive/responsive.h"
 #include "ui/base/ui_base.h"
@@ -11,6 +13,7 @@
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
+#include "utils/local_date.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -59,9 +62,39 @@ MainBillListCalendar::MainBillListCalendar(MainBillListForPC *list, QWidget *par
     setObjectName(QStringLiteral("main_bill_list_calendar"));
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
-    connect(&homeTimeProvider(), &HomeTimeProvider::changed, this, &MainBillListCalendar::rebuild);
+    connect(&homeTimeProvider(), &HomeTimeProvider::changed, this, [this] {
+        _followList = true;
+        rebuild();
+    });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+    if (_list)
+        connect(_list, &MainBillListForPC::rowsShown, this, &MainBillListCalendar::followList);
+    // Today is highlighted in the current month; any other month shown at
+    // start takes the day its list opens on.
+    const DateFilter period = homeTimeProvider().value();
+    const QDate today = fromSeconds(nowSeconds()).date();
+    _followList = !(period.year == today.year() && period.month == today.month());
     rebuild();
+}
+
+void MainBillListCalendar::followList()
+{
+    const DateFilter period = homeTimeProvider().value();
+    if (!_followList || !_list || !_daily || _content != _daily || !period.isMonthFilter())
+        return;
+    const HomeDataProvider::Value data = homeDataProvider().value();
+    if (!(data->dateFilter == period))
+        return; // the list still shows the period before
+    const std::optional<QDate> day = _list->topDay();
+    if (day && day->year() == period.year && day->month() == period.month) {
+        _daily->setSelectedDay(day->day());
+        _keptDay = day->day();
+        _followList = false;
+    } else if (data->isEmpty()) {
+        // Nothing listed, nothing highlighted, until the period's bills come.
+        _daily->setSelectedDay(-1);
+        _keptDay = -1;
+    }
 }
 
 bool MainBillListCalendar::broadScreen() const
@@ -119,6 +152,15 @@ void MainBillListCalendar::rebuild()
     } else {
         _content = buildCalendarContent(period, false);
         _daily = qobject_cast<CalendarDashBoardDaily *>(_content);
+        if (_daily) {
+            // A calendar built again keeps the day highlighted before.
+            if (_keptDay != 0)
+                _daily->setSelectedDay(_keptDay);
+            connect(_daily, &CalendarDashBoardDaily::daySelected, this, [this](int day) {
+                _keptDay = day;
+                _followList = false;
+            });
+        }
         _layout->setContentsMargins(0, 0, 0, 0);
     }
     _layout->addWidget(_content);

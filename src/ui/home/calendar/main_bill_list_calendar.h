@@ -34,6 +34,8 @@ protected:
 private:
     void rebuild();
     bool broadScreen() const;
+    // After a period change the highlight moves to the day the list shows.
+    void followList();
 
     QPointer<MainBillListForPC> _list;
     QVBoxLayout *_layout;
@@ -42,4 +44,9 @@ private:
     CompactCalendarEntry *_compact = nullptr;
     bool _wasBroad = false;
     bool _built = false;
+    // The highlighted day, kept for a calendar built again (0: none kept).
+    int _keptDay = 0;
+    // Set by a period change, cleared once the new period's list is shown
+    // with bills or the user taps a day.
+    bool _followList = false;
 };

@@ -134,6 +134,8 @@ void MainBillListForPC::reload()
     else if (!data->isEmpty())
         restorePlace();
     _restoring = false;
+    if (!_settling)
+        emit rowsShown();
 }
 
 namespace {
@@ -180,6 +182,7 @@ void MainBillListForPC::restorePlace()
         self->_view->doItemsLayout();
         self->applyPlace();
         self->_settling = false;
+        emit self->rowsShown();
     });
 }
 
@@ -234,6 +237,19 @@ void MainBillListForPC::scrollToDay(int year, int month, int day)
     if (!row)
         return;
     _view->scrollTo(_proxy->index(*row, 0), QAbstractItemView::PositionAtTop);
+}
+
+std::optional<QDate> MainBillListForPC::topDay() const
+{
+    if (!_model || _model->rowCount() == 0)
+        return std::nullopt;
+    const QModelIndex at = _view->indexAt(QPoint(_view->viewport()->width() / 2, 0));
+    // A bill row at the top belongs to the day group above it.
+    for (int r = at.isValid() ? _proxy->mapToSource(at).row() : 0; r >= 0; --r) {
+        if (auto *day = dynamic_cast<BillGroupDay *>(_model->rowAt(r).group))
+            return QDateTime::fromSecsSinceEpoch(day->time).date();
+    }
+    return std::nullopt;
 }
 
 void MainBillListForPC::doubleTapDay(int year, int month, int day)

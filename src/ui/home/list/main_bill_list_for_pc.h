@@ -2,9 +2,11 @@
 
 #include "core/home_page/home_data_provider.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BillBatchListHook;
 class BillBatchRowsProxy;
@@ -36,10 +38,17 @@ public:
     // The entry page's time for a click on a day group's header.
     static qint64 entryTimeForGroup(qint64 groupTime);
 
+    // The day whose bills the list shows at its top; none without rows.
+    std::optional<QDate> topDay() const;
+
     BillListModel *model() const { return _model; }
     QListView *view() const { return _view; }
     QLabel *emptyLabel() const { return _empty; }
     BillBatchListHook *batchHook() const { return _hook; }
+
+signals:
+    // A published list is shown and in its place.
+    void rowsShown();
 
 private:
     void reload();

@@ -5,6 +5,7 @@
 #include "core/home_page/home_mobile_rules.h"
 #include "core/home_page/home_side_texts.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/l10n/language_provider.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/home/budget/budget_entry_for_mobile.h"
@@ -94,6 +95,14 @@ HomeBillDateButton::HomeBillDateButton(DateFilter period, QWidget *parent)
     setSemantics(QStringLiteral("home_month_selector"), S::a11y_current_month());
     setAccessibleDescription(_title);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The period's title is written in the interface language.
+    connect(&LanguageProvider::instance(), &LanguageProvider::changed, this, [this] {
+        _title = HomeBillSubPageV2::_buildDateTitle(_period);
+        setSemantics(QStringLiteral("home_month_selector"), S::a11y_current_month());
+        setAccessibleDescription(_title);
+        updateGeometry();
+        update();
+    });
     setOnTap([this] {
         YMonthYearPickerV2Options o;
         o.showRangeConfig = true;

@@ -5,6 +5,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "core/functions.h"
+#include "core/home_page/home_side_texts.h"
 #include "core/image/network_image_cache.h"
 #include "core/l10n/app_localization_delegate.h"
 #include "core/l10n/language_manager.h"
@@ -551,9 +552,7 @@ QWidget *HomeMineSubPageV2::_buildUserCard()
     _userName = name.isEmpty() ? S::not_login() : name;
     _dayLine.clear();
     if (user) {
-        const int days = user->dayCount();
-        _dayLine = S::register_day_prefix() + QLatin1Char(' ') + QString::number(days) + QLatin1Char(' ')
-            + (days == 1 ? S::register_day_suffix_1() : S::register_day_suffix());
+        _dayLine = usedForDaysText(user->dayCount());
     }
     // Signed out, or no picture: the initial alone.
     const QString avatar = user ? user->avatar.value_or(QString()).trimmed() : QString();
@@ -656,8 +655,7 @@ QList<std::pair<QString, AppLocale>> HomeMineSubPageV2::languageRows()
     return {
         { QStringLiteral("简体中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")) },
         { QStringLiteral("繁體中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("TW")) },
-        { QStringLiteral("繁體中文（香港[中國]）"),
-            AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
+        { QStringLiteral("繁體中文（香港）"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
         { QStringLiteral("English"), AppLocale::of(QStringLiteral("en")) },
     };
 }

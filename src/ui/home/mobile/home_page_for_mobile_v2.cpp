@@ -2,6 +2,7 @@
 
 #include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/home_page/left_side_index_provider.h"
 #include "ui/base/animations.h"
 #include "ui/base/ui_base.h"
 #include "ui/home/mobile/content_state.h"
@@ -72,7 +73,16 @@ HomePageForMobileV2::HomePageForMobileV2(QWidget *parent)
     connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] { rebuild(); });
     connect(&visibleSheetV2CountProvider(), &VisibleSheetV2CountNotifier::hasVisibleChanged, this,
         [this] { rebuild(); });
-    connect(_state, &ContentState::tabIndexChanged, this, [this] { rebuild(); });
+    connect(_state, &ContentState::tabIndexChanged, this, [this](int index) {
+        // A wider window opens on what this tab showed (the key is not
+        // read while the narrow home shows).
+        auto &sw = HomeSwitchProviders::instance();
+        const auto kinds = HomeMobileRules::tabPages(
+            sw.minimalBottomNavigationProvider.value(), sw.assetSwitchProvider.value());
+        if (index >= 0 && index < int(kinds.size()))
+            leftSideIndexProvider().set(HomeMobileRules::navKeyForTab(kinds[size_t(index)]));
+        rebuild();
+    });
     connect(_state, &ContentState::addButtonVisibleChanged, this, [this](bool visible) { showFab(visible); });
     rebuild();
 }

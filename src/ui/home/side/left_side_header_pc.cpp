@@ -1,5 +1,6 @@
 #include "ui/home/side/left_side_header_pc.h"
 
+#include "core/home_page/home_side_texts.h"
 #include "core/image/network_image_cache.h"
 #include "generated/l10n/s.h"
 #include "ui/home/side/left_side_styles.h"
@@ -33,8 +34,7 @@ LeftSideHeaderPC::LeftSideHeaderPC(std::optional<User> user, QWidget *parent)
         setFixedHeight(kEmptyHeaderHeight);
         return;
     }
-    _days = S::register_day_prefix() + QLatin1Char(' ') + QString::number(_user->dayCount())
-        + QLatin1Char(' ') + S::register_day_suffix();
+    _days = usedForDaysText(_user->dayCount());
     setSemanticsLabel(nameText());
     setFixedHeight(sizeHint().height());
     setCursor(Qt::PointingHandCursor);

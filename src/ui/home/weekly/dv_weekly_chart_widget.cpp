@@ -114,8 +114,8 @@ void DVWeeklyChartWidget::paintEvent(QPaintEvent *)
     if (!layoutNow().empty)
         return;
     const bool dark = currentTheme().isDark();
-    const QImage img(dark ? QStringLiteral(":/assets/icons/blank_dark.png")
-                          : QStringLiteral(":/assets/icons/book_blank.png"));
+    const QImage img(
+        dark ? QStringLiteral(":/icons/blank_dark.png") : QStringLiteral(":/icons/book_blank.png"));
     if (img.isNull())
         return;
     const double h = std::min(92.0, height() * 0.7);

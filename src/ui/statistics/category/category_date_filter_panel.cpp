@@ -8,6 +8,7 @@
 #include "core/statistics/single_stat_chart_rules.h"
 #include "core/statistics/single_stat_providers.h"
 #include "generated/l10n/s.h"
+#include "ui/base/fitted_text.h"
 #include "ui/theme/theme_state.h"
 #include "ui/utils/date_picker_sheet_v2.h"
 #include "ui/v2/styles/colors_v2.h"
@@ -67,10 +68,8 @@ void FixedPeriodButton::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, 8, 8);
     QFont f = theme.font(TextRole::BodyMedium);
     f.setWeight(_selected && !_outlined ? QFont::Bold : QFont::Normal);
-    p.setFont(f);
     p.setPen(_selected ? secondary : theme.color(_outlined ? ColorRole::Hint : ColorRole::SubtitleText));
-    p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-        QFontMetrics(f).elidedText(_title, Qt::ElideRight, int(r.width()) - 8));
+    drawFittedText(p, r.adjusted(4, 0, -4, 0).toRect(), _title, f);
 }
 
 CategoryDateFilterPanel::CategoryDateFilterPanel(std::function<void()> onChange, QWidget *parent)

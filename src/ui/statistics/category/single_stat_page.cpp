@@ -7,7 +7,7 @@
 #include "core/batch/bill_batch_key.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/period/category_date_provider.h"
-#include "database/asset_dao.h"
+#include "core/records/local_records.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
@@ -234,17 +234,14 @@ QCoro::Task<> SingleStatPage::load()
     if (const AssetsFilter *a = filter.asset()) {
         const auto single = a->getSingle();
         if (single && single->name.isEmpty()) {
-            try {
-                const std::optional<Asset> found = co_await AssetDao().findById(QVariant(single->assetId));
-                if (!self)
-                    co_return;
-                if (found) {
-                    filter = SingleStatFilter::ofAsset(*found);
-                    self->_filter = filter;
-                    self->rebuildAppBar();
-                }
-            } catch (const std::exception &) {
-                // The title stays without a name; the bills still load.
+            // A failed read leaves the title without a name; the bills still load.
+            const Result<std::optional<Asset>> found = co_await LocalRecords::account(single->assetId);
+            if (!self)
+                co_return;
+            if (found && found.value()) {
+                filter = SingleStatFilter::ofAsset(*found.value());
+                self->_filter = filter;
+                self->rebuildAppBar();
             }
         }
     }

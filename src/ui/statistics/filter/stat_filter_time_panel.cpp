@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "generated/l10n/s.h"
+#include "ui/base/fitted_text.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
 #include "ui/utils/date_picker_sheet_v2.h"
@@ -75,11 +76,8 @@ void StatDateRangeButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 5, 5);
     }
-    p.setFont(font);
     p.setPen(text);
-    const QFontMetricsF fm(font);
-    p.drawText(
-        rect().adjusted(6, 0, -6, 0), Qt::AlignCenter, fm.elidedText(_label, Qt::ElideRight, width() - 12));
+    drawFittedText(p, rect().adjusted(6, 0, -6, 0), _label, font);
 }
 
 StatFilterTimePanel::StatFilterTimePanel(

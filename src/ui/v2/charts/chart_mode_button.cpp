@@ -32,7 +32,7 @@ void ChartModeButton::paintEvent(QPaintEvent *)
         }
         return;
     }
-    QSvgRenderer svg(QStringLiteral(":/assets/icons/line_chart.svg"));
+    QSvgRenderer svg(QStringLiteral(":/icons/line_chart.svg"));
     QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {

@@ -1,7 +1,7 @@
 #include "ui/v2/components/member_item_wrapper_v2.h"
 
 #include "core/async/fire_and_forget.h"
-#include "database/book_member_dao.h"
+#include "core/records/local_records.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
@@ -27,8 +27,10 @@ QCoro::Task<std::vector<BookMember>> loadMembers(Book book)
 {
     if (memberLoader())
         co_return co_await memberLoader()(std::move(book));
-    BookMemberDao dao;
-    co_return co_await dao.listMembersForBook(std::move(book));
+    // A failed read (logged) lists nobody.
+    auto read = LocalRecords::membersOf(std::move(book));
+    Result<std::vector<BookMember>> members = co_await std::move(read);
+    co_return members ? std::move(members).value() : std::vector<BookMember>();
 }
 
 // The card's background is painted behind its content.

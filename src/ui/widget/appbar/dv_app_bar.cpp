@@ -25,6 +25,9 @@ constexpr int kBackPaddingLeft = 6;
 constexpr int kMinTapArea = 40;
 constexpr double kBarIconSize = 24;
 constexpr double kTextActionPadding = 8;
+// A page's own trailing control (a glyph drawn to its box's edges) keeps
+// this much from the window's edge; the bar's icon buttons carry their own.
+constexpr int kCustomActionEndGap = 12;
 
 const DVAppBar *enclosingBar(const QWidget *w)
 {
@@ -229,8 +232,11 @@ DVAppBar::DVAppBar(DVAppBarOptions options, QWidget *parent)
         _titleView->setFont(titleStyle(currentTheme()).font());
         bindThemePalette(_titleView, { { QPalette::WindowText, roleColor(ColorRole::PrimaryTextV2) } });
     }
-    for (QWidget *a : _o.actions)
+    for (QWidget *a : _o.actions) {
         a->setParent(this);
+        // An action shown or hidden later moves the others up to the edge.
+        a->installEventFilter(this);
+    }
     if (_o.bottom)
         _o.bottom->setParent(this);
     if (_o.title)
@@ -344,7 +350,8 @@ QRect DVAppBar::titleRect() const
     const double start = leadingAreaWidth() + effectiveTitleSpacing();
     double end = width();
     for (QWidget *a : _o.actions)
-        end = std::min(end, double(a->geometry().left()));
+        if (!a->isHidden())
+            end = std::min(end, double(a->geometry().left()));
     const double available = std::max(0.0, end - start);
     if (!_o.centerTitle)
         return QRectF(start, 0, available, h).toRect();
@@ -368,7 +375,16 @@ void DVAppBar::layoutBar()
             lead->setGeometry(0, 0, qRound(leadingAreaWidth()), h);
     }
     int x = width();
+    // Hidden actions take no room: the shown ones reach the bar's end.
+    QWidget *last = nullptr;
+    for (QWidget *a : _o.actions)
+        if (!a->isHidden())
+            last = a;
+    if (last && !dynamic_cast<DVAppBarAction *>(last))
+        x -= kCustomActionEndGap;
     for (auto it = _o.actions.crbegin(); it != _o.actions.crend(); ++it) {
+        if ((*it)->isHidden())
+            continue;
         const QSize s = (*it)->sizeHint();
         x -= s.width();
         (*it)->setGeometry(x, (h - s.height()) / 2, s.width(), s.height());
@@ -395,6 +411,14 @@ QSize DVAppBar::minimumSizeHint() const
 void DVAppBar::resizeEvent(QResizeEvent *)
 {
     layoutBar();
+}
+
+bool DVAppBar::eventFilter(QObject *watched, QEvent *e)
+{
+    if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+        && _o.actions.contains(static_cast<QWidget *>(watched)))
+        layoutBar();
+    return QWidget::eventFilter(watched, e);
 }
 
 void DVAppBar::showEvent(QShowEvent *)

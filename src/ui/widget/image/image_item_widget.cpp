@@ -5,7 +5,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
-#include "database/image_upload_trace_dao.h"
+#include "core/records/local_records.h"
 #include "generated/l10n/s.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/navigator.h"
@@ -232,9 +232,10 @@ QCoro::Task<> ImageItemWidget::_showUploadLog()
         toast(QStringLiteral("没有日志"));
         co_return;
     }
-    const std::optional<ImageUploadTrace> trace = co_await ImageUploadTraceDao().findById(traceId);
+    const Result<std::optional<ImageUploadTrace>> found = co_await LocalRecords::imageUploadTrace(traceId);
     if (!self)
         co_return;
+    const std::optional<ImageUploadTrace> trace = found ? found.value() : std::nullopt;
     if (!trace) {
         toast(QStringLiteral("没有日志"));
         co_return;

@@ -64,7 +64,9 @@ TEST_F(ManagePresenterTest, FirstDownloadStoresBothTypesAndStampsThem)
 
     const Result<CategoryTypeLists> r = awaitTask(p.refresh(5, -1));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.value().expense.size(), 3);
+    // Roots, the subcategory nested in its root as the server sends it.
+    ASSERT_EQ(r.value().expense.size(), 2);
+    EXPECT_EQ(r.value().expense[0].getSubListCount(), 1);
     EXPECT_TRUE(r.value().income.isEmpty());
     EXPECT_TRUE(last("category/listv2").formField(QStringLiteral("t")).isNull());
     EXPECT_EQ(localTree(5, 0), (QStringList { "1[3]", "2" }));
@@ -182,6 +184,37 @@ TEST_F(ManagePresenterTest, SubmitAndReorderWriteWhatTheServerAccepted)
     EXPECT_FALSE(awaitTask(p.submit(5, -1, -1, QStringLiteral("x"), QStringLiteral("x"), 1)).ok());
     EXPECT_EQ(awaitTask(p.loadList(5, 1)).value().size(), 2);
     EXPECT_EQ(updates, 2);
+    eventBus().removeListener(QStringLiteral("category.update"), listener);
+}
+
+TEST_F(ManagePresenterTest, ARowThatCannotBeWrittenAfterTheServersSuccessFailsAndForcesASync)
+{
+    ManagePresenter p;
+    int updates = 0;
+    auto listener
+        = eventBus().addListener(QStringLiteral("category.update"), [&](const QVariant &) { ++updates; });
+    failWritesOn(QStringLiteral("category"));
+    const Done done = awaitTask(p.submit(5, -1, -1, QStringLiteral("工资"), QStringLiteral("pay"), 1));
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.failure().kind, Failure::Kind::Table);
+    EXPECT_EQ(updates, 0);
+    EXPECT_TRUE(pumpUntil([&] { return syncForced(); }));
+    eventBus().removeListener(QStringLiteral("category.update"), listener);
+}
+
+TEST_F(ManagePresenterTest, ACategoryTheServerAcceptedIsStoredWhenThePageClosesFirst)
+{
+    int updates = 0;
+    auto listener
+        = eventBus().addListener(QStringLiteral("category.update"), [&](const QVariant &) { ++updates; });
+    auto *p = new ManagePresenter;
+    server.setFault("/category/submitv2", PeerFault::Delay, 1, 300);
+    auto saving = p->submit(5, -1, -1, QStringLiteral("工资"), QStringLiteral("pay"), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo("/category/submitv2").isEmpty(); }));
+    delete p; // the page went away while the reply was on its way
+    EXPECT_TRUE(awaitTask(std::move(saving)).cancelled());
+    EXPECT_EQ(localTree(5, 1).size(), 1);
+    EXPECT_EQ(updates, 1);
     eventBus().removeListener(QStringLiteral("category.update"), listener);
 }
 

@@ -33,4 +33,15 @@ TEST(HomeSideTexts, TheReimbursementCardSummarisesThePeriod)
     S::load(AppLocale::of("en", QStringLiteral("US")));
     EXPECT_TRUE(zh.startsWith(QStringLiteral("已结清 "))) << zh.toStdString();
 }
+
+TEST(HomeSideTexts, TheDayCountTakesTheDayWordOfItsNumber)
+{
+    EXPECT_EQ(usedForDaysText(1), QStringLiteral("Have used for 1 day"));
+    EXPECT_EQ(usedForDaysText(2), QStringLiteral("Have used for 2 days"));
+    EXPECT_EQ(usedForDaysText(21), QStringLiteral("Have used for 21 days"));
+    S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    const QString zh = usedForDaysText(1);
+    S::load(AppLocale::of("en", QStringLiteral("US")));
+    EXPECT_EQ(zh, QStringLiteral("已使用 1 天"));
+}
 } // namespace

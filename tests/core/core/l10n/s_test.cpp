@@ -38,7 +38,7 @@ TEST(STest, CurrentBeforeAnyLoadIsAnError)
 TEST(STest, KeySetAndArgumentCounts)
 {
     const MessageTables &t = S::tables();
-    EXPECT_EQ(S::keyCount, 2335);
+    EXPECT_EQ(S::keyCount, 2336);
     int parameterised = 0;
     for (int i = 0; i < t.keyCount; ++i)
         parameterised += t.argCounts[i] > 0;
@@ -289,6 +289,41 @@ TEST(AppLocalizationDelegateTest, SupportAndResolution)
     for (const auto &[requested, expected] : cases)
         EXPECT_EQ(AppLocalizationDelegate::resolve(AppLocale::fromTag(requested)).toString(), expected)
             << requested;
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own texts (the file dialog, the standard buttons) follow the
+// interface language: simplified Chinese, the traditional catalogue for
+// Taiwan and Hong Kong, Qt's English otherwise.
+TEST(STest, QtOwnTextsFollowTheInterfaceLanguage)
+{
+    TextStateGuard guard;
+    const auto qtText = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    struct Case {
+        const char *language;
+        std::optional<QString> country;
+        const char *cancel;
+    };
+    const Case cases[] = {
+        { "zh", QStringLiteral("CN"), "取消" },
+        { "zh", QStringLiteral("TW"), "取消" },
+        { "zh", QStringLiteral("HK"), "取消" },
+        { "en", std::nullopt, "Cancel" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language + c.country.value_or(QString()).toStdString());
+        load(c.language, c.country);
+        EXPECT_EQ(qtText(), QString::fromUtf8(c.cancel));
+    }
+    load("zh", QStringLiteral("CN"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    load("zh", QStringLiteral("HK"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("尋找於："));
+    load("en");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 } // namespace

@@ -97,4 +97,34 @@ TEST(SavingPlanFigures, ColourDatesAndDailyLists)
     EXPECT_TRUE(SavingPlanFigures::isDailyList(plan(SavingsMode::weekly52, monthly)));
 }
 
+TEST(SavingPlanFigures, StoredRulesOutOfRangeGiveNoScheduleInsteadOfAHangOrAWrap)
+{
+    ScopedTimeZone tz("CST-8");
+    const qint64 jan1 = QDate(2024, 1, 1).startOfDay().toSecsSinceEpoch();
+    struct Case {
+        const char *name;
+        Json period;
+        Json start;
+        double total;
+        std::optional<QString> range;
+    };
+    const Case cases[] = {
+        { "the form's maximum", SavingPlanFigures::kMaxPeriods, jan1, 1024,
+            QStringLiteral("2024-01-01~2109-04-01") },
+        { "a count that would take hours", 2000000000, jan1, 0, QStringLiteral("2024-01-01") },
+        { "beyond 64 bits", Json(18446744073709551615ull), jan1, 0, QStringLiteral("2024-01-01") },
+        { "a float too large for an integer", 1e300, jan1, 0, QStringLiteral("2024-01-01") },
+        { "a count as text", "12", jan1, 12, QStringLiteral("2024-01-01~2024-12-01") },
+        { "a start too large for an integer", 12, 1e300, 12, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SavingPlan p = plan(SavingsMode::fixedAmount,
+            Json {
+                { "amount", 1.0 }, { "start", c.start }, { "period", c.period }, { "frequency", "month" } });
+        EXPECT_DOUBLE_EQ(SavingPlanFigures::totalAmount(p), c.total);
+        EXPECT_EQ(SavingPlanFigures::dateRange(p), c.range);
+    }
+}
+
 } // namespace

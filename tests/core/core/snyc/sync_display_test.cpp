@@ -16,6 +16,13 @@ TEST(SyncDisplay, StatusLineFollowsTheState)
     EXPECT_EQ(SyncDisplay::entryStatusText({ true, 0 }), QStringLiteral("Syncing......"));
     EXPECT_EQ(SyncDisplay::entryStatusText({ true, -3 }), QStringLiteral("Syncing......"));
     EXPECT_EQ(SyncDisplay::entryStatusText({ true, 12 }), QStringLiteral("Syncing...(12)..."));
+    // The fixed Chinese line in the script of the interface.
+    for (const char *country : { "TW", "HK" }) {
+        S::load(AppLocale::of("zh", QString::fromLatin1(country)));
+        EXPECT_EQ(SyncDisplay::entryStatusText({ false, 0 }), QStringLiteral("點擊開始同步")) << country;
+    }
+    S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    EXPECT_EQ(SyncDisplay::entryStatusText({ false, 0 }), QStringLiteral("点击开始同步"));
 }
 
 TEST(SyncDisplay, CardAndTapRules)

@@ -412,11 +412,15 @@ TEST_F(UploadQueueTest, SignOutInTheMiddle)
     ASSERT_TRUE(waitFor([&] { return ended(running); }));
     EXPECT_EQ(running->status, FileItem::STATUS_UPLOADED);
 
-    // Signed out, nothing more is uploaded, and nothing is cached for anyone.
+    // Signed out, nothing more is uploaded, no token is asked for without a
+    // user, and nothing is cached for anyone.
+    const auto asked = server.requestsTo("/common/uploadtoken").size();
     auto later = picked(QStringLiteral("b.png"));
     processor->addUploadFiles({ later });
     ASSERT_TRUE(waitFor([&] { return ended(later); }));
     EXPECT_EQ(later->status, FileItem::STATUS_FAILED);
+    EXPECT_EQ(trace(later)->failedStage, QStringLiteral("token"));
+    EXPECT_EQ(server.requestsTo("/common/uploadtoken").size(), asked);
     EXPECT_FALSE(cachedToken());
 
     // Another user never gets the first user's token.

@@ -266,6 +266,10 @@ TEST_F(HomeMineSubPageV2Test, LanguageChooserTakesASupportedLocale)
     for (QAbstractButton *b : sheet->findChildren<QAbstractButton *>())
         rows += b->objectName().startsWith(QStringLiteral("mine_language_sheet_row_")) ? 1 : 0;
     EXPECT_EQ(rows, 4);
+    // Language names as people write them, never a locale's bracketed parts.
+    for (const auto &[name, locale] : HomeMineSubPageV2::languageRows())
+        EXPECT_FALSE(name.contains(u'[') || name.contains(u']')) << name.toStdString();
+    EXPECT_EQ(HomeMineSubPageV2::languageRows().at(2).first, QStringLiteral("繁體中文（香港）"));
     auto *english = sheet->findChild<QAbstractButton *>(QStringLiteral("mine_language_sheet_row_3"));
     ASSERT_NE(english, nullptr);
     QTest::mouseClick(english, Qt::LeftButton);

@@ -91,7 +91,7 @@ TEST_F(LeftSideTest, TheHeaderFollowsTheAccountEvents)
     LeftSideHeaderPC *header = side->header();
     ASSERT_TRUE(header && header->user());
     EXPECT_EQ(header->nameText(), QStringLiteral("Amy Lee"));
-    EXPECT_EQ(header->daysText(), QStringLiteral("Have used for 1 days")) << "registered today counts 1";
+    EXPECT_EQ(header->daysText(), QStringLiteral("Have used for 1 day")) << "registered today counts 1";
     EXPECT_GT(header->height(), 48);
 
     Json renamed = *AccountManager::instance().user();

@@ -145,13 +145,18 @@ TEST_F(AssetApiTest, ValueLinesComeBackAsSnapshots)
     ASSERT_TRUE(s.asset.has_value());
     EXPECT_EQ(s.asset->name, QStringLiteral("信用卡"));
 
-    // A snapshot of the wrong kind makes the reply unreadable instead of a half-read list.
+    // A snapshot of the wrong kind is skipped; the others still arrive.
     server.route("/assetline/list", [](const PeerRequest &) {
         return apiOk(Json { { "list",
             Json::array({ Json { { "dataid", 5 }, { "userid", "u1" }, { "assetid", 1 }, { "time", 1 },
-                { "value", 1 } } }) } });
+                              { "value", 1 } },
+                Json { { "dataid", "ok" }, { "userid", "u1" }, { "assetid", 2 }, { "time", 1 },
+                    { "value", 2 } } }) } });
     });
-    EXPECT_EQ(awaitTask(AssetLineAPI().list(uid)).ec, -1);
+    const auto mixed = awaitTask(AssetLineAPI().list(uid));
+    ASSERT_TRUE(mixed.isSuccess());
+    ASSERT_EQ(mixed.data->size(), 1);
+    EXPECT_EQ(mixed.data->front().assetid, 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The local bill search at 100,000 bills (three books) through the search
-// page's presenter, from the call to the view's report of its first page
-// with the figures of the whole result.
+// The local bill search at 100,000 and 1,000,000 bills (three books) through
+// the search page's presenter, from the call to the view's report of its
+// first page with the figures of the whole result, next to the bare
+// statements that read the same first page and the same totals.
 #include "bill_fixture.h"
 
 #include "bean/book.h"
@@ -11,27 +12,34 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QSqlDatabase>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kSearchBills = 100000;
+std::map<int, std::unique_ptr<DBProvider>> g_providers;
+std::map<int, QSqlDatabase> g_bare;
 
-std::unique_ptr<DBProvider> g_searchDb;
-std::unique_ptr<DBProvider::Scope> g_searchScope;
-
-void openSearchFixture()
+void useSession()
 {
-    if (g_searchDb)
-        return;
-    g_searchDb
-        = DBProvider::createForFile(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), kSearchBills));
-    g_searchScope = std::make_unique<DBProvider::Scope>(*g_searchDb);
     SessionContext::instance().setAccount(QStringLiteral("u1"), QStringLiteral("token"));
     SessionContext::instance().setTagEnabled(true);
+}
+
+QSqlDatabase &bare(int count)
+{
+    auto it = g_bare.find(count);
+    if (it != g_bare.end())
+        return it->second;
+    QSqlDatabase db
+        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search_%1").arg(count));
+    db.setDatabaseName(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count));
+    db.open();
+    return g_bare.emplace(count, db).first->second;
 }
 
 struct CountingView : SearchView {
@@ -46,9 +54,15 @@ struct CountingView : SearchView {
     void onSearchFailed(QString, QString) override { found = -1; }
 };
 
+// Empty, a remark word, a root category name (with its subcategories),
+// an amount, a tag name.
+const char *const kKeywords[] = { "", "咖啡", "分类3", "123.5", "标签3" };
+
 void BM_SearchThroughPresenter(benchmark::State &state)
 {
-    openSearchFixture();
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)));
+    DBProvider::Scope scope(db);
+    useSession();
     CountingView view;
     SearchPresenterImpl presenter(&view);
     SearchCriteria c;
@@ -57,10 +71,7 @@ void BM_SearchThroughPresenter(benchmark::State &state)
         b.bookId = id;
         c.books << b;
     }
-    // Empty, a remark word, a root category name (with its subcategories),
-    // an amount, a tag name.
-    const char *const keywords[] = { "", "咖啡", "分类3", "123.5", "标签3" };
-    c.keyword = QString::fromUtf8(keywords[state.range(0)]);
+    c.keyword = QString::fromUtf8(kKeywords[state.range(0)]);
     for (auto _ : state) {
         QCoro::waitFor(presenter.searchFromLocal(c));
         benchmark::DoNotOptimize(view.found);
@@ -68,7 +79,50 @@ void BM_SearchThroughPresenter(benchmark::State &state)
     state.counters["found"] = double(view.found);
     state.counters["shown"] = double(view.shown);
 }
-BENCHMARK(BM_SearchThroughPresenter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchThroughPresenter)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
+    ->Unit(benchmark::kMillisecond);
+
+// The bare statements of the category and the amount keyword: the rows a
+// keyword matches written straight in SQL (the fixture has no currencies,
+// and its remarks hold no category name), the first page of 100 and the
+// totals per type.
+QString bareMatch(int keyword)
+{
+    if (keyword == 2) // 分类3: the root 30 and its children 31..33 of each book
+        return QStringLiteral("(cateid IN (1030,1031,1032,1033,2030,2031,2032,2033,3030,3031,3032,3033)"
+                              " OR instr(remark,'分类3')>0)");
+    return QStringLiteral("((money>=123.495 AND money<123.505) OR instr(remark,'123.5')>0)");
+}
+
+void BM_SearchBareFirstPage(benchmark::State &state)
+{
+    QSqlDatabase &db = bare(int(state.range(1)));
+    const QString sql = QStringLiteral("SELECT * FROM user_bill WHERE bookid IN (1,2,3) AND status!=0 AND ")
+        + bareMatch(int(state.range(0)))
+        + QStringLiteral(" ORDER BY time DESC, packid DESC, id DESC LIMIT 100");
+    int n = 0;
+    for (auto _ : state)
+        n = bareRows(db, sql, {});
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_SearchBareFirstPage)
+    ->ArgsProduct({ { 2, 3 }, { 100000, 1000000 } })
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SearchBareTotals(benchmark::State &state)
+{
+    QSqlDatabase &db = bare(int(state.range(1)));
+    const QString sql
+        = QStringLiteral("SELECT type, count(*), total(money) FROM user_bill WHERE bookid IN (1,2,3) AND "
+                         "status!=0 AND ")
+        + bareMatch(int(state.range(0))) + QStringLiteral(" GROUP BY type");
+    int n = 0;
+    for (auto _ : state)
+        n = bareRows(db, sql, {});
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_SearchBareTotals)->ArgsProduct({ { 2, 3 }, { 100000, 1000000 } })->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -79,7 +133,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_searchScope.reset();
-    g_searchDb.reset();
+    for (auto &[count, db] : g_bare)
+        db.close();
+    g_bare.clear();
+    for (int count : { 100000, 1000000 })
+        QSqlDatabase::removeDatabase(QStringLiteral("search_%1").arg(count));
+    for (auto &[count, db] : g_providers)
+        QCoro::waitFor(db->close());
+    g_providers.clear();
     return 0;
 }

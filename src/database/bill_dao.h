@@ -129,6 +129,13 @@ public:
     // logged and left out); a user keyword is never part of `where`.
     static QList<Bill> selectBills(SqlConnection &c, const QString &where, const QVariantList &args,
         const QString &orderBy = QString(), std::optional<int> limit = std::nullopt);
+    // Hands `each` the fields a keyword search tests and sums (id, time,
+    // pack id, type, money, category, remark, extra) of the rows `where`
+    // selects, read as selectBills reads them, from the book and time index
+    // alone; false when a row's columns need the whole reader's conversions
+    // (what `each` saw is then to be dropped).
+    static bool forEachSearchFields(SqlConnection &c, const QString &where, const QVariantList &args,
+        const std::function<void(const Bill &)> &each);
     // The order of Bill::sortByTime: time, then pack id, then id.
     static void sortBillsByTime(QList<Bill> &bills, bool desc);
     static QHash<qint64, Bill> _getBillsInBatches(SqlConnection &c, const QList<qint64> &ids);

@@ -417,6 +417,44 @@ QList<Bill> BillDao::selectBills(SqlConnection &c, const QString &where, const Q
     return bills;
 }
 
+bool BillDao::forEachSearchFields(SqlConnection &c, const QString &where, const QVariantList &args,
+    const std::function<void(const Bill &)> &each)
+{
+    QString sql
+        = QStringLiteral("SELECT id, time, packid, type, money, cateid, remark, extra FROM user_bill");
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    QSqlQuery q = c.cursor(sql, args);
+    RowCache cache;
+    // One bill takes every row in turn: no list of the candidates is kept.
+    Bill b;
+    try {
+        while (q.next()) {
+            b.id = columnInt(q.value(0));
+            b.time = columnInt(q.value(1));
+            b.packId = columnOptInt(q.value(2)).value_or(-1);
+            b.type = int(columnInt(q.value(3)));
+            const QVariant money = q.value(4);
+            if (money.isNull() || (money.typeId() != QMetaType::Double && !isInteger(money)))
+                return false;
+            b.money = money.toDouble();
+            b.cateid = columnOptInt(q.value(5));
+            b.remark = columnText(q.value(6));
+            const auto extra = columnText(q.value(7));
+            b.extra = extra ? cache.extra(*extra) : CowBox<BillExtra>();
+            each(b);
+        }
+    } catch (const Unusual &) {
+        return false;
+    } catch (const std::exception &) {
+        // The whole reader leaves such a row out and logs it.
+        return false;
+    }
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError(), sql);
+    return true;
+}
+
 void BillDao::sortBillsByTime(QList<Bill> &bills, bool desc)
 {
     // (time, pack id, id) is a total order, so any stable sort gives the

@@ -930,14 +930,41 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
             args << condition->second;
         }
         const BillPredicate matches = predicateOf(std::move(*keyword));
-        for (Bill &b : BillDao::selectBills(c, where, args)) {
+        // The candidates' tested fields alone; the rich matches are read
+        // whole afterwards, by the same reader as the whole read.
+        const size_t firstOfBook = out.size();
+        QList<qint64> richMatched;
+        const bool fields = BillDao::forEachSearchFields(c, where, args, [&](const Bill &b) {
             if (!matches(b))
-                continue;
+                return;
             const bool plain = !richIds.contains(b.id);
             out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
             if (!plain)
-                rich.append(std::move(b));
+                richMatched << b.id;
+        });
+        if (!fields) {
+            out.resize(firstOfBook);
+            for (Bill &b : BillDao::selectBills(c, where, args)) {
+                if (!matches(b))
+                    continue;
+                const bool plain = !richIds.contains(b.id);
+                out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
+                if (!plain)
+                    rich.append(std::move(b));
+            }
+            continue;
         }
+        if (richMatched.isEmpty())
+            continue;
+        QHash<qint64, Bill> read = BillDao::_getBillsInBatches(c, richMatched);
+        for (qint64 id : std::as_const(richMatched))
+            if (auto it = read.find(id); it != read.end())
+                rich.append(std::move(it.value()));
+        // A row the whole reader refuses is no match, as in the whole read.
+        if (read.size() < richMatched.size())
+            out.erase(std::remove_if(out.begin() + qsizetype(firstOfBook), out.end(),
+                          [&read](const BillSearchMatch &m) { return !m.plain && !read.contains(m.id); }),
+                out.end());
     }
     // The order of Bill::sortByTime, as the whole search's list sorts.
     const bool desc = q.newestFirst;

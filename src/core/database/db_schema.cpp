@@ -202,8 +202,8 @@ const std::vector<UpgradeStep> &upgradeSteps()
 // Indexes of the bill queries, as name and definition. Indexes only, so a
 // file of any version can take them without changing its layout. The book
 // and time index also holds the order's pack id and the columns the search
-// tests (status, category, amount, remark, extra), so a search over a whole
-// book reads the table only for candidate rows.
+// tests (status, category, amount, remark, extra) and the type its sums
+// need, so a keyword search over a whole book reads this index alone.
 struct BillIndex {
     const char *name;
     const char *columns;
@@ -213,7 +213,7 @@ struct BillIndex {
 const std::vector<BillIndex> &billIndexes()
 {
     static const std::vector<BillIndex> indexes = {
-        { "user_bill_book_time", "bookid, time, packid, status, cateid, money, remark, extra", {} },
+        { "user_bill_book_time", "bookid, time, packid, status, type, cateid, money, remark, extra", {} },
         { "user_bill_user_time", "userid, time", {} },
         { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search
@@ -537,6 +537,13 @@ void DbSchema::ensureIndexes(SqlConnection &c)
         if (!rows.empty())
             _execute_sql(c, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index.name));
         _execute_sql(c, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + indexDefinition(index));
+        // In a file with statistics, an index without any looks cheaper to
+        // the planner than it is, and takes queries the others serve better.
+        if (!rows.empty()
+            && !c.rawQuery(
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'"))
+                    .empty())
+            _execute_sql(c, QStringLiteral("ANALYZE ") + QLatin1String(index.name));
     }
 }
 

@@ -879,7 +879,36 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
     });
     EXPECT_EQ(sql,
         QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
-                       "cateid, money, remark, extra)"));
+                       "type, cateid, money, remark, extra)"));
+}
+
+// An index rebuilt without statistics beside analyzed ones would look the
+// cheapest to the planner and take the sums' queries from the plain rows'
+// index; a file without statistics gets none.
+TEST_F(BillDaoTest, AReplacedIndexIsAnalyzedOnlyWhereTheFileKeepsStatistics)
+{
+    const auto statOf = [](SqlConnection &c) {
+        if (c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'")).empty())
+            return QStringLiteral("no statistics");
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx='user_bill_book_time'"));
+        return rows.empty() ? QStringLiteral("none") : QStringLiteral("analyzed");
+    };
+    for (const bool analyzed : { true, false }) {
+        awaitTask(DBProvider::db().close());
+        QFile::remove(dbPath());
+        QStringList sql { DbSchema::_createBillSql(),
+            QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid) "
+                           "VALUES (1, 'me', 0, 5, 1, 100, 1)"),
+            QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time)") };
+        if (analyzed)
+            sql << QStringLiteral("ANALYZE");
+        sql << QStringLiteral("PRAGMA user_version = 964");
+        sqlOn(dbPath(), sql);
+        EXPECT_EQ(
+            onDb<QString>(statOf), analyzed ? QStringLiteral("analyzed") : QStringLiteral("no statistics"))
+            << (analyzed ? "analyzed file" : "file without statistics");
+    }
 }
 
 TEST_F(BillDaoTest, ABillWithoutARealIdIsNeverStored)

@@ -1,4 +1,5 @@
 #include "bean/billlist/bill_stat_item.h"
+#include "bean/billlist/local_span_cache.h"
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
 #include "bean/record_services.h"
@@ -111,6 +112,46 @@ void BM_DayListRebuild(benchmark::State &state)
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DayListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The least a grouped day list can do: one pass over the bills in order,
+// a new day where the local day changes, each bill's amounts split by the
+// same rules into its day's and the list's sums, and a row per bill. The
+// day list's rebuild is held to twice this.
+void BM_HandDayGrouping(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 31);
+    const std::optional<QString> currency = recordBaseCurrency();
+    struct Day {
+        qsizetype firstRow;
+        StatSet sums;
+    };
+    std::vector<Day> days;
+    std::vector<const Bill *> rows;
+    for (auto _ : state) {
+        days.clear();
+        rows.clear();
+        rows.reserve(size_t(n));
+        StatSet total;
+        LocalSpanCache span(LocalSpanCache::Unit::day);
+        for (const Bill &b : bills) {
+            if (days.empty() || !span.contains(b.time)) {
+                span.cover(b.time);
+                days.push_back({ qsizetype(rows.size()), StatSet() });
+            }
+            const StatSet s = BillStatItem::fromBill(b, currency).statSet;
+            days.back().sums.copy(s);
+            total.copy(s);
+            rows.push_back(&b);
+        }
+        benchmark::DoNotOptimize(total.totalSpend());
+        benchmark::DoNotOptimize(days.data());
+    }
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HandDayGrouping)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The rebuild after one bill was edited: the list's own bills, no load to copy.
 void BM_DayListRebuildAfterEdit(benchmark::State &state)

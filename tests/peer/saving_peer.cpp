@@ -1,12 +1,14 @@
 #include "peer/saving_peer.h"
 
+#include "core/json/json_field.h"
+
 #include <QMutexLocker>
 
 namespace {
 std::string textOf(const Json &map, const char *key)
 {
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
+    const Json &v = fieldOf(map, key);
+    return v.is_string() ? v.get<std::string>() : std::string();
 }
 } // namespace
 
@@ -48,7 +50,7 @@ SavingPeer::SavingPeer(ApiPeer &api)
             it = s.deposits.erase(it);
             ++removed;
         }
-        return apiOk(Json(removed));
+        return apiOk(Json { { "v", removed } });
     });
 }
 
@@ -69,13 +71,15 @@ Json SavingPeer::listOf(const Store &s) const
 void SavingPeer::putPlan(const QString &userId, Json plan)
 {
     QMutexLocker lock(&_mutex);
-    _stores[userId].plans[textOf(plan, "planid")] = std::move(plan);
+    const std::string id = textOf(plan, "planid");
+    _stores[userId].plans[id] = std::move(plan);
 }
 
 void SavingPeer::putDeposit(const QString &userId, Json deposit)
 {
     QMutexLocker lock(&_mutex);
-    _stores[userId].deposits[textOf(deposit, "transid")] = std::move(deposit);
+    const std::string id = textOf(deposit, "transid"); // read before the map's value takes it
+    _stores[userId].deposits[id] = std::move(deposit);
 }
 
 Json SavingPeer::plans(const QString &userId) const

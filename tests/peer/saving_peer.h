@@ -11,7 +11,8 @@
 // The server's saving plans on an API stand-in, per user: "saving/list"
 // answers the plans with their "transactions"; "saving/canceldeposit"
 // removes the deposit "did"; "saving/delete" removes the plan "did" and its
-// deposits ("deleteBills" "1" or "true" also drops the bills they made).
+// deposits ("deleteBills" "1" or "true" also drops the bills they made)
+// and answers {"v": the number of deposits removed}.
 // An unknown plan or deposit is refused with 404, as the server does.
 class SavingPeer {
 public:

@@ -33,14 +33,17 @@ struct LocalDetail {
 
 QCoro::Task<LocalDetail> readLocal(SavingPlan plan, bool loadPlan)
 {
+    // The table objects outlive their coroutines' suspensions: they live in this frame.
+    SavingPlanDao plans;
+    SavingTransactionDao records;
     if (loadPlan) {
-        auto lookup = SavingPlanDao().findById(plan.planid);
+        auto lookup = plans.findById(plan.planid);
         const std::optional<Json> row = co_await std::move(lookup);
         if (auto stored = dao_support::readRecord<SavingPlan>(
                 row, [](const Json &r) { return SavingPlan::fromJson(r).value(); }))
             plan = std::move(*stored);
     }
-    auto list = SavingTransactionDao().listByPlan(plan.planid);
+    auto list = records.listByPlan(plan.planid);
     const std::vector<Json> rows = co_await std::move(list);
     LocalDetail out { std::move(plan), {} };
     for (SavingTransaction &t : dao_support::readRecords<SavingTransaction>(

@@ -2,7 +2,7 @@
 
 #include "core/json/json_field.h"
 #include "core/savingplan/saving_plan_figures.h"
-#include "utils/date_utils.h"
+#include "core/savingplan/schedule_calendar.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
 
@@ -86,13 +86,16 @@ qint64 FixedAmountDepositRule::nextPeriodDate(qint64 at) const
         return at + kDay;
     if (frequency == QLatin1String("week"))
         return at + 7 * kDay;
-    const QDate d = fromSeconds(at).date();
-    if (frequency == QLatin1String("month"))
-        return toSeconds(addOneMonth(d.year(), d.month(), d.day()));
-    if (frequency == QLatin1String("quarter"))
-        return toSeconds(addOneQuarter(d.year(), d.month(), d.day()));
-    if (frequency == QLatin1String("year"))
-        return localSeconds(d.year() + 1, d.month(), d.day()); // 29 February rolls to 1 March
+    const QDate d = ScheduleCalendar::localDate(at);
+    if (frequency == QLatin1String("month") || frequency == QLatin1String("quarter")) {
+        // addOneMonth and addOneQuarter: the day cut to the target month's end.
+        const QDate first
+            = QDate(d.year(), d.month(), 1).addMonths(frequency == QLatin1String("month") ? 1 : 3);
+        return ScheduleCalendar::localMidnight(
+            QDate(first.year(), first.month(), std::min(d.day(), first.daysInMonth())));
+    }
+    if (frequency == QLatin1String("year")) // 29 February rolls over to 1 March
+        return ScheduleCalendar::localMidnight(normalizedDate(d.year() + 1, d.month(), d.day()));
     return at;
 }
 

@@ -7,18 +7,16 @@
 #include "core/savingplan/saving_plan_figures.h"
 #include "core/savingplan/saving_plan_level.h"
 #include "core/savingplan/saving_plan_providers.h"
+#include "core/savingplan/schedule_calendar.h"
 #include "core/session/session_context.h"
 #include "core/write/write_service.h"
 #include "database/dao_support.h"
 #include "database/saving_plan_dao.h"
 #include "database/saving_transaction_dao.h"
-#include "utils/date_utils.h"
 #include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -137,12 +135,13 @@ QCoro::Task<> SavingDetailPresenterImpl::showLevelAlert(SavingPlan plan)
     _view->showDepositLevelAlert(message);
 }
 
-QString SavingDetailPresenterImpl::matchKey(const SavingTransaction &entry, bool daily)
+SavingDetailPresenterImpl::MatchKey SavingDetailPresenterImpl::matchKey(
+    const SavingTransaction &entry, bool daily)
 {
-    const QDate d = fromSeconds(entry.time).date();
-    const QString date = daily ? fourDigits(d.year()) + twoDigits(d.month()) + twoDigits(d.day())
-                               : fourDigits(d.year()) + twoDigits(d.month());
-    return date + QLatin1Char('_') + formatMoney(entry.amount, -1, QString(), 2, false, false);
+    const QDate d = ScheduleCalendar::localDate(entry.time);
+    const int month = d.year() * 100 + d.month();
+    // Texts at two decimals are equal exactly when these values are; -0 prints as 0.
+    return { daily ? month * 100 + d.day() : month, Decimal::forceDigital(entry.amount) + 0.0 };
 }
 
 QList<SavingTransaction> SavingDetailPresenterImpl::getAllScheduledTransactions(
@@ -155,13 +154,14 @@ QList<SavingTransaction> SavingDetailPresenterImpl::getAllScheduledTransactions(
     if (records.isEmpty())
         return schedule;
     const bool daily = SavingPlanFigures::isDailyList(plan);
-    QSet<QString> recorded;
+    std::vector<MatchKey> recorded;
     recorded.reserve(records.size());
     for (const SavingTransaction &r : records)
-        recorded.insert(matchKey(r, daily));
+        recorded.push_back(matchKey(r, daily));
+    std::sort(recorded.begin(), recorded.end());
     const qsizetype recordCount = records.size();
     for (SavingTransaction &p : schedule) {
-        if (!recorded.contains(matchKey(p, daily)))
+        if (!std::binary_search(recorded.begin(), recorded.end(), matchKey(p, daily)))
             records << std::move(p);
     }
     if (records.size() > recordCount)

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <utility>
+
 // The logic of the saving-plan detail page: it reads a plan and its
 // deposits from the local tables, merges them with the plan's schedule,
 // cancels deposits and deletes plans through the server.
@@ -28,8 +30,11 @@ public:
     // month-based lists) with the same amount at two decimals.
     static QList<SavingTransaction> getAllScheduledTransactions(
         const SavingPlan &plan, QList<SavingTransaction> records);
-    // The key a record and a planned deposit share when one covers the other.
-    static QString matchKey(const SavingTransaction &entry, bool daily);
+    // The key a record and a planned deposit share when one covers the other:
+    // the local date as yyyyMMdd (yyyyMM when not daily) and the amount as it
+    // prints at two decimals (the fixed-decimals rule of every amount shown).
+    using MatchKey = std::pair<int, double>;
+    static MatchKey matchKey(const SavingTransaction &entry, bool daily);
 
     // True when the server took it and the local tables followed.
     QCoro::Task<bool> cancelDeposit(SavingTransaction record);

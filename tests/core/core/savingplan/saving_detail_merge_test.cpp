@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 SavingPlan planOf(SavingsMode mode, Json rule)
@@ -115,11 +117,18 @@ TEST_F(SavingDetailMerge, PlansWithoutScheduleKeepTheirRecordsInOrder)
     EXPECT_EQ(all[364].amount, 365);
 }
 
-TEST_F(SavingDetailMerge, KeysAreDayOrMonthAndTheAmount)
+TEST_F(SavingDetailMerge, KeysAreTheLocalDayOrMonthAndTheAmountAtTwoDecimals)
 {
+    using Key = SavingDetailPresenterImpl::MatchKey;
+    // 23:30 in Berlin on New Year's Eve is already 2025 in UTC.
     const SavingTransaction t = record("r", 1234.5, localSeconds(2024, 12, 31, 23, 30));
-    EXPECT_EQ(SavingDetailPresenterImpl::matchKey(t, true), QStringLiteral("20241231_1234.50"));
-    EXPECT_EQ(SavingDetailPresenterImpl::matchKey(t, false), QStringLiteral("202412_1234.50"));
+    EXPECT_EQ(SavingDetailPresenterImpl::matchKey(t, true), (Key { 20241231, 1234.5 }));
+    EXPECT_EQ(SavingDetailPresenterImpl::matchKey(t, false), (Key { 202412, 1234.5 }));
+    // Halves go away from zero, and what prints as 0.00 is 0 whatever its sign.
+    EXPECT_EQ(SavingDetailPresenterImpl::matchKey(record("r", 0.125, t.time), true).second, 0.13);
+    EXPECT_EQ(SavingDetailPresenterImpl::matchKey(record("r", -0.001, t.time), true),
+        SavingDetailPresenterImpl::matchKey(record("r", 0, t.time), true));
+    EXPECT_FALSE(std::signbit(SavingDetailPresenterImpl::matchKey(record("r", -0.001, t.time), true).second));
 }
 
 } // namespace

@@ -160,6 +160,17 @@ TEST_F(SavingDetailPresenterTest, LoadMergesTheRecordsOfThePlanWithItsSchedule)
     EXPECT_TRUE(view.alerts.isEmpty());
 }
 
+TEST_F(SavingDetailPresenterTest, ATableThatCannotBeReadIsAFailureValueNotAnEmptyPlan)
+{
+    store(plan(), { deposit("t1", "p1", 10, at(2024, 3, 2, 9)) });
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE saving_transaction")); }));
+    awaitTask(presenter.loadData(plan(), true, true));
+    EXPECT_EQ(view.failures, 1);
+    EXPECT_TRUE(view.plans.empty());
+    EXPECT_TRUE(view.alerts.isEmpty());
+}
+
 TEST_F(SavingDetailPresenterTest, OnlyTheLatestOfOverlappingLoadsReachesTheView)
 {
     store(plan("p1"), { deposit("t1", "p1", 10, at(2024, 3, 1, 10)) });

@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <chrono>
 
-int SavingDetailPresenterImpl::alertDelayMs = 500;
-
 namespace saving_detail_detail {
 struct LocalDetail {
     SavingPlan plan;

@@ -40,8 +40,8 @@ public:
     QCoro::Task<bool> cancelDeposit(SavingTransaction record);
     QCoro::Task<bool> deletePlan(QString planId, bool deleteBills);
 
-    // The pause before the level alert (tests shorten it).
-    static int alertDelayMs;
+    // The pause between a deposit's load and its level alert.
+    static constexpr int alertDelayMs = 500;
 
 private:
     QCoro::Task<> showLevelAlert(SavingPlan plan);

@@ -1,6 +1,7 @@
 #include "bean/saving_plan.h"
 
 #include "core/json/json_field.h"
+#include "core/savingplan/deposit_rule.h"
 
 namespace {
 
@@ -105,6 +106,16 @@ std::optional<SavingPlan> SavingPlan::fromJson(const Json &map)
     p.sort = optInt<int>(map, "sort", kPlan).value_or(0);
     p.currency = optText(map, "currency", kPlan);
     p.status = optInt<int>(map, "status", kPlan).value_or(1);
+    // The rule is kept in its own form: a fixed 36-month rule read without
+    // "period" writes it back as 36. A rule its mode cannot read gives no plan.
+    try {
+        const std::unique_ptr<DepositRule> read = SavingPlanRules::parseDepositRule(p.mode, rule);
+        if (!read)
+            return std::nullopt;
+        p.rule = read->toJson();
+    } catch (const JsonFormatError &) {
+        return std::nullopt;
+    }
     return p;
 }
 

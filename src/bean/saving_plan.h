@@ -41,8 +41,8 @@ public:
     bool hasRecord() const { return transid && !transid->isEmpty(); }
 };
 
-// A savings goal with its mode and deposit rule. The rule stays in its JSON
-// form here: the saving-plan screens give it its meaning.
+// A savings goal with its mode and deposit rule. The rule is kept as the map
+// of its form (core/savingplan/deposit_rule.h reads it into a rule).
 class SavingPlan : public IBean {
 public:
     QString planid; // empty for a plan not yet saved
@@ -62,8 +62,8 @@ public:
     int status = 1;
 
     // None for a non-map, an unknown "mode" and a "rule" that is absent, null,
-    // an empty list or not a map (a JSON text is decoded first). "name" and
-    // "createtime" are required.
+    // an empty list, not a map (a JSON text is decoded first) or not readable
+    // as the mode's form. "name" and "createtime" are required.
     static std::optional<SavingPlan> fromJson(const Json &map);
     // The server form: "rule" as a map. Transactions are never written.
     Json toJson() const override;

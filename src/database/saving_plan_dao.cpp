@@ -62,3 +62,14 @@ QCoro::Task<bool> SavingPlanDao::savePlans(std::vector<StoredSavingPlan> plans)
         return true;
     });
 }
+
+QCoro::Task<bool> SavingPlanDao::deletePlan(QString planId, bool withBills)
+{
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        c.transaction([&] {
+            SavingTransactionDao::deleteByPlanOn(c, planId, withBills);
+            c.remove(kTable, QStringLiteral("planid = ?"), { planId });
+        });
+        return true;
+    });
+}

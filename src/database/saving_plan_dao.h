@@ -27,5 +27,10 @@ public:
     // Replaces every plan and every deposit, in one transaction.
     QCoro::Task<bool> savePlans(std::vector<StoredSavingPlan> plans);
 
+    // The plan's deposits, with `withBills` the bills they made (removed
+    // outright, not marked for sync), and the plan's row, in one
+    // transaction: all of them go or none.
+    QCoro::Task<bool> deletePlan(QString planId, bool withBills);
+
     static double savedAmountOn(SqlConnection &c, const QString &userId, const QString &planId);
 };

@@ -21,19 +21,32 @@ QCoro::Task<std::vector<Json>> SavingTransactionDao::listByPlan(QString planId)
         { .orderCols = std::vector<OrderByCol> { { QStringLiteral("time"), true } } });
 }
 
+void SavingTransactionDao::deleteByPlanOn(SqlConnection &c, const QString &planId, bool withBills)
+{
+    c.transaction([&] {
+        if (withBills) {
+            for (const Json &row : dao_support::listOn(c, kTable, { QStringLiteral("planid") }, { planId })) {
+                const qint64 billId = dao_support::rowInt(row, "billid", 0);
+                if (billId > 0)
+                    c.remove(kBillTable, QStringLiteral("id = ?"), { billId });
+            }
+        }
+        c.remove(kTable, QStringLiteral("planid = ?"), { planId });
+    });
+}
+
 QCoro::Task<> SavingTransactionDao::deleteByPlan(QString planId, bool withBills)
+{
+    return DBProvider::db().run<void>([=](SqlConnection &c) { deleteByPlanOn(c, planId, withBills); });
+}
+
+QCoro::Task<> SavingTransactionDao::deleteRecord(QString transId, std::optional<qint64> billId)
 {
     return DBProvider::db().run<void>([=](SqlConnection &c) {
         c.transaction([&] {
-            if (withBills) {
-                for (const Json &row :
-                    dao_support::listOn(c, kTable, { QStringLiteral("planid") }, { planId })) {
-                    const qint64 billId = dao_support::rowInt(row, "billid", 0);
-                    if (billId > 0)
-                        c.remove(kBillTable, QStringLiteral("id = ?"), { billId });
-                }
-            }
-            c.remove(kTable, QStringLiteral("planid=? "), { planId });
+            c.remove(kTable, QStringLiteral("transid = ?"), { transId });
+            if (billId)
+                c.remove(kBillTable, QStringLiteral("id = ?"), { *billId });
         });
     });
 }

@@ -17,4 +17,8 @@ public:
     // Deletes the plan's deposits and, `withBills`, the bills they made
     // (removed outright, not marked for sync), in one transaction.
     QCoro::Task<> deleteByPlan(QString planId, bool withBills);
+    // One deposit and the bill it made (removed outright), in one transaction.
+    QCoro::Task<> deleteRecord(QString transId, std::optional<qint64> billId);
+
+    static void deleteByPlanOn(SqlConnection &c, const QString &planId, bool withBills);
 };

@@ -168,11 +168,12 @@ double SavingPlanFigures::totalAmount(const SavingPlan &plan)
 
 double SavingPlanFigures::progress(const SavingPlan &plan, bool to100)
 {
+    // Nothing to reach, or nothing that divides to a number: 0, never NaN.
     const double total = totalAmount(plan);
-    if (total == 0)
+    const double share = total == 0 ? 0 : plan.savedAmount / total;
+    if (!std::isfinite(share))
         return 0;
-    const double share = plan.savedAmount / total;
-    return to100 ? std::min(100.0, 100 * share) : std::min(1.0, share);
+    return to100 ? std::clamp(100 * share, 0.0, 100.0) : std::clamp(share, 0.0, 1.0);
 }
 
 std::optional<QString> SavingPlanFigures::dateRange(const SavingPlan &plan)

@@ -17,7 +17,8 @@ constexpr int kMaxPeriods = 1024;
 std::optional<QColor> planColor(const SavingPlan &plan);
 // The rule's target total; 0 when the rule gives none.
 double totalAmount(const SavingPlan &plan);
-// Saved share of the target: 0..100 with `to100`, else 0..1; never above.
+// Saved share of the target: 0..100 with `to100`, else 0..1, clamped at both
+// ends; 0 over a target of 0.
 double progress(const SavingPlan &plan, bool to100 = true);
 // "2024-01-01~2024-12-30", one date, or none.
 std::optional<QString> dateRange(const SavingPlan &plan);

@@ -3,6 +3,7 @@
 #include "core/clock/clock.h"
 #include "core/json/json_field.h"
 #include "core/session/session_context.h"
+#include "database/bill_row_guard.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -48,8 +49,12 @@ std::vector<Json> carriedCategoryRows(const std::vector<Bill> &bills)
 void writeBills(SqlConnection &c, const std::vector<Json> &billRows, const std::vector<Json> &categoryRows)
 {
     c.transaction([&] {
-        for (const Json &row : billRows)
-            c.insert(kTable, row, true);
+        for (const Json &row : billRows) {
+            if (isStorableBillRow(row))
+                c.insert(kTable, row, true);
+            else
+                qWarning() << "bill without a real id not stored";
+        }
         for (const Json &row : categoryRows)
             c.insert(kCategoryTable, row, true);
     });
@@ -383,6 +388,8 @@ QCoro::Task<bool> BillDao::insertOrReplace(Bill &bill)
 {
     bill.clearCategoryIfNotNeeded();
     const Json row = bill.toDbJson();
+    if (!isStorableBillRow(row))
+        return ready<bool>(false);
     return DBProvider::db().run<bool>([row](SqlConnection &c) { return c.insert(kTable, row, true) >= 0; });
 }
 

@@ -1,6 +1,7 @@
 #include "database/bill_entry_dao.h"
 
 #include "core/database/database.h"
+#include "database/bill_row_guard.h"
 #include "database/user_log_dao.h"
 
 namespace {
@@ -16,7 +17,9 @@ void writeLog(SqlConnection &c, const std::optional<UserLog> &log)
 std::vector<Asset> BillEntryDao::saveWithBalancesOn(SqlConnection &c, const BillSaveRequest &request)
 {
     return c.transaction([&] {
-        c.insert(kBillTable, request.bill.toDbJson(), true);
+        const Json row = request.bill.toDbJson();
+        requireStorableBillRow(row);
+        c.insert(kBillTable, row, true);
         AccountWorkingSet set(c, request.baseCurrency);
         for (const AccountAmount &change : request.changes) {
             if (change.amount != 0)
@@ -41,7 +44,9 @@ std::vector<Asset> BillEntryDao::saveWithBalancesOn(SqlConnection &c, const Bill
 std::vector<Asset> BillEntryDao::deleteWithBalancesOn(SqlConnection &c, const BillDeleteRequest &request)
 {
     return c.transaction([&] {
-        c.insert(kBillTable, request.bill.toDbJson(), true);
+        const Json row = request.bill.toDbJson();
+        requireStorableBillRow(row);
+        c.insert(kBillTable, row, true);
         std::vector<Asset> saved;
         if (request.revertBalances) {
             AccountWorkingSet set(c, request.baseCurrency);

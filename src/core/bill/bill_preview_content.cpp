@@ -40,6 +40,9 @@ QString BillPreviewContent::titleFor(int type)
 QList<BillPreviewContent::Action> BillPreviewContent::actionsFor(const Bill &bill)
 {
     QList<Action> out;
+    // A folded reimbursement pack is no bill of its own: nothing to edit or delete.
+    if (bill.type == Bill::BaoxiaoPack)
+        return out;
     if (bill.canCopy())
         out << Action::Copy;
     if (bill.canRefund())

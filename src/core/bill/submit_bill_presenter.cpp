@@ -429,6 +429,17 @@ void SubmitBillPresenter::onKeypadValueChanged(double amount, const QString &tex
     }
 }
 
+void SubmitBillPresenter::onFillTransferOutAll(double amount)
+{
+    // The balance is an amount, whichever input the keypad edits now.
+    const QString text = DVMoneyFormatter::format(amount, true, false);
+    _moneyText = text;
+    CurrencyValues::onSrcValueChange(
+        _currency ? &*_currency : nullptr, _type, CalculatePanelState::calculateValue(text));
+    if (_view && !_feeOpen && !_couponOpen)
+        _view->setKeypadText(text);
+}
+
 double SubmitBillPresenter::getFeeOrCoupon() const
 {
     // A value left in a chip that the type no longer shows counts as nothing.
@@ -608,11 +619,18 @@ void SubmitBillPresenter::handleBillData(
 {
     const qint64 now = nowSeconds();
     if (!isEdit()) {
-        if (isCopy() && bill.extra) {
-            bill.extra->bxs.reset();
-            bill.extra->bxsid = -1;
-            bill.extra->rfds.reset();
-            bill.extra->refundsid = -1;
+        if (isCopy()) {
+            // A copy is a bill of its own: deleting it later must not take
+            // its source's refunds, reimbursements or import pack with it.
+            bill.packId = -1;
+            if (bill.extra) {
+                bill.extra->bxs.reset();
+                bill.extra->bxsid = -1;
+                bill.extra->rfds.reset();
+                bill.extra->refundsid = -1;
+                bill.extra->refundid = -1;
+                bill.extra->refundv = 0;
+            }
         }
         bill.id = generateId();
         bill.userid = currentUserId();
@@ -684,7 +702,11 @@ QCoro::Task<> SubmitBillPresenter::saveBill(Bill bill, std::optional<Bill> befor
         if (!changed.empty())
             request.log = UserLog::newModifyBillLog(bill, changed);
     }
+    // Held here: the page may be closed before the write returns.
+    const std::function<void(const Bill &)> onSuccess = _args.onSuccess;
     auto written = co_await tableResult(BillEntryDao().saveWithBalances(std::move(request)));
+    if (written)
+        announceStoredBill(bill, written.value(), edit, onSuccess);
     if (!self)
         co_return;
     _saving = false;
@@ -697,14 +719,6 @@ QCoro::Task<> SubmitBillPresenter::saveBill(Bill bill, std::optional<Bill> befor
         emit saveFinished(false);
         co_return;
     }
-    for (const Asset &a : written.value()) {
-        if (transfer)
-            eventBus().sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));
-        else
-            eventBus().sendEventDebounced(
-                QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));
-    }
-    eventBus().sendEventDebounced(QStringLiteral("asset.refresh_local"));
     if (edit)
         _editBill = bill;
     afterSaveBill(isRecordMore, bill);
@@ -712,16 +726,29 @@ QCoro::Task<> SubmitBillPresenter::saveBill(Bill bill, std::optional<Bill> befor
         emit saveFinished(true);
 }
 
-void SubmitBillPresenter::afterSaveBill(bool isRecordMore, const Bill &bill)
+void SubmitBillPresenter::announceStoredBill(const Bill &bill, const std::vector<Asset> &accounts, bool edit,
+    const std::function<void(const Bill &)> &onSuccess)
 {
-    QPointer<SubmitBillPresenter> self = this;
+    const bool transfer = BillTypeIsTransfer(bill.type);
+    for (const Asset &a : accounts) {
+        if (transfer)
+            eventBus().sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(a));
+        else
+            // One debounce per account: a bill moved between two accounts
+            // announces both.
+            eventBus().sendEventDebounced(QStringLiteral("asset.detail_change_single"),
+                QVariant::fromValue(a), QString::number(a.assetId));
+    }
+    eventBus().sendEventDebounced(QStringLiteral("asset.refresh_local"));
     dataSyncerV2().startPushDebounced();
     eventBus().sendEvent(
-        isEdit() ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"), QVariant::fromValue(bill));
-    if (_args.onSuccess)
-        _args.onSuccess(bill);
-    if (!self)
-        return;
+        edit ? QStringLiteral("bill.edit") : QStringLiteral("bill.add"), QVariant::fromValue(bill));
+    if (onSuccess)
+        onSuccess(bill);
+}
+
+void SubmitBillPresenter::afterSaveBill(bool isRecordMore, const Bill &bill)
+{
     QStringList summary;
     if (const auto desc = bill.getDescInfo())
         summary << *desc;
@@ -753,6 +780,8 @@ void SubmitBillPresenter::resetAllState()
     _images.reset();
     _currency.reset();
     _tags.clear();
-    if (_view)
+    if (_view) {
+        _view->clearImages();
         _view->refresh();
+    }
 }

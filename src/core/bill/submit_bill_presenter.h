@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What the entry page shows and does for its presenter.
 class SubmitBillView {
@@ -32,6 +33,8 @@ public:
     // Something the page shows changed.
     virtual void refresh() = 0;
     virtual void closePage() = 0;
+    // Record more: the page's own image list starts empty again.
+    virtual void clearImages() { }
 };
 
 // One image of the bill being entered: uploaded (it has its key) or not yet.
@@ -152,6 +155,9 @@ public:
 
     // The keypad reports every accepted change.
     void onKeypadValueChanged(double amount, const QString &text);
+    // The transfer sub-page's "use full balance": the amount takes it even
+    // while the fee or coupon input is open.
+    void onFillTransferOutAll(double amount);
 
     // ---- saving --------------------------------------------------------
     // True when a save was started; false when a check stopped it or a save
@@ -182,6 +188,11 @@ private:
     std::optional<CurrencyExtra> getCurrencyExtra() const;
     Json buildModifiedFields(const Bill &before, const Bill &after, bool isTransfer) const;
     QCoro::Task<> saveBill(Bill bill, std::optional<Bill> before, bool isRecordMore);
+    // What follows a stored bill whether or not the page is still open:
+    // account events, the push, the bill event and the caller's callback.
+    static void announceStoredBill(const Bill &bill, const std::vector<Asset> &accounts, bool edit,
+        const std::function<void(const Bill &)> &onSuccess);
+    // The page's part: the spoken summary, then reset or close.
     void afterSaveBill(bool isRecordMore, const Bill &bill);
     void resetAllState();
     QString currentUserId() const;

@@ -58,20 +58,21 @@ bool EventBus::sendEvent(const QString &name, const QVariant &payload)
     return true;
 }
 
-void EventBus::sendEventDebounced(const QString &name, const QVariant &args)
+void EventBus::sendEventDebounced(const QString &name, const QVariant &args, const QString &key)
 {
-    Pending &pending = _debounce[name];
+    const std::pair<QString, QString> slot { name, key };
+    Pending &pending = _debounce[slot];
     pending.payload = args;
     if (!pending.timer) {
         pending.timer = std::make_unique<QTimer>();
         pending.timer->setSingleShot(true);
         pending.timer->setInterval(debounceMs);
-        QObject::connect(pending.timer.get(), &QTimer::timeout, pending.timer.get(), [this, name] {
-            const auto it = _debounce.find(name);
+        QObject::connect(pending.timer.get(), &QTimer::timeout, pending.timer.get(), [this, slot] {
+            const auto it = _debounce.find(slot);
             if (it == _debounce.end())
                 return;
             const QVariant payload = std::exchange(it->second.payload, QVariant());
-            sendEvent(name, payload);
+            sendEvent(slot.first, payload);
         });
     }
     // Restarting cancels the pending send and starts the 200 ms anew.

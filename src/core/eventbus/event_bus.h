@@ -42,8 +42,12 @@ public:
     // True when the name has a handler list, even an empty one.
     bool sendEvent(const QString &name, const QVariant &payload = QVariant());
     bool sendEventWithData(const QString &name, const QVariant &data) { return sendEvent(name, data); }
-    // Delivers 200 ms after the last call for the same name, with that call's payload.
-    void sendEventDebounced(const QString &name, const QVariant &args = QVariant());
+    // Delivers 200 ms after the last call for the same name, with that call's
+    // payload. A `key` splits a name into separate debounces: calls with
+    // different keys (one per account, say) are each delivered, so a burst
+    // about two things never drops the first one.
+    void sendEventDebounced(
+        const QString &name, const QVariant &args = QVariant(), const QString &key = QString());
 
     static constexpr int debounceMs = 200;
 
@@ -58,7 +62,7 @@ private:
     };
 
     std::map<QString, std::vector<EventListener>> _listeners;
-    std::map<QString, Pending> _debounce;
+    std::map<std::pair<QString, QString>, Pending> _debounce;
 };
 
 inline EventBus &eventBus()

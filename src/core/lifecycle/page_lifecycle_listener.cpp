@@ -33,12 +33,18 @@ void PageLifecycleListener::leave()
 
 void PageLifecycleListener::didChangeAppLifecycleState(AppLifecycleState state)
 {
+    // The absence starts when the app stops being in front: on a desktop
+    // that is mostly "inactive" (another window took the focus, or the
+    // window was minimised), which Qt reports there instead of paused.
+    if (state != AppLifecycleState::resumed && state != AppLifecycleState::detached && _awaySince < 0)
+        _awaySince = nowMs();
     switch (state) {
     case AppLifecycleState::resumed:
         // Never having left is no absence: without this a first resume would
         // report the whole time since the epoch.
         if (_onResume)
-            _onResume(_timeOfLeaving < 0 ? 0 : nowMs() - _timeOfLeaving);
+            _onResume(_awaySince < 0 ? 0 : nowMs() - _awaySince);
+        _awaySince = -1;
         break;
     case AppLifecycleState::paused:
         leave();

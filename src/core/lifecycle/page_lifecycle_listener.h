@@ -13,7 +13,8 @@ enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 // resumed, suspended is paused.
 AppLifecycleState appLifecycleStateFromQt(Qt::ApplicationState state);
 
-// Tells a page how long the application was away when it comes back. The
+// Tells a page how long the application was away when it comes back,
+// counted from when it stopped being in front (went inactive). The
 // page feeds it every lifecycle change (the UI wires the application's
 // state signal to `didChangeAppLifecycleState`); the time comes from Clock.
 class PageLifecycleListener {
@@ -24,8 +25,11 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
 
     std::optional<AppLifecycleState> lastState() const { return _lastState; }
-    // -1 until the application first goes to the background.
+    // -1 until the application first goes to the background (paused or hidden).
     qint64 timeOfLeaving() const { return _timeOfLeaving; }
+    // When the application stopped being in front (inactive, hidden or
+    // paused); -1 while it is resumed.
+    qint64 awaySince() const { return _awaySince; }
 
 private:
     void leave();
@@ -34,4 +38,5 @@ private:
     std::function<void()> _onPause;
     std::optional<AppLifecycleState> _lastState;
     qint64 _timeOfLeaving = -1;
+    qint64 _awaySince = -1;
 };

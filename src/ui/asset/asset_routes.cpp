@@ -11,6 +11,7 @@
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/submit/asset_form_kit.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
@@ -121,6 +122,22 @@ void registerAssetRoutes()
         o.routeName = QStringLiteral("ChooseAssetTypeSheetV2");
         o.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Sheet, sheet, o);
+    });
+    // "assetType" and "bank" start a new account of that type (of that bank);
+    // "asset" edits one. "desktop" opens the form as a dialog.
+    const QString submit = QString::fromLatin1(SubmitAssetCommonWidget::kRouteName);
+    NamedRoutes::define(submit, [submit](const QVariantMap &args) {
+        std::optional<AssetType> type;
+        std::optional<Bank> bank;
+        std::optional<Asset> edit;
+        if (args.value(QStringLiteral("assetType")).canConvert<AssetType>())
+            type = args.value(QStringLiteral("assetType")).value<AssetType>();
+        if (args.value(QStringLiteral("bank")).canConvert<Bank>())
+            bank = args.value(QStringLiteral("bank")).value<Bank>();
+        if (args.value(QStringLiteral("asset")).canConvert<Asset>())
+            edit = args.value(QStringLiteral("asset")).value<Asset>();
+        return assetFormRoute(new SubmitAssetCommonWidget(std::move(type), std::move(bank), std::move(edit)),
+            submit, args.value(QStringLiteral("desktop")).toBool());
     });
     NamedRoutes::define(QStringLiteral("SubmitLoanPage"), [](const QVariantMap &args) {
         std::optional<Asset> edit;

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/baoxiao/bx_presenter_impl.h"
 #include "core/clock/clock.h"
+#include "core/config/server_host_config.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
@@ -12,12 +13,16 @@
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
+#include "ui/navigator/overlay.h"
+#include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
+#include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/tipssheet/tile_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -49,6 +54,33 @@ DVTappable *row(const char *id, const QString &title, QLabel *value, QWidget *pa
     return r;
 }
 
+// A rounded help outline, 16 across, with 8 around it.
+class HelpIcon : public DVTappable {
+public:
+    explicit HelpIcon(QWidget *parent)
+        : DVTappable(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(32, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(QRectF(rect()).center() - QPointF(8, 8), QSizeF(16, 16));
+        p.setPen(QPen(currentTheme().color(ColorRole::Hint), 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(0.7, 0.7, -0.7, -0.7));
+        QFont f = currentTheme().font(TextRole::BodySmall);
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+    }
+};
+
 QString sourceCodeOf(const Bill &b)
 {
     const auto c = b.getCurrencyExtra();
@@ -78,6 +110,11 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool fullHeight, QWidget *parent)
     _amount = new QLabel();
     auto *amountRow = boxiao_finish::row("baoxiao_money", S::baoxiao_money(), _amount, this);
     amountRow->setOnTap([this] { fireAndForget(_showInputMoney(), "BoxiaoFinishSheet.money"); });
+    // The help icon after the title explains how the amount is split.
+    auto *help = new boxiao_finish::HelpIcon(amountRow);
+    help->setSemantics(QStringLiteral("baoxiao_money_help"), S::baoxiao_money_rules());
+    help->setOnTap([this] { showMoneyTipsSheet(); });
+    static_cast<QHBoxLayout *>(amountRow->layout())->insertWidget(1, help);
     column->addWidget(amountRow);
     _timeValue = new QLabel();
     auto *timeRow = boxiao_finish::row("baoxiao_time", S::baoxiao_time(), _timeValue, this);
@@ -99,6 +136,36 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool fullHeight, QWidget *parent)
     _remark->setAlignment(Qt::AlignRight);
     rh->addWidget(_remark, 1);
     column->addWidget(remarkRow);
+    if (UserApiConfigs::isTagEnabled()) {
+        SelectTagsListTile::Options tags;
+        auto *title = new QLabel(S::tag());
+        title->setFont(bold);
+        tags.title = title;
+        tags.showArrow = true;
+        tags.onTap = [this] { setFocus(); };
+        tags.onChanged = [this](QList<Tag> chosen) {
+            _tags = chosen.isEmpty() ? std::nullopt : std::optional<QList<Tag>>(std::move(chosen));
+        };
+        _tagsRow = new SelectTagsListTile({}, std::move(tags), this);
+        _tagsRow->setObjectName(QStringLiteral("baoxiao_tags"));
+        column->addWidget(_tagsRow);
+    }
+    if (UserApiConfigs::isBillImageOpen()) {
+        _imageIndicator = new QLabel();
+        _imageIndicator->setForegroundRole(QPalette::PlaceholderText);
+        _imagesRow = boxiao_finish::row("baoxiao_images", S::bill_image_title(), _imageIndicator, this);
+        _imagesRow->setOnTap([this] { toggleImagePanel(); });
+        column->addWidget(_imagesRow);
+    }
+    // The panel always exists so its image keys can be read; shown only while open.
+    _panel = new ImagePanelWidget({}, this);
+    _panel->setObjectName(QStringLiteral("baoxiao_image_panel"));
+    _panel->setContentsMargins(0, 0, 0, 12);
+    // The panel fills the height it is given: room for two rows of pictures.
+    _panel->setFixedHeight(220);
+    _panel->hide();
+    connect(_panel, &ImagePanelWidget::changed, this, [this] { refresh(); });
+    column->addWidget(_panel);
     _done = DVBtnV2::primary(
         S::baoxiao_done(), [this] { fireAndForget(onNext(), "BoxiaoFinishSheet.onNext"); });
     _done->setObjectName(QStringLiteral("baoxiao_done"));
@@ -112,6 +179,32 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool fullHeight, QWidget *parent)
     refresh();
     if (_accountsOn)
         fireAndForget(_loadLastInAsset(), "BoxiaoFinishSheet.lastAsset");
+}
+
+void BoxiaoFinishSheet::toggleImagePanel()
+{
+    setFocus();
+    _panelOpen = !_panelOpen;
+    refresh();
+}
+
+void BoxiaoFinishSheet::showMoneyTipsSheet()
+{
+    setFocus();
+    BaseTipsListSheetOptions o;
+    o.title = S::baoxiao_money_rules();
+    o.semanticsIdentifier = QStringLiteral("baoxiao_money_rules");
+    const QList<TileItem> tiles {
+        { S::baoxiao_money_rule1_title(), S::baoxiao_money_rule1_hint(),
+            ServerHostConfig::getResUrl(QStringLiteral("app/bx_money_order.svg")) },
+        { S::baoxiao_money_rule2_title(), S::baoxiao_money_rule2_hint(),
+            ServerHostConfig::getResUrl(QStringLiteral("app/bx_money_substract.svg")) },
+        { S::baoxiao_money_rule3_title(), S::baoxiao_money_rule3_hint(),
+            ServerHostConfig::getResUrl(QStringLiteral("app/bx_money_custom.svg")) },
+    };
+    OverlayOptions overlay;
+    overlay.routeName = QStringLiteral("baoxiao_money_rules");
+    pushOverlay(this, OverlayKind::Sheet, new TileTipsListSheet(o, tiles), overlay);
 }
 
 QSet<QString> BoxiaoFinishSheet::allCurrencies(const QHash<qint64, Bill> &bills)
@@ -179,6 +272,11 @@ void BoxiaoFinishSheet::refresh()
             _amount->setText(total);
     }
     _timeValue->setText(_billTimeOn ? time2DateTimeNoSecond(_time) : time2Date(_time));
+    if (_imageIndicator)
+        _imageIndicator->setText(_panelOpen
+                ? QStringLiteral("⌃")
+                : ImagePanelWidget::imageIndicatorText(_panel) + QStringLiteral(" ›"));
+    _panel->setVisible(_panelOpen);
 }
 
 QCoro::Task<> BoxiaoFinishSheet::_loadLastInAsset()
@@ -286,6 +384,11 @@ QCoro::Task<> BoxiaoFinishSheet::onNext()
         _running = false;
         co_return;
     }
+    if (!_panel->isImagePrepared()) {
+        toast(S::bill_image_is_uploading());
+        _running = false;
+        co_return;
+    }
     auto confirmed = std::make_shared<bool>(false);
     DVDialogV2::TextOptions o;
     o.withCancel = true;
@@ -312,8 +415,17 @@ QCoro::Task<bool> BoxiaoFinishSheet::doBaoXiao()
     const bool accountsOn = _accountsOn;
     const bool fullHeight = _fullHeight;
     BxPresenterImpl presenter;
-    const BxOutcome outcome = co_await presenter.doBaoxiao(
-        account, picked, _time, _values, std::nullopt, finalMoney(), remark, std::nullopt);
+    std::optional<QStringList> images = _panel->getImageKeys();
+    if (images && images->isEmpty())
+        images.reset();
+    std::optional<QStringList> tagIds;
+    if (_tags && !_tags->isEmpty()) {
+        tagIds = QStringList();
+        for (const Tag &t : *_tags)
+            tagIds->append(t.id);
+    }
+    const BxOutcome outcome
+        = co_await presenter.doBaoxiao(account, picked, _time, _values, images, finalMoney(), remark, tagIds);
     // After a local failure the server has the reimbursement: the form goes
     // as after a success, so it cannot be sent twice.
     if (outcome == BxOutcome::Refused)

@@ -2,6 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/currency_values.h"
+#include "bean/tag.h"
 #include "core/baoxiao/select_bill_notifier.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class DVTappable;
 class DVButtonV2;
+class ImagePanelWidget;
+class SelectTagsListTile;
 
 // The form that completes a reimbursement of the selected bills: account,
 // amount, time and remark, the currency check, then the server operation.
@@ -44,6 +47,16 @@ public:
     QLineEdit *remarkInput() const { return _remark; }
     QLabel *amountLabel() const { return _amount; }
     DVButtonV2 *doneButton() const { return _done; }
+    // Only while the tag switch is on.
+    SelectTagsListTile *tagsRow() const { return _tagsRow; }
+    const std::optional<QList<Tag>> &tags() const { return _tags; }
+    // The images row only while the bill-image switch is on; the panel always.
+    DVTappable *imagesRow() const { return _imagesRow; }
+    ImagePanelWidget *imagePanel() const { return _panel; }
+    bool imagePanelOpen() const { return _panelOpen; }
+    void toggleImagePanel();
+    // The amount rules in a sheet.
+    void showMoneyTipsSheet();
     bool running() const { return _running; }
 
     // False when the completion must wait: several currencies, or values to set first.
@@ -76,4 +89,10 @@ private:
     QLabel *_timeValue = nullptr;
     QLineEdit *_remark = nullptr;
     DVButtonV2 *_done = nullptr;
+    SelectTagsListTile *_tagsRow = nullptr;
+    std::optional<QList<Tag>> _tags;
+    DVTappable *_imagesRow = nullptr;
+    QLabel *_imageIndicator = nullptr;
+    ImagePanelWidget *_panel = nullptr;
+    bool _panelOpen = false;
 };

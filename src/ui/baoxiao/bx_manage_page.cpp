@@ -3,15 +3,18 @@
 #include "bean/billlist/range_bill_list_month.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
+#include "core/baoxiao/baoxiao_month_texts.h"
 #include "core/baoxiao/baoxiao_upgrade.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
+#include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/bx_manage_page_before_upgrade.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/base/ui_base.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
@@ -24,9 +27,11 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -35,6 +40,19 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace bx_manage_page {
+constexpr int kMonthRole = Qt::UserRole + 500;
+
+struct MonthRow {
+    QString key;
+    QString title;
+    BaoxiaoMonthTexts texts;
+    bool selected = false;
+    bool collapsed = false;
+};
+} // namespace bx_manage_page
+Q_DECLARE_METATYPE(bx_manage_page::MonthRow)
 
 namespace bx_manage_page {
 // Bill rows carry a check box ticked while selected; month rows show
@@ -53,23 +71,153 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
+        if (role == kMonthRole)
+            return monthRow(index);
         QVariant v = QIdentityProxyModel::data(index, role);
         if (role != BillListModel::RowRole || !v.canConvert<BillRowData>())
             return v;
         BillRowData row = v.value<BillRowData>();
-        if (row.isGroup) {
-            auto *m = static_cast<BillListModel *>(sourceModel());
-            const BillListRow &r = m->rowAt(mapToSource(index).row());
-            const bool on = r.group && _page->selectedMonths().contains(r.group->getCollapseKey());
-            row.title = (on ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + row.title;
-            return QVariant::fromValue(row);
-        }
+        if (row.isGroup)
+            return v;
         const std::optional<Bill> bill = billAtIndex(index);
         if (!bill)
             return v;
         row.prefix = BillRowPrefix::Check;
         row.checked = _page->selection().contains(bill->id);
         return QVariant::fromValue(row);
+    }
+
+private:
+    // A month header's card: its check box, totals of the filter shown, fold.
+    QVariant monthRow(const QModelIndex &index) const
+    {
+        auto *m = static_cast<BillListModel *>(sourceModel());
+        const int source = mapToSource(index).row();
+        if (source < 0 || source >= m->rowCount())
+            return {};
+        const BillListRow &r = m->rowAt(source);
+        if (!r.group)
+            return {};
+        MonthRow row;
+        row.key = r.group->getCollapseKey();
+        row.title = r.group->getTitle();
+        row.texts
+            = baoxiaoMonthTexts(r.group->statSet, _page->filterType(), CurrencyHelper::getBaseCurrencySign());
+        row.selected = _page->selectedMonths().contains(row.key);
+        row.collapsed = m->data(m->index(source, 0), BillListModel::CollapsedRole).toBool();
+        return QVariant::fromValue(row);
+    }
+
+    BxManagePage *_page;
+};
+
+// Month headers painted as cards; a tap on the check box picks the month,
+// anywhere else on the card folds it.
+class MonthDelegate : public BillListDelegate {
+public:
+    static constexpr int kGap = 12;
+    static constexpr int kHeight = 60;
+    static constexpr int kCheckArea = 48;
+
+    MonthDelegate(BxManagePage *page, QObject *parent)
+        : BillListDelegate(parent)
+        , _page(page)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.data(kMonthRole).isValid())
+            return BillListDelegate::sizeHint(option, index);
+        return { option.rect.width(), kGap + kHeight };
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant v = index.data(kMonthRole);
+        if (!v.isValid()) {
+            BillListDelegate::paint(p, option, index);
+            return;
+        }
+        const MonthRow row = v.value<MonthRow>();
+        const AppTheme &theme = currentTheme();
+        const QRectF card = QRectF(option.rect).adjusted(0, kGap, 0, 0);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        const double radius = 8;
+        if (row.collapsed) {
+            shape.addRoundedRect(card, radius, radius);
+        } else {
+            // Rounded at the top only while its bills show under it.
+            shape.moveTo(card.bottomLeft());
+            shape.lineTo(card.left(), card.top() + radius);
+            shape.quadTo(card.topLeft(), QPointF(card.left() + radius, card.top()));
+            shape.lineTo(card.right() - radius, card.top());
+            shape.quadTo(card.topRight(), QPointF(card.right(), card.top() + radius));
+            shape.lineTo(card.bottomRight());
+            shape.closeSubpath();
+        }
+        p->fillPath(shape, theme.color(ColorRole::CardBgV2));
+        if (!row.collapsed)
+            p->fillRect(
+                QRectF(card.left(), card.bottom() - 0.5, card.width(), 0.5), theme.color(ColorRole::Divider));
+        paintBillRowCheck(*p, row.selected, card.left() + 16, card.center().y());
+        const double textLeft = card.left() + 16 + 16 + 8;
+        QFont bold = theme.font(TextRole::BodyMedium);
+        bold.setBold(true);
+        const QFont small = theme.font(TextRole::BodySmall);
+        const double chevron = 16;
+        const double right = card.right() - 12 - chevron - 6;
+        const QFontMetricsF fb(bold), fs(small);
+        const double amountW
+            = std::max(fb.horizontalAdvance(row.texts.amount), fs.horizontalAdvance(row.texts.label));
+        const double top = card.center().y() - (fb.height() + 2 + fs.height()) / 2;
+        p->setFont(bold);
+        p->setPen(theme.color(ColorRole::PrimaryTextV2));
+        const double textW = std::max(0.0, right - amountW - 12 - textLeft);
+        p->drawText(QRectF(textLeft, top, textW, fb.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            fb.elidedText(row.title, Qt::ElideRight, textW));
+        p->setFont(small);
+        p->setPen(theme.color(ColorRole::SecondaryTextV2));
+        p->drawText(QRectF(textLeft, top + fb.height() + 2, textW, fs.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, fs.elidedText(row.texts.subtitle, Qt::ElideRight, textW));
+        p->setFont(bold);
+        p->setPen(getBillColor(Bill::Baoxiao, theme.isDark()));
+        p->drawText(QRectF(right - amountW, top, amountW, fb.height()), Qt::AlignRight | Qt::AlignVCenter,
+            row.texts.amount);
+        p->setFont(small);
+        p->setPen(theme.color(ColorRole::SecondaryTextV2));
+        p->drawText(QRectF(right - amountW, top + fb.height() + 2, amountW, fs.height()),
+            Qt::AlignRight | Qt::AlignVCenter, row.texts.label);
+        // Right while folded, down while open.
+        const QPointF c(card.right() - 12 - chevron / 2, card.center().y());
+        QPainterPath arrow;
+        if (row.collapsed) {
+            arrow.moveTo(c + QPointF(-2.5, -5));
+            arrow.lineTo(c + QPointF(2.5, 0));
+            arrow.lineTo(c + QPointF(-2.5, 5));
+        } else {
+            arrow.moveTo(c + QPointF(-5, -2.5));
+            arrow.lineTo(c + QPointF(0, 2.5));
+            arrow.lineTo(c + QPointF(5, -2.5));
+        }
+        p->setPen(QPen(theme.color(ColorRole::Hint), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->setBrush(Qt::NoBrush);
+        p->drawPath(arrow);
+        p->restore();
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || !index.data(kMonthRole).isValid())
+            return BillListDelegate::editorEvent(event, model, option, index);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || mouse->position().y() < option.rect.top() + kGap)
+            return true;
+        if (mouse->position().x() - option.rect.left() < kCheckArea)
+            _page->toggleMonthAt(index, true);
+        else
+            _page->toggleMonthAt(index, false);
+        return true;
     }
 
 private:
@@ -251,7 +399,8 @@ void BxManagePage::buildList()
     auto *proxy = new bx_manage_page::RowsProxy(this, this);
     proxy->setSourceModel(_model);
     _list->setModel(proxy);
-    _list->setItemDelegate(new BillListDelegate(_list));
+    _list->setItemDelegate(new bx_manage_page::MonthDelegate(this, _list));
+    _list->installEventFilter(this);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setContentsMargins(12, 0, 12, 24);
     _list->viewport()->setAutoFillBackground(false);
@@ -367,19 +516,25 @@ void BxManagePage::onRowClicked(const QModelIndex &index)
 {
     const QModelIndex source = static_cast<QIdentityProxyModel *>(_list->model())->mapToSource(index);
     const BillListRow &row = _model->rowAt(source.row());
-    if (row.group) {
-        // The check mark at the start picks the month; the rest folds it.
-        const QRect r = _list->visualRect(index);
-        const QPoint at = _list->viewport()->mapFromGlobal(QCursor::pos());
-        const QString key = row.group->getCollapseKey();
-        if (at.x() - r.left() < 48)
-            toggleGroupSelect(key, !_selectedMonths.contains(key));
-        else
-            _model->toggleCollapse(source.row());
-        return;
-    }
-    if (row.bill)
+    // Month cards take their taps in the delegate, where the press point is known.
+    if (row.bill && !row.group)
         toggleBillSelect(*row.bill);
+}
+
+void BxManagePage::toggleMonthAt(const QModelIndex &index, bool select)
+{
+    const QModelIndex source = static_cast<QIdentityProxyModel *>(_list->model())->mapToSource(index);
+    if (!source.isValid())
+        return;
+    const BillListRow &row = _model->rowAt(source.row());
+    if (!row.group)
+        return;
+    setFocus();
+    const QString key = row.group->getCollapseKey();
+    if (select)
+        toggleGroupSelect(key, !_selectedMonths.contains(key));
+    else
+        _model->toggleCollapse(source.row());
 }
 
 void BxManagePage::onSelectionChanged()
@@ -389,6 +544,8 @@ void BxManagePage::onSelectionChanged()
     const bool show = _selection->length() > 0;
     if (show && !_panel) {
         _panel = new BaoxiaoActionPanel([this] { return onCancel(); }, _listHost);
+        // The form grows and shrinks (its image panel): the panel follows.
+        _panel->installEventFilter(this);
         _panel->show();
     } else if (!show && _panel) {
         _panel->deleteLater();
@@ -413,6 +570,32 @@ void BxManagePage::placePanel()
 void BxManagePage::resizeEvent(QResizeEvent *)
 {
     placePanel();
+}
+
+bool BxManagePage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys on the list: Space picks the current month or bill, Enter folds a month.
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = _list->currentIndex();
+        if (current.isValid() && key->modifiers() == Qt::NoModifier) {
+            const bool month = current.data(bx_manage_page::kMonthRole).isValid();
+            if (key->key() == Qt::Key_Space) {
+                if (month)
+                    toggleMonthAt(current, true);
+                else
+                    onRowClicked(current);
+                return true;
+            }
+            if (month && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                toggleMonthAt(current, false);
+                return true;
+            }
+        }
+    }
+    if (watched == _panel && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { placePanel(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void BxManagePage::onFilterTypeChanged(BXFilterType type)

@@ -56,6 +56,9 @@ public:
     bool checkCanSelect(const Bill &bill) const;
     void toggleBillSelect(const Bill &bill);
     void toggleGroupSelect(const QString &monthKey, bool checked);
+    // A month row at `index` of the list: picks it (`select`) or folds it.
+    void toggleMonthAt(const QModelIndex &index, bool select);
+    QListView *listView() const { return _list; }
     QString monthKeyOf(const Bill &bill) const { return _monthOf.value(bill.id); }
     QCoro::Task<> refresh();
     QCoro::Task<bool> onCancel();
@@ -66,6 +69,7 @@ protected:
     EventMap initEventBus() override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildList();

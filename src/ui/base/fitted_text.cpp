@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 QFont withPixels(QFont f, int px)
 {
@@ -31,19 +33,27 @@ FittedText fitText(const QFont &base, const QString &text, QSize box, int minPix
 {
     const int start = pixelsOf(base);
     const int floor = std::min(start, minPixels);
-    for (int px = start; px >= floor; --px) {
-        const QFont f = px == start ? base : withPixels(base, px);
-        if (QFontMetrics(f).horizontalAdvance(text) <= box.width())
-            return { f, text, false, false };
-    }
+    const auto font = [&](int px) { return px == start ? base : withPixels(base, px); };
+    const auto oneLine = [&](int from, int to) -> std::optional<FittedText> {
+        for (int px = from; px >= to; --px)
+            if (QFontMetrics(font(px)).horizontalAdvance(text) <= box.width())
+                return FittedText { font(px), text, false, false };
+        return std::nullopt;
+    };
+    // A little smaller first; a label much smaller than its neighbours
+    // reads worse than one on two lines.
+    constexpr int kSlightlySmaller = 2;
+    const int slight = std::max(floor, start - kSlightlySmaller);
+    if (auto fit = oneLine(start, slight))
+        return *fit;
     // Words that share two lines, at the largest size that lets them.
     if (text.contains(QLatin1Char(' '))) {
-        for (int px = start; px >= floor; --px) {
-            const QFont f = px == start ? base : withPixels(base, px);
-            if (fitsTwoLines(f, text, box))
-                return { f, text, true, false };
-        }
+        for (int px = start; px >= floor; --px)
+            if (fitsTwoLines(font(px), text, box))
+                return { font(px), text, true, false };
     }
+    if (auto fit = oneLine(slight - 1, floor))
+        return *fit;
     const QFont f = withPixels(base, floor);
     return { f, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()), false, true };
 }

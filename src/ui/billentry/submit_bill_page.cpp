@@ -33,9 +33,10 @@
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/tags/tag_widget.h"
 #include "ui/theme/theme_state.h"
-#include "ui/utils/date_picker_sheet_v2.h"
 #include "ui/v2/components/route_helpers.h"
+#include "ui/widget/datepicker/date_picker_sheet_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/image/image_upload_queue.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -176,6 +177,7 @@ QCoro::Task<> SubmitBillPage::start()
     refresh();
     if (_transfer)
         _transfer->start();
+    startInitialImageUploadIfNeeded();
     // Images handed to the page: once laid out, the row shows their chip.
     scrollToInitialImages(20);
 }
@@ -252,8 +254,8 @@ void SubmitBillPage::build()
     cb.onSave = [this](bool more, double) { return onSaveFromKeypad(more); };
     cb.onValueChanged = [this](double v, const QString &t) { onKeypadValue(v, t); };
     cb.toast = [](const QString &t) { ::toast(t); };
-    _keypad = new CalculatePanel(std::move(cb),
-        !_presenter->editBill().has_value() || _presenter->isCopy() || _presenter->isFromAuto(),
+    // Again only in new mode: a copy or an automatic bill is saved once.
+    _keypad = new CalculatePanel(std::move(cb), !_presenter->editBill().has_value(),
         CalculatePanelState::calculateValue(_presenter->moneyText()), this);
     _keypad->setMinimumHeight(230);
     col->addWidget(_keypad);
@@ -304,10 +306,7 @@ QWidget *SubmitBillPage::buildTabPage(int index, int billType)
 void SubmitBillPage::onFillTransferOutAll(double amount)
 {
     onClick();
-    const QString text = DVMoneyFormatter::format(amount, true, false);
-    _presenter->onKeypadValueChanged(CalculatePanelState::calculateValue(text), text);
-    if (_keypad)
-        _keypad->setText(text);
+    _presenter->onFillTransferOutAll(amount);
     refresh();
 }
 
@@ -565,7 +564,31 @@ bool SubmitBillPage::onSaveFromKeypad(bool isRecordMore)
     // A save while the panel is open takes its images, or waits for them.
     if (_imagePanel && !hideImagePanel())
         return false;
+    // The items upload in place: the save sees where each one is now.
+    if (!_imageItems.isEmpty() || _presenter->images())
+        _presenter->setImages(EntryImages::fromItems(_imageItems));
     return _presenter->onSave(isRecordMore);
+}
+
+void SubmitBillPage::startInitialImageUploadIfNeeded()
+{
+    if (!_presenter->hasInitImages() || !_presenter->imageSwitch() || !SessionContext::instance().signedIn())
+        return;
+    QList<FileItemPtr> pending;
+    for (const FileItemPtr &item : std::as_const(_imageItems))
+        if (item && item->status == FileItem::STATUS_NONE && item->path && !item->path->isEmpty())
+            pending << item;
+    if (!pending.isEmpty())
+        ImageUploadQueue::instance().addUploadFiles(pending);
+}
+
+void SubmitBillPage::clearImages()
+{
+    _imageItems.clear();
+    if (_imagePanel) {
+        _imagePanel->clearImages();
+        hideImagePanel();
+    }
 }
 
 bool SubmitBillPage::scrollChipsLayout(QWidget *chip, bool extra)
@@ -697,13 +720,21 @@ QCoro::Task<> SubmitBillPage::showDatePicker()
     QPointer self = this;
     // Callbacks are built before the co_await: GCC 12 destroys a lambda
     // temporary of a co_await expression twice, and its QPointer with it.
-    auto onPicked = [self](const QDateTime &dt) {
+    DatePickerSheetV2::Options o;
+    o.initialDate = fromSeconds(_presenter->time());
+    // With the time of day on, a chosen day moves on to the hour and minute;
+    // without it a chosen day is the answer.
+    o.showTime = _presenter->timeSwitch();
+    o.showQuickItems = true;
+    o.confirmOnChoose = !o.showTime;
+    o.onConfirm = [self](const QDateTime &dt) {
         if (!self)
             return;
         self->_presenter->setTime(toSeconds(dt));
         self->refresh();
+        self->setFocus();
     };
-    auto picker = showCupertinoDatePickerV2(this, fromSeconds(_presenter->time()), std::move(onPicked));
+    auto picker = showDatePickerSheetV2(this, std::move(o));
     co_await std::move(picker);
 }
 

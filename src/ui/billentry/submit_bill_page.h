@@ -107,6 +107,7 @@ public:
     void announce(const QString &text) override;
     void refresh() override;
     void closePage() override;
+    void clearImages() override;
 
 signals:
     void closed();
@@ -133,6 +134,7 @@ private:
     void openImagePanel();
     void onImagePanelSave();
     bool onSaveFromKeypad(bool isRecordMore);
+    void startInitialImageUploadIfNeeded();
     void rebuildTagLine();
     void scrollToInitialImages(int triesLeft);
     void hideTransfeeLayout();

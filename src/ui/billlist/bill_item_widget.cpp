@@ -2,6 +2,7 @@
 
 #include "generated/l10n/s/common.h"
 #include "ui/billlist/bill_list_delegate.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
 #include <QAccessible>
@@ -19,15 +20,21 @@ void onBillRowTapped(QWidget *from, const Bill &bill, const BillItemOptions &opt
 {
     if (!options.canClick)
         return;
+    openBillRow(from, bill, options.actions);
+}
+
+void openBillRow(QWidget *from, const Bill &bill, bool withActions)
+{
     const Bill &shown = shownBill(bill);
-    const BillRowHooks &hooks = BillRowHooks::instance();
     if (shown.type == Bill::BaoxiaoPack) {
-        if (hooks.openPackDetail)
-            hooks.openPackDetail(from, shown);
+        NamedRoutes::push(QStringLiteral("BaoxiaoPackDetailPage"),
+            { { QStringLiteral("bill"), QVariant::fromValue(shown) } }, from);
         return;
     }
-    if (hooks.openDetail)
-        hooks.openDetail(from, shown, options.actions);
+    NamedRoutes::push(QStringLiteral("BillPreviewSheetV2"),
+        { { QStringLiteral("bill"), QVariant::fromValue(shown) }, { QStringLiteral("showLinkedBills"), true },
+            { QStringLiteral("showActions"), withActions } },
+        from);
 }
 
 bool onBillRowCheckTapped(const Bill &bill, const BillItemOptions &options)

@@ -8,13 +8,9 @@
 #include <memory>
 #include <vector>
 
-// Where a bill row leads: the detail sheet, the pack page and the edit and
-// delete handlers are installed by their own features; a row only calls.
+// The edit and delete handlers of a bill row are installed by their own
+// features; a row only calls.
 struct BillRowHooks {
-    // The detail sheet of `bill`; `withActions` shows its action buttons.
-    std::function<void(QWidget *from, const Bill &bill, bool withActions)> openDetail;
-    // The page of a reimbursement pack of two or more bills.
-    std::function<void(QWidget *from, const Bill &pack)> openPackDetail;
     std::function<void(QWidget *from, const Bill &bill)> editBill;
     std::function<void(QWidget *from, const Bill &bill)> deleteBill;
 
@@ -25,6 +21,10 @@ struct BillRowHooks {
 // shown as itself, else the detail sheet of the shown bill; nothing when
 // the row cannot be clicked.
 void onBillRowTapped(QWidget *from, const Bill &bill, const BillItemOptions &options);
+// What a tap on the row of `bill` opens, through the named routes: a pack
+// of two or more records its page, a pack of one that record's detail
+// sheet, any other bill its detail sheet (`withActions` shows its buttons).
+void openBillRow(QWidget *from, const Bill &bill, bool withActions = true);
 // The check box of a batch row: asks `onPreCheckClicked`, then reports.
 // False when the change was refused.
 bool onBillRowCheckTapped(const Bill &bill, const BillItemOptions &options);

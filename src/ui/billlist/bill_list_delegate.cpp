@@ -691,3 +691,8 @@ void BillListDelegate::paint(
     painter->setFont(font);
     painter->setPen(pen);
 }
+
+void paintBillRowCheck(QPainter &p, bool checked, double x, double midY)
+{
+    drawCheck(p, billRowStyle(currentTheme()), checked, x, midY);
+}

@@ -125,6 +125,8 @@ struct BillRowStyle {
     bool dark = false;
 };
 BillRowStyle billRowStyle(const AppTheme &theme);
+// The round check box of a batch row, 16 across, its left edge at `x`.
+void paintBillRowCheck(QPainter &p, bool checked, double x, double midY);
 
 // The colour of a bill's amount, its type dot and icon: the light form of
 // the bill colour, with the user's money-colour switch.

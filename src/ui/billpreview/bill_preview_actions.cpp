@@ -6,6 +6,7 @@
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
+#include "core/upload/file_item.h"
 #include "generated/l10n/s.h"
 #include "ui/billpreview/bill_handler.h"
 #include "ui/navigator/named_routes.h"
@@ -122,12 +123,18 @@ void rowTapped(QWidget *sheet, const Bill &bill, Tap tap, const AccountChoiceLoo
 
 void openImages(QWidget *sheet, const Bill &bill, int index)
 {
-    QVariantList urls;
-    for (const QString &key : bill.images.value_or(QStringList()))
-        urls << Bill::getImageUrl(key, BillImageSize::large).value_or(QString());
-    push(sheet, QStringLiteral("ImagePreviewPage"),
-        { { QStringLiteral("urls"), urls }, { QStringLiteral("index"), index },
-            { QStringLiteral("uploadSource"), QStringLiteral("bill_image") } });
+    // Every entry keeps its place, so the index of the tapped thumbnail
+    // still points at its picture.
+    QList<FileItemPtr> items;
+    for (const QString &key : bill.images.value_or(QStringList())) {
+        FileItem::Params p;
+        p.fileKey = key;
+        p.finalUrl = Bill::getImageUrl(key, BillImageSize::large);
+        p.uploadSource = QStringLiteral("bill_image");
+        items << makeFileItem(std::move(p));
+    }
+    push(sheet, QStringLiteral("image_preview_page"),
+        { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), index } });
 }
 
 QCoro::Task<> openAccounts(QPointer<QWidget> sheet, Bill bill, AccountChoiceLook look)

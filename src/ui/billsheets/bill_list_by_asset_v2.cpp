@@ -4,6 +4,7 @@
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/statistics/controls/asset_init_value_widget.h"
 #include "ui/theme/theme_state.h"
 #include "utils/date_utils.h"
 
@@ -63,24 +64,8 @@ QWidget *BillListByAssetV2::buildHeaderExtra()
         divider->setForegroundRole(QPalette::Mid);
         column->addWidget(divider);
         // The account's initial amount and the day it was created.
-        auto *row = new QWidget(box);
+        auto *row = new AssetInitValueWidget(_asset, box);
         row->setObjectName(QStringLiteral("bill_list_asset_init_value"));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *label = new QLabel(S::asset_init_value(), row);
-        label->setFont(currentTheme().font(TextRole::BodyMedium));
-        auto *value = new QLabel(
-            formatMoney(BillListSheetRules::initValueOf(_asset), -1, CurrencyHelper::getAssetSign(&_asset))
-                + QStringLiteral("  ")
-                + QDateTime::fromSecsSinceEpoch(_asset.createtime)
-                      .date()
-                      .toString(QStringLiteral("yyyy-MM-dd")),
-            row);
-        value->setObjectName(QStringLiteral("bill_list_asset_init_text"));
-        value->setFont(currentTheme().font(TextRole::BodyMedium));
-        h->addWidget(label);
-        h->addStretch(1);
-        h->addWidget(value);
         column->addWidget(row);
     }
     return box;

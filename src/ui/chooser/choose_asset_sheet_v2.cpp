@@ -1,13 +1,15 @@
 #include "ui/chooser/choose_asset_sheet_v2.h"
 
 #include "bean/asset_type.h"
+#include "core/async/fire_and_forget.h"
 #include "core/kv/kv.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
+#include "responsive/responsive.h"
 #include "ui/asset/submit/asset_grid_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/chooser/chooser_row_painter.h"
-#include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/image/network_image_wrapper.h"
@@ -459,13 +461,15 @@ void ChooseAssetSheetV2::selectAsset(const Asset &asset)
 void ChooseAssetSheetV2::chooseAddType()
 {
     QPointer<ChooseAssetSheetV2> self = this;
-    ChooseAssetTypeSheetV2::show(this, [self](const AssetType &type, const std::optional<Bank> &) {
+    ChooseAssetTypeSheetV2::show(this, [self](const AssetType &type, const std::optional<Bank> &bank) {
         const int t = type.type.value_or(0);
         if (!self || t < 1 || t > 4)
             return;
         // The account form takes it from here; "asset.submit" reloads the sheet.
-        GotoTarget target;
-        target.page = QStringLiteral("SubmitAssetCommonWidget");
-        fireAndForget(AppGotoActions(Navigator::of(self)).openPage(target), "ChooseAssetSheetV2.addAccount");
+        QVariantMap args { { QStringLiteral("assetType"), QVariant::fromValue(type) },
+            { QStringLiteral("desktop"), Responsive::isDesktop(QSizeF(self->window()->size())) } };
+        if (bank)
+            args.insert(QStringLiteral("bank"), QVariant::fromValue(*bank));
+        NamedRoutes::push(QStringLiteral("SubmitAssetCommonWidget"), args, self);
     });
 }

@@ -22,6 +22,9 @@
 #include "ui/v2/styles/colors_v2.h"
 #include "ui/v2/styles/kit_styles.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+
+#include <QCoro/QCoroSignal>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,6 +119,13 @@ CurrencyManagePage::CurrencyManagePage(QWidget *parent)
     connect(_list, &CurrencyListView::chosen, this, [this](int row) { toggleSelected(row); });
     body->addWidget(_list, 1);
     column->addLayout(body, 1);
+    DVRefreshIndicatorOptions pull;
+    QPointer<CurrencyManagePage> page = this;
+    pull.onRefresh = [page]() -> QCoro::Task<> {
+        if (page)
+            co_await page->pullRefresh();
+    };
+    _pull = new DVRefreshIndicator(_list, std::move(pull));
     // Prices follow a new base currency: the map needs the new base's row.
     connect(&SessionContext::instance(), &SessionContext::baseCurrencyChanged, this,
         [this] { fireAndForget(rebuildPrices(), "CurrencyManagePage.rebuildPrices"); });
@@ -147,8 +157,19 @@ void CurrencyManagePage::showEvent(QShowEvent *e)
     if (_started)
         return;
     _started = true;
-    // After the first frame, as a pull would.
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    // After the first frame the pull indicator shows and runs the first refresh.
+    QPointer<CurrencyManagePage> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            fireAndForget(self->_pull->startRefresh(), "CurrencyManagePage.firstRefresh");
+    });
+}
+
+QCoro::Task<> CurrencyManagePage::pullRefresh()
+{
+    refresh();
+    // A presenter that never answers lets the spinner go after a while.
+    co_await qCoro(this, &CurrencyManagePage::refreshFinished, std::chrono::seconds(30));
 }
 
 void CurrencyManagePage::refresh()
@@ -161,8 +182,10 @@ void CurrencyManagePage::refresh()
 
 void CurrencyManagePage::onGetCurrencyList(std::optional<std::vector<Currency>> list, bool finished)
 {
-    if (finished)
+    if (finished) {
         _refresh->setSpinning(false);
+        emit refreshFinished();
+    }
     if (list)
         fireAndForget(applyList(std::move(*list)), "CurrencyManagePage.applyList");
 }
@@ -236,6 +259,4 @@ void CurrencyManagePage::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(pageBgColorV2(currentTheme()));
     p.drawRoundedRect(rect(), KitStyles::kDialogRadius, KitStyles::kDialogRadius);
-    // The divider under the app bar.
-    p.fillRect(QRectF(0, 52, width(), 0.5), softDividerColorV2(currentTheme()));
 }

@@ -13,6 +13,7 @@ class CurrencyListView;
 class CurrencyManagePresenterImpl;
 class DVAppBar;
 class DVInputV2;
+class DVRefreshIndicator;
 class TextEditingController;
 
 // Every currency with its rate against the base currency, searchable, each
@@ -41,6 +42,13 @@ public:
     CurrencyListView *listView() const { return _list; }
     CurrencyIconButton *refreshButton() const { return _refresh; }
     DVAppBar *appBar() const { return _appBar; }
+    DVRefreshIndicator *refreshIndicator() const { return _pull; }
+
+signals:
+    // The presenter's refresh has ended, with a list or without.
+    void refreshFinished();
+
+public:
     const std::vector<Currency> &allCurrencies() const { return _all; }
 
     QSize sizeHint() const override { return { 480, 640 }; }
@@ -52,6 +60,8 @@ protected:
 private:
     QCoro::Task<> applyList(std::vector<Currency> list);
     QCoro::Task<> rebuildPrices();
+    // A refresh that the pull indicator waits for.
+    QCoro::Task<> pullRefresh();
     static QCoro::Task<> discardResult(QCoro::Task<Done> task);
     void openHelp();
 
@@ -60,6 +70,7 @@ private:
     CurrencyListView *_list = nullptr;
     CurrencyIconButton *_refresh = nullptr;
     DVAppBar *_appBar = nullptr;
+    DVRefreshIndicator *_pull = nullptr;
     BaseCurrencyWidget *_base = nullptr;
     TextEditingController *_searchText = nullptr;
     DVInputV2 *_search = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/statistics/page/stat_page_routes.h"
 #include "ui/web/web_routes.h"
 #include "ui/widget/image/image_routes.h"
+#include "ui/widget/notice/notice_routes.h"
 
 void registerAppRoutes()
 {
@@ -39,4 +40,5 @@ void registerAppRoutes()
     registerLoginRoutes();
     registerWebRoutes();
     registerImageCropRoutes();
+    registerNoticeRoutes();
 }

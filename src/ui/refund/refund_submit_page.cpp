@@ -6,15 +6,19 @@
 #include "core/functions.h"
 #include "core/records/local_records.h"
 #include "core/session/session_context.h"
+#include "core/upload/file_item.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
+#include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
+#include "ui/widget/image/image_panel_widget.h"
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -89,10 +93,15 @@ RefundSubmitPage::RefundSubmitPage(
     b->setContentsMargins(12, 0, 12, 24);
     b->setSpacing(0);
     b->addWidget(refund_page::header(S::source_bill(), body));
-    _source = new QLabel(body);
+    // The source bill as a closed single bill row; a mark until it is read.
+    _sourceBox = new QWidget(body);
+    auto *sourceColumn = new QVBoxLayout(_sourceBox);
+    sourceColumn->setContentsMargins(0, 0, 0, 0);
+    _source = new QLabel(QStringLiteral("…"), _sourceBox);
     _source->setObjectName(QStringLiteral("refund_source_bill"));
     _source->setContentsMargins(16, 8, 16, 8);
-    b->addWidget(_source);
+    sourceColumn->addWidget(_source);
+    b->addWidget(_sourceBox);
     b->addWidget(refund_page::header(S::refund_info(), body));
     _accountValue = new QLabel();
     _accountValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -117,6 +126,32 @@ RefundSubmitPage::RefundSubmitPage(
     connect(_amount, &QLineEdit::returnPressed, _remark, [this] { _remark->setFocus(); });
     b->addSpacing(12);
     b->addWidget(refund_page::formRow("refund_remark", S::bill_remark_title(), _remark, body, {}));
+    if (UserApiConfigs::isTagEnabled()) {
+        SelectTagsListTile::Options tags;
+        tags.showArrow = true;
+        tags.onTap = [this] { setFocus(); };
+        tags.onChanged = [this](QList<Tag> chosen) {
+            _state.tags = chosen.isEmpty() ? std::nullopt : std::optional<QList<Tag>>(std::move(chosen));
+        };
+        _tagsRow = new SelectTagsListTile({}, std::move(tags), body);
+        _tagsRow->setObjectName(QStringLiteral("refund_tags"));
+        b->addWidget(_tagsRow);
+    }
+    if (UserApiConfigs::isBillImageOpen()) {
+        _imageIndicator = new QLabel();
+        _imageIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        _imageIndicator->setForegroundRole(QPalette::PlaceholderText);
+        _imagesRow = static_cast<DVTappable *>(refund_page::formRow(
+            "refund_images", S::bill_image_title(), _imageIndicator, body, [this] { toggleImagePanel(); }));
+        b->addWidget(_imagesRow);
+    }
+    // The panel always exists so its image keys can be read; shown only while open.
+    _panel = new ImagePanelWidget({}, body);
+    _panel->setObjectName(QStringLiteral("refund_image_panel"));
+    _panel->setFixedHeight(220);
+    _panel->hide();
+    connect(_panel, &ImagePanelWidget::changed, this, [this] { refresh(); });
+    b->addWidget(_panel);
     b->addSpacing(16);
     _save = DVBtnV2::primary(S::common_save(), [this] { fireAndForget(onSave(), "RefundSubmitPage.save"); });
     _save->setObjectName(QStringLiteral("refund_save"));
@@ -132,30 +167,78 @@ RefundSubmitPage::RefundSubmitPage(
         fireAndForget(_loadInitAsset(_state.sourceBill->assetid), "RefundSubmitPage.asset");
         if (_state.sourceBill->tagList)
             _state.tags = *_state.sourceBill->tagList;
+        _updateSourceBill(_state.sourceBill);
     } else if (_state.refundBill) {
         const Bill &r = *_state.refundBill;
         _amount->setText(DVMoneyFormatter::format(r.money, false, false));
         _remark->setText(r.remark.value_or(QString()));
         _state.time = r.time;
-        if (r.images)
-            _state.imageKeys = *r.images;
+        if (r.images && !r.images->isEmpty()) {
+            // Already uploaded: each key is a finished item, and the panel starts open.
+            QList<FileItemPtr> items;
+            for (const QString &key : *r.images) {
+                FileItem::Params p;
+                p.fileKey = key;
+                p.finalUrl = Bill::parseLargeImage(key);
+                auto item = makeFileItem(std::move(p));
+                item->status = FileItem::STATUS_UPLOADED;
+                items << item;
+            }
+            ImagePanelWidget::Options panel;
+            panel.images = items;
+            auto *filled = new ImagePanelWidget(panel, body);
+            filled->setObjectName(_panel->objectName());
+            filled->setFixedHeight(_panel->height());
+            connect(filled, &ImagePanelWidget::changed, this, [this] { refresh(); });
+            b->replaceWidget(_panel, filled);
+            delete _panel;
+            _panel = filled;
+            _panelOpen = true;
+        }
         if (r.tagList)
             _state.tags = *r.tagList;
         fireAndForget(_loadInitAsset(r.assetid), "RefundSubmitPage.asset");
         fireAndForget(_loadInitSourceBill(r.extra ? r.extra->refundsid : -1), "RefundSubmitPage.source");
     }
+    if (_tagsRow && _state.tags)
+        _tagsRow->setTags(*_state.tags);
+    refresh();
+}
+
+void RefundSubmitPage::_updateSourceBill(std::optional<Bill> bill)
+{
+    _state.sourceBill = bill;
+    if (!bill)
+        return;
+    // Drawn as a closed single row.
+    bill->isLastInGroup = true;
+    _state.sourceBill->isLastInGroup = true;
+    BillItemOptions o;
+    o.showDate = true;
+    o.actions = false;
+    auto *row = buildBillItemRow(0, *bill, o, _sourceBox);
+    row->setObjectName(QStringLiteral("refund_source_bill_row"));
+    if (_sourceRow)
+        _sourceRow->deleteLater();
+    _sourceRow = row;
+    _sourceBox->layout()->addWidget(row);
+    _source->hide();
+}
+
+void RefundSubmitPage::toggleImagePanel()
+{
+    setFocus();
+    _panelOpen = !_panelOpen;
     refresh();
 }
 
 void RefundSubmitPage::refresh()
 {
-    if (_state.sourceBill) {
-        const Bill &s = *_state.sourceBill;
-        _source->setText(s.getTitle() + QStringLiteral("    ")
-            + DVMoneyFormatter::format(s.money, false, false) + QStringLiteral("    ") + time2Date(s.time));
-    } else {
-        _source->setText(QStringLiteral("…"));
-    }
+    if (_imageIndicator)
+        _imageIndicator->setText(_panelOpen
+                ? QStringLiteral("⌃")
+                : ImagePanelWidget::imageIndicatorText(_panel) + QStringLiteral(" ›"));
+    _panel->setVisible(_panelOpen);
     _accountValue->setText(_state.account ? _state.account->name : S::common_to_select());
     _timeValue->setText(_billTimeOn ? time2DateTimeNoSecond(_state.time) : time2Date(_state.time));
     _amount->setPlaceholderText(_state.amountHint());
@@ -193,7 +276,7 @@ QCoro::Task<> RefundSubmitPage::_loadInitSourceBill(qint64 id)
         co_return;
     const Result<std::optional<Bill>> b = co_await LocalRecords::bill(id, false, false);
     if (self && b && b.value()) {
-        _state.sourceBill = b.value();
+        _updateSourceBill(b.value());
         refresh();
     }
 }
@@ -255,6 +338,12 @@ QCoro::Task<> RefundSubmitPage::onSave()
         co_await _showSetCurrencyDialog();
         co_return;
     }
+    if (!_panel->isImagePrepared()) {
+        toast(S::bill_image_is_uploading());
+        co_return;
+    }
+    const std::optional<QStringList> keys = _panel->getImageKeys();
+    _state.imageKeys = keys.value_or(QStringList());
     _saving = true;
     _save->setLoading(true);
     const auto outcome = co_await _state.save();

@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class DVTappable;
 class DVButtonV2;
+class ImagePanelWidget;
+class SelectTagsListTile;
 
 // Records a refund of an expense or edits one: account, time, amount and
 // remark, the currency check, then the server operation; the returned bills
@@ -24,7 +26,14 @@ public:
     RefundSubmitState &state() { return _state; }
     QLineEdit *amountInput() const { return _amount; }
     QLineEdit *remarkInput() const { return _remark; }
-    QLabel *sourceRow() const { return _source; }
+    // The source bill's row once it is known, else the loading mark.
+    QWidget *sourceRow() const { return _sourceRow ? static_cast<QWidget *>(_sourceRow) : _source; }
+    // Only while the tag switch is on.
+    SelectTagsListTile *tagsRow() const { return _tagsRow; }
+    // The images row only while the bill-image switch is on; the panel always.
+    DVTappable *imagesRow() const { return _imagesRow; }
+    ImagePanelWidget *imagePanel() const { return _panel; }
+    void toggleImagePanel();
     QLabel *accountValue() const { return _accountValue; }
     DVButtonV2 *saveButton() const { return _save; }
     bool saving() const { return _saving; }
@@ -42,11 +51,19 @@ private:
     QCoro::Task<> _showDatePicker();
     QCoro::Task<> _showSetCurrencyDialog();
     void refresh();
+    void _updateSourceBill(std::optional<Bill> bill);
 
     RefundSubmitState _state;
     bool _billTimeOn = false;
     bool _saving = false;
     QLabel *_source = nullptr;
+    QWidget *_sourceBox = nullptr;
+    QWidget *_sourceRow = nullptr;
+    SelectTagsListTile *_tagsRow = nullptr;
+    DVTappable *_imagesRow = nullptr;
+    QLabel *_imageIndicator = nullptr;
+    ImagePanelWidget *_panel = nullptr;
+    bool _panelOpen = false;
     QLabel *_accountValue = nullptr;
     QLabel *_timeValue = nullptr;
     QLineEdit *_amount = nullptr;

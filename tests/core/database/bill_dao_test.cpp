@@ -1,5 +1,6 @@
 #include "../core/database/db_test_env.h"
 #include "database/bill_dao.h"
+#include "database/bill_entry_dao.h"
 
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
@@ -879,6 +880,30 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
     EXPECT_EQ(sql,
         QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
                        "cateid, money, remark, extra)"));
+}
+
+TEST_F(BillDaoTest, ABillWithoutARealIdIsNeverStored)
+{
+    // A folded reimbursement pack of a list carries id -1; deleting it once
+    // stored a row under that id.
+    Bill pack = bill(-1, "me", 1, Bill::BaoxiaoPack);
+    Bill zero = bill(0, "me", 1);
+    EXPECT_FALSE(awaitTask(dao.insertOrReplace(pack)));
+    save({ zero, bill(5, "me", 1) });
+    BillDeleteRequest request;
+    request.bill = pack;
+    request.revertBalances = false;
+    EXPECT_THROW(awaitTask(BillEntryDao().deleteWithBalances(request)), DbError);
+    BillSaveRequest save;
+    save.bill = zero;
+    EXPECT_THROW(awaitTask(BillEntryDao().saveWithBalances(save)), DbError);
+    const auto ids = onDb<QList<qint64>>([](SqlConnection &c) {
+        QList<qint64> out;
+        for (const Json &row : c.rawQuery(QStringLiteral("SELECT id FROM user_bill ORDER BY id")))
+            out << row["id"].get<qint64>();
+        return out;
+    });
+    EXPECT_EQ(ids, (QList<qint64> { 5 }));
 }
 
 } // namespace

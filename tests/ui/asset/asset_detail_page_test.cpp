@@ -1,5 +1,8 @@
 #include "ui/asset/detail/asset_detail_page.h"
 
+#include "ui/asset/debtloan/debt_asset_detail_page.h"
+#include "ui/main/app_routes.h"
+
 #include "core/batch/bill_batch_notifier.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -483,6 +486,37 @@ TEST_F(AssetDetailPageTest, LongPressStartsMultiSelectAndSelectAllEndsIt)
     pumpEvents(10);
     EXPECT_FALSE(billBatchProvider().state().isSelectionMode());
     EXPECT_FALSE(bottom->isHidden());
+}
+
+TEST_F(AssetDetailPageTest, ADebtsBillRowsOpenOnATapAndStartMultiSelectOnALongPress)
+{
+    registerAppRoutes();
+    Asset debt(uid);
+    debt.assetId = 8;
+    debt.name = QStringLiteral("Loan from Bob");
+    debt.type = Asset::typeDebtLoan;
+    debt.stype = Asset::stypeDebt;
+    store(billOf(1, 8, 10));
+    store(billOf(2, 8, 20));
+    auto *page = new DebtAssetDetailPage(debt);
+    nav->pushPage(page, QStringLiteral("DebtAssetDetailPage"));
+    auto *view = page->findChild<QListView *>(QStringLiteral("debt_detail_bills"));
+    ASSERT_NE(view, nullptr);
+    // A group header and the two bills.
+    ASSERT_TRUE(pumpUntil([&] { return view->model()->rowCount() >= 3; }, 3000));
+    pumpEvents(10);
+    const QPoint bill = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bill);
+    ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "BillPreviewSheetV2"; }, 3000));
+    nav->pop();
+    ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "DebtAssetDetailPage"; }, 3000));
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, bill);
+    ASSERT_TRUE(pumpUntil([] { return billBatchProvider().state().isSelectionMode(); }, 3000));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, bill);
+    pumpEvents(10);
+    EXPECT_EQ(billBatchProvider().state().selectedCount(), 1);
+    EXPECT_EQ(nav->top()->name(), QStringLiteral("DebtAssetDetailPage")) << "the long press opened nothing";
 }
 
 } // namespace

@@ -221,6 +221,35 @@ TEST_F(AssetFormTest, CreatesACreditCardWithStatementAndRepaymentDays)
     EXPECT_DOUBLE_EQ(all[0].money, -300);
 }
 
+TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
+{
+    SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
+    pumpEvents(5);
+    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    ASSERT_TRUE(form);
+    struct Row {
+        const char *clear;
+        std::function<bool()> isSet;
+    } rows[] = {
+        { "asset_state_date_row_clear", [&] { return form->stateDate() >= 1; } },
+        { "asset_pay_date_row_clear", [&] { return form->payDate().has_value(); } },
+    };
+    // Nothing set: no clear icon.
+    for (const Row &r : rows)
+        EXPECT_FALSE(find<QWidget>(form, r.clear)->isVisible()) << r.clear;
+    form->setStateDate(5);
+    form->setPayDate(QStringLiteral("20d"));
+    for (const Row &r : rows) {
+        QWidget *clear = find<QWidget>(form, r.clear);
+        ASSERT_TRUE(clear->isVisible()) << r.clear;
+        ASSERT_TRUE(r.isSet());
+        tap(clear);
+        EXPECT_FALSE(r.isSet()) << r.clear;
+        EXPECT_FALSE(clear->isVisible()) << r.clear;
+    }
+    EXPECT_EQ(form->stateDate(), -1);
+}
+
 TEST(SetCreditPayDateSheetTest, OpensOnItsValueAndSwitchingClearsTheMark)
 {
     struct Case {

@@ -1,4 +1,9 @@
+#include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/preview/asset_list_page.h"
+
+#include "core/session/session_context.h"
+#include "ui/currency/moneysetsheet/currency_set_detail_sheet.h"
+#include "ui/main/app_routes.h"
 
 #include "asset/asset_stat.h"
 #include "asset_list_fixture.h"
@@ -354,17 +359,22 @@ TEST_F(AssetListActionsTest, EventsAndTheLongAbsenceDecideWhetherTheServerIsAske
     }
 
     PageLifecycleListener &life = page->lifecycle()->listener();
+    // A desktop never pauses: its window only goes inactive (another window
+    // in front, or minimised) and active again.
     struct AwayCase {
+        Qt::ApplicationState leaving;
         qint64 awayMs;
         int asks;
-    } away[] = { { 59 * 60 * 1000, 0 }, { 61 * 60 * 1000, 1 } };
+    } away[] = { { Qt::ApplicationSuspended, 59 * 60 * 1000, 0 },
+        { Qt::ApplicationSuspended, 61 * 60 * 1000, 1 }, { Qt::ApplicationInactive, 59 * 60 * 1000, 0 },
+        { Qt::ApplicationInactive, 61 * 60 * 1000, 1 } };
     for (const AwayCase &c : away) {
         const int before = listRequests();
-        life.didChangeAppLifecycleState(AppLifecycleState::paused);
+        life.didChangeAppLifecycleState(appLifecycleStateFromQt(c.leaving));
         advanceMs(c.awayMs);
-        life.didChangeAppLifecycleState(AppLifecycleState::resumed);
+        life.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationActive));
         waitRefreshEnd();
-        EXPECT_EQ(listRequests() - before, c.asks) << c.awayMs;
+        EXPECT_EQ(listRequests() - before, c.asks) << c.leaving << " " << c.awayMs;
     }
 }
 
@@ -412,6 +422,93 @@ TEST(AssetBalanceSheetEntry, RatioBarAndTexts)
             + S::asset_summary_count_2());
     EXPECT_EQ(AssetBalanceSheetWidget::ratioText(1.5, true), S::debt_ratio() + QStringLiteral(" 150.00%"));
     EXPECT_EQ(AssetBalanceSheetWidget::ratioText(1.5, false), S::debt_ratio() + QStringLiteral(" ****"));
+}
+
+TEST_F(AssetListActionsTest, TheTotalOfSeveralCurrenciesOpensTheirConversionDetails)
+{
+    registerAppRoutes();
+    SessionContext::instance().setMultiCurrency(true);
+    auto rates = std::make_shared<CurrencyPriceMap>();
+    for (const auto &[code, price] : { std::pair("CNY", 1.0), std::pair("USD", 7.0) }) {
+        Currency c;
+        c.symbol = QString::fromLatin1(code);
+        c.baseprice = price;
+        rates->put(c.symbol, c);
+    }
+    Asset dollars = account(3);
+    dollars.currency = QStringLiteral("USD");
+    page->updateList({ { account(1), dollars }, {}, rates });
+    pumpEvents(3);
+    settle();
+    auto *total = page->findChild<QWidget *>(QStringLiteral("asset_total_amount"));
+    ASSERT_NE(total, nullptr);
+    QTest::mouseClick(total, Qt::LeftButton, {}, total->rect().center());
+    ASSERT_TRUE(
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "CurrencySetDetailSheet"; }, 3000));
+    // The sheet class carries no meta-object of its own: found by its name.
+    auto *sheet = static_cast<CurrencySetDetailSheet *>(
+        nav->top()->findChild<QWidget *>(QStringLiteral("currency_set_detail_sheet")));
+    ASSERT_NE(sheet, nullptr);
+    // Both currencies with their amounts, priced by the list's rates.
+    ASSERT_EQ(sheet->items().size(), 2);
+    QStringList details;
+    for (const CurrencyConvertRowData &row : sheet->items())
+        details << row.detail;
+    EXPECT_TRUE(details.join(QLatin1Char('|')).contains(QStringLiteral("* 7.0")))
+        << details.join('|').toStdString();
+}
+
+TEST_F(AssetListActionsTest, ACardSharingALimitOpensItsDetailsWithTheSharedFigures)
+{
+    registerAppRoutes();
+    Asset owner = account(4);
+    owner.type = Asset::typeCredit;
+    owner.money = -100;
+    owner.creditInfo = CreditInfo();
+    owner.creditInfo->limit = 1000;
+    Asset sharer = account(5);
+    sharer.type = Asset::typeCredit;
+    sharer.money = -200;
+    sharer.creditInfo = CreditInfo();
+    sharer.creditInfo->shareid = 4;
+    page->updateList({ { owner, sharer }, {}, nullptr });
+    pumpEvents(3);
+    settle();
+    struct Case {
+        qint64 id;
+        QString limit;
+        QString available;
+    } cases[] = {
+        // The sharer shows the owner's limit, not "Not set"; both have 1000 - 300 left.
+        { 5, formatMoney(1000.0), formatMoney(700.0) },
+        { 4, formatMoney(1000.0), formatMoney(700.0) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QRect r
+            = list()->visualRect(model()->index(model()->rowOf(QStringLiteral("asset_item_%1").arg(c.id))));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+        AbsAssetDetailPage *detail = nullptr;
+        ASSERT_TRUE(
+            pumpUntil([&] { return (detail = nav->findChild<AbsAssetDetailPage *>()) != nullptr; }, 3000));
+        const AssetDetailHeader h = AssetDetailHeader::of(detail->asset());
+        EXPECT_TRUE(h.sharedLimit);
+        ASSERT_GE(h.cells.size(), 2);
+        EXPECT_EQ(h.cells[0].value, c.limit);
+        EXPECT_EQ(h.cells[1].value, c.available);
+        auto *shared = detail->findChild<QWidget *>(QStringLiteral("asset_detail_shared_limit"));
+        ASSERT_NE(shared, nullptr);
+        QTest::mouseClick(shared, Qt::LeftButton);
+        ASSERT_TRUE(
+            pumpUntil([&] { return nav->top() && nav->top()->name() == "SharedLimitAssetListSheet"; }, 3000));
+        for (int i = 0; i < 5 && nav->depth() > 1; ++i) {
+            nav->pop();
+            pumpEvents(5);
+        }
+        ASSERT_TRUE(
+            pumpUntil([&] { return nav->depth() == 1 && !nav->findChild<AbsAssetDetailPage *>(); }, 3000));
+        settle();
+    }
 }
 
 } // namespace

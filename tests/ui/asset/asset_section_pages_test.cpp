@@ -209,6 +209,12 @@ TEST_F(AssetSectionPagesTest, AHiddenAccountShownAgainLeavesThePageAndComesBackW
     ASSERT_NE(rowOf(1), -1);
     ASSERT_NE(rowOf(2), -1);
     EXPECT_EQ(rowOf(3), -1) << "shown accounts are not listed";
+    // Every row here is hidden: none says so.
+    for (const qint64 id : { 1, 2 })
+        for (const AssetListLabel &label : page->model()->rowAt(rowOf(id)).labels)
+            EXPECT_NE(label.kind, AssetListLabel::Kind::Hidden) << id;
+    AssetListModel elsewhere;
+    EXPECT_TRUE(elsewhere.showHideLabel()) << "the account list keeps the label";
 
     struct Case {
         const char *what;

@@ -88,9 +88,23 @@ TEST_F(AssetHelpDocTest, EachPagesHelpButtonOpensItsDocumentInTheApp)
         DebtLoanHomePage(Asset::stypeDebt, 1, false).findChild<QWidget *>(QStringLiteral("debt_loan_help")),
         nullptr)
         << "the finished list has no help";
-    HideAssetListPage hidden(false);
-    EXPECT_FALSE(hidden.findChild<QWidget *>(QStringLiteral("hide_asset_help"))->isVisibleTo(&hidden))
+    auto *hidden = new HideAssetListPage(false);
+    nav->pushPage(hidden, QStringLiteral("page"));
+    awaitTask(hidden->_doRefresh(false));
+    pumpEvents(3);
+    EXPECT_FALSE(hidden->findChild<QWidget *>(QStringLiteral("hide_asset_help"))->isVisibleTo(hidden))
         << "no help button without rows";
+    // The empty state's help line opens the same guide.
+    auto *empty = hidden->findChild<QWidget *>(QStringLiteral("hide_asset_empty"));
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(empty->isVisibleTo(hidden));
+    opened.clear();
+    QTest::mouseClick(hidden->findChild<QWidget *>(QStringLiteral("hide_asset_guide")), Qt::LeftButton);
+    pumpUntil([this] { return !opened.isEmpty(); }, 3000);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].value(QStringLiteral("url")).toString(),
+        QStringLiteral("https://docs.example.test/hidden.html?innerwebview=1"));
+    EXPECT_EQ(opened[0].value(QStringLiteral("title")).toString(), S::asset_title_hide());
 }
 
 TEST_F(AssetHelpDocTest, WithoutAnAddressNothingOpensAndTheTapIsAnswered)

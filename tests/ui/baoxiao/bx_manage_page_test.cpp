@@ -1,6 +1,7 @@
 #include "ui/baoxiao/bx_manage_page.h"
 
 #include "core/baoxiao/baoxiao_upgrade.h"
+#include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
@@ -9,8 +10,13 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/batch_ui_fixture.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/navigator/route.h"
+#include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/tipssheet/tile_tips_list_sheet.h"
+#include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +79,43 @@ TEST_F(BxManagePageTest, MonthsSelectTheirOwnBillsAndOneBillUncheckedTurnsTheMon
     page->toggleGroupSelect(mayKey, false);
     EXPECT_EQ(page->selection().length(), 0);
     EXPECT_TRUE(waitFor([&] { return !page->actionPanel(); }));
+}
+
+TEST_F(BxManagePageTest, AMonthIsPickedByKeysOrItsCheckBoxAndFoldedElsewhere)
+{
+    const qint64 book = SessionContext::instance().currentBookId();
+    reimbursable(1, 10, 1714550400 + 100, book);
+    reimbursable(2, 20, 1714550400 + 200, book);
+    BxManagePage *page = open();
+    ASSERT_TRUE(waitFor([&] { return page->bills().size() == 2; }));
+    QListView *list = page->listView();
+    // Row 0 is the search field's place; the month card follows.
+    int monthRow = -1;
+    for (int r = 0; r < list->model()->rowCount() && monthRow < 0; ++r)
+        if (list->model()->data(list->model()->index(r, 0), BillListModel::IsGroupRole).toBool())
+            monthRow = r;
+    ASSERT_GE(monthRow, 0);
+    const QModelIndex month = list->model()->index(monthRow, 0);
+    const QString key = page->monthKeyOf(page->bills().first());
+
+    list->setFocus();
+    list->setCurrentIndex(month);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(page->selectedMonths().contains(key));
+    EXPECT_EQ(page->selection().length(), 2);
+
+    // The check box at the card's start takes the month back off.
+    const QRect card = list->visualRect(month);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 20, card.bottom() - 20));
+    EXPECT_FALSE(page->selectedMonths().contains(key));
+    EXPECT_TRUE(waitFor([&] { return page->selection().length() == 0; }));
+
+    // Enter, like a tap elsewhere on the card, folds the month.
+    const int rows = list->model()->rowCount();
+    list->setCurrentIndex(list->model()->index(monthRow, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return list->model()->rowCount() < rows; }));
+    EXPECT_TRUE(page->selectedMonths().isEmpty()) << "folding picks nothing";
 }
 
 TEST_F(BxManagePageTest, AFilterChangeEmptiesTheSelectionAndAnEmptyListSaysWhy)
@@ -161,6 +204,51 @@ TEST_F(BxManagePageTest, ACancellationCannotBeConfirmedAgainWhileItRuns)
     pumpEvents(50);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(page->selection().length(), 0);
+}
+
+TEST_F(BxManagePageTest, TheFormCarriesTagsAndImagesAndExplainsTheAmountRules)
+{
+    UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
+    reimbursable(1, 30, 1714550400, SessionContext::instance().currentBookId());
+    peer->addOperation("baoxiao/baoxiao", [&](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "bills", Json::array() } });
+    });
+    BxManagePage *page = open();
+    page->toggleBillSelect(page->bills().first());
+    ASSERT_TRUE(page->actionPanel());
+    BoxiaoFinishSheet *form = page->actionPanel()->finishForm();
+    ASSERT_TRUE(form);
+
+    // The help icon of the amount opens the three rules.
+    auto *help = form->findChild<QWidget *>(QStringLiteral("baoxiao_money_help"));
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("baoxiao_money_rules"); }));
+    EXPECT_EQ(static_cast<TileTipsListSheet *>(nav->top()->content())->items().size(), 3);
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BxManagePage"); }));
+
+    // The images row opens and closes the panel.
+    ASSERT_NE(form->imagesRow(), nullptr);
+    EXPECT_FALSE(form->imagePanel()->isVisibleTo(form));
+    const int closedHeight = page->actionPanel()->height();
+    QTest::mouseClick(form->imagesRow(), Qt::LeftButton);
+    EXPECT_TRUE(form->imagePanel()->isVisibleTo(form));
+    // The page's bottom panel makes room for the open image panel.
+    EXPECT_TRUE(waitFor([&] { return page->actionPanel()->height() > closedHeight; }));
+    EXPECT_GT(form->imagePanel()->height(), 0);
+    form->toggleImagePanel();
+    EXPECT_FALSE(form->imagePanel()->isVisibleTo(form));
+
+    // The chosen tags go with the completion; no images go as null.
+    ASSERT_NE(form->tagsRow(), nullptr);
+    Tag trip;
+    trip.id = QStringLiteral("t1");
+    trip.name = QStringLiteral("Trip");
+    form->tagsRow()->setTags({ trip });
+    ASSERT_TRUE(awaitTask(form->doBaoXiao()));
+    EXPECT_EQ(last("baoxiao/baoxiao").formField(QStringLiteral("tags")), QStringLiteral("[\"t1\"]"));
+    EXPECT_EQ(last("baoxiao/baoxiao").formField(QStringLiteral("images")), QStringLiteral("null"));
 }
 
 TEST_F(BxManagePageTest, TheFormDropsCurrencyValuesWhenTheAmountOrTheAccountChanges)

@@ -33,7 +33,9 @@ TEST(FittedTextTest, ALabelIsCutOnlyWhenNothingElseFits)
     };
     const Case cases[] = {
         { "Current month", { wide + 2, 36 }, false, false, false },
-        { "Current month", { wide * 85 / 100, 36 }, true, false, false },
+        { "Current month", { wide * 90 / 100, 36 }, true, false, false },
+        // Much smaller would do on one line, two lines read better.
+        { "Current month", { wide * 75 / 100, 40 }, false, true, false },
         { "Current month", { word, 40 }, false, true, false },
         { "Current month", { word, 16 }, true, false, true },
         { "Unbreakablelongword", { 40, 36 }, true, false, true },

@@ -105,14 +105,22 @@ TEST_F(BillShowSettingPageTest, EachSwitchChangesTheExampleAtOnceAndIsStored)
 
 TEST_F(BillShowSettingPageTest, TheExampleRowCannotBeTappedAndOffersNoActions)
 {
-    int opened = 0;
-    BillRowHooks::instance().openDetail = [&](QWidget *, const Bill &, bool) { ++opened; };
-    BillItemWidget *row = page->exampleRow();
+    registerAppRoutes();
+    QWidget host;
+    host.resize(400, 600);
+    auto *nav = new Navigator(&host);
+    nav->resize(host.size());
+    host.show();
+    NamedRoutes::push(QStringLiteral("BillShowSettingPage"), {}, nav);
+    auto *shown = nav->top() ? nav->top()->findChild<BillShowSettingPage *>() : nullptr;
+    ASSERT_NE(shown, nullptr);
+    const int depth = nav->depth();
+    BillItemWidget *row = shown->exampleRow();
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, row->height() / 2));
     row->click();
-    EXPECT_EQ(opened, 0);
+    pumpEvents(3);
+    EXPECT_EQ(nav->depth(), depth) << "the example opens no detail sheet";
     EXPECT_TRUE(row->spokenActionNames().isEmpty());
-    BillRowHooks::instance() = {};
 }
 
 TEST_F(BillShowSettingPageTest, TheSwitchesReachEveryListOnScreen)

@@ -12,6 +12,9 @@
 #include "ui/base/ui_base.h"
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
+#include "ui/main/app_routes.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 
 #include <QAccessible>
@@ -264,33 +267,35 @@ TEST_F(BillItemRowTest, PacksShowNothingTheirOneBillOrThemselves)
     EXPECT_EQ(three.title, "Reimb. record(3)");
     EXPECT_EQ(billRowMoneyColor(three.moneyType, style), QColor(0x2E, 0x98, 0xFF));
 
-    // One packed bill acts as that bill; three act as the pack.
-    QList<qint64> details, packs;
-    BillRowHooks::instance().openDetail = [&](QWidget *, const Bill &b, bool) { details << b.id; };
-    BillRowHooks::instance().openPackDetail = [&](QWidget *, const Bill &b) { packs << b.id; };
+    // One packed bill acts as that bill; three act as the pack (what their
+    // taps open is tested through the app's routes).
     BillItemWidget oneRow(0, pack(1));
     BillItemWidget threeRows(0, pack(3));
     EXPECT_EQ(oneRow.spokenActionNames(), (QStringList { "Edit", "Delete" }));
     EXPECT_TRUE(threeRows.spokenActionNames().isEmpty());
-    for (BillItemWidget *w : { &oneRow, &threeRows }) {
-        w->resize(360, w->sizeHint().height());
-        w->show();
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(200, 10));
-    }
-    EXPECT_EQ(details, (QList<qint64> { 60 }));
-    EXPECT_EQ(packs, (QList<qint64> { 50 }));
 }
 
 TEST_F(BillItemRowTest, BatchRowsAskBeforeTheyChangeAndIgnoreRowTapsWhenNotClickable)
 {
-    QList<qint64> checked, details;
+    QList<qint64> checked;
     bool allow = false;
-    BillRowHooks::instance().openDetail = [&](QWidget *, const Bill &b, bool) { details << b.id; };
+    // Inside a navigator with the app's routes, so a tap that opened a
+    // detail sheet would show.
+    NamedRoutes::resetForTest();
+    registerAppRoutes();
+    QWidget host;
+    host.resize(400, 600);
+    auto *nav = new Navigator(&host);
+    nav->resize(host.size());
+    auto *page = new QWidget();
+    nav->pushPage(page, QStringLiteral("/"));
+    host.show();
     BillItemOptions o;
     o.canClick = false;
     o.onCheckClicked = [&](const Bill &b) { checked << b.id; };
     o.onPreCheckClicked = [&](const Bill &) -> std::optional<bool> { return allow; };
-    BillItemWidget row(0, breakfast(), o);
+    auto *rowWidget = new BillItemWidget(0, breakfast(), o, page);
+    BillItemWidget &row = *rowWidget;
     row.resize(360, row.sizeHint().height());
     row.show();
     const int mid = row.height() / 2;
@@ -301,7 +306,7 @@ TEST_F(BillItemRowTest, BatchRowsAskBeforeTheyChangeAndIgnoreRowTapsWhenNotClick
     EXPECT_EQ(checked, (QList<qint64> { 7 }));
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(250, mid)); // elsewhere: nothing
     EXPECT_EQ(checked.size(), 1);
-    EXPECT_TRUE(details.isEmpty());
+    EXPECT_EQ(nav->depth(), 1) << "a row that cannot be clicked opens nothing";
     // No question asked means the change is allowed; keys toggle too.
     o.onPreCheckClicked = {};
     BillItemWidget free(0, breakfast(), o);

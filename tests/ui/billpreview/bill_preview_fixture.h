@@ -29,7 +29,7 @@ public:
             RecordServices::instance().text = [](const QString &key) { return key; };
         // The pages of other features the sheet opens by name, recorded.
         for (const char *name : { "SubmitBillPage", "RefundSubmitPage", "AppendDebtPage", "SingleStatPage",
-                 "RepeatTaskTabPage", "AssetDetailPage", "ImagePreviewPage" }) {
+                 "RepeatTaskTabPage", "AssetDetailPage" }) {
             const QString page = QString::fromLatin1(name);
             NamedRoutes::define(page, [this, page](const QVariantMap &params) {
                 opened.push_back({ page, params });

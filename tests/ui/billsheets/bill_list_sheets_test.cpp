@@ -14,6 +14,7 @@
 #include "ui/billsheets/bill_list_by_refund_diff_v2.h"
 #include "ui/billsheets/bill_list_by_transfee_sheet_v2.h"
 #include "ui/billsheets/bill_list_by_type_sheet_v2.h"
+#include "ui/statistics/controls/asset_init_value_widget.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
@@ -209,7 +210,11 @@ TEST_F(BillListSheetsTest, AnAccountSheetShowsItsFlowsAndInTheCreationMonthItsIn
     EXPECT_DOUBLE_EQ(month->flow().outflow, 500);
     EXPECT_EQ(month->flowText(),
         S::inflow() + ":" + formatMoney(1000) + ", " + S::outflow() + ":" + formatMoney(500));
-    EXPECT_NE(month->findChild<QWidget *>(QStringLiteral("bill_list_asset_init_value")), nullptr);
+    // The shared initial-amount row, with the account's initial amount.
+    auto *init = month->findChild<AssetInitValueWidget *>(QStringLiteral("bill_list_asset_init_value"));
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->findChild<QLabel *>(QStringLiteral("asset_init_value_amount"))->text(),
+        AssetInitValueWidget::amountText(account));
 
     auto *later = show(new BillListByAssetV2(options(QStringLiteral("2024-03")), account, false));
     EXPECT_DOUBLE_EQ(later->flow().inflow, 1000);

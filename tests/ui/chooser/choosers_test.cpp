@@ -8,6 +8,7 @@
 #include "support/presenter_fixture.h"
 #include "ui/asset/submit/asset_grid_widget.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
+#include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/chooser/choose_bank_sheet_v2.h"
@@ -466,4 +467,43 @@ TEST_F(ChoosersTest, TheAppsNamedBookChooserClosesWithTheTappedBook)
     EXPECT_EQ(awaitTask(std::move(result)).toLongLong(), 2);
     EXPECT_EQ(nav->depth(), 1);
 }
+TEST_F(ChoosersTest, AUserWithoutAccountsCreatesOneOfTheChosenTypeAndBank)
+{
+    registerAppRoutes();
+    putType("账户");
+    putType("数字钱包", 46);
+    recordExpire(AssetTypeListLoader::refreshKey());
+    putBank("支付宝", "coin", "Alipay");
+    recordExpire(BankListLoader::refreshKey());
+    recordExpire(ChooseAssetLoader::refreshKey());
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+    // The placeholder row, the title's Add and the grid's empty section all
+    // lead to the same form; the placeholder stands for them here.
+    ChooseAssetSheetOptions o;
+    o.onSelect = [](const std::optional<Asset> &) {};
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    ASSERT_EQ(sheet->items().size(), 1);
+    ASSERT_TRUE(sheet->items()[0].isPlaceholder);
+    keyPick(sheet->listView(), 0);
+    auto *types = topSheet<ChooseAssetTypeSheetV2>();
+    ASSERT_NE(types, nullptr);
+    nav->top()->setProgress(1);
+    settle(types);
+    ASSERT_EQ(types->groupWidgets().size(), 1);
+    AssetTypeGroupWidget *group = types->groupWidgets()[0];
+    QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(0).center());
+    auto *banks = topSheet<ChooseBankSheetV2>();
+    ASSERT_NE(banks, nullptr);
+    nav->top()->setProgress(1);
+    settle(banks);
+    keyPick(banks->listView(), 0);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SubmitAssetCommonWidget"); }));
+    auto *form = nav->top()->findChild<SubmitAssetCommonWidget *>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isEdit());
+    EXPECT_EQ(form->selectedType().stype, 46);
+    ASSERT_TRUE(form->bank().has_value());
+    EXPECT_EQ(form->bank()->name, QStringLiteral("支付宝"));
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "ui/currency/currency_manage_page.h"
 #include "ui/navigator/route.h"
 #include "ui/v2/components/input_v2.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
 namespace {
 
@@ -129,6 +131,22 @@ TEST_F(CurrencyManagePageTest, EmptyTableFetchesTheServerListAtOnce)
     const CurrencyRowData cny = page->model()->rowData(0);
     EXPECT_EQ(cny.baseCode, QStringLiteral("USD"));
     EXPECT_NEAR(*cny.price, 1.0 / 7, 1e-12);
+}
+
+TEST_F(CurrencyManagePageTest, TheFirstRefreshRunsThroughThePullIndicatorAndAPullForcesAnother)
+{
+    currencies->setList(Json::array({ CurrencyPeer::item("USD", 7), CurrencyPeer::item("CNY", 1, 1) }));
+    CurrencyManagePage *page = open();
+    ASSERT_NE(page->refreshIndicator(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->refreshIndicator()->isRefreshing(); })) << "shown at the start";
+    ASSERT_TRUE(
+        waitFor([&] { return !page->refreshIndicator()->isRefreshing() && page->model()->rowCount() == 2; }));
+    EXPECT_EQ(currencies->listCalls(), 1);
+    awaitTask(page->refreshIndicator()->startRefresh());
+    EXPECT_EQ(currencies->listCalls(), 2) << "a pull goes to the server";
+    EXPECT_FALSE(page->refreshButton()->spinning());
+    // The app bar draws the one divider under itself.
+    EXPECT_TRUE(page->appBar()->drawsDivider());
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "ui/refund/refund_submit_page.h"
 
+#include "core/config/user_api_configs.h"
 #include "core/startup/shipped_startup.h"
 #include "ui/batch/batch_ui_fixture.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/v2/components/button_v2.h"
+#include "ui/widget/image/image_panel_widget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +74,49 @@ TEST_F(RefundSubmitPageTest, WithoutItsSourceTheEditCannotBeSaved)
     awaitTask(page->onSave());
     EXPECT_TRUE(server.requestsTo("/bill/refund2").isEmpty());
     EXPECT_FALSE(page->saving());
+}
+
+TEST_F(RefundSubmitPageTest, AnEditShowsItsSourceAsABillRowAndKeepsItsTagsAndImages)
+{
+    UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
+    addAccount(1, 100);
+    const Bill source = stored(bill(10, Bill::Spend, 100, 1000));
+    Bill refund = bill(11, Bill::Refund, 40, 2000, 1);
+    BillExtra fx;
+    fx.refundsid = 10;
+    refund.extra = fx;
+    refund.images = QStringList { QStringLiteral("k1"), QStringLiteral("k2") };
+    Tag trip;
+    trip.id = QStringLiteral("t1");
+    trip.name = QStringLiteral("Trip");
+    refund.tagList = QList<Tag> { trip };
+    stored(refund);
+    peer->addOperation("bill/refund2", [&](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "list", Json::array({ source.toJson(), refund.toJson() }) } });
+    });
+    auto *page = new RefundSubmitPage(std::nullopt, refund);
+    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    ASSERT_TRUE(waitFor([&] { return page->state().sourceBill && page->state().account; }));
+    // The source bill is a bill row of its own, drawn closed.
+    auto *row = qobject_cast<BillItemWidget *>(page->sourceRow());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->bill().id, 10);
+    EXPECT_TRUE(row->bill().isLastInGroup);
+    // The tags row and the open image panel start from the refund.
+    ASSERT_NE(page->tagsRow(), nullptr);
+    ASSERT_EQ(page->tagsRow()->tags().size(), 1);
+    ASSERT_NE(page->imagesRow(), nullptr);
+    EXPECT_TRUE(page->imagePanel()->isVisibleTo(page));
+    EXPECT_EQ(page->imagePanel()->getImageKeys(), (QStringList { "k1", "k2" }));
+    page->toggleImagePanel();
+    EXPECT_FALSE(page->imagePanel()->isVisibleTo(page));
+    QPointer<RefundSubmitPage> held = page;
+    awaitTask(page->onSave());
+    EXPECT_TRUE(waitFor([&] { return !held; }));
+    const PeerRequest sent = server.requestsTo("/bill/refund2").back();
+    const Json v = parseJsonOrDiscarded(sent.formField(QStringLiteral("v")));
+    EXPECT_EQ(v["images"], Json::array({ "k1", "k2" }));
+    EXPECT_EQ(v["tags"], Json::array({ "t1" }));
 }
 
 } // namespace

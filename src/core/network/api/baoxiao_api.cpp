@@ -10,7 +10,7 @@ QCoro::Task<APIResult<BaoxiaoResult>> BaoxiaoAPI::baoxiao(QString uid, qint64 ac
     if (!remark.isEmpty())
         r.param(QStringLiteral("remark"), remark);
     r.param(QStringLiteral("tags"), tags ? textArray(*tags) : Json(nullptr));
-    r.param(QStringLiteral("images"), textArray(images));
+    r.param(QStringLiteral("images"), images.isEmpty() ? Json(nullptr) : textArray(images));
     if (accountId > 0)
         r.dataId(QString::number(accountId));
     r.param(QStringLiteral("bxtime"), time);

@@ -2,6 +2,7 @@
 
 #include "bean/billlist/range_bill_list_debt.h"
 #include "core/async/fire_and_forget.h"
+#include "core/batch/bill_batch_notifier.h"
 #include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/records/local_records.h"
@@ -9,6 +10,9 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/asset_helper.h"
+#include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/navigator/named_routes.h"
@@ -21,10 +25,10 @@
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -133,9 +137,32 @@ DebtAssetDetailPage::DebtAssetDetailPage(Asset asset, bool autoLoad, QWidget *pa
     bl->addWidget(_header);
     col->addWidget(box);
     _model = new BillListModel(std::make_unique<RangeBillListDebt>(_asset), this);
-    auto *list = new RefreshListView(this);
+    BillItemOptions rowOptions;
+    rowOptions.forAsset = true;
+    rowOptions.fullDate = true;
+    _model->setRowOptions(rowOptions);
+    // Bill rows as on every account page: a tap opens the bill, a long press
+    // starts the shared multi-select.
+    auto *proxy = new BillBatchRowsProxy(this);
+    proxy->setSourceModel(_model);
+    auto *list = new QListView(this);
     list->setObjectName(QStringLiteral("debt_detail_bills"));
-    list->setItemModel(_model, new BillListDelegate(list));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->viewport()->setAutoFillBackground(false);
+    list->setItemDelegate(new BillListDelegate(list));
+    list->setModel(proxy);
+    new BillBatchListHook(list);
+    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (billBatchProvider().state().isSelectionMode())
+            return;
+        if (const auto bill = billAtIndex(index))
+            openBillRow(this, *bill);
+    });
+    connect(
+        &billBatchProvider(), &BillBatchNotifier::stateChanged, list, [list] { list->viewport()->update(); });
     col->addWidget(list, 1);
     col->addSpacing(72);
     rebuildHeader();

@@ -639,9 +639,10 @@ void AbsAssetDetailPage::onBillChanged(const QVariant &payload, bool edit)
     if (!billTouchesAsset(*bill, getAssetId()) && !edit)
         return;
     QPointer self = this;
-    // After the current frame, and only while the page is still shown.
+    // After the current frame, while the page exists: a page covered by the
+    // entry page still takes the bills added there.
     QTimer::singleShot(0, this, [self, b = *bill, edit] {
-        if (self && self->isVisible())
+        if (self)
             self->_applyBillChange(b, edit);
     });
 }
@@ -667,7 +668,7 @@ void AbsAssetDetailPage::onBillDeleted(const QVariant &payload)
     }
     QPointer self = this;
     QTimer::singleShot(0, this, [self, b = *bill] {
-        if (self && self->isVisible())
+        if (self)
             self->_applyBillDeleted(b);
     });
 }

@@ -148,7 +148,7 @@ AssetListRow AssetListModel::accountRow(const AssetItem &item, int index, bool a
         if ((a.creditInfo && a.creditInfo->shareid) || (a.creditInfo && a.creditInfo->shareMoney))
             row.labels << AssetListLabel::sharedLimit();
     }
-    if (hidden)
+    if (hidden && _showHideLabel)
         row.labels << AssetListLabel::hidden();
     if (notCounted)
         row.labels << AssetListLabel::notInCount();

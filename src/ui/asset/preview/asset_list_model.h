@@ -95,6 +95,9 @@ public:
     // The statistics stay the page's; call rebuild after every change.
     void setStat(const AssetStat *stat) { _stat = stat; }
     void setAmountVisible(bool visible) { _amountVisible = visible; }
+    // Off on the hidden-accounts page, where every row would say so.
+    void setShowHideLabel(bool on) { _showHideLabel = on; }
+    bool showHideLabel() const { return _showHideLabel; }
     // The grace-period line when a card has its period enabled.
     void setGraceEntry(std::optional<GraceEntryLine> grace) { _grace = std::move(grace); }
     void setToday(QDate today) { _today = today; }
@@ -133,6 +136,7 @@ private:
 
     const AssetStat *_stat = nullptr;
     bool _amountVisible = true;
+    bool _showHideLabel = true;
     std::optional<GraceEntryLine> _grace;
     QDate _today;
     QList<AssetListRow> _rows;

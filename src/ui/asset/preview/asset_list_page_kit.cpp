@@ -1,6 +1,7 @@
 #include "ui/asset/preview/asset_list_page_kit.h"
 
 #include "asset/asset_stat.h"
+#include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/preview/asset_balance_sheet_widget.h"
 #include "ui/asset/preview/asset_list_delegate.h"
@@ -43,7 +44,20 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
             QTimer::singleShot(0, self, rebuildRows);
     };
     auto *header = new AssetTopHeaderWidget(stat, list->viewport());
-    header->onCurrencyDetail = [open] { open(QStringLiteral("CurrencySetDetailSheet"), {}); };
+    header->onCurrencyDetail = [open, stat] {
+        if (!stat || !stat->hasMultipleCurrency())
+            return;
+        CurrencyMoneyMap totals;
+        if (stat->totalSet)
+            for (auto it = stat->totalSet->moneyMap.cbegin(); it != stat->totalSet->moneyMap.cend(); ++it)
+                totals.emplace_back(it.key(), it.value());
+        open(QStringLiteral("CurrencySetDetailSheet"),
+            { { QStringLiteral("title"), S::currency_convert_detail_title() },
+                { QStringLiteral("subTitle"), S::currency_update_tips() },
+                { QStringLiteral("totals"), QVariant::fromValue(totals) },
+                { QStringLiteral("priceMap"),
+                    QVariant::fromValue(stat->priceMap ? *stat->priceMap : CurrencyPriceMap()) } });
+    };
     list->setIndexWidget(model->index(0), header);
     const int sheetRow = model->rowOf(QStringLiteral("asset_balance_sheet_card"));
     if (sheetRow >= 0) {
@@ -79,6 +93,15 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
     }
 }
 
+QVariantMap AssetListPageKit::detailArgs(const std::shared_ptr<Asset> &listed, qint64 assetId)
+{
+    // The listed record carries the shared-limit figures the list worked
+    // out; the table's copy has none of them.
+    if (listed)
+        return { { QStringLiteral("asset"), QVariant::fromValue(*listed) } };
+    return { { QStringLiteral("id"), QString::number(assetId) } };
+}
+
 void AssetListPageKit::tapRow(AssetListModel *model, AssetStat *stat, int rowIndex, QPoint pos, bool mobile,
     QWidget *page, const std::function<void()> &rebuildRows)
 {
@@ -101,8 +124,8 @@ void AssetListPageKit::tapRow(AssetListModel *model, AssetStat *stat, int rowInd
         return;
     }
     if (row.kind == AssetListRow::Account)
-        NamedRoutes::push(QStringLiteral("AssetDetailPage"),
-            { { QStringLiteral("id"), QString::number(row.assetId) } }, page);
+        NamedRoutes::push(
+            QStringLiteral("AssetDetailPage"), detailArgs(model->accountAt(rowIndex), row.assetId), page);
 }
 
 void AssetListPageKit::runSlideAction(std::shared_ptr<Asset> account, AssetSlideAction::Kind kind,

@@ -30,6 +30,9 @@ void setUpListView(QListView *view, AssetListModel *model);
 void installCards(QListView *list, AssetListModel *model, const AssetStat *stat, const BalanceSheet *sheet,
     QWidget *page, std::function<void()> rebuildRows);
 
+// What the account's detail route is given: the listed record itself (its
+// shared-limit figures filled), or its id when it is not listed.
+QVariantMap detailArgs(const std::shared_ptr<Asset> &listed, qint64 assetId);
 // A tap at `pos` within row `row`: a group header folds or opens on its
 // fold line and opens its grace-period or instalment line below it; an
 // account opens its details. `mobile` goes to the grace-period list.

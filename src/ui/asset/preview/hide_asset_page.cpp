@@ -11,10 +11,12 @@
 #include "ui/asset/preview/asset_list_page_kit.h"
 #include "ui/asset/preview/asset_list_view.h"
 #include "ui/assetrecord/asset_help_doc.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
@@ -30,6 +32,7 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
 {
     setObjectName(QStringLiteral("hide_asset_page"));
     _model->setWithCards(false);
+    _model->setShowHideLabel(false);
     _model->setStat(&_assetStat);
     _model->setSlideActions(
         { AssetSlideAction::Edit, AssetSlideAction::Delete, AssetSlideAction::Hide, AssetSlideAction::Sort });
@@ -59,8 +62,8 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
             return;
         const auto a = self->_model->accountAt(index.row());
         if (a && (a->type == Asset::typeCredit || a->isCommon()))
-            NamedRoutes::push(QStringLiteral("AssetDetailPage"),
-                { { QStringLiteral("id"), QString::number(a->assetId) } }, self);
+            NamedRoutes::push(
+                QStringLiteral("AssetDetailPage"), AssetListPageKit::detailArgs(a, a->assetId), self);
     };
     _list->onSlideAction = [self](int row, int action) {
         if (self && row >= 0 && row < self->_model->rowCount()
@@ -93,11 +96,35 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
     };
     new DVRefreshIndicator(_list, std::move(pull));
     _list->watchGestures();
+    // The empty state and its help line under it: a tap anywhere on them
+    // opens the guide.
+    auto *empty = new DVTappable(this);
+    empty->setSemantics(QStringLiteral("hide_asset_empty"),
+        S::asset_hide_empty() + QStringLiteral("，") + S::asset_hide_guide());
+    empty->setOnTap([] {
+        AssetHelpDoc::open(AssetHelpDoc::settingUrl(QString::fromLatin1(AssetHelpDoc::kHiddenGuideSetting)),
+            S::asset_title_hide());
+    });
+    empty->setCursor(Qt::PointingHandCursor);
+    auto *emptyCol = new QVBoxLayout(empty);
+    emptyCol->setContentsMargins(0, 0, 0, 0);
+    emptyCol->setSpacing(12);
+    emptyCol->addStretch(1);
     EmptyListHintOptions hint;
     hint.title = S::asset_hide_empty();
-    hint.hint = S::asset_hide_guide();
-    _empty = new EmptyListHintWidget(hint, this);
-    _empty->setObjectName(QStringLiteral("hide_asset_empty"));
+    auto *hintWidget = new EmptyListHintWidget(hint, empty);
+    hintWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyCol->addWidget(hintWidget, 0, Qt::AlignHCenter);
+    auto *guide = themedLabel(
+        S::asset_hide_guide(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), empty);
+    guide->setObjectName(QStringLiteral("hide_asset_guide"));
+    QFont underlined = guide->font();
+    underlined.setUnderline(true);
+    guide->setFont(underlined);
+    guide->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyCol->addWidget(guide, 0, Qt::AlignHCenter);
+    emptyCol->addStretch(1);
+    _empty = empty;
     col->addWidget(_empty, 1);
     _empty->hide();
     initState();

@@ -38,6 +38,6 @@ private:
     std::vector<AssetGroup> _customGroups;
     AssetListModel *_model;
     AssetListView *_list = nullptr;
-    EmptyListHintWidget *_empty = nullptr;
+    QWidget *_empty = nullptr;
     QWidget *_help = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/dv_switch_widget.h"
+#include "ui/widget/input_clear_button.h"
 #include "ui/widget/option_row_styles.h"
 
 #include <QHBoxLayout>
@@ -124,10 +125,14 @@ void AssetValueRow::set(const QString &text, bool placeholder) const
     QPalette pal = value->palette();
     pal.setColor(QPalette::WindowText, color(currentTheme()));
     value->setPalette(pal);
+    if (clear) {
+        clear->setVisible(!placeholder);
+        arrow->setVisible(placeholder);
+    }
 }
 
 AssetValueRow makeAssetValueRow(const QString &title, const QString &subTitle, const QString &identifier,
-    std::function<void()> onTap, QWidget *extraTrailing)
+    std::function<void()> onTap, QWidget *extraTrailing, std::function<void()> onClear)
 {
     auto *trailing = new QWidget;
     auto *h = new QHBoxLayout(trailing);
@@ -143,12 +148,18 @@ AssetValueRow makeAssetValueRow(const QString &title, const QString &subTitle, c
     auto *arrow
         = themedLabel(QStringLiteral("›"), textStyleOf(TextRole::BodyLarge), roleColor(ColorRole::Hint));
     h->addWidget(arrow);
+    InputClearButton *clear = nullptr;
+    if (onClear) {
+        clear = new InputClearButton(nullptr, std::move(onClear), identifier + QStringLiteral("_clear"));
+        clear->hide();
+        h->addWidget(clear);
+    }
     OptionItemOptions o;
     o.subTitle = subTitle;
     o.onTap = std::move(onTap);
     o.semanticsIdentifier = identifier;
     auto *row = new OptionItem(title, trailing, o);
-    return { row, value };
+    return { row, value, arrow, clear };
 }
 
 AssetSwitchRow makeAssetSwitchRow(const QString &title, const QString &subTitle, const QString &identifier,
@@ -218,18 +229,22 @@ void showAssetForm(QWidget *context, QWidget *form, const QString &routeName)
 {
     const QWidget *window = context ? context->window() : nullptr;
     const bool desktop = window && Responsive::isDesktop(QSizeF(window->size()));
+    if (Navigator *nav = Navigator::of(context))
+        nav->push(assetFormRoute(form, routeName, desktop));
+    else
+        delete form;
+}
+
+Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop)
+{
     if (desktop) {
         form->setMinimumSize(kFormDialogWidth, kFormDialogHeight);
         OverlayOptions o;
         o.routeName = routeName;
         o.dismissible = true;
-        pushOverlay(context, OverlayKind::Dialog, form, o);
-        return;
+        return makeOverlayRoute(OverlayKind::Dialog, form, o);
     }
-    if (Navigator *nav = Navigator::of(context))
-        nav->push(gotoPageRoute(form, routeName));
-    else
-        delete form;
+    return gotoPageRoute(form, routeName);
 }
 
 void closeAssetForm(QWidget *form)

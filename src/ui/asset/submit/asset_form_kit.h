@@ -1,5 +1,7 @@
 #pragma once
 
+class Route;
+
 #include "bean/asset.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/widget/dv_option_edittext.h"
@@ -53,10 +55,13 @@ private:
 struct AssetValueRow {
     OptionItem *row = nullptr;
     QLabel *value = nullptr;
+    QWidget *arrow = nullptr;
+    // With a clear action: shown instead of the arrow while a value is set.
+    QWidget *clear = nullptr;
     void set(const QString &text, bool placeholder = false) const;
 };
 AssetValueRow makeAssetValueRow(const QString &title, const QString &subTitle, const QString &identifier,
-    std::function<void()> onTap, QWidget *extraTrailing = nullptr);
+    std::function<void()> onTap, QWidget *extraTrailing = nullptr, std::function<void()> onClear = {});
 
 // A row with a switch on the right; a tap on the row flips it.
 struct AssetSwitchRow {
@@ -78,5 +83,7 @@ QCoro::Task<std::optional<std::optional<Asset>>> chooseAssetInSheet(QWidget *con
 QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 currentBookId);
 // Opens `form` as a dialog on desktop widths, else as a page.
 void showAssetForm(QWidget *context, QWidget *form, const QString &routeName);
+// The route of `form`, not yet pushed: a dialog when `desktop`, else a page.
+Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop);
 // The form's way out: its route closes.
 void closeAssetForm(QWidget *form);

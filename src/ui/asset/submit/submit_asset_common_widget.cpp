@@ -235,10 +235,16 @@ void SubmitAssetCommonWidget::rebuild()
     if (isCredit()) {
         _stateRow
             = makeAssetValueRow(S::account_state_date(), QString(), QStringLiteral("asset_state_date_row"),
-                run(&SubmitAssetCommonWidget::chooseStateDate, "asset state date"));
+                run(&SubmitAssetCommonWidget::chooseStateDate, "asset state date"), nullptr, [self] {
+                    if (self)
+                        self->setStateDate(-1);
+                });
         addRow(_stateRow.row);
         _payRow = makeAssetValueRow(S::account_pay_date(), QString(), QStringLiteral("asset_pay_date_row"),
-            run(&SubmitAssetCommonWidget::choosePayDate, "asset pay date"));
+            run(&SubmitAssetCommonWidget::choosePayDate, "asset pay date"), nullptr, [self] {
+                if (self)
+                    self->setPayDate(std::nullopt);
+            });
         addRow(_payRow.row);
         _stateInRow = makeAssetSwitchRow(S::account_state_date_incount(), QString(),
             QStringLiteral("asset_state_in_row"), _stateIn, [self](bool on) {

@@ -10,9 +10,9 @@
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
 #include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
@@ -215,7 +215,7 @@ void MainBillListForPC::onClicked(const QModelIndex &index)
         return;
     }
     if (row.bill && !billBatchProvider().state().isSelectionMode())
-        openBillPreviewV2(this, *row.bill);
+        openBillRow(this, *row.bill);
 }
 
 qint64 MainBillListForPC::entryTimeForGroup(qint64 groupTime)

@@ -12,9 +12,9 @@
 #include "core/session/session_context.h"
 #include "ui/base/ui_base.h"
 #include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/home/mobile/content_state.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
@@ -437,7 +437,7 @@ void HomeBillSubPageV2::onRowClicked(const QModelIndex &index)
         return;
     }
     if (row.bill)
-        openBillPreviewV2(this, *row.bill);
+        openBillRow(this, *row.bill);
 }
 
 void HomeBillSubPageV2::scrollToTop()

@@ -5,7 +5,9 @@
 #include "ui/home/mobile/home_mine_sub_page_v2.h"
 #include "ui/home/mobile/home_page_for_mobile_v2.h"
 #include "ui/home/mobile/home_stat_sub_page_v2.h"
+#include "ui/home/mobile/sub_cate_stat_list_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
 
 void registerHomeMobileRoutes()
 {
@@ -28,5 +30,31 @@ void registerHomeMobileRoutes()
     const QString mine = QString::fromLatin1(HomeMineSubPageV2::kRouteName);
     NamedRoutes::define(mine, [mine](const QVariantMap &args) -> Route * {
         return pageRoute(mine, new HomeMineSubPageV2(args.value(QStringLiteral("showBack")).toBool()));
+    });
+
+    // "categoryStat" (a CategoryStat with sub-categories), "colorIndex" (its
+    // rank), "currencyFilter" (or none), "showMoM", and "onTap" (a
+    // std::function taking the tapped part's CategoryStat).
+    const QString subCate = QStringLiteral("SubCateStatListSheetV2");
+    NamedRoutes::define(subCate, [subCate](const QVariantMap &args) -> Route * {
+        const QVariant stat = args.value(QStringLiteral("categoryStat"));
+        if (!stat.canConvert<CategoryStat>())
+            return nullptr;
+        using OnTap = std::function<void(const CategoryStat &)>;
+        const OnTap onTap = args.value(QStringLiteral("onTap")).value<OnTap>();
+        std::optional<CurrencyFilter> currency;
+        const QVariant given = args.value(QStringLiteral("currencyFilter"));
+        if (given.canConvert<CurrencyFilter>())
+            currency = given.value<CurrencyFilter>();
+        auto *sheet = new SubCateStatListSheetV2(
+            stat.value<CategoryStat>(), args.value(QStringLiteral("colorIndex")).toInt(),
+            [onTap](const CategoryStat &part, int) {
+                if (onTap)
+                    onTap(part);
+            },
+            currency, args.value(QStringLiteral("showMoM")).toBool());
+        SheetV2Options o;
+        o.routeName = subCate;
+        return sheetV2Route(sheet, o);
     });
 }

@@ -401,13 +401,18 @@ void HomeStatSubPageV2::resizeEvent(QResizeEvent *)
 
 void HomeStatSubPageV2::rebuildList()
 {
+    // The cards that hold a choice of their own (the chart's type and
+    // selection) or take a new result in place stay; the others are built
+    // anew from the result.
+    const QList<QWidget *> kept { _topItems.data(), _timeChart.data(), _yearChart.data() };
     while (QLayoutItem *item = _columnLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
+        if (QWidget *w = item->widget(); w && !kept.contains(w)) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
+    _reused.clear();
     _rowWidgets.clear();
     HomeStatTabRules::RowContext context;
     const DateFilter &period = statFilters().dateFilter();
@@ -432,6 +437,20 @@ void HomeStatSubPageV2::rebuildList()
         previous = row.kind;
     }
     _columnLayout->addStretch(1);
+    // A kept card the new rows have no place for goes.
+    for (QWidget *w : kept) {
+        if (w && !_reused.contains(w)) {
+            w->hide();
+            w->deleteLater();
+            // Never taken again while its deletion is pending.
+            if (w == _topItems)
+                _topItems = nullptr;
+            else if (w == _timeChart)
+                _timeChart = nullptr;
+            else if (w == _yearChart)
+                _yearChart = nullptr;
+        }
+    }
 }
 
 QWidget *HomeStatSubPageV2::makeRow(const Row &row)
@@ -443,8 +462,14 @@ QWidget *HomeStatSubPageV2::makeRow(const Row &row)
     case RowKind::Note:
         return new homestattab::TextRow(S::book_range_multiple_not_same(), false);
     case RowKind::TopItems: {
+        if (_topItems) {
+            // onGetData has already handed it the result.
+            _reused << _topItems;
+            return _topItems;
+        }
         auto *top = new StatTopItemsWidget(s);
         _topItems = top;
+        _reused << top;
         return top;
     }
     case RowKind::Chart: {
@@ -454,7 +479,12 @@ QWidget *HomeStatSubPageV2::makeRow(const Row &row)
             c.dateFilter = f.dateFilter();
             c.bookFilter = f.bookFilter();
             c.rows = s.timeGroupStats;
-            return new YearChartWrapper(std::move(c));
+            if (_yearChart)
+                _yearChart->setFields(std::move(c));
+            else
+                _yearChart = new YearChartWrapper(std::move(c));
+            _reused << _yearChart;
+            return _yearChart;
         }
         TimeChartV2Fields c;
         c.billType = HomeStatTabRules::chartInitialType(s);
@@ -462,7 +492,13 @@ QWidget *HomeStatSubPageV2::makeRow(const Row &row)
         c.bookFilter = f.bookFilter();
         c.timeGroups = std::make_shared<const TimeGroupList>(*s.timeGroupStats);
         c.isMonthly = s.hasTimeGroupOfMonth();
-        return new TimeChartV2(std::move(c));
+        // The same card takes the new result, so a type chosen on it stays.
+        if (_timeChart)
+            _timeChart->setFields(std::move(c));
+        else
+            _timeChart = new TimeChartV2(std::move(c));
+        _reused << _timeChart;
+        return _timeChart;
     }
     case RowKind::Members:
         return new MemberItemWrapperV2(

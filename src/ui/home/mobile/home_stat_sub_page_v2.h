@@ -16,6 +16,8 @@
 #include <optional>
 
 class QScrollArea;
+class TimeChartV2;
+class YearChartWrapper;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -82,6 +84,10 @@ private:
     QList<HomeStatTabRules::Row> _rows;
     QList<QWidget *> _rowWidgets;
     QPointer<StatTopItemsWidget> _topItems;
+    QPointer<TimeChartV2> _timeChart;
+    QPointer<YearChartWrapper> _yearChart;
+    // The kept cards the current rows show.
+    QList<QWidget *> _reused;
 
     QWidget *_appBarSlot = nullptr;
     QWidget *_appBar = nullptr;

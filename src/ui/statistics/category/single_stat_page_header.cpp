@@ -5,7 +5,8 @@
 #include "bean/filter/book_member_filter.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
-#include "ui/billsheets/bill_list_by_bill_flag_v2.h"
+#include "ui/billfilter/bill_list_by_bill_flag.h"
+#include "ui/navigator/overlay.h"
 #include "ui/statistics/controls/stat_top_items_cell_widget.h"
 #include "ui/statistics/page/stat_page_actions.h"
 
@@ -78,6 +79,9 @@ void SingleStatePageHeader::onCell(const SingleStatHeaderCell &cell)
         return;
     }
     o.bookFilter = books;
-    BillListSheetV2::open(this, new BillListByBillFlagV2(o, _notBudget, _notCount, cell.flagKind),
-        QStringLiteral("single_stat_flag_sheet"));
+    // The flagged-bills sheet, on the kind of the tapped cell.
+    OverlayOptions overlay;
+    overlay.routeName = QStringLiteral("single_stat_flag_sheet");
+    pushOverlay(
+        this, OverlayKind::Sheet, new BillListByBillFlag(o, _notBudget, _notCount, cell.flagKind), overlay);
 }

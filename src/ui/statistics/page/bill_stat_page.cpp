@@ -413,7 +413,7 @@ void BillStatPage::_onClickCateStatLayout(const CategoryStat &stat, int rank)
             StatPageActions::openByType(this, Bill::InterestIncome, name);
         return;
     }
-    if (stat.hasSubList() && NamedRoutes::has(QStringLiteral("SubCateStatListSheetV2"))) {
+    if (stat.hasSubList()) {
         QPointer self = this;
         const std::function<void(const CategoryStat &)> onTap = [self](const CategoryStat &sub) {
             if (self)
@@ -422,6 +422,9 @@ void BillStatPage::_onClickCateStatLayout(const CategoryStat &stat, int rank)
         NamedRoutes::push(QStringLiteral("SubCateStatListSheetV2"),
             { { QStringLiteral("categoryStat"), QVariant::fromValue(stat) },
                 { QStringLiteral("colorIndex"), rank }, { QStringLiteral("showMoM"), _showMoM },
+                { QStringLiteral("currencyFilter"),
+                    statFilters().currencyFilter() ? QVariant::fromValue(*statFilters().currencyFilter())
+                                                   : QVariant() },
                 { QStringLiteral("onTap"), QVariant::fromValue(onTap) } },
             this);
         return;

@@ -100,6 +100,16 @@ QCoro::Task<QVariant> showSheetV2(
     co_return result;
 }
 
+Route *sheetV2Route(QWidget *content, const SheetV2Options &options)
+{
+    if (!content)
+        return nullptr;
+    VisibleSheetV2CountNotifier *count = &visibleSheetV2CountProvider();
+    count->show();
+    QObject::connect(content, &QObject::destroyed, count, [count] { count->hide(); });
+    return makeOverlayRoute(OverlayKind::Sheet, content, sheetOverlayOptions(options, content));
+}
+
 void paintClearIcon(QPainter &p, const QRectF &box, const QColor &color)
 {
     // The cross of the 24-unit "clear" glyph: 5..19 on both axes.

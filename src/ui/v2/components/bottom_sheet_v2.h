@@ -58,6 +58,11 @@ struct SheetV2Options {
 QCoro::Task<QVariant> showSheetV2(
     QWidget *context, std::function<QWidget *()> builder, SheetV2Options options = {});
 
+class Route;
+// The same sheet as a route not yet pushed, for a named route's builder; it
+// counts among the open sheets while its view lives.
+Route *sheetV2Route(QWidget *content, const SheetV2Options &options = {});
+
 template<typename T>
 QCoro::Task<std::optional<T>> showSheetV2As(
     QWidget *context, std::function<QWidget *()> builder, SheetV2Options options = {})

@@ -240,8 +240,9 @@ void DatePickerWidget::toggleMode()
         _yearMonthPickerOpen = false;
     buildPicker();
     buildChips();
-    if (_mode == Mode::date)
-        focusPicker();
+    // The old picker took the focus with it: a day chosen by keys goes on
+    // to the hour by keys.
+    focusPicker();
 }
 
 void DatePickerWidget::onTimeChanged(int hour, int minute)

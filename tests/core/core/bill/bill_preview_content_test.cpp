@@ -106,8 +106,9 @@ TEST_F(BillPreviewContentTest, TitleActionsAndSectionsFollowTheTypeAndLinks)
             S::bill_preview_title(), noRefund, false, S::refund_title_records(), false },
         { "a type of a newer version", make(23), S::bill_preview_title(), editDelete, false, std::nullopt,
             true },
-        { "reimbursement pack", make(Bill::BaoxiaoPack), S::bill_preview_title(), editDelete, false,
-            std::nullopt, false },
+        // A folded pack is no bill of its own: nothing to edit or delete.
+        { "reimbursement pack", make(Bill::BaoxiaoPack), S::bill_preview_title(), {}, false, std::nullopt,
+            false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -490,6 +490,36 @@ TEST_F(SubmitBillPresenterTest, AfterTheStoreComeBalancesThenThePushAndTheBillEv
     EXPECT_EQ(view.announced.size(), 1);
 }
 
+// The page may be closed while the bill is written: what follows a stored
+// bill is sent all the same.
+TEST_F(SubmitBillPresenterTest, APageClosedDuringTheWriteStillAnnouncesTheStoredBill)
+{
+    QStringList seen;
+    std::vector<std::pair<QString, EventListener>> listeners;
+    for (const char *name : { "asset.detail_change_single", "bill.add" }) {
+        const QString n = QString::fromLatin1(name);
+        listeners.emplace_back(n, eventBus().addListener(n, [&, n](const QVariant &v) {
+            seen << (n == QStringLiteral("bill.add")
+                    ? n
+                    : n + QLatin1Char(':') + QString::number(v.value<Asset>().assetId));
+        }));
+    }
+    auto p = open();
+    p->onChooseAsset(Bill::Spend, accountRecord(A));
+    amount(*p, "30");
+    ASSERT_TRUE(p->onSave(false));
+    p.reset();
+    for (int i = 0; i < 500 && (seen.size() < 2 || server.requestsTo("/bill/syncall").isEmpty()); ++i)
+        pumpEvents(10);
+    for (auto &[n, l] : listeners)
+        eventBus().removeListener(n, l);
+    ASSERT_TRUE(lastSaved.has_value()) << "the caller hears of the saved bill";
+    EXPECT_TRUE(stored(lastSaved->id).has_value());
+    EXPECT_DOUBLE_EQ(balance(A), 70);
+    EXPECT_EQ(seen, (QStringList { "bill.add", "asset.detail_change_single:101" }));
+    EXPECT_EQ(server.requestsTo("/bill/syncall").size(), 1) << "the push goes out";
+}
+
 TEST_F(SubmitBillPresenterTest, SignedOutTheSaveStoresTheBillWithoutAPush)
 {
     holdAccount(QString(), std::nullopt);

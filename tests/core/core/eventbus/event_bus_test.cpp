@@ -198,6 +198,19 @@ TEST_F(EventBusTest, EachNameHasItsOwnDebounce)
     EXPECT_EQ(log, QStringList({ "local", "single=5" }));
 }
 
+// A bill moved from one account to another changes both: keyed by account,
+// each is delivered once with its own last payload.
+TEST_F(EventBusTest, KeyedDebouncesOfOneNameAreDeliveredApart)
+{
+    bus.addListener("asset.detail_change_single", recorder("single"));
+    bus.sendEventDebounced("asset.detail_change_single", 1, "A");
+    bus.sendEventDebounced("asset.detail_change_single", 2, "B");
+    bus.sendEventDebounced("asset.detail_change_single", 3, "A");
+    pumpUntil(2);
+    log.sort();
+    EXPECT_EQ(log, QStringList({ "single=2", "single=3" }));
+}
+
 TEST_F(EventBusTest, DebouncedSendReachesHandlersRegisteredMeanwhile)
 {
     bus.sendEventDebounced("asset.refresh_local", 9);

@@ -40,7 +40,8 @@ TEST(PageLifecycleListener, ResumeReportsTheTimeSinceLeaving)
 }
 
 // Inactive, hidden, paused: on pause at hidden and at paused; the time of
-// leaving is the one taken at paused.
+// leaving is the one taken at paused, while the absence reported on resume
+// runs from the first step out of the front (inactive).
 TEST(PageLifecycleListener, HiddenCountsOnlyAfterInactiveOrResumed)
 {
     ScopedManualClock clock(1'000);
@@ -62,7 +63,28 @@ TEST(PageLifecycleListener, HiddenCountsOnlyAfterInactiveOrResumed)
     EXPECT_EQ(r.listener.lastState(), State::detached);
     clock.clock->setMs(9'000);
     r.listener.didChangeAppLifecycleState(State::resumed);
-    EXPECT_EQ(r.resumes, std::vector<qint64>({ 6'000 }));
+    EXPECT_EQ(r.resumes, std::vector<qint64>({ 8'000 }));
+}
+
+// Qt on a Linux desktop reports only active and inactive (focus to another
+// window, or minimised): an hour like that is an hour away.
+TEST(PageLifecycleListener, DesktopInactiveAndBackReportsTheTimeAway)
+{
+    ScopedManualClock clock(50'000);
+    Recorder r;
+    r.listener.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationActive));
+    r.listener.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationInactive));
+    clock.clock->advanceMs(3'600'001);
+    // A second inactive report does not restart the absence.
+    r.listener.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationInactive));
+    r.listener.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationActive));
+    clock.clock->advanceMs(10);
+    r.listener.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationInactive));
+    clock.clock->advanceMs(25);
+    r.listener.didChangeAppLifecycleState(appLifecycleStateFromQt(Qt::ApplicationActive));
+    EXPECT_EQ(r.resumes, std::vector<qint64>({ 0, 3'600'001, 25 }));
+    EXPECT_EQ(r.pauses, 0) << "losing the focus is not a pause of the app lock";
+    EXPECT_EQ(r.listener.awaySince(), -1);
 }
 
 TEST(PageLifecycleListener, WithoutAPauseCallbackOnlyTheTimeMoves)

@@ -9,11 +9,14 @@
 #include "ui/billentry/category/choose_category_page.h"
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
+#include "ui/billpreview/bill_preview_rows.h"
 #include "ui/billpreview/bill_preview_sheet.h"
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
 #include "ui/billpreview/v2/bill_preview_v2_rows.h"
+#include "ui/main/app_routes.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
+#include "ui/widget/image/image_preview_page.h"
 #include "utils/date_utils.h"
 
 #include <QApplication>
@@ -447,6 +450,44 @@ TEST_F(BillPreviewSheetV2Test, LinkedBillsOpenTheirOwnSheetWithoutLinkedSections
     // Without linked bills the first sheet shows no sections either.
     BillPreviewSheetV2 plain(expense, false, true);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("bill_preview_bind_bills")), nullptr);
+}
+
+TEST_F(BillPreviewSheetV2Test, AThumbnailOfEitherSheetOpensTheImagePreviewAtItsPicture)
+{
+    // The app's own routes, the image preview among them.
+    registerAppRoutes();
+    Bill b = bill(40);
+    b.images = QStringList { QStringLiteral("k1"), QString(), QStringLiteral("k3") };
+    for (const bool second : { true, false }) {
+        if (second)
+            ASSERT_NE(openByRoute(b), nullptr);
+        else
+            ASSERT_NE(BillPreviewSheet::open(home, b), nullptr);
+        // The row class carries no meta-object of its own: found by its name.
+        BillPreviewImagesRow *row = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget *w : nav->top()->findChildren<QWidget *>())
+                if (w->objectName().endsWith(QLatin1String("images")))
+                    row = static_cast<BillPreviewImagesRow *>(w);
+            return row != nullptr;
+        }));
+        row->resize(row->sizeHint().expandedTo(QSize(360, 0)));
+        const QList<QRectF> thumbs = row->thumbRects();
+        ASSERT_EQ(thumbs.size(), 3) << "an empty entry keeps its place";
+        QTest::mouseClick(row, Qt::LeftButton, {}, thumbs[2].center().toPoint());
+        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("image_preview_page"); })) << second;
+        auto *preview = nav->top()->findChild<ImagePreviewPage *>();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->images().size(), 3);
+        EXPECT_EQ(preview->currentIndex(), 2);
+        EXPECT_EQ(preview->images()[2]->fileKey, QStringLiteral("k3"));
+        EXPECT_EQ(
+            preview->images()[2]->finalUrl, Bill::getImageUrl(QStringLiteral("k3"), BillImageSize::large));
+        EXPECT_EQ(preview->images()[2]->uploadSource, QStringLiteral("bill_image"));
+        nav->pop();
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
+    }
 }
 
 } // namespace

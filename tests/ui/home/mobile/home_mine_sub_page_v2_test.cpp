@@ -8,10 +8,12 @@
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
 #include "ui/home/mobile/home_mine_sub_page_v2.h"
+#include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/notice/upgrade_info_dialog.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -29,11 +31,13 @@ protected:
         ThemeState::instance().setThemeId(kThemeIdLight);
         Animations::setInstant(true);
         NamedRoutes::resetForTest();
+        // The app's own routes, with the pages of other features recorded.
+        registerAppRoutes();
         for (const char *name : { "AccountInfoPage", "LoginPageV2", "BudgetManagePage", "BxManagePage",
                  "CategoryManagePage", "TagManagePage", "RepeatTaskTabPage", "SavingPlanHomePage",
                  "CardManage", "MultiCurrencySettingPageV2", "BillKeyboardManageSettingPageV2",
                  "QuickFunctionManageSettingPageV2", "BillManageSettingPageV2", "LabsPage",
-                 "SecurityProtectOptionSheet", "FeedbackListPage", "UpgradeInfoDialog", "CrossPlatformPage",
+                 "SecurityProtectOptionSheet", "FeedbackListPage", "CrossPlatformPage",
                  "AssetManageSettingPageV2" }) {
             const QString n = QString::fromLatin1(name);
             NamedRoutes::define(n, [this, n](const QVariantMap &args) {
@@ -86,9 +90,12 @@ protected:
         if (!b)
             return QStringLiteral("missing ") + id;
         const int before = opened.size();
+        const int depth = nav->depth();
         QTest::mouseClick(b, Qt::LeftButton);
         pumpEvents(5);
-        const QString name = opened.size() > before ? opened.last().first : QString();
+        QString name = opened.size() > before ? opened.last().first : QString();
+        if (name.isEmpty() && nav->depth() > depth && nav->top())
+            name = nav->top()->name();
         if (nav->depth() > 2)
             nav->pop();
         pumpEvents(3);
@@ -208,6 +215,11 @@ TEST_F(HomeMineSubPageV2Test, EntriesOpenTheirPages)
     };
     for (const Case &c : cases)
         EXPECT_EQ(tapAndRoute(QString::fromLatin1(c.id)), QString::fromLatin1(c.route)) << c.id;
+    // The version row opens the app's own version history sheet.
+    QTest::mouseClick(button(QStringLiteral("mine_version_history_entry")), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return host->findChild<UpgradeInfoDialog *>() != nullptr; }, 3000));
+    nav->pop();
+    pumpEvents(3);
     // The category page opens on the current book's first tab.
     tapAndRoute(QStringLiteral("mine_manage_cate"));
     EXPECT_EQ(opened.last().second.value(QStringLiteral("tab")).toInt(), 0);

@@ -14,6 +14,7 @@
 #include "ui/statistics/ranking/category_stat_widget.h"
 #include "ui/statistics/ranking/stat_detail_row_widget.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/charts/time_chart_v2.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
@@ -205,6 +206,38 @@ TEST_F(HomeStatSubPageV2Test, BillEventsReloadAndANewBillCountsAtOnce)
     }
     EXPECT_DOUBLE_EQ(tab->statistics().getTotalSpend(), Decimal::add(before, 20.5));
     EXPECT_DOUBLE_EQ(rankingShown()[20], 820.5);
+}
+
+// A chart switched to income stays on income when a new bill or a sync
+// reloads the tab: the same card takes the new result.
+TEST_F(HomeStatSubPageV2Test, TheChartKeepsTheChosenTypeAcrossReloads)
+{
+    open();
+    auto chart = [this]() -> TimeChartV2 * {
+        for (QWidget *w : tab->rowWidgets())
+            if (auto *c = qobject_cast<TimeChartV2 *>(w))
+                return c;
+        return nullptr;
+    };
+    QPointer<TimeChartV2> first = chart();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->curBillType(), kChartExpense);
+    first->switchType(kChartIncome);
+    int results = tab->resultCount();
+    for (const char *event : { "bill.add", "bill.on_sync_success" }) {
+        if (QString::fromLatin1(event) == QStringLiteral("bill.add"))
+            save({ bill(8, Bill::Income, 100, at(2024, 3, 12), 30) });
+        eventBus().sendEvent(QString::fromLatin1(event));
+        waitResults(results + 1);
+        results = tab->resultCount();
+        pumpEvents(5);
+        ASSERT_EQ(chart(), first.data()) << event;
+        EXPECT_EQ(first->curBillType(), kChartIncome) << event;
+    }
+    double charted = 0;
+    for (const ChartDataPoint &p : first->points())
+        charted = Decimal::add(charted, p.value);
+    EXPECT_DOUBLE_EQ(charted, 2600) << "the kept card charts the new result";
 }
 
 TEST_F(HomeStatSubPageV2Test, AnEmptyPeriodFlipsTheTypeOnEveryResult)

@@ -18,10 +18,12 @@
 #include "support/bill_rows.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/bill_batch_operation_panel.h"
+#include "ui/billfilter/bill_list_by_bill_flag.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
 #include "ui/gallery/bill_image_gallery_page.h"
+#include "ui/home/mobile/sub_cate_stat_list_sheet_v2.h"
 #include "ui/search/filter_dim_layer.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/category/single_stat_page.h"
@@ -145,6 +147,35 @@ TEST_F(StatPagesTest, TheStatisticsPageStartsOnItsPeriodAndItsRowsOpenTheBills)
     EXPECT_EQ(nav->top()->name(), QStringLiteral("stat_date_sheet"));
 }
 
+TEST_F(StatPagesTest, AParentCategoryOpensItsSubCategoryBreakdown)
+{
+    Json sub = Json::object();
+    sub["id"] = 11;
+    sub["name"] = "Lunch";
+    sub["type"] = 0;
+    sub["bookid"] = 1;
+    sub["parentid"] = 10;
+    sub["level"] = 2;
+    sub["userid"] = uid.toStdString();
+    putRow(QStringLiteral("category"), sub);
+    Bill lunch = bill(5, 0, 8, localSeconds(2026, 2, 6, 12));
+    lunch.cateid = 11;
+    save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), lunch });
+    auto *page = pushed<BillStatPage>(QStringLiteral("BillStatPage"),
+        { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->findChildren<CategoryStatWidget *>().size() == 1; }, 5000));
+    tap(page->findChildren<CategoryStatWidget *>().first());
+    ASSERT_TRUE(
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "SubCateStatListSheetV2"; }, 3000));
+    auto *sheet = nav->top()->findChild<SubCateStatListSheetV2 *>();
+    ASSERT_NE(sheet, nullptr);
+    // The category's own part and its one sub-category.
+    ASSERT_EQ(sheet->rows().size(), 2);
+    tap(sheet->rows().last());
+    ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "stat_category_sheet"; }, 3000));
+}
+
 TEST_F(StatPagesTest, TheSummaryFoldsFromFiveCellsAndKeepsItsFoldAcrossResults)
 {
     TimeRangeStatistics s;
@@ -189,6 +220,32 @@ TEST_F(StatPagesTest, TheSingleStatisticsPageShowsItsBarWhileLoadingAndAWayBackW
     ASSERT_TRUE(pumpUntil(
         [&] { return !nav->top() || nav->top()->name() != QStringLiteral("SingleStatPage"); }, 3000))
         << "the way back leaves the page";
+}
+
+TEST_F(StatPagesTest, ACategorysFlagCellOpensTheFlaggedBillsOnItsKind)
+{
+    Bill kept = bill(1, 0, 10, localSeconds(2026, 3, 3, 9));
+    kept.setFlag(2); // kept out of budgets
+    save({ kept, bill(2, 0, 5, localSeconds(2026, 3, 4, 9)) });
+    auto *page = statPageFor("category", QVariant::fromValue(food()));
+    ASSERT_NE(page, nullptr);
+    StatTopItemsCellWidget *cell = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (StatTopItemsCellWidget *w : page->findChildren<StatTopItemsCellWidget *>())
+                if (w->accessibleName().contains(S::bill_flag_not_budget_short()))
+                    cell = w;
+            return cell != nullptr;
+        },
+        3000));
+    tap(cell);
+    ASSERT_TRUE(
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "single_stat_flag_sheet"; }, 3000));
+    // The flagged-bills list, on the not-in-budget kind.
+    auto *sheet = static_cast<BillListByBillFlag *>(nav->top()->content());
+    EXPECT_EQ(sheet->mode(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->itemCount() == 1; }, 3000));
+    EXPECT_EQ(sheet->items().first().id, 1);
 }
 
 TEST_F(StatPagesTest, ATagGroupWithoutTagsShowsNoBillsAndHalfARangeIsRefused)

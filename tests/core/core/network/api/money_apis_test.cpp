@@ -115,10 +115,10 @@ TEST_F(MoneyApisTest, CardsCurrenciesAndReimbursements)
 
     const Json amounts { { "123", { { "money", 12.5 } } } };
     const WireCase cases[] = {
-        { "reimburse without account, tags or remark",
+        { "reimburse without account, tags, images or remark",
             [&] { run(BaoxiaoAPI().baoxiao(uid, -1, 1700000000, {}, amounts, QString(), std::nullopt)); },
             "baoxiao/baoxiao",
-            { { "uid", uid }, { "v", R"({"123":{"money":12.5}})" }, { "tags", "null" }, { "images", "[]" },
+            { { "uid", uid }, { "v", R"({"123":{"money":12.5}})" }, { "tags", "null" }, { "images", "null" },
                 { "bxtime", "1700000000" } } },
         { "reimburse into an account",
             [&] {

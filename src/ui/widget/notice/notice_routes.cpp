@@ -1,0 +1,15 @@
+#include "ui/widget/notice/notice_routes.h"
+
+#include "ui/navigator/named_routes.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/widget/notice/upgrade_info_dialog.h"
+
+void registerNoticeRoutes()
+{
+    NamedRoutes::define(QStringLiteral("UpgradeInfoDialog"), [](const QVariantMap &) {
+        SheetV2Options o;
+        o.isOverHalf = true;
+        o.routeName = QStringLiteral("UpgradeInfoDialog");
+        return sheetV2Route(new UpgradeInfoDialog(), o);
+    });
+}

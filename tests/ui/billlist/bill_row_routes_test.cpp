@@ -1,0 +1,86 @@
+#include "bean/record_services.h"
+#include "core/bill/bill_preview_content.h"
+#include "core/startup/service_wiring.h"
+#include "support/presenter_fixture.h"
+#include "ui/base/animations.h"
+#include "ui/billlist/bill_item_widget.h"
+#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
+#include "ui/navigator/nav_host.h"
+
+#include <QTest>
+
+namespace {
+
+// Bill rows inside the app's navigator and routes.
+class BillRowRoutesTest : public NavHost<PresenterFixture> {
+protected:
+    void SetUp() override
+    {
+        NavHost<PresenterFixture>::SetUp();
+        Animations::setInstant(true);
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
+    }
+    void TearDown() override
+    {
+        Animations::setInstant(false);
+        RecordServices::reset();
+        NavHost<PresenterFixture>::TearDown();
+    }
+    Bill record(qint64 id) const
+    {
+        Bill r;
+        r.id = id;
+        r.userid = uid;
+        r.bookId = 1;
+        r.type = Bill::BaoxiaoRecord;
+        r.money = 10;
+        r.status = Bill::StatusSynced;
+        r.packId = 9;
+        return r;
+    }
+    // The stand-in row a list folds records of one pack into.
+    Bill pack(int records) const
+    {
+        Bill p;
+        p.id = -1;
+        p.userid = uid;
+        p.type = Bill::BaoxiaoPack;
+        p.packId = 9;
+        p.status = Bill::StatusSynced;
+        QList<Bill> inside;
+        for (int i = 0; i < records; ++i)
+            inside << record(60 + i);
+        p.packBills = inside;
+        return p;
+    }
+    QString tapRow(const Bill &bill)
+    {
+        auto *row = new BillItemWidget(0, bill, {}, home);
+        row->resize(360, row->sizeHint().height());
+        row->show();
+        const int depth = nav->depth();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, row->height() / 2));
+        waitFor([&] { return nav->depth() > depth; }, 2000);
+        return nav->depth() > depth ? topName() : QString();
+    }
+};
+
+TEST_F(BillRowRoutesTest, APackOfOneActsAsItsRecordAndALargerPackOpensItsPage)
+{
+    EXPECT_EQ(tapRow(pack(1)), QStringLiteral("BillPreviewSheetV2"));
+    // Neither class carries a meta-object of its own: found by their names.
+    auto *sheet = static_cast<BillPreviewSheetV2 *>(
+        nav->top()->findChild<QWidget *>(QStringLiteral("bill_preview_sheet_v2")));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->bill().id, 60) << "the record, not the stand-in pack";
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
+
+    EXPECT_EQ(tapRow(pack(3)), QStringLiteral("BaoxiaoPackDetailPage"));
+    EXPECT_NE(nav->top()->findChild<QWidget *>(QStringLiteral("baoxiao_pack_detail_page")), nullptr);
+    // A pack is no bill of its own: its detail would offer nothing to change.
+    EXPECT_TRUE(BillPreviewContent::actionsFor(pack(3)).isEmpty());
+    EXPECT_FALSE(BillPreviewContent::actionsFor(record(60)).isEmpty());
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 // Saving one bill from the entry page (the bill row, two account balances
 // read and written in the same transaction, and a change-log entry) next to
-// a bare insert of the same bill row, both durable (synchronous=FULL, one
+// a bare insert of the same bill row, all durable (synchronous=FULL, one
 // commit each). Runs the exact body the save runs on the database thread.
+// The bare insert is measured twice: through the connection's row insert,
+// and as one statement prepared once with the row's values bound directly.
 #include "bean/user_log.h"
 #include "bench_main.h"
 #include "core/bill/bill_balance_plan.h"
@@ -14,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -92,6 +96,33 @@ void BM_BareBillInsert(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareBillInsert)->Unit(benchmark::kMicrosecond);
+
+void BM_BarePreparedBillInsert(benchmark::State &state)
+{
+    Db &d = database();
+    const Json row = transferBill(0).toDbJson();
+    QStringList columns, marks;
+    QVariantList values;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        columns << fromStd(it.key());
+        marks << QStringLiteral("?");
+        values << SqlConnection::toSqlValue(it.value());
+    }
+    const int idAt = int(columns.indexOf(QStringLiteral("id")));
+    QSqlQuery q(d.db);
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO user_bill (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    qint64 id = 9'000'000;
+    for (auto _ : state) {
+        values[idAt] = ++id;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            state.SkipWithError(q.lastError().text().toStdString().c_str());
+        q.finish();
+    }
+}
+BENCHMARK(BM_BarePreparedBillInsert)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

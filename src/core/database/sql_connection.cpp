@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -20,6 +21,12 @@ QSqlQuery prepared(QSqlDatabase &db, const QString &sql, const QVariantList &arg
     return q;
 }
 
+// Resets a kept statement once its caller has read what it needs.
+struct Reset {
+    QSqlQuery &q;
+    ~Reset() { q.finish(); }
+};
+
 QString whereClause(const QString &where)
 {
     const QString trimmed = where.trimmed();
@@ -30,9 +37,17 @@ QString whereClause(const QString &where)
 
 void SqlConnection::checkIdentifier(const QString &name)
 {
+    // Names are checked once per thread instead of once per column of every
+    // write; rows read from the wire may bring other keys, hence the bound.
+    thread_local QSet<QString> checked;
+    if (checked.size() > 4096)
+        checked.clear();
+    if (checked.contains(name))
+        return;
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plain.match(name).hasMatch())
         throw std::invalid_argument("not a plain SQL identifier: " + name.toStdString());
+    checked.insert(name);
 }
 
 QVariant SqlConnection::toSqlValue(const Json &v)
@@ -79,9 +94,47 @@ Json SqlConnection::fromSqlValue(const QVariant &v)
     }
 }
 
+QSqlQuery &SqlConnection::run(const QString &sql, const QVariantList &args)
+{
+    auto it = _statements.find(sql);
+    // A call with another number of values than before gets the statement
+    // anew, so it fails the way a fresh one would.
+    if (it != _statements.end() && it->second.args != args.size()) {
+        _statements.erase(it);
+        it = _statements.end();
+    }
+    if (it == _statements.end()) {
+        if (_statements.size() >= kKeptStatements) {
+            auto oldest = _statements.begin();
+            for (auto k = _statements.begin(); k != _statements.end(); ++k) {
+                if (k->second.used < oldest->second.used)
+                    oldest = k;
+            }
+            _statements.erase(oldest);
+        }
+        QSqlQuery q(_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError::fromSql(q.lastError(), sql);
+        ++_prepares;
+        it = _statements.emplace(sql, Kept { std::move(q), args.size(), 0 }).first;
+    }
+    it->second.used = ++_uses;
+    QSqlQuery &q = it->second.query;
+    for (qsizetype i = 0; i < args.size(); ++i)
+        q.bindValue(int(i), args[i]);
+    if (!q.exec()) {
+        const DbError error = DbError::fromSql(q.lastError(), sql);
+        q.finish();
+        forget(sql);
+        throw error;
+    }
+    return q;
+}
+
 void SqlConnection::execute(const QString &sql, const QVariantList &args)
 {
-    prepared(_db, sql, args);
+    Reset done { run(sql, args) };
 }
 
 QSqlQuery SqlConnection::cursor(const QString &sql, const QVariantList &args)
@@ -91,7 +144,8 @@ QSqlQuery SqlConnection::cursor(const QString &sql, const QVariantList &args)
 
 std::vector<Json> SqlConnection::rawQuery(const QString &sql, const QVariantList &args)
 {
-    QSqlQuery q = prepared(_db, sql, args);
+    QSqlQuery &q = run(sql, args);
+    Reset done { q };
     std::vector<Json> rows;
     const QSqlRecord shape = q.record();
     std::vector<std::string> names;
@@ -141,7 +195,8 @@ qint64 SqlConnection::insert(const QString &table, const Json &row, bool orRepla
     else
         sql += QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
             + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    QSqlQuery q = prepared(_db, sql, args);
+    QSqlQuery &q = run(sql, args);
+    Reset done { q };
     const QVariant id = q.lastInsertId();
     return id.isValid() ? id.toLongLong() : -1;
 }
@@ -163,18 +218,24 @@ int SqlConnection::update(
     all << args;
     const QString sql = QStringLiteral("UPDATE ") + (orReplace ? QStringLiteral("OR REPLACE ") : QString())
         + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(where);
-    return prepared(_db, sql, all).numRowsAffected();
+    QSqlQuery &q = run(sql, all);
+    Reset done { q };
+    return q.numRowsAffected();
 }
 
 int SqlConnection::remove(const QString &table, const QString &where, const QVariantList &args)
 {
     checkIdentifier(table);
-    return prepared(_db, QStringLiteral("DELETE FROM ") + table + whereClause(where), args).numRowsAffected();
+    QSqlQuery &q = run(QStringLiteral("DELETE FROM ") + table + whereClause(where), args);
+    Reset done { q };
+    return q.numRowsAffected();
 }
 
 int SqlConnection::rawUpdate(const QString &sql, const QVariantList &args)
 {
-    return prepared(_db, sql, args).numRowsAffected();
+    QSqlQuery &q = run(sql, args);
+    Reset done { q };
+    return q.numRowsAffected();
 }
 
 int SqlConnection::userVersion()

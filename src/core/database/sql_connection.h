@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <map>
 #include <vector>
 
 // The one connection as seen by a body running on the database thread.
@@ -81,7 +82,27 @@ public:
 
     QSqlDatabase &database() { return _db; }
 
+    // Statements kept prepared, and how many times one was prepared anew.
+    int cachedStatementCount() const { return int(_statements.size()); }
+    int prepareCount() const { return _prepares; }
+
 private:
+    // Every statement but a cursor is prepared once per text and kept: a
+    // save runs the same few statements again and again. A kept statement
+    // is reset after each use, so it holds no lock between bodies.
+    struct Kept {
+        QSqlQuery query;
+        qsizetype args = 0;
+        quint64 used = 0;
+    };
+    static constexpr int kKeptStatements = 64;
+
+    QSqlQuery &run(const QString &sql, const QVariantList &args);
+    void forget(const QString &sql) { _statements.erase(sql); }
+
     QSqlDatabase _db;
     int _depth = 0;
+    std::map<QString, Kept> _statements;
+    quint64 _uses = 0;
+    int _prepares = 0;
 };

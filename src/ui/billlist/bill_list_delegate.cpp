@@ -12,6 +12,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
@@ -37,7 +38,57 @@ void BillRowTextCache::setStyles(const std::array<TextStyle, SlotCount> &styles)
         _fonts[i] = styles[i].font();
     _hasStyles = true;
     _texts.clear();
+    _amountFonts = {};
     _layouts = 0;
+}
+
+std::optional<BillRowTextCache::Glyphs> BillRowTextCache::amount(Slot slot, const QString &text, int maxWidth)
+{
+    if (!_amountGlyphs || text.isEmpty())
+        return std::nullopt;
+    AmountFont &f = _amountFonts[slot];
+    if (!f.ready) {
+        f.ready = true;
+        f.raw = QRawFont::fromFont(_fonts[slot]);
+        QTextLayout line(QStringLiteral("0"), _fonts[slot]);
+        line.beginLayout();
+        const QTextLine l = line.createLine();
+        line.endLayout();
+        f.height = l.height();
+        f.ascent = l.ascent();
+    }
+    if (!f.raw.isValid())
+        return std::nullopt;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(text.size());
+    positions.reserve(text.size());
+    double x = 0;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+'))
+            return std::nullopt;
+        auto it = f.glyphs.constFind(c);
+        if (it == f.glyphs.constEnd()) {
+            const QList<quint32> one = f.raw.glyphIndexesForString(QString(ch));
+            if (one.size() != 1 || one.front() == 0)
+                return std::nullopt;
+            const QList<QPointF> advance = f.raw.advancesForGlyphIndexes(one);
+            it = f.glyphs.insert(c, { one.front(), advance.front().x() });
+        }
+        indexes << it->first;
+        positions << QPointF(x, 0);
+        x += it->second;
+    }
+    if (maxWidth >= 0 && x > maxWidth)
+        return std::nullopt;
+    Glyphs g;
+    g.run.setRawFont(f.raw);
+    g.run.setGlyphIndexes(indexes);
+    g.run.setPositions(positions);
+    g.size = QSizeF(x, f.height);
+    g.ascent = f.ascent;
+    return g;
 }
 
 QStaticText BillRowTextCache::insert(Key key, const QString &shown)
@@ -173,6 +224,13 @@ double drawRight(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &
 {
     if (text.isEmpty() || maxWidth == 0)
         return 0;
+    if (slot == Slot::Money) {
+        if (const auto g = texts.amount(slot, text, maxWidth)) {
+            p.setPen(color);
+            p.drawGlyphRun(QPointF(right - g->size.width(), midY - g->size.height() / 2 + g->ascent), g->run);
+            return g->size.width();
+        }
+    }
     const QStaticText st = texts.text(slot, text, maxWidth);
     const QSizeF size = st.size();
     p.setFont(texts.font(slot));

@@ -6,12 +6,15 @@
 #include "ui/theme/app_theme.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QStaticText>
 #include <QString>
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <optional>
 
 class QPainter;
 
@@ -42,6 +45,20 @@ public:
     // is wider (a negative width never elides).
     QStaticText text(Slot slot, const QString &text, int maxWidth = -1);
 
+    // An amount (digits, separators and signs) placed glyph by glyph from
+    // the font's advances, the places shaping gives them, so a new amount
+    // costs no layout. None when the text holds anything else or is wider
+    // than `maxWidth`; `run` is drawn with its baseline at `ascent` below
+    // the top of a box of `size`, as the laid-out text would be.
+    struct Glyphs {
+        QGlyphRun run;
+        QSizeF size;
+        double ascent = 0;
+    };
+    std::optional<Glyphs> amount(Slot slot, const QString &text, int maxWidth = -1);
+    // On by default; off draws amounts laid out like every other text.
+    void setAmountGlyphs(bool on) { _amountGlyphs = on; }
+
     void clear() { _texts.clear(); }
     int size() const { return int(_texts.size()); }
     // How many texts were laid out since the last clear.
@@ -62,6 +79,17 @@ private:
     bool _hasStyles = false;
     QHash<Key, QStaticText> _texts;
     int _layouts = 0;
+    // Per slot: the font's glyphs of amount characters (index and advance),
+    // and the height and ascent of its laid-out line.
+    struct AmountFont {
+        bool ready = false;
+        QRawFont raw;
+        double height = 0;
+        double ascent = 0;
+        QHash<char16_t, std::pair<quint32, double>> glyphs;
+    };
+    std::array<AmountFont, SlotCount> _amountFonts {};
+    bool _amountGlyphs = true;
 };
 
 // Sizes and colours of bill rows, resolved against one theme.

@@ -283,6 +283,61 @@ TEST(BillListDelegateTest, RepaintsComeFromTheCachesAndLookLikeAFreshPaintAfterE
     ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
+// Amounts placed from the font's glyphs look exactly like amounts laid out
+// as text, for every digit and sign, on rows of every height, in a width
+// that cuts the longest ones (which then go the laid-out way).
+TEST(BillListDelegateTest, AmountsFromGlyphsLookExactlyLikeLaidOutAmounts)
+{
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    if (!RecordServices::instance().text)
+        RecordServices::instance().text = [](const QString &key) { return key; };
+    const std::vector<double> amounts { 0.01, 1234.5, 12345678.9, 7, 100000, 98765.43, 20.06, 3.14, 5555.55 };
+    QList<Bill> bills;
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        Bill b = bill(qint64(i) + 1, i % 3 == 0 ? Bill::Income : Bill::Spend, amounts[i],
+            at(int(1 + i % 4), 8), i % 2 ? QStringLiteral("remark") : QString());
+        if (i % 4 == 1) {
+            b.type = Bill::Transfer;
+            b.fromid = 1;
+            b.targetid = 2;
+            b.fromact = QStringLiteral("a");
+            b.targetact = QStringLiteral("b");
+            b.setFeeOrCoupon(1.5);
+        }
+        bills << b;
+    }
+    auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
+    m->refresh(bills);
+    for (const QString &theme : { kThemeIdLight, kThemeIdDark }) {
+        ThemeState::instance().setThemeId(theme);
+        const BillRowStyle style = billRowStyle(currentTheme());
+        for (int width : { 360, 150 }) {
+            auto paint = [&](bool glyphs) {
+                BillRowTextCache texts;
+                texts.setAmountGlyphs(glyphs);
+                return paintRows(*m, width, [&](QPainter &p, QRect rect, int r) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    paintBillRow(p, rect, m->rowData(r), style, texts);
+                });
+            };
+            EXPECT_EQ(paint(true), paint(false)) << theme.toStdString() << " " << width;
+        }
+    }
+    // The amounts above did go the glyph way.
+    BillRowTextCache texts;
+    int placed = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QImage scratch(360, 80, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&scratch);
+        paintBillRow(p, scratch.rect(), m->rowData(r), billRowStyle(currentTheme()), texts);
+        const QString money = m->rowData(r).moneyText;
+        if (!money.isEmpty() && texts.amount(BillRowTextCache::Money, money))
+            ++placed;
+    }
+    EXPECT_GE(placed, int(amounts.size()) / 2);
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}
+
 TEST(IconPixmapCacheTest, DecodesEachSourceAndSizeOnceAndStartsAgainAfterAThemeChange)
 {
     QTemporaryDir dir;

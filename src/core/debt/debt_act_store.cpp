@@ -10,6 +10,17 @@
 namespace {
 const QString kDebtBillTable = QStringLiteral("user_bill");
 
+// Stores the touched accounts and picks the act's own account among them.
+DebtActWritten writtenFrom(AccountWorkingSet &set, qint64 currentId)
+{
+    DebtActWritten out;
+    out.accounts = set.save();
+    for (const Asset &a : out.accounts)
+        if (a.assetId == currentId)
+            out.current = a;
+    return out;
+}
+
 // Takes back what handleDebtCurrentAssetData did for the same amounts.
 void undoDebtCurrentAssetData(int type, Asset *asset, double newAmount, double oldAmount)
 {
@@ -94,12 +105,7 @@ DebtActWritten DebtActStore::saveActOn(SqlConnection &c, const DebtActRequest &r
             bill.clearCategoryIfNotNeeded();
             c.insert(kDebtBillTable, bill.toDbJson(), true);
         }
-        DebtActWritten out;
-        out.accounts = set.save();
-        for (const Asset &a : out.accounts)
-            if (a.assetId == request.currentId)
-                out.current = a;
-        return out;
+        return writtenFrom(set, request.currentId);
     });
 }
 
@@ -177,12 +183,7 @@ DebtActWritten DebtActStore::correctActOn(
             gone.status = Bill::StatusDeleted;
             c.insert(kDebtBillTable, gone.toDbJson(), true);
         }
-        DebtActWritten out;
-        out.accounts = set.save();
-        for (const Asset &a : out.accounts)
-            if (a.assetId == after.currentId)
-                out.current = a;
-        return out;
+        return writtenFrom(set, after.currentId);
     });
 }
 

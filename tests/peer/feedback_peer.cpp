@@ -185,9 +185,25 @@ PeerResponse FeedbackPeer::handle(const PeerRequest &r)
         const QString id = QString::fromUtf8(r.path.mid(18, r.path.size() - 18 - 15));
         const int page = query.queryItemValue("page").toInt();
         const Json pages = _floors.value(id, Json::array());
-        if (page < int(pages.size()))
-            return PeerResponse::json(envelope(pages[size_t(page)]));
-        return PeerResponse::json(envelope(Json { { "content", Json::array() }, { "last", true } }));
+        Json out = page < int(pages.size()) ? pages[size_t(page)]
+                                            : Json { { "content", Json::array() }, { "last", true } };
+        // The service's paging fields, filled where a test left them out.
+        const int n = int(out["content"].size());
+        for (auto &[k, v] : { std::pair<const char *, Json> { "totalElements", n },
+                 { "totalPages", int(pages.size()) }, { "size", 20 }, { "number", page },
+                 { "first", page == 0 }, { "empty", n == 0 }, { "numberOfElements", n } })
+            if (!out.contains(k))
+                out[k] = v;
+        for (Json &m : out["content"]) {
+            Json &r = m["replies"];
+            const int rn = r.contains("content") ? int(r["content"].size()) : 0;
+            for (auto &[k, v] : { std::pair<const char *, Json> { "content", Json::array() },
+                     { "currentPage", 0 }, { "totalPages", 1 }, { "totalElements", rn }, { "hasNext", false },
+                     { "hasPrevious", false } })
+                if (!r.contains(k))
+                    r[k] = v;
+        }
+        return PeerResponse::json(envelope(out));
     }
     if (r.method == "POST" && r.path.startsWith("/api/v2/feedbacks/") && r.path.endsWith("/comments")) {
         const QString id = QString::fromUtf8(r.path.mid(18, r.path.size() - 18 - 9));

@@ -143,7 +143,8 @@ PickedKind classify(const QString &path)
 
 QString pickedFileName(const QString &path)
 {
-    const int slash = int(path.lastIndexOf(QLatin1Char('\\')));
+    // Either separator: a folder name must never reach the service.
+    const int slash = int(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))));
     return slash < 0 ? path : path.mid(slash + 1);
 }
 

@@ -50,7 +50,7 @@ std::optional<QString> referenceTapId(const Attachment &a);
 
 enum class PickedKind { image, video, document };
 PickedKind classify(const QString &path);
-// The name an upload is listed under: what follows the last backslash.
+// The name an upload is listed under: what follows the last separator.
 QString pickedFileName(const QString &path);
 
 // The short text a picker shows after "Upload failed: ".

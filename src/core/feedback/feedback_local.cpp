@@ -1,7 +1,7 @@
 #include "core/feedback/feedback_local.h"
 
-#include "account/account_manager.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 #include "database/faq_dao.h"
 #include "database/user_log_dao.h"
 #include "services/fabletrove/fabletrove_client.h"
@@ -109,7 +109,7 @@ namespace UserLogSource {
 
 QCoro::Task<Result<Rows>> load(std::optional<QString> tag)
 {
-    const QString uid = AccountManager::instance().getLoginUserId();
+    const QString uid = SessionContext::instance().loginUserId();
     // Lines written while signed out carry no user.
     QStringList where { QStringLiteral("IFNULL(userid,'')=?") };
     QVariantList args { uid };

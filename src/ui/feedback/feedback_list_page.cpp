@@ -60,12 +60,12 @@ FeedbackListPage::FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *
     } else {
         bar.title = tab == FeedbackTab::mine ? S::feedback_mine() : S::feedback_title();
     }
-    const bool desktop = Responsive::isDesktop(parent ? QSizeF(parent->window()->size()) : QSizeF(1200, 800));
-    if (desktop) {
+    {
         SimpleBarActionOptions o;
         o.title = S::guide_submit2();
         o.semanticsIdentifier = QStringLiteral("feedback_submit_action");
-        bar.actions << new DVAppBarAction([this] { openSubmit(); }, o);
+        _submitAction = new DVAppBarAction([this] { openSubmit(); }, o);
+        bar.actions << _submitAction;
     }
     {
         SimpleBarActionOptions o;
@@ -103,18 +103,16 @@ FeedbackListPage::FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *
     auto *centre = new QHBoxLayout;
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(_stack, 1);
-    _stack->setMaximumWidth(desktop ? 760 : QWIDGETSIZE_MAX);
     column->addLayout(centre, 1);
 
-    if (!desktop) {
-        auto *bottom = new QWidget(this);
-        auto *bl = new QHBoxLayout(bottom);
-        bl->setContentsMargins(12, 8, 12, 8);
-        auto *submit = DVBtnV2::primary(QStringLiteral("+ ") + S::guide_submit2(), [this] { openSubmit(); });
-        submit->setObjectName(QStringLiteral("feedback_submit_bottom"));
-        bl->addWidget(submit, 1);
-        column->addWidget(bottom);
-    }
+    _bottomBar = new QWidget(this);
+    auto *bl = new QHBoxLayout(_bottomBar);
+    bl->setContentsMargins(12, 8, 12, 8);
+    auto *submit = DVBtnV2::primary(QStringLiteral("+ ") + S::guide_submit2(), [this] { openSubmit(); });
+    submit->setObjectName(QStringLiteral("feedback_submit_bottom"));
+    bl->addWidget(submit, 1);
+    column->addWidget(_bottomBar);
+    applyLayout();
 
     connect(_lists, &FeedbackLists::changed, this, [this] { rebuild(); });
     connect(_lists, &FeedbackLists::failed, this, [](const QString &m) { toast(m); });
@@ -184,6 +182,23 @@ QWidget *FeedbackListPage::buildSlot(int slot)
     _empty[slot]->setObjectName(QStringLiteral("feedback_list_empty"));
     col->addWidget(_empty[slot], 1);
     return holder;
+}
+
+void FeedbackListPage::applyLayout()
+{
+    // Desktop windows submit from the bar; narrower ones from the bottom.
+    const QSizeF window = isVisible() ? QSizeF(this->window()->size()) : QSizeF(size());
+    const bool desktop = window.width() > 0 && Responsive::isDesktop(window);
+    _submitAction->setVisible(desktop);
+    _bottomBar->setVisible(!desktop);
+    const bool tablet = !desktop && window.width() > 0 && Responsive::isTablet(window);
+    _stack->setMaximumWidth(desktop ? 760 : (tablet ? 620 : QWIDGETSIZE_MAX));
+}
+
+void FeedbackListPage::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    applyLayout();
 }
 
 void FeedbackListPage::loadMoreIfNeeded(int slot)

@@ -33,8 +33,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void applyLayout();
     QWidget *buildSlot(int slot);
     void rebuild();
     void showTips();
@@ -49,4 +51,6 @@ private:
     EmptyListHintWidget *_empty[2] = { nullptr, nullptr };
     TextEditingController *_search = nullptr;
     QList<SegmentPill *> _segments;
+    QWidget *_submitAction = nullptr;
+    QWidget *_bottomBar = nullptr;
 };

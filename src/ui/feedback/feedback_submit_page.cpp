@@ -69,6 +69,23 @@ private:
     FeedbackType _type;
 };
 
+// The card around the text and the images.
+class SubmitCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const FeedbackV2Style s = FeedbackV2Style::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(s.hairline, 1));
+        p.setBrush(s.cardBg);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
+    }
+};
+
 } // namespace
 
 FeedbackSubmitPage::FeedbackSubmitPage(QString initialText, bool inDialog, QWidget *parent)
@@ -111,7 +128,7 @@ FeedbackSubmitPage::FeedbackSubmitPage(QString initialText, bool inDialog, QWidg
     col->addLayout(chips);
     col->addSpacing(24);
 
-    auto *card = new QWidget(body);
+    auto *card = new SubmitCard(body);
     card->setObjectName(QStringLiteral("feedback_submit_card"));
     auto *cl = new QVBoxLayout(card);
     cl->setContentsMargins(13, 13, 13, 13);

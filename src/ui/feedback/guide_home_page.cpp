@@ -72,7 +72,9 @@ public:
         if (i.row() >= int(_m->faqs.size()))
             return QSize(w, 2 * kPad + 40 + kMargin);
         const Faq &f = _m->faqs[size_t(i.row())];
-        const int textW = w - 2 * kMargin - 2 * kPad - 36;
+        const int badgeW = std::max(
+            24, QFontMetrics(FeedbackV2Style::font(13, 700)).horizontalAdvance(S::guide_ic_ask()) + 12);
+        const int textW = w - 2 * kMargin - 2 * kPad - badgeW - 12;
         int h = 6 + textHeight(f.title, FeedbackV2Style::font(15, 700), textW) + 9;
         if (f.answer)
             h += textHeight(*f.answer, FeedbackV2Style::font(14, 400), textW) + 4;
@@ -116,14 +118,15 @@ public:
         p->setBrush(s.cardBg);
         p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
         const QRect in = card.adjusted(kPad, kPad, -kPad, -kPad);
-        const QRect badge(in.left(), in.top(), 24, 24);
+        p->setFont(FeedbackV2Style::font(13, 700));
+        const int badgeW = std::max(24, QFontMetrics(p->font()).horizontalAdvance(S::guide_ic_ask()) + 12);
+        const QRect badge(in.left(), in.top(), badgeW, 24);
         p->setPen(Qt::NoPen);
         p->setBrush(FeedbackV2Style::withAlpha(s.accent, 0.10));
-        p->drawEllipse(badge);
+        p->drawRoundedRect(badge, 12, 12);
         p->setPen(s.accent);
-        p->setFont(FeedbackV2Style::font(13, 700));
         p->drawText(badge, Qt::AlignCenter, S::guide_ic_ask());
-        const int x = in.left() + 36;
+        const int x = in.left() + badgeW + 12;
         const int w = in.right() - x;
         int y = in.top() + 6;
         p->setPen(s.text);

@@ -34,6 +34,15 @@ Json item(int id, const std::string &content, const std::string &author = "someo
 
 class FeedbackPagesTest : public NavHost<PresenterFixture> {
 protected:
+    // DOVANE_SHOT_DIR set: the window is saved there as NAME.png.
+    void shot(const char *name)
+    {
+        const QByteArray dir = qgetenv("DOVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        pumpEvents(200);
+        host->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromLatin1(name) + ".png");
+    }
     void SetUp() override
     {
         NavHost<PresenterFixture>::SetUp();
@@ -83,6 +92,7 @@ TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
     QPointer<FeedbackListPage> list = openList("all");
     ASSERT_TRUE(waitFor([&] { return list && list->lists()->items(FeedbackLists::Public).size() == 1; }));
 
+    shot("feedback_list_public");
     tap(find<QWidget>(QStringLiteral("feedback_submit_bottom")));
     QPointer<FeedbackSubmitPage> submit = find<FeedbackSubmitPage>();
     ASSERT_TRUE(submit);
@@ -100,6 +110,7 @@ TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
 
     submit->selectType(FeedbackType::error);
     QTest::keyClicks(submit->field(), QStringLiteral("  The export stops at 99%  "));
+    shot("feedback_submit");
     tap(find<QWidget>(QStringLiteral("feedback_submit_button")));
     ASSERT_TRUE(waitFor([&] { return !submit; }));
 
@@ -138,6 +149,10 @@ TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
     EXPECT_TRUE(floor[1].isLastReply);
     ASSERT_EQ(peer.createdComments().size(), 2);
     EXPECT_EQ(peer.createdComments()[1]["parentId"], floor[0].id.toStdString());
+    shot("feedback_detail_floors");
+    nav->pop();
+    pumpEvents(300);
+    shot("feedback_list_mine");
 
     // The list follows the comment count the detail page reported.
     EXPECT_EQ(list->lists()->items(FeedbackLists::Own).front().id, id);
@@ -242,6 +257,7 @@ TEST_F(FeedbackPagesTest, HelpCentreKeepsItsCacheWhenTheRefreshFailsAndFiltersBy
     QPointer<GuideHomePage> guide = find<GuideHomePage>();
     ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
     ASSERT_EQ(guide->shown().size(), 1u);
+    shot("guide_faq");
     EXPECT_EQ(KV::getSysString(QStringLiteral("fabletrove_faq_version")), QStringLiteral("3"));
     guide->setKeyword(QStringLiteral("  XLSX "));
     EXPECT_EQ(guide->shown().size(), 1u);
@@ -278,6 +294,7 @@ TEST_F(FeedbackPagesTest, LogViewerShowsTheUsersNewest400AndNarrowsByTag)
     EXPECT_EQ(page->logs().front().message, QStringLiteral("m404"));
     EXPECT_EQ(page->tags(), (QStringList { "SwitchLocation", "BillDelete" }));
     EXPECT_EQ(page->chips().size(), 3);
+    shot("user_log");
     page->selectTag(QStringLiteral("BillDelete"));
     ASSERT_TRUE(waitFor([&] { return page && !page->loading() && page->selectedTag(); }));
     ASSERT_TRUE(waitFor([&] { return page->logs().size() == 135u; }));

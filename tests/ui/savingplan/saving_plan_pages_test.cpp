@@ -25,6 +25,7 @@
 #include "ui/widget/dv_process_button.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -353,6 +354,52 @@ TEST_F(SavingPlanPagesTest, PlainDepositStartsEmptyAndRefusesZero)
     EXPECT_EQ(sent.formField(QStringLiteral("billInfo")), QStringLiteral("{}"));
     EXPECT_TRUE(rowsOf(QStringLiteral("user_bill")).empty());
     EXPECT_DOUBLE_EQ(awaitTask(SavingPlanDao().getSavedAmount(uid, plan.planid)), 12.5);
+}
+
+// With DOVANE_SHOT_DIR set, saves pictures of each editor and of the deposit
+// page with its bill panel open.
+TEST_F(SavingPlanPagesTest, Pictures)
+{
+    const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "DOVANE_SHOT_DIR not set";
+    auto save = [&](const QString &name) {
+        pumpEvents(50);
+        EXPECT_TRUE(host->grab().save(QDir(dir).filePath(name)));
+    };
+    const std::pair<const char *, const char *> editors[] = { { "SubmitSavingPlanFixedAmountPage", "fixedAmount" },
+        { "SubmitSavingPlanFixedAmountPage", "fixedAmount36" }, { "SubmitSavingPlanIncreasingPage", "weekly52" },
+        { "SubmitSavingPlanIncreasingPage", "reverseWeekly52" }, { "SubmitSavingPlanCustomPage", "custom" } };
+    for (const auto &[route, mode] : editors) {
+        NamedRoutes::push(QString::fromLatin1(route), { { "mode", mode } }, home);
+        pumpEvents(50);
+        if (auto *fixed = find<SubmitSavingPlanFixedAmountPage>())
+            fixed->enterPeriod(QStringLiteral("10"));
+        if (auto *custom = find<SubmitSavingPlanCustomPage>())
+            custom->setEndDate(QDate::currentDate().addYears(1));
+        save(QStringLiteral("editor_%1.png").arg(QString::fromLatin1(mode)));
+        nav->pop();
+        pumpEvents(300);
+    }
+    account(1, 500);
+    account(2, 20);
+    const SavingPlan plan = storedPlan(
+        SavingsMode::weekly52, R"({"initialAmount":100,"increment":1,"period":52,"start":1741132800})");
+    SavingTransaction planned;
+    planned.planid = plan.planid;
+    planned.amount = 102;
+    planned.time = QDateTime(QDate(2025, 3, 19), QTime(0, 0)).toSecsSinceEpoch();
+    NamedRoutes::push(QStringLiteral("SavingPlanDepositPage"),
+        { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } }, home);
+    pumpEvents(50);
+    auto *page = find<SavingPlanDepositPage>();
+    ASSERT_TRUE(page);
+    save(QStringLiteral("deposit_plain.png"));
+    KV::saveUserBool(DepositBillInfoWidget::kGuideKey, true);
+    page->billPanel()->switchAddBill();
+    page->billPanel()->chooseOut(assetOf(1));
+    awaitTask(page->billPanel()->chooseIn(assetOf(2)));
+    save(QStringLiteral("deposit_with_bill.png"));
 }
 
 } // namespace

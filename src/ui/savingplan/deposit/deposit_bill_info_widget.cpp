@@ -76,7 +76,7 @@ Json idOrNull(const std::optional<Asset> &a)
 void colourValue(QLabel *label, bool chosen)
 {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().color(chosen ? ColorRole::Primary : ColorRole::Hint));
+    pal.setColor(QPalette::WindowText, currentTheme().color(chosen ? ColorRole::Secondary : ColorRole::Hint));
     label->setPalette(pal);
 }
 } // namespace

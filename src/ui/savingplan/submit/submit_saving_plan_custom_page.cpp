@@ -80,7 +80,7 @@ void SubmitSavingPlanCustomPage::refresh()
     }
     _endRow.set(_end->toString(QStringLiteral("yyyy-MM-dd")));
     QPalette pal = _endRow.value->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().color(ColorRole::Primary));
+    pal.setColor(QPalette::WindowText, currentTheme().color(ColorRole::Secondary));
     _endRow.value->setPalette(pal);
 }
 

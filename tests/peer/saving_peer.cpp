@@ -156,7 +156,7 @@ SavingPeer::SavingPeer(ApiPeer &api)
     api.addOperation("saving/list", [this](const PeerRequest &, const QString &userId) {
         QMutexLocker lock(&_mutex);
         ++_calls["list"];
-        return apiOk(listOf(_stores[userId]));
+        return apiOk(Json { { "list", listOf(_stores[userId]) } });
     });
     api.addOperation("saving/canceldeposit", [this](const PeerRequest &r, const QString &userId) {
         QMutexLocker lock(&_mutex);

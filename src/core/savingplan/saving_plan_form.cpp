@@ -23,6 +23,25 @@ qint64 dayStart(const QDate &date)
     return date.startOfDay().toSecsSinceEpoch();
 }
 
+QString editorRoute(SavingsMode mode)
+{
+    switch (mode) {
+    case SavingsMode::fixedAmount:
+    case SavingsMode::fixedAmount12:
+    case SavingsMode::fixedAmount36:
+        return QStringLiteral("SubmitSavingPlanFixedAmountPage");
+    case SavingsMode::daily365:
+    case SavingsMode::weekly52:
+    case SavingsMode::reverseWeekly52:
+        return QStringLiteral("SubmitSavingPlanIncreasingPage");
+    case SavingsMode::custom:
+        return QStringLiteral("SubmitSavingPlanCustomPage");
+    case SavingsMode::random:
+        break;
+    }
+    return QString();
+}
+
 QString fixedTitle(SavingsMode mode)
 {
     switch (mode) {

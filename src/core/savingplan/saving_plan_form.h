@@ -31,6 +31,9 @@ QString amountText(double amount);
 // Start of the local day, Unix seconds.
 qint64 dayStart(const QDate &date);
 
+// The route of the editor for plans of that mode (none for random plans).
+QString editorRoute(SavingsMode mode);
+
 // Fixed amounts: fixedAmount, fixedAmount12, fixedAmount36.
 QString fixedTitle(SavingsMode mode);
 bool canSetFrequency(SavingsMode mode);

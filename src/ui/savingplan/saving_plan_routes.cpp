@@ -2,6 +2,7 @@
 
 #include "ui/navigator/named_routes.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
+#include "ui/savingplan/home/saving_plan_home_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_custom_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_fixed_amount_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_increasing_page.h"
@@ -26,6 +27,11 @@ template<typename Page> RouteBuilder editor(const QString &name)
 
 void registerSavingPlanRoutes()
 {
+    NamedRoutes::define(QStringLiteral("SavingPlanHomePage"), [](const QVariantMap &args) {
+        // The narrow window's "mine" tab opens it without arguments, in the newer look.
+        return pageRoute(QStringLiteral("SavingPlanHomePage"),
+            new SavingPlanHomePage(args.value(QStringLiteral("isV2"), true).toBool()));
+    });
     NamedRoutes::define(QStringLiteral("SubmitSavingPlanFixedAmountPage"),
         editor<SubmitSavingPlanFixedAmountPage>(QStringLiteral("SubmitSavingPlanFixedAmountPage")));
     NamedRoutes::define(QStringLiteral("SubmitSavingPlanIncreasingPage"),

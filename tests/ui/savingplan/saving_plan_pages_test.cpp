@@ -17,6 +17,7 @@
 #include "ui/navigator/nav_host.h"
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
+#include "ui/savingplan/home/saving_plan_home_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_custom_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_fixed_amount_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_increasing_page.h"
@@ -356,6 +357,50 @@ TEST_F(SavingPlanPagesTest, PlainDepositStartsEmptyAndRefusesZero)
     EXPECT_DOUBLE_EQ(awaitTask(SavingPlanDao().getSavedAmount(uid, plan.planid)), 12.5);
 }
 
+TEST_F(SavingPlanPagesTest, HomeListsTheServersPlansAndStartsANewOne)
+{
+    Json serverPlan = Json { { "planid", "sp900" }, { "userid", uid.toStdString() }, { "name", "Bike" },
+        { "createtime", 1741132800 }, { "mode", "fixedAmount12" }, { "currency", "CNY" },
+        { "rule",
+            Json {
+                { "amount", 50.0 }, { "start", 1741132800 }, { "period", 12 }, { "frequency", "month" } } } };
+    saving->putPlan(uid, serverPlan);
+    saving->putDeposit(uid,
+        Json { { "transid", "t1" }, { "planid", "sp900" }, { "userid", uid.toStdString() },
+            { "amount", 50.0 }, { "time", 1741132800 } });
+    auto home = open<SavingPlanHomePage>("SavingPlanHomePage", {});
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitFor([&] { return home->model()->rowCount() == 1; }))
+        << "an empty local list asks the server";
+    EXPECT_TRUE(home->hasLoaded());
+    EXPECT_DOUBLE_EQ(home->model()->plans()[0].savedAmount, 50);
+    EXPECT_FALSE(home->emptyHint()->isVisible());
+    EXPECT_EQ(rowsOf(QStringLiteral("saving_transaction")).size(), 1u);
+
+    // A failed refresh leaves the list and gives the button back.
+    peer->failNext("/saving/list", ApiFault::EmptyMessage);
+    awaitTask(home->onRefresh());
+    EXPECT_FALSE(home->isRefreshing());
+    EXPECT_EQ(home->model()->rowCount(), 1);
+
+    home->startAddPlan();
+    QWidget *kind = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == QStringLiteral("saving_plan_kind_weekly52") && w->isVisible())
+                kind = w;
+        return kind != nullptr;
+    }));
+    QTest::mouseClick(kind, Qt::LeftButton, {}, kind->rect().center());
+    ASSERT_TRUE(waitFor([&] { return find<SubmitSavingPlanIncreasingPage>() != nullptr; }));
+    QPointer<SubmitSavingPlanIncreasingPage> editor = find<SubmitSavingPlanIncreasingPage>();
+    EXPECT_EQ(editor->mode(), SavingsMode::weekly52);
+    editor->nameText()->setText(QStringLiteral("Holiday"));
+    editor->startSave();
+    ASSERT_TRUE(waitFor([&] { return !editor; }));
+    EXPECT_TRUE(waitFor([&] { return home->model()->rowCount() == 2; })) << "the list follows a new plan";
+}
+
 // With DOVANE_SHOT_DIR set, saves pictures of each editor and of the deposit
 // page with its bill panel open.
 TEST_F(SavingPlanPagesTest, Pictures)
@@ -367,8 +412,10 @@ TEST_F(SavingPlanPagesTest, Pictures)
         pumpEvents(50);
         EXPECT_TRUE(host->grab().save(QDir(dir).filePath(name)));
     };
-    const std::pair<const char *, const char *> editors[] = { { "SubmitSavingPlanFixedAmountPage", "fixedAmount" },
-        { "SubmitSavingPlanFixedAmountPage", "fixedAmount36" }, { "SubmitSavingPlanIncreasingPage", "weekly52" },
+    const std::pair<const char *, const char *> editors[] = { { "SubmitSavingPlanFixedAmountPage",
+                                                                  "fixedAmount" },
+        { "SubmitSavingPlanFixedAmountPage", "fixedAmount36" },
+        { "SubmitSavingPlanIncreasingPage", "weekly52" },
         { "SubmitSavingPlanIncreasingPage", "reverseWeekly52" }, { "SubmitSavingPlanCustomPage", "custom" } };
     for (const auto &[route, mode] : editors) {
         NamedRoutes::push(QString::fromLatin1(route), { { "mode", mode } }, home);

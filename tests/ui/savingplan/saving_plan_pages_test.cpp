@@ -447,6 +447,20 @@ TEST_F(SavingPlanPagesTest, Pictures)
     page->billPanel()->chooseOut(assetOf(1));
     awaitTask(page->billPanel()->chooseIn(assetOf(2)));
     save(QStringLiteral("deposit_with_bill.png"));
+    nav->pop();
+    pumpEvents(300);
+
+    storedPlan(SavingsMode::custom, R"({"total":8000,"start":1741132800,"end":null})");
+    storedPlan(
+        SavingsMode::fixedAmount12, R"({"amount":300,"start":1741132800,"period":12,"frequency":"month"})");
+    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
+    ASSERT_TRUE(
+        waitFor([&] { return find<SavingPlanHomePage>() && find<SavingPlanHomePage>()->hasLoaded(); }));
+    save(QStringLiteral("home_phone.png"));
+    host->resize(1400, 800);
+    nav->setGeometry(0, 0, 1400, 800);
+    pumpEvents(100);
+    save(QStringLiteral("home_desktop.png"));
 }
 
 } // namespace

@@ -270,7 +270,8 @@ void SavingPlanHomePage::layoutColumns()
     _list->setWrapping(true);
     _list->setFlow(QListView::LeftToRight);
     _list->setUniformItemSizes(true);
-    const int width = _list->viewport()->width() / _columns;
+    // Short of the even share: the view wraps a row that fills it exactly.
+    const int width = _list->viewport()->width() / _columns - SavingPlanCardDelegate::kGap;
     int height = 0;
     for (const SavingPlan &plan : _model->plans())
         height = std::max(height,

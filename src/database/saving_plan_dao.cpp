@@ -73,3 +73,13 @@ QCoro::Task<bool> SavingPlanDao::deletePlan(QString planId, bool withBills)
         return true;
     });
 }
+
+QCoro::Task<> SavingPlanDao::setOrder(QStringList planIds)
+{
+    return DBProvider::db().run<void>([planIds = std::move(planIds)](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < planIds.size(); ++i)
+                c.update(kTable, Json { { "sort", i } }, QStringLiteral("planid = ?"), { planIds[i] });
+        });
+    });
+}

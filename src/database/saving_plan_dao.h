@@ -32,5 +32,8 @@ public:
     // transaction: all of them go or none.
     QCoro::Task<bool> deletePlan(QString planId, bool withBills);
 
+    // "sort" becomes each plan's place in `planIds`, in one transaction.
+    QCoro::Task<> setOrder(QStringList planIds);
+
     static double savedAmountOn(SqlConnection &c, const QString &userId, const QString &planId);
 };

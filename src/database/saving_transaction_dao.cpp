@@ -50,3 +50,17 @@ QCoro::Task<> SavingTransactionDao::deleteRecord(QString transId, std::optional<
         });
     });
 }
+
+QCoro::Task<std::vector<Asset>> SavingTransactionDao::storeDeposit(
+    Json record, std::optional<BillSaveRequest> bill)
+{
+    if (bill)
+        bill->bill.clearCategoryIfNotNeeded();
+    return DBProvider::db().run<std::vector<Asset>>(
+        [record = std::move(record), bill = std::move(bill)](SqlConnection &c) {
+            return c.transaction([&] {
+                c.insert(kTable, record, true);
+                return bill ? BillEntryDao::saveWithBalancesOn(c, *bill) : std::vector<Asset>();
+            });
+        });
+}

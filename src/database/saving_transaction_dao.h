@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/base_dao.h"
+#include "database/bill_entry_dao.h"
 
 // Deposits and withdrawals of saving plans ("saving_transaction"), keyed by
 // "transid", in their JSON form.
@@ -19,6 +20,10 @@ public:
     QCoro::Task<> deleteByPlan(QString planId, bool withBills);
     // One deposit and the bill it made (removed outright), in one transaction.
     QCoro::Task<> deleteRecord(QString transId, std::optional<qint64> billId);
+
+    // A deposit the server made and, with `bill`, its transfer bill with the
+    // balances it moves, in one transaction. Gives the accounts written.
+    QCoro::Task<std::vector<Asset>> storeDeposit(Json record, std::optional<BillSaveRequest> bill);
 
     static void deleteByPlanOn(SqlConnection &c, const QString &planId, bool withBills);
 };

@@ -13,7 +13,12 @@
 // removes the deposit "did"; "saving/delete" removes the plan "did" and its
 // deposits ("deleteBills" "1" or "true" also drops the bills they made)
 // and answers {"v": the number of deposits removed}.
-// An unknown plan or deposit is refused with 404, as the server does.
+// "saving/submit" creates a plan (empty "did") or changes one and answers
+// it; "saving/deposit" records a deposit and, when "billInfo" names both
+// accounts, makes its transfer bill; "saving/reorder" sets "sort" by the
+// order of the ids in "v".
+// An unknown plan or deposit is refused with 404, as the server does; an
+// unreadable field with 400.
 class SavingPeer {
 public:
     explicit SavingPeer(ApiPeer &api);
@@ -38,4 +43,5 @@ private:
     std::map<QString, Store> _stores;
     QList<qint64> _droppedBills;
     std::map<std::string, int> _calls;
+    int _nextId = 1;
 };

@@ -14,6 +14,7 @@
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
 #include "ui/login/login_routes.h"
+#include "ui/savingplan/saving_plan_routes.h"
 #include "ui/search/search_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
@@ -43,4 +44,5 @@ void registerAppRoutes()
     registerImageCropRoutes();
     registerNoticeRoutes();
     registerFeedbackRoutes();
+    registerSavingPlanRoutes();
 }

@@ -1,0 +1,385 @@
+#include "ui/savingplan/home/saving_plan_home_page.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/savingplan/saving_home_presenter.h"
+#include "core/savingplan/saving_plan_form.h"
+#include "core/savingplan/saving_plan_providers.h"
+#include "generated/l10n/s.h"
+#include "responsive/responsive.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/savingplan/saving_plan_item_widget_v2.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSide = 12;
+constexpr double kKindCircle = 34;
+
+struct PlanKind {
+    SavingsMode mode;
+    QString (*name)();
+    QString (*intro)();
+    quint32 color;
+};
+
+const PlanKind kKinds[] = {
+    { SavingsMode::custom, &S::saving_plan_custom, &S::saving_plan_custom_intro, 0xFF007AFF },
+    { SavingsMode::daily365, &S::saving_plan_365, &S::saving_plan_365_intro, 0xFFFF6150 },
+    { SavingsMode::weekly52, &S::saving_plan_52, &S::saving_plan_52_intro, 0xFF8C62D1 },
+    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &S::saving_plan_52_reverse_intro,
+        0xFF6592FD },
+    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &S::saving_plan_fixed_amount_intro,
+        0xFF32ACE5 },
+    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &S::saving_plan_12m_intro, 0xFFFF9500 },
+    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &S::saving_plan_36m_intro, 0xFFFF2C55 },
+};
+
+SavingPlanItemWidgetV2::Look cardLook()
+{
+    return {};
+}
+
+// One kind of the new-plan sheet: a coloured circle, the name and its introduction.
+class PlanKindRow : public DVTappable {
+public:
+    PlanKindRow(const PlanKind &kind, std::function<void()> onTap)
+        : _kind(kind)
+    {
+        setSemantics(QStringLiteral("saving_plan_kind_") + savingsModeName(kind.mode), kind.name());
+        setOnTap(std::move(onTap));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(64);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const QRect text = textRect(w);
+        QFont small = subtitleStyle().font();
+        const int h = QFontMetrics(small).boundingRect(text, Qt::TextWordWrap, _kind.intro()).height();
+        return std::max(64, 12 + QFontMetrics(titleStyle().font()).height() + 4 + h + 12);
+    }
+    QSize sizeHint() const override { return { 320, heightForWidth(320) }; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &t = currentTheme();
+        const QRectF circle(kSide, (height() - kKindCircle) / 2, kKindCircle, kKindCircle);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(_kind.color));
+        p.drawEllipse(circle);
+        p.setPen(Qt::white);
+        p.setFont(titleStyle().font());
+        p.drawText(circle, Qt::AlignCenter, _kind.name().left(1));
+        const QRect text = textRect(width());
+        p.setPen(t.color(ColorRole::PrimaryTextV2));
+        p.drawText(text.adjusted(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, _kind.name());
+        const int titleH = QFontMetrics(titleStyle().font()).height() + 4;
+        p.setFont(subtitleStyle().font());
+        p.setPen(t.color(ColorRole::SecondaryTextV2));
+        p.drawText(text.adjusted(0, titleH, 0, 0), Qt::AlignLeft | Qt::TextWordWrap, _kind.intro());
+        DVTappable::paintEvent(e);
+    }
+
+private:
+    static TextStyle titleStyle() { return textStyleOf(TextRole::BodyLarge); }
+    static TextStyle subtitleStyle()
+    {
+        TextStyle s = textStyleOf(TextRole::BodySmall);
+        s.size = s.size > 0 ? s.size - 1 : 12;
+        return s;
+    }
+    QRect textRect(int w) const
+    {
+        const int left = kSide + int(kKindCircle) + kSide;
+        return QRect(left, 12, std::max(40, w - left - kSide), 1000);
+    }
+    PlanKind _kind;
+};
+} // namespace
+
+void SavingPlanListModel::setPlans(QList<SavingPlan> plans)
+{
+    beginResetModel();
+    _plans = std::move(plans);
+    endResetModel();
+}
+
+int SavingPlanListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_plans.size());
+}
+
+QVariant SavingPlanListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _plans.size())
+        return {};
+    const SavingPlan &plan = _plans[index.row()];
+    if (role == PlanRole)
+        return QVariant::fromValue(plan);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return plan.name;
+    return {};
+}
+
+void SavingPlanCardDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SavingPlan plan = index.data(SavingPlanListModel::PlanRole).value<SavingPlan>();
+    const QRectF card = QRectF(option.rect).adjusted(kGap / 2.0, kGap / 2.0, -kGap / 2.0, -kGap / 2.0);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(currentTheme().color(ColorRole::CardBgV2));
+    p->drawRoundedRect(card, OptionRowStyles::kGroupCorner * 1.5, OptionRowStyles::kGroupCorner * 1.5);
+    SavingPlanItemWidgetV2::paintCard(*p, card, plan, cardLook(), true);
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(currentTheme().color(ColorRole::Secondary), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(card.adjusted(1, 1, -1, -1), OptionRowStyles::kGroupCorner * 1.5,
+            OptionRowStyles::kGroupCorner * 1.5);
+    }
+    p->restore();
+}
+
+QSize SavingPlanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SavingPlan plan = index.data(SavingPlanListModel::PlanRole).value<SavingPlan>();
+    const int h = int(std::ceil(SavingPlanItemWidgetV2::cardHeight(plan, cardLook(), true))) + kGap;
+    return { option.rect.width(), h };
+}
+
+SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
+    : QWidget(parent)
+    , _useV2(useV2Style)
+    , _presenter(new SavingHomePresenter(this))
+    , _model(new SavingPlanListModel(this))
+{
+    setObjectName(QStringLiteral("saving_plan_home_page"));
+    QPointer self = this;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _list = new QListView(this);
+    _list->setObjectName(QStringLiteral("saving_plan_list"));
+    _list->setAccessibleName(S::saving_plan());
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setModel(_model);
+    _list->setItemDelegate(new SavingPlanCardDelegate(_list));
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setResizeMode(QListView::Adjust);
+    _list->setSpacing(0);
+    _list->setContentsMargins(kSide / 2, kSide / 2, kSide / 2, kSide / 2);
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setAutoFillBackground(false);
+    connect(_list, &QListView::activated, this, [this](const QModelIndex &i) {
+        openPlan(i.data(SavingPlanListModel::PlanRole).value<SavingPlan>());
+    });
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex &i) {
+        openPlan(i.data(SavingPlanListModel::PlanRole).value<SavingPlan>());
+    });
+
+    auto action = [](const QString &title, const char *id, std::function<void()> tap) {
+        SimpleBarActionOptions o;
+        o.title = title;
+        o.semanticsIdentifier = QString::fromLatin1(id);
+        return new DVAppBarAction(std::move(tap), o);
+    };
+    _refresh = action(S::common_refresh(), "saving_plan_refresh_button", [self] {
+        if (self && !self->_refreshing)
+            fireAndForget(self->onRefresh(), "saving plans refresh");
+    });
+    DVAppBarOptions bar;
+    bar.title = S::saving_plan();
+    bar.centerTitle = !Responsive::isMobile(QSizeF(size()));
+    bar.scrollArea = _list;
+    bar.tapScrollToTop = true;
+    bar.actions = { _refresh,
+        action(QStringLiteral("＋"), "saving_plan_add_button",
+            [self] {
+                if (self)
+                    self->startAddPlan();
+            }),
+        action(S::common_sort(), "saving_plan_sort_button", [self] {
+            if (self)
+                NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), {}, self);
+        }) };
+    outer->addWidget(DVAppBar::build(bar, this));
+    outer->addWidget(_list, 1);
+
+    _empty = new QLabel(this);
+    _empty->setObjectName(QStringLiteral("saving_plan_empty_hint"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setText(S::saving_plan_empty() + QStringLiteral("\n\n") + S::saving_plan_empty_hint());
+    _empty->setFont(textStyleOf(TextRole::BodyMedium).font());
+    bindThemePalette(_empty, { { QPalette::WindowText, roleColor(ColorRole::Hint) } });
+    _empty->hide();
+
+    connect(&refreshSavingHomeProvider(), &CounterProvider::changed, this,
+        [this] { fireAndForget(autoLoad(), "saving plans reload"); });
+}
+
+void SavingPlanHomePage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (_started)
+        return;
+    _started = true;
+    fireAndForget(autoLoad(), "saving plans load");
+}
+
+void SavingPlanHomePage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
+}
+
+void SavingPlanHomePage::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layoutColumns();
+    const QRect area = _list->geometry();
+    _empty->setGeometry(area.adjusted(24, 0, -24, 0));
+}
+
+void SavingPlanHomePage::layoutColumns()
+{
+    const QSizeF window = QSizeF(this->window() ? this->window()->size() : size());
+    _columns = Responsive::isMobile(window) ? 1 : Responsive::isDesktop(window) ? 3 : 2;
+    if (_columns == 1) {
+        _list->setViewMode(QListView::ListMode);
+        _list->setGridSize(QSize());
+        return;
+    }
+    _list->setViewMode(QListView::IconMode);
+    _list->setMovement(QListView::Static);
+    _list->setWrapping(true);
+    _list->setFlow(QListView::LeftToRight);
+    _list->setUniformItemSizes(true);
+    // Short of the even share: the view wraps a row that fills it exactly.
+    const int width = _list->viewport()->width() / _columns - SavingPlanCardDelegate::kGap;
+    int height = 0;
+    for (const SavingPlan &plan : _model->plans())
+        height = std::max(height,
+            int(std::ceil(SavingPlanItemWidgetV2::cardHeight(plan, cardLook(), true)))
+                + SavingPlanCardDelegate::kGap);
+    _list->setGridSize(QSize(width, std::max(height, 120)));
+}
+
+void SavingPlanHomePage::onGetData(QList<SavingPlan> plans, bool final)
+{
+    _model->setPlans(std::move(plans));
+    _empty->setVisible(_model->rowCount() == 0);
+    _empty->raise();
+    layoutColumns();
+    if (final)
+        _hasLoaded = true;
+}
+
+QCoro::Task<> SavingPlanHomePage::autoLoad()
+{
+    QPointer self = this;
+    const int serial = ++_serial;
+    const Result<QList<SavingPlan>> local = co_await _presenter->loadLocal();
+    if (!self || serial != _serial)
+        co_return;
+    const bool empty = !local || local.value().isEmpty();
+    const bool server = SavingHomePresenter::needsServer(empty);
+    if (local && !empty)
+        onGetData(local.value(), !server);
+    else if (local)
+        _empty->setVisible(true);
+    if (server)
+        co_await loadFromApi();
+}
+
+QCoro::Task<> SavingPlanHomePage::loadFromApi()
+{
+    QPointer self = this;
+    const int serial = ++_serial;
+    const Result<QList<SavingPlan>> fetched = co_await _presenter->loadFromServer();
+    if (!self || serial != _serial || !fetched)
+        co_return;
+    onGetData(fetched.value(), true);
+}
+
+QCoro::Task<> SavingPlanHomePage::onRefresh()
+{
+    QPointer self = this;
+    _refreshing = true;
+    _refresh->setEnabled(false);
+    if (_hasLoaded)
+        co_await loadFromApi();
+    else
+        co_await autoLoad();
+    // The button comes back after every completed refresh, a failed one included.
+    if (!self)
+        co_return;
+    _refreshing = false;
+    _refresh->setEnabled(true);
+}
+
+void SavingPlanHomePage::openPlan(const SavingPlan &plan)
+{
+    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+        { { QStringLiteral("plan"), QVariant::fromValue(plan) }, { QStringLiteral("useV2Style"), _useV2 } },
+        this);
+}
+
+namespace {
+QCoro::Task<> openKindSheet(QWidget *context, std::function<QWidget *()> builder, SheetV2Options o)
+{
+    co_await showSheetV2(context, std::move(builder), std::move(o));
+}
+} // namespace
+
+void SavingPlanHomePage::startAddPlan()
+{
+    QPointer self = this;
+    SheetV2Options o;
+    o.isOverHalf = true;
+    o.minHeightFactor = 0.72;
+    o.routeName = QStringLiteral("saving_plan_kind_sheet");
+    fireAndForget(openKindSheet(
+                      this,
+                      [self]() -> QWidget * {
+                          auto *sheet = new QWidget;
+                          sheet->setObjectName(QStringLiteral("saving_plan_kind_sheet"));
+                          auto *column = new QVBoxLayout(sheet);
+                          column->setContentsMargins(0, kSide, 0, kSide);
+                          column->setSpacing(0);
+                          auto *title = new QLabel(QStringLiteral("选择存钱方式"));
+                          title->setAlignment(Qt::AlignCenter);
+                          title->setFont(textStyleOf(TextRole::TitleMedium).font());
+                          column->addWidget(title);
+                          QPointer<QWidget> held = sheet;
+                          for (const PlanKind &kind : kKinds) {
+                              const SavingsMode mode = kind.mode;
+                              column->addWidget(new PlanKindRow(kind, [self, held, mode] {
+                                  if (held)
+                                      closeRouteOf(held);
+                                  if (self)
+                                      NamedRoutes::push(SavingPlanForm::editorRoute(mode),
+                                          { { QStringLiteral("mode"), savingsModeName(mode) } }, self);
+                              }));
+                          }
+                          column->addStretch(1);
+                          return sheet;
+                      },
+                      o),
+        "saving plan kinds");
+}

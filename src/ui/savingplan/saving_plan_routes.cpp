@@ -1,0 +1,49 @@
+#include "ui/savingplan/saving_plan_routes.h"
+
+#include "ui/navigator/named_routes.h"
+#include "ui/savingplan/deposit/saving_plan_deposit_page.h"
+#include "ui/savingplan/home/saving_plan_home_page.h"
+#include "ui/savingplan/submit/submit_saving_plan_custom_page.h"
+#include "ui/savingplan/submit/submit_saving_plan_fixed_amount_page.h"
+#include "ui/savingplan/submit/submit_saving_plan_increasing_page.h"
+
+namespace {
+std::optional<SavingPlan> planOf(const QVariantMap &args)
+{
+    const QVariant v = args.value(QStringLiteral("plan"));
+    return v.canConvert<SavingPlan>() ? std::optional<SavingPlan>(v.value<SavingPlan>()) : std::nullopt;
+}
+
+std::optional<SavingsMode> modeOf(const QVariantMap &args)
+{
+    return savingsModeByName(args.value(QStringLiteral("mode")).toString());
+}
+
+template<typename Page> RouteBuilder editor(const QString &name)
+{
+    return [name](const QVariantMap &args) { return pageRoute(name, new Page(planOf(args), modeOf(args))); };
+}
+} // namespace
+
+void registerSavingPlanRoutes()
+{
+    NamedRoutes::define(QStringLiteral("SavingPlanHomePage"), [](const QVariantMap &args) {
+        // The narrow window's "mine" tab opens it without arguments, in the newer look.
+        return pageRoute(QStringLiteral("SavingPlanHomePage"),
+            new SavingPlanHomePage(args.value(QStringLiteral("isV2"), true).toBool()));
+    });
+    NamedRoutes::define(QStringLiteral("SubmitSavingPlanFixedAmountPage"),
+        editor<SubmitSavingPlanFixedAmountPage>(QStringLiteral("SubmitSavingPlanFixedAmountPage")));
+    NamedRoutes::define(QStringLiteral("SubmitSavingPlanIncreasingPage"),
+        editor<SubmitSavingPlanIncreasingPage>(QStringLiteral("SubmitSavingPlanIncreasingPage")));
+    NamedRoutes::define(QStringLiteral("SubmitSavingPlanCustomPage"),
+        editor<SubmitSavingPlanCustomPage>(QStringLiteral("SubmitSavingPlanCustomPage")));
+    NamedRoutes::define(QStringLiteral("SavingPlanDepositPage"), [](const QVariantMap &args) {
+        const QVariant t = args.value(QStringLiteral("transaction"));
+        std::optional<SavingTransaction> from;
+        if (t.canConvert<SavingTransaction>())
+            from = t.value<SavingTransaction>();
+        return pageRoute(QStringLiteral("SavingPlanDepositPage"),
+            new SavingPlanDepositPage(planOf(args).value_or(SavingPlan()), std::move(from)));
+    });
+}

@@ -77,6 +77,37 @@ std::optional<Category> categoryOn(SqlConnection &c, qint64 id)
     return CategoryDao::read(rows.empty() ? std::nullopt : std::optional<Json>(rows.front()));
 }
 
+// What narrows a statistics' bills in memory, as the whole read's filter.
+struct Narrowing {
+    std::optional<QSet<QString>> memberIds;
+    std::optional<TagsFilter> tags;
+    std::optional<CategoriesFilter> categories;
+    QString baseCurrency;
+    std::optional<QString> symbol;
+};
+
+// The filter also collects the currencies the period holds, in the order
+// they come. Built outside the coroutine: lambdas made in one that capture
+// its parameters are destroyed twice by the compiler this project uses.
+BillPredicate predicateOf(const Narrowing &n, std::shared_ptr<QList<QString>> currencies)
+{
+    auto seen = std::make_shared<QSet<QString>>();
+    return [n, currencies, seen](const Bill &b) {
+        if (n.memberIds && !n.memberIds->contains(b.userid))
+            return false;
+        if (n.tags && !n.tags->matchBillTagIds(b.extra ? b.extra->tagIDs : std::nullopt))
+            return false;
+        if (n.categories && !n.categories->matchBillCategoryId(b.cateid))
+            return false;
+        const QString symbol = symbolOf(b, n.baseCurrency);
+        if (!seen->contains(symbol)) {
+            seen->insert(symbol);
+            currencies->append(symbol);
+        }
+        return !n.symbol || symbol == *n.symbol;
+    };
+}
+
 qint64 endOfLocalDay(qint64 seconds)
 {
     const QDate d = fromSeconds(seconds).date();
@@ -219,6 +250,26 @@ bool LocalStatHelper::_processCateStatNow(const Bill &bill, Side &side, double a
     return true;
 }
 
+namespace {
+
+// The period walked where it is read, a slice at a time.
+QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk, BillPredicate keep,
+    QString userId, QList<qint64> bookIds, BillTimeRange span)
+{
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        return forEachBillFiguresSlice(c, userId, bookIds, span, [&](const QList<Bill> &slice) {
+            for (const Bill &b : slice) {
+                if (!keep(b))
+                    continue;
+                if (const std::optional<qint64> parentId = walk->add(b))
+                    walk->addParent(b, categoryOn(c, *parentId));
+            }
+        });
+    });
+}
+
+} // namespace
+
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
 {
@@ -259,44 +310,15 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     const std::optional<QString> filterSymbol = currencyFilter ? currencyFilter->symbol() : std::nullopt;
     const QString statCurrency = filterSymbol ? *filterSymbol : baseCurrency;
 
-    // The narrowing in memory, as the whole read's filter; it also collects
-    // the currencies the period holds, in the order they come.
-    const auto narrowing = [=](std::shared_ptr<QList<QString>> currencies) -> BillPredicate {
-        auto seen = std::make_shared<QSet<QString>>();
-        return [=](const Bill &b) {
-            if (memberIds && !memberIds->contains(b.userid))
-                return false;
-            if (tags && !tags->matchBillTagIds(b.extra ? b.extra->tagIDs : std::nullopt))
-                return false;
-            if (categoriesFilter && !categoriesFilter->matchBillCategoryId(b.cateid))
-                return false;
-            const QString symbol = symbolOf(b, baseCurrency);
-            if (!seen->contains(symbol)) {
-                seen->insert(symbol);
-                currencies->append(symbol);
-            }
-            return !filterSymbol || symbol == *filterSymbol;
-        };
-    };
-
     const auto range = BookConfig::getTimeRangeByDateFilter(*date, config);
     const QString userId = BillDao::loginUserId();
     // The period is walked where it is read, a slice at a time: no list of
     // its bills is built or kept.
+    const Narrowing narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
     auto currencies = std::make_shared<QList<QString>>();
-    const BillPredicate keep = narrowing(currencies);
     const auto walk = std::make_shared<Accumulator>(groupingOf(*date, range), statCurrency);
     const BillTimeRange span { range[0], range[1] };
-    const bool walked = co_await DBProvider::db().run<bool>([=](SqlConnection &c) {
-        return forEachBillFiguresSlice(c, userId, bookIds, span, [&](const QList<Bill> &slice) {
-            for (const Bill &b : slice) {
-                if (!keep(b))
-                    continue;
-                if (const std::optional<qint64> parentId = walk->add(b))
-                    walk->addParent(b, categoryOn(c, *parentId));
-            }
-        });
-    });
+    const bool walked = co_await walkPeriod(walk, predicateOf(narrowing, currencies), userId, bookIds, span);
     TimeRangeStatistics result;
     if (walked) {
         result = walk->finish(range);
@@ -304,7 +326,7 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
         // A row the figures' reader cannot take: the whole read, as before.
         currencies = std::make_shared<QList<QString>>();
         ListByTimeOptions options;
-        options.dbFilter = narrowing(currencies);
+        options.dbFilter = predicateOf(narrowing, currencies);
         QList<Bill> bills = co_await BillDao().listByTime(userId, bookIds, span, options);
         result = co_await processStat(std::move(bills), bookCount, config, statCurrency, *date);
         result.bills = StatBills::counted(result.bills ? result.bills->size() : 0);

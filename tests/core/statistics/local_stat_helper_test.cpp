@@ -360,7 +360,7 @@ QString figuresOf(const std::vector<CategoryStat> &list, const QString &indent)
     QString out;
     for (const CategoryStat &c : list) {
         out += indent + QString::number(c.category ? c.category->id.value_or(-1) : -1) + QLatin1Char(' ')
-            + (c.category ? c.category->name : QString()) + QLatin1Char(' ')
+            + (c.category ? c.category->name.value_or(QString()) : QString()) + QLatin1Char(' ')
             + QString::number(c.selfValue, 'g', 17) + QLatin1Char(' ') + figuresOf(c.statSet)
             + QLatin1Char('\n');
         if (c.subStats)
@@ -396,8 +396,9 @@ QString figuresOf(const TimeRangeStatistics &r)
         out += QStringLiteral("income\n") + figuresOf(*r.incomeCategoryStats, QStringLiteral("  "));
     if (r.memberStats)
         for (const MemberStat &m : *r.memberStats)
-            out += QStringLiteral("member %1 %2 ").arg(m.userid, m.userName) + figuresOf(m.statSet)
-                + QLatin1Char('\n');
+            out += QStringLiteral("member %1 %2 ")
+                       .arg(m.userid.value_or(QStringLiteral("-")), m.userName.value_or(QStringLiteral("-")))
+                + figuresOf(m.statSet) + QLatin1Char('\n');
     if (r.currencies) {
         QStringList symbols(r.currencies->begin(), r.currencies->end());
         symbols.sort();
@@ -505,7 +506,7 @@ TEST_F(LocalStatHelperTest, ARefundAndItsBillInDifferentSlicesStillNetOut)
         bills.push_back(bill(10 + i, Bill::Spend, 0.01, at(2024, 3, 2 + int(i % 27), 10, int(i % 50)), 100));
     save(bills);
     const TimeRangeStatistics r = run(DateFilter::newMonthFilter(2024, 3));
-    EXPECT_DOUBLE_EQ(r.statSet.pureSpend, 120) << "70 of the refunded bill and 5000 cents";
+    EXPECT_DOUBLE_EQ(r.statSet.totalSpend(), 120) << "70 of the refunded bill and 5000 cents";
     EXPECT_EQ(r.bills->size(), 5002);
 }
 

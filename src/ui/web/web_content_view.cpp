@@ -53,12 +53,7 @@ struct WebContentView::State {
 
 void WebContentView::prepareProcess()
 {
-    // No Qt::AA_ShareOpenGLContexts: with it the application makes a GL
-    // context at start (tens of MB of a software GL driver on machines
-    // without a GPU) for pages most sessions never open. The engine runs
-    // without GPU and draws through Qt Quick's software renderer instead.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #ifdef Q_OS_UNIX
     // The engine refuses to start its sandbox as root (containers, CI).
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))

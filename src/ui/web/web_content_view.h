@@ -16,7 +16,7 @@ class WebEngineBackend;
 class WebContentView : public QWidget {
     Q_OBJECT
 public:
-    // Before the application object: the engine draws without GL, and a
+    // Before the application object: the engine shares GL contexts, and a
     // process run as root starts it without the sandbox.
     static void prepareProcess();
     // The engine's version text; empty when the engine module cannot be loaded.

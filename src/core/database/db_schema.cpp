@@ -214,7 +214,9 @@ struct BillIndex {
 const std::vector<BillIndex> &billIndexes()
 {
     static const std::vector<BillIndex> indexes = {
-        { "user_bill_book_time", "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images", {} },
+        { "user_bill_book_time",
+            "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
+            {} },
         { "user_bill_user_time", "userid, time", {} },
         { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search

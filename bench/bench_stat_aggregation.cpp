@@ -1,8 +1,9 @@
-// The statistics of one book's year on the generated databases of 100,000
-// and 1,000,000 bills (about 3,300 and 33,000 bills in the year): the
-// engine's load (read, assembly, category ranking, monthly series, totals)
-// plus its daily series of the same bills, next to bare SQL GROUP BY
-// statements that return the same sums.
+// The statistics of one book's year and the year before on the generated
+// databases of 100,000 and 1,000,000 bills (about 3,300 and 33,000 bills a
+// year): the engine's load (read, assembly, category ranking, monthly
+// series, totals), the same through a whole read of the bills into a list,
+// the aggregation alone (year and daily series over bills in hand), next to
+// bare SQL GROUP BY statements over one year that return the same sums.
 #include "bench_main.h"
 #include "bill_fixture.h"
 
@@ -49,37 +50,64 @@ QSqlDatabase &bare(int count)
     return open.emplace(count, db).first->second;
 }
 
-QCoro::Task<int> engineYear(Book book)
+QCoro::Task<QList<Bill>> yearBills(Book book, int year = kYear);
+
+// What the statistics page waits for: the year and the year before, as the
+// presenter loads them.
+QCoro::Task<int> engineYearWithPrevious(Book book)
 {
     BookFilter books(book);
-    const QList<StatFilterArg> filters { StatFilterArg(DateFilter::newYearFilter(kYear)),
-        StatFilterArg(&books) };
-    TimeRangeStatistics year = co_await LocalStatHelper().stat(filters, std::nullopt);
-    // The daily series of the same bills: a range of the year's days.
-    DateFilter days;
-    days.setTimeRangeFilter(localDateTime(kYear, 1, 1), localDateTime(kYear, 12, 30));
-    QList<Bill> bills = year.bills ? *year.bills : QList<Bill>();
-    TimeRangeStatistics daily = co_await LocalStatHelper().processStat(
-        std::move(bills), 1, std::nullopt, QStringLiteral("CNY"), days);
-    year.prepare();
-    co_return static_cast<int>(
-        year.bills->size() + (daily.timeGroupStats ? daily.timeGroupStats->size() : 0));
+    int n = 0;
+    for (int year : { kYear, kYear - 1 }) {
+        const QList<StatFilterArg> filters { StatFilterArg(DateFilter::newYearFilter(year)),
+            StatFilterArg(&books) };
+        TimeRangeStatistics stat = co_await LocalStatHelper().stat(filters, std::nullopt);
+        stat.prepare();
+        n += static_cast<int>(stat.bills ? stat.bills->size() : 0);
+    }
+    co_return n;
 }
 
-void BM_StatYearEngine(benchmark::State &state)
+void BM_StatYearWithPrevious(benchmark::State &state)
 {
     DBProvider &db = provider(int(state.range(0)));
     DBProvider::Scope scope(db);
     const Book book(1, QStringLiteral("u1"));
-    int n = QCoro::waitFor(engineYear(book)); // warm the page cache, as the bare side
+    int n = QCoro::waitFor(engineYearWithPrevious(book)); // warm the page cache, as the bare side
     for (auto _ : state)
-        n = QCoro::waitFor(engineYear(book));
-    state.counters["bills+days"] = n;
+        n = QCoro::waitFor(engineYearWithPrevious(book));
+    state.counters["bills"] = n;
 }
 
-QCoro::Task<QList<Bill>> yearBills(Book book)
+// The same two years the way they were loaded before: every bill read whole
+// into a list, then aggregated.
+QCoro::Task<int> wholeReadYearWithPrevious(Book book)
 {
-    const auto range = BookConfig::getTimeRangeByDateFilter(DateFilter::newYearFilter(kYear), std::nullopt);
+    int n = 0;
+    for (int year : { kYear, kYear - 1 }) {
+        QList<Bill> bills = co_await yearBills(book, year);
+        n += static_cast<int>(bills.size());
+        TimeRangeStatistics stat = co_await LocalStatHelper().processStat(
+            std::move(bills), 1, std::nullopt, QStringLiteral("CNY"), DateFilter::newYearFilter(year));
+        stat.prepare();
+    }
+    co_return n;
+}
+
+void BM_StatYearWithPreviousWholeRead(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const Book book(1, QStringLiteral("u1"));
+    int n = QCoro::waitFor(wholeReadYearWithPrevious(book));
+    for (auto _ : state)
+        n = QCoro::waitFor(wholeReadYearWithPrevious(book));
+    state.counters["bills"] = n;
+}
+
+QCoro::Task<QList<Bill>> yearBills(Book book, int year)
+{
+    const auto range = BookConfig::getTimeRangeByDateFilter(DateFilter::newYearFilter(year), std::nullopt);
     // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
     const QList<qint64> books { book.bookId };
     const BillTimeRange span { range[0], range[1] };
@@ -134,11 +162,39 @@ void BM_StatYearBareGroupBy(benchmark::State &state)
     state.counters["rows"] = n;
 }
 
+// The bare statements of what the page shows for the year and the year
+// before: category ranking, monthly series and members, each year.
+void BM_StatYearWithPreviousBare(benchmark::State &state)
+{
+    QSqlDatabase &db = bare(int(state.range(0)));
+    const QString where
+        = QStringLiteral(" FROM user_bill WHERE bookid=? AND time>=? AND time<=? AND status!=? ");
+    const QString sumByType = QStringLiteral(
+        "SUM(CASE WHEN type=0 THEN money ELSE 0 END), SUM(CASE WHEN type=1 THEN money ELSE 0 END)");
+    const QString byCategory
+        = QStringLiteral("SELECT cateid, ") + sumByType + where + QStringLiteral("GROUP BY cateid");
+    const QString byMonth = QStringLiteral("SELECT strftime('%m', time, 'unixepoch', 'localtime') AS m, ")
+        + sumByType + where + QStringLiteral("GROUP BY m");
+    const QString byMember
+        = QStringLiteral("SELECT userid, ") + sumByType + where + QStringLiteral("GROUP BY userid");
+    int n = 0;
+    for (auto _ : state) {
+        n = 0;
+        for (int year : { kYear, kYear - 1 }) {
+            const QVariantList args { 1, localSeconds(year, 1, 1), localSeconds(year + 1, 1, 1) - 1, 0 };
+            n += bareRows(db, byCategory, args) + bareRows(db, byMonth, args) + bareRows(db, byMember, args);
+        }
+    }
+    state.counters["rows"] = n;
+}
+
 } // namespace
 
-BENCHMARK(BM_StatYearEngine)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPrevious)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousWholeRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearBareGroupBy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

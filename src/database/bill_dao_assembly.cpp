@@ -1,6 +1,7 @@
 // Row assembly of the bill table: rows become bills with their category,
 // tags and refund and reimbursement sub-bills, and the look-up by id.
 #include "database/bill_dao.h"
+#include "database/bill_figures_reader.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -452,6 +453,85 @@ bool BillDao::forEachSearchFields(SqlConnection &c, const QString &where, const 
     }
     if (q.lastError().isValid())
         throw DbError::fromSql(q.lastError(), sql);
+    return true;
+}
+
+bool forEachBillFiguresSlice(SqlConnection &c, const QString &userId, const QList<qint64> &bookIds,
+    BillTimeRange range, const std::function<void(const QList<Bill> &)> &each)
+{
+    if (bookIds.isEmpty())
+        return true;
+    // listByTime's conditions per book, in one statement. One book comes in
+    // the table's order as listByTime reads it; more books in the order the
+    // statistics sorts them into (a missing pack id as -1).
+    QStringList books;
+    QVariantList args;
+    for (qint64 bookId : bookIds) {
+        if (bookId == -1) {
+            books << QStringLiteral(
+                "((userid=? OR userid='') AND bookid=? AND time>=? AND time<=? AND status!=?)");
+            args << userId << -1 << range.start << range.end << 0;
+        } else {
+            books << QStringLiteral("(bookid=? AND time>=? AND time<=? AND status!=?)");
+            args << bookId << range.start << range.end << 0;
+        }
+    }
+    const QString sql = QStringLiteral("SELECT id, bookid, time, packid, type, status, money, cateid, extra, "
+                                       "userid, username, images FROM user_bill WHERE ")
+        + books.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY ")
+        + (bookIds.size() == 1 ? BillDao::buildOrderCols()
+                               : QStringLiteral("time DESC, ifnull(packid,-1) DESC, id DESC"));
+    constexpr qsizetype kSlice = 4096;
+    QSqlQuery q = c.cursor(sql, args);
+    RowCache cache;
+    QList<Bill> slice;
+    slice.reserve(kSlice);
+    const auto hand = [&] {
+        each(BillDao::_assemble(c, std::move(slice), true));
+        slice = QList<Bill>();
+        slice.reserve(kSlice);
+    };
+    try {
+        while (q.next()) {
+            Bill &b = slice.emplace_back();
+            b.id = columnInt(q.value(0));
+            b.bookId = columnOptInt(q.value(1)).value_or(-1);
+            b.time = columnInt(q.value(2));
+            b.packId = columnOptInt(q.value(3)).value_or(-1);
+            b.type = int(columnInt(q.value(4)));
+            b.status = int(columnInt(q.value(5)));
+            const QVariant money = q.value(6);
+            if (money.isNull() || (money.typeId() != QMetaType::Double && !isInteger(money)))
+                return false;
+            b.money = money.toDouble();
+            b.cateid = columnOptInt(q.value(7));
+            if (const auto extra = columnText(q.value(8)))
+                b.extra = cache.extra(*extra);
+            const auto userid = columnText(q.value(9));
+            if (!userid)
+                return false;
+            keepShared(cache.userid, *userid, b.userid);
+            keepShared(cache.userName, columnText(q.value(10)), b.userName);
+            if (const auto images = columnText(q.value(11))) {
+                Json map = Json::object();
+                map["images"] = toStd(*images);
+                b.images = parseJsonImages(map);
+            } else {
+                b.images = QStringList();
+            }
+            if (slice.size() == kSlice)
+                hand();
+        }
+    } catch (const Unusual &) {
+        return false;
+    } catch (const std::exception &) {
+        // The whole reader leaves such a row out and logs it.
+        return false;
+    }
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError(), sql);
+    if (!slice.isEmpty())
+        hand();
     return true;
 }
 

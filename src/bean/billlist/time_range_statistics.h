@@ -11,6 +11,34 @@
 #include <optional>
 #include <vector>
 
+// The bills a statistics was made of: always their count, and the bills
+// themselves only where the maker had them in hand. A statistics read from
+// the table keeps no bill: a caller that lists them reads them itself.
+class StatBills {
+public:
+    StatBills() = default;
+    StatBills(QList<Bill> bills)
+        : _count(bills.size())
+        , _bills(std::move(bills))
+    {
+    }
+    static StatBills counted(qsizetype count)
+    {
+        StatBills b;
+        b._count = count;
+        return b;
+    }
+
+    qsizetype size() const { return _count; }
+    bool isEmpty() const { return _count == 0; }
+    // Empty when only counted.
+    const std::optional<QList<Bill>> &list() const { return _bills; }
+
+private:
+    qsizetype _count = 0;
+    std::optional<QList<Bill>> _bills;
+};
+
 // The aggregated bills of one period for a statistics page, and the row
 // layout of its list: five fixed rows, the category rows, a header row of
 // the time groups, the time-group rows, the bill-list entry and a footer.
@@ -22,7 +50,7 @@ public:
     // All of one kind, optionally followed by one average entry.
     std::optional<std::vector<std::shared_ptr<TimeGroupStat>>> timeGroupStats;
     std::optional<std::vector<MemberStat>> memberStats;
-    std::optional<QList<Bill>> bills;
+    std::optional<StatBills> bills;
     std::optional<QSet<QString>> currencies;
     std::shared_ptr<TimeRangeStatistics> previous;
 

@@ -203,7 +203,8 @@ const std::vector<UpgradeStep> &upgradeSteps()
 // file of any version can take them without changing its layout. The book
 // and time index also holds the order's pack id and the columns the search
 // tests (status, category, amount, remark, extra) and the type its sums
-// need, so a keyword search over a whole book reads this index alone.
+// need, so a keyword search over a whole book reads this index alone; and
+// the user, user name and images, so the statistics of a period do too.
 struct BillIndex {
     const char *name;
     const char *columns;
@@ -213,7 +214,9 @@ struct BillIndex {
 const std::vector<BillIndex> &billIndexes()
 {
     static const std::vector<BillIndex> indexes = {
-        { "user_bill_book_time", "bookid, time, packid, status, type, cateid, money, remark, extra", {} },
+        { "user_bill_book_time",
+            "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
+            {} },
         { "user_bill_user_time", "userid, time", {} },
         { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search

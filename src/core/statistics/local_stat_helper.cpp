@@ -6,7 +6,9 @@
 #include "bean/filter/book_member_filter.h"
 #include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
+#include "core/database/database.h"
 #include "database/bill_dao.h"
+#include "database/bill_figures_reader.h"
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/datetime_exts.h"
@@ -65,6 +67,45 @@ void addByKind(const Bill &bill, StatSet &set, double amount)
         set.addPureSpend(amount);
     else if (isIncomeLike(bill))
         set.addPureIncome(amount);
+}
+
+// A category row read on the database thread, as CategoryDao::findById reads it.
+std::optional<Category> categoryOn(SqlConnection &c, qint64 id)
+{
+    const std::vector<Json> rows
+        = c.query(CategoryDao::kTable, QStringLiteral("id = ?"), { QVariant(id) }, QString(), 1);
+    return CategoryDao::read(rows.empty() ? std::nullopt : std::optional<Json>(rows.front()));
+}
+
+// What narrows a statistics' bills in memory, as the whole read's filter.
+struct Narrowing {
+    std::optional<QSet<QString>> memberIds;
+    std::optional<TagsFilter> tags;
+    std::optional<CategoriesFilter> categories;
+    QString baseCurrency;
+    std::optional<QString> symbol;
+};
+
+// The filter also collects the currencies the period holds, in the order
+// they come. Built outside the coroutine: lambdas made in one that capture
+// its parameters are destroyed twice by the compiler this project uses.
+BillPredicate predicateOf(const Narrowing &n, std::shared_ptr<QList<QString>> currencies)
+{
+    auto seen = std::make_shared<QSet<QString>>();
+    return [n, currencies, seen](const Bill &b) {
+        if (n.memberIds && !n.memberIds->contains(b.userid))
+            return false;
+        if (n.tags && !n.tags->matchBillTagIds(b.extra ? b.extra->tagIDs : std::nullopt))
+            return false;
+        if (n.categories && !n.categories->matchBillCategoryId(b.cateid))
+            return false;
+        const QString symbol = symbolOf(b, n.baseCurrency);
+        if (!seen->contains(symbol)) {
+            seen->insert(symbol);
+            currencies->append(symbol);
+        }
+        return !n.symbol || symbol == *n.symbol;
+    };
 }
 
 qint64 endOfLocalDay(qint64 seconds)
@@ -130,18 +171,28 @@ void LocalStatHelper::_outputSubCateList(CateMap &top, const ChildMaps &children
     }
 }
 
-void LocalStatHelper::_onAddMemberStat(MemberMap &members, const StatSet &contribution, const QString &userId,
-    const std::optional<QString> &userName)
+namespace {
+
+// A member's name: the bill's, else the signed-in user's own for their bills.
+QString memberName(const QString &userId, const std::optional<QString> &userName)
 {
-    MemberStat &m = members[userId];
     std::optional<QString> name = userName;
     if (!name && userId == BillDao::loginUserId()) {
         if (const auto &user = AccountManager::instance().user();
             user && user->contains("name") && (*user)["name"].is_string())
             name = QString::fromStdString((*user)["name"].get<std::string>());
     }
+    return name ? *name : QStringLiteral("None");
+}
+
+} // namespace
+
+void LocalStatHelper::_onAddMemberStat(MemberMap &members, const StatSet &contribution, const QString &userId,
+    const std::optional<QString> &userName)
+{
+    MemberStat &m = members[userId];
     m.userid = userId;
-    m.userName = name ? *name : QStringLiteral("None");
+    m.userName = memberName(userId, userName);
     m.statSet.copy(contribution);
 }
 
@@ -199,33 +250,25 @@ bool LocalStatHelper::_processCateStatNow(const Bill &bill, Side &side, double a
     return true;
 }
 
-QCoro::Task<> LocalStatHelper::_processCateStat(Bill bill, Side *side, double amount)
+namespace {
+
+// The period walked where it is read, a slice at a time.
+QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk, BillPredicate keep,
+    QString userId, QList<qint64> bookIds, BillTimeRange span)
 {
-    if (_processCateStatNow(bill, *side, amount))
-        co_return;
-    const Category &cate = *bill.category;
-    const qint64 parentId = cate.parentId.value_or(-1);
-    CategoryStat *touched = nullptr;
-    if (cate.level == 2 && parentId > 0) {
-        CategoryStat &child = _processSingleCateStat(bill, side->children[parentId], amount);
-        if (!child.category)
-            child.category = cate;
-        auto it = side->top.find(parentId);
-        if (it == side->top.end()) {
-            std::optional<Category> parent = co_await CategoryDao().findById(QVariant(parentId));
-            if (!parent)
-                parent = _buildEmptyParentCategory(parentId, bill.type);
-            // Another bill cannot have created it meanwhile: the walk awaits one lookup at a time.
-            it = side->top.emplace(parentId, CategoryStat(std::move(parent))).first;
-        }
-        addByKind(bill, it->second.statSet, amount);
-        touched = &it->second;
-    } else if (cate.level == 1 && parentId == -1) {
-        touched = &_processSingleCateStat(bill, side->top, amount);
-    }
-    if (touched && !touched->category)
-        touched->category = cate;
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        return forEachBillFiguresSlice(c, userId, bookIds, span, [&](const QList<Bill> &slice) {
+            for (const Bill &b : slice) {
+                if (!keep(b))
+                    continue;
+                if (const std::optional<qint64> parentId = walk->add(b))
+                    walk->addParent(b, categoryOn(c, *parentId));
+            }
+        });
+    });
 }
+
+} // namespace
 
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
@@ -267,30 +310,27 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     const std::optional<QString> filterSymbol = currencyFilter ? currencyFilter->symbol() : std::nullopt;
     const QString statCurrency = filterSymbol ? *filterSymbol : baseCurrency;
 
-    auto currencies = std::make_shared<QList<QString>>();
-    auto seen = std::make_shared<QSet<QString>>();
-    const BillPredicate dbFilter = [=](const Bill &b) {
-        if (memberIds && !memberIds->contains(b.userid))
-            return false;
-        if (tags && !tags->matchBillTagIds(b.extra ? b.extra->tagIDs : std::nullopt))
-            return false;
-        if (categoriesFilter && !categoriesFilter->matchBillCategoryId(b.cateid))
-            return false;
-        const QString symbol = symbolOf(b, baseCurrency);
-        if (!seen->contains(symbol)) {
-            seen->insert(symbol);
-            currencies->append(symbol);
-        }
-        return !filterSymbol || symbol == *filterSymbol;
-    };
-
     const auto range = BookConfig::getTimeRangeByDateFilter(*date, config);
-    ListByTimeOptions options;
-    options.dbFilter = dbFilter;
-    QList<Bill> bills
-        = co_await BillDao().listByTime(BillDao::loginUserId(), bookIds, { range[0], range[1] }, options);
-    TimeRangeStatistics result
-        = co_await processStat(std::move(bills), bookCount, config, statCurrency, *date);
+    const QString userId = BillDao::loginUserId();
+    // The period is walked where it is read, a slice at a time: no list of
+    // its bills is built or kept.
+    const Narrowing narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
+    auto currencies = std::make_shared<QList<QString>>();
+    const auto walk = std::make_shared<Accumulator>(groupingOf(*date, range), statCurrency);
+    const BillTimeRange span { range[0], range[1] };
+    const bool walked = co_await walkPeriod(walk, predicateOf(narrowing, currencies), userId, bookIds, span);
+    TimeRangeStatistics result;
+    if (walked) {
+        result = walk->finish(range);
+    } else {
+        // A row the figures' reader cannot take: the whole read, as before.
+        currencies = std::make_shared<QList<QString>>();
+        ListByTimeOptions options;
+        options.dbFilter = predicateOf(narrowing, currencies);
+        QList<Bill> bills = co_await BillDao().listByTime(userId, bookIds, span, options);
+        result = co_await processStat(std::move(bills), bookCount, config, statCurrency, *date);
+        result.bills = StatBills::counted(result.bills ? result.bills->size() : 0);
+    }
     result.currencies = QSet<QString>(currencies->begin(), currencies->end());
     co_return result;
 }
@@ -308,91 +348,179 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills,
 {
     if (bookCount >= 2)
         Bill::sortByTime(bills, true);
-    StatSet totals;
     const auto range = BookConfig::getTimeRangeByDateFilter(dateFilter, bookConfig);
-    const Grouping grouping = groupingOf(dateFilter, range);
+    Accumulator walk(groupingOf(dateFilter, range), currency);
+    for (const Bill &bill : std::as_const(bills)) {
+        if (const std::optional<qint64> parentId = walk.add(bill)) {
+            std::optional<Category> parent = co_await CategoryDao().findById(QVariant(*parentId));
+            walk.addParent(bill, std::move(parent));
+        }
+    }
+    TimeRangeStatistics result = walk.finish(range);
+    result.bills = std::move(bills);
+    co_return result;
+}
 
+struct LocalStatHelper::Accumulator::State {
+    Grouping grouping = Grouping::none;
+    std::optional<QString> currency;
+    StatSet totals;
     std::vector<std::shared_ptr<TimeGroupStat>> groups;
+    std::vector<qint64> groupTimes; // the first bill's time of each group, for its label
     TimeGroupStat *current = nullptr;
     Side spend, income;
     MemberMap members;
+    std::map<QString, std::optional<QString>> memberNames; // the last bill's name
     double interestSpend = 0;
     double interestIncome = 0;
     std::optional<QDate> previousDay;
-    const std::optional<QString> statCurrency = currency;
     LocalDayCache days;
+    qsizetype count = 0;
+    Side *pendingSide = nullptr;
+    double pendingAmount = 0;
+};
 
-    for (const Bill &bill : std::as_const(bills)) {
-        const QDate day = days.of(bill.time);
-        const bool first = !previousDay;
-        switch (grouping) {
-        case Grouping::day:
-            if (first || day != *previousDay) {
-                auto entry = std::make_shared<DayStat>();
-                entry->label = DateTimeExtension::formattedMonthDate(fromSeconds(bill.time));
-                entry->time = bill.time;
-                current = entry.get();
-                groups.push_back(std::move(entry));
-            }
-            break;
-        case Grouping::month:
-            if (first || day.year() != previousDay->year() || day.month() != previousDay->month()) {
-                auto entry = std::make_shared<MonthStat>();
-                entry->label = DateTimeExtension::formattedMonthShort(fromSeconds(bill.time));
-                entry->year = day.year();
-                entry->month = day.month();
-                current = entry.get();
-                groups.push_back(std::move(entry));
-            }
-            break;
-        case Grouping::year:
-            if (first || day.year() != previousDay->year()) {
-                auto entry = std::make_shared<YearStat>();
-                entry->label = DateTimeExtension::formattedYear(fromSeconds(bill.time));
-                entry->year = day.year();
-                current = entry.get();
-                groups.push_back(std::move(entry));
-            }
-            break;
-        case Grouping::none:
-            break;
+LocalStatHelper::Accumulator::Accumulator(Grouping grouping, std::optional<QString> currency)
+    : _s(std::make_unique<State>())
+{
+    _s->grouping = grouping;
+    _s->currency = std::move(currency);
+}
+
+LocalStatHelper::Accumulator::~Accumulator() = default;
+LocalStatHelper::Accumulator::Accumulator(Accumulator &&) noexcept = default;
+LocalStatHelper::Accumulator &LocalStatHelper::Accumulator::operator=(Accumulator &&) noexcept = default;
+
+qsizetype LocalStatHelper::Accumulator::count() const
+{
+    return _s->count;
+}
+
+std::optional<qint64> LocalStatHelper::Accumulator::add(const Bill &bill)
+{
+    State &s = *_s;
+    ++s.count;
+    const QDate day = s.days.of(bill.time);
+    const bool first = !s.previousDay;
+    const auto open = [&](std::shared_ptr<TimeGroupStat> entry) {
+        s.current = entry.get();
+        s.groups.push_back(std::move(entry));
+        s.groupTimes.push_back(bill.time);
+    };
+    switch (s.grouping) {
+    case Grouping::day:
+        if (first || day != *s.previousDay) {
+            auto entry = std::make_shared<DayStat>();
+            entry->time = bill.time;
+            open(std::move(entry));
         }
-        previousDay = day;
+        break;
+    case Grouping::month:
+        if (first || day.year() != s.previousDay->year() || day.month() != s.previousDay->month()) {
+            auto entry = std::make_shared<MonthStat>();
+            entry->year = day.year();
+            entry->month = day.month();
+            open(std::move(entry));
+        }
+        break;
+    case Grouping::year:
+        if (first || day.year() != s.previousDay->year()) {
+            auto entry = std::make_shared<YearStat>();
+            entry->year = day.year();
+            open(std::move(entry));
+        }
+        break;
+    case Grouping::none:
+        break;
+    }
+    s.previousDay = day;
 
-        const BillStatItem item = BillStatItem::fromBill2(bill, false, statCurrency);
-        const StatSet &part = item.statSet;
-        if (current)
-            current->statSet.copy(part);
-        totals.copy(part);
-        _onAddMemberStat(members, part, bill.userid, bill.userName);
+    const BillStatItem item = BillStatItem::fromBill2(bill, false, s.currency);
+    const StatSet &part = item.statSet;
+    if (s.current)
+        s.current->statSet.copy(part);
+    s.totals.copy(part);
+    MemberStat &member = s.members[bill.userid];
+    member.userid = bill.userid;
+    member.statSet.copy(part);
+    s.memberNames[bill.userid] = bill.userName;
 
-        switch (bill.type) {
-        case Bill::Spend:
-            if (part.pureSpend > 0 && !_processCateStatNow(bill, spend, part.pureSpend))
-                co_await _processCateStat(bill, &spend, part.pureSpend);
+    Side *side = nullptr;
+    double amount = 0;
+    switch (bill.type) {
+    case Bill::Spend:
+        side = &s.spend;
+        amount = part.pureSpend;
+        break;
+    case Bill::Income:
+        side = &s.income;
+        amount = part.pureIncome;
+        break;
+    case Bill::Baoxiao:
+        side = &s.spend;
+        amount = part.baoxiaoSpend;
+        break;
+    case Bill::InterestExpense:
+        s.interestSpend = Decimal::add(s.interestSpend, part.pureSpend);
+        break;
+    case Bill::InterestIncome:
+        s.interestIncome = Decimal::add(s.interestIncome, part.pureIncome);
+        break;
+    default:
+        break;
+    }
+    if (!side || !(amount > 0) || _processCateStatNow(bill, *side, amount))
+        return std::nullopt;
+    s.pendingSide = side;
+    s.pendingAmount = amount;
+    return bill.category->parentId.value_or(-1);
+}
+
+void LocalStatHelper::Accumulator::addParent(const Bill &bill, std::optional<Category> parent)
+{
+    State &s = *_s;
+    Side *side = std::exchange(s.pendingSide, nullptr);
+    if (!side || !bill.category)
+        return;
+    const double amount = s.pendingAmount;
+    const Category &cate = *bill.category;
+    const qint64 parentId = cate.parentId.value_or(-1);
+    CategoryStat &child = _processSingleCateStat(bill, side->children[parentId], amount);
+    if (!child.category)
+        child.category = cate;
+    auto it = side->top.find(parentId);
+    if (it == side->top.end()) {
+        if (!parent)
+            parent = _buildEmptyParentCategory(parentId, bill.type);
+        it = side->top.emplace(parentId, CategoryStat(std::move(parent))).first;
+    }
+    addByKind(bill, it->second.statSet, amount);
+    if (!it->second.category)
+        it->second.category = cate;
+}
+
+TimeRangeStatistics LocalStatHelper::Accumulator::finish(const std::array<qint64, 2> &range)
+{
+    State &s = *_s;
+    TimeRangeStatistics result;
+    result.bills = StatBills::counted(s.count);
+    result.statSet = s.totals;
+    const StatSet &totals = s.totals;
+    auto &groups = s.groups;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const QDateTime at = fromSeconds(s.groupTimes[i]);
+        switch (groups[i]->kind()) {
+        case TimeGroupStat::Kind::day:
+            static_cast<DayStat &>(*groups[i]).label = DateTimeExtension::formattedMonthDate(at);
             break;
-        case Bill::Income:
-            if (part.pureIncome > 0 && !_processCateStatNow(bill, income, part.pureIncome))
-                co_await _processCateStat(bill, &income, part.pureIncome);
+        case TimeGroupStat::Kind::month:
+            static_cast<MonthStat &>(*groups[i]).label = DateTimeExtension::formattedMonthShort(at);
             break;
-        case Bill::Baoxiao:
-            if (part.baoxiaoSpend > 0 && !_processCateStatNow(bill, spend, part.baoxiaoSpend))
-                co_await _processCateStat(bill, &spend, part.baoxiaoSpend);
-            break;
-        case Bill::InterestExpense:
-            interestSpend = Decimal::add(interestSpend, part.pureSpend);
-            break;
-        case Bill::InterestIncome:
-            interestIncome = Decimal::add(interestIncome, part.pureIncome);
-            break;
-        default:
+        case TimeGroupStat::Kind::year:
+            static_cast<YearStat &>(*groups[i]).label = DateTimeExtension::formattedYear(at);
             break;
         }
     }
-
-    TimeRangeStatistics result;
-    result.bills = std::move(bills);
-    result.statSet = totals;
 
     if (!groups.empty()) {
         qint64 n = 0;
@@ -432,20 +560,22 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills,
         result.timeGroupStats = std::move(groups);
     }
 
+    Side &spend = s.spend;
+    Side &income = s.income;
     _outputSubCateList(spend.top, spend.children);
     _outputSubCateList(income.top, income.children);
     std::vector<CategoryStat> spendList;
     std::vector<CategoryStat> incomeList;
-    for (auto &[id, s] : spend.top)
-        spendList.push_back(std::move(s));
-    for (auto &[id, s] : income.top)
-        incomeList.push_back(std::move(s));
+    for (auto &[id, c] : spend.top)
+        spendList.push_back(std::move(c));
+    for (auto &[id, c] : income.top)
+        incomeList.push_back(std::move(c));
     addSpecialTypeCategoryStat(
         spendList, kFeeCode, S::fee(), QStringLiteral("cate_special_fee.png"), true, totals.transferFee);
     addSpecialTypeCategoryStat(spendList, kInterestSpendCode, S::zhaiwu_lixi_outcome(),
-        QStringLiteral("ic_debt_manage_out.svg"), true, interestSpend);
+        QStringLiteral("ic_debt_manage_out.svg"), true, s.interestSpend);
     addSpecialTypeCategoryStat(incomeList, kInterestIncomeCode, S::zhaiwu_lixi_income(),
-        QStringLiteral("ic_debt_manage_in.svg"), false, interestIncome);
+        QStringLiteral("ic_debt_manage_in.svg"), false, s.interestIncome);
     addSpecialTypeCategoryStat(incomeList, kBaoxiaoIncomeCode, S::baoxiao_income(),
         QStringLiteral("cate_special_bx.png"), true, totals.baoxiaoIncome);
     addSpecialTypeCategoryStat(spendList, kRefundSpendCode, S::refund_spend_title(),
@@ -456,9 +586,11 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills,
     result.incomeCategoryStats = std::move(incomeList);
 
     std::vector<MemberStat> memberList;
-    memberList.reserve(members.size());
-    for (auto &[id, m] : members)
+    memberList.reserve(s.members.size());
+    for (auto &[id, m] : s.members) {
+        m.userName = memberName(id, s.memberNames[id]);
         memberList.push_back(std::move(m));
+    }
     result.memberStats = std::move(memberList);
-    co_return result;
+    return result;
 }

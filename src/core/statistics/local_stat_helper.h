@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -72,13 +73,35 @@ public:
     enum class Grouping { none, day, month, year };
     static Grouping groupingOf(const DateFilter &dateFilter, const std::array<qint64, 2> &range);
 
+    // One walk over a period's bills in list order: what processStat adds
+    // per bill. It needs no main-thread object, so it runs where the bills
+    // are read; the texts are made by finish, on the main thread.
+    class Accumulator {
+    public:
+        Accumulator(Grouping grouping, std::optional<QString> currency);
+        ~Accumulator();
+        Accumulator(Accumulator &&) noexcept;
+        Accumulator &operator=(Accumulator &&) noexcept;
+
+        // Adds a bill. When its category's parent has not been read yet,
+        // returns the parent's id: the caller reads it and ends the bill
+        // with addParent before the next one.
+        std::optional<qint64> add(const Bill &bill);
+        void addParent(const Bill &bill, std::optional<Category> parent);
+        qsizetype count() const;
+        TimeRangeStatistics finish(const std::array<qint64, 2> &range);
+
+    private:
+        struct State;
+        std::unique_ptr<State> _s;
+    };
+
 private:
     // Parents read from the category table during this load, by side.
     struct Side {
         CateMap top;
         ChildMaps children;
     };
-    QCoro::Task<> _processCateStat(Bill bill, Side *side, double amount);
     // The walk without suspension; false when the parent must be read first.
     static bool _processCateStatNow(const Bill &bill, Side &side, double amount);
     static CategoryStat &_processSingleCateStat(const Bill &bill, CateMap &map, double amount);

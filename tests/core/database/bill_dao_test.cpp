@@ -879,7 +879,7 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
     });
     EXPECT_EQ(sql,
         QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
-                       "type, cateid, money, remark, extra)"));
+                       "type, cateid, money, remark, extra, userid, username, images)"));
 }
 
 // An index rebuilt without statistics beside analyzed ones would look the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextStream>
+
 namespace {
 
 class LocalStatHelperTest : public StatDbFixture {
@@ -329,6 +331,183 @@ TEST_F(LocalStatHelperTest, PrepareRanksTheListsLargestFirst)
     r.prepare();
     EXPECT_EQ(idsOf(*r.spendCategoryStats), (std::vector<qint64> { 100, 400, 300, -10024, 999, 10021 }));
     EXPECT_EQ(r.memberStats->front().userid, uid);
+}
+
+// Every figure of a statistics as text, to compare two of them whole.
+QString figuresOf(const StatSet &s)
+{
+    const double amounts[] = { s.incomeIn, s.baoxiaoIn, s.refundIn, s.transferIn, s.creditHuanKuanIn,
+        s.zhaiwuShouKuanIn, s.zhaiwuLixiInflow, s.pureIncome, s.baoxiaoIncome, s.refundIncome, s.refundSpend,
+        s.zhaiwuDebtIn, s.zhaiwuLixiIncome, s.spendOut, s.baoxiaoOut, s.transferOut, s.transferFeeOut,
+        s.creditHuanKuanOut, s.zhaiwuLoanOut, s.zhaiwuHuanKuanOut, s.zhaiwuLixiOutflow, s.pureSpend,
+        s.baoxiaoSpend, s.transferFee, s.zhaiwuLixiSpend, s.totalBaoXiao, s.notBaoXiao, s.hasBaoXiao,
+        s.baoxiaoWithRefund, s.transfer, s.creditHuanKuan, s.coupon, s.edBaoxiao, s.refund, s.totalFlagBoth,
+        s.totalFlagNotBudget, s.totalFlagNotCount };
+    const qint64 counts[] = { s.transferCount, s.creditHuanKuanCount, s.spendCount, s.incomeCount,
+        s.totalBaoXiaoCount, s.notBaoXiaoCount, s.refundCount, s.imageCount };
+    QString out;
+    QTextStream t(&out);
+    t.setRealNumberPrecision(17);
+    for (double a : amounts)
+        t << a << ' ';
+    for (qint64 n : counts)
+        t << n << ' ';
+    return out;
+}
+
+QString figuresOf(const std::vector<CategoryStat> &list, const QString &indent)
+{
+    QString out;
+    for (const CategoryStat &c : list) {
+        out += indent + QString::number(c.category ? c.category->id.value_or(-1) : -1) + QLatin1Char(' ')
+            + (c.category ? c.category->name.value_or(QString()) : QString()) + QLatin1Char(' ')
+            + QString::number(c.selfValue, 'g', 17) + QLatin1Char(' ') + figuresOf(c.statSet)
+            + QLatin1Char('\n');
+        if (c.subStats)
+            out += figuresOf(*c.subStats, indent + QStringLiteral("  "));
+    }
+    return out;
+}
+
+QString labelOf(const TimeGroupStat &g)
+{
+    switch (g.kind()) {
+    case TimeGroupStat::Kind::day:
+        return static_cast<const DayStat &>(g).label + QString::number(static_cast<const DayStat &>(g).time);
+    case TimeGroupStat::Kind::month:
+        return static_cast<const MonthStat &>(g).label;
+    case TimeGroupStat::Kind::year:
+        return static_cast<const YearStat &>(g).label;
+    }
+    return {};
+}
+
+QString figuresOf(const TimeRangeStatistics &r)
+{
+    QString out = QStringLiteral("total ") + figuresOf(r.statSet) + QLatin1Char('\n');
+    out += QStringLiteral("bills %1\n").arg(r.bills ? r.bills->size() : -1);
+    if (r.timeGroupStats)
+        for (const auto &g : *r.timeGroupStats)
+            out += QStringLiteral("group %1 %2 %3 ").arg(int(g->kind())).arg(labelOf(*g)).arg(g->averageCount)
+                + figuresOf(g->statSet) + QLatin1Char('\n');
+    if (r.spendCategoryStats)
+        out += QStringLiteral("spend\n") + figuresOf(*r.spendCategoryStats, QStringLiteral("  "));
+    if (r.incomeCategoryStats)
+        out += QStringLiteral("income\n") + figuresOf(*r.incomeCategoryStats, QStringLiteral("  "));
+    if (r.memberStats)
+        for (const MemberStat &m : *r.memberStats)
+            out += QStringLiteral("member %1 %2 ")
+                       .arg(m.userid.value_or(QStringLiteral("-")), m.userName.value_or(QStringLiteral("-")))
+                + figuresOf(m.statSet) + QLatin1Char('\n');
+    if (r.currencies) {
+        QStringList symbols(r.currencies->begin(), r.currencies->end());
+        symbols.sort();
+        out += QStringLiteral("currencies ") + symbols.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// The statistics walks the period where it is read, without a list of its
+// bills; the figures must be those of the whole bills read into a list and
+// aggregated there, to the last bit of every amount.
+TEST_F(LocalStatHelperTest, TheWalkWhereTheBillsAreReadGivesTheFiguresOfTheWholeBills)
+{
+    saveMarch();
+    setNow(2024, 4, 12);
+    category(500, "Odd", 0);
+    category(501, "Odd child", 0, 500, 2);
+    // Amounts of more than two decimals, ties at the third, negative and
+    // large ones: the running sums round after every bill, so only the same
+    // order gives the same cents.
+    std::vector<Bill> awkward;
+    qint64 id = 9000;
+    for (double money : { 0.005, 1.005, 0.125, 2.675, -3.335, 0.0049999, 1e9 + 0.015, 0.3, 0.1, 0.2 }) {
+        awkward.push_back(bill(++id, Bill::Spend, money, at(2024, 3, 12, 8, int(id % 60)), 501));
+        awkward.push_back(bill(++id, Bill::Income, money, at(2024, 3, 12, 9, int(id % 60)), 200));
+    }
+    Bill flagged = bill(++id, Bill::Spend, 4.445, at(2024, 3, 13), 500);
+    flagged.setFlag(BillExtra::FlagNotBudget);
+    awkward.push_back(flagged);
+    // Same second, told apart by pack id and id.
+    for (int i = 0; i < 3; ++i) {
+        Bill b = bill(++id, Bill::Spend, 0.015 * (i + 1), at(2024, 3, 14), 501);
+        b.packId = i == 1 ? 77 : -1;
+        awkward.push_back(b);
+    }
+    save(awkward);
+    Bill otherBook = bill(++id, Bill::Spend, 8.885, at(2024, 3, 12, 8), 100);
+    otherBook.bookId = 2;
+    save({ otherBook });
+
+    const auto whole = [&](std::vector<Book> list, DateFilter date) {
+        BookFilter books;
+        books.addAll(QList<Book>(list.begin(), list.end()));
+        const auto range = BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig());
+        QList<qint64> ids;
+        for (const Book &b : list)
+            ids << b.bookId;
+        QList<Bill> bills = awaitTask(BillDao().listByTime(uid, ids, { range[0], range[1] }));
+        TimeRangeStatistics r
+            = awaitTask(LocalStatHelper().processStat(bills, &books, QStringLiteral("CNY"), std::move(date)));
+        QSet<QString> symbols;
+        for (const Bill &b : bills)
+            symbols << (b.getCurrencyExtra() && b.getCurrencyExtra()->srcSymbol
+                    ? *b.getCurrencyExtra()->srcSymbol
+                    : QStringLiteral("CNY"));
+        r.currencies = symbols;
+        return r;
+    };
+    const auto walked = [&](std::vector<Book> list, DateFilter date) {
+        BookFilter books;
+        books.addAll(QList<Book>(list.begin(), list.end()));
+        const QList<StatFilterArg> filters { StatFilterArg(std::move(date)), StatFilterArg(&books) };
+        return awaitTask(LocalStatHelper().stat(filters, std::nullopt));
+    };
+    const struct {
+        const char *what;
+        std::vector<Book> books;
+        DateFilter date;
+    } cases[] = {
+        { "a month of one book, by day", { book() }, DateFilter::newMonthFilter(2024, 3) },
+        { "a year, by month", { book() }, DateFilter::newYearFilter(2024) },
+        { "everything, by year", { book() }, DateFilter() },
+        { "two books, merged in time order", { book(), book(2) }, DateFilter::newMonthFilter(2024, 3) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            figuresOf(walked(c.books, c.date)).toStdString(), figuresOf(whole(c.books, c.date)).toStdString())
+            << c.what;
+
+    // A row the figures' reader cannot take (an amount stored as text) is
+    // read by the whole reader, as before.
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.execute(QStringLiteral("UPDATE user_bill SET money='12.5' WHERE id=1")); }));
+    EXPECT_EQ(figuresOf(walked({ book() }, DateFilter::newMonthFilter(2024, 3))).toStdString(),
+        figuresOf(whole({ book() }, DateFilter::newMonthFilter(2024, 3))).toStdString())
+        << "a row only the whole reader takes";
+}
+
+// The period is read in slices of a few thousand bills; a refund read in
+// one slice and the bill it refunds in the next still net out.
+TEST_F(LocalStatHelperTest, ARefundAndItsBillInDifferentSlicesStillNetOut)
+{
+    setNow(2024, 4, 12);
+    category(100, "Food", 0);
+    std::vector<Bill> bills;
+    Bill refunded = bill(1, Bill::Spend, 100, at(2024, 3, 1, 9), 100);
+    refunded.extra = BillExtra();
+    IdAmounts records;
+    records.set(2, 30);
+    refunded.extra->rfds = records;
+    bills.push_back(refunded);
+    bills.push_back(bill(2, Bill::Refund, 30, at(2024, 3, 30, 9)));
+    // Between them, newest first, more bills than one slice holds.
+    for (qint64 i = 0; i < 5000; ++i)
+        bills.push_back(bill(10 + i, Bill::Spend, 0.01, at(2024, 3, 2 + int(i % 27), 10, int(i % 50)), 100));
+    save(bills);
+    const TimeRangeStatistics r = run(DateFilter::newMonthFilter(2024, 3));
+    EXPECT_DOUBLE_EQ(r.statSet.totalSpend(), 120) << "70 of the refunded bill and 5000 cents";
+    EXPECT_EQ(r.bills->size(), 5002);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/imagecrop/image_crop_routes.h"
 #include "ui/login/login_routes.h"
 #include "ui/search/search_routes.h"
+#include "ui/settings/settings_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
 #include "ui/web/web_routes.h"
@@ -41,4 +42,5 @@ void registerAppRoutes()
     registerWebRoutes();
     registerImageCropRoutes();
     registerNoticeRoutes();
+    registerSettingsRoutes();
 }

@@ -9,6 +9,7 @@
 #include "ui/home/home_page.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/home/side/pc_left_side.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/settings/security_protect_option_sheet.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/v2/setting_pages_v2.h"
@@ -118,8 +119,9 @@ TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTh
     EXPECT_EQ(KV::getSysString(QStringLiteral("theme_id")), QStringLiteral("white"));
     ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_theme")));
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("theme_option_dblack")));
-    ASSERT_TRUE(waitFor([] { return ThemeState::instance().themeId() == kThemeIdDark
-                                 && !ThemeState::instance().animating(); }));
+    ASSERT_TRUE(waitFor([] {
+        return ThemeState::instance().themeId() == kThemeIdDark && !ThemeState::instance().animating();
+    }));
     pumpEvents(20);
     const QColor dark = homeColour();
     EXPECT_NE(dark, light);
@@ -163,7 +165,8 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     startApp(QSize(1400, 900), heldAccount());
     ASSERT_NO_FATAL_FAILURE(openSettings());
     const auto typeCode = [&](const QString &digits) {
-        ASSERT_TRUE(waitFor([&] { return find<NewLockCodeEntry>(QStringLiteral("lock_code_entry")) != nullptr; }));
+        ASSERT_TRUE(
+            waitFor([&] { return find<NewLockCodeEntry>(QStringLiteral("lock_code_entry")) != nullptr; }));
         auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
         for (const QChar d : digits)
             QTest::keyClick(entry, d.toLatin1());
@@ -191,7 +194,8 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1234")));
     ASSERT_TRUE(waitFor([] { return LocalAuthKit::securityType() == 2; }));
     EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
-    EXPECT_FALSE(KV::getUserString(LocalAuthKit::kSecurityPinCode, QString())->contains(QStringLiteral("1234")));
+    EXPECT_FALSE(
+        KV::getUserString(LocalAuthKit::kSecurityPinCode, QString())->contains(QStringLiteral("1234")));
     EXPECT_EQ(topName(), QStringLiteral("SecurityProtectOptionSheet")) << "the options stay open";
 
     // Changed: off, then on with another code.
@@ -222,14 +226,17 @@ TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
     startApp(QSize(1400, 900), heldAccount());
     ASSERT_NO_FATAL_FAILURE(openSettings());
     const QStringList signedInOnly { "settings_asset", "settings_multi_currency", "settings_baoxiao",
-        "settings_category", "settings_stat_mom", "settings_tag", "settings_clear_book", "settings_expand_sub" };
+        "settings_category", "settings_stat_mom", "settings_tag", "settings_clear_book",
+        "settings_expand_sub" };
     for (const QString &id : signedInOnly)
         EXPECT_TRUE(row(id)) << id.toStdString();
     EXPECT_TRUE(row(QStringLiteral("settings_grace_period")));
 
     // The assets switch takes its two companions with it.
     ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_asset")));
-    ASSERT_TRUE(waitFor([&] { return row(QStringLiteral("settings_asset")) && !row(QStringLiteral("settings_grace_period")); }));
+    ASSERT_TRUE(waitFor([&] {
+        return row(QStringLiteral("settings_asset")) && !row(QStringLiteral("settings_grace_period"));
+    }));
     EXPECT_FALSE(row(QStringLiteral("settings_balance_sheet")));
     EXPECT_FALSE(UserApiConfigs::isAssetOpen());
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/updateconfig").isEmpty(); }));
@@ -238,11 +245,13 @@ TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
     // Signed out: those rows go, the rest stays.
     AccountManager::instance().onPreLogin(std::nullopt, std::nullopt);
     eventBus().sendEvent(QStringLiteral("account.change"), false);
-    ASSERT_TRUE(waitFor([&] { return row(QStringLiteral("settings_coupon")) && !row(QStringLiteral("settings_tag")); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return row(QStringLiteral("settings_coupon")) && !row(QStringLiteral("settings_tag")); }));
     for (const QString &id : signedInOnly)
         EXPECT_FALSE(row(id)) << id.toStdString();
     for (const char *id : { "settings_coupon", "settings_bill_image", "settings_import", "settings_export",
-             "settings_quick_open", "settings_thousands", "settings_security", "settings_labs", "settings_language" })
+             "settings_quick_open", "settings_thousands", "settings_security", "settings_labs",
+             "settings_language" })
         EXPECT_TRUE(row(QString::fromLatin1(id))) << id;
     EXPECT_FALSE(row(QStringLiteral("settings_beian"))) << "no filing number in English";
 
@@ -256,6 +265,73 @@ TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
     EXPECT_NEAR(double(page->content()->width()) / page->width(), 0.4, 0.02);
     EXPECT_EQ(nav()->depth(), 1) << "nothing pushed";
     EXPECT_EQ(SettingsPage::rightRouteFor(QStringLiteral("nothing")), QStringLiteral("CrossPlatformPage"));
+}
+
+TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    const auto open = [&](const char *route) -> SettingsListPage * {
+        NamedRoutes::push(QString::fromLatin1(route), {}, window.get());
+        if (!waitFor([&] { return topName() == QLatin1String(route); }))
+            return nullptr;
+        return qobject_cast<SettingsListPage *>(nav()->top()->content());
+    };
+    const auto rows = [](SettingsListPage *page) {
+        page->rebuildNow();
+        QStringList ids;
+        for (auto *tile : page->column()->findChildren<DVTappable *>())
+            if (tile->inherits("DVListTile"))
+                ids << tile->objectName();
+        return ids;
+    };
+    const auto close = [&] {
+        nav()->pop();
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
+    };
+
+    SettingsListPage *assets = open("AssetManageSettingPageV2");
+    ASSERT_TRUE(assets);
+    EXPECT_EQ(rows(assets),
+        (QStringList { "asset_switch", "grace_period_switch", "asset_record_switch", "debt_loan_switch" }));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::DebtLoan));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Asset));
+    EXPECT_EQ(rows(assets), QStringList { "asset_switch" });
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Asset));
+    EXPECT_EQ(rows(assets).size(), 4);
+    EXPECT_FALSE(UserSwitches::value(UserSwitch::DebtLoan)) << "kept while hidden";
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/updateconfig").size() == 2; }))
+        << "debt management never reaches the server";
+    ASSERT_NO_FATAL_FAILURE(close());
+
+    // The chips keep their order whatever order the switches came on in.
+    ASSERT_TRUE(open("BillKeyboardManageSettingPageV2"));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Coupon) || UserSwitches::value(UserSwitch::Coupon));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::BillTime));
+    if (!UserSwitches::value(UserSwitch::Coupon))
+        UserSwitches::toggle(UserSwitch::Coupon);
+    EXPECT_EQ(BillKeyboardManageSettingPageV2::previewChips(),
+        (QStringList { S::date_today() + " 16:46", S::bill_image_title(), S::coupon(), QString() }));
+    ASSERT_NO_FATAL_FAILURE(close());
+
+    SettingsListPage *bills = open("BillManageSettingPageV2");
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(rows(bills), (QStringList { "bill_manage_import", "bill_manage_export", "bill_manage_clear" }));
+    ASSERT_NO_FATAL_FAILURE(close());
+    SettingsListPage *quick = open("QuickFunctionManageSettingPageV2");
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(rows(quick).size(), 9);
+    ASSERT_NO_FATAL_FAILURE(close());
+
+    // Signed out.
+    AccountManager::instance().onPreLogin(std::nullopt, std::nullopt);
+    bills = open("BillManageSettingPageV2");
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(rows(bills), (QStringList { "bill_manage_import", "bill_manage_export" }));
+    EXPECT_FALSE(bills->column()->findChild<QWidget *>(QStringLiteral("bill_manage_export"))->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(close());
+    quick = open("QuickFunctionManageSettingPageV2");
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(rows(quick).size(), 7) << "four and three";
 }
 
 } // namespace

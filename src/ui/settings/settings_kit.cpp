@@ -1,10 +1,12 @@
 #include "ui/settings/settings_kit.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/l10n/language_provider.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/scroll_keys.h"
 #include "ui/base/ui_base.h"
 #include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/goto/app_goto_actions.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
@@ -131,6 +133,13 @@ void SettingsItemIcon::paintEvent(QPaintEvent *)
     if (image.isNull())
         return;
     p.drawImage(QRectF(0, 0, _size, _size), image);
+}
+
+void openSettingsLink(const QString &link, const QString &title)
+{
+    fireAndForget(
+        [](QString l, QString t) -> QCoro::Task<> { co_await AppGotoActions::open(l, t); }(link, title),
+        "settings link");
 }
 
 QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidget *parent)

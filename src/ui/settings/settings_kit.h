@@ -48,6 +48,10 @@ struct SettingsRow {
     std::function<void()> onTap;
 };
 
+// Hands an address or app link to the link handler (only web addresses
+// reach the system browser), not awaited.
+void openSettingsLink(const QString &link, const QString &title);
+
 // Rows in one rounded card, with hairlines between them; the first row
 // rounds the top corners, the last the bottom ones.
 QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius = 8, QWidget *parent = nullptr);

@@ -96,12 +96,6 @@ QWidget *centredNote(const QString &text, const QString &id, QWidget *parent)
     return label;
 }
 
-void openLink(const QString &link, const QString &title)
-{
-    fireAndForget(
-        [](QString l, QString t) -> QCoro::Task<> { co_await AppGotoActions::open(l, t); }(link, title),
-        "settings link");
-}
 } // namespace
 
 SettingsPageContent::SettingsPageContent(bool isPC, std::function<void(QString)> setIndex, QWidget *parent)
@@ -420,7 +414,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
          }(),
         entryRow(
             QStringLiteral("settings_user_guide"), QStringLiteral("setting_guide"), S::app_user_guide(), [] {
-                openLink(
+                openSettingsLink(
                     DeploySettings::value(QStringLiteral("help_site_url")) + QStringLiteral("/guide.html"),
                     S::app_user_guide());
             }) });
@@ -455,7 +449,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
                 QStringLiteral("App备案号"),
                 [] {
                     const QString site = DeploySettings::value(QStringLiteral("app_filing_lookup_url"));
-                    openLink(QStringLiteral("dvgoto://goto/syswebview?url=")
+                    openSettingsLink(QStringLiteral("dvgoto://goto/syswebview?url=")
                             + QString::fromLatin1(QUrl::toPercentEncoding(site)),
                         QString());
                 },

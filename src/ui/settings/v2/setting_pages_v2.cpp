@@ -140,12 +140,6 @@ private:
     QStringList _chips;
 };
 
-void openLink(const QString &link, const QString &title)
-{
-    fireAndForget(
-        [](QString l, QString t) -> QCoro::Task<> { co_await AppGotoActions::open(l, t); }(link, title),
-        "settings link");
-}
 } // namespace
 
 // Accounts.
@@ -301,9 +295,9 @@ void MultiCurrencySettingPageV2::fill(QVBoxLayout *column)
     auto *guideLine = new QVBoxLayout(guide);
     guideLine->setContentsMargins(4, 0, 4, 0);
     guideLine->addWidget(themedLabel(
-        S::currency_base_guide(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Secondary), guide));
+        S::currency_base_guide(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::AccentV2), guide));
     guide->setOnTap([] {
-        openLink(DeploySettings::value(QStringLiteral("help_site_url"))
+        openSettingsLink(DeploySettings::value(QStringLiteral("help_site_url"))
                 + QStringLiteral("/multiple_currency.html"),
             S::multiple_currency_title());
     });

@@ -8,6 +8,9 @@
 #include "generated/l10n/s/bio.h"
 
 #include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
 
 int LocalAuthKit::_securityType = LocalAuthKit::Security_Protect_NONE;
 const QString LocalAuthKit::kSecurityProtect = QStringLiteral("securityProtect");
@@ -88,7 +91,7 @@ QCoro::Task<> LocalAuthKit::saveSecurityType(int type, std::optional<QString> co
     case 3:
         co_await KV::saveUserInt(kSecurityProtect, type);
         if (code)
-            co_await KV::saveUserString(kSecurityPinCode, Encrypt::aesEncrypt(*code));
+            co_await KV::saveUserString(kSecurityPinCode, digestOf(*code));
         break;
     case 1:
         if (!isSecurityBioSupported())
@@ -106,18 +109,73 @@ QCoro::Task<> LocalAuthKit::saveSecurityType(int type, std::optional<QString> co
     _securityType = type;
 }
 
-QString LocalAuthKit::getSecurityCode()
+namespace {
+const QString kDigestScheme = QStringLiteral("pbkdf2-sha256");
+
+QByteArray digestBytes(const QString &code, const QByteArray &salt, int iterations)
+{
+    return Encrypt::pbkdf2Sha256(code.toUtf8(), salt, iterations, 32);
+}
+
+// Equal length and content, in time that does not depend on where they differ.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+bool plainDigits(const QString &s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); });
+}
+} // namespace
+
+QString LocalAuthKit::digestOf(const QString &code)
+{
+    const QByteArray salt = Encrypt::randomBytes(16);
+    return kDigestScheme + u'$' + QString::number(kDigestIterations) + u'$'
+        + QString::fromLatin1(salt.toBase64()) + u'$'
+        + QString::fromLatin1(digestBytes(code, salt, kDigestIterations).toBase64());
+}
+
+bool LocalAuthKit::hasSecurityCode()
+{
+    return !KV::getUserString(kSecurityPinCode, QString()).value_or(QString()).isEmpty();
+}
+
+bool LocalAuthKit::verifySecurityCode(const QString &code)
 {
     const QString stored = KV::getUserString(kSecurityPinCode, QString()).value_or(QString());
-    if (stored.isEmpty())
-        return QString();
-    try {
-        return Encrypt::aesDecrypt(stored);
-    } catch (const EncryptError &) {
-        // Older installations kept the code as typed: encrypt it in place.
-        KV::saveUserString(kSecurityPinCode, Encrypt::aesEncrypt(stored));
-        return stored;
+    if (stored.isEmpty() || code.isEmpty())
+        return false;
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() == 4 && parts[0] == kDigestScheme) {
+        bool ok = false;
+        const int iterations = parts[1].toInt(&ok);
+        if (!ok || iterations < 1)
+            return false;
+        const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+        const QByteArray want = QByteArray::fromBase64(parts[3].toLatin1());
+        return !salt.isEmpty() && sameBytes(digestBytes(code, salt, iterations), want);
     }
+    // Digits as typed were left in the clear by some older installation:
+    // anyone who read the store would know them, so they open nothing.
+    if (plainDigits(stored))
+        return false;
+    QString legacy;
+    try {
+        legacy = Encrypt::aesDecrypt(stored);
+    } catch (const EncryptError &) {
+        return false;
+    }
+    if (legacy.isEmpty() || legacy != code)
+        return false;
+    KV::saveUserString(kSecurityPinCode, digestOf(code));
+    return true;
 }
 
 bool LocalAuthKit::isSecurityBioSupported()

@@ -24,7 +24,8 @@ private:
 
 // The local app lock of the signed-in user: its kind (-1 none, 1
 // biometrics, 2 code, 3 both), the 4-digit code and when unlocking is due.
-// Stored per user in the settings store; the code only in encrypted form.
+// Stored per user in the settings store; the code only as a salted PBKDF2
+// digest, so nothing on the device gives it back.
 class LocalAuthKit {
 public:
     static constexpr int Security_Protect_NONE = -1;
@@ -37,7 +38,14 @@ public:
     // than the interval.
     static bool needAuth(qint64 lastTimeMs);
     static QCoro::Task<> saveSecurityType(int type, std::optional<QString> code = std::nullopt);
-    static QString getSecurityCode();
+    // Whether `code` is the stored code. A code kept as plain digits is never
+    // accepted; one an older version kept encrypted is checked once and
+    // stored again as a digest.
+    static bool verifySecurityCode(const QString &code);
+    static bool hasSecurityCode();
+    // The stored form of a code: "pbkdf2-sha256$iterations$salt$digest".
+    static QString digestOf(const QString &code);
+    static constexpr int kDigestIterations = 120000;
     static bool isSecurityBioSupported();
     // 1 verified, -1 refused or failed, 0 not available here.
     static QCoro::Task<int> showBioAuth();

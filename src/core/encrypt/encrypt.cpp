@@ -3,6 +3,7 @@
 #include "core/config/deploy_settings.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <memory>
 
@@ -93,4 +94,23 @@ QString Encrypt::aesDecrypt(const QString &cipherBase64)
 QString Encrypt::_generateIV()
 {
     return QString::fromLatin1(decodeSetting("aes_iv_b64", kBlock).toBase64());
+}
+
+QByteArray Encrypt::pbkdf2Sha256(const QByteArray &secret, const QByteArray &salt, int iterations, int length)
+{
+    QByteArray out(length, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+            EVP_sha256(), length, reinterpret_cast<unsigned char *>(out.data()))
+        != 1)
+        throw EncryptError("PBKDF2 failed");
+    return out;
+}
+
+QByteArray Encrypt::randomBytes(int count)
+{
+    QByteArray out(count, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1)
+        throw EncryptError("no secure random bytes");
+    return out;
 }

@@ -23,6 +23,12 @@ public:
     // The fixed IV as Base64 (it generates nothing).
     static QString _generateIV();
 
+    // PBKDF2 with HMAC-SHA-256: a slow, salted digest of a short secret.
+    static QByteArray pbkdf2Sha256(
+        const QByteArray &secret, const QByteArray &salt, int iterations, int length);
+    // Bytes from the system's secure random source.
+    static QByteArray randomBytes(int count);
+
     // Byte-level forms, for callers that hold their own key and IV.
     static QByteArray encryptBytes(const QByteArray &plain, const QByteArray &key, const QByteArray &iv);
     static QByteArray decryptBytes(const QByteArray &cipher, const QByteArray &key, const QByteArray &iv);

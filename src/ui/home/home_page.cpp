@@ -1,5 +1,7 @@
 #include "ui/home/home_page.h"
 
+#include "core/l10n/language_provider.h"
+
 #include "ui/home/duties/home_page_duties.h"
 #include "ui/home/main_right_content_delegate.h"
 #include "ui/home/side/pc_left_side.h"
@@ -30,6 +32,15 @@ HomePage::HomePage(QWidget *parent)
     _duties = new HomePageDuties(this);
     _duties->start();
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+    // A new language: every part of the home is built again with its texts,
+    // after the event that chose it (a dialog of a page inside the home).
+    connect(
+        &LanguageProvider::instance(), &LanguageProvider::changed, this,
+        [this] {
+            _built = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
     relayout();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/login/login_routes.h"
 #include "ui/savingplan/saving_plan_routes.h"
 #include "ui/search/search_routes.h"
+#include "ui/settings/settings_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
 #include "ui/web/web_routes.h"
@@ -45,4 +46,5 @@ void registerAppRoutes()
     registerNoticeRoutes();
     registerFeedbackRoutes();
     registerSavingPlanRoutes();
+    registerSettingsRoutes();
 }

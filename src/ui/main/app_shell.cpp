@@ -159,7 +159,13 @@ void wireUiServices()
     ServiceWiring::install();
     DbAlerts::setHandler([](DbAlerts::Alert a) { fireAndForget(onDbAlert(a), "database alert"); });
     ThemeHelper::setStore([] { return KV::getSysString(kThemeIdKey).value_or(QString()); },
-        [](const QString &id) { KV::saveSysString(kThemeIdKey, id); });
+        [](const QString &id) {
+            // No id: the system brightness is followed again.
+            if (id.isEmpty())
+                KV::removeSys(kThemeIdKey);
+            else
+                KV::saveSysString(kThemeIdKey, id);
+        });
     A11ySemantics::setTextSource(
         [](const QString &key, const QStringList &args) { return ServiceWiring::messageText(key, args); });
     setMoneyColorFlagSource([] { return UserApiConfigs::getMoneyColorFlag(); });

@@ -22,6 +22,7 @@
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/settings/app_appearance.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
@@ -620,17 +621,12 @@ QWidget *HomeMineSubPageV2::_buildPlatformsSection()
 
 QString HomeMineSubPageV2::_getThemeName(const QString &themeId)
 {
-    if (themeId == QStringLiteral("dblack"))
-        return S::theme_id_dark();
-    if (themeId == QStringLiteral("white"))
-        return S::theme_id_white();
-    return S::theme_id_auto();
+    return AppAppearance::themeName(themeId);
 }
 
 void HomeMineSubPageV2::_setTheme(const QString &themeId)
 {
-    ThemeHelper::setTheme(themeId);
-    ThemeState::instance().setThemeId(themeId);
+    AppAppearance::setTheme(themeId);
 }
 
 void HomeMineSubPageV2::_showThemeOption()
@@ -662,12 +658,8 @@ QList<std::pair<QString, AppLocale>> HomeMineSubPageV2::languageRows()
 
 bool HomeMineSubPageV2::_setLanguage(const AppLocale &locale)
 {
-    if (!AppLocalizationDelegate::isSupported(locale)) {
-        toast(S::not_support() + QStringLiteral(":") + locale.toString());
+    if (!AppAppearance::setLanguage(locale))
         return false;
-    }
-    LanguageManager::setCurrentLocale(locale);
-    LanguageProvider::instance().setValue(locale);
     rebuild();
     return true;
 }

@@ -72,17 +72,31 @@ TEST_F(LocalAuthKitTest, NeedAuthAfterMoreThanTheInterval)
         EXPECT_EQ(LocalAuthKit::needAuth(c.last), c.due) << c.last;
 }
 
-TEST_F(LocalAuthKitTest, CodeIsStoredEncryptedAndRemovedWithTheLock)
+TEST_F(LocalAuthKitTest, CodeIsStoredAsASaltedDigestAndRemovedWithTheLock)
 {
     awaitTask(LocalAuthKit::saveSecurityType(2, QStringLiteral("1234")));
     EXPECT_EQ(LocalAuthKit::securityType(), 2);
-    EXPECT_NE(storedCode(), QStringLiteral("1234"));
-    EXPECT_FALSE(storedCode().contains(QStringLiteral("1234")));
-    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("1234"));
+    const QString first = storedCode();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("pbkdf2-sha256$120000$"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("1234")));
+    EXPECT_THROW(Encrypt::aesDecrypt(first), EncryptError) << "a digest, not a cipher text";
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
+    for (const char *wrong : { "1235", "", "12345", "123" })
+        EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QString::fromLatin1(wrong))) << wrong;
+
+    // The same code again gets a new salt.
+    awaitTask(LocalAuthKit::saveSecurityType(2, QStringLiteral("1234")));
+    EXPECT_NE(storedCode(), first);
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
+
+    // A changed code replaces the old one.
+    awaitTask(LocalAuthKit::saveSecurityType(2, QStringLiteral("9876")));
+    EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("9876")));
 
     // A type change without a code keeps the stored one.
     awaitTask(LocalAuthKit::saveSecurityType(3));
-    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("1234"));
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("9876")));
 
     awaitTask(LocalAuthKit::saveSecurityType(5));
     EXPECT_EQ(LocalAuthKit::securityType(), 3);
@@ -90,17 +104,28 @@ TEST_F(LocalAuthKitTest, CodeIsStoredEncryptedAndRemovedWithTheLock)
     KV::saveUserBool(LocalAuthKit::kBioAuthOpen, true);
     awaitTask(LocalAuthKit::saveSecurityType(-1));
     EXPECT_TRUE(LocalAuthKit::isNotSet());
-    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QString());
+    EXPECT_FALSE(LocalAuthKit::hasSecurityCode());
+    EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QStringLiteral("9876")));
     EXPECT_FALSE(KV::containsUserKey(LocalAuthKit::kBioAuthOpen));
 }
 
-TEST_F(LocalAuthKitTest, PlainCodeOfOlderInstallationsIsEncryptedOnFirstRead)
+TEST_F(LocalAuthKitTest, CodesOfOlderInstallations)
 {
+    // Plain digits are never accepted, not even the right ones.
     KV::saveUserString(LocalAuthKit::kSecurityPinCode, QStringLiteral("4321"));
-    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("4321"));
-    EXPECT_NE(storedCode(), QStringLiteral("4321"));
-    EXPECT_EQ(Encrypt::aesDecrypt(storedCode()), QStringLiteral("4321"));
-    EXPECT_EQ(LocalAuthKit::getSecurityCode(), QStringLiteral("4321"));
+    EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QStringLiteral("4321")));
+    EXPECT_EQ(storedCode(), QStringLiteral("4321"));
+
+    // An encrypted one is checked once and then kept as a digest.
+    KV::saveUserString(LocalAuthKit::kSecurityPinCode, Encrypt::aesEncrypt(QStringLiteral("4321")));
+    EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QStringLiteral("1111")));
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("4321")));
+    EXPECT_TRUE(storedCode().startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("4321")));
+
+    // A damaged digest opens nothing.
+    KV::saveUserString(LocalAuthKit::kSecurityPinCode, QStringLiteral("pbkdf2-sha256$x$$"));
+    EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QStringLiteral("4321")));
 }
 
 TEST_F(LocalAuthKitTest, BiometricsOnlyWherePlatformAndUserAllow)

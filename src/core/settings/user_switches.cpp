@@ -1,0 +1,259 @@
+#include "core/settings/user_switches.h"
+
+#include "account/account_manager.h"
+#include "asset/credit/grace_period_providers.h"
+#include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
+#include "core/budget/budget_entry_settings.h"
+#include "core/config/user_api_configs.h"
+#include "core/eventbus/event_bus.h"
+#include "core/home_page/home_budget_providers.h"
+#include "core/home_page/home_switch_providers.h"
+#include "core/home_page/weekly_entry_data.h"
+#include "core/home_page/weekly_entry_stat_notifier.h"
+#include "core/kv/kv.h"
+#include "core/network/api/user_api.h"
+#include "core/session/session_context.h"
+#include "core/write/write_service.h"
+
+#include <QHash>
+
+namespace {
+const QString kQuickOpen = QStringLiteral("isQuickOpen");
+const QString kWeeklyEntry = QStringLiteral("weeklyentry");
+
+int &pendingCount()
+{
+    static int n = 0;
+    return n;
+}
+
+// The latest write of each key: an older refusal arriving after a newer
+// write must not undo it.
+QHash<QString, quint64> &generations()
+{
+    static QHash<QString, quint64> g;
+    return g;
+}
+
+QCoro::Task<> sendNow(
+    QString userId, QString key, Json value, quint64 generation, std::function<void()> restore)
+{
+    ++pendingCount();
+    Json configs = Json::object();
+    configs[toStd(key)] = std::move(value);
+    auto call = WriteService::send([userId, configs] { return UserAPI().updateConfig(userId, configs); });
+    const Result<EmptyValue> result = co_await std::move(call);
+    --pendingCount();
+    if (!result && restore && generations().value(key) == generation)
+        restore();
+}
+
+SwitchProvider *providerOf(UserSwitch id)
+{
+    auto &p = HomeSwitchProviders::instance();
+    switch (id) {
+    case UserSwitch::Asset:
+        return &p.assetSwitchProvider;
+    case UserSwitch::AssetRecord:
+        return &p.balanceSheetSwitchProvider;
+    case UserSwitch::Baoxiao:
+        return &p.baoxiaoSwitchProvider;
+    case UserSwitch::Coupon:
+        return &p.couponSwitchProvider;
+    case UserSwitch::BillImage:
+        return &p.billImageSwitchProvider;
+    case UserSwitch::BillFlag:
+        return &p.billFlagSwitchProvider;
+    case UserSwitch::BillTime:
+        return &p.billTimeSwitchProvider;
+    case UserSwitch::Tag:
+        return &p.billTagSwitchProvider;
+    default:
+        return nullptr;
+    }
+}
+
+// Sets the shared state without storing (the write path stores).
+void setShared(UserSwitch id, bool on)
+{
+    if (SwitchProvider *p = providerOf(id)) {
+        p->set(on);
+        return;
+    }
+    if (id == UserSwitch::GracePeriod)
+        GracePeriodProviders::instance().setSwitchOn(on);
+}
+
+void announce(const UserSwitchRule &r, bool on)
+{
+    if (r.event.isEmpty())
+        return;
+    if (r.eventCarriesValue)
+        eventBus().sendEvent(r.event, on);
+    else
+        eventBus().sendEvent(r.event);
+}
+} // namespace
+
+const QList<UserSwitchRule> &UserSwitches::rules()
+{
+    static const QList<UserSwitchRule> table {
+        { UserSwitch::Asset, QStringLiteral("asseton2"), true },
+        { UserSwitch::GracePeriod, QStringLiteral("graceperiod"), true },
+        { UserSwitch::AssetRecord, QStringLiteral("assetrecord"), true },
+        { UserSwitch::DebtLoan, QStringLiteral("open_debt_loan"), true, false },
+        { UserSwitch::MultiCurrency, QStringLiteral("mcurrency"), true, true,
+            QStringLiteral("bill.main_refresh_local") },
+        { UserSwitch::Baoxiao, QStringLiteral("baoxiaoon"), true },
+        { UserSwitch::Coupon, QStringLiteral("couponon"), false },
+        { UserSwitch::BillImage, QStringLiteral("billimageon"), true },
+        { UserSwitch::BillFlag, QStringLiteral("billflag"), false },
+        { UserSwitch::BillTime, QStringLiteral("billtimeon"), false },
+        { UserSwitch::StatShowMoM, QStringLiteral("stat_show_mom"), false, true,
+            QStringLiteral("stat_show_mom_switch"), true },
+        { UserSwitch::Tag, QStringLiteral("tagon"), true },
+        { UserSwitch::QuickOpen, kQuickOpen, false, false },
+        { UserSwitch::Thousands, QStringLiteral("thousands"), false, true,
+            QStringLiteral("bill.main_refresh_ui") },
+        { UserSwitch::ExpandSubList, QStringLiteral("expandsublist"), false },
+    };
+    return table;
+}
+
+const UserSwitchRule &UserSwitches::rule(UserSwitch id)
+{
+    for (const UserSwitchRule &r : rules())
+        if (r.id == id)
+            return r;
+    return rules().first();
+}
+
+bool UserSwitches::value(UserSwitch id)
+{
+    if (SwitchProvider *p = providerOf(id))
+        return p->value();
+    switch (id) {
+    case UserSwitch::GracePeriod:
+        return GracePeriodProviders::instance().switchOn();
+    case UserSwitch::DebtLoan:
+        return UserApiConfigs::isOpenDebtLoan();
+    case UserSwitch::MultiCurrency:
+        return UserApiConfigs::isMultiCurrencyOpen();
+    case UserSwitch::StatShowMoM:
+        return UserApiConfigs::isStatShowMoM();
+    case UserSwitch::QuickOpen:
+        return KV::getUserBool(kQuickOpen, false);
+    case UserSwitch::Thousands:
+        return UserApiConfigs::isThousandsEnabled();
+    case UserSwitch::ExpandSubList:
+        return UserApiConfigs::isExpandSubList();
+    default:
+        return false;
+    }
+}
+
+bool UserSwitches::toggle(UserSwitch id)
+{
+    const UserSwitchRule &r = rule(id);
+    if (r.needsSignIn && !AccountManager::instance().checkLogin())
+        return false;
+    const bool was = value(id);
+    const bool on = !was;
+    setShared(id, on);
+    if (id == UserSwitch::QuickOpen) {
+        KV::saveUserBool(kQuickOpen, on);
+    } else if (id == UserSwitch::DebtLoan) {
+        UserApiConfigs::saveConfigsNow(Json { { "open_debt_loan", on } });
+    } else {
+        if (id == UserSwitch::ExpandSubList)
+            UserApiConfigs::updateExpandSubList(on);
+        storeAndSend(
+            r.key, on,
+            [id, was] {
+                setShared(id, was);
+                if (id == UserSwitch::MultiCurrency || id == UserSwitch::Thousands)
+                    announce(rule(id), was);
+            },
+            [&r, on] { announce(r, on); });
+        return true;
+    }
+    announce(r, on);
+    return true;
+}
+
+void UserSwitches::storeAndSend(
+    const QString &key, bool on, std::function<void()> restore, const std::function<void()> &stored)
+{
+    UserApiConfigs::updateUserSwitch(key, on ? 1 : 0);
+    // The events go out after the local write and before the server call.
+    if (stored)
+        stored();
+    send(key, Json(on ? 1 : 0), [key, on, restore] {
+        UserApiConfigs::updateUserSwitch(key, on ? 0 : 1);
+        if (restore)
+            restore();
+    });
+}
+
+void UserSwitches::send(const QString &key, Json value, std::function<void()> restore)
+{
+    const quint64 generation = ++generations()[key];
+    const SessionContext &session = SessionContext::instance();
+    if (!session.signedIn())
+        return;
+    fireAndForget(
+        sendNow(session.loginUserId(), key, std::move(value), generation, std::move(restore)), "user switch");
+}
+
+int UserSwitches::pending()
+{
+    return pendingCount();
+}
+
+bool UserSwitches::setMoneyColor(bool redForSpending)
+{
+    if (redForSpending == UserApiConfigs::getMoneyColorFlag())
+        return false;
+    storeAndSend(
+        QStringLiteral("moneycolor"), redForSpending,
+        [redForSpending] { eventBus().sendEvent(QStringLiteral("money_color_switch"), !redForSpending); },
+        [redForSpending] { eventBus().sendEvent(QStringLiteral("money_color_switch"), redForSpending); });
+    return true;
+}
+
+bool UserSwitches::budgetEntryOn()
+{
+    return homeBudgetEnableProvider().value().isVisible();
+}
+
+bool UserSwitches::toggleBudgetEntry()
+{
+    if (!AccountManager::instance().checkLogin())
+        return false;
+    BudgetEntrySettings next = homeBudgetEnableProvider().value();
+    next.style = next.style == 0 ? 1 : 0;
+    fireAndForget(switchBudgetEntry(BookManager::instance().getCurrentBookId(), next.style, next.type, false),
+        "budget entry switch");
+    homeBudgetEnableProvider().set(next);
+    return true;
+}
+
+bool UserSwitches::weeklyEntryOn()
+{
+    return weeklyEntryParamProvider().params().code != WeeklyEntryHelper::kHidden;
+}
+
+void UserSwitches::toggleWeeklyEntry()
+{
+    const int was = weeklyEntryParamProvider().params().code;
+    const int code = was == WeeklyEntryHelper::kHidden ? 1 : WeeklyEntryHelper::kHidden;
+    const qint64 bookId = BookManager::instance().getCurrentBookId();
+    weeklyEntryParamProvider().refreshType(code);
+    WeeklyEntryHelper::setWeeklyEntry(bookId, code);
+    send(kWeeklyEntry, Json(code), [bookId, was] {
+        WeeklyEntryHelper::setWeeklyEntry(bookId, was);
+        if (BookManager::instance().getCurrentBookId() == bookId)
+            weeklyEntryParamProvider().refreshType(was);
+    });
+}

@@ -1,0 +1,265 @@
+#include "ui/settings/settings_kit.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/l10n/language_provider.h"
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/base/scroll_keys.h"
+#include "ui/base/ui_base.h"
+#include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/goto/app_goto_actions.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/dv_switch_widget.h"
+#include "ui/widget/listtile/dv_listtile.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+class CardFrame : public QWidget {
+public:
+    CardFrame(double radius, QWidget *parent)
+        : QWidget(parent)
+        , _radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(currentTheme().color(ColorRole::Card));
+        p.drawRoundedRect(QRectF(rect()), _radius, _radius);
+    }
+
+private:
+    double _radius;
+};
+
+// A hairline indented 16 from the left, in the divider colour.
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(16, 0, width() - 16, 0.5), currentTheme().color(ColorRole::Divider));
+    }
+};
+
+class PageSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
+    }
+};
+
+QWidget *trailingOf(const SettingsRow &row, QWidget *parent)
+{
+    if (row.switchValue) {
+        const auto tap = row.onTap;
+        auto *toggle = new ExcludeSemanticsSwitch(
+            *row.switchValue,
+            [tap](bool) {
+                if (tap)
+                    tap();
+            },
+            row.id + QStringLiteral("_switch"), parent);
+        toggle->setEnabled(row.enabled);
+        return toggle;
+    }
+    auto *box = new QWidget(parent);
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    if (row.trailingExtra) {
+        row.trailingExtra->setParent(box);
+        line->addWidget(row.trailingExtra);
+    }
+    if (!row.trailingText.isEmpty()) {
+        auto *value = themedLabel(
+            row.trailingText, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), box);
+        value->setObjectName(row.id + QStringLiteral("_value"));
+        line->addWidget(value);
+    }
+    if (row.chevron)
+        line->addWidget(new ArrowIndicatorRightWidget(std::nullopt, std::nullopt, true, box));
+    return box;
+}
+} // namespace
+
+SettingsItemIcon::SettingsItemIcon(const QString &name, bool fullPath, int size, QWidget *parent)
+    : QWidget(parent)
+    , _path(pathOf(name, fullPath))
+    , _size(size)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString SettingsItemIcon::pathOf(const QString &name, bool fullPath)
+{
+    return fullPath ? name : QStringLiteral("assets/settings/") + name + QStringLiteral(".svg");
+}
+
+void SettingsItemIcon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    const QImage image = IconPixmapCache::instance().icon(
+        _path, (QSizeF(_size, _size) * dpr).toSize(), currentTheme().color(ColorRole::MainText));
+    if (image.isNull())
+        return;
+    p.drawImage(QRectF(0, 0, _size, _size), image);
+}
+
+void openSettingsLink(const QString &link, const QString &title)
+{
+    fireAndForget(
+        [](QString l, QString t) -> QCoro::Task<> { co_await AppGotoActions::open(l, t); }(link, title),
+        "settings link");
+}
+
+QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidget *parent)
+{
+    auto *card = new CardFrame(radius, parent);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SettingsRow &row = rows[i];
+        const bool first = i == 0;
+        const bool last = i + 1 == rows.size();
+        DVListTileOptions o;
+        o.subTitle = row.subTitle;
+        if (first && last)
+            o.shape = buildRoundCorner(false, false, radius);
+        else if (first)
+            o.shape = buildRoundCorner(false, true, radius);
+        else if (last)
+            o.shape = buildRoundCorner(true, false, radius);
+        o.semanticsIdentifier = row.id;
+        if (!row.icon.isEmpty())
+            o.leading = new SettingsItemIcon(row.icon, row.iconIsPath);
+        o.onTap = row.onTap;
+        QWidget *trailing = trailingOf(row, card);
+        auto *tile = new DVListTile(row.title, trailing, o, card);
+        tile->setObjectName(row.id);
+        tile->setEnabled(row.enabled);
+        if (row.switchValue)
+            tile->setAccessibleName(buildSemanticsSwitchText(row.title, *row.switchValue));
+        else
+            tile->setAccessibleName(
+                row.trailingText.isEmpty() ? row.title : row.title + QStringLiteral("，") + row.trailingText);
+        if (!first)
+            column->addWidget(new Hairline(card));
+        column->addWidget(tile);
+    }
+    return card;
+}
+
+SettingsListPage::SettingsListPage(const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    _outer = new QVBoxLayout(this);
+    _outer->setContentsMargins(0, 0, 0, 0);
+    _outer->setSpacing(0);
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setObjectName(objectName + QStringLiteral("_scroll"));
+    ScrollKeys::install(_scroll);
+    _outer->addWidget(_scroll, 1);
+    rebuildOn(&LanguageProvider::instance(), &LanguageProvider::changed);
+}
+
+void SettingsListPage::start()
+{
+    initState();
+    rebuildNow();
+}
+
+void SettingsListPage::buildAppBar()
+{
+    if (_appBar) {
+        _appBar->hide();
+        _appBar->deleteLater();
+    }
+    BuildAppBarOptions bar;
+    bar.withDivider = true;
+    bar.centerTitle = false;
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _scroll;
+    _appBar = ::buildAppBar(pageTitle(), bar, this);
+    _outer->insertWidget(0, _appBar);
+}
+
+void SettingsListPage::rebuild()
+{
+    if (_pending)
+        return;
+    _pending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_pending)
+            rebuildNow();
+    });
+}
+
+void SettingsListPage::rebuildNow()
+{
+    _pending = false;
+    // The focused row is found again by its name in the new column.
+    QString focusedName;
+    if (QWidget *f = QApplication::focusWidget(); f && _column && _column->isAncestorOf(f))
+        focusedName = f->objectName();
+    const int scrolled = _scroll->verticalScrollBar()->value();
+
+    buildAppBar();
+    auto *column = new PageSurface();
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    fill(layout);
+    layout->addStretch(1);
+    QWidget *old = _scroll->takeWidget();
+    _scroll->setWidget(column);
+    _column = column;
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    if (!focusedName.isEmpty())
+        if (auto *again = column->findChild<QWidget *>(focusedName))
+            again->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsListPage::keyPressEvent(QKeyEvent *e)
+{
+    if (ScrollKeys::scroll(_scroll, e))
+        return;
+    QWidget::keyPressEvent(e);
+}

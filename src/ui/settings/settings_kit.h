@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/base/base_state.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+// The icon of a settings row: "assets/settings/" + name + ".svg", or the
+// name itself when it is a full asset path; tinted with the theme's text
+// colour at paint time.
+class SettingsItemIcon : public QWidget {
+public:
+    explicit SettingsItemIcon(
+        const QString &name, bool fullPath = false, int size = 22, QWidget *parent = nullptr);
+    static QString pathOf(const QString &name, bool fullPath);
+    QString path() const { return _path; }
+    QSize sizeHint() const override { return { _size, _size }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _path;
+    int _size;
+};
+
+// One row of a settings card: a switch, or an entry with a chevron and an
+// optional value before it. A tap anywhere on a switch row and a flip of its
+// switch do the same.
+struct SettingsRow {
+    QString id; // objectName and semantics identifier of the row
+    QString title;
+    QString subTitle;
+    QString icon; // none: no leading icon
+    bool iconIsPath = false;
+    std::optional<bool> switchValue; // set: a switch row
+    QString trailingText; // entry rows: small text before the chevron
+    QWidget *trailingExtra = nullptr; // entry rows: drawn before the text
+    bool chevron = true;
+    bool enabled = true;
+    std::function<void()> onTap;
+};
+
+// Hands an address or app link to the link handler (only web addresses
+// reach the system browser), not awaited.
+void openSettingsLink(const QString &link, const QString &title);
+
+// Rows in one rounded card, with hairlines between them; the first row
+// rounds the top corners, the last the bottom ones.
+QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius = 8, QWidget *parent = nullptr);
+
+// A settings page: the app bar, then a scrolling column that `fill` builds.
+// `rebuild` (coalesced, after the current event) builds the column again and
+// gives the focus back to the row that had it, so a flip from the keyboard
+// keeps its place.
+class SettingsListPage : public QWidget, public BaseState {
+    Q_OBJECT
+public:
+    explicit SettingsListPage(const QString &objectName, QWidget *parent = nullptr);
+
+    void rebuild();
+    // Runs the pending rebuild now (tests, and before a picture).
+    void rebuildNow();
+    QScrollArea *scrollArea() const { return _scroll; }
+    QWidget *column() const { return _column; }
+
+protected:
+    // Read at every rebuild, so a new language renames the bar.
+    virtual QString pageTitle() const = 0;
+    virtual void fill(QVBoxLayout *column) = 0;
+    // Builds the first column; subclasses call it at the end of their constructor.
+    void start();
+    // Rebuilds whenever `source` emits `signal`.
+    template<typename Sender, typename Signal> void rebuildOn(Sender *source, Signal signal)
+    {
+        connect(source, signal, this, [this] { rebuild(); });
+    }
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void buildAppBar();
+
+    QVBoxLayout *_outer = nullptr;
+    QPointer<QWidget> _appBar;
+    QScrollArea *_scroll = nullptr;
+    QPointer<QWidget> _column;
+    bool _pending = false;
+};

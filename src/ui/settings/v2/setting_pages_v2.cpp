@@ -1,0 +1,489 @@
+#include "ui/settings/v2/setting_pages_v2.h"
+
+#include "account/account_manager.h"
+#include "asset/credit/grace_period_providers.h"
+#include "core/async/fire_and_forget.h"
+#include "core/config/deploy_settings.h"
+#include "core/config/user_api_configs.h"
+#include "core/home_page/home_budget_providers.h"
+#include "core/home_page/weekly_entry_stat_notifier.h"
+#include "core/kv/kv.h"
+#include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
+#include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/currency/base_currency_widget.h"
+#include "ui/goto/app_goto_actions.h"
+#include "ui/home/mobile/content_state.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/widget/option_row_styles.h"
+#include "utils/money/dv_money_formatter.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+using Row = SettingsRow;
+
+Row switchRow(
+    const QString &id, const QString &title, const QString &hint, bool value, std::function<void()> onTap)
+{
+    Row r;
+    r.id = id;
+    r.title = title;
+    r.subTitle = hint;
+    r.switchValue = value;
+    r.onTap = std::move(onTap);
+    return r;
+}
+
+Row userSwitchRow(const QString &id, UserSwitch which, const QString &title, const QString &hint,
+    QPointer<SettingsListPage> page)
+{
+    return switchRow(id, title, hint, UserSwitches::value(which), [which, page] {
+        if (UserSwitches::toggle(which) && page)
+            page->rebuild();
+    });
+}
+
+Row arrowRow(const QString &id, const QString &title, std::function<void()> onTap,
+    const QString &trailing = {}, bool enabled = true)
+{
+    Row r;
+    r.id = id;
+    r.title = title;
+    r.trailingText = trailing;
+    r.enabled = enabled;
+    r.onTap = std::move(onTap);
+    return r;
+}
+
+void watch(SettingsListPage *page, std::vector<std::unique_ptr<SwitchProvider::Watch>> &watches,
+    std::initializer_list<SwitchProvider *> providers)
+{
+    for (SwitchProvider *p : providers) {
+        watches.push_back(p->watch());
+        QObject::connect(p, &SwitchProvider::changed, page, [page] { page->rebuild(); });
+    }
+}
+
+// The keypad's chips: pills on the card colour that wrap, 10 apart.
+class ChipsPreview : public QWidget {
+public:
+    explicit ChipsPreview(QStringList chips, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _chips(std::move(chips))
+    {
+        setObjectName(QStringLiteral("bill_keyboard_preview"));
+        setAccessibleName(_chips.join(QStringLiteral("，")));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layoutChips(w).second; }
+    QSize sizeHint() const override { return { 320, heightForWidth(320) }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = currentTheme();
+        const QFont font = theme.font(TextRole::BodySmall);
+        p.setFont(font);
+        const auto [boxes, h] = layoutChips(width());
+        Q_UNUSED(h);
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QRectF box = boxes[i];
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.color(ColorRole::Card));
+            p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+            if (_chips[i].isEmpty()) {
+                const QImage flag
+                    = IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_bill_flag.svg"),
+                        (QSizeF(18, 18) * devicePixelRatioF()).toSize(), theme.color(ColorRole::MainText));
+                if (!flag.isNull())
+                    p.drawImage(QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), flag);
+                continue;
+            }
+            p.setPen(theme.color(ColorRole::MainText));
+            p.drawText(box, Qt::AlignCenter, _chips[i]);
+        }
+    }
+
+private:
+    // An empty text is the bill-mark icon.
+    std::pair<QList<QRectF>, int> layoutChips(int width) const
+    {
+        const QFontMetrics fm(currentTheme().font(TextRole::BodySmall));
+        const double chipH = 30;
+        double x = 0, y = 0;
+        QList<QRectF> boxes;
+        for (const QString &c : _chips) {
+            const double w = c.isEmpty() ? 42 : fm.horizontalAdvance(c) + 28;
+            if (x > 0 && x + w > width) {
+                x = 0;
+                y += chipH + 10;
+            }
+            boxes << QRectF(x, y, w, chipH);
+            x += w + 10;
+        }
+        return { boxes, boxes.isEmpty() ? 0 : int(y + chipH) };
+    }
+
+    QStringList _chips;
+};
+
+} // namespace
+
+// Accounts.
+
+AssetManageSettingPageV2::AssetManageSettingPageV2(QWidget *parent)
+    : SettingsListPage(QStringLiteral("asset_manage_setting_page_v2"), parent)
+{
+    auto &p = HomeSwitchProviders::instance();
+    watch(this, _watches, { &p.assetSwitchProvider, &p.balanceSheetSwitchProvider });
+    rebuildOn(&GracePeriodProviders::instance(), &GracePeriodProviders::switchChanged);
+    start();
+}
+
+QString AssetManageSettingPageV2::pageTitle() const
+{
+    return QStringLiteral("资产管理");
+}
+
+void AssetManageSettingPageV2::fill(QVBoxLayout *column)
+{
+    QPointer<SettingsListPage> self = this;
+    QList<Row> rows { userSwitchRow(
+        QStringLiteral("asset_switch"), UserSwitch::Asset, S::asset_title(), S::asset_switch_hint(), self) };
+    if (UserSwitches::value(UserSwitch::Asset)) {
+        rows << userSwitchRow(QStringLiteral("grace_period_switch"), UserSwitch::GracePeriod,
+            S::grace_period(), S::grace_period_switch_hint(), self);
+        rows << userSwitchRow(QStringLiteral("asset_record_switch"), UserSwitch::AssetRecord,
+            S::balance_sheet() + QStringLiteral("&") + S::asset_line(), QString(), self);
+        rows << userSwitchRow(
+            QStringLiteral("debt_loan_switch"), UserSwitch::DebtLoan, S::debt_manage(), QString(), self);
+    }
+    column->addWidget(buildSettingsCard(rows, 8));
+}
+
+// Bill keypad.
+
+BillKeyboardManageSettingPageV2::BillKeyboardManageSettingPageV2(QWidget *parent)
+    : SettingsListPage(QStringLiteral("bill_keyboard_setting_page_v2"), parent)
+{
+    auto &p = HomeSwitchProviders::instance();
+    watch(this, _watches,
+        { &p.billTimeSwitchProvider, &p.baoxiaoSwitchProvider, &p.billImageSwitchProvider,
+            &p.couponSwitchProvider, &p.billFlagSwitchProvider });
+    start();
+}
+
+QString BillKeyboardManageSettingPageV2::pageTitle() const
+{
+    return S::bill_keyboard_manage();
+}
+
+QStringList BillKeyboardManageSettingPageV2::previewChips()
+{
+    QStringList chips;
+    if (UserSwitches::value(UserSwitch::BillTime))
+        chips << S::date_today() + QStringLiteral(" 16:46");
+    if (UserSwitches::value(UserSwitch::Baoxiao))
+        chips << S::baoxiao();
+    if (UserSwitches::value(UserSwitch::BillImage))
+        chips << S::bill_image_title();
+    if (UserSwitches::value(UserSwitch::Coupon))
+        chips << S::coupon();
+    if (UserSwitches::value(UserSwitch::BillFlag))
+        chips << QString(); // the bill-mark icon
+    return chips;
+}
+
+void BillKeyboardManageSettingPageV2::fill(QVBoxLayout *column)
+{
+    const QStringList chips = previewChips();
+    if (!chips.isEmpty())
+        column->addWidget(new ChipsPreview(chips));
+    QPointer<SettingsListPage> self = this;
+    column->addWidget(
+        buildSettingsCard({ userSwitchRow(QStringLiteral("keyboard_bill_time"), UserSwitch::BillTime,
+                                S::bill_time(), S::bill_time_switch_hint(), self),
+                              userSwitchRow(QStringLiteral("keyboard_baoxiao"), UserSwitch::Baoxiao,
+                                  S::baoxiao(), S::baoxiao_switch_hint(), self),
+                              userSwitchRow(QStringLiteral("keyboard_bill_image"), UserSwitch::BillImage,
+                                  S::bill_image_title(), S::bill_image_hint(), self),
+                              userSwitchRow(QStringLiteral("keyboard_coupon"), UserSwitch::Coupon,
+                                  S::coupon(), S::coupon_hint_settings(), self),
+                              userSwitchRow(QStringLiteral("keyboard_bill_flag"), UserSwitch::BillFlag,
+                                  S::bill_flag_title(), S::bill_flag_hint(), self) },
+            8));
+}
+
+// Bill management.
+
+BillManageSettingPageV2::BillManageSettingPageV2(QWidget *parent)
+    : SettingsListPage(QStringLiteral("bill_manage_setting_page_v2"), parent)
+{
+    start();
+}
+
+QString BillManageSettingPageV2::pageTitle() const
+{
+    return S::bill_manage_title();
+}
+
+void BillManageSettingPageV2::fill(QVBoxLayout *column)
+{
+    QPointer<SettingsListPage> self = this;
+    const bool signedIn = SessionContext::instance().signedIn();
+    const auto push = [self](QString route) {
+        return [self, route] {
+            if (self)
+                NamedRoutes::push(route, {}, self);
+        };
+    };
+    QList<Row> rows { arrowRow(QStringLiteral("bill_manage_import"), S::import_title(),
+                          [self] {
+                              if (self && AccountManager::instance().checkLogin(S::import_not_login_tips()))
+                                  NamedRoutes::push(QStringLiteral("ImportPage"), {}, self);
+                          }),
+        arrowRow(QStringLiteral("bill_manage_export"), S::export_title(), push(QStringLiteral("ExportPage")),
+            {}, signedIn) };
+    if (signedIn)
+        rows << arrowRow(QStringLiteral("bill_manage_clear"), S::book_clear_title(),
+            push(QStringLiteral("ClearBookPage")));
+    column->addWidget(buildSettingsCard(rows, 8));
+}
+
+// Currencies.
+
+MultiCurrencySettingPageV2::MultiCurrencySettingPageV2(QWidget *parent)
+    : SettingsListPage(QStringLiteral("multi_currency_setting_page_v2"), parent)
+{
+    // The list below follows the base currency itself: only the switch
+    // changes what this page holds.
+    connect(&SessionContext::instance(), &SessionContext::switchesChanged, this, [this] {
+        if (UserSwitches::value(UserSwitch::MultiCurrency) != _shownOn)
+            rebuild();
+    });
+    start();
+}
+
+QString MultiCurrencySettingPageV2::pageTitle() const
+{
+    return S::multiple_currency_title();
+}
+
+void MultiCurrencySettingPageV2::fill(QVBoxLayout *column)
+{
+    QPointer<SettingsListPage> self = this;
+    _shownOn = UserSwitches::value(UserSwitch::MultiCurrency);
+    column->addWidget(
+        buildSettingsCard({ userSwitchRow(QStringLiteral("multi_currency_switch"), UserSwitch::MultiCurrency,
+                              S::multiple_currency_title(), S::currency_switch_hint(), self) },
+            8));
+    auto *guide = new DVTappable;
+    guide->setSemantics(QStringLiteral("multi_currency_base_guide"), S::currency_base_guide());
+    auto *guideLine = new QVBoxLayout(guide);
+    guideLine->setContentsMargins(4, 0, 4, 0);
+    guideLine->addWidget(themedLabel(
+        S::currency_base_guide(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::AccentV2), guide));
+    guide->setOnTap([] {
+        openSettingsLink(DeploySettings::value(QStringLiteral("help_site_url"))
+                + QStringLiteral("/multiple_currency.html"),
+            S::multiple_currency_title());
+    });
+    if (!_shownOn) {
+        auto *base = new BaseCurrencyWidget(true);
+        base->guideLink()->hide();
+        column->addWidget(base);
+        column->addWidget(guide, 0, Qt::AlignLeft);
+        return;
+    }
+    column->addWidget(guide, 0, Qt::AlignLeft);
+    // The currency list with the base row, its search and the selection
+    // switches: the currency page's own body, without its bar.
+    QWidget *list = NamedRoutes::buildContent(
+        QStringLiteral("CurrencyManagePage"), { { QStringLiteral("mobile"), true } });
+    if (!list)
+        return;
+    if (auto *bar = list->findChild<QWidget *>(QStringLiteral("currency_manage_app_bar")))
+        bar->hide();
+    list->setMinimumHeight(520);
+    column->addWidget(list, 1);
+}
+
+// Quick functions.
+
+QuickFunctionManageSettingPageV2::QuickFunctionManageSettingPageV2(bool fromPushedMinePage, QWidget *parent)
+    : SettingsListPage(QStringLiteral("quick_function_setting_page_v2"), parent)
+    , _fromPushedMinePage(fromPushedMinePage)
+{
+    rebuildOn(&homeBudgetEnableProvider(), &HomeBudgetEnableProvider::changed);
+    rebuildOn(&weeklyEntryParamProvider(), &WeeklyEntryStatNotifier::paramsChanged);
+    rebuildOn(&HomeSwitchProviders::instance().minimalBottomNavigationProvider, &SwitchProvider::changed);
+    rebuildOn(&SessionContext::instance(), &SessionContext::switchesChanged);
+    start();
+}
+
+QString QuickFunctionManageSettingPageV2::pageTitle() const
+{
+    return S::quick_function_manage_title();
+}
+
+void QuickFunctionManageSettingPageV2::toggleMinimalNavigation()
+{
+    SwitchProvider &nav = HomeSwitchProviders::instance().minimalBottomNavigationProvider;
+    const bool on = !nav.value();
+    nav.set(on);
+    KV::saveUserBool(QStringLiteral("home_minimal_bottom_navigation"), on);
+    if (on) {
+        // The statistics and mine entries leave the bottom bar.
+        if (ContentState *home = homeV2MobileKey())
+            home->setCurrentPage(0);
+        return;
+    }
+    if (!_fromPushedMinePage || _removedMinePage)
+        return;
+    // The pushed mine page below has a tab again.
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    const QList<Route *> &routes = navigator->routes();
+    for (qsizetype i = routes.size() - 1; i > 0; --i) {
+        if (routes[i]->isAncestorOf(this)) {
+            if (i - 1 > 0)
+                navigator->removeRoute(routes[i - 1]);
+            _removedMinePage = true;
+            return;
+        }
+    }
+}
+
+void QuickFunctionManageSettingPageV2::showMoneyColorSheet()
+{
+    QPointer self = this;
+    const bool red = UserApiConfigs::getMoneyColorFlag();
+    fireAndForget(
+        [](QPointer<QuickFunctionManageSettingPageV2> page, bool current) -> QCoro::Task<> {
+            SheetV2Options o;
+            o.routeName = QStringLiteral("money_color_sheet");
+            const QVariant picked = co_await showSheetV2(
+                page,
+                [current]() -> QWidget * {
+                    auto *content = new QWidget;
+                    auto *column = new QVBoxLayout(content);
+                    column->setContentsMargins(12, 0, 12, 12);
+                    QList<Row> rows;
+                    for (const bool option : { true, false }) {
+                        Row r;
+                        r.id = option ? QStringLiteral("money_color_red")
+                                      : QStringLiteral("money_color_green");
+                        r.title = option ? S::money_color_red_spend() : S::money_color_green_spend();
+                        r.chevron = false;
+                        if (option == current)
+                            r.trailingExtra = new SettingsItemIcon(QStringLiteral("check"), false, 18);
+                        r.onTap = [content, option] {
+                            if (Navigator *nav = Navigator::of(content); nav && nav->canPop())
+                                nav->pop(option);
+                        };
+                        rows << r;
+                    }
+                    column->addWidget(buildSettingsCard(rows, 8, content));
+                    DVBottomSheetV2::Options sheet;
+                    sheet.title = S::money_color_title();
+                    sheet.child = content;
+                    return new DVBottomSheetV2(sheet);
+                },
+                o);
+            if (!picked.isValid())
+                co_return;
+            if (UserSwitches::setMoneyColor(picked.toBool()) && page)
+                page->rebuild();
+        }(self, red),
+        "money colour sheet");
+}
+
+void QuickFunctionManageSettingPageV2::fill(QVBoxLayout *column)
+{
+    QPointer<SettingsListPage> self = this;
+    QPointer<QuickFunctionManageSettingPageV2> page = this;
+    const bool signedIn = SessionContext::instance().signedIn();
+    QList<Row> first {
+        userSwitchRow(QStringLiteral("quick_open_switch"), UserSwitch::QuickOpen, S::quick_open_title(),
+            S::quick_open_hint(), self),
+        userSwitchRow(QStringLiteral("thousands_switch"), UserSwitch::Thousands, S::thousands_switch(),
+            S::thousands_switch_hint() + u' ' + DVMoneyFormatter::format(123456.78, false, true), self),
+    };
+    if (signedIn)
+        first << userSwitchRow(QStringLiteral("expand_sub_switch"), UserSwitch::ExpandSubList,
+            S::settings_expand_sub_list(), S::settings_expand_sub_list_hint(), self);
+    first << arrowRow(
+        QStringLiteral("money_color_row"), S::money_color_title(),
+        [page] {
+            if (page)
+                page->showMoneyColorSheet();
+        },
+        UserApiConfigs::getMoneyColorFlag() ? S::money_color_red_spend() : S::money_color_green_spend());
+    first << arrowRow(QStringLiteral("bill_show_row"), S::bill_show_effect_title(), [self] {
+        if (self)
+            NamedRoutes::push(QStringLiteral("BillShowSettingPage"), {}, self);
+    });
+    column->addWidget(buildSettingsCard(first, 8));
+
+    QList<Row> second {
+        switchRow(QStringLiteral("budget_entry_switch"), S::main_budget_entry(), QString(),
+            UserSwitches::budgetEntryOn(),
+            [self] {
+                if (UserSwitches::toggleBudgetEntry() && self)
+                    self->rebuild();
+            }),
+        switchRow(QStringLiteral("weekly_entry_switch"), S::weekly_stat_title_setting(), QString(),
+            UserSwitches::weeklyEntryOn(),
+            [self] {
+                UserSwitches::toggleWeeklyEntry();
+                if (self)
+                    self->rebuild();
+            }),
+    };
+    if (signedIn)
+        second << userSwitchRow(QStringLiteral("stat_mom_switch"), UserSwitch::StatShowMoM,
+            S::stat_show_mom(), S::stat_show_mom_hint(), self);
+    second << switchRow(QStringLiteral("minimal_navigation_switch"), S::minimal_bottom_navigation_title(),
+        S::minimal_bottom_navigation_hint(),
+        HomeSwitchProviders::instance().minimalBottomNavigationProvider.value(), [page] {
+            if (page)
+                page->toggleMinimalNavigation();
+        });
+    column->addWidget(buildSettingsCard(second, 8));
+}
+
+void registerSettingPagesV2()
+{
+    NamedRoutes::define(QStringLiteral("AssetManageSettingPageV2"), [](const QVariantMap &) {
+        return pageRoute(QStringLiteral("AssetManageSettingPageV2"), new AssetManageSettingPageV2());
+    });
+    NamedRoutes::define(QStringLiteral("BillKeyboardManageSettingPageV2"), [](const QVariantMap &) {
+        return pageRoute(
+            QStringLiteral("BillKeyboardManageSettingPageV2"), new BillKeyboardManageSettingPageV2());
+    });
+    NamedRoutes::define(QStringLiteral("BillManageSettingPageV2"), [](const QVariantMap &) {
+        return pageRoute(QStringLiteral("BillManageSettingPageV2"), new BillManageSettingPageV2());
+    });
+    NamedRoutes::define(QStringLiteral("MultiCurrencySettingPageV2"), [](const QVariantMap &) {
+        return pageRoute(QStringLiteral("MultiCurrencySettingPageV2"), new MultiCurrencySettingPageV2());
+    });
+    // The mine page passes "showBack" when it was pushed as a page of its own.
+    NamedRoutes::define(QStringLiteral("QuickFunctionManageSettingPageV2"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("QuickFunctionManageSettingPageV2"),
+            new QuickFunctionManageSettingPageV2(args.value(QStringLiteral("showBack")).toBool()));
+    });
+}

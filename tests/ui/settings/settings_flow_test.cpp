@@ -1,0 +1,337 @@
+#include "../main/app_flow_fixture.h"
+#include "core/auth/local_auth_kit.h"
+#include "core/config/user_api_configs.h"
+#include "core/eventbus/event_bus.h"
+#include "core/home_page/left_side_index_provider.h"
+#include "core/l10n/language_manager.h"
+#include "core/settings/user_switches.h"
+#include "generated/l10n/s.h"
+#include "ui/home/home_page.h"
+#include "ui/home/side/left_side_item_widget.h"
+#include "ui/home/side/pc_left_side.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/settings/security_protect_option_sheet.h"
+#include "ui/settings/settings_page.h"
+#include "ui/settings/v2/setting_pages_v2.h"
+
+namespace {
+
+// The app in a desktop window, signed in, with the settings in the home's
+// right pane as the left navigation shows them.
+class SettingsFlowTest : public AppFlowFixture {
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        seedBook();
+        LocalAuthKit::resetForTest();
+    }
+    void TearDown() override
+    {
+        LocalAuthKit::resetForTest();
+        AppFlowFixture::TearDown();
+    }
+    HomePage *home() const { return window->findChild<HomePage *>(); }
+    QString homeSettingsTitle() const
+    {
+        for (LeftSideItemWidget *item : home()->leftSide()->items())
+            if (item->key() == HomeNavKey::settings)
+                return item->title();
+        return QString();
+    }
+    SettingsPageContent *settings() const { return window->findChild<SettingsPageContent *>(); }
+    // A row of the loaded settings list.
+    QWidget *row(const QString &id) const
+    {
+        SettingsPageContent *s = settings();
+        return s && s->loaded() && s->column() ? s->column()->findChild<QWidget *>(id) : nullptr;
+    }
+    void openSettings()
+    {
+        for (LeftSideItemWidget *item : home()->leftSide()->items())
+            if (item->key() == HomeNavKey::settings)
+                tap(item);
+        ASSERT_TRUE(waitFor([&] { return row(QStringLiteral("settings_language")) != nullptr; }));
+    }
+    void tapRow(const QString &id)
+    {
+        ASSERT_TRUE(waitFor([&] { return row(id) != nullptr; })) << id.toStdString();
+        QWidget *r = row(id);
+        r->window()->raise();
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(30, r->height() / 2));
+    }
+    void tapShown(const QString &name)
+    {
+        ASSERT_TRUE(waitFor([&] {
+            QWidget *w = find(name);
+            return w && w->isVisible();
+        })) << name.toStdString();
+        tap(find(name));
+    }
+    QColor homeColour() const
+    {
+        const QImage image = home()->leftSide()->grab().toImage();
+        return image.pixelColor(4, image.height() - 4);
+    }
+};
+
+TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTheNextStart)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_TRUE(home());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+
+    struct Case {
+        const char *option;
+        const char *language;
+        const char *country; // "" when none is stored
+        const char *settingsTitle;
+    };
+    const Case cases[] = {
+        { "language_option_zh_CN", "zh", "CN", "设置" },
+        { "language_option_en", "en", "", "Settings" },
+        { "language_option_zh_TW", "zh", "TW", "設定" },
+        { "language_option_zh_HK", "zh", "HK", nullptr },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        QPointer<QWidget> oldList = settings();
+        ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_language")));
+        ASSERT_NO_FATAL_FAILURE(tapShown(QString::fromLatin1(c.option)));
+        ASSERT_TRUE(waitFor([&] { return !oldList && row(QStringLiteral("settings_language")); }))
+            << "the settings list is built again in the new language";
+        const QString expected = c.settingsTitle ? QString::fromUtf8(c.settingsTitle) : S::common_setting();
+        EXPECT_EQ(homeSettingsTitle(), expected) << "the open home changed at once";
+        EXPECT_EQ(row(QStringLiteral("settings_language"))->accessibleName(), S::settings_i18n());
+        EXPECT_EQ(KV::getSysString(LanguageManager::kLanguageKey), QString::fromLatin1(c.language));
+        const QString country = QString::fromLatin1(c.country);
+        EXPECT_EQ(KV::getSysString(LanguageManager::kCountryKey).value_or(QString()), country);
+        EXPECT_EQ(nav()->depth(), 1) << "the dialog closed";
+    }
+    const QString hongKong = homeSettingsTitle();
+    EXPECT_NE(hongKong, QStringLiteral("Settings"));
+
+    // Theme: light, then dark; the open home repaints in the new colours.
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_theme")));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("theme_option_white")));
+    ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+    const QColor light = homeColour();
+    EXPECT_EQ(KV::getSysString(QStringLiteral("theme_id")), QStringLiteral("white"));
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_theme")));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("theme_option_dblack")));
+    ASSERT_TRUE(waitFor([] {
+        return ThemeState::instance().themeId() == kThemeIdDark && !ThemeState::instance().animating();
+    }));
+    pumpEvents(20);
+    const QColor dark = homeColour();
+    EXPECT_NE(dark, light);
+    EXPECT_LT(dark.lightness(), light.lightness());
+    ASSERT_TRUE(waitFor([&] {
+        QWidget *value = row(QStringLiteral("settings_theme_value"));
+        return value && static_cast<QLabel *>(value)->text() == S::theme_id_dark();
+    }));
+
+    // "System" removes the stored id; dark again for the restart.
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_theme")));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("theme_option_auto")));
+    ASSERT_TRUE(waitFor([] { return ThemeState::instance().themeId().isEmpty(); }));
+    EXPECT_FALSE(KV::containsKey(QStringLiteral("theme_id")));
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_theme")));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("theme_option_dblack")));
+    ASSERT_TRUE(waitFor([] { return ThemeState::instance().themeId() == kThemeIdDark; }));
+
+    // A new start reads both choices back.
+    window.reset();
+    pumpEvents(20);
+    ThemeState::instance().setThemeId(QString());
+    LanguageManager::resetForTest();
+    S::load(AppLocale::of(QStringLiteral("en")));
+    AppShellHooks h = AppShell::defaultHooks();
+    h.init.readAccount = heldAccount();
+    h.init.installProxyOverride = [] {};
+    h.init.schedule = [](int, std::function<void()>) {};
+    h.initCatcher = {};
+    window.reset(awaitTask(AppShell::start(h, QSize(1400, 900)), 30000));
+    ASSERT_TRUE(window);
+    window->resize(1400, 900);
+    ASSERT_TRUE(waitFor([&] { return home() && home()->leftSide(); }));
+    EXPECT_EQ(ThemeState::instance().themeId(), kThemeIdDark);
+    EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().toString(), QStringLiteral("zh_HK"));
+    EXPECT_EQ(homeSettingsTitle(), hongKong);
+}
+
+TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheSheet)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    const auto typeCode = [&](const QString &digits) {
+        ASSERT_TRUE(
+            waitFor([&] { return find<NewLockCodeEntry>(QStringLiteral("lock_code_entry")) != nullptr; }));
+        auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
+        for (const QChar d : digits)
+            QTest::keyClick(entry, d.toLatin1());
+    };
+    const auto codeOn = [&](const QString &code) {
+        ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
+        ASSERT_NO_FATAL_FAILURE(typeCode(code));
+        ASSERT_NO_FATAL_FAILURE(typeCode(code));
+        ASSERT_TRUE(waitFor([] { return LocalAuthKit::securityType() == 2; }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_security")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
+    EXPECT_FALSE(find(QStringLiteral("security_bio_row"))) << "no biometrics on this platform";
+
+    // Two entries that differ start again with the warning.
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
+    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("2222")));
+    auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->mismatch());
+    EXPECT_EQ(entry->step(), 1);
+    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1234")));
+    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1234")));
+    ASSERT_TRUE(waitFor([] { return LocalAuthKit::securityType() == 2; }));
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
+    EXPECT_FALSE(
+        KV::getUserString(LocalAuthKit::kSecurityPinCode, QString())->contains(QStringLiteral("1234")));
+    EXPECT_EQ(topName(), QStringLiteral("SecurityProtectOptionSheet")) << "the options stay open";
+
+    // Changed: off, then on with another code.
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
+    ASSERT_TRUE(waitFor([] { return LocalAuthKit::isNotSet(); }));
+    ASSERT_NO_FATAL_FAILURE(codeOn(QStringLiteral("5678")));
+    EXPECT_FALSE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
+    EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("5678")));
+
+    // Cancelling a new entry changes nothing.
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
+    ASSERT_TRUE(waitFor([] { return LocalAuthKit::isNotSet(); }));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("lock_code_cancel")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
+    EXPECT_TRUE(LocalAuthKit::isNotSet());
+    ASSERT_NO_FATAL_FAILURE(codeOn(QStringLiteral("5678")));
+
+    // The settings row shows the mode once the sheet is closed by "Not Set".
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_none_row")));
+    ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1 && LocalAuthKit::isNotSet(); }));
+    EXPECT_FALSE(LocalAuthKit::hasSecurityCode());
+    ASSERT_TRUE(waitFor([&] { return row(QStringLiteral("settings_lock_mode_-1")) != nullptr; }));
+}
+
+TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    const QStringList signedInOnly { "settings_asset", "settings_multi_currency", "settings_baoxiao",
+        "settings_category", "settings_stat_mom", "settings_tag", "settings_clear_book",
+        "settings_expand_sub" };
+    for (const QString &id : signedInOnly)
+        EXPECT_TRUE(row(id)) << id.toStdString();
+    EXPECT_TRUE(row(QStringLiteral("settings_grace_period")));
+
+    // The assets switch takes its two companions with it.
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_asset")));
+    ASSERT_TRUE(waitFor([&] {
+        return row(QStringLiteral("settings_asset")) && !row(QStringLiteral("settings_grace_period"));
+    }));
+    EXPECT_FALSE(row(QStringLiteral("settings_balance_sheet")));
+    EXPECT_FALSE(UserApiConfigs::isAssetOpen());
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/updateconfig").isEmpty(); }));
+    EXPECT_EQ(last("user/updateconfig").formField(QStringLiteral("v")), QStringLiteral("{\"asseton2\":0}"));
+
+    // Signed out: those rows go, the rest stays.
+    AccountManager::instance().onPreLogin(std::nullopt, std::nullopt);
+    eventBus().sendEvent(QStringLiteral("account.change"), false);
+    ASSERT_TRUE(waitFor(
+        [&] { return row(QStringLiteral("settings_coupon")) && !row(QStringLiteral("settings_tag")); }));
+    for (const QString &id : signedInOnly)
+        EXPECT_FALSE(row(id)) << id.toStdString();
+    for (const char *id : { "settings_coupon", "settings_bill_image", "settings_import", "settings_export",
+             "settings_quick_open", "settings_thousands", "settings_security", "settings_labs",
+             "settings_language" })
+        EXPECT_TRUE(row(QString::fromLatin1(id))) << id;
+    EXPECT_FALSE(row(QStringLiteral("settings_beian"))) << "no filing number in English";
+
+    // Desktop: an entry with a pane opens beside the list.
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_labs")));
+    auto *page = window->findChild<SettingsPage *>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->rightPane() != nullptr; }));
+    EXPECT_EQ(page->index(), QStringLiteral("lab"));
+    EXPECT_EQ(page->rightPane()->property("page").toString(), QStringLiteral("LabsPage"));
+    EXPECT_NEAR(double(page->content()->width()) / page->width(), 0.4, 0.02);
+    EXPECT_EQ(nav()->depth(), 1) << "nothing pushed";
+    EXPECT_EQ(SettingsPage::rightRouteFor(QStringLiteral("nothing")), QStringLiteral("CrossPlatformPage"));
+}
+
+TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    const auto open = [&](const char *route) -> SettingsListPage * {
+        NamedRoutes::push(QString::fromLatin1(route), {}, window.get());
+        if (!waitFor([&] { return topName() == QLatin1String(route); }))
+            return nullptr;
+        return qobject_cast<SettingsListPage *>(nav()->top()->content());
+    };
+    const auto rows = [](SettingsListPage *page) {
+        page->rebuildNow();
+        QStringList ids;
+        for (auto *tile : page->column()->findChildren<DVTappable *>())
+            if (tile->inherits("DVListTile"))
+                ids << tile->objectName();
+        return ids;
+    };
+    const auto close = [&] {
+        nav()->pop();
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
+    };
+
+    SettingsListPage *assets = open("AssetManageSettingPageV2");
+    ASSERT_TRUE(assets);
+    EXPECT_EQ(rows(assets),
+        (QStringList { "asset_switch", "grace_period_switch", "asset_record_switch", "debt_loan_switch" }));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::DebtLoan));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Asset));
+    EXPECT_EQ(rows(assets), QStringList { "asset_switch" });
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Asset));
+    EXPECT_EQ(rows(assets).size(), 4);
+    EXPECT_FALSE(UserSwitches::value(UserSwitch::DebtLoan)) << "kept while hidden";
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/updateconfig").size() == 2; }))
+        << "debt management never reaches the server";
+    ASSERT_NO_FATAL_FAILURE(close());
+
+    // The chips keep their order whatever order the switches came on in.
+    ASSERT_TRUE(open("BillKeyboardManageSettingPageV2"));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Coupon) || UserSwitches::value(UserSwitch::Coupon));
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::BillTime));
+    if (!UserSwitches::value(UserSwitch::Coupon))
+        UserSwitches::toggle(UserSwitch::Coupon);
+    EXPECT_EQ(BillKeyboardManageSettingPageV2::previewChips(),
+        (QStringList { S::date_today() + " 16:46", S::bill_image_title(), S::coupon(), QString() }));
+    ASSERT_NO_FATAL_FAILURE(close());
+
+    SettingsListPage *bills = open("BillManageSettingPageV2");
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(rows(bills), (QStringList { "bill_manage_import", "bill_manage_export", "bill_manage_clear" }));
+    ASSERT_NO_FATAL_FAILURE(close());
+    SettingsListPage *quick = open("QuickFunctionManageSettingPageV2");
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(rows(quick).size(), 9);
+    ASSERT_NO_FATAL_FAILURE(close());
+
+    // Signed out.
+    AccountManager::instance().onPreLogin(std::nullopt, std::nullopt);
+    bills = open("BillManageSettingPageV2");
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(rows(bills), (QStringList { "bill_manage_import", "bill_manage_export" }));
+    EXPECT_FALSE(bills->column()->findChild<QWidget *>(QStringLiteral("bill_manage_export"))->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(close());
+    quick = open("QuickFunctionManageSettingPageV2");
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(rows(quick).size(), 7) << "four and three";
+}
+
+} // namespace

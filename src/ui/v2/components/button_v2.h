@@ -91,6 +91,8 @@ public:
     ButtonV2Look look() const;
     void setLoading(bool loading);
     void setOnPressed(std::function<void()> onPressed);
+    // Replaces the label the builder gives (a progress text).
+    void setText(const QString &text);
     bool isLoading() const { return options().loading; }
 
     QSize sizeHint() const override;
@@ -106,6 +108,7 @@ private:
 
     Builder _builder;
     std::optional<bool> _loading;
+    std::optional<QString> _text;
     std::optional<std::function<void()>> _onPressed;
     int _phase = 0;
     QTimer _spinner;

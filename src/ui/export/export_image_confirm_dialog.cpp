@@ -20,7 +20,7 @@ public:
     ModeOption(const QString &id, const QString &label, QStringList hints, QWidget *parent)
         : DVTappable(parent)
     {
-        setSemantics(id, QStringList(label + hints).join(QStringLiteral(". ")));
+        setSemantics(id, (QStringList { label } + hints).join(QStringLiteral(". ")));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(14, 12, 14, 12);

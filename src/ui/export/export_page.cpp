@@ -128,6 +128,19 @@ public:
         bool isBtm = false;
         bool showTopDivider = false;
     };
+    // Shape flags: first row of a card, last row, a divider above.
+    enum Flag { Top = 1, Bottom = 2, Divider = 4 };
+    static Options options(const char *id, const QString &title, int flags, const QString &subtitle = {})
+    {
+        Options o;
+        o.id = QString::fromLatin1(id);
+        o.title = title;
+        o.subtitle = subtitle;
+        o.isTop = flags & Top;
+        o.isBtm = flags & Bottom;
+        o.showTopDivider = flags & Divider;
+        return o;
+    }
     ExportArrowRow(Options o, std::function<void()> onTap, QWidget *parent)
         : DVTappable(parent)
         , _o(std::move(o))
@@ -235,6 +248,16 @@ QString guideUrl()
         + QStringLiteral("/export_guide_ios.html");
 }
 
+// Shows a chooser sheet; what it hands back arrives through its callbacks.
+void openSheet(QWidget *context, std::function<QWidget *()> builder, SheetV2Options options, const char *what)
+{
+    fireAndForget(
+        [](QWidget *c, std::function<QWidget *()> b, SheetV2Options o) -> QCoro::Task<> {
+            co_await showSheetV2(c, std::move(b), std::move(o));
+        }(context, std::move(builder), std::move(options)),
+        what);
+}
+
 // The sheet a chooser shows itself in, closed by the chooser's callback.
 template<typename Sheet> void closeSheet(const QPointer<Sheet> &sheet)
 {
@@ -280,55 +303,41 @@ ExportPage::ExportPage(QWidget *parent)
     };
     QVBoxLayout *rows = nullptr;
 
+    using Row = ExportArrowRow;
     auto *guideCard = card(rows);
-    rows->addWidget(new ExportArrowRow(
-        { .id = QStringLiteral("export_guide"),
-            .title = S::export_guide_title(),
-            .isTop = true,
-            .isBtm = true },
+    rows->addWidget(new Row(
+        Row::options("export_guide", S::export_guide_title(), Row::Top | Row::Bottom),
         [this] { openGuide(); }, guideCard));
     content->addWidget(guideCard);
 
     content->addWidget(sectionTitle(S::export_group_common(), body));
     auto *common = card(rows);
-    _sortRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_sort"), .title = S::export_sort_type(), .isTop = true },
-        [this] { toggleSort(); }, common);
-    _bookRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_books"),
-            .title = S::export_book(),
-            .isBtm = true,
-            .showTopDivider = true },
-        [this] { chooseBook(); }, common);
+    _sortRow = new Row(
+        Row::options("export_sort", S::export_sort_type(), Row::Top), [this] { toggleSort(); }, common);
+    _bookRow = new Row(
+        Row::options("export_books", S::export_book(), Row::Bottom | Row::Divider), [this] { chooseBook(); },
+        common);
     rows->addWidget(_sortRow);
     rows->addWidget(_bookRow);
     content->addWidget(common);
 
     content->addWidget(sectionTitle(S::export_group_vip(), body));
     auto *advanced = card(rows);
-    _dateRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_date"), .title = S::export_date_range(), .isTop = true },
-        [this] { chooseDateRange(); }, advanced);
-    _typeRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_type"), .title = S::export_bill_type(), .showTopDivider = true },
-        [this] { chooseBillType(); }, advanced);
-    _assetRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_asset"),
-            .title = S::export_account(),
-            .subtitle = S::export_account_hint(),
-            .showTopDivider = true },
+    _dateRow = new Row(
+        Row::options("export_date", S::export_date_range(), Row::Top), [this] { chooseDateRange(); },
+        advanced);
+    _typeRow = new Row(
+        Row::options("export_type", S::export_bill_type(), Row::Divider), [this] { chooseBillType(); },
+        advanced);
+    _assetRow = new Row(
+        Row::options("export_asset", S::export_account(), Row::Divider, S::export_account_hint()),
         [this] { chooseAsset(); }, advanced);
-    _tagRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_tags"), .title = S::tag(), .showTopDivider = true },
-        [this] { chooseTags(); }, advanced);
-    _categoryRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_category"), .title = S::category(), .showTopDivider = true },
-        [this] { chooseCategory(); }, advanced);
-    _currencyRow = new ExportArrowRow(
-        { .id = QStringLiteral("export_currency"),
-            .title = S::asset_currency(),
-            .isBtm = true,
-            .showTopDivider = true },
+    _tagRow = new Row(
+        Row::options("export_tags", S::tag(), Row::Divider), [this] { chooseTags(); }, advanced);
+    _categoryRow = new Row(
+        Row::options("export_category", S::category(), Row::Divider), [this] { chooseCategory(); }, advanced);
+    _currencyRow = new Row(
+        Row::options("export_currency", S::asset_currency(), Row::Bottom | Row::Divider),
         [this] { chooseCurrency(); }, advanced);
     for (ExportArrowRow *r : { _dateRow, _typeRow, _assetRow, _tagRow, _categoryRow, _currencyRow })
         rows->addWidget(r);
@@ -368,10 +377,16 @@ ExportPage::ExportPage(QWidget *parent)
     auto *start = new QVBoxLayout(_startBox);
     start->setContentsMargins(0, 12, 0, 12);
     start->setSpacing(8);
-    DVBtnV2PrimaryOptions primary;
-    primary.semanticsIdentifier = QStringLiteral("export_start");
-    _startButton = DVBtnV2::primary(
-        S::export_start(), [this] { fireAndForget(startExport(), "export run"); }, primary);
+    // The label follows the run's progress, so the button reads it at paint time.
+    *_startLabel = S::export_start();
+    _startButton = new DVButtonV2([label = _startLabel, this](const AppTheme &theme) {
+        DVButtonV2Options o;
+        o.text = *label;
+        o.onPressed = [this] { fireAndForget(startExport(), "export run"); };
+        o = applyButtonPreset(o, buttonPresetStyle(ButtonPreset::primary), theme);
+        o.semanticsIdentifier = QStringLiteral("export_start");
+        return o;
+    });
     DVBtnV2OutlineOptions outline;
     outline.semanticsIdentifier = QStringLiteral("export_cancel_run");
     _cancelButton = DVBtnV2::primaryOutline(
@@ -415,7 +430,12 @@ void ExportPage::rebuild()
     }
     _startBox->setVisible(!done);
     const QString label = _progressText.value_or(S::export_start());
-    _startButton->setText(label);
+    if (*_startLabel != label) {
+        *_startLabel = label;
+        _startButton->setAccessibleName(label);
+        _startButton->updateGeometry();
+        _startButton->update();
+    }
     _startButton->setLoading(_exporting);
     _cancelButton->setVisible(_exporting);
 }
@@ -517,7 +537,10 @@ void ExportPage::toggleSort()
 
 void ExportPage::openGuide()
 {
-    fireAndForget(AppGotoActions::open(guideUrl(), S::export_guide_title()), "export guide");
+    fireAndForget(
+        [](QString url, QString title) -> QCoro::Task<> { co_await AppGotoActions::open(url, title); }(
+                                           guideUrl(), S::export_guide_title()),
+        "export guide");
 }
 
 void ExportPage::openResult()
@@ -576,7 +599,7 @@ void ExportPage::chooseBook()
     };
     SheetV2Options options;
     options.routeName = QStringLiteral("export_choose_book_sheet");
-    fireAndForget(showSheetV2(this, std::move(builder), std::move(options)), "export choose books");
+    openSheet(this, std::move(builder), std::move(options), "export choose books");
 }
 
 void ExportPage::chooseDateRange()
@@ -645,7 +668,7 @@ void ExportPage::chooseBillType()
     };
     SheetV2Options options;
     options.routeName = QStringLiteral("export_bill_type_sheet");
-    fireAndForget(showSheetV2(this, std::move(builder), std::move(options)), "export bill types");
+    openSheet(this, std::move(builder), std::move(options), "export bill types");
 }
 
 void ExportPage::chooseAsset()
@@ -682,7 +705,7 @@ void ExportPage::chooseAsset()
     };
     SheetV2Options options;
     options.routeName = QStringLiteral("export_choose_asset_sheet");
-    fireAndForget(showSheetV2(this, std::move(builder), std::move(options)), "export accounts");
+    openSheet(this, std::move(builder), std::move(options), "export accounts");
 }
 
 void ExportPage::chooseTags()
@@ -740,7 +763,7 @@ void ExportPage::chooseCategory()
     SheetV2Options options;
     options.routeName = QStringLiteral("export_category_sheet");
     options.isOverHalf = true;
-    fireAndForget(showSheetV2(this, std::move(builder), std::move(options)), "export categories");
+    openSheet(this, std::move(builder), std::move(options), "export categories");
 }
 
 void ExportPage::chooseCurrency()
@@ -766,7 +789,7 @@ void ExportPage::chooseCurrency()
     };
     SheetV2Options options;
     options.routeName = QStringLiteral("export_currency_sheet");
-    fireAndForget(showSheetV2(this, std::move(builder), std::move(options)), "export currencies");
+    openSheet(this, std::move(builder), std::move(options), "export currencies");
 }
 
 void ExportPage::onExportFinished(int count)
@@ -842,22 +865,24 @@ QCoro::Task<> ExportPage::startExport()
         if (embed && p.imagesTotal > 0 && p.imagesDone < p.imagesTotal)
             self->_progressText = S::export_downloading_images(p.imagesDone, p.imagesTotal);
         else
-            self->_progressText = S::export_writing_rows(p.rows, p.totalRows);
+            self->_progressText = QStringLiteral("%1/%2").arg(p.rows).arg(p.totalRows);
         self->rebuild();
     };
     const Result<ExportOutcome> outcome = co_await runner->write(file, embed, progress);
     if (!self)
         co_return;
     if (outcome && outcome.value().cancelled) {
-        toast(S::export_cancelled());
         onExportFinished(0);
         co_return;
     }
     const bool written = outcome && outcome.value().written && QFileInfo::exists(file);
     if (written) {
         _resultPath = file;
+        // Failed images keep their addresses in the sheet; the message says how many made it.
         const int failed = outcome.value().failedImages;
-        toast(failed > 0 ? S::export_finished_images_failed(failed) : S::export_finished());
+        toast(failed > 0 ? S::export_finished() + QLatin1Char('\n')
+                    + S::batch_image_save_partial(QString::number(count.images - failed))
+                         : S::export_finished());
     } else {
         toast(S::export_failed());
     }

@@ -99,6 +99,7 @@ private:
     QWidget *_garbledLink = nullptr;
     QWidget *_startBox = nullptr;
     DVButtonV2 *_startButton = nullptr;
+    std::shared_ptr<QString> _startLabel = std::make_shared<QString>();
     DVButtonV2 *_cancelButton = nullptr;
 };
 

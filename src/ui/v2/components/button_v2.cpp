@@ -209,8 +209,6 @@ DVButtonV2Options DVButtonV2::options() const
     DVButtonV2Options o = _builder(currentTheme());
     if (_loading)
         o.loading = *_loading;
-    if (_text)
-        o.text = *_text;
     if (_onPressed)
         o.onPressed = *_onPressed;
     return o;
@@ -251,14 +249,6 @@ void DVButtonV2::setLoading(bool loading)
         _spinner.start();
     else
         _spinner.stop();
-    update();
-}
-
-void DVButtonV2::setText(const QString &text)
-{
-    _text = text;
-    applySemantics();
-    updateGeometry();
     update();
 }
 

@@ -91,8 +91,6 @@ public:
     ButtonV2Look look() const;
     void setLoading(bool loading);
     void setOnPressed(std::function<void()> onPressed);
-    // Replaces the label the builder gives (a progress text).
-    void setText(const QString &text);
     bool isLoading() const { return options().loading; }
 
     QSize sizeHint() const override;
@@ -108,7 +106,6 @@ private:
 
     Builder _builder;
     std::optional<bool> _loading;
-    std::optional<QString> _text;
     std::optional<std::function<void()>> _onPressed;
     int _phase = 0;
     QTimer _spinner;

@@ -88,6 +88,9 @@ void ExportFilterSheet::setLoaded()
 {
     _loading = false;
     _list->setRowCount(rowCount());
+    // The sheet takes its height when it opens; up to eight rows show whole,
+    // more scroll inside the kit's height limit.
+    _list->setMinimumHeight(std::min(rowCount(), 8) * kRowHeight);
     _stack->setCurrentIndex(1);
     updateGeometry();
 }

@@ -668,6 +668,7 @@ void ExportPage::chooseBillType()
     };
     SheetV2Options options;
     options.routeName = QStringLiteral("export_bill_type_sheet");
+    options.isOverHalf = true; // every row shows without scrolling
     openSheet(this, std::move(builder), std::move(options), "export bill types");
 }
 
@@ -789,6 +790,7 @@ void ExportPage::chooseCurrency()
     };
     SheetV2Options options;
     options.routeName = QStringLiteral("export_currency_sheet");
+    options.isOverHalf = true; // every row shows without scrolling
     openSheet(this, std::move(builder), std::move(options), "export currencies");
 }
 

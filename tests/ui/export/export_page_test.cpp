@@ -38,7 +38,7 @@ protected:
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         ImageFileDialogs::setSaveFile([this](QWidget *, QString name) -> QCoro::Task<std::optional<QString>> {
             suggested << name;
-            co_return savePath;
+            co_return std::optional<QString>(savePath); // a copy: the member stays
         });
         Book home(7, uid);
         home.name = QStringLiteral("Home");
@@ -147,7 +147,9 @@ TEST_F(ExportPageTest, TheBillTypeSheetTicksAndHandsBackItsFilter)
     s->toggle(2); // Income
     s->confirm();
     ASSERT_TRUE(waitFor([this] { return sheet<ExportBillTypeSheetV2>() == nullptr; }));
-    EXPECT_EQ(row(page, "export_type"), "Bill Type, Expense,Income");
+    EXPECT_EQ(row(page, "export_type"),
+        QStringLiteral("Bill Type, ") + Bill::getBillTitle(Bill::Spend, std::nullopt, -1, QString(), false)
+            + QLatin1Char(',') + Bill::getBillTitle(Bill::Income, std::nullopt, -1, QString(), false));
 
     // Seven separate types stay seven, not All.
     ExportBillTypeSheetV2 lone(

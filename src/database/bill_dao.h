@@ -181,4 +181,15 @@ public:
     static BillSearchSlice _searchNextRows(SqlConnection &c, const BillSearchRowsQuery &from, int rows);
     // True when the table alone decides every condition of the search.
     static bool tableDecidesSearch(const BillSearchQuery &query);
+
+    // ---- every bill of some books, a page at a time -----------------------
+    // The bills of the books in the range (deleted ones left out) in the
+    // order of listByTime, `rows` after the ones `after` names (none: from
+    // the start), whole with categories, parents and tags; only `bills`,
+    // `next` and `hasMore` of the slice are filled.
+    QCoro::Task<BillSearchSlice> listPageByTime(QString userId, QList<qint64> bookIds, BillTimeRange range,
+        bool sortByTimeDesc, std::optional<BillSearchRowsQuery> after, int rows);
+    static BillSearchSlice _listPageByTime(SqlConnection &c, const BillSearchRowsQuery &from, int rows);
+    static BillSearchRowsQuery pageQueryByTime(
+        const QString &userId, const QList<qint64> &bookIds, BillTimeRange range, bool sortByTimeDesc);
 };

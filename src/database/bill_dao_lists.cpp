@@ -842,7 +842,8 @@ void addMonthSums(const QList<Bill> &bills, QSet<QDate> &known, QHash<QDate, Bil
 }
 
 // The slice's rows, the next key and the plain sums of their new months.
-void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
+// The next rows after `from` and the key after them.
+void readRowsAfter(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
 {
     // One key more than asked tells whether there are more.
     std::vector<RowKey> keys = keysAfter(c, from, rows + 1);
@@ -860,6 +861,11 @@ void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery 
             ids << k.id;
         out.bills = wholeBills(c, ids);
     }
+}
+
+void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
+{
+    readRowsAfter(c, out, from, rows);
     addMonthSums(out.bills, out.next.knownMonths, out.plainMonthSums, [&](qint64 start, qint64 end) {
         return plainSums(c, from.books, QStringLiteral(" AND time>=? AND time<?"), { start, end });
     });
@@ -1062,6 +1068,39 @@ BillSearchSlice BillDao::_searchNextRows(SqlConnection &c, const BillSearchRowsQ
     BillSearchSlice out;
     bill_search_pages::fillRows(c, out, from, rows);
     return out;
+}
+
+BillSearchRowsQuery BillDao::pageQueryByTime(
+    const QString &userId, const QList<qint64> &bookIds, BillTimeRange range, bool sortByTimeDesc)
+{
+    BillSearchRowsQuery q;
+    q.newestFirst = sortByTimeDesc;
+    for (qint64 bookId : bookIds) {
+        if (bookId == -1)
+            q.books.append(
+                { QStringLiteral(
+                      "(userid=? OR userid='') AND bookid=? AND time>=? AND time<=? AND status!=?"),
+                    { userId, -1, range.start, range.end, 0 } });
+        else
+            q.books.append({ QStringLiteral("bookid=? AND time>=? AND time<=? AND status!=?"),
+                { bookId, range.start, range.end, 0 } });
+    }
+    return q;
+}
+
+BillSearchSlice BillDao::_listPageByTime(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
+{
+    BillSearchSlice out;
+    bill_search_pages::readRowsAfter(c, out, from, rows);
+    return out;
+}
+
+QCoro::Task<BillSearchSlice> BillDao::listPageByTime(QString userId, QList<qint64> bookIds,
+    BillTimeRange range, bool sortByTimeDesc, std::optional<BillSearchRowsQuery> after, int rows)
+{
+    const BillSearchRowsQuery from = after ? *after : pageQueryByTime(userId, bookIds, range, sortByTimeDesc);
+    return DBProvider::db().run<BillSearchSlice>(
+        [=](SqlConnection &c) { return _listPageByTime(c, from, rows); });
 }
 
 namespace bill_search_matches {

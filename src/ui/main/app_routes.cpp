@@ -10,6 +10,7 @@
 #include "ui/card/card_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
+#include "ui/export/export_page.h"
 #include "ui/feedback/feedback_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
@@ -44,6 +45,7 @@ void registerAppRoutes()
     registerWebRoutes();
     registerImageCropRoutes();
     registerNoticeRoutes();
+    registerExportRoutes();
     registerFeedbackRoutes();
     registerSavingPlanRoutes();
     registerSettingsRoutes();

@@ -3,13 +3,11 @@
 #include "support/await.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
+#include "support/zip_parts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <minizip/unzip.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -42,22 +40,7 @@ BillBatchImageExport::Fetch fakeFetch(QStringList *asked = nullptr)
 // Entry name to bytes, read back from the archive.
 std::map<QString, QByteArray> listZip(const QString &path)
 {
-    std::map<QString, QByteArray> out;
-    unzFile z = unzOpen64(QFile::encodeName(path).constData());
-    if (!z)
-        return out;
-    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
-        char name[512];
-        unz_file_info64 info;
-        unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        QByteArray bytes(qsizetype(info.uncompressed_size), '\0');
-        unzOpenCurrentFile(z);
-        unzReadCurrentFile(z, bytes.data(), unsigned(bytes.size()));
-        unzCloseCurrentFile(z);
-        out[QString::fromUtf8(name)] = bytes;
-    }
-    unzClose(z);
-    return out;
+    return readZipParts(path);
 }
 
 class BillBatchImageExportTest : public ::testing::Test {

@@ -38,12 +38,16 @@ QCoro::Task<Outcome> run(
             }
             continue;
         }
-        const std::optional<QByteArray> bytes = co_await QtConcurrent::run(readFile, path);
+        // Each call is a named local before it is awaited: GCC 12 destroys
+        // temporaries of an awaited expression twice.
+        auto reading = QtConcurrent::run(readFile, path);
+        const std::optional<QByteArray> bytes = co_await std::move(reading);
         if (!bytes) {
             out.failure = QStringLiteral("文件不存在");
             break;
         }
-        const auto compressed = co_await ImageCompressHandler::compressImageData(*bytes, 1920, 1920);
+        auto compressing = ImageCompressHandler::compressImageData(*bytes, 1920, 1920);
+        const auto compressed = co_await std::move(compressing);
         const QByteArray data = compressed.value_or(*bytes);
         QString temp;
         try {
@@ -73,7 +77,8 @@ QCoro::Task<Outcome> run(
         if (onTaken)
             onTaken(taken);
         try {
-            const QString url = co_await FableTroveClient::instance().uploadPublicFile(temp);
+            auto upload = FableTroveClient::instance().uploadPublicFile(temp);
+            const QString url = co_await std::move(upload);
             QFile::remove(temp);
             Attachment a;
             a.fileName = AttachmentRules::pickedFileName(path);

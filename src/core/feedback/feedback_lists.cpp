@@ -29,7 +29,8 @@ void FeedbackLists::setTab(int tab)
 QCoro::Task<> FeedbackLists::search(QString keyword)
 {
     _keyword = keyword.trimmed();
-    co_await load(true);
+    auto loading = load(true);
+    co_await std::move(loading);
 }
 
 QCoro::Task<> FeedbackLists::load(bool refresh)
@@ -47,11 +48,12 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
     bool ok = false;
     try {
         auto &client = FableTroveClient::instance();
-        if (slot == Public)
-            received = co_await client.getFeedbacks(
-                keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword), page);
-        else
-            received = co_await client.getMyFeedbacks(page);
+        // Named before awaiting: GCC 12 destroys temporaries of an awaited
+        // expression twice.
+        const std::optional<QString> word
+            = keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword);
+        auto request = slot == Public ? client.getFeedbacks(word, page) : client.getMyFeedbacks(page);
+        received = co_await std::move(request);
         ok = true;
     } catch (const FableTroveException &e) {
         error = e.message;

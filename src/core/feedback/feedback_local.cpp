@@ -15,14 +15,16 @@ QCoro::Task<Result<std::vector<Faq>>> load()
     FaqDao dao;
     std::vector<Faq> list;
     try {
-        list = co_await dao.listAll();
+        auto reading = dao.listAll();
+        list = co_await std::move(reading);
     } catch (const std::exception &e) {
         qWarning().noquote() << "常见问题读取失败:" << e.what();
         co_return Failure { Failure::Kind::Table, std::nullopt, QString::fromUtf8(e.what()) };
     }
     const QString version = KV::getSysString(QString::fromLatin1(kVersionKey)).value_or(QStringLiteral("0"));
     try {
-        const FaqListResponse answer = co_await FableTroveClient::instance().getFaqList(version);
+        auto request = FableTroveClient::instance().getFaqList(version);
+        const FaqListResponse answer = co_await std::move(request);
         if (!answer.items.empty()) {
             std::vector<Faq> fresh;
             for (const FaqItem &item : answer.items) {
@@ -34,7 +36,8 @@ QCoro::Task<Result<std::vector<Faq>>> load()
                 f.platforms = item.platforms;
                 fresh.push_back(std::move(f));
             }
-            co_await dao.saveAll(fresh, true);
+            auto saving = dao.saveAll(fresh, true);
+            co_await std::move(saving);
             KV::saveSysString(QString::fromLatin1(kVersionKey), answer.version);
             list = std::move(fresh);
         }
@@ -93,7 +96,8 @@ QCoro::Task<ProjectConfig> load()
         }
     }
     try {
-        const ProjectConfig fetched = co_await FableTroveClient::instance().getProjectConfig();
+        auto request = FableTroveClient::instance().getProjectConfig();
+        const ProjectConfig fetched = co_await std::move(request);
         KV::saveSysString(QString::fromLatin1(kCacheKey), dumpJsonText(fetched.toJson()));
         held() = fetched;
     } catch (const std::exception &e) {
@@ -124,7 +128,8 @@ QCoro::Task<Result<Rows>> load(std::optional<QString> tag)
     options.whereEquals = false;
     Rows rows;
     try {
-        rows.logs = co_await dao.listAll(where, args, options);
+        auto reading = dao.listAll(where, args, options);
+        rows.logs = co_await std::move(reading);
     } catch (const std::exception &e) {
         qWarning().noquote() << "日志读取失败:" << e.what();
         co_return Failure { Failure::Kind::Table, std::nullopt, QString::fromUtf8(e.what()) };

@@ -96,8 +96,11 @@ QCoro::Task<> FeedbackAttachmentArea::addTask()
     if (FeedbackInputRules::uploadTipsDue(KV::getSysInt(key, 0).value_or(0), nowMs())) {
         DVDialogV2TextOptions d;
         d.confirmText = S::common_i_see();
-        co_await DVDialogV2::show(this, DVDialogV2::text(S::upload_image_tips(), S::common_tips(), d),
-            QStringLiteral("upload_tips"));
+        // Named before awaiting: GCC 12 destroys temporaries of an awaited
+        // expression twice.
+        DVDialogV2 *dialog = DVDialogV2::text(S::upload_image_tips(), S::common_tips(), d);
+        auto showing = DVDialogV2::show(this, dialog, QStringLiteral("upload_tips"));
+        co_await std::move(showing);
         KV::saveSysInt(key, nowMs());
         if (!self)
             co_return;
@@ -106,7 +109,8 @@ QCoro::Task<> FeedbackAttachmentArea::addTask()
         co_return;
     QStringList files;
     try {
-        files = co_await ImageFileDialogs::openImages(this);
+        auto picking = ImageFileDialogs::openImages(this);
+        files = co_await std::move(picking);
     } catch (const std::exception &) {
         co_return;
     }
@@ -122,12 +126,14 @@ QCoro::Task<> FeedbackAttachmentArea::addTask()
     update();
     if (_o.onUploading)
         _o.onUploading(true);
-    auto outcome = co_await AttachmentUpload::run(files, _o.maxBytes, _o.stopOnRefusal, [self](int taken) {
+    std::function<void(int)> onTaken = [self](int taken) {
         if (self) {
             self->_taken = taken;
             self->update();
         }
-    });
+    };
+    auto uploading = AttachmentUpload::run(files, _o.maxBytes, _o.stopOnRefusal, onTaken);
+    auto outcome = co_await std::move(uploading);
     if (!self)
         co_return;
     for (auto &u : outcome.uploaded) {

@@ -129,7 +129,11 @@ QCoro::Task<> FeedbackDetailPage::loadItem()
         co_return;
     QPointer<FeedbackDetailPage> self = this;
     try {
-        Feedback f = co_await FableTroveClient::instance().getFeedback(*_id);
+        // Named before awaiting: GCC 12 destroys temporaries of an awaited
+        // expression twice.
+        const QString id = *_id;
+        auto request = FableTroveClient::instance().getFeedback(id);
+        Feedback f = co_await std::move(request);
         if (!self)
             co_return;
         _item = std::move(f);
@@ -157,7 +161,8 @@ QCoro::Task<> FeedbackDetailPage::loadComments(bool refresh)
     QPointer<FeedbackDetailPage> self = this;
     const QString sort = _sort;
     try {
-        const auto page = co_await FableTroveClient::instance().getCommentsFloor(id, _nextPage, sort);
+        auto request = FableTroveClient::instance().getCommentsFloor(id, _nextPage, sort);
+        const auto page = co_await std::move(request);
         if (!self)
             co_return;
         for (Comment &c : CommentFloors::flatten(page))
@@ -226,7 +231,8 @@ QCoro::Task<> FeedbackDetailPage::submitComment(
     std::optional<Comment> created;
     QString failure;
     try {
-        created = co_await FableTroveClient::instance().createComment(id, content, attachments, parentId);
+        auto request = FableTroveClient::instance().createComment(id, content, attachments, parentId);
+        created = co_await std::move(request);
     } catch (const FableTroveException &e) {
         failure = e.message;
     } catch (const std::exception &e) {

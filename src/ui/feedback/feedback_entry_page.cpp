@@ -31,7 +31,12 @@ QCoro::Task<> FeedbackEntryPage::checkMode()
     QPointer<FeedbackEntryPage> self = this;
     std::optional<QString> text;
     try {
-        const auto r = co_await ClientAPI().checkFeedback2(SessionContext::instance().loginUserId());
+        // Named before awaiting: GCC 12 destroys temporaries of an awaited
+        // expression twice.
+        const ClientAPI api;
+        const QString uid = SessionContext::instance().loginUserId();
+        auto request = api.checkFeedback2(uid);
+        const auto r = co_await std::move(request);
         if (r.isSuccess())
             text = r.data;
     } catch (const std::exception &) {

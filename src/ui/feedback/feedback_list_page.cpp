@@ -127,7 +127,12 @@ FeedbackListPage::FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *
     rebuild();
     initState();
     fireAndForget(_lists->load(true), "feedback list");
-    fireAndForget([]() -> QCoro::Task<> { co_await ProjectConfigSource::load(); }(), "feedback config");
+    fireAndForget(
+        []() -> QCoro::Task<> {
+            auto loading = ProjectConfigSource::load();
+            co_await std::move(loading);
+        }(),
+        "feedback config");
 }
 
 FeedbackListPage::~FeedbackListPage()

@@ -244,8 +244,12 @@ QCoro::Task<> FeedbackSubmitPage::submitTask()
     std::optional<Feedback> created;
     QString failure;
     try {
-        created = co_await FableTroveClient::instance().createFeedback(
-            _field->toPlainText().trimmed(), _type, FeedbackInputRules::customInfo(), attachments);
+        // Named before awaiting: GCC 12 destroys temporaries of an awaited
+        // expression twice.
+        const QString text = _field->toPlainText().trimmed();
+        const Json info = FeedbackInputRules::customInfo();
+        auto request = FableTroveClient::instance().createFeedback(text, _type, info, attachments);
+        created = co_await std::move(request);
     } catch (const FableTroveException &e) {
         failure = e.message;
     } catch (const std::exception &e) {

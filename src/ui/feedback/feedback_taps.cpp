@@ -92,7 +92,8 @@ void openLinkOptions(QWidget *context, const LinkMatch &link)
             if (special)
                 fireAndForget(
                     [](QString a, QString f) -> QCoro::Task<> {
-                        if (!co_await openUrl(a))
+                        auto opening = openUrl(a);
+                        if (!co_await std::move(opening))
                             toast(f + a);
                     }(address, failure),
                     "feedback link");

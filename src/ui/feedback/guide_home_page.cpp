@@ -224,7 +224,8 @@ GuideHomePage::GuideHomePage(QWidget *parent)
         if (f.url)
             fireAndForget(
                 [](QString url, QString title) -> QCoro::Task<> {
-                    co_await AppGotoActions::open(url, title);
+                    auto opening = AppGotoActions::open(url, title);
+                    co_await std::move(opening);
                 }(*f.url, f.title),
                 "faq link");
     };
@@ -238,7 +239,8 @@ GuideHomePage::GuideHomePage(QWidget *parent)
 QCoro::Task<> GuideHomePage::load()
 {
     QPointer<GuideHomePage> self = this;
-    auto result = co_await FaqSource::load();
+    auto loading = FaqSource::load();
+    auto result = co_await std::move(loading);
     if (!self)
         co_return;
     _loading = false;

@@ -233,7 +233,8 @@ QCoro::Task<> UserLogPage::load()
     QPointer<UserLogPage> self = this;
     const quint64 request = ++_request;
     _loading = true;
-    auto result = co_await UserLogSource::load(_tag);
+    auto loading = UserLogSource::load(_tag);
+    auto result = co_await std::move(loading);
     if (!self || request != _request)
         co_return;
     _loading = false;

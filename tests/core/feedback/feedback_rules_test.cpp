@@ -4,6 +4,7 @@
 #include "core/feedback/feedback_input_rules.h"
 #include "core/feedback/feedback_mode.h"
 #include "core/feedback/link_patterns.h"
+#include "generated/l10n/s.h"
 #include "services/fabletrove/fabletrove_client.h"
 
 #include <gtest/gtest.h>
@@ -217,11 +218,15 @@ TEST(AttachmentRulesTest, GridColumnsWidthAndPlacement)
 TEST(AttachmentRulesTest, ReferencesPickedFilesAndErrorTexts)
 {
     Attachment noId = media(FileType::FREF, nullptr);
-    EXPECT_EQ(AttachmentRules::referenceTitle(noId), "Referenced feedback Referenced content unavailable");
+    // Texts through the accessor: another suite in the process may have
+    // switched the language.
+    EXPECT_EQ(AttachmentRules::referenceTitle(noId),
+        S::feedback_reference_feedback() + QLatin1Char(' ') + S::feedback_reference_unavailable());
     EXPECT_EQ(AttachmentRules::referenceTapId(noId), std::nullopt);
     Attachment fref = noId;
     fref.referencedId = "abcdefghijk";
-    EXPECT_EQ(AttachmentRules::referenceTitle(fref), "Referenced feedback #abcdefgh");
+    EXPECT_EQ(AttachmentRules::referenceTitle(fref),
+        S::feedback_reference_feedback() + QStringLiteral(" #abcdefgh"));
     EXPECT_EQ(AttachmentRules::referenceTapId(fref), "abcdefghijk");
     Attachment cref = fref;
     cref.fileType = FileType::CREF;
@@ -241,9 +246,9 @@ TEST(AttachmentRulesTest, ReferencesPickedFilesAndErrorTexts)
 TEST(FeedbackInputRulesTest, TextLimitsAndModes)
 {
     using R = FeedbackInputRules::CommentCheck;
-    EXPECT_EQ(FeedbackInputRules::feedbackTextError("   ", 5), "Please enter your feedback");
+    EXPECT_EQ(FeedbackInputRules::feedbackTextError("   ", 5), S::feedback_submit_error1());
     EXPECT_EQ(FeedbackInputRules::feedbackTextError(" 12345 ", 5), std::nullopt);
-    EXPECT_EQ(FeedbackInputRules::feedbackTextError("123456", 5), "Feedback too long");
+    EXPECT_EQ(FeedbackInputRules::feedbackTextError("123456", 5), S::feedback_submit_error2());
     EXPECT_EQ(FeedbackInputRules::checkComment("  ", 1, false, 5), R::ok);
     EXPECT_EQ(FeedbackInputRules::checkComment("  ", 0, false, 5), R::empty);
     EXPECT_EQ(FeedbackInputRules::checkComment("12345", 0, false, 5), R::ok);

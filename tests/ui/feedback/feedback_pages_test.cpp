@@ -1,3 +1,4 @@
+#include "core/async/fire_and_forget.h"
 #include "core/feedback/feedback_lists.h"
 #include "core/kv/kv.h"
 #include "peer/feedback_peer.h"
@@ -58,6 +59,11 @@ protected:
     }
     void TearDown() override
     {
+        // The pages' loads (the project configuration among them) end
+        // before the service, the database and the client go away.
+        if (nav)
+            nav->popUntil([](Route *) { return false; });
+        pumpUntil([] { return FireAndForget::running() == 0; }, 15000);
         ImageFileDialogs::setOpenImages({});
         NavHost<PresenterFixture>::TearDown();
         FableTroveClient::instance().resetForTest();

@@ -12,8 +12,10 @@
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
+#include "ui/import/import_routes.h"
 #include "ui/login/login_routes.h"
 #include "ui/search/search_routes.h"
+#include "ui/share/share_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
 #include "ui/web/web_routes.h"
@@ -41,4 +43,6 @@ void registerAppRoutes()
     registerWebRoutes();
     registerImageCropRoutes();
     registerNoticeRoutes();
+    registerImportRoutes();
+    registerShareRoutes();
 }

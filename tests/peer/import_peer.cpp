@@ -97,6 +97,12 @@ void ImportPeer::setPlatforms(Json list)
     _platforms = std::move(list);
 }
 
+void ImportPeer::setDefaultBook(qint64 bookId)
+{
+    QMutexLocker lock(&_mutex);
+    _defaultBook = bookId;
+}
+
 Json ImportPeer::packs(const QString &userId) const
 {
     QMutexLocker lock(&_mutex);
@@ -144,10 +150,13 @@ PeerResponse ImportPeer::submit(const PeerRequest &r, const QString &userId)
     p.userId = userId;
     p.digest = digest;
     p.bookId = r.formField(QStringLiteral("bookid")).toLongLong();
+    if (p.bookId == -1)
+        p.bookId = _defaultBook;
     const qint64 assetId = r.formField(QStringLiteral("assetid")).toLongLong();
+    // Operations run under the API stand-in's lock: its lists are not read here.
     std::set<std::pair<QString, int>> known;
-    for (const Json &c : _api.list(userId, "categories"))
-        known.insert({ QString::fromStdString(c.value("name", std::string())), c.value("type", 0) });
+    for (const auto &[key, id] : _categories[userId])
+        known.insert(key);
     int spend = 0, income = 0;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < lines.size(); ++i) {
@@ -201,16 +210,12 @@ PeerResponse ImportPeer::confirm(const PeerRequest &r, const QString &userId)
         return apiOk(Json { { "cates", Json::array() } });
 
     Json cates = Json::array();
-    std::map<std::pair<QString, int>, qint64> cateIds;
-    for (const Json &c : _api.list(userId, "categories"))
-        cateIds[{ QString::fromStdString(c.value("name", std::string())), c.value("type", 0) }]
-            = c.value("id", qint64(0));
+    std::map<std::pair<QString, int>, qint64> &cateIds = _categories[userId];
     for (const auto &[name, type] : p.newCates) {
         const qint64 cid = _nextCate++;
         Json cat { { "id", cid }, { "name", str(name) }, { "type", type }, { "sort", 0 }, { "icon", "" },
             { "userid", str(userId) }, { "parentid", -1 }, { "level", 1 }, { "editable", 1 },
             { "bookid", p.bookId } };
-        _api.putItem(userId, "categories", cat);
         cates.push_back(cat);
         cateIds[{ name, type }] = cid;
     }

@@ -18,14 +18,17 @@
 // row is refused with 8002 and its reason, a file already kept in a pack
 // with 8001. The parsed pack waits until "import/confirmresult" keeps it
 // ("v" "true" or "1": its bills go to the sync stand-in with the pack's id,
-// its new categories to the category list and the reply's "cates") or
-// discards it. "import/packs" lists the kept packs, newest first, and
+// its new categories to the reply's "cates") or
+// discards it (categories are kept by the import stand-in itself, as its
+// operations run under the API stand-in's lock). "import/packs" lists the kept packs, newest first, and
 // "import/deletepack" removes one with its bills.
 class ImportPeer {
 public:
     ImportPeer(ApiPeer &api, SyncPeer &sync, StoragePeer &storage);
 
     void setPlatforms(Json list);
+    // The book a file sent without one ("bookid" -1) goes into; -1 by default.
+    void setDefaultBook(qint64 bookId);
     // Kept packs of the user, as "packs" lists them.
     Json packs(const QString &userId) const;
     // Packs parsed and not yet kept or discarded.
@@ -55,7 +58,9 @@ private:
     std::map<qint64, Pack> _pending;
     std::map<qint64, Pack> _kept;
     std::map<std::string, int> _calls;
+    std::map<QString, std::map<std::pair<QString, int>, qint64>> _categories; // per user: name and type to id
     std::map<std::string, std::map<QString, QString>> _fields;
+    qint64 _defaultBook = -1;
     qint64 _nextPack = 900;
     qint64 _nextBill = 7700000000000000001LL;
     qint64 _nextCate = 880000;

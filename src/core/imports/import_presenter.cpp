@@ -1,6 +1,7 @@
 #include "core/imports/import_presenter.h"
 
 #include "core/config/api_configs.h"
+#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/network/api/common_api.h"
 #include "core/network/api/import_api.h"
@@ -14,6 +15,18 @@
 #include <QPointer>
 
 #include <memory>
+
+namespace {
+// Built outside the coroutine: GCC 12 destroys brace-initialised temporaries
+// inside one twice.
+AbsRequest::ErrorCallback subCodeHandler(std::shared_ptr<std::pair<int, QString>> seen)
+{
+    QList<ErrorCodeHandler> handlers;
+    for (const int code : { ImportPresenter::kRepeatCode, ImportPresenter::kRejectCode })
+        handlers.append(ErrorCodeHandler { code, [seen, code](const QString &m) { *seen = { code, m }; } });
+    return buildOnRequestErrorMultiple(std::move(handlers));
+}
+} // namespace
 
 qint64 ImportPresenter::maxFileSize()
 {
@@ -34,24 +47,35 @@ QCoro::Task<std::optional<QString>> ImportPresenter::uploadFile(QString path, QS
     const std::optional<QString> key = getUploadFileKey(UploadFileType::importFile);
     if (!key)
         co_return std::nullopt;
-    PutController controller;
-    std::unique_ptr<Storage> storage = QiniuService::createStorage();
+    // The client outlives each upload: its replies finish after the put returns.
+    static std::unique_ptr<Storage> storage;
+    static QString storageHost;
+    const QString host = DeploySettings::value(QStringLiteral("qiniu_upload_host"));
+    if (!storage || storageHost != host) {
+        storage = QiniuService::createStorage();
+        storageHost = host;
+    }
+    // The controller goes with the event loop, after whatever the put left queued.
+    auto *controller = new PutController();
+    const PutOptions options = QiniuService::createPutOptions(controller, *key);
+    std::optional<QString> stored;
     try {
-        const PutResponse reply
-            = co_await storage->putFile(path, token, QiniuService::createPutOptions(&controller, *key));
-        co_return reply.key.isEmpty() ? *key : reply.key;
+        const PutResponse reply = co_await storage->putFile(path, token, options);
+        stored = reply.key.isEmpty() ? *key : reply.key;
     } catch (const std::exception &e) {
         qWarning().noquote() << "import upload failed:" << e.what();
     }
-    co_return std::nullopt;
+    controller->deleteLater();
+    co_return stored;
 }
 
 QCoro::Task<ImportOutcome> ImportPresenter::start(ImportChoice choice, std::function<void()> onUploaded)
 {
     QPointer<ImportPresenter> self = this;
     const QString uid = SessionContext::instance().loginUserId();
-    auto token
-        = co_await serverResult([=] { return CommonAPI().getUploadToken(uid, UploadFileType::importFile); });
+    // Calls are named, never temporaries inside a co_await: GCC 12 destroys those twice.
+    auto askToken = [uid] { return CommonAPI().getUploadToken(uid, UploadFileType::importFile); };
+    auto token = co_await serverResult(askToken);
     if (!self || token.cancelled())
         co_return ImportOutcome { ImportOutcome::Kind::Cancelled };
     if (!token || token.value().isEmpty())
@@ -78,10 +102,13 @@ QCoro::Task<ImportOutcome> ImportPresenter::start(ImportChoice choice, std::func
             } },
     });
     const QString fileName = QFileInfo(choice.path).fileName();
-    auto parsed = co_await serverResult([=] {
+    // A named call, not a temporary inside the co_await (GCC 12 destroys those twice).
+    const QString storedKey = *key;
+    auto submit = [uid, choice, storedKey, fileName, onError] {
         return ImportAPI().submit(
-            uid, choice.bookId, *key, fileName, choice.platformId, choice.assetId, onError);
-    });
+            uid, choice.bookId, storedKey, fileName, choice.platformId, choice.assetId, onError);
+    };
+    auto parsed = co_await serverResult(submit);
     if (!self || parsed.cancelled())
         co_return ImportOutcome { ImportOutcome::Kind::Cancelled };
     if (parsed) {
@@ -100,23 +127,27 @@ QCoro::Task<ImportOutcome> ImportPresenter::start(ImportChoice choice, std::func
 QCoro::Task<Result<QList<ImportPlatform>>> ImportPresenter::platforms()
 {
     const QString uid = SessionContext::instance().loginUserId();
-    co_return co_await serverResult([=] { return ImportAPI().platforms(uid); });
+    auto call = [uid] { return ImportAPI().platforms(uid); };
+    co_return co_await serverResult(call);
 }
 
 QCoro::Task<Result<QList<ImportPack>>> ImportPresenter::packs()
 {
     const QString uid = SessionContext::instance().loginUserId();
-    co_return co_await serverResult([=] { return ImportAPI().packs(uid); });
+    auto call = [uid] { return ImportAPI().packs(uid); };
+    co_return co_await serverResult(call);
 }
 
 QCoro::Task<Result<int>> ImportPresenter::bookCount()
 {
     const QString uid = SessionContext::instance().loginUserId();
-    co_return co_await tableResult(BookDao().totalCount(uid, -1));
+    auto count = BookDao().totalCount(uid, -1);
+    co_return co_await tableResult(std::move(count));
 }
 
 QCoro::Task<Result<std::vector<Asset>>> ImportPresenter::bindAccounts(int subtype)
 {
     const QString uid = SessionContext::instance().loginUserId();
-    co_return co_await tableResult(AssetDao().listBySType(uid, subtype));
+    auto accounts = AssetDao().listBySType(uid, subtype);
+    co_return co_await tableResult(std::move(accounts));
 }

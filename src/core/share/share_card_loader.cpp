@@ -15,7 +15,8 @@ QCoro::Task<Result<YearCardConfig>> ShareCardLoader::load(
     if (!config)
         co_return Failure { Failure::Kind::Table, std::nullopt, QStringLiteral("not signed in") };
     const QString uid = SessionContext::instance().loginUserId();
-    auto plans = co_await tableResult(InstallmentDao().listByYear(uid, year));
+    auto read = InstallmentDao().listByYear(uid, year);
+    auto plans = co_await tableResult(std::move(read));
     if (!plans)
         co_return plans.failure();
     config->raiseByInstallments(plans.value(), bookIds);

@@ -152,7 +152,8 @@ ImportList::ImportList(QWidget *parent)
 
     auto *body = new QWidget(this);
     auto *outer = new QVBoxLayout(body);
-    outer->setContentsMargins(ImportStyles::kPackListPadding.left(), 0, ImportStyles::kPackListPadding.right(), 0);
+    outer->setContentsMargins(
+        ImportStyles::kPackListPadding.left(), 0, ImportStyles::kPackListPadding.right(), 0);
     auto *stack = new QStackedLayout();
     outer->addLayout(stack);
     stack->setStackingMode(QStackedLayout::StackAll);

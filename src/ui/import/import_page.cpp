@@ -317,7 +317,8 @@ QCoro::Task<> ImportPage::uploadFile()
     choice.platformId = _platform->id.value_or(0);
     choice.bookId = _book ? _book->bookId : -1;
     choice.assetId = _bindAsset ? _bindAsset->assetId : -1;
-    const ImportOutcome outcome = co_await _presenter->start(choice, [] { toast(kUploadedToast); });
+    std::function<void()> uploaded = [] { toast(kUploadedToast); };
+    const ImportOutcome outcome = co_await _presenter->start(choice, uploaded);
     if (!self)
         co_return;
     _loading = false;
@@ -366,31 +367,32 @@ void ImportPage::showRepeatTips()
         [](QPointer<ImportPage> self) -> QCoro::Task<> {
             if (!self)
                 co_return;
-            co_await showSheetV2(self,
-                [] {
-                    auto *body = new QWidget;
-                    auto *v = new QVBoxLayout(body);
-                    v->setContentsMargins(0, 0, 0, ImportStyles::kRowPadding);
-                    v->addWidget(buildImportTipRow(QStringLiteral("ic_import_repeat_alert2.svg"),
-                        S::import_upload_repeat_alert(), S::import_upload_repeat_alert_msg(), body));
-                    v->addWidget(buildImportTipRow(QStringLiteral("ic_import_repeat_how2.svg"),
-                        S::import_upload_repeat_how(), S::import_upload_repeat_how_msg(), body));
-                    QPointer<QWidget> held = body;
-                    auto *ok = DVBtnV2::primary(S::common_i_see(),
-                        [held] {
-                            if (held)
-                                closeRouteOf(held);
-                        },
-                        { .semanticsIdentifier = QStringLiteral("import_repeat_ok") });
-                    v->addWidget(ok);
-                    DVBottomSheetV2::Options o;
-                    o.title = S::import_failed();
-                    o.child = body;
-                    auto *sheet = new DVBottomSheetV2(o);
-                    sheet->setObjectName(QStringLiteral("import_repeat_sheet"));
-                    return sheet;
-                },
-                { .routeName = QStringLiteral("import_repeat_sheet") });
+            std::function<QWidget *()> build = [] {
+                auto *body = new QWidget;
+                auto *v = new QVBoxLayout(body);
+                v->setContentsMargins(0, 0, 0, ImportStyles::kRowPadding);
+                v->addWidget(buildImportTipRow(QStringLiteral("ic_import_repeat_alert2.svg"),
+                    S::import_upload_repeat_alert(), S::import_upload_repeat_alert_msg(), body));
+                v->addWidget(buildImportTipRow(QStringLiteral("ic_import_repeat_how2.svg"),
+                    S::import_upload_repeat_how(), S::import_upload_repeat_how_msg(), body));
+                QPointer<QWidget> held = body;
+                auto *ok = DVBtnV2::primary(S::common_i_see(),
+                    [held] {
+                        if (held)
+                            closeRouteOf(held);
+                    },
+                    { .semanticsIdentifier = QStringLiteral("import_repeat_ok") });
+                v->addWidget(ok);
+                DVBottomSheetV2::Options o;
+                o.title = S::import_failed();
+                o.child = body;
+                auto *sheet = new DVBottomSheetV2(o);
+                sheet->setObjectName(QStringLiteral("import_repeat_sheet"));
+                return sheet;
+            };
+            SheetV2Options options;
+            options.routeName = QStringLiteral("import_repeat_sheet");
+            co_await showSheetV2(self, build, options);
         }(this),
         "ImportPage.repeatTips");
 }

@@ -276,14 +276,16 @@ void ImportPreviewPage::showSuccess()
         [](QPointer<ImportPreviewPage> page) -> QCoro::Task<> {
             if (!page)
                 co_return;
-            co_await showSheetV2(page,
-                [page] {
-                    return buildImportSuccessSheet([page] {
-                        if (page)
-                            closeRouteOf(page);
-                    });
-                },
-                { .routeName = QStringLiteral("import_success_sheet") });
+            // Named, not temporaries inside the co_await: GCC 12 destroys those twice.
+            std::function<QWidget *()> build = [page] {
+                return buildImportSuccessSheet([page] {
+                    if (page)
+                        closeRouteOf(page);
+                });
+            };
+            SheetV2Options options;
+            options.routeName = QStringLiteral("import_success_sheet");
+            co_await showSheetV2(page, build, options);
         }(self),
         "ImportPreviewPage.success");
 }

@@ -278,8 +278,8 @@ QCoro::Task<> ShareCardPage::onSave()
     if (_busy || !_card)
         co_return;
     QPointer self = this;
-    const std::optional<QString> path
-        = co_await ImageFileDialogs::saveFile(this, ShareCardLoader::savedFileName());
+    const QString suggested = ShareCardLoader::savedFileName();
+    const std::optional<QString> path = co_await ImageFileDialogs::saveFile(this, suggested);
     if (!self || !path)
         co_return;
     setBusy(true);
@@ -306,8 +306,9 @@ QCoro::Task<> ShareCardPage::onShare()
     if (written) {
         QFile f(*written);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        const bool shared
-            = co_await ImageFileDialogs::shareFile(bytes, QStringLiteral("image/png"), sharedFileName());
+        const QString mime = QStringLiteral("image/png");
+        const QString name = sharedFileName();
+        const bool shared = co_await ImageFileDialogs::shareFile(bytes, mime, name);
         if (!self)
             co_return;
         if (!shared)

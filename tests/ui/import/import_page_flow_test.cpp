@@ -1,14 +1,17 @@
+#include "bean/record_services.h"
 #include "book/book_manager.h"
 #include "core/config/deploy_settings.h"
+#include "core/core/snyc/sync_fixture.h"
 #include "core/functions.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
-#include "core/snyc/sync_fixture.h"
+#include "core/startup/service_wiring.h"
 #include "database/book_dao.h"
 #include "peer/import_peer.h"
 #include "peer/storage_peer.h"
 #include "support/bill_rows.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/import/import_file_dialog.h"
@@ -28,6 +31,14 @@
 #include <QTest>
 
 namespace {
+
+// With DOVANE_SHOT_DIR set, the window as it is now goes there as a picture.
+void saveShot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name);
+}
 
 QString uploadToken()
 {
@@ -57,9 +68,18 @@ protected:
             return apiOk(Json { { "v", uploadToken().toStdString() } });
         });
         setToastSink([this](const ToastRequest &r) { shown << r.text; });
+        // Bill titles read the record texts as the shipped wiring gives them.
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
         DataSyncerV2::instance().reset();
+        // The home shows book 7, where the server puts files sent without a book.
+        Book book(7, uid);
+        book.name = QStringLiteral("Book 7");
+        book.cover = QStringLiteral("-");
+        awaitTask(BookDao().update(book));
+        bookManager().switchBook(book, false);
+        imports->setDefaultBook(7);
         home = new HomePageForPC(false);
         nav->pushPage(home, "/");
         awaitTask(homePage()->autoRefresh());
@@ -153,6 +173,8 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
     ASSERT_TRUE(waitFor([&] { return page->platform().has_value(); }));
     EXPECT_EQ(page->platform()->name, QStringLiteral("Other app"));
     EXPECT_FALSE(page->enableAssetEntry());
+    pumpEvents(5);
+    saveShot(host.get(), QStringLiteral("import_page.png"));
 
     tap(page->startButton());
     ImportPreviewPage *preview = nullptr;
@@ -165,6 +187,8 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
     for (int i = 0; i < preview->model()->rowCount(); ++i)
         billRows += preview->model()->rowAt(i).kind == ImportPreviewModel::Kind::Bill;
     EXPECT_EQ(billRows, 3);
+    pumpEvents(5);
+    saveShot(host.get(), QStringLiteral("import_preview.png"));
 
     auto *confirm = preview->findChild<FloatingPillActionItemV2 *>(QStringLiteral("import_preview_confirm"));
     ASSERT_NE(confirm, nullptr);
@@ -175,6 +199,7 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
     // The sync brings the bills into the home list.
     ASSERT_TRUE(waitFor([&] { return homeIds().size() == 3; }, 30000)) << homeIds().size();
     ASSERT_TRUE(waitFor([&] { return success->syncText() == ImportSuccessSheet::kSyncedText; }, 20000));
+    saveShot(host.get(), QStringLiteral("import_success.png"));
     tap(success->findChild<DVButtonV2 *>(QStringLiteral("import_success_ok")));
     ASSERT_TRUE(waitFor([&] { return topPage<ImportPage>() == page; })) << topName().toStdString();
 
@@ -188,6 +213,7 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
         },
         20000));
     EXPECT_FALSE(records->emptyHint()->isVisible());
+    saveShot(host.get(), QStringLiteral("import_records.png"));
     awaitTask(records->onDelete(records->model()->packs().first()));
     EXPECT_EQ(records->model()->rowCount(), 0);
     EXPECT_TRUE(records->emptyHint()->isVisible());

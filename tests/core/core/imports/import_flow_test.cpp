@@ -1,11 +1,12 @@
 #include "core/config/deploy_settings.h"
+#include "core/core/snyc/sync_fixture.h"
 #include "core/eventbus/event_bus.h"
 #include "core/imports/import_presenter.h"
 #include "core/imports/import_preview_rules.h"
 #include "core/imports/import_writes.h"
-#include "core/snyc/sync_fixture.h"
 #include "database/asset_dao.h"
 #include "database/category_dao.h"
+#include "generated/l10n/s.h"
 #include "peer/import_peer.h"
 #include "peer/storage_peer.h"
 
@@ -33,6 +34,8 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
+        // No throttle left over from another test's sync.
+        DataSyncerV2::instance().reset();
         ASSERT_TRUE(storageServer.start());
         storage = std::make_unique<StoragePeer>(storageServer, uploadToken());
         imports = std::make_unique<ImportPeer>(*peer, *sync, *storage);
@@ -44,6 +47,7 @@ protected:
         a.assetId = 31;
         a.name = QStringLiteral("Wallet");
         a.money = 100;
+        a.icon = QStringLiteral("ic");
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
         for (const char *e : { "bill.main_refresh_local", "asset.refresh_force" })
             listeners.push_back(
@@ -133,7 +137,7 @@ TEST_F(ImportFlowTest, AFileIsUploadedParsedKeptPulledAndDeletedWithExactlyItsBi
     ASSERT_TRUE(kept.ok());
     EXPECT_EQ(kept.value().cates.size(), 2);
     for (const Category &c : kept.value().cates)
-        EXPECT_TRUE(awaitTask(CategoryDao().findById(c.id)).has_value()) << c.id;
+        EXPECT_TRUE(awaitTask(CategoryDao().findById(c.id.value_or(0))).has_value()) << c.id.value_or(0);
     EXPECT_TRUE(events.contains("asset.refresh_force"));
     ASSERT_TRUE(pumpUntil([&] { return packBills(pack.id).size() == 3; }, 20000))
         << "the sync brings the bills";

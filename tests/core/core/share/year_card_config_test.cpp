@@ -1,9 +1,13 @@
+#include "bean/filter/book_filter.h"
 #include "core/share/share_card_loader.h"
 #include "core/share/year_card_config.h"
 #include "core/statistics/local_stat_helper.h"
 #include "core/statistics/stat_db_fixture.h"
 #include "database/installment_dao.h"
+#include "generated/l10n/s.h"
+#include "support/scoped_clock.h"
 #include "utils/date_utils.h"
+#include "utils/decimal.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

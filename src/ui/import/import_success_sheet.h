@@ -9,6 +9,7 @@ class QLabel;
 // Shown after a pack was kept: follows the sync that brings its bills and
 // points to the import records; its button closes it and runs `onConfirm`.
 class ImportSuccessSheet : public QWidget {
+    Q_OBJECT
 public:
     explicit ImportSuccessSheet(std::function<void()> onConfirm, QWidget *parent = nullptr);
 

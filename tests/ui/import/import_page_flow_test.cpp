@@ -73,13 +73,12 @@ protected:
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
         DataSyncerV2::instance().reset();
-        // The home shows book 7, where the server puts files sent without a book.
-        Book book(7, uid);
-        book.name = QStringLiteral("Book 7");
+        // The home shows the default book, where the server puts files sent without a book.
+        Book book(-1, uid);
+        book.name = QStringLiteral("Default");
         book.cover = QStringLiteral("-");
-        awaitTask(BookDao().update(book));
         bookManager().switchBook(book, false);
-        imports->setDefaultBook(7);
+        imports->setDefaultBook(-1);
         home = new HomePageForPC(false);
         nav->pushPage(home, "/");
         awaitTask(homePage()->autoRefresh());
@@ -190,13 +189,26 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
     pumpEvents(5);
     saveShot(host.get(), QStringLiteral("import_preview.png"));
 
-    auto *confirm = preview->findChild<FloatingPillActionItemV2 *>(QStringLiteral("import_preview_confirm"));
+    auto *confirm = preview->findChild<QWidget *>(QStringLiteral("import_preview_confirm"));
     ASSERT_NE(confirm, nullptr);
+    // The home's own sync at start is more than ten seconds ago.
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
+    DataSyncerV2::instance().reset();
     tap(confirm);
     ImportSuccessSheet *success = nullptr;
     ASSERT_TRUE(waitFor([&] { return (success = top<ImportSuccessSheet>()) != nullptr; }, 20000));
     EXPECT_EQ(preview->submitState(), 1);
-    // The sync brings the bills into the home list.
+    // The sync brings the bills into the database and the home list shows them.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            int imported = 0;
+            for (const auto &[id, row] : localRows())
+                imported += row.contains("packid") && row["packid"].is_number_integer()
+                    && row["packid"].get<qint64>() > 0;
+            return imported == 3;
+        },
+        30000));
+    awaitTask(homePage()->autoRefresh());
     ASSERT_TRUE(waitFor([&] { return homeIds().size() == 3; }, 30000)) << homeIds().size();
     ASSERT_TRUE(waitFor([&] { return success->syncText() == ImportSuccessSheet::kSyncedText; }, 20000));
     saveShot(host.get(), QStringLiteral("import_success.png"));
@@ -217,6 +229,8 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
     awaitTask(records->onDelete(records->model()->packs().first()));
     EXPECT_EQ(records->model()->rowCount(), 0);
     EXPECT_TRUE(records->emptyHint()->isVisible());
+    EXPECT_EQ(localRows().size(), 0u) << "exactly the pack's bills were there, and they are gone";
+    awaitTask(homePage()->autoRefresh());
     ASSERT_TRUE(waitFor([&] { return homeIds().isEmpty(); }, 20000)) << homeIds().size();
 }
 

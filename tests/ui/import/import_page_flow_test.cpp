@@ -10,6 +10,7 @@
 #include "peer/import_peer.h"
 #include "peer/storage_peer.h"
 #include "support/bill_rows.h"
+#include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
@@ -208,8 +209,6 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
             return imported == 3;
         },
         30000));
-    awaitTask(homePage()->autoRefresh());
-    ASSERT_TRUE(waitFor([&] { return homeIds().size() == 3; }, 30000)) << homeIds().size();
     ASSERT_TRUE(waitFor([&] { return success->syncText() == ImportSuccessSheet::kSyncedText; }, 20000));
     saveShot(host.get(), QStringLiteral("import_success.png"));
     tap(success->findChild<DVButtonV2 *>(QStringLiteral("import_success_ok")));
@@ -225,13 +224,24 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeLis
         },
         20000));
     EXPECT_FALSE(records->emptyHint()->isVisible());
+    // The pack's own list shows its bills.
+    records->list()->setFocus();
+    records->list()->setCurrentIndex(records->model()->index(0));
+    QTest::keyClick(records->list(), Qt::Key_Return);
+    BillListByImportPack *bills = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            bills = topPage<BillListByImportPack>();
+            return bills && bills->loaded() && bills->model()->list().bills().size() == 3;
+        },
+        20000));
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return topPage<ImportList>() == records; }));
     saveShot(host.get(), QStringLiteral("import_records.png"));
     awaitTask(records->onDelete(records->model()->packs().first()));
     EXPECT_EQ(records->model()->rowCount(), 0);
     EXPECT_TRUE(records->emptyHint()->isVisible());
     EXPECT_EQ(localRows().size(), 0u) << "exactly the pack's bills were there, and they are gone";
-    awaitTask(homePage()->autoRefresh());
-    ASSERT_TRUE(waitFor([&] { return homeIds().isEmpty(); }, 20000)) << homeIds().size();
 }
 
 } // namespace

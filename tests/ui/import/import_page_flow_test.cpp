@@ -144,7 +144,7 @@ protected:
     QStringList shown;
 };
 
-TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewAndConfirmIntoTheHomeListAndOutAgain)
+TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPackListAndOutAgain)
 {
     NamedRoutes::push(QStringLiteral("ImportPage"), {}, nav);
     QPointer<ImportPage> page;

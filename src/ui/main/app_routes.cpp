@@ -10,6 +10,7 @@
 #include "ui/card/card_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
+#include "ui/feedback/feedback_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
 #include "ui/import/import_routes.h"
@@ -45,4 +46,5 @@ void registerAppRoutes()
     registerNoticeRoutes();
     registerImportRoutes();
     registerShareRoutes();
+    registerFeedbackRoutes();
 }

@@ -14,10 +14,12 @@
 #include "ui/feedback/feedback_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
+#include "ui/import/import_routes.h"
 #include "ui/login/login_routes.h"
 #include "ui/savingplan/saving_plan_routes.h"
 #include "ui/search/search_routes.h"
 #include "ui/settings/settings_routes.h"
+#include "ui/share/share_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
 #include "ui/web/web_routes.h"
@@ -46,6 +48,8 @@ void registerAppRoutes()
     registerImageCropRoutes();
     registerNoticeRoutes();
     registerExportRoutes();
+    registerImportRoutes();
+    registerShareRoutes();
     registerFeedbackRoutes();
     registerSavingPlanRoutes();
     registerSettingsRoutes();

@@ -1,5 +1,7 @@
 #include "ui/search/search_page.h"
+
 #include "ui/base/scroll_keys.h"
+#include "ui/common/sort/sort_time_icon.h"
 
 #include "bean/billlist/range_bill_list_month.h"
 #include "book/book_manager.h"
@@ -71,21 +73,6 @@ protected:
         p.drawLine(QPointF(x + 6, y + 12), QPointF(x + 10, y + 12));
     }
 };
-
-QIcon sortIconFor(bool desc)
-{
-    // Drawn here: bars growing down (newest first) or up.
-    QPixmap pm(40, 40);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(themeColor(ColorRole::SecondaryTextV2), 3, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 3; ++i) {
-        const int len = desc ? 28 - i * 9 : 10 + i * 9;
-        p.drawLine(QPointF(6, 9 + i * 11), QPointF(6 + len, 9 + i * 11));
-    }
-    return QIcon(pm);
-}
 
 QCoro::Task<> searchBookChooser(QPointer<SearchPage> page)
 {
@@ -615,7 +602,7 @@ void SearchPage::rebuild()
         if (self)
             self->flipSort();
     };
-    sf.sortIcon = sortIconFor(_criteria.sortByTimeDesc);
+    sf.sortIcon = sortTimeIcon(_criteria.sortByTimeDesc);
     sf.sortLabel = S::a11y_sort_by_time();
     sf.withTopMargin = !selecting;
     sf.idPrefix = QStringLiteral("search_summary");

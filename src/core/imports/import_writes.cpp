@@ -1,0 +1,50 @@
+#include "core/imports/import_writes.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/eventbus/event_bus.h"
+#include "core/network/api/import_api.h"
+#include "core/session/session_context.h"
+#include "core/snyc/data_syncer_v2.h"
+#include "core/write/write_service.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+
+namespace {
+QCoro::Task<> syncImported()
+{
+    co_await DataSyncerV2::instance().startSync();
+}
+} // namespace
+
+QCoro::Task<Result<ImportResult>> ImportWrites::confirm(qint64 packId, bool keep)
+{
+    const QString uid = SessionContext::instance().loginUserId();
+    auto write = WriteService::submit(
+        "import result", [=] { return ImportAPI().confirmResult(uid, packId, keep); },
+        [](ImportResult r) {
+            std::vector<Category> cates(r.cates.begin(), r.cates.end());
+            return CategoryDao().saveAll(std::move(cates));
+        },
+        [keep](const ImportResult &, std::monostate) {
+            if (!keep)
+                return;
+            eventBus().sendEvent(QStringLiteral("asset.refresh_force"));
+            fireAndForget(syncImported(), "sync after import");
+        });
+    co_return co_await std::move(write);
+}
+
+QCoro::Task<Done> ImportWrites::deletePack(qint64 packId)
+{
+    const QString uid = SessionContext::instance().loginUserId();
+    auto write = WriteService::submit(
+        "import pack", [=] { return ImportAPI().deletePack(uid, packId); },
+        [=](EmptyValue) { return BillDao().deleteImportList(uid, packId); },
+        [](const EmptyValue &, std::monostate) {
+            eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
+        });
+    auto done = co_await std::move(write);
+    if (!done)
+        co_return done.failure();
+    co_return Done(std::monostate {});
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The yearly share card page.
+void registerShareRoutes();

@@ -38,3 +38,8 @@ QCoro::Task<> BookDao::reOrder(std::vector<Book> books)
         books[i].sort = int(i);
     return saveAll(std::move(books));
 }
+
+QCoro::Task<std::optional<Book>> BookDao::change(qint64 bookId, std::function<bool(Book &)> change)
+{
+    return changeRecord(bookId, &BookDao::read, std::move(change));
+}

@@ -17,6 +17,9 @@ public:
     // visible -1: shown and hidden alike.
     QCoro::Task<int> totalCount(QString userId, int visible);
     QCoro::Task<> reOrder(std::vector<Book> books);
+    // Reads the row and writes back only the columns `change` altered; none
+    // when it is gone.
+    QCoro::Task<std::optional<Book>> change(qint64 bookId, std::function<bool(Book &)> change);
 
     static std::optional<Book> read(const std::optional<Json> &row);
 };

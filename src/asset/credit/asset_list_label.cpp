@@ -13,6 +13,12 @@ QString AssetListLabel::text() const
         return S::asset_not_count();
     case Kind::SharedLimit:
         return S::credit_limit_share_short();
+    case Kind::BookInitial:
+        return S::book_default_name();
+    case Kind::BookShared:
+        return S::book_label_share();
+    case Kind::BookOwner:
+        return S::book_member_role_owner();
     }
     return {};
 }
@@ -23,7 +29,12 @@ std::optional<QColor> AssetListLabel::fixedColor() const
     case Kind::Hidden:
         return QColor::fromRgba(0xFF884A39);
     case Kind::SharedLimit:
+    case Kind::BookShared:
         return QColor::fromRgba(0xFF2E98FF);
+    case Kind::BookInitial:
+        return QColor::fromRgba(0xFF12AA9C);
+    case Kind::BookOwner:
+        return QColor::fromRgba(0xFF326BEB);
     default:
         return std::nullopt;
     }

@@ -11,7 +11,8 @@
 // fixed by the kind; the list painters draw them from this description.
 class AssetListLabel {
 public:
-    enum class Kind { Finished, Hidden, NotInCount, SharedLimit };
+    // The book kinds are the labels of book rows and member rows.
+    enum class Kind { Finished, Hidden, NotInCount, SharedLimit, BookInitial, BookShared, BookOwner };
 
     Kind kind = Kind::Hidden;
     std::optional<QMargins> insets;

@@ -101,8 +101,8 @@ QCoro::Task<std::optional<BillBatchDeletePlan>> BillBatchDeleteOperation::load(
     co_return plan;
 }
 
-std::vector<Asset> BillBatchDeleteOperation::applyLocalOn(
-    SqlConnection &c, const QList<qint64> &ids, const QString &baseCurrency, const UserLog &log)
+std::vector<Asset> BillBatchDeleteOperation::applyLocalOn(SqlConnection &c, const QList<qint64> &ids,
+    const QString &baseCurrency, const std::optional<UserLog> &log)
 {
     return c.transaction([&] {
         const QString table = BillDao().getTableName();
@@ -118,7 +118,8 @@ std::vector<Asset> BillBatchDeleteOperation::applyLocalOn(
         }
         for (qint64 id : ids)
             c.remove(table, QStringLiteral("id = ?"), { id });
-        c.insert(UserLogDao().getTableName(), log.toDbJson(), true);
+        if (log)
+            c.insert(UserLogDao().getTableName(), log->toDbJson(), true);
         return set.save();
     });
 }

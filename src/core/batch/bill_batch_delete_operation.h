@@ -51,7 +51,8 @@ public:
 
     // The local part (database thread): reverts each bill's balance by the
     // bill entry rules, removes the rows and detaches deleted sub-bills from
-    // sources that stay. Gives the accounts written.
-    static std::vector<Asset> applyLocalOn(
-        SqlConnection &c, const QList<qint64> &ids, const QString &baseCurrency, const UserLog &log);
+    // sources that stay, and writes the audit entry when one is given.
+    // Gives the accounts written.
+    static std::vector<Asset> applyLocalOn(SqlConnection &c, const QList<qint64> &ids,
+        const QString &baseCurrency, const std::optional<UserLog> &log);
 };

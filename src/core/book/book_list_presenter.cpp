@@ -73,8 +73,9 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::loadFromDB(int filter)
     BookDao dao;
     BookDao::ListOptions options;
     options.whereEquals = false;
-    options.orderCols = std::vector<OrderByCol> { { QStringLiteral("visible"), false },
-        { QStringLiteral("sort"), true }, { QStringLiteral("createtime"), true } };
+    options.orderCols
+        = std::vector<OrderByCol> { { QStringLiteral("visible"), false }, { QStringLiteral("sort"), true },
+              { QStringLiteral("createtime"), true }, { QStringLiteral("bookid"), true } };
     auto read = tableResult(dao.listAll(_getQueryWheres(filter), _getQueryArgs(filter), options));
     Result<std::vector<Book>> rows = co_await std::move(read);
     if (!rows)
@@ -201,10 +202,12 @@ void BookListPresenterImpl::_sortBookList(QList<Book> &list)
     std::stable_sort(list.begin(), list.end(), [](const Book &a, const Book &b) {
         if (a.visible != b.visible)
             return a.visible > b.visible;
-        if (a.sort == b.sort)
-            return a.createtimeInSec < b.createtimeInSec;
         // A book without an order value comes first, as the local query has it.
-        return a.sort < b.sort;
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        if (a.createtimeInSec != b.createtimeInSec)
+            return a.createtimeInSec < b.createtimeInSec;
+        return a.bookId < b.bookId;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "core/login/random_avatar_generator.h"
 
 #include "account/account_manager.h"
+#include "bean/book.h"
 #include "core/config/api_configs.h"
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
@@ -28,7 +29,7 @@ QString RandomAvatarGenerator::assembleUploadUserAvatar(const QString &key)
     return ApiConfigs::getPublicImageHost() + key + QStringLiteral("!dovanewebp");
 }
 
-QCoro::Task<std::optional<QString>> RandomAvatarGenerator::uploadAvatar(QString croppedFile)
+QCoro::Task<std::optional<QString>> RandomAvatarGenerator::uploadAvatar(QString croppedFile, bool asBookCover)
 {
     const QString uid = AccountManager::instance().getLoginUserId();
     const APIResult<QString> token = co_await CommonAPI().getUploadToken(uid, UploadFileType::userAvatar);
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<QString>> RandomAvatarGenerator::uploadAvatar(QString 
         qDebug() << "发生错误: " << error;
         co_return std::nullopt;
     }
-    const QString address = assembleUploadUserAvatar(stored);
+    const QString address = asBookCover ? Book::buildCoverImageUrl(stored) : assembleUploadUserAvatar(stored);
     try {
         LocalFileCacheManager::cacheImage(croppedFile, address);
     } catch (const std::exception &e) {

@@ -19,5 +19,6 @@ public:
     // storage key, the upload, then the picture put into the image cache
     // under its new address, so it shows without a download. None when any
     // step failed (the server's message was shown by the request layer).
-    static QCoro::Task<std::optional<QString>> uploadAvatar(QString croppedFile);
+    // A book cover goes the same way and gets the address of a cover.
+    static QCoro::Task<std::optional<QString>> uploadAvatar(QString croppedFile, bool asBookCover = false);
 };

@@ -1,6 +1,8 @@
 #include "ui/chooser/choose_book_sheet_v2.h"
 
+#include "core/book/book_page_rules.h"
 #include "generated/l10n/s.h"
+#include "ui/book/label/book_item_painter.h"
 #include "ui/chooser/chooser_row_painter.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/navigator.h"
@@ -115,6 +117,8 @@ void ChooseBookSheetV2::paintItem(QPainter &p, const QRect &rect, int index) con
     row.mark = _b.singleChoice ? ChooserRow::Mark::radio : ChooserRow::Mark::check;
     row.selected = _selection.contains(b.bookId);
     row.divider = index > 0;
+    if (!BookPageRules::labelsOf(b).isEmpty() || BookPageRules::memberText(b))
+        row.subTitlePainter = [b](QPainter &painter, QPointF at) { paintBookLabels(painter, at, b); };
     paintChooserRow(p, rect, row);
 }
 

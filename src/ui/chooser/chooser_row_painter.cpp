@@ -62,16 +62,20 @@ void paintChooserRow(QPainter &p, const QRect &rect, const ChooserRow &row)
     const QFontMetrics tm(body.font());
     p.setFont(body.font());
     p.setPen(body.color);
-    if (row.subTitle && !row.subTitle->isEmpty()) {
+    if (row.subTitlePainter || (row.subTitle && !row.subTitle->isEmpty())) {
         const TextStyle &small = theme.text(TextRole::BodySmall);
         const QFontMetrics sm(small.font());
         const int top = text.center().y() - (tm.height() + sm.height()) / 2;
         p.drawText(QRect(text.left(), top, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
             tm.elidedText(row.title, Qt::ElideRight, text.width()));
-        p.setFont(small.font());
-        p.setPen(small.color);
-        p.drawText(QRect(text.left(), top + tm.height(), text.width(), sm.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(*row.subTitle, Qt::ElideRight, text.width()));
+        if (row.subTitlePainter) {
+            row.subTitlePainter(p, QPointF(text.left(), top + tm.height() + 2));
+        } else {
+            p.setFont(small.font());
+            p.setPen(small.color);
+            p.drawText(QRect(text.left(), top + tm.height(), text.width(), sm.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(*row.subTitle, Qt::ElideRight, text.width()));
+        }
     } else {
         p.drawText(
             text, Qt::AlignLeft | Qt::AlignVCenter, tm.elidedText(row.title, Qt::ElideRight, text.width()));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -14,6 +16,8 @@ struct ChooserRow {
     QString icon; // picture path; empty: the title's first letter
     QString title;
     std::optional<QString> subTitle;
+    // Draws the second line instead of `subTitle` (labels), its top left given.
+    std::function<void(QPainter &, QPointF)> subTitlePainter;
     QString trailing; // a text before the mark (an amount)
     Mark mark = Mark::none;
     bool selected = false;

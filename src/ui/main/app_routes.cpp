@@ -6,6 +6,7 @@
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billpreview/bill_preview_routes.h"
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
+#include "ui/book/book_routes.h"
 #include "ui/budget/budget_routes.h"
 #include "ui/card/card_routes.h"
 #include "ui/chooser/chooser_routes.h"
@@ -50,6 +51,7 @@ void registerAppRoutes()
     registerExportRoutes();
     registerImportRoutes();
     registerShareRoutes();
+    registerBookRoutes();
     registerFeedbackRoutes();
     registerSavingPlanRoutes();
     registerSettingsRoutes();

@@ -61,9 +61,13 @@ QCoro::Task<APIResult<EmptyValue>> BookAPI::sort(QString uid, Json list) const
     return userRequest("book", "visible", uid).value(list).post(EmptyParser());
 }
 
-QCoro::Task<APIResult<EmptyValue>> BookAPI::changeVisible(QString uid, qint64 bookId) const
+QCoro::Task<APIResult<EmptyValue>> BookAPI::changeVisible(
+    QString uid, qint64 bookId, std::optional<int> visible) const
 {
-    return userRequest("book", "visible", uid).bookId(bookId).post(EmptyParser());
+    auto r = userRequest("book", "visible", uid).bookId(bookId);
+    if (visible)
+        r.value(*visible);
+    return r.post(EmptyParser());
 }
 
 QCoro::Task<APIResult<EmptyValue>> BookAPI::saveConfig(

@@ -43,7 +43,10 @@ public:
     QCoro::Task<APIResult<Book>> copy(QString uid, qint64 bookId) const;
     QCoro::Task<APIResult<EmptyValue>> reorder(QString uid, QList<qint64> bookIds) const;
     QCoro::Task<APIResult<EmptyValue>> sort(QString uid, Json list) const;
-    QCoro::Task<APIResult<EmptyValue>> changeVisible(QString uid, qint64 bookId) const;
+    // With `visible` the state wanted is sent as "v" (1 shown, 0 hidden);
+    // without it the server flips the book's state.
+    QCoro::Task<APIResult<EmptyValue>> changeVisible(
+        QString uid, qint64 bookId, std::optional<int> visible = std::nullopt) const;
     QCoro::Task<APIResult<EmptyValue>> saveConfig(
         QString uid, qint64 bookId, std::optional<QString> range) const;
     QCoro::Task<APIResult<BookDeleteCheckResult>> deleteCheck(QString uid, qint64 bookId) const;

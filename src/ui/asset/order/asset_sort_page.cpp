@@ -5,6 +5,7 @@
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/base/animations.h"
+#include "ui/common/sort/sort_drag_list.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
@@ -75,172 +76,6 @@ void paintSortRow(QPainter *p, const QRectF &r, const QModelIndex &index, bool f
     p->restore();
 }
 
-class SortRowDelegate;
-
-// The drag list: a pressed row that moves follows the pointer raised over
-// the others (shadow and a slight scale, elevation up to 8), the rows it
-// passes make room, and the drop puts it there. Alt+Up and Alt+Down move
-// the current row: the keyboard form of dragging.
-class SortList : public QListView {
-public:
-    static constexpr double kMaxElevation = 8;
-    using QListView::QListView;
-    std::function<void(int row, int delta)> onMove;
-    std::function<void(int from, int to)> onDrop;
-
-    int draggedRow() const { return _dragRow; }
-    int dropTarget() const { return _target; }
-    double elevation() const { return _elevation; }
-
-    // Where row `row` is drawn while a drag runs: its place after the
-    // dragged row moved to the target.
-    int shownPosition(int row) const
-    {
-        if (_dragRow < 0)
-            return row;
-        if (row == _dragRow)
-            return _target;
-        if (_dragRow < _target && row > _dragRow && row <= _target)
-            return row - 1;
-        if (_target < _dragRow && row >= _target && row < _dragRow)
-            return row + 1;
-        return row;
-    }
-    // The raised row's card: at the pointer, scaled up with the elevation.
-    QRectF raisedRect() const
-    {
-        const QRectF base(12, _pointerY - _grabOffset, viewport()->width() - 24, kRowHeight);
-        const double grow = 1 + 0.03 * _elevation / kMaxElevation;
-        const QPointF c = base.center();
-        return QRectF(c.x() - base.width() * grow / 2, c.y() - base.height() * grow / 2, base.width() * grow,
-            base.height() * grow);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
-            if (onMove && currentIndex().isValid())
-                onMove(currentIndex().row(), e->key() == Qt::Key_Up ? -1 : 1);
-            return;
-        }
-        QListView::keyPressEvent(e);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        QListView::mousePressEvent(e);
-        const QModelIndex i = indexAt(e->position().toPoint());
-        _pressRow = e->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
-        _pressPos = e->position().toPoint();
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        const QPoint pos = e->position().toPoint();
-        if (_dragRow < 0 && _pressRow >= 0 && (e->buttons() & Qt::LeftButton)
-            && (pos - _pressPos).manhattanLength() >= QApplication::startDragDistance())
-            beginDrag(pos);
-        if (_dragRow < 0) {
-            QListView::mouseMoveEvent(e);
-            return;
-        }
-        _pointerY = pos.y() + verticalOffset();
-        const int n = model()->rowCount();
-        const double top = _pointerY - _grabOffset;
-        _target = std::clamp(int(std::floor(top / kRowHeight + 0.5)), 0, n - 1);
-        viewport()->update();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        _pressRow = -1;
-        if (_dragRow < 0) {
-            QListView::mouseReleaseEvent(e);
-            return;
-        }
-        const int from = _dragRow;
-        const int to = _target;
-        _dragRow = -1;
-        _target = -1;
-        Animations::run(this, _elevation, 0, 120, QEasingCurve::OutCubic, [this](double v) {
-            _elevation = v;
-            viewport()->update();
-        });
-        viewport()->update();
-        if (from != to && onDrop)
-            onDrop(from, to);
-    }
-    void paintEvent(QPaintEvent *e) override
-    {
-        // While a drag runs rows are drawn away from their own places, so a
-        // repaint of part of the list (a press, a hover) must take in all of it.
-        if (_dragRow >= 0 && !QRegion(viewport()->rect()).subtracted(e->region()).isEmpty())
-            viewport()->update();
-        QListView::paintEvent(e);
-        if (_dragRow < 0)
-            return;
-        QPainter p(viewport());
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(0, -verticalOffset());
-        const QRectF card = raisedRect();
-        // A soft shadow: rings of falling alpha under the card, lower as it rises.
-        QColor shadow(0, 0, 0);
-        const int rings = int(std::ceil(_elevation));
-        for (int k = rings; k >= 1; --k) {
-            shadow.setAlphaF(0.05 * (1.0 - double(k) / (rings + 1)) + 0.01);
-            p.setPen(Qt::NoPen);
-            p.setBrush(shadow);
-            p.drawRoundedRect(card.adjusted(-k, -k + _elevation / 2, k, k + _elevation / 2), 10 + k, 10 + k);
-        }
-        paintSortRow(&p, card, model()->index(_dragRow, 0), true, true);
-    }
-
-private:
-    void beginDrag(QPoint pos)
-    {
-        _dragRow = _pressRow;
-        _target = _pressRow;
-        _grabOffset = _pressPos.y() + verticalOffset() - _pressRow * kRowHeight;
-        _pointerY = pos.y() + verticalOffset();
-        Animations::run(this, _elevation, kMaxElevation, 150, QEasingCurve::OutCubic, [this](double v) {
-            _elevation = v;
-            viewport()->update();
-        });
-    }
-
-    int _pressRow = -1;
-    QPoint _pressPos;
-    int _dragRow = -1;
-    int _target = -1;
-    double _grabOffset = 0;
-    double _pointerY = 0;
-    double _elevation = 0;
-};
-
-// Rows in their shown places; the dragged row leaves a gap where it will land.
-class SortRowDelegate : public QStyledItemDelegate {
-public:
-    SortRowDelegate(SortList *list)
-        : QStyledItemDelegate(list)
-        , _list(list)
-    {
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return { option.rect.width(), kRowHeight };
-    }
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.row() == _list->draggedRow())
-            return;
-        const int count = index.model()->rowCount();
-        const int shown = _list->shownPosition(index.row());
-        const QRectF r
-            = QRectF(option.rect).translated(0, (shown - index.row()) * kRowHeight).adjusted(12, 0, -12, 0);
-        paintSortRow(p, r, index, shown == 0, shown == count - 1);
-    }
-
-private:
-    SortList *_list;
-};
 } // namespace asset_sort_detail
 
 QString AssetSortPage::titleFor(const AssetSortPresenter::Section &section, const QString &name)
@@ -261,7 +96,8 @@ AssetSortPage::AssetSortPage(
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPointer<AssetSortPage> self = this;
-    auto *list = new SortList(this);
+    auto *list = new SortDragList(kRowHeight, this);
+    list->paintRow = paintSortRow;
     _list = list;
     DVAppBarOptions bar;
     bar.title = titleFor(section, name);
@@ -294,7 +130,7 @@ AssetSortPage::AssetSortPage(
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setModel(_model);
-    list->setItemDelegate(new SortRowDelegate(list));
+    list->setItemDelegate(new SortDragRowDelegate(list));
     list->onMove = [self](int row, int delta) {
         if (self)
             self->_moveItem(row, delta);
@@ -338,17 +174,17 @@ void AssetSortPage::rebuildModel()
 
 int AssetSortPage::draggedRow() const
 {
-    return static_cast<asset_sort_detail::SortList *>(_list)->draggedRow();
+    return static_cast<SortDragList *>(_list)->draggedRow();
 }
 
 int AssetSortPage::dropTarget() const
 {
-    return static_cast<asset_sort_detail::SortList *>(_list)->dropTarget();
+    return static_cast<SortDragList *>(_list)->dropTarget();
 }
 
 double AssetSortPage::dragElevation() const
 {
-    return static_cast<asset_sort_detail::SortList *>(_list)->elevation();
+    return static_cast<SortDragList *>(_list)->elevation();
 }
 
 void AssetSortPage::moveRow(int from, int to)

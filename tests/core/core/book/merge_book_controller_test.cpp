@@ -1,0 +1,157 @@
+#include "core/book/merge_book_controller.h"
+
+#include "../snyc/sync_fixture.h"
+#include "book/book_manager.h"
+#include "database/bill_dao.h"
+#include "database/book_dao.h"
+#include "generated/l10n/s.h"
+#include "peer/book_peer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PK = PrepareSyncState::Kind;
+using MK = MigratingState::Kind;
+
+// Two books of the signed-in user on the server and here, the source with
+// two local bills already pushed, and a merge the server answers.
+class MergeBookControllerTest : public SyncFixture {
+protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        BookManager::resetForTest();
+        books = std::make_unique<BookPeer>(*peer);
+        source = mirrored(QStringLiteral("Old"));
+        target = mirrored(QStringLiteral("New"));
+        saveLocal(bill(1, source.bookId, 10, Bill::StatusSynced));
+        saveLocal(bill(2, source.bookId, 20, Bill::StatusSynced));
+        saveLocal(bill(3, target.bookId, 30, Bill::StatusSynced));
+        books->setMergedBills(2);
+    }
+    void TearDown() override
+    {
+        books.reset();
+        BookManager::resetForTest();
+        SyncFixture::TearDown();
+    }
+    Book mirrored(const QString &name)
+    {
+        const qint64 id = books->addBook(heldUser(), name);
+        Book b = *Book::fromJson(books->book(id));
+        awaitTask(BookDao().insertOrReplace(b));
+        return b;
+    }
+    // The controller at its second step with both books chosen.
+    std::unique_ptr<MergeBookController> readyController()
+    {
+        auto c = std::make_unique<MergeBookController>(source);
+        awaitTask(c->startPrepareSyncCheck());
+        EXPECT_EQ(c->uiState().prepareSyncState.kind, PK::Passed);
+        c->goToSelectTarget();
+        c->targetBook = target;
+        return c;
+    }
+    QList<qint64> localIds()
+    {
+        QList<qint64> ids;
+        for (const auto &[id, row] : localRows())
+            ids << id;
+        return ids;
+    }
+
+    std::unique_ptr<BookPeer> books;
+    Book source;
+    Book target;
+};
+
+TEST_F(MergeBookControllerTest, AMergeMovesTheSourceAwayAndMakesTheTargetCurrent)
+{
+    auto c = readyController();
+    std::vector<MigrationStep> steps;
+    QObject::connect(c.get(), &MergeBookController::changed, [&] { steps.push_back(c->uiState().step); });
+    awaitTask(c->beginMigration());
+
+    EXPECT_EQ(c->uiState().step, MigrationStep::completed);
+    ASSERT_TRUE(c->uiState().result);
+    EXPECT_EQ(c->uiState().result->billCount, 2);
+    EXPECT_EQ(books->lastMerge(), std::pair(QString::number(source.bookId), QString::number(target.bookId)));
+    EXPECT_EQ(localIds(), QList<qint64> { 3 });
+    EXPECT_EQ(BookManager::instance().getCurrentBookId(), target.bookId);
+    EXPECT_EQ(steps.front(), MigrationStep::migrating);
+}
+
+TEST_F(MergeBookControllerTest, AFailureAtEachStepSaysWhichAndKeepsWhatItMust)
+{
+    // The check: bills the forced sync cannot push keep the flow there.
+    {
+        saveLocal(bill(9, source.bookId, 5, Bill::StatusChanged));
+        server.setFault("/bill/syncall", PeerFault::Http500, 100);
+        MergeBookController c(source);
+        awaitTask(c.startPrepareSyncCheck());
+        const PK blocked = c.uiState().prepareSyncState.kind;
+        EXPECT_TRUE(blocked == PK::HasUnsyncedBills || blocked == PK::Failed);
+        server.clearFaults();
+        // Once the bill is dealt with, a bill-blocked flow is released; a failed one waits for "Sync again".
+        awaitTask(BillDao().deleteByIds({ 9 }));
+        awaitTask(c.recheckPrepareSyncIfNeeded());
+        EXPECT_EQ(
+            c.uiState().prepareSyncState.kind, blocked == PK::HasUnsyncedBills ? PK::Passed : PK::Failed);
+    }
+    // The merge request: refused with the server's words, nothing local changes.
+    {
+        auto c = readyController();
+        c->sourceBook->bookId = 424242; // not the user's on the server
+        awaitTask(c->beginMigration());
+        EXPECT_EQ(c->uiState().step, MigrationStep::migrating);
+        EXPECT_EQ(c->uiState().migratingState.kind, MK::Failed);
+        EXPECT_EQ(c->uiState().migratingState.failedStep, QStringLiteral("submit"));
+        EXPECT_EQ(c->uiState().migratingState.message, QStringLiteral("只有创建者可以迁移"));
+        EXPECT_EQ(localIds(), (QList<qint64> { 1, 2, 3 }));
+        EXPECT_NE(BookManager::instance().getCurrentBookId(), target.bookId);
+    }
+    // The pull after it: the merge stays done, only the sync is offered again.
+    {
+        auto c = readyController();
+        server.setFault("/syncv2/pull", PeerFault::Http500, 100);
+        awaitTask(c->beginMigration());
+        EXPECT_EQ(c->uiState().migratingState.kind, MK::DoneButSyncFailed);
+        EXPECT_EQ(c->uiState().migratingState.message, S::merge_book_sync_failed());
+        EXPECT_EQ(localIds(), QList<qint64> { 3 });
+        server.clearFaults();
+        awaitTask(c->retryTargetBookSync());
+        EXPECT_EQ(c->uiState().step, MigrationStep::completed);
+    }
+}
+
+TEST_F(MergeBookControllerTest, AReplyAfterThePageClosedStillCleansUpLocally)
+{
+    auto c = readyController();
+    auto task = c->beginMigration();
+    c.reset(); // the page went away with its controller
+    ASSERT_TRUE(pumpUntil([&] { return localIds() == QList<qint64> { 3 }; }, 8000));
+    EXPECT_EQ(BookManager::instance().getCurrentBookId(), target.bookId);
+}
+
+TEST_F(MergeBookControllerTest, OnlyAnOwnedBookStartsAsTheSourceAndSharedBooksStayOutOfTheDefault)
+{
+    Book others = source;
+    others.userid = QStringLiteral("someone");
+    EXPECT_FALSE(MergeBookController(others).sourceBook);
+    MergeBookController c(source);
+    ASSERT_TRUE(c.sourceBook);
+    c.targetBook = Book::newDefaultBook();
+    EXPECT_FALSE(c.isSharedToDefaultBlocked());
+    c.sourceBook->membercount = 2;
+    EXPECT_TRUE(c.isSharedToDefaultBlocked());
+    c.targetBook = target;
+    EXPECT_FALSE(c.isSharedToDefaultBlocked());
+
+    const MergeBookUiState s = MergeBookUiState().copyWith(MigrationStep::selectTarget);
+    EXPECT_EQ(s.step, MigrationStep::selectTarget);
+    EXPECT_EQ(s.prepareSyncState.kind, PK::Checking);
+    EXPECT_FALSE(s.copyWith(std::nullopt, std::nullopt, std::nullopt, MergeBookResult {}).result->billCount);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "core/eventbus/event_bus.h"
+#include "database/bill_dao.h"
+#include "generated/l10n/s.h"
+#include "support/presenter_fixture.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/navigator/nav_host.h"
+#include "ui/settings/unsync_bill_list_page.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UnSyncBillListPageTest : public NavHost<PresenterFixture> {
+protected:
+    UnSyncBillListPageTest() { hostSize = QSize(480, 800); }
+
+    void put(qint64 id, int status, const QString &user)
+    {
+        Bill b;
+        b.id = id;
+        b.userid = user;
+        b.bookId = 1;
+        b.type = Bill::Spend;
+        b.money = double(id);
+        b.time = 1700000000 + id;
+        b.status = status;
+        awaitTask(BillDao().insertOrReplace(b));
+    }
+    UnSyncBillListPage *open()
+    {
+        NamedRoutes::push(QStringLiteral("UnSyncBillListPage"), {}, home);
+        if (!waitFor([&] { return topName() == QStringLiteral("UnSyncBillListPage"); }))
+            return nullptr;
+        auto *page = qobject_cast<UnSyncBillListPage *>(nav->top()->content());
+        return page && waitFor([&] { return page->loaded(); }) ? page : nullptr;
+    }
+    static QList<qint64> ids(const UnSyncBillListPage *page)
+    {
+        QList<qint64> out;
+        for (const Bill &b : page->model()->list().bills())
+            out << b.id;
+        return out;
+    }
+};
+
+TEST_F(UnSyncBillListPageTest, ListsWhatIsLeftToPushAndEmptiesAfterASync)
+{
+    put(1, Bill::StatusChanged, uid);
+    put(2, Bill::StatusDeleted, uid);
+    put(3, Bill::StatusSynced, uid);
+    put(4, Bill::StatusChanged, QString());
+    put(5, Bill::StatusChanged, QStringLiteral("someone else"));
+    UnSyncBillListPage *page = open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ids(page), (QList<qint64> { 4, 2, 1 }));
+    EXPECT_EQ(page->title(), S::title_un_sync_bills() + QStringLiteral("(3)"));
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+        pumpEvents(20);
+        host->grab().save(dir + QStringLiteral("/unsync_bills.png"));
+    }
+
+    // The pushes went through: the announced sync reloads the list.
+    for (const qint64 id : { 1, 2, 4 })
+        put(id, Bill::StatusSynced, uid);
+    eventBus().sendEvent(QStringLiteral("bill.on_sync_success"), 3);
+    ASSERT_TRUE(waitFor([&] { return ids(page).isEmpty(); }));
+    EXPECT_EQ(page->title(), S::title_un_sync_bills());
+    EXPECT_TRUE(find(QStringLiteral("unsync_bill_list"))->isHidden());
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "ui/card/card_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
+#include "ui/cycle/cycle_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
 #include "ui/login/login_routes.h"
@@ -29,6 +30,7 @@ void registerAppRoutes()
     registerCardRoutes();
     registerChooserRoutes();
     registerCurrencyRoutes();
+    registerCycleRoutes();
     registerBillDisplayRoutes();
     registerBillEntryRoutes();
     registerImageRoutes();

@@ -9,6 +9,7 @@
 #include "database/saving_transaction_dao.h"
 #include "peer/saving_peer.h"
 #include "support/json_text.h"
+#include "utils/date_utils.h"
 
 namespace {
 

@@ -87,6 +87,9 @@ RepeatTaskRepeatPicker::RepeatTaskRepeatPicker(
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setFixedHeight(chips->sizeHint().height() + 4);
     chipScroll->viewport()->setAutoFillBackground(false);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    chips->setAutoFillBackground(false);
+    chips->setAttribute(Qt::WA_TranslucentBackground);
     column->addWidget(chipScroll);
 
     _hint = d::text(QString(), TextRole::BodySmall, ColorRole::Hint, this);

@@ -11,6 +11,7 @@
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/cycle/cycle_routes.h"
+#include "ui/feedback/feedback_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
 #include "ui/login/login_routes.h"
@@ -43,4 +44,5 @@ void registerAppRoutes()
     registerWebRoutes();
     registerImageCropRoutes();
     registerNoticeRoutes();
+    registerFeedbackRoutes();
 }

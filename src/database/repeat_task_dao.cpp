@@ -43,3 +43,13 @@ QCoro::Task<std::vector<RepeatTask>> RepeatTaskDao::listAll(
         return tasks;
     });
 }
+
+QCoro::Task<std::optional<RepeatTask>> RepeatTaskDao::changeStatus(qint64 id, int status)
+{
+    return changeRecord(
+        id, [](const std::optional<Json> &row) { return read(row); },
+        [status](RepeatTask &t) {
+            t.status = status;
+            return true;
+        });
+}

@@ -16,5 +16,8 @@ public:
     QCoro::Task<std::vector<RepeatTask>> listAll(
         WhereItems wheres = std::nullopt, QVariantList args = {}, ListOptions options = {});
 
+    // Sets the status of the current row only; none when the row is gone.
+    QCoro::Task<std::optional<RepeatTask>> changeStatus(qint64 id, int status);
+
     static std::optional<RepeatTask> read(const std::optional<Json> &row);
 };

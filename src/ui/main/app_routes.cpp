@@ -12,6 +12,7 @@
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/export/export_page.h"
+#include "ui/cycle/cycle_routes.h"
 #include "ui/feedback/feedback_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
@@ -36,6 +37,7 @@ void registerAppRoutes()
     registerCardRoutes();
     registerChooserRoutes();
     registerCurrencyRoutes();
+    registerCycleRoutes();
     registerBillDisplayRoutes();
     registerBillEntryRoutes();
     registerImageRoutes();

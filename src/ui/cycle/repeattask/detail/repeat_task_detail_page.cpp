@@ -1,0 +1,162 @@
+#include "ui/cycle/repeattask/detail/repeat_task_detail_page.h"
+
+#include "bean/billlist/range_bill_list_single_group.h"
+#include "core/async/fire_and_forget.h"
+#include "core/bill/bill_filter_lists.h"
+#include "core/session/session_context.h"
+#include "generated/l10n/s.h"
+#include "ui/billlist/bill_list_delegate.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace repeat_task_detail_detail {
+// Enter on a row opens it as a click does.
+class BillsView : public QListView {
+public:
+    using QListView::QListView;
+    std::function<void(const QModelIndex &)> onOpen;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
+            onOpen(currentIndex());
+            return;
+        }
+        QListView::keyPressEvent(e);
+    }
+};
+} // namespace repeat_task_detail_detail
+
+// One group of the task's bills, titled with their number.
+class RepeatBillRecords : public RangeBillListSingleGroup {
+public:
+    int count = 0;
+
+protected:
+    std::unique_ptr<BillGroupSingle> buildNewGroup(const Bill &) override
+    {
+        class Group : public BillGroupSingle {
+        public:
+            explicit Group(int n)
+                : _n(n)
+            {
+            }
+            QString getTitle() override { return RepeatTaskDetailPage::recordsTitle(_n); }
+
+        private:
+            int _n;
+        };
+        return std::make_unique<Group>(count);
+    }
+};
+
+RepeatTaskDetailPage::RepeatTaskDetailPage(RepeatTask task, QWidget *parent)
+    : QWidget(parent)
+    , _packId(task.packId.value_or(-1))
+{
+    setObjectName(QStringLiteral("repeat_task_detail_page"));
+    setAccessibleName(S::repeattask_list_title());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *view = new repeat_task_detail_detail::BillsView(this);
+    _list = view;
+    _list->setObjectName(QStringLiteral("repeat_task_bills"));
+    DVAppBarOptions bar;
+    bar.title = S::repeattask_list_title();
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _list;
+    column->addWidget(DVAppBar::build(bar, this));
+
+    auto records = std::make_unique<RepeatBillRecords>();
+    _records = records.get();
+    _model = new BillListModel(std::move(records), this);
+    BillItemOptions rows;
+    rows.showDate = true;
+    rows.fullDate = true;
+    _model->setRowOptions(rows);
+    _list->setModel(_model);
+    _list->setItemDelegate(new BillListDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    view->onOpen = [this](const QModelIndex &i) {
+        if (const Bill *bill = _model->rowAt(i.row()).bill)
+            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
+                { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, this);
+    };
+    connect(_list, &QListView::clicked, this, [view](const QModelIndex &i) { view->onOpen(i); });
+
+    auto *body = new QWidget(this);
+    _stack = new QStackedLayout(body);
+    _stack->addWidget(_list);
+    auto *empty = new QLabel(S::common_no_bills(), body);
+    empty->setObjectName(QStringLiteral("repeat_task_bills_empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setForegroundRole(QPalette::PlaceholderText);
+    _empty = empty;
+    _stack->addWidget(empty);
+    _stack->setCurrentIndex(0);
+    body->setContentsMargins(12, 0, 12, 0);
+    column->addWidget(body, 1);
+
+    initState();
+    fireAndForget(_refreshData(), "RepeatTaskDetailPage.load");
+}
+
+RepeatTaskDetailPage::~RepeatTaskDetailPage()
+{
+    dispose();
+}
+
+QString RepeatTaskDetailPage::recordsTitle(int count)
+{
+    return S::repeattask_bill_record2() + QStringLiteral("(") + QString::number(count) + S::common_tiao()
+        + QStringLiteral(")");
+}
+
+EventMap RepeatTaskDetailPage::initEventBus()
+{
+    QPointer self = this;
+    auto reload = [self](const QVariant &) {
+        if (self)
+            fireAndForget(self->_refreshData(), "RepeatTaskDetailPage.reload");
+    };
+    return { { QStringLiteral("bill.edit"), reload }, { QStringLiteral("bill.delete"), reload },
+        { QStringLiteral("bill.add"), reload }, { QStringLiteral("bill.on_sync_success"), reload } };
+}
+
+QCoro::Task<> RepeatTaskDetailPage::_refreshData()
+{
+    QPointer self = this;
+    const quint64 request = ++_request;
+    auto load = BillFilterLists::loadImportPack(SessionContext::instance().loginUserId(), _packId, true);
+    const Result<QList<Bill>> bills = co_await std::move(load);
+    if (!self || request != _request)
+        co_return;
+    // A failed read keeps what is shown.
+    if (!bills && _loaded)
+        co_return;
+    const QList<Bill> list = bills ? bills.value() : QList<Bill>();
+    _loaded = true;
+    _records->count = int(list.size());
+    _model->refresh(list);
+    _stack->setCurrentIndex(list.isEmpty() ? 1 : 0);
+}
+
+void RepeatTaskDetailPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
+}

@@ -1,0 +1,236 @@
+#include "ui/cycle/repeattask/list/repeat_task_list_model.h"
+
+#include "generated/l10n/s.h"
+#include "ui/base/icon_pixmap_cache.h"
+#include "ui/base/ui_base.h"
+#include "ui/theme/theme_state.h"
+#include "ui/widget/label/chip_labels.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QDate>
+#include <QPainter>
+#include <QPainterPath>
+
+RepeatTaskListModel::RepeatTaskListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void RepeatTaskListModel::setTasks(std::vector<RepeatTask> tasks)
+{
+    beginResetModel();
+    _tasks = std::move(tasks);
+    _cards = RepeatTaskCard::of(_tasks, QDate::currentDate());
+    endResetModel();
+}
+
+int RepeatTaskListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : taskCount() + 1;
+}
+
+QVariant RepeatTaskListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == IsTipsRole)
+        return isTips(index.row());
+    if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
+        if (isTips(index.row()))
+            return RepeatTaskItemDelegate::tipsText();
+        const RepeatTaskCard &c = cardAt(index.row());
+        return c.title + QLatin1Char(' ') + c.moneyText + QLatin1Char(' ') + c.statusText;
+    }
+    return {};
+}
+
+namespace repeat_task_item_detail {
+constexpr int kPad = 16;
+constexpr int kIcon = 28;
+constexpr int kLine = 20;
+constexpr int kSmallLine = 18;
+constexpr int kButton = 28;
+
+QColor statusColor(RepeatTaskCard::Status s, const AppTheme &theme)
+{
+    switch (s) {
+    case RepeatTaskCard::Status::Suspended:
+        return AppColors::warning();
+    case RepeatTaskCard::Status::Running:
+        return theme.color(ColorRole::FavourableV2);
+    case RepeatTaskCard::Status::Completed:
+        return theme.color(ColorRole::Hint);
+    default:
+        return theme.color(ColorRole::UnfavourableV2);
+    }
+}
+
+QString iconLetter(const RepeatTaskCard &c)
+{
+    if (c.icon == RepeatTaskCard::Icon::Transfer)
+        return QStringLiteral("⇄");
+    if (c.icon == RepeatTaskCard::Icon::Repayment)
+        return QStringLiteral("▭");
+    return c.title.left(1);
+}
+} // namespace repeat_task_item_detail
+
+RepeatTaskItemDelegate::RepeatTaskItemDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QString RepeatTaskItemDelegate::tipsText()
+{
+    return S::repeattask_tips_1() + QLatin1Char('\n') + S::repeattask_tips_2() + QLatin1Char('\n')
+        + S::repeattask_tips_3();
+}
+
+QRect RepeatTaskItemDelegate::cardRect(const QRect &row)
+{
+    return row.adjusted(kSide, kGap, -kSide, 0);
+}
+
+QRect RepeatTaskItemDelegate::recordsButtonRect(const QRect &card)
+{
+    namespace d = repeat_task_item_detail;
+    return QRect(
+        card.right() - d::kPad - d::kButton, card.bottom() - d::kPad - d::kButton, d::kButton, d::kButton);
+}
+
+int RepeatTaskItemDelegate::cardHeight(const RepeatTaskCard &c)
+{
+    namespace d = repeat_task_item_detail;
+    int h = d::kPad + d::kLine;
+    if (!c.remark.isEmpty())
+        h += d::kSmallLine;
+    h += 12 + d::kSmallLine + 24 + 12 + 1 + 10;
+    const int lines = c.nextLine.isEmpty() ? 1 : 2;
+    h += std::max(lines * d::kSmallLine, d::kButton) + d::kPad;
+    return h;
+}
+
+QSize RepeatTaskItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *m = static_cast<const RepeatTaskListModel *>(index.model());
+    const int width = std::max(200, option.rect.width());
+    if (m->isTips(index.row())) {
+        const QFontMetrics fm(currentTheme().font(TextRole::BodySmall));
+        const QRect r
+            = fm.boundingRect(QRect(0, 0, width - 2 * (kSide + 4), 10000), Qt::TextWordWrap, tipsText());
+        return { width, kGap + r.height() + kGap + kTipsBottom };
+    }
+    return { width, kGap + cardHeight(m->cardAt(index.row())) };
+}
+
+void RepeatTaskItemDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    namespace d = repeat_task_item_detail;
+    const auto *m = static_cast<const RepeatTaskListModel *>(index.model());
+    const AppTheme &theme = currentTheme();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (m->isTips(index.row())) {
+        p->setFont(theme.font(TextRole::BodySmall));
+        p->setPen(theme.color(ColorRole::Hint));
+        const QRect r = option.rect.adjusted(kSide + 4, kGap, -kSide - 4, -kTipsBottom);
+        p->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, tipsText());
+        p->restore();
+        return;
+    }
+    const RepeatTaskCard &c = m->cardAt(index.row());
+    const QRect card = cardRect(option.rect);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card), 12, 12);
+    p->fillPath(shape, theme.color(ColorRole::CardBgV2));
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(theme.color(ColorRole::FocusRingV2), 2));
+        p->drawPath(shape);
+    }
+    const int left = card.left() + d::kPad;
+    const int right = card.right() - d::kPad;
+    int y = card.top() + d::kPad;
+
+    // Icon, title, remark, status badge.
+    IconPixmapCache::Badge badge;
+    badge.path = c.iconPath;
+    badge.letter = c.iconPath.isEmpty() ? d::iconLetter(c) : QString();
+    badge.size = d::kIcon;
+    badge.background = theme.color(ColorRole::SubtleBgV2);
+    badge.foreground = theme.color(ColorRole::PrimaryTextV2);
+    badge.dpr = p->device() ? p->device()->devicePixelRatioF() : 1;
+    const QImage icon = IconPixmapCache::instance().badge(badge);
+    p->drawImage(QPoint(left, y - 4), icon);
+    ChipLook look;
+    look.fill = d::statusColor(c.status, theme);
+    look.text = Qt::white;
+    look.radius = 9;
+    look.padding = QMargins(8, 1, 8, 1);
+    look.font = theme.font(TextRole::BodySmall);
+    const QSize chip = chipSize(look, c.statusText);
+    paintChip(*p, QRectF(right - chip.width(), y, chip.width(), chip.height()), look, c.statusText);
+    const int textLeft = left + d::kIcon + 10;
+    p->setFont(textStyleOf(TextRole::BodyLarge, std::nullopt, 500).font());
+    p->setPen(theme.color(ColorRole::PrimaryTextV2));
+    const int titleWidth = right - chip.width() - 8 - textLeft;
+    p->drawText(QRect(textLeft, y, titleWidth, d::kLine), Qt::AlignVCenter | Qt::AlignLeft,
+        p->fontMetrics().elidedText(c.title, Qt::ElideRight, titleWidth));
+    y += d::kLine;
+    if (!c.remark.isEmpty()) {
+        p->setFont(theme.font(TextRole::BodySmall));
+        p->setPen(theme.color(ColorRole::Hint));
+        p->drawText(QRect(textLeft, y, right - textLeft, d::kSmallLine), Qt::AlignVCenter | Qt::AlignLeft,
+            p->fontMetrics().elidedText(c.remark, Qt::ElideRight, right - textLeft));
+        y += d::kSmallLine;
+    }
+    y += 12;
+
+    // Amount and runs.
+    p->setFont(theme.font(TextRole::BodySmall));
+    p->setPen(theme.color(ColorRole::Hint));
+    p->drawText(
+        QRect(left, y, right - left, d::kSmallLine), Qt::AlignVCenter | Qt::AlignLeft, S::repeattask_money());
+    p->drawText(QRect(left, y, right - left, d::kSmallLine), Qt::AlignVCenter | Qt::AlignRight,
+        S::repeattask_count());
+    y += d::kSmallLine;
+    p->setFont(textStyleOf(TextRole::TitleMedium, std::nullopt, 700).font());
+    p->setPen(getBillColor(c.billType, theme.isDark()));
+    p->drawText(QRect(left, y, right - left, 24), Qt::AlignVCenter | Qt::AlignLeft, c.moneyText);
+    const int moneyWidth = p->fontMetrics().horizontalAdvance(c.moneyText);
+    if (!c.extraText.isEmpty()) {
+        p->setFont(theme.font(TextRole::BodySmall));
+        p->setPen(getBillColor(c.extraIsFee ? 0 : 1, theme.isDark()));
+        p->drawText(
+            QRect(left + moneyWidth + 2, y, right - left, 24), Qt::AlignVCenter | Qt::AlignLeft, c.extraText);
+    }
+    p->setFont(textStyleOf(TextRole::TitleMedium, std::nullopt, 700).font());
+    p->setPen(theme.color(ColorRole::PrimaryTextV2));
+    p->drawText(QRect(left, y, right - left, 24), Qt::AlignVCenter | Qt::AlignRight, c.countText);
+    y += 24 + 12;
+    p->setPen(QPen(theme.color(ColorRole::DividerV2), 0.5));
+    p->drawLine(QPointF(left, y + 0.5), QPointF(right, y + 0.5));
+    y += 1 + 10;
+
+    // Rule, next run and the records button.
+    const QRect button = recordsButtonRect(card);
+    const int textRight = button.left() - 8;
+    p->setFont(theme.font(TextRole::BodySmall));
+    p->setPen(theme.color(ColorRole::SecondaryTextV2));
+    p->drawText(QRect(left, y, textRight - left, d::kSmallLine), Qt::AlignVCenter | Qt::AlignLeft,
+        p->fontMetrics().elidedText(c.ruleLine, Qt::ElideRight, textRight - left));
+    if (!c.nextLine.isEmpty()) {
+        p->setPen(theme.color(ColorRole::Hint));
+        p->drawText(QRect(left, y + d::kSmallLine, textRight - left, d::kSmallLine),
+            Qt::AlignVCenter | Qt::AlignLeft,
+            p->fontMetrics().elidedText(c.nextLine, Qt::ElideRight, textRight - left));
+    }
+    p->setPen(QPen(theme.color(ColorRole::DividerV2), 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p->setPen(QPen(theme.color(ColorRole::SecondaryTextV2), 1.5));
+    const QPointF mid = QRectF(button).center();
+    for (int i = -1; i <= 1; ++i)
+        p->drawLine(QPointF(mid.x() - 6, mid.y() + i * 4), QPointF(mid.x() + 6, mid.y() + i * 4));
+    p->restore();
+}

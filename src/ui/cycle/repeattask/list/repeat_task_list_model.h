@@ -1,0 +1,53 @@
+#pragma once
+
+#include "bean/repeat_task.h"
+#include "core/cycle/repeattask/repeat_task_card.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+#include <vector>
+
+// The repeat tasks as cards, and one last row with the tips.
+class RepeatTaskListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { IsTipsRole = Qt::UserRole + 1 };
+
+    explicit RepeatTaskListModel(QObject *parent = nullptr);
+
+    // The cards' texts are made here, once per list.
+    void setTasks(std::vector<RepeatTask> tasks);
+    const std::vector<RepeatTask> &tasks() const { return _tasks; }
+    int taskCount() const { return int(_tasks.size()); }
+    bool isTips(int row) const { return row == taskCount(); }
+    const RepeatTask &taskAt(int row) const { return _tasks.at(size_t(row)); }
+    const RepeatTaskCard &cardAt(int row) const { return _cards.at(size_t(row)); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<RepeatTask> _tasks;
+    std::vector<RepeatTaskCard> _cards;
+};
+
+// Paints a card (or the tips) from the model's texts.
+class RepeatTaskItemDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int kSide = 12;
+    static constexpr int kGap = 12;
+
+    explicit RepeatTaskItemDelegate(QObject *parent = nullptr);
+
+    // The card inside a row's rect, and its records button.
+    static QRect cardRect(const QRect &row);
+    static QRect recordsButtonRect(const QRect &card);
+    static int cardHeight(const RepeatTaskCard &card);
+    static QString tipsText();
+    // Room under the tips so the floating bar never covers them.
+    static constexpr int kTipsBottom = 88;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

@@ -1,0 +1,392 @@
+#include "bean/record_services.h"
+#include "core/core/l10n/text_state_guard.h"
+#include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
+#include "core/functions.h"
+#include "core/l10n/app_locale.h"
+#include "core/startup/service_wiring.h"
+#include "database/book_dao.h"
+#include "database/category_dao.h"
+#include "database/repeat_task_dao.h"
+#include "generated/l10n/s.h"
+#include "generated/l10n/s_base.h"
+#include "peer/repeat_peer.h"
+#include "ui/billlist/bill_list_model.h"
+#include "ui/budget/budget_ui_fixture.h"
+#include "ui/cycle/bill_flag_setting_widget.h"
+#include "ui/cycle/repeat_task_tab_page.h"
+#include "ui/cycle/repeattask/detail/repeat_task_detail_page.h"
+#include "ui/cycle/repeattask/list/repeat_task_list_model.h"
+#include "ui/cycle/repeattask/list/repeat_task_list_page.h"
+#include "ui/cycle/repeattask/submit/bill_money_input_dialog.h"
+#include "ui/cycle/repeattask/submit/repeat_task_submit_page.h"
+#include "ui/cycle/repeattask/widget/repeat_task_repeat_picker.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/input_v2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+namespace {
+
+class RepeatTaskFlowTest : public UiHost<PresenterFixture> {
+protected:
+    static constexpr qint64 kBook = 7;
+
+    void SetUp() override
+    {
+        UiHost<PresenterFixture>::SetUp();
+        S::load(AppLocale::of("en", QStringLiteral("US")));
+        // Bill titles in the loaded language, as the app wires them.
+        heldText = RecordServices::instance().text;
+        RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
+        repeat = std::make_unique<RepeatPeer>(*peer);
+        Book book(kBook, uid);
+        book.name = QStringLiteral("Daily");
+        awaitTask(BookDao().update(book));
+        peer->putItem(uid, "books", book.toJson());
+        Category food(0);
+        food.id = 70;
+        food.bookId = kBook;
+        food.name = QStringLiteral("Food");
+        awaitTask(CategoryDao().saveNewList(uid, { food }, 0, true));
+        // Keys reach the focused control, as in the app's active window.
+        QApplication::setActiveWindow(host.get());
+    }
+    void TearDown() override
+    {
+        repeat.reset();
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        UiHost<PresenterFixture>::TearDown();
+        RecordServices::instance().text = heldText;
+    }
+
+    // Gives the named control the keyboard and presses `key` on it.
+    void press(const QString &name, Qt::Key key = Qt::Key_Space)
+    {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
+            << name.toStdString();
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, key);
+        QTest::qWait(10);
+    }
+    // The one list view of the sheet on top with a row whose text contains `text`: chosen by keys.
+    void chooseInTopList(const QString &text)
+    {
+        QListView *list = nullptr;
+        QModelIndex row;
+        ASSERT_TRUE(waitFor([&] {
+            for (QListView *v : nav->top()->content()->findChildren<QListView *>()) {
+                for (int r = 0; r < v->model()->rowCount(); ++r) {
+                    const QModelIndex i = v->model()->index(r, 0);
+                    if (i.data(Qt::DisplayRole).toString().contains(text)
+                        || i.data(Qt::AccessibleTextRole).toString().contains(text)) {
+                        list = v;
+                        row = i;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        })) << text.toStdString();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(row);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::qWait(10);
+    }
+    // DVDialogV2 has no meta-object of its own: found by name, then cast.
+    DVDialogV2 *dialogNamed(const QString &name) const
+    {
+        for (QWidget *w : nav->findChildren<QWidget *>(name))
+            if (auto *d = dynamic_cast<DVDialogV2 *>(w))
+                return d;
+        return nullptr;
+    }
+    RepeatTaskSubmitPage *editor()
+    {
+        RepeatTaskSubmitPage *page = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            page = topName() == QLatin1String("RepeatTaskSubmitPage")
+                ? qobject_cast<RepeatTaskSubmitPage *>(nav->top()->content())
+                : nullptr;
+            return page && page->initLoaded();
+        }));
+        return page;
+    }
+    // The confirm button of the dialog named `name`, once it is up.
+    void confirmDialog(const QString &name)
+    {
+        DVDialogV2 *dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (dialog = dialogNamed(name)) != nullptr && dialog->isVisible(); }))
+            << name.toStdString();
+        dialog->confirmButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog->confirmButton(), Qt::Key_Space);
+        QTest::qWait(10);
+    }
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        for (const QString &theme : { kThemeIdLight, kThemeIdDark }) {
+            ThemeState::instance().setThemeId(theme);
+            QTest::qWait(50);
+            host->grab().save(
+                dir + QLatin1Char('/') + name + (theme == kThemeIdDark ? "_dark" : "_light") + ".png");
+        }
+        ThemeState::instance().setThemeId(kThemeIdLight);
+        QTest::qWait(20);
+    }
+
+    // The date the card of a monthly task on the 15th, starting today, names.
+    static QDate nextFifteenth()
+    {
+        const QDate today = QDate::currentDate();
+        const QDate here(today.year(), today.month(), 15);
+        return today < here ? here : here.addMonths(1);
+    }
+
+    TextStateGuard texts;
+    std::function<QString(const QString &)> heldText;
+    std::unique_ptr<RepeatPeer> repeat;
+};
+
+TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThenPausedAndDeleted)
+{
+    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+    RepeatTaskListPage *list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page"))) && list->loaded();
+    }));
+    EXPECT_TRUE(waitFor([&] { return repeat->calls("list") == 1; })) << "an empty table asks the server";
+    EXPECT_EQ(list->model()->taskCount(), 0);
+    EXPECT_FALSE(list->sortItem()) << "no sort with 3 tasks or fewer";
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_add")));
+    RepeatTaskSubmitPage *page = editor();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->toggleButton()) << "a new task has no Suspend";
+    EXPECT_EQ(page->valueOf(QStringLiteral("repeat_type_row"))->text(), S::spend());
+
+    // Save on a fresh page names the first thing missing.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_save")));
+    EXPECT_TRUE(repeat->submitted().isEmpty());
+
+    // Start date: today, confirmed with Enter.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_start_row")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("date_picker_sheet_confirm")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("date_picker_sheet_confirm")));
+    ASSERT_TRUE(waitFor([&] { return page->form().start.has_value(); }));
+    EXPECT_EQ(*page->form().start, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    // Rule: Monthly on the 15th.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_rule_row")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_month_15")));
+    auto *picker = find<RepeatTaskRepeatPicker>(QStringLiteral("repeat_task_repeat_picker"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->hintLabel()->text(), S::repeattask_repeat_month_hint());
+    shot(QStringLiteral("repeat_rule_picker"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_picker_sheet_confirm")));
+    ASSERT_TRUE(waitFor([&] { return page->form().repeat.has_value(); }));
+    EXPECT_EQ(page->form().repeat->type, "month");
+    EXPECT_EQ(page->form().repeat->value, QStringList { "15" });
+
+    // Type and category: the type row first wants a book.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_type_row")));
+    EXPECT_EQ(topName(), QStringLiteral("RepeatTaskSubmitPage"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_book_row")));
+    ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Daily")));
+    ASSERT_TRUE(waitFor([&] { return page->form().book.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_type_row")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_type_sheet_0")));
+    ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Food")));
+    ASSERT_TRUE(waitFor([&] { return page->form().category.has_value(); }));
+    EXPECT_EQ(page->valueOf(QStringLiteral("repeat_type_row"))->text(), S::spend() + "-Food");
+
+    // Amount: 100 with a coupon of 10; Enter walks from the total to the coupon and confirms.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_money_row")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("money_input_total_edit")) != nullptr; }));
+    auto *total = find<QLineEdit>(QStringLiteral("money_input_total_edit"));
+    ASSERT_TRUE(waitFor([&] { return total->hasFocus(); })) << "the total takes the keyboard";
+    QTest::keyClicks(total, QStringLiteral("100"));
+    QTest::keyClick(total, Qt::Key_Return);
+    auto *coupon = find<QLineEdit>(QStringLiteral("money_input_coupon_edit"));
+    ASSERT_TRUE(waitFor([&] { return coupon->hasFocus(); })) << "Enter moves on to the coupon";
+    QTest::keyClicks(coupon, QStringLiteral("10"));
+    QTest::keyClick(coupon, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return page->form().total == 100; }));
+    EXPECT_DOUBLE_EQ(page->form().fee, -10);
+    EXPECT_FALSE(page->moneyHint()->text().isEmpty());
+    shot(QStringLiteral("repeat_task_editor"));
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_save")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_EQ(repeat->submitted().size(), 1);
+    const Json sent = repeat->submitted().front();
+    EXPECT_DOUBLE_EQ(sent["data"]["money"].get<double>(), 90);
+    EXPECT_DOUBLE_EQ(sent["data"]["fee"].get<double>(), -10);
+    EXPECT_EQ(sent["data"]["cateid"], 70);
+    EXPECT_EQ(sent["data"]["bookid"], kBook);
+
+    // The card, with the next run on the 15th.
+    ASSERT_TRUE(waitFor([&] { return list->model()->taskCount() == 1; }));
+    const RepeatTaskCard &card = list->model()->cardAt(0);
+    EXPECT_EQ(card.status, RepeatTaskCard::Status::Running);
+    EXPECT_TRUE(card.nextLine.contains(nextFifteenth().toString(QStringLiteral("yyyy-MM-dd"))))
+        << card.nextLine.toStdString();
+    EXPECT_TRUE(card.extraText.contains(S::coupon_short()));
+    shot(QStringLiteral("repeat_task_list"));
+
+    // The card's records: nothing yet.
+    list->listView()->setFocus(Qt::TabFocusReason);
+    list->listView()->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list->listView(), Qt::Key_Return, Qt::ShiftModifier);
+    RepeatTaskDetailPage *records = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (records = find<RepeatTaskDetailPage>(QStringLiteral("repeat_task_detail_page")))
+            && records->loaded();
+    }));
+    EXPECT_TRUE(records->emptyHint()->isVisible());
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+
+    // Suspend from the editor: asked first, then the button turns into Continue.
+    list->listView()->setFocus(Qt::TabFocusReason);
+    list->listView()->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list->listView(), Qt::Key_Return);
+    page = editor();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->toggleButton());
+    EXPECT_EQ(page->toggleButton()->options().text, S::repeattask_suspend());
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_toggle")));
+    ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("repeat_suspend_dialog")));
+    ASSERT_TRUE(waitFor([&] { return page->toggleButton()->options().text == S::repeattask_continue(); }));
+    EXPECT_EQ(repeat->tasks(uid).front()["status"], 0);
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] {
+        return list->model()->taskCount() == 1
+            && list->model()->cardAt(0).status == RepeatTaskCard::Status::Suspended;
+    }));
+    EXPECT_TRUE(list->model()->cardAt(0).nextLine.isEmpty()) << "a suspended task has no status line";
+
+    // Delete, confirmed: the page closes and the card goes.
+    list->listView()->setFocus(Qt::TabFocusReason);
+    list->listView()->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list->listView(), Qt::Key_Return);
+    page = editor();
+    ASSERT_TRUE(page);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_delete")));
+    ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("repeat_delete_dialog")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_TRUE(waitFor([&] { return list->model()->taskCount() == 0; }));
+    EXPECT_TRUE(repeat->tasks(uid).empty());
+}
+
+TEST_F(RepeatTaskFlowTest, FailedSaveLeavesTheListAndTheEditorAsTheyWere)
+{
+    Json task { { "id", 11 }, { "userid", uid.toStdString() }, { "createtime", 1700000000 }, { "type", 0 },
+        { "count", 2 }, { "status", 1 }, { "packid", 110 },
+        { "data",
+            Json { { "start", "2026-01-01" },
+                { "repeat", Json { { "type", "day" }, { "value", Json::array() } } }, { "bookid", kBook },
+                { "cateid", 70 }, { "money", 90.0 }, { "fee", -10.0 }, { "time", "9:5" },
+                { "remark", "lunch" } } } };
+    repeat->putTask(uid, task);
+    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+    RepeatTaskListPage *list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page")))
+            && list->model()->taskCount() == 1;
+    }));
+    ASSERT_EQ(list->model()->taskCount(), 1);
+    list->openEditor(list->model()->taskAt(0));
+    RepeatTaskSubmitPage *page = editor();
+    ASSERT_TRUE(page);
+    // The stored net amount reads back as the total typed.
+    EXPECT_DOUBLE_EQ(page->form().total, 100);
+    EXPECT_EQ(page->form().time, QStringLiteral("09:05"));
+    ASSERT_TRUE(page->form().category.has_value()) << "read by its id after the delay";
+
+    peer->failNext("/repeat_task/submit", ApiFault::EmptyMessage);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_save")));
+    ASSERT_TRUE(
+        waitFor([&] { return server.requestsTo("/repeat_task/submit").size() == 1 && !page->saving(); }));
+    EXPECT_EQ(topName(), QStringLiteral("RepeatTaskSubmitPage")) << "the page stays open";
+    EXPECT_EQ(list->model()->taskAt(0).data->remark, QStringLiteral("lunch"));
+    const auto rows = rowsOf(RepeatTaskDao::kTable);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(RepeatTask::fromJson(rows[0]).data->time, QStringLiteral("9:5"))
+        << "the row is as the server sent it";
+}
+
+TEST_F(RepeatTaskFlowTest, AmountDialogKeepsOneOfFeeAndCouponAndCancelPassesNothing)
+{
+    int confirmed = 0;
+    std::optional<std::pair<double, double>> result;
+    BillMoneyInputDialog::Options o;
+    o.billType = 2;
+    o.money = { 100, 2 };
+    o.onMoneyConfirmed = [&](BillMoneyInputDialog::Money m) {
+        ++confirmed;
+        result = m;
+    };
+    BillMoneyInputDialog::show(home, o);
+    BillMoneyInputDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (dialog = find<BillMoneyInputDialog>(QStringLiteral("bill_money_input_dialog"))); }));
+    EXPECT_EQ(dialog->totalInput()->lineEdit()->text(), "100");
+    EXPECT_EQ(dialog->feeInput()->lineEdit()->text(), "2");
+    EXPECT_TRUE(dialog->couponInput()->lineEdit()->text().isEmpty());
+    // A coupon above 0 empties the fee; 0 empties nothing.
+    dialog->couponInput()->lineEdit()->setFocus();
+    QTest::keyClicks(dialog->couponInput()->lineEdit(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->feeInput()->lineEdit()->text(), "2");
+    QTest::keyClick(dialog->couponInput()->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(dialog->couponInput()->lineEdit(), QStringLiteral("4"));
+    EXPECT_TRUE(dialog->feeInput()->lineEdit()->text().isEmpty());
+    // The fee input's Enter confirms.
+    dialog->feeInput()->lineEdit()->setFocus();
+    QTest::keyClick(dialog->feeInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return confirmed == 1; }));
+    EXPECT_EQ(*result, std::make_pair(100.0, -4.0));
+    ASSERT_TRUE(waitFor([&] {
+        return !find<BillMoneyInputDialog>(QStringLiteral("bill_money_input_dialog"))
+            && !dialogNamed(QStringLiteral("bill_money_input"));
+    }));
+
+    // Cancel: nothing comes back.
+    BillMoneyInputDialog::show(home, o);
+    DVDialogV2 *frame = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (frame = dialogNamed(QStringLiteral("bill_money_input"))) && frame->cancelButton(); }));
+    QTest::mouseClick(frame->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !dialogNamed(QStringLiteral("bill_money_input")); }));
+    EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(RepeatTaskFlowTest, BillFlagRowShowsItsFlagAndReportsEveryConfirm)
+{
+    struct Case {
+        int flag;
+        QString label;
+    };
+    for (const Case &c : std::vector<Case> { { 0, QString() }, { 1, S::bill_flag_not_count() },
+             { 2, S::bill_flag_not_budget() }, { 3, S::bill_flag_both() }, { 7, S::bill_flag_both() } })
+        EXPECT_EQ(BillFlagSettingWidget::labelOf(c.flag), c.label) << c.flag;
+
+    QList<std::pair<bool, int>> reports;
+    BillFlagSettingWidget row(std::nullopt, 0, [&](bool on, int flag) { reports.append({ on, flag }); });
+    EXPECT_EQ(row.flag(), 0);
+    row.onResult(true, 2);
+    row.onResult(true, 2);
+    EXPECT_EQ(row.flag(), 2);
+    // Switched off in the sheet: the row keeps its flag, the editor hears (false, 0).
+    row.onResult(false, 0);
+    EXPECT_EQ(row.flag(), 2);
+    EXPECT_EQ(reports, (QList<std::pair<bool, int>> { { true, 2 }, { true, 2 }, { false, 0 } }));
+}
+} // namespace

@@ -8,6 +8,7 @@
 #include "ui/billpreview/v2/bill_preview_v2_routes.h"
 #include "ui/budget/budget_routes.h"
 #include "ui/card/card_routes.h"
+#include "ui/category/category_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
@@ -16,6 +17,7 @@
 #include "ui/search/search_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
+#include "ui/tags/tag_routes.h"
 #include "ui/web/web_routes.h"
 #include "ui/widget/image/image_routes.h"
 #include "ui/widget/notice/notice_routes.h"
@@ -41,4 +43,6 @@ void registerAppRoutes()
     registerWebRoutes();
     registerImageCropRoutes();
     registerNoticeRoutes();
+    registerCategoryRoutes();
+    registerTagRoutes();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 
 #include <functional>
 #include <memory>
 
-class Navigator;
-class Route;
 class QWidget;
 class DVSimpleDialogOption;
 
@@ -28,3 +30,9 @@ private:
 // A row of a simple option dialog that closes the dialog, then runs.
 DVSimpleDialogOption *manageOption(const QString &text, const QString &id, std::function<void()> run,
     bool danger = false);
+
+// A task whose value nobody reads, for fireAndForget.
+template<typename T> QCoro::Task<> ignoringValue(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}

@@ -1,6 +1,7 @@
 #include "ui/tags/tag_routes.h"
 
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/sort/tag_sort_pages.h"

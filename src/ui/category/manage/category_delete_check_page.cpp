@@ -140,7 +140,7 @@ void CategoryDeleteCheckPage::rebuild()
     const bool newBook = _isMoveToNewBook();
     _chosenBook->setVisible(newBook);
     if (newBook)
-        _chosenBook->setText(S::book() + QStringLiteral(": ") + _book->name);
+        _chosenBook->setText(S::book() + QStringLiteral(": ") + _book->name.value_or(QString()));
     const CategoryDeleteFacts f = facts();
     _count->setText(QStringLiteral("- ") + categoryDeleteCountMsg(f));
     _option->setText(QStringLiteral("- ") + categoryDeleteOptionMsg(f));

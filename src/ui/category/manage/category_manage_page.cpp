@@ -329,7 +329,8 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
             toast(QStringLiteral("此分类下有二级分类，所以不能直接变更为二级分类"));
             co_return;
         }
-        co_await _chooseRoot(category, quotedFor(category, "选择一个一级分类"), {}, false);
+        const QString title = quotedFor(category, "选择一个一级分类");
+        co_await _chooseRoot(category, title, {}, false);
         co_return;
     }
     if (!isSub(category))
@@ -347,7 +348,9 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
 
 QCoro::Task<> CateManageSinglePage::_moveSubCategory(Category sub)
 {
-    co_await _chooseRoot(sub, quotedFor(sub, "选择新的一级分类"), { sub.parentId.value_or(-1) }, true);
+    const QString title = quotedFor(sub, "选择新的一级分类");
+    const QList<qint64> excluded { sub.parentId.value_or(-1) };
+    co_await _chooseRoot(sub, title, excluded, true);
 }
 
 QCoro::Task<> CateManageSinglePage::_doChangeLevel(Category category, qint64 parentId, bool move)

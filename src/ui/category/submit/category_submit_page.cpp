@@ -413,8 +413,9 @@ void CategorySubmitPage::setMultiple(bool on, bool withTips)
         o.confirmText = S::common_i_see();
         o.dismissible = false;
         o.onConfirm = [] { KV::saveUserBool(kMultiTipsKey, true); };
-        fireAndForget(DVDialogV2::show(this, DVDialogV2::text(S::category_multiple_select_tips(), S::common_tips(), o),
-                          QStringLiteral("category_multiple_tips")),
+        fireAndForget(ignoringValue(DVDialogV2::show(this,
+                          DVDialogV2::text(S::category_multiple_select_tips(), S::common_tips(), o),
+                          QStringLiteral("category_multiple_tips"))),
             "multiple tips");
     }
     _multiple = on;
@@ -441,7 +442,7 @@ QCoro::Task<> CategorySubmitPage::_onSubmit()
             auto confirmed = std::make_shared<bool>(false);
             o.onConfirm = [confirmed] { *confirmed = true; };
             co_await DVDialogV2::show(this,
-                DVDialogV2::text(S::category_confirm_add_multiple(QString::number(_selection.size())),
+                DVDialogV2::text(S::category_confirm_add_multiple(_selection.size()),
                     S::common_tips(), o),
                 QStringLiteral("category_confirm_multiple"));
             if (!self || !*confirmed)
@@ -523,5 +524,5 @@ void CategorySubmitPage::_showRepeat(const Json &repeats)
     };
     SheetV2Options o;
     o.routeName = QStringLiteral("category_repeat_sheet");
-    fireAndForget(showSheetV2(this, builder, o), "category repeats");
+    fireAndForget(ignoringValue(showSheetV2(this, builder, o)), "category repeats");
 }

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/tags/tag_edit_presenter.h"
 #include "generated/l10n/s.h"
+#include "ui/common/manage_dialogs.h"
 #include "ui/navigator/overlay.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -145,7 +146,7 @@ void EditTagDialog::openCustomPicker()
     SheetV2Options o;
     o.isOverHalf = true;
     o.routeName = QStringLiteral("custom_color_picker");
-    fireAndForget(showSheetV2(this, std::move(builder), o), "tag custom colour");
+    fireAndForget(ignoringValue(showSheetV2(this, std::move(builder), o)), "tag custom colour");
 }
 
 QCoro::Task<> showEditTagSheetV2(

@@ -7,6 +7,7 @@
 #include "core/tags/tag_providers.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/base/ui_base.h"
 #include "ui/category/manage/segmented_title.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
@@ -27,6 +28,8 @@
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
+#include <QCoro/QCoroTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -35,6 +38,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace {
 constexpr int kGroupNameMaxLength = 10;
@@ -197,12 +202,12 @@ TagListPage::TagListPage(QWidget *parent)
     connect(&_switch, &SwitchProvider::changed, this, [this] { rebuild(); });
     connect(&refreshTagListProvider(), &CounterProvider::changed, this, [self] {
         if (self)
-            fireAndForget(self->_presenter->loadFromCache(), "TagListPage reload");
+            fireAndForget(ignoringValue(self->_presenter->loadFromCache()), "TagListPage reload");
     });
     rebuild();
     QTimer::singleShot(0, this, [self] {
         if (self)
-            fireAndForget(self->_presenter->loadAuto(false), "TagListPage.loadAuto");
+            fireAndForget(ignoringValue(self->_presenter->loadAuto(false)), "TagListPage.loadAuto");
     });
 }
 
@@ -506,11 +511,11 @@ ArchiveTagPage::ArchiveTagPage(QWidget *parent)
     QPointer self = this;
     connect(&refreshArchiveTagProvider(), &CounterProvider::changed, this, [self] {
         if (self)
-            fireAndForget(self->_presenter->loadFromCache(), "ArchiveTagPage reload");
+            fireAndForget(ignoringValue(self->_presenter->loadFromCache()), "ArchiveTagPage reload");
     });
     QTimer::singleShot(0, this, [self] {
         if (self)
-            fireAndForget(self->_presenter->loadFromCache(), "ArchiveTagPage.loadFromCache");
+            fireAndForget(ignoringValue(self->_presenter->loadFromCache()), "ArchiveTagPage.loadFromCache");
     });
 }
 
@@ -628,7 +633,7 @@ TagManagePage::TagManagePage(int initialIndex, QWidget *parent)
     QWidget *helpAction = DVAppBar::buildSimpleBarAction(
         [] {
             const QString site = DeploySettings::value(QStringLiteral("help_site_url"));
-            fireAndForget(AppGotoActions::open(site + QStringLiteral("/tags.html"), S::tag()), "tag help");
+            fireAndForget(ignoringValue(AppGotoActions::open(site + QStringLiteral("/tags.html"), S::tag())), "tag help");
         },
         help, this);
     DVAppBarOptions bar;

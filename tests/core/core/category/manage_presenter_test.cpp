@@ -365,7 +365,7 @@ TEST_F(ManagePresenterTest, ARefusedReorderKeepsTheStoredOrder)
 
     ASSERT_TRUE(awaitTask(p.reOrder(roots, 0, true)).ok());
     EXPECT_EQ(localTree(5, 0), (QStringList { "2", "1[3]" }));
-    EXPECT_EQ(last("category/reorder2").formField(QStringLiteral("v")), QStringLiteral("[2,1]"));
+    EXPECT_EQ(parseJsonOrDiscarded(last("category/reorder2").formField(QStringLiteral("v"))), Json::array({ 2, 1 }));
     // The subcategory kept its row and its order.
     EXPECT_EQ(rowsOf(QStringLiteral("category"), QStringLiteral("id=3"))[0]["sort"], 3);
     EXPECT_EQ(reorders, 1);

@@ -140,7 +140,8 @@ QCoro::Task<int> CategoryDao::removeMovingBills(
             if (dropRow)
                 c.remove(kTable, QStringLiteral("id = ?"), { id });
             if (!newBookId)
-                return c.update(bills, Json { { "cateid", newCateId } }, QStringLiteral("cateid = ?"), { id });
+                return c.update(
+                    bills, Json { { "cateid", newCateId } }, QStringLiteral("cateid = ?"), { id });
             // Other members' bills first: those already in the new book.
             int moved = c.update(bills, Json { { "cateid", newCateId } },
                 QStringLiteral("cateid = ? AND bookid = ? AND userid <> ?"), { id, *newBookId, userId });

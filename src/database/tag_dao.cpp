@@ -178,7 +178,8 @@ QCoro::Task<> updateSortsOf(QString table, QStringList ids)
     return DBProvider::db().run<void>([=](SqlConnection &c) {
         c.transaction([&] {
             for (int i = 0; i < ids.size(); ++i)
-                c.update(table, Json { { "sort", i } }, QStringLiteral("id = ? AND userid = ?"), { ids[i], userId });
+                c.update(table, Json { { "sort", i } }, QStringLiteral("id = ? AND userid = ?"),
+                    { ids[i], userId });
         });
     });
 }

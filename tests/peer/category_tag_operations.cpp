@@ -73,7 +73,8 @@ void ApiPeer::installCategoryTagOperations()
         for (const Json &icon : icons) {
             const bool known = std::any_of(cats.begin(), cats.end(), [&](const Json &cat) {
                 return cat.value("bookid", qint64(-1)) == book && cat.value("type", 0) == type
-                    && cat.value("parentid", qint64(-1)) == parent && cat["name"] == icon.value("name", Json());
+                    && cat.value("parentid", qint64(-1)) == parent
+                    && cat["name"] == icon.value("name", Json());
             });
             if (known) {
                 repeats.push_back(icon);
@@ -113,7 +114,8 @@ void ApiPeer::installCategoryTagOperations()
             return apiError(404, QStringLiteral("分类不存在"));
         for (const Json &check : userList(c.userId, "category_checks"))
             if (check["id"] == idOfCategory(c.field("did")))
-                return apiOk(Json { { "count", check.value("count", 0) }, { "other", check.value("other", 0) } });
+                return apiOk(
+                    Json { { "count", check.value("count", 0) }, { "other", check.value("other", 0) } });
         return apiOk(Json { { "count", 0 }, { "other", 0 } });
     });
     on("category/deletev2", true, [this](Call &c) {
@@ -166,9 +168,9 @@ void ApiPeer::installCategoryTagOperations()
             return apiOk(*t);
         }
         Json t { { "id", toStd(QStringLiteral("t%1").arg(_nextId++)) }, { "groupid", v["groupid"] },
-            { "name", v["name"] }, { "sort", int(tags.size()) }, { "bookid", -1 }, { "userid", toStd(c.userId) },
-            { "color", v["color"] }, { "createtime", 1700000000 }, { "updatetime", 1700000000 },
-            { "status", 1 } };
+            { "name", v["name"] }, { "sort", int(tags.size()) }, { "bookid", -1 },
+            { "userid", toStd(c.userId) }, { "color", v["color"] }, { "createtime", 1700000000 },
+            { "updatetime", 1700000000 }, { "status", 1 } };
         tags.push_back(t);
         return apiOk(t);
     });
@@ -197,7 +199,8 @@ void ApiPeer::installCategoryTagOperations()
     on("tag/deletegroup", true, [this](Call &c) {
         Json &groups = userList(c.userId, "tag_groups");
         const Json id = idOfTag(c.field("did"));
-        const auto it = std::find_if(groups.begin(), groups.end(), [&](const Json &g) { return g["id"] == id; });
+        const auto it
+            = std::find_if(groups.begin(), groups.end(), [&](const Json &g) { return g["id"] == id; });
         if (it == groups.end())
             return apiError(404, QStringLiteral("分组不存在"));
         groups.erase(it);

@@ -82,8 +82,8 @@ void seedTags(SqlConnection &c)
     int sort = 0;
     for (const G &g : { G { "g1", "出行" }, G { "g2", "家庭" } })
         c.insert(QStringLiteral("bill_tag_groups"),
-            Json { { "id", g.id }, { "name", g.name }, { "userid", user }, { "bookid", -1 }, { "sort", sort++ },
-                { "createtime", 1700000000 } },
+            Json { { "id", g.id }, { "name", g.name }, { "userid", user }, { "bookid", -1 },
+                { "sort", sort++ }, { "createtime", 1700000000 } },
             true);
     struct T {
         const char *id;

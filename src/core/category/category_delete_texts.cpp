@@ -25,12 +25,13 @@ QString categoryDeleteCountMsg(const CategoryDeleteFacts &f)
 QString categoryDeleteOptionMsg(const CategoryDeleteFacts &f)
 {
     if (f.count > 0 && f.other > 0 && f.toNewBook)
-        return joined({ S::category_delete_option_both_prefix(), f.name, S::category_delete_option_both_suffix() });
+        return joined(
+            { S::category_delete_option_both_prefix(), f.name, S::category_delete_option_both_suffix() });
     if (f.count <= 0 && f.other > 0 && f.toNewBook)
         return S::category_delete_option_only_other_prefix();
     if (!f.replacement)
-        return joined(
-            { S::category_delete_option_only_my_prefix(), f.name, S::category_delete_option_only_my_suffix() });
+        return joined({ S::category_delete_option_only_my_prefix(), f.name,
+            S::category_delete_option_only_my_suffix() });
     return joined({ S::category_delete_option_with_category_prefix(), f.name,
         S::category_delete_option_with_category_suffix(), *f.replacement,
         S::category_delete_option_with_category_suffix2() });

@@ -136,7 +136,8 @@ QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
     auto write = WriteService::submit(
         "categories", [=] { return submitMultipleCall(uid, bookId, parentId, array, type); },
         [](CreatedCategories accepted) {
-            return CategoryDao().saveAll(std::vector<Category>(accepted.created.begin(), accepted.created.end()));
+            return CategoryDao().saveAll(
+                std::vector<Category>(accepted.created.begin(), accepted.created.end()));
         },
         [type](const CreatedCategories &, std::monostate) {
             eventBus().sendEvent(QStringLiteral("category.reorder"), type);
@@ -167,7 +168,8 @@ QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type,
     auto write = WriteService::submit(
         "category order", [=] { return CategoryAPI().reorder(uid, ids); },
         [ids](EmptyValue) { return CategoryDao().updateSorts(ids); },
-        [type](EmptyValue, std::monostate) { eventBus().sendEvent(QStringLiteral("category.reorder"), type); });
+        [type](
+            EmptyValue, std::monostate) { eventBus().sendEvent(QStringLiteral("category.reorder"), type); });
     Result<EmptyValue> saved = co_await std::move(write);
     if (!self)
         co_return cancelledFailure();

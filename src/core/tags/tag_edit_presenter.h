@@ -28,8 +28,8 @@ public:
     QCoro::Task<Result<QList<Tag>>> tagsOfGroup(std::optional<QString> groupId);
 
     // `tagId` none adds a tag.
-    QCoro::Task<Result<Tag>> submitTag(
-        std::optional<QString> tagId, std::optional<QString> groupId, QString name, std::optional<QString> color);
+    QCoro::Task<Result<Tag>> submitTag(std::optional<QString> tagId, std::optional<QString> groupId,
+        QString name, std::optional<QString> color);
     // `groupId` none adds a group.
     QCoro::Task<Result<TagGroup>> submitGroup(std::optional<QString> groupId, QString name);
     QCoro::Task<Done> deleteGroup(TagGroup group);

@@ -31,14 +31,15 @@ void registerCategoryRoutes()
         if (args.contains(QStringLiteral("bookId")))
             book = args.value(QStringLiteral("bookId")).toLongLong();
         return pageRoute(submit,
-            new CategorySubmitPage(book, args.value(QStringLiteral("type"), 0).toInt(), categoryArg(args, "category"),
-                categoryArg(args, "parent")));
+            new CategorySubmitPage(book, args.value(QStringLiteral("type"), 0).toInt(),
+                categoryArg(args, "category"), categoryArg(args, "parent")));
     });
     const QString check = QString::fromLatin1(CategoryDeleteCheckPage::kRouteName);
     NamedRoutes::define(check, [check](const QVariantMap &args) {
         return pageRoute(check,
             new CategoryDeleteCheckPage(categoryArg(args, "category").value_or(Category()),
-                args.value(QStringLiteral("count")).toLongLong(), args.value(QStringLiteral("other")).toLongLong()));
+                args.value(QStringLiteral("count")).toLongLong(),
+                args.value(QStringLiteral("other")).toLongLong()));
     });
     const QString sort = QString::fromLatin1(CateSortPage::kRouteName);
     NamedRoutes::define(sort, [sort](const QVariantMap &args) {

@@ -33,7 +33,8 @@ public:
 };
 } // namespace
 
-DVSimpleDialogOption *manageOption(const QString &text, const QString &id, std::function<void()> run, bool danger)
+DVSimpleDialogOption *manageOption(
+    const QString &text, const QString &id, std::function<void()> run, bool danger)
 {
     auto *row = new ManageOptionRow(text, danger);
     row->setSemantics(id, text);

@@ -28,8 +28,8 @@ private:
 };
 
 // A row of a simple option dialog that closes the dialog, then runs.
-DVSimpleDialogOption *manageOption(const QString &text, const QString &id, std::function<void()> run,
-    bool danger = false);
+DVSimpleDialogOption *manageOption(
+    const QString &text, const QString &id, std::function<void()> run, bool danger = false);
 
 // A task whose value nobody reads, for fireAndForget.
 template<typename T> QCoro::Task<> ignoringValue(QCoro::Task<T> task)

@@ -71,8 +71,8 @@ protected:
         c.editable = 1;
         return c;
     }
-    CategorySubmitPage *open(std::optional<qint64> book, int type, std::optional<Category> edit,
-        std::optional<Category> parent)
+    CategorySubmitPage *open(
+        std::optional<qint64> book, int type, std::optional<Category> edit, std::optional<Category> parent)
     {
         auto *page = new CategorySubmitPage(book, type, edit, parent);
         nav->pushPage(page, QStringLiteral("CategorySubmitPage"));
@@ -161,7 +161,8 @@ TEST_F(CategorySubmitPageTest, SeveralAtOnceAskFromEightAndShowTheRepeats)
     recordExpire(CategoryIconPresenter::kRefreshKey);
     KV::saveUserBool(QStringLiteral("category_multi_showv2"), true);
     peer->putItem(uid, "categories",
-        Json { { "id", 1 }, { "name", "n0" }, { "type", 0 }, { "bookid", 5 }, { "parentid", -1 }, { "level", 1 } });
+        Json { { "id", 1 }, { "name", "n0" }, { "type", 0 }, { "bookid", 5 }, { "parentid", -1 },
+            { "level", 1 } });
     CategorySubmitPage *page = open(5, 0, std::nullopt, std::nullopt);
     ASSERT_TRUE(waitFor([&] { return page->iconModel()->rowCount() == 8; }));
     page->setMultiple(true, true);
@@ -178,7 +179,8 @@ TEST_F(CategorySubmitPageTest, SeveralAtOnceAskFromEightAndShowTheRepeats)
     // "n0" was there: the page stays, empty, with the repeats shown.
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("category_repeat_sheet"); }));
     EXPECT_TRUE(page->selection().isEmpty());
-    EXPECT_EQ(parseJsonOrDiscarded(last("category/submitmultiple").formField(QStringLiteral("v"))).size(), 8u);
+    EXPECT_EQ(
+        parseJsonOrDiscarded(last("category/submitmultiple").formField(QStringLiteral("v"))).size(), 8u);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ QLabel *smallLine(QWidget *parent)
 }
 } // namespace
 
-CategoryDeleteCheckPage::CategoryDeleteCheckPage(Category category, qint64 count, qint64 other, QWidget *parent)
+CategoryDeleteCheckPage::CategoryDeleteCheckPage(
+    Category category, qint64 count, qint64 other, QWidget *parent)
     : QWidget(parent)
     , _category(std::move(category))
     , _own(count)
@@ -155,7 +156,8 @@ QCoro::Task<> CategoryDeleteCheckPage::_chooseNewCategory()
     ChooseCategorySheetOptions options;
     options.excludeIds = { _category.id.value_or(-1) };
     options.withBookEntry = true;
-    auto *sheet = new ChooseCategorySheetWidget(S::choose_new_category(), _category.bookId, 2, _category.type,
+    auto *sheet = new ChooseCategorySheetWidget(
+        S::choose_new_category(), _category.bookId, 2, _category.type,
         [self, held](const Category &c, const std::optional<Book> &b) {
             if (*held)
                 closeRouteOf(*held);

@@ -52,7 +52,8 @@ bool isSub(const Category &c)
 
 QString quotedFor(const Category &c, const char *tail)
 {
-    return QStringLiteral("给\"") + c.name.value_or(QString()) + QStringLiteral("\"") + QString::fromUtf8(tail);
+    return QStringLiteral("给\"") + c.name.value_or(QString()) + QStringLiteral("\"")
+        + QString::fromUtf8(tail);
 }
 } // namespace
 
@@ -239,8 +240,10 @@ void CateManageSinglePage::_onParentOption(const Category &root)
             run([c](CateManageSinglePage *p) { p->openEditor(c); })),
         manageOption(S::common_sort(), QStringLiteral("category_option_sort"),
             run([](CateManageSinglePage *p) { p->openSort(std::nullopt); })),
-        manageOption(S::common_delete(), QStringLiteral("category_option_delete"),
-            run([c](CateManageSinglePage *p) { fireAndForget(p->_beforeDeleteCheck(c), "category delete"); })),
+        manageOption(
+            S::common_delete(), QStringLiteral("category_option_delete"), run([c](CateManageSinglePage *p) {
+                fireAndForget(p->_beforeDeleteCheck(c), "category delete");
+            })),
         manageOption(S::category_move_to_level2(), QStringLiteral("category_option_level"),
             run([c](CateManageSinglePage *p) { fireAndForget(p->_changeLevel(c), "category level"); })),
         manageOption(S::category_option_stat(), QStringLiteral("category_option_stat"),
@@ -267,11 +270,15 @@ void CateManageSinglePage::_onSubOption(const Category &root, const Category &su
     options << manageOption(S::common_edit(), QStringLiteral("category_option_edit"),
         run([c](CateManageSinglePage *p) { p->openEditor(c); }))
             << manageOption(S::common_delete(), QStringLiteral("category_option_delete"),
-                   run([c](CateManageSinglePage *p) { fireAndForget(p->_beforeDeleteCheck(c), "category delete"); }))
+                   run([c](CateManageSinglePage *p) {
+                       fireAndForget(p->_beforeDeleteCheck(c), "category delete");
+                   }))
             << manageOption(S::category_move_to_level1(), QStringLiteral("category_option_level"),
                    run([c](CateManageSinglePage *p) { fireAndForget(p->_changeLevel(c), "category level"); }))
             << manageOption(S::category_move_to_other_parent(), QStringLiteral("category_option_move"),
-                   run([c](CateManageSinglePage *p) { fireAndForget(p->_moveSubCategory(c), "category move"); }))
+                   run([c](CateManageSinglePage *p) {
+                       fireAndForget(p->_moveSubCategory(c), "category move");
+                   }))
             << manageOption(S::category_option_stat(), QStringLiteral("category_option_stat"),
                    run([c](CateManageSinglePage *p) { p->openStat(c); }));
     fireAndForget(showSimpleOptionDialog(this, sub.name.value_or(QString()), options), "subcategory options");
@@ -294,18 +301,20 @@ void CateManageSinglePage::openSort(std::optional<Category> parent)
 
 void CateManageSinglePage::openStat(const Category &category)
 {
-    NamedRoutes::push(
-        QStringLiteral("SingleStatPage"), { { QStringLiteral("category"), QVariant::fromValue(category) } }, this);
+    NamedRoutes::push(QStringLiteral("SingleStatPage"),
+        { { QStringLiteral("category"), QVariant::fromValue(category) } }, this);
 }
 
-QCoro::Task<> CateManageSinglePage::_chooseRoot(Category category, QString title, QList<qint64> excluded, bool move)
+QCoro::Task<> CateManageSinglePage::_chooseRoot(
+    Category category, QString title, QList<qint64> excluded, bool move)
 {
     QPointer self = this;
     auto held = std::make_shared<QPointer<QWidget>>();
     auto chosen = std::make_shared<std::optional<qint64>>();
     ChooseCategorySheetOptions options;
     options.excludeIds = excluded;
-    auto *sheet = new ChooseCategorySheetWidget(title, category.bookId, 1, category.type,
+    auto *sheet = new ChooseCategorySheetWidget(
+        title, category.bookId, 1, category.type,
         [held, chosen](const Category &root, const std::optional<Book> &) {
             *chosen = root.id;
             if (*held)
@@ -407,7 +416,8 @@ QCoro::Task<> CateManageSinglePage::_doDeleteCheck(Category category)
     if (check.value().count > 0 || check.value().other > 0) {
         NamedRoutes::push(QStringLiteral("CategoryDeleteCheckPage"),
             { { QStringLiteral("category"), QVariant::fromValue(category) },
-                { QStringLiteral("count"), check.value().count }, { QStringLiteral("other"), check.value().other } },
+                { QStringLiteral("count"), check.value().count },
+                { QStringLiteral("other"), check.value().other } },
             this);
         co_return;
     }
@@ -437,8 +447,8 @@ CategoryManagePage::CategoryManagePage(qint64 bookId, int initialIndex, QWidget 
     column->setSpacing(0);
 
     QPointer self = this;
-    _segments = new SegmentedTitle({ S::spend(), S::income() }, QStringLiteral("category_manage_segment_"),
-        [self](int index) {
+    _segments = new SegmentedTitle(
+        { S::spend(), S::income() }, QStringLiteral("category_manage_segment_"), [self](int index) {
             if (self)
                 self->_onPageChange(index);
         });
@@ -497,7 +507,8 @@ CategoryManagePage::CategoryManagePage(qint64 bookId, int initialIndex, QWidget 
         if (!self)
             return;
         NamedRoutes::push(QStringLiteral("CategorySubmitPage"),
-            { { QStringLiteral("bookId"), self->_bookId }, { QStringLiteral("type"), self->_current == 1 ? 1 : 0 } },
+            { { QStringLiteral("bookId"), self->_bookId },
+                { QStringLiteral("type"), self->_current == 1 ? 1 : 0 } },
             self);
     };
     _addBar = new DVButtonCommon(S::category_title_add(), add, _body);

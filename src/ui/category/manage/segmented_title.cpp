@@ -22,11 +22,14 @@ SegmentedTitle::SegmentedTitle(
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
     for (int i = 0; i < texts.size(); ++i) {
-        auto *pill = new SegmentPill(texts[i], { .thumb = &thumbColor }, [this, i] {
-            setSelected(i);
-            if (_onSelect)
-                _onSelect(i);
-        }, this);
+        auto *pill = new SegmentPill(
+            texts[i], { .thumb = &thumbColor },
+            [this, i] {
+                setSelected(i);
+                if (_onSelect)
+                    _onSelect(i);
+            },
+            this);
         pill->setSemantics(idPrefix + QString::number(i), texts[i]);
         pill->setChecked(i == 0);
         _pills << pill;

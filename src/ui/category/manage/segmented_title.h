@@ -10,8 +10,8 @@ class SegmentPill;
 // The two-segment switch that stands in a management page's title.
 class SegmentedTitle : public QWidget {
 public:
-    SegmentedTitle(QList<QString> texts, QString idPrefix, std::function<void(int)> onSelect,
-        QWidget *parent = nullptr);
+    SegmentedTitle(
+        QList<QString> texts, QString idPrefix, std::function<void(int)> onSelect, QWidget *parent = nullptr);
     void setSelected(int index);
     int selected() const { return _selected; }
     SegmentPill *segment(int index) const { return _pills.value(index); }

@@ -11,8 +11,8 @@ class CateSortPage : public RowsSortPage {
 public:
     static constexpr const char *kRouteName = "CateSortPage";
 
-    CateSortPage(qint64 bookId, int type, std::optional<Category> parentCate, bool inSheet,
-        QWidget *parent = nullptr);
+    CateSortPage(
+        qint64 bookId, int type, std::optional<Category> parentCate, bool inSheet, QWidget *parent = nullptr);
 
     static QString titleFor(const std::optional<Category> &parentCate);
 

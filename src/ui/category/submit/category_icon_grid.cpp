@@ -72,7 +72,8 @@ void CategoryIconDelegate::setCell(QSize cell, double iconSize)
     _iconSize = iconSize;
 }
 
-void CategoryIconDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CategoryIconDelegate::paint(
+    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const CategoryIconModel *>(index.model());
     const CategoryIcon &icon = model->icons()[index.row()];

@@ -151,8 +151,8 @@ PanelLook panelLookFor(QSizeF window)
 }
 } // namespace
 
-CategorySubmitPage::CategorySubmitPage(std::optional<qint64> bookId, int type, std::optional<Category> category,
-    std::optional<Category> parent, QWidget *parent_)
+CategorySubmitPage::CategorySubmitPage(std::optional<qint64> bookId, int type,
+    std::optional<Category> category, std::optional<Category> parent, QWidget *parent_)
     : QWidget(parent_)
     , _bookId(bookId)
     , _type(type)
@@ -162,8 +162,8 @@ CategorySubmitPage::CategorySubmitPage(std::optional<qint64> bookId, int type, s
     , _icons(new CategoryIconPresenter(this))
 {
     setObjectName(QStringLiteral("category_submit_page"));
-    const QString title
-        = isEdit() ? S::category_edit() : (isSubCategory() ? S::category_add_child() : S::category_add_parent());
+    const QString title = isEdit() ? S::category_edit()
+                                   : (isSubCategory() ? S::category_add_child() : S::category_add_parent());
     setAccessibleName(title);
     if (isEdit())
         _chosenIcon = _category->icon;
@@ -282,7 +282,8 @@ CategorySubmitPage::CategorySubmitPage(std::optional<qint64> bookId, int type, s
     _grid = grid;
     _grid->setObjectName(QStringLiteral("category_icon_grid"));
     _iconModel = new CategoryIconModel(this);
-    _iconModel->setSelected([this](const CategoryIcon &icon) { return _multiple && holds(_selection, icon); });
+    _iconModel->setSelected(
+        [this](const CategoryIcon &icon) { return _multiple && holds(_selection, icon); });
     _grid->setModel(_iconModel);
     _iconDelegate = new CategoryIconDelegate(32, QSize(80, 80), _grid);
     _grid->setItemDelegate(_iconDelegate);
@@ -322,7 +323,8 @@ QCoro::Task<> CategorySubmitPage::_initData()
         co_return;
     const QList<CategoryIcon> list = local ? local.value() : QList<CategoryIcon>();
     _onGetData(list);
-    if (list.isEmpty() || isExpired(CategoryIconPresenter::kRefreshKey, CategoryIconPresenter::kRefreshLimitMs))
+    if (list.isEmpty()
+        || isExpired(CategoryIconPresenter::kRefreshKey, CategoryIconPresenter::kRefreshLimitMs))
         co_await _refreshData();
 }
 
@@ -442,8 +444,7 @@ QCoro::Task<> CategorySubmitPage::_onSubmit()
             auto confirmed = std::make_shared<bool>(false);
             o.onConfirm = [confirmed] { *confirmed = true; };
             co_await DVDialogV2::show(this,
-                DVDialogV2::text(S::category_confirm_add_multiple(_selection.size()),
-                    S::common_tips(), o),
+                DVDialogV2::text(S::category_confirm_add_multiple(_selection.size()), S::common_tips(), o),
                 QStringLiteral("category_confirm_multiple"));
             if (!self || !*confirmed)
                 co_return;
@@ -462,8 +463,9 @@ QCoro::Task<> CategorySubmitPage::_onSubmit()
     const qint64 parentId = _parent ? _parent->id.value_or(-1) : -1;
     const qint64 id = _category ? _category->id.value_or(-1) : -1;
     const std::optional<qint64> book = _category ? std::optional<qint64>(_category->bookId) : _bookId;
-    Done done
-        = co_await _presenter->submit(book, parentId, id, name, _chosenIcon.value_or(QString()), submitType());
+    const QString chosenIconText = _chosenIcon.value_or(QString());
+    const int type = submitType();
+    Done done = co_await _presenter->submit(book, parentId, id, name, chosenIconText, type);
     if (!self || !done)
         co_return;
     toast(isEdit() ? S::batch_modify_success() : S::add_success());

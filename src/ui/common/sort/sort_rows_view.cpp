@@ -92,8 +92,9 @@ void SortRowsDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     p->drawText(QRectF(x, r.top(), handle.left() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
         p->fontMetrics().elidedText(row.name, Qt::ElideRight, int(handle.left() - x)));
     const double dpr = p->device()->devicePixelRatioF();
-    const QImage grip = IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_sort_drag_handle.svg"),
-        QSize(int(24 * dpr), int(24 * dpr)), theme.color(ColorRole::Hint));
+    const QImage grip
+        = IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_sort_drag_handle.svg"),
+            QSize(int(24 * dpr), int(24 * dpr)), theme.color(ColorRole::Hint));
     p->drawImage(QRectF(handle.center().x() - 12, handle.center().y() - 12, 24, 24), grip);
     if (!last) {
         p->setPen(QPen(theme.color(ColorRole::DividerV2), 0.5));

@@ -29,9 +29,9 @@ const QList<QColor> &tagPalette()
 {
     static const QList<QColor> palette = [] {
         QList<QColor> out;
-        for (QRgb c : { 0xFFF0A8D0u, 0xFFDC0083u, 0xFFFF8000u, 0xFFDB2323u, 0xFF00A497u, 0xFF088395u, 0xFF23771Eu,
-                 0xFF005C78u, 0xFF2E98FFu, 0xFF326BEBu, 0xFF6D24DAu, 0xFF884A39u, 0xFF708090u, 0xFF824880u,
-                 0xFF6E7955u, 0xFF494A41u, 0xFF940000u, 0xFFBA9E13u, 0xFF290D8Du })
+        for (QRgb c : { 0xFFF0A8D0u, 0xFFDC0083u, 0xFFFF8000u, 0xFFDB2323u, 0xFF00A497u, 0xFF088395u,
+                 0xFF23771Eu, 0xFF005C78u, 0xFF2E98FFu, 0xFF326BEBu, 0xFF6D24DAu, 0xFF884A39u, 0xFF708090u,
+                 0xFF824880u, 0xFF6E7955u, 0xFF494A41u, 0xFF940000u, 0xFFBA9E13u, 0xFF290D8Du })
             out << QColor::fromRgba(c);
         return out;
     }();
@@ -149,8 +149,8 @@ void EditTagDialog::openCustomPicker()
     fireAndForget(ignoringValue(showSheetV2(this, std::move(builder), o)), "tag custom colour");
 }
 
-QCoro::Task<> showEditTagSheetV2(
-    QWidget *context, std::optional<Tag> tag, EditTagDialog::OnSave onSave, std::optional<QColor> initialColor)
+QCoro::Task<> showEditTagSheetV2(QWidget *context, std::optional<Tag> tag, EditTagDialog::OnSave onSave,
+    std::optional<QColor> initialColor)
 {
     const QString title = tag ? S::tag_edit_tag() : S::tag_new_tag();
     std::function<QWidget *()> builder = [tag, onSave, initialColor, title] {

@@ -25,8 +25,8 @@ class EditTagDialog : public QWidget {
     Q_OBJECT
 public:
     using OnSave = std::function<void(const QString &name, const QColor &color)>;
-    EditTagDialog(std::optional<Tag> tag, OnSave onSave, std::optional<QColor> initialColor,
-        QWidget *parent = nullptr);
+    EditTagDialog(
+        std::optional<Tag> tag, OnSave onSave, std::optional<QColor> initialColor, QWidget *parent = nullptr);
 
     QColor selectedColor() const { return _color; }
     void setSelectedColor(const QColor &color);

@@ -64,7 +64,8 @@ public:
         texts->addWidget(title);
         texts->addWidget(hint);
         row->addLayout(texts, 1);
-        _switch = new DVSwitchV2(on, [onToggle](bool) { onToggle(); }, this);
+        _switch = new DVSwitchV2(
+            on, [onToggle](bool) { onToggle(); }, this);
         _switch->setObjectName(QStringLiteral("tag_switch"));
         row->addWidget(_switch);
     }
@@ -112,8 +113,8 @@ QScrollArea *makeScroll(QWidget *parent, QWidget **host, QVBoxLayout **rows, con
     return scroll;
 }
 
-QCoro::Task<bool> confirmDialog(QWidget *context, QString message, QString title, QString confirm, bool danger,
-    QString routeName)
+QCoro::Task<bool> confirmDialog(
+    QWidget *context, QString message, QString title, QString confirm, bool danger, QString routeName)
 {
     DVDialogV2::TextOptions o;
     o.withCancel = true;
@@ -148,8 +149,8 @@ QCoro::Task<> deleteTagFlow(QWidget *context, TagEditPresenter *edit, Tag tag, b
 {
     QPointer<QWidget> from = context;
     QPointer<TagEditPresenter> presenter = edit;
-    const bool sure = co_await confirmDialog(context, S::tag_option_delete_tag_message(), S::tag_option_delete_tag(),
-        S::asset_delete_confirm(), true, QStringLiteral("tag_delete_dialog"));
+    const bool sure = co_await confirmDialog(context, S::tag_option_delete_tag_message(),
+        S::tag_option_delete_tag(), S::asset_delete_confirm(), true, QStringLiteral("tag_delete_dialog"));
     if (!sure || !from)
         co_return;
     const bool coded = co_await confirmCode(from);
@@ -245,10 +246,14 @@ void TagListPage::rebuild()
     const bool on = _switch.value();
     QPointer self = this;
     int at = 0;
-    _rows->insertWidget(at++, new TagSwitchCard(on, [self] {
-        if (self)
-            self->_toggleBillTagSwitch();
-    }, _rowsHost));
+    _rows->insertWidget(at++,
+        new TagSwitchCard(
+            on,
+            [self] {
+                if (self)
+                    self->_toggleBillTagSwitch();
+            },
+            _rowsHost));
     _pull->setPullEnabled(on);
     _bar->setVisible(on);
     _rows->setContentsMargins(12, 12, 12, on ? 88 : 12);
@@ -292,7 +297,8 @@ void TagListPage::openSort(std::optional<QString> groupId, bool groups)
     QVariantMap args { { QStringLiteral("desktop"), Responsive::isDesktop(window()->size()) } };
     if (groupId)
         args.insert(QStringLiteral("groupId"), *groupId);
-    NamedRoutes::push(groups ? QStringLiteral("TagGroupSortPage") : QStringLiteral("TagSortPage"), args, this);
+    NamedRoutes::push(
+        groups ? QStringLiteral("TagGroupSortPage") : QStringLiteral("TagSortPage"), args, this);
 }
 
 void TagListPage::_showTagOption(const Tag &tag)
@@ -357,12 +363,15 @@ QCoro::Task<> TagListPage::_addNewTag(std::optional<TagGroup> group)
     const bool loading = group.has_value();
     auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
     // The form closes its sheet before the tag is sent.
-    co_await showEditTagSheetV2(this, std::nullopt, [saved, self](const QString &name, const QColor &color) {
-        *saved = std::pair(name, color);
-        if (self)
-            if (QWidget *form = self->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
-                closeRouteOf(form);
-    }, initial);
+    co_await showEditTagSheetV2(
+        this, std::nullopt,
+        [saved, self](const QString &name, const QColor &color) {
+            *saved = std::pair(name, color);
+            if (self)
+                if (QWidget *form = self->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
+                    closeRouteOf(form);
+        },
+        initial);
     if (!self || !*saved)
         co_return;
     co_await _doAddNewTag(groupId, (*saved)->first, colorToHex((*saved)->second), std::nullopt, loading);
@@ -395,8 +404,8 @@ QCoro::Task<> TagListPage::_doChangeTagGroup(Tag tag)
     co_await _doAddNewTag(group->id, tag.name, tag.color, tag, true);
 }
 
-QCoro::Task<> TagListPage::_doAddNewTag(std::optional<QString> groupId, QString name, std::optional<QString> color,
-    std::optional<Tag> editTag, bool showLoadingDialog)
+QCoro::Task<> TagListPage::_doAddNewTag(std::optional<QString> groupId, QString name,
+    std::optional<QString> color, std::optional<Tag> editTag, bool showLoadingDialog)
 {
     QPointer self = this;
     name = name.trimmed();
@@ -436,9 +445,11 @@ QCoro::Task<> TagListPage::_onSubmitGroup(std::optional<TagGroup> group)
     auto text = std::make_shared<std::optional<QString>>();
     TextFieldDialogV2Options o;
     o.maxLength = kGroupNameMaxLength;
-    co_await showTextFieldDialogV2(this, group ? S::group_edit() : S::group_add(),
-        group ? group->name.value_or(QString()) : QString(), S::tag_new_group_hint(),
-        [text](const QString &t) { *text = t; }, o);
+    // Built before the await: GCC keeps no temporaries of an awaited call alive.
+    const QString title = group ? S::group_edit() : S::group_add();
+    const QString initial = group && group->name ? *group->name : QString();
+    std::function<void(const QString &)> onText = [text](const QString &t) { *text = t; };
+    co_await showTextFieldDialogV2(this, title, initial, S::tag_new_group_hint(), onText, o);
     if (!self || !*text)
         co_return;
     co_await _doAddNewGroup(group, **text);
@@ -461,7 +472,8 @@ QCoro::Task<> TagListPage::_doAddNewGroup(std::optional<TagGroup> group, QString
     }
     _groupBusy = true;
     _addGroup->setLoading(true);
-    co_await _edit->submitGroup(group ? std::optional<QString>(group->id) : std::nullopt, name);
+    const std::optional<QString> groupId = group ? std::optional<QString>(group->id) : std::nullopt;
+    co_await _edit->submitGroup(groupId, name);
     if (!self)
         co_return;
     _groupBusy = false;
@@ -472,8 +484,8 @@ QCoro::Task<> TagListPage::_onDeleteGroup(TagGroup group)
 {
     QPointer self = this;
     if (group.tags && !group.tags->isEmpty()) {
-        const bool sure = co_await confirmDialog(this, S::tag_option_delete_group_message(), S::group_delete(),
-            S::asset_delete_confirm(), true, QStringLiteral("group_delete_dialog"));
+        const bool sure = co_await confirmDialog(this, S::tag_option_delete_group_message(),
+            S::group_delete(), S::asset_delete_confirm(), true, QStringLiteral("group_delete_dialog"));
         if (!sure || !self)
             co_return;
     }
@@ -483,8 +495,8 @@ QCoro::Task<> TagListPage::_onDeleteGroup(TagGroup group)
 QCoro::Task<> TagListPage::_onArchiveTag(Tag tag)
 {
     QPointer self = this;
-    const bool sure = co_await confirmDialog(this, S::tag_option_archive_message(), S::common_archive(), QString(),
-        false, QStringLiteral("tag_archive_dialog"));
+    const bool sure = co_await confirmDialog(this, S::tag_option_archive_message(), S::common_archive(),
+        QString(), false, QStringLiteral("tag_archive_dialog"));
     if (!sure || !self)
         co_return;
     co_await _edit->archiveTag(tag.id);
@@ -536,10 +548,13 @@ void ArchiveTagPage::rebuild()
     for (const TagGroup &g : std::as_const(_groups)) {
         if (!g.tags || g.tags->isEmpty())
             continue;
-        auto *card = new TagGroupWithListWidget(g, {}, [self](const Tag &tag) {
-            if (self)
-                self->_showTagOption(tag);
-        }, {}, _rowsHost);
+        auto *card = new TagGroupWithListWidget(
+            g, {},
+            [self](const Tag &tag) {
+                if (self)
+                    self->_showTagOption(tag);
+            },
+            {}, _rowsHost);
         _rows->insertWidget(at++, card);
     }
 }
@@ -633,7 +648,8 @@ TagManagePage::TagManagePage(int initialIndex, QWidget *parent)
     QWidget *helpAction = DVAppBar::buildSimpleBarAction(
         [] {
             const QString site = DeploySettings::value(QStringLiteral("help_site_url"));
-            fireAndForget(ignoringValue(AppGotoActions::open(site + QStringLiteral("/tags.html"), S::tag())), "tag help");
+            fireAndForget(ignoringValue(AppGotoActions::open(site + QStringLiteral("/tags.html"), S::tag())),
+                "tag help");
         },
         help, this);
     DVAppBarOptions bar;

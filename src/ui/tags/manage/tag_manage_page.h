@@ -78,7 +78,7 @@ public:
     explicit ArchiveTagPage(QWidget *parent = nullptr);
 
     void onGetDataFromCache(QList<TagGroup> groups) override;
-    void onGetDataFromApi(QList<TagGroup>) override {}
+    void onGetDataFromApi(QList<TagGroup>) override { }
     bool empty() const { return _empty; }
     const QList<TagGroup> &groups() const { return _groups; }
 

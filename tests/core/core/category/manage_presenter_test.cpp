@@ -324,7 +324,8 @@ TEST_F(ManagePresenterTest, ADeletionTheServerAcceptedIsStoredWhenThePageClosesF
     ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo("/category/deletev2").isEmpty(); }));
     delete p;
     EXPECT_TRUE(awaitTask(std::move(deleting)).cancelled());
-    EXPECT_TRUE(pumpUntil([&] { return rowsOf(QStringLiteral("category"), QStringLiteral("id=2")).empty(); }));
+    EXPECT_TRUE(
+        pumpUntil([&] { return rowsOf(QStringLiteral("category"), QStringLiteral("id=2")).empty(); }));
     EXPECT_EQ(bills(), QStringList { "71:1@5" });
 }
 
@@ -365,7 +366,8 @@ TEST_F(ManagePresenterTest, ARefusedReorderKeepsTheStoredOrder)
 
     ASSERT_TRUE(awaitTask(p.reOrder(roots, 0, true)).ok());
     EXPECT_EQ(localTree(5, 0), (QStringList { "2", "1[3]" }));
-    EXPECT_EQ(parseJsonOrDiscarded(last("category/reorder2").formField(QStringLiteral("v"))), Json::array({ 2, 1 }));
+    EXPECT_EQ(parseJsonOrDiscarded(last("category/reorder2").formField(QStringLiteral("v"))),
+        Json::array({ 2, 1 }));
     // The subcategory kept its row and its order.
     EXPECT_EQ(rowsOf(QStringLiteral("category"), QStringLiteral("id=3"))[0]["sort"], 3);
     EXPECT_EQ(reorders, 1);
@@ -390,7 +392,8 @@ TEST_F(ManagePresenterTest, ABulkCreateStoresWhatTheServerMadeAndGivesTheRepeats
     ASSERT_TRUE(r.value().repeats.has_value());
     ASSERT_EQ(r.value().repeats->size(), 1u);
     EXPECT_EQ((*r.value().repeats)[0]["name"], "餐饮");
-    EXPECT_EQ(rowsOf(QStringLiteral("category"), QStringLiteral("name=?"), { QStringLiteral("交通") }).size(), 1u);
+    EXPECT_EQ(
+        rowsOf(QStringLiteral("category"), QStringLiteral("name=?"), { QStringLiteral("交通") }).size(), 1u);
     EXPECT_EQ(
         parseJsonOrDiscarded(last("category/submitmultiple").formField(QStringLiteral("v"))).size(), 2u);
 }

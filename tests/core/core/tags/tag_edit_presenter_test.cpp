@@ -54,7 +54,8 @@ TEST_F(TagEditPresenterTest, GroupsAreAddedRenamedAndDeletedWithTheirTagsKept)
     EXPECT_FALSE(awaitTask(p.groupExists(QStringLiteral("家庭"))).value());
     EXPECT_EQ(awaitTask(p.groups()).value().size(), 1);
 
-    const Result<Tag> t = awaitTask(p.submitTag(std::nullopt, g, QStringLiteral("学费"), QStringLiteral("dc0083")));
+    const Result<Tag> t
+        = awaitTask(p.submitTag(std::nullopt, g, QStringLiteral("学费"), QStringLiteral("dc0083")));
     ASSERT_TRUE(t.ok());
     EXPECT_TRUE(awaitTask(p.tagExists(QStringLiteral("学费"), g)).value());
     // The same name in no group is another tag.
@@ -75,8 +76,8 @@ TEST_F(TagEditPresenterTest, GroupsAreAddedRenamedAndDeletedWithTheirTagsKept)
 TEST_F(TagEditPresenterTest, ArchiveAndRestoreMoveATagBetweenTheLists)
 {
     has("tag_groups", QStringLiteral("bill_tag_groups"), group("g1", 0));
-    has("tags", QStringLiteral("bill_tags8"), tag("t1", "g1"));
-    has("tags", QStringLiteral("bill_tags8"), tag("t2", "g1"));
+    has("tags", QStringLiteral("bill_tags8"), tag("t1", "g1", 1, 0));
+    has("tags", QStringLiteral("bill_tags8"), tag("t2", "g1", 1, 1));
     TagEditPresenter p;
     const Result<Tag> archived = awaitTask(p.archiveTag(QStringLiteral("t1")));
     ASSERT_TRUE(archived.ok());

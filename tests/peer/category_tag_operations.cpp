@@ -110,8 +110,6 @@ void ApiPeer::installCategoryTagOperations()
         return reparent(c, false);
     });
     on("category/deletecheckv2", true, [this](Call &c) {
-        if (!findById(userList(c.userId, "categories"), idOfCategory(c.field("did"))))
-            return apiError(404, QStringLiteral("分类不存在"));
         for (const Json &check : userList(c.userId, "category_checks"))
             if (check["id"] == idOfCategory(c.field("did")))
                 return apiOk(
@@ -150,7 +148,8 @@ void ApiPeer::installCategoryTagOperations()
                     g["tags"].push_back(t);
         }
         if (!ungrouped.empty())
-            groups.push_back(Json { { "id", "" }, { "name", "" }, { "tags", ungrouped } });
+            groups.push_back(
+                Json { { "id", "" }, { "name", "" }, { "userid", toStd(c.userId) }, { "tags", ungrouped } });
         return apiOk(Json { { "list", groups } });
     });
     on("tag/submittag", true, [this](Call &c) {

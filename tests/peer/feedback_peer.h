@@ -2,8 +2,11 @@
 
 #include "peer/stand_in_server.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QQueue>
+
+#include <vector>
 
 // The feedback service's side on a StandInServer: checks the API key and
 // recomputes each request's signature with its own secret, answers in the
@@ -20,8 +23,18 @@ public:
     QList<Upload> uploads() const;
     // The next request gets this status and body instead of the normal answer.
     void queueRaw(int status, QByteArray body, QByteArray contentType = "application/json");
-    // Data answered by GET "/api/v2/feedbacks" and ".../my".
+    // Data answered by GET "/api/v2/feedbacks" and ".../my". Without it the
+    // peer serves its own forum: created items, paged by "page"/"size",
+    // searched by "keyword" in the content, "my" by the caller's user id.
     void setFeedbackList(Json list);
+    // Adds an item to the forum as if somebody had posted it.
+    void addForumItem(Json feedback);
+    // Comment floors answered for a feedback item, as the service pages them.
+    void setCommentFloors(const QString &feedbackId, Json floorPages);
+    void setProjectConfig(Json config);
+    void setFaq(Json faqListData);
+    QList<Json> createdComments() const;
+    int requestCount(const QByteArray &path) const;
 
 private:
     PeerResponse handle(const PeerRequest &r);
@@ -33,5 +46,12 @@ private:
     QList<Upload> _uploads;
     QQueue<PeerResponse> _raw;
     Json _list = Json::array();
+    bool _useList = false;
+    std::vector<Json> _forum; // newest first
+    QHash<QString, Json> _floors;
+    QList<Json> _comments;
+    Json _projectConfig = Json::object();
+    Json _faq = Json { { "version", "0" }, { "items", Json::array() } };
+    QHash<QByteArray, int> _counts;
     int _nextId = 1;
 };

@@ -11,6 +11,7 @@
 #include "ui/category/category_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
+#include "ui/feedback/feedback_routes.h"
 #include "ui/home/mobile/home_mobile_routes.h"
 #include "ui/imagecrop/image_crop_routes.h"
 #include "ui/login/login_routes.h"
@@ -45,4 +46,5 @@ void registerAppRoutes()
     registerNoticeRoutes();
     registerCategoryRoutes();
     registerTagRoutes();
+    registerFeedbackRoutes();
 }

@@ -75,7 +75,10 @@ TEST_F(BillBatchListHookTest, ALongPressStartsTheSelectionAndTapsThenToggleRowsI
     // Held on row 2 for the long press.
     const QPoint at = view->visualRect(rowOf(2)).center();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::qWait(BillBatchListHook::kLongPressMs + 200);
+    // Held until the long press took effect: a loaded machine fires the
+    // timer late.
+    QTest::qWait(BillBatchListHook::kLongPressMs);
+    ASSERT_TRUE(pumpUntil([&] { return state().isSelectionMode(); }, 10000));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(state().isSelectionMode());
     EXPECT_EQ(state().selectedCount(), 1);

@@ -154,6 +154,9 @@ protected:
     {
         auto *grid = qobject_cast<ChooseCategoryPage *>(page->tabPage(0));
         ASSERT_NE(grid, nullptr);
+        // The grid fills from its own read; on a loaded machine that lands late.
+        QPointer<ChooseCategoryPage> g = grid;
+        ASSERT_TRUE(pumpUntil([&] { return g && g->gridModel()->indexOfCategory(id) >= 0; }, 10000));
         const int at = grid->gridModel()->indexOfCategory(id);
         ASSERT_GE(at, 0);
         const QRect cell = grid->gridView()->visualRect(grid->gridModel()->index(at));

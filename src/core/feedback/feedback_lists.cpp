@@ -1,0 +1,97 @@
+#include "core/feedback/feedback_lists.h"
+
+#include "core/async/fire_and_forget.h"
+#include "services/fabletrove/fabletrove_client.h"
+
+#include <QPointer>
+
+FeedbackProviders &FeedbackProviders::instance()
+{
+    static FeedbackProviders p;
+    return p;
+}
+
+FeedbackLists::FeedbackLists(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void FeedbackLists::setTab(int tab)
+{
+    if (tab == _tab)
+        return;
+    _tab = tab;
+    emit changed();
+    if (_items[tab].empty())
+        fireAndForget(load(true), "feedback list");
+}
+
+QCoro::Task<> FeedbackLists::search(QString keyword)
+{
+    _keyword = keyword.trimmed();
+    co_await load(true);
+}
+
+QCoro::Task<> FeedbackLists::load(bool refresh)
+{
+    if (_loading)
+        co_return;
+    _loading = true;
+    emit changed();
+    QPointer<FeedbackLists> self(this);
+    const Slot slot = _tab == 0 ? Public : Own;
+    const int page = refresh ? 0 : _lastPage[slot] + 1;
+    const QString keyword = _keyword;
+    std::vector<Feedback> received;
+    QString error;
+    bool ok = false;
+    try {
+        auto &client = FableTroveClient::instance();
+        if (slot == Public)
+            received = co_await client.getFeedbacks(
+                keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword), page);
+        else
+            received = co_await client.getMyFeedbacks(page);
+        ok = true;
+    } catch (const FableTroveException &e) {
+        error = e.message;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    _loading = false;
+    if (!ok) {
+        emit changed();
+        emit failed(QStringLiteral("加载失败：") + error);
+        co_return;
+    }
+    if (refresh)
+        _items[slot].clear();
+    const bool more = int(received.size()) > kPageSize - 1;
+    for (Feedback &f : received)
+        _items[slot].push_back(std::move(f));
+    _lastPage[slot] = page;
+    _hasMore[slot] = more;
+    emit changed();
+}
+
+void FeedbackLists::insertSubmitted(const Feedback &f)
+{
+    _items[Own].insert(_items[Own].begin(), f);
+    emit changed();
+}
+
+void FeedbackLists::replaceChanged(const Feedback &f)
+{
+    bool any = false;
+    for (auto &list : _items)
+        for (Feedback &item : list)
+            if (item.id == f.id) {
+                item = f;
+                any = true;
+                break;
+            }
+    if (any)
+        emit changed();
+}

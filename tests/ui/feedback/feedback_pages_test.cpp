@@ -1,0 +1,305 @@
+#include "core/feedback/feedback_lists.h"
+#include "core/kv/kv.h"
+#include "peer/feedback_peer.h"
+#include "services/fabletrove/fabletrove_client.h"
+#include "support/presenter_fixture.h"
+#include "ui/feedback/feedback_attachment_area.h"
+#include "ui/feedback/feedback_card_list.h"
+#include "ui/feedback/feedback_comment_input.h"
+#include "ui/feedback/feedback_detail_page.h"
+#include "ui/feedback/feedback_list_page.h"
+#include "ui/feedback/feedback_submit_page.h"
+#include "ui/feedback/guide_home_page.h"
+#include "ui/feedback/user_log_page.h"
+#include "ui/navigator/nav_host.h"
+#include "ui/widget/image/image_file_dialogs.h"
+
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kKey = "00112233445566778899aabbccddeeff";
+const QByteArray kSecret = "0123456789abcdef0123456789abcdef";
+
+Json item(int id, const std::string &content, const std::string &author = "someone")
+{
+    return Json { { "id", std::to_string(id) }, { "content", content }, { "status", "PENDING" },
+        { "type", "ADVICE" }, { "author", Json { { "id", author }, { "username", "Bo" } } },
+        { "createdAt", "2024-03-05T09:05:07.000Z" }, { "updatedAt", "2024-03-05T09:05:07.000Z" } };
+}
+
+class FeedbackPagesTest : public NavHost<PresenterFixture> {
+protected:
+    // DOVANE_SHOT_DIR set: the window is saved there as NAME.png.
+    void shot(const char *name)
+    {
+        const QByteArray dir = qgetenv("DOVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        pumpEvents(200);
+        host->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromLatin1(name) + ".png");
+    }
+    void SetUp() override
+    {
+        NavHost<PresenterFixture>::SetUp();
+        FableTroveConfig c;
+        c.baseUrl = server.baseUrl();
+        c.apiKey = kKey;
+        c.apiSecret = kSecret;
+        c.appMarket = "vudido";
+        c.timeout = 5;
+        FableTroveClient::instance().init(c, FableTroveUser { "me", "Amy", std::nullopt });
+        // The upload tips were seen a moment ago.
+        KV::saveSysInt(QStringLiteral("fabletrove_upload_tips_show"), kStart);
+    }
+    void TearDown() override
+    {
+        ImageFileDialogs::setOpenImages({});
+        NavHost<PresenterFixture>::TearDown();
+        FableTroveClient::instance().resetForTest();
+    }
+    QString image()
+    {
+        const QString path = files.filePath(QStringLiteral("shot%1.png").arg(++_n));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        img.save(path);
+        return path;
+    }
+    FeedbackListPage *openList(const char *tab = "all")
+    {
+        NamedRoutes::push(QStringLiteral("FeedbackListPage"),
+            { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
+                { QStringLiteral("tab"), QString::fromLatin1(tab) } },
+            nav);
+        auto *page = find<FeedbackListPage>();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+
+    FeedbackPeer peer { server, kKey, kSecret };
+    QTemporaryDir files;
+    int _n = 0;
+};
+
+TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
+{
+    peer.addForumItem(item(900, "someone else's idea"));
+    QPointer<FeedbackListPage> list = openList("all");
+    ASSERT_TRUE(waitFor([&] { return list && list->lists()->items(FeedbackLists::Public).size() == 1; }));
+
+    shot("feedback_list_public");
+    tap(find<QWidget>(QStringLiteral("feedback_submit_bottom")));
+    QPointer<FeedbackSubmitPage> submit = find<FeedbackSubmitPage>();
+    ASSERT_TRUE(submit);
+    EXPECT_EQ(topName(), QStringLiteral("FeedbackSubmitPage"));
+
+    const QString picked = image();
+    ImageFileDialogs::setOpenImages(
+        [picked](QWidget *) -> QCoro::Task<QStringList> { co_return QStringList { picked }; });
+    submit->attachmentArea()->setFocus();
+    QTest::keyClick(submit->attachmentArea(), Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] {
+        return submit && submit->attachmentArea()->count() == 1 && !submit->attachmentArea()->uploading();
+    }));
+    ASSERT_EQ(peer.uploads().size(), 1);
+
+    submit->selectType(FeedbackType::error);
+    QTest::keyClicks(submit->field(), QStringLiteral("  The export stops at 99%  "));
+    shot("feedback_submit");
+    tap(find<QWidget>(QStringLiteral("feedback_submit_button")));
+    ASSERT_TRUE(waitFor([&] { return !submit; }));
+
+    // The new item is on top of the own list at once, and not in the public one.
+    ASSERT_TRUE(list);
+    const auto &own = list->lists()->items(FeedbackLists::Own);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.front().content, QStringLiteral("The export stops at 99%"));
+    EXPECT_EQ(own.front().type, FeedbackType::error);
+    ASSERT_TRUE(own.front().attachments);
+    ASSERT_EQ(own.front().attachments->size(), 1u);
+    // Only the file's name leaves the machine, never its folder.
+    EXPECT_EQ(own.front().attachments->front().fileName, QStringLiteral("shot1.png"));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 1u);
+
+    list->selectTab(1);
+    ASSERT_TRUE(waitFor([&] { return !list->lists()->loading(); }));
+    const QString id = list->lists()->items(FeedbackLists::Own).front().id;
+    list->openItem(list->lists()->items(FeedbackLists::Own).front());
+    QPointer<FeedbackDetailPage> detail = find<FeedbackDetailPage>();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitFor([&] { return detail && !detail->loadingComments(); }));
+
+    QTest::keyClicks(detail->input()->field(), QStringLiteral("More detail: it is the big book"));
+    QTest::keyClick(detail->input()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return detail && detail->comments().size() == 1; }));
+    EXPECT_TRUE(detail->input()->field()->toPlainText().isEmpty());
+
+    detail->input()->updateReplyToComment(detail->comments().front());
+    QTest::keyClicks(detail->input()->field(), QStringLiteral("thanks"));
+    tap(find<QWidget>(QStringLiteral("feedback_send_comment")));
+    ASSERT_TRUE(waitFor([&] { return detail && detail->comments().size() == 2; }));
+    const auto &floor = detail->comments();
+    EXPECT_EQ(floor[0].loadedReplyCount, 1);
+    EXPECT_EQ(floor[1].parentId, floor[0].id);
+    EXPECT_TRUE(floor[1].isLastReply);
+    ASSERT_EQ(peer.createdComments().size(), 2);
+    EXPECT_EQ(peer.createdComments()[1]["parentId"], floor[0].id.toStdString());
+    shot("feedback_detail_floors");
+    nav->pop();
+    pumpEvents(300);
+    shot("feedback_list_mine");
+
+    // The list follows the comment count the detail page reported.
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Own).front().id, id);
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Own).front().commentCount, 2);
+}
+
+TEST_F(FeedbackPagesTest, SubmitRefusesBlankTextAndCutsOverlongText)
+{
+    QPointer<FeedbackListPage> list = openList("mine");
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    tap(find<QWidget>(QStringLiteral("feedback_submit_bottom")));
+    QPointer<FeedbackSubmitPage> submit = find<FeedbackSubmitPage>();
+    ASSERT_TRUE(submit);
+    QTest::keyClicks(submit->field(), QStringLiteral("   "));
+    submit->submit();
+    pumpEvents(5);
+    auto *error = find<QLabel>(QStringLiteral("feedback_submit_error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), QStringLiteral("Please enter your feedback"));
+    EXPECT_TRUE(submit->field()->hasFocus());
+    // A text one past the limit is cut at the limit as it is typed.
+    submit->field()->setPlainText(QString(3001, QLatin1Char('x')));
+    EXPECT_EQ(submit->field()->toPlainText().size(), 3000);
+    submit->submit();
+    ASSERT_TRUE(waitFor([&] { return !submit; }));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Own).front().content.size(), 3000);
+}
+
+TEST_F(FeedbackPagesTest, PagesOfTwentyKeepHasMoreAndASearchKeepsItsKeyword)
+{
+    for (int i = 0; i < 25; ++i)
+        peer.addForumItem(item(i, i % 2 ? "crash on start" : "other"));
+    QPointer<FeedbackListPage> list = openList("all");
+    ASSERT_TRUE(waitFor([&] {
+        return list && !list->lists()->loading() && !list->lists()->items(FeedbackLists::Public).empty();
+    }));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 20u);
+    EXPECT_TRUE(list->lists()->hasMore(FeedbackLists::Public));
+    awaitTask(list->lists()->load(false));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 25u);
+    EXPECT_FALSE(list->lists()->hasMore(FeedbackLists::Public));
+    const auto &rows = list->view(0)->rowsModel()->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().kind, FeedbackRow::Kind::footer);
+
+    awaitTask(list->lists()->search(QStringLiteral("crash")));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 12u);
+    awaitTask(list->lists()->load(true));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 12u);
+}
+
+TEST_F(FeedbackPagesTest, AFailedLoadKeepsTheListAndSaysWhy)
+{
+    peer.addForumItem(item(1, "one"));
+    QPointer<FeedbackListPage> list = openList("all");
+    ASSERT_TRUE(waitFor([&] { return list && list->lists()->items(FeedbackLists::Public).size() == 1; }));
+    peer.queueRaw(500, R"({"code":"BOOM","message":"服务器错误"})");
+    QString said;
+    QObject::connect(list->lists(), &FeedbackLists::failed, list, [&](const QString &m) { said = m; });
+    awaitTask(list->lists()->load(true));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("加载失败：")));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 1u);
+    EXPECT_FALSE(list->lists()->loading());
+}
+
+TEST_F(FeedbackPagesTest, DetailByIdLoadsTheItemAndASortChangeDuringALoadReloads)
+{
+    peer.addForumItem(item(7, "by id"));
+    Json floors = Json::array();
+    floors.push_back(
+        Json { { "content",
+                   Json::array({ Json { { "id", "m1" }, { "content", "first" },
+                       { "author", Json { { "id", "a" } } }, { "createdAt", "2024-03-05T09:05:07.000Z" },
+                       { "replies", Json { { "content", Json::array() }, { "totalElements", 0 } } } } }) },
+            { "last", true } });
+    peer.setCommentFloors(QStringLiteral("7"), floors);
+    NamedRoutes::push(
+        QStringLiteral("FeedbackDetailPage"), { { QStringLiteral("id"), QStringLiteral("7") } }, nav);
+    QPointer<FeedbackDetailPage> detail = find<FeedbackDetailPage>();
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(detail->loadingComments());
+    detail->setSort(QStringLiteral("created_desc"));
+    ASSERT_TRUE(waitFor([&] {
+        return detail && detail->item() && peer.requestCount("/api/v2/feedbacks/7/comments/floor") == 2
+            && !detail->loadingComments();
+    }));
+    EXPECT_EQ(detail->item()->content, QStringLiteral("by id"));
+    EXPECT_EQ(detail->comments().size(), 1u);
+    EXPECT_FALSE(detail->hasMoreComments());
+}
+
+TEST_F(FeedbackPagesTest, HelpCentreKeepsItsCacheWhenTheRefreshFailsAndFiltersByPlatform)
+{
+    peer.setFaq(Json { { "version", "3" },
+        { "items",
+            Json::array({ Json { { "id", "1" }, { "title", "Export to Excel" }, { "keywords", "xlsx" } },
+                Json { { "id", "2" }, { "title", "Phone only" },
+                    { "platforms", Json::array({ "android", "ios" }) } } }) } });
+    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    QPointer<GuideHomePage> guide = find<GuideHomePage>();
+    ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
+    ASSERT_EQ(guide->shown().size(), 1u);
+    shot("guide_faq");
+    EXPECT_EQ(KV::getSysString(QStringLiteral("fabletrove_faq_version")), QStringLiteral("3"));
+    guide->setKeyword(QStringLiteral("  XLSX "));
+    EXPECT_EQ(guide->shown().size(), 1u);
+    guide->setKeyword(QStringLiteral("   "));
+    EXPECT_EQ(guide->list()->model()->rowCount(), 1); // no submit card for blanks
+    nav->pop();
+    pumpEvents(5);
+
+    // Offline: the cached list shows.
+    peer.queueRaw(500, "not json");
+    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    guide = find<GuideHomePage>();
+    ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
+    ASSERT_EQ(guide->shown().size(), 1u);
+    EXPECT_EQ(guide->shown().front().title, QStringLiteral("Export to Excel"));
+    guide->setKeyword(QStringLiteral("nothing like it"));
+    EXPECT_EQ(guide->list()->model()->rowCount(), 1); // only the submit card
+}
+
+TEST_F(FeedbackPagesTest, LogViewerShowsTheUsersNewest400AndNarrowsByTag)
+{
+    for (int i = 0; i < 405; ++i)
+        putRow(QStringLiteral("user_log"),
+            Json { { "logid", i + 1 }, { "userid", uid.toStdString() }, { "time", 1000 + i },
+                { "tag", i % 3 == 0 ? Json("BillDelete") : (i % 3 == 1 ? Json("SwitchLocation") : Json()) },
+                { "message", "m" + std::to_string(i) } });
+    putRow(QStringLiteral("user_log"),
+        Json { { "logid", 9999 }, { "userid", "somebody" }, { "time", 99999 }, { "tag", "Other" },
+            { "message", "x" } });
+    NamedRoutes::push(QStringLiteral("UserLogPage"), {}, nav);
+    QPointer<UserLogPage> page = find<UserLogPage>();
+    ASSERT_TRUE(waitFor([&] { return page && !page->loading(); }));
+    ASSERT_EQ(page->logs().size(), 400u);
+    EXPECT_EQ(page->logs().front().message, QStringLiteral("m404"));
+    EXPECT_EQ(page->tags(), (QStringList { "SwitchLocation", "BillDelete" }));
+    EXPECT_EQ(page->chips().size(), 3);
+    shot("user_log");
+    page->selectTag(QStringLiteral("BillDelete"));
+    ASSERT_TRUE(waitFor([&] { return page && !page->loading() && page->selectedTag(); }));
+    ASSERT_TRUE(waitFor([&] { return page->logs().size() == 135u; }));
+    EXPECT_EQ(page->tags(), QStringList { "BillDelete" });
+    EXPECT_EQ(page->chips().size(), 2);
+}
+
+} // namespace

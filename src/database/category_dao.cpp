@@ -120,3 +120,34 @@ QCoro::Task<std::vector<Category>> CategoryDao::getSubList(QString userId, qint6
         return out;
     });
 }
+
+QCoro::Task<> CategoryDao::updateSorts(QList<qint64> ids)
+{
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < ids.size(); ++i)
+                c.update(kTable, Json { { "sort", i } }, QStringLiteral("id = ?"), { ids[i] });
+        });
+    });
+}
+
+QCoro::Task<int> CategoryDao::removeMovingBills(
+    qint64 id, bool dropRow, qint64 newCateId, std::optional<qint64> newBookId, QString userId)
+{
+    const QString bills = QStringLiteral("user_bill");
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        return c.transaction([&] {
+            if (dropRow)
+                c.remove(kTable, QStringLiteral("id = ?"), { id });
+            if (!newBookId)
+                return c.update(
+                    bills, Json { { "cateid", newCateId } }, QStringLiteral("cateid = ?"), { id });
+            // Other members' bills first: those already in the new book.
+            int moved = c.update(bills, Json { { "cateid", newCateId } },
+                QStringLiteral("cateid = ? AND bookid = ? AND userid <> ?"), { id, *newBookId, userId });
+            moved += c.update(bills, Json { { "cateid", newCateId }, { "bookid", *newBookId } },
+                QStringLiteral("cateid = ? AND userid = ?"), { id, userId });
+            return moved;
+        });
+    });
+}

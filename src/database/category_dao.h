@@ -20,6 +20,18 @@ public:
     QCoro::Task<std::optional<Category>> findDefaultCategory(QString userId, qint64 bookId, int type);
     QCoro::Task<std::vector<Category>> getSubList(QString userId, qint64 parentId);
 
+    // The new order of one list of siblings: each id's "sort" becomes its
+    // position; no other column is touched.
+    QCoro::Task<> updateSorts(QList<qint64> ids);
+
+    // After the server deleted category `id`: its row goes (when `dropRow`)
+    // and its bills go to `newCateId` (-1 for none), all in one transaction.
+    // With `newBookId` only the bills of `userId` move to that book; other
+    // members' bills follow the new category only where they already are in
+    // that book, and stay as they are elsewhere. Gives the bills changed.
+    QCoro::Task<int> removeMovingBills(
+        qint64 id, bool dropRow, qint64 newCateId, std::optional<qint64> newBookId, QString userId);
+
     static std::optional<Category> read(const std::optional<Json> &row);
     // Rows ordered by level become roots with their children.
     static std::vector<Category> buildTrees(const std::vector<Json> &rows);

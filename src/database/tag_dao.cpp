@@ -170,3 +170,27 @@ QCoro::Task<> TagDao::deleteGroup(TagGroup group)
         });
     });
 }
+
+namespace {
+QCoro::Task<> updateSortsOf(QString table, QStringList ids)
+{
+    const QString userId = SessionContext::instance().loginUserId();
+    return DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < ids.size(); ++i)
+                c.update(table, Json { { "sort", i } }, QStringLiteral("id = ? AND userid = ?"),
+                    { ids[i], userId });
+        });
+    });
+}
+} // namespace
+
+QCoro::Task<> TagDao::updateTagSorts(QStringList ids)
+{
+    return updateSortsOf(kTable, std::move(ids));
+}
+
+QCoro::Task<> TagDao::updateGroupSorts(QStringList ids)
+{
+    return updateSortsOf(TagGroupDao::kTable, std::move(ids));
+}

@@ -23,6 +23,10 @@ public:
     QCoro::Task<std::optional<Tag>> findByName(QString name, std::optional<QString> groupId);
     QCoro::Task<> updateGroupOrder(std::vector<TagGroup> groups);
     QCoro::Task<> updateTagOrder(std::vector<Tag> tags);
+    // A new order: each id's "sort" becomes its position, nothing else
+    // changes; one transaction.
+    QCoro::Task<> updateTagSorts(QStringList ids);
+    QCoro::Task<> updateGroupSorts(QStringList ids);
     // None or "": the ungrouped tags.
     QCoro::Task<std::vector<Tag>> listByGroupId(std::optional<QString> groupId);
     // Deletes the group and takes the user's tags out of it, in one

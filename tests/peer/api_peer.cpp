@@ -160,6 +160,7 @@ ApiPeer::ApiPeer(StandInServer &server, SigningConstants constants, QString pack
         on(p, !isPublic(QByteArray("/") + p), [](Call &) { return apiOk(); });
     installOperations();
     installListOperations();
+    installCategoryTagOperations();
     _server.setControlExtension([this](const PeerRequest &r) { return control(r); });
 }
 

@@ -88,6 +88,7 @@ private:
     ApiFault takeFault(const QByteArray &path, int *code);
     void installOperations();
     void installListOperations();
+    void installCategoryTagOperations(); // category_tag_operations.cpp
     std::optional<PeerResponse> control(const PeerRequest &request);
 
     bool isExpired(const QString &key, const QString &code) const;

@@ -7,6 +7,7 @@
 // schema, the cipher and the migrations are the shipped ones.
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "core/config/user_api_configs.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
 #include "core/kv/kv.h"
@@ -70,6 +71,39 @@ Json accountRow(qint64 id, const char *name, double money, int type, int stype, 
         { "createtime", 1700000000LL }, { "status", 0 }, { "sort", sort } };
 }
 
+// Two tag groups with their tags, a few archived, and one ungrouped tag.
+void seedTags(SqlConnection &c)
+{
+    const std::string user = kUser.toStdString();
+    struct G {
+        const char *id;
+        const char *name;
+    };
+    int sort = 0;
+    for (const G &g : { G { "g1", "出行" }, G { "g2", "家庭" } })
+        c.insert(QStringLiteral("bill_tag_groups"),
+            Json { { "id", g.id }, { "name", g.name }, { "userid", user }, { "bookid", -1 },
+                { "sort", sort++ }, { "createtime", 1700000000 } },
+            true);
+    struct T {
+        const char *id;
+        const char *group;
+        const char *name;
+        const char *color;
+        int status;
+    };
+    sort = 0;
+    for (const T &t : { T { "t1", "g1", "通勤", "2e98ff", 1 }, T { "t2", "g1", "旅行", "00a497", 1 },
+             T { "t3", "g1", "出差", "ff8000", 2 }, T { "t4", "g2", "孩子", "dc0083", 1 },
+             T { "t5", "g2", "宠物", "6d24da", 1 }, T { "t6", "g2", "装修", "884a39", 2 },
+             T { "t7", nullptr, "报销", "db2323", 1 } })
+        c.insert(QStringLiteral("bill_tags8"),
+            Json { { "id", t.id }, { "groupid", t.group ? Json(t.group) : Json(nullptr) }, { "name", t.name },
+                { "sort", sort++ }, { "bookid", -1 }, { "userid", user }, { "color", t.color },
+                { "createtime", 1700000000 }, { "updatetime", 1700000000 }, { "status", t.status } },
+            true);
+}
+
 void seed(SqlConnection &c, int bills, int dense)
 {
     const std::string user = kUser.toStdString();
@@ -102,6 +136,7 @@ void seed(SqlConnection &c, int bills, int dense)
     c.insert(QStringLiteral("user_asset"), accountRow(702, "工资卡", 36200, 1, 12, 1), true);
     c.insert(QStringLiteral("user_asset"), accountRow(703, "信用卡", -3250.4, 2, 21, 2), true);
     c.insert(QStringLiteral("user_asset"), accountRow(704, "支付宝", 1288.66, 1, 12, 3), true);
+    seedTags(c);
 
     QRandomGenerator rng(20261216);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -173,6 +208,7 @@ int main(int argc, char **argv)
     account._saveUserInfo(account.user());
     account._saveToken(account.token());
     KV::saveUserInt(BookManager::kCurrentBookKey, kBook);
+    UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1); // the tag pages show their tags
     // This build's change log counts as read, so it does not cover the home in pictures.
     KV::saveSysBool(upgradeLogShownKey(QString::fromLatin1(DeviceInfoCompat::kBuildNumber)), true);
 

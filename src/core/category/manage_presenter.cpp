@@ -5,7 +5,6 @@
 #include "core/kv/kv_keys.h"
 #include "core/session/session_context.h"
 #include "core/write/write_service.h"
-#include "database/bill_dao.h"
 
 #include <QPointer>
 
@@ -98,6 +97,31 @@ QCoro::Task<Done> ManagePresenter::submit(
     co_return Done(std::monostate {});
 }
 
+namespace {
+
+// The created categories with the reply's "repeats", as one server value.
+struct CreatedCategories {
+    QList<Category> created;
+    std::optional<Json> repeats;
+};
+
+QCoro::Task<APIResult<CreatedCategories>> submitMultipleCall(
+    QString uid, std::optional<qint64> bookId, qint64 parentId, Json array, int type)
+{
+    APIResult<QList<Category>> r = co_await CategoryAPI().submitMultiple(uid, bookId, parentId, array, type);
+    std::optional<CreatedCategories> value;
+    if (r.data) {
+        value = CreatedCategories { *r.data, std::nullopt };
+        if (r.json && r.json->is_object() && r.json->contains("repeats"))
+            value->repeats = (*r.json)["repeats"];
+    }
+    APIResult<CreatedCategories> out(std::move(value), r.ec, r.em, r.json);
+    out.cancelled = r.cancelled;
+    co_return out;
+}
+
+} // namespace
+
 QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
     std::optional<qint64> bookId, qint64 parentId, QList<CategoryIcon> icons, int type)
 {
@@ -109,29 +133,29 @@ QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
         array.push_back(icon.toJson());
     }
     const QString uid = loginUserId();
-    APIResult<QList<Category>> reply = co_await _requestSubmitMultiple(uid, bookId, parentId, array, type);
+    auto write = WriteService::submit(
+        "categories", [=] { return submitMultipleCall(uid, bookId, parentId, array, type); },
+        [](CreatedCategories accepted) {
+            return CategoryDao().saveAll(
+                std::vector<Category>(accepted.created.begin(), accepted.created.end()));
+        },
+        [type](const CreatedCategories &, std::monostate) {
+            eventBus().sendEvent(QStringLiteral("category.reorder"), type);
+        });
+    Result<CreatedCategories> saved = co_await std::move(write);
     if (!self)
         co_return cancelledFailure();
-    Result<QList<Category>> created = resultOf(reply);
-    if (!created)
-        co_return created.failure();
-    std::vector<Category> rows(created.value().begin(), created.value().end());
-    auto write = WriteService::stored("categories", _dao.saveAll(std::move(rows)));
-    Done saved = co_await std::move(write);
     if (!saved)
         co_return saved.failure();
-    if (!self)
-        co_return cancelledFailure();
     SubmitMultipleResult out;
     out.saved = true;
-    if (reply.json && reply.json->is_object() && reply.json->contains("repeats"))
-        out.repeats = (*reply.json)["repeats"];
-    eventBus().sendEvent(QStringLiteral("category.reorder"), type);
+    out.repeats = saved.value().repeats;
     co_return out;
 }
 
 QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type, bool roots)
 {
+    Q_UNUSED(roots); // only the listed rows change their order, roots or not
     QPointer self = this;
     QList<qint64> ids;
     for (int i = 0; i < categories.size(); ++i) {
@@ -140,17 +164,17 @@ QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type,
             ids << *categories[i].id;
     }
     const QString uid = loginUserId();
-    Result<EmptyValue> reply = co_await _requestReorder(uid, ids);
-    if (!self)
-        co_return cancelledFailure();
-    if (!reply)
-        co_return reply.failure();
-    Done saved = co_await saveList(categories, type, roots);
+    // Only the order column is written, and only once the server took it.
+    auto write = WriteService::submit(
+        "category order", [=] { return CategoryAPI().reorder(uid, ids); },
+        [ids](EmptyValue) { return CategoryDao().updateSorts(ids); },
+        [type](
+            EmptyValue, std::monostate) { eventBus().sendEvent(QStringLiteral("category.reorder"), type); });
+    Result<EmptyValue> saved = co_await std::move(write);
     if (!self)
         co_return cancelledFailure();
     if (!saved)
-        co_return saved;
-    eventBus().sendEvent(QStringLiteral("category.reorder"), type);
+        co_return saved.failure();
     co_return Done(std::monostate {});
 }
 
@@ -164,32 +188,54 @@ QCoro::Task<Done> ManagePresenter::deleteCategory(qint64 id, qint64 newId, std::
 {
     QPointer self = this;
     const QString uid = loginUserId();
-    Result<qint64> reply = co_await _requestDelete(uid, id, newId);
+    const qint64 target = newId > 0 ? newId : qint64(-1);
+    // The category row and every moved bill change together or not at
+    // all; the bills follow whatever "v" said.
+    auto write = WriteService::submit(
+        "category delete", [=] { return CategoryAPI().deleteCategory(uid, id, newId); },
+        [=](qint64 v) { return CategoryDao().removeMovingBills(id, v == 1, target, bookId, uid); },
+        [](qint64, int) { eventBus().sendEvent(QStringLiteral("bill.main_refresh_local")); });
+    Result<qint64> done = co_await std::move(write);
     if (!self)
         co_return cancelledFailure();
-    if (!reply)
-        co_return reply.failure();
-    if (reply.value() == 1) {
-        Result<bool> removed = co_await tableResult(_dao.deleteByKey(id));
-        if (!self)
-            co_return cancelledFailure();
-        if (!removed)
-            co_return removed.failure();
-    }
-    // The bills follow to the category that takes them over, whatever "v" said.
-    Json values { { "cateid", newId > 0 ? newId : qint64(-1) } };
-    if (bookId)
-        values["bookid"] = *bookId;
-    BillDao bills;
-    const QStringList where { QStringLiteral("cateid") };
-    const QVariantList args { id };
-    auto update = bills.updateFieldsBy(where, args, values);
-    Result<int> moved = co_await tableResult(std::move(update));
+    if (!done)
+        co_return done.failure();
+    co_return Done(std::monostate {});
+}
+
+QCoro::Task<Done> ManagePresenter::changeLevel(qint64 id, qint64 parentId)
+{
+    QPointer self = this;
+    const QString uid = loginUserId();
+    auto write = WriteService::submit(
+        "category level", [=] { return CategoryAPI().changeLevel(uid, id, parentId); },
+        [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
+        [](const Category &accepted, bool) {
+            eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
+        });
+    Result<Category> saved = co_await std::move(write);
     if (!self)
         co_return cancelledFailure();
-    if (!moved)
-        co_return moved.failure();
-    eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
+    if (!saved)
+        co_return saved.failure();
+    co_return Done(std::monostate {});
+}
+
+QCoro::Task<Done> ManagePresenter::moveSubCategory(qint64 id, qint64 parentId)
+{
+    QPointer self = this;
+    const QString uid = loginUserId();
+    auto write = WriteService::submit(
+        "category move", [=] { return CategoryAPI().moveSubCategory(uid, id, parentId); },
+        [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
+        [](const Category &accepted, bool) {
+            eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
+        });
+    Result<Category> saved = co_await std::move(write);
+    if (!self)
+        co_return cancelledFailure();
+    if (!saved)
+        co_return saved.failure();
     co_return Done(std::monostate {});
 }
 
@@ -205,20 +251,4 @@ QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentI
 QCoro::Task<Result<QList<Category>>> ManagePresenter::_requestList(QString uid, qint64 bookId, int type)
 {
     return backgroundResult([=] { return CategoryAPI().list(uid, bookId, type); });
-}
-
-QCoro::Task<APIResult<QList<Category>>> ManagePresenter::_requestSubmitMultiple(
-    QString uid, std::optional<qint64> bookId, qint64 parentId, Json array, int type)
-{
-    return requests().run([=] { return CategoryAPI().submitMultiple(uid, bookId, parentId, array, type); });
-}
-
-QCoro::Task<Result<EmptyValue>> ManagePresenter::_requestReorder(QString uid, QList<qint64> ids)
-{
-    return serverResult([=] { return CategoryAPI().reorder(uid, ids); });
-}
-
-QCoro::Task<Result<qint64>> ManagePresenter::_requestDelete(QString uid, qint64 id, qint64 newId)
-{
-    return serverResult([=] { return CategoryAPI().deleteCategory(uid, id, newId); });
 }

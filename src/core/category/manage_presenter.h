@@ -19,8 +19,10 @@ struct SubmitMultipleResult {
 };
 
 // The server side of a book's categories: download, create, bulk create,
-// reorder, delete check and delete, each written back to the local table
-// only after the server accepted it. A failure changes nothing locally.
+// reorder, delete check, delete, level change and move. The writes outlive
+// the page that asked (core/write/write_service.h): each is stored locally
+// once the server accepted it, page or not. A failure changes nothing
+// locally.
 // Downloads that overlap carry a number: only the latest one is stored.
 class ManagePresenter : public BasePresenter {
 public:
@@ -41,16 +43,15 @@ public:
     // newId -1 when the category has no bills to take over.
     QCoro::Task<Done> deleteCategory(qint64 id, qint64 newId, std::optional<qint64> bookId);
     QCoro::Task<Result<QList<Category>>> loadSubList(qint64 parentId);
+    // parentId > 0 makes the category a subcategory of it, -1 a root.
+    QCoro::Task<Done> changeLevel(qint64 id, qint64 parentId);
+    QCoro::Task<Done> moveSubCategory(qint64 id, qint64 parentId);
 
     static constexpr qint64 kRefreshLimitMs = 86400000;
 
 private:
     // Post the requests (not coroutines: the calls' closures stay out of the frames).
     QCoro::Task<Result<QList<Category>>> _requestList(QString uid, qint64 bookId, int type);
-    QCoro::Task<APIResult<QList<Category>>> _requestSubmitMultiple(
-        QString uid, std::optional<qint64> bookId, qint64 parentId, Json array, int type);
-    QCoro::Task<Result<EmptyValue>> _requestReorder(QString uid, QList<qint64> ids);
-    QCoro::Task<Result<qint64>> _requestDelete(QString uid, qint64 id, qint64 newId);
 
     quint64 _downloads = 0;
 };

@@ -12,6 +12,25 @@ CounterProvider &refreshTagsSelectProvider()
     return provider;
 }
 
+CounterProvider &refreshTagListProvider()
+{
+    static CounterProvider provider;
+    return provider;
+}
+
+CounterProvider &refreshArchiveTagProvider()
+{
+    static CounterProvider provider;
+    return provider;
+}
+
+void refreshAllTagLists()
+{
+    refreshTagListProvider().increment();
+    refreshArchiveTagProvider().increment();
+    refreshTagsSelectProvider().increment();
+}
+
 void BillTagsProvider::setTags(QList<Tag> tags)
 {
     _tags = std::move(tags);

@@ -23,6 +23,12 @@ private:
 // Increased by the tag management pages after each change, so that an open
 // tag selection sheet reloads.
 CounterProvider &refreshTagsSelectProvider();
+// Followed by the tag list and the archive list of the tag management page.
+CounterProvider &refreshTagListProvider();
+CounterProvider &refreshArchiveTagProvider();
+// After any tag or group change: the tag list, the archive list and an open
+// selection sheet reload from the local tables, in this order.
+void refreshAllTagLists();
 
 // The tags chosen on the bill entry page; the tag selection sheet
 // overwrites it with a copy of its selection on every change.

@@ -9,6 +9,7 @@
 #include "ui/book/book_routes.h"
 #include "ui/budget/budget_routes.h"
 #include "ui/card/card_routes.h"
+#include "ui/category/category_routes.h"
 #include "ui/chooser/chooser_routes.h"
 #include "ui/currency/currency_routes.h"
 #include "ui/export/export_page.h"
@@ -24,6 +25,7 @@
 #include "ui/share/share_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
 #include "ui/statistics/page/stat_page_routes.h"
+#include "ui/tags/tag_routes.h"
 #include "ui/web/web_routes.h"
 #include "ui/widget/image/image_routes.h"
 #include "ui/widget/notice/notice_routes.h"
@@ -54,6 +56,8 @@ void registerAppRoutes()
     registerImportRoutes();
     registerShareRoutes();
     registerBookRoutes();
+    registerCategoryRoutes();
+    registerTagRoutes();
     registerFeedbackRoutes();
     registerSavingPlanRoutes();
     registerSettingsRoutes();

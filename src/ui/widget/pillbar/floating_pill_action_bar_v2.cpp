@@ -45,6 +45,16 @@ FloatingPillActionItemV2::FloatingPillActionItemV2(Options options, QWidget *par
         _spin.start();
 }
 
+void FloatingPillActionItemV2::setLoading(bool loading)
+{
+    _o.loading = loading;
+    if (loading)
+        _spin.start();
+    else
+        _spin.stop();
+    update();
+}
+
 QColor FloatingPillActionItemV2::baseColor() const
 {
     return _o.color.value_or(currentTheme().color(ColorRole::Secondary));

@@ -33,6 +33,8 @@ public:
     QColor fillColor() const;
     QColor contentColor() const;
     const Options &options() const { return _o; }
+    // The spinner in place of the label, while a job the item started runs.
+    void setLoading(bool loading);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return { 40, 40 }; }
 

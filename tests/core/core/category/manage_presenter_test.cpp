@@ -15,15 +15,34 @@ protected:
             { "icon", "food" }, { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
             { "level", parent > 0 ? 2 : 1 }, { "bookid", book } };
     }
-    void putBill(qint64 id, qint64 cate, qint64 book)
+    void putBill(qint64 id, qint64 cate, qint64 book, QString owner = QString(), double money = 10)
     {
         Bill b;
         b.id = id;
         b.cateid = cate;
         b.bookId = book;
-        b.money = 10;
-        b.userid = uid;
+        b.money = money;
+        b.userid = owner.isEmpty() ? uid : owner;
         putRow(QStringLiteral("user_bill"), b.toDbJson());
+    }
+    // Every local bill as "id:cateid@bookid", in id order.
+    QStringList bills()
+    {
+        QStringList out;
+        for (const Json &b : rowsOf(QStringLiteral("user_bill")))
+            out << QStringLiteral("%1:%2@%3")
+                       .arg(b["id"].get<qint64>())
+                       .arg(b["cateid"].get<qint64>())
+                       .arg(b["bookid"].get<qint64>());
+        out.sort();
+        return out;
+    }
+    double bookTotal(qint64 book)
+    {
+        double total = 0;
+        for (const Json &b : rowsOf(QStringLiteral("user_bill"), QStringLiteral("bookid=?"), { book }))
+            total += b["money"].get<double>();
+        return total;
     }
     void serverHas(const Json &c) { peer->putItem(uid, "categories", c); }
 
@@ -243,6 +262,165 @@ TEST_F(ManagePresenterTest, OnlyTheLatestOfOverlappingDownloadsIsStored)
     ASSERT_FALSE(late.ok());
     EXPECT_TRUE(late.cancelled());
     EXPECT_EQ(localTree(5, 0), (QStringList { "1", "2" }));
+}
+
+// The three ways of deleting a category with bills, with the signed-in
+// user's bills (71, 72) and another member's (81) in book 5 and another
+// member's bill of the same category in book 7 (82).
+TEST_F(ManagePresenterTest, DeletingWithBillsMovesEveryBillItShouldAndNoOther)
+{
+    struct Case {
+        const char *what;
+        qint64 newId;
+        std::optional<qint64> book;
+        QStringList expected;
+        double total5, total6;
+    };
+    const QList<Case> cases {
+        { "no bills to take over", -1, std::nullopt, { "71:-1@5", "72:1@5", "81:-1@5", "82:-1@7" }, 35, 0 },
+        { "to a category of its book", 1, 5, { "71:1@5", "72:1@5", "81:1@5", "82:2@7" }, 35, 0 },
+        // Only the user's own bills change book; the other member's stay.
+        { "to a category of another book", 3, 6, { "71:3@6", "72:1@6", "81:2@5", "82:2@7" }, 5, 30 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        awaitTask(DBProvider::db().run<void>([](SqlConnection &conn) {
+            conn.execute(QStringLiteral("DELETE FROM user_bill"));
+            conn.execute(QStringLiteral("DELETE FROM category"));
+        }));
+        for (const Json &row : { cat(1, 0), cat(2, 0), cat(3, 0, 6) }) {
+            serverHas(row);
+            putRow(QStringLiteral("category"), row);
+        }
+        putBill(71, 2, 5, uid, 10);
+        putBill(72, 1, 5, uid, 20);
+        putBill(81, 2, 5, QStringLiteral("other"), 5);
+        putBill(82, 2, 7, QStringLiteral("other"), 7);
+        if (c.newId == 3)
+            putBill(72, 2, 5, uid, 20); // both own bills in the deleted category
+        ManagePresenter p;
+        ASSERT_TRUE(awaitTask(p.deleteCategory(2, c.newId, c.book)).ok());
+        QStringList expected = c.expected;
+        if (c.newId == 3)
+            expected[1] = QStringLiteral("72:3@6");
+        EXPECT_EQ(bills(), expected);
+        EXPECT_EQ(bookTotal(5), c.total5);
+        EXPECT_EQ(bookTotal(6), c.total6);
+        EXPECT_EQ(bookTotal(7), 7);
+        EXPECT_TRUE(rowsOf(QStringLiteral("category"), QStringLiteral("id=2")).empty());
+    }
+}
+
+TEST_F(ManagePresenterTest, ADeletionTheServerAcceptedIsStoredWhenThePageClosesFirst)
+{
+    for (const Json &row : { cat(1, 0), cat(2, 0) }) {
+        serverHas(row);
+        putRow(QStringLiteral("category"), row);
+    }
+    putBill(71, 2, 5);
+    auto *p = new ManagePresenter;
+    server.setFault("/category/deletev2", PeerFault::Delay, 1, 300);
+    auto deleting = p->deleteCategory(2, 1, 5);
+    ASSERT_TRUE(pumpUntil([&] { return !server.requestsTo("/category/deletev2").isEmpty(); }));
+    delete p;
+    EXPECT_TRUE(awaitTask(std::move(deleting)).cancelled());
+    EXPECT_TRUE(
+        pumpUntil([&] { return rowsOf(QStringLiteral("category"), QStringLiteral("id=2")).empty(); }));
+    EXPECT_EQ(bills(), QStringList { "71:1@5" });
+}
+
+TEST_F(ManagePresenterTest, AMoveThatCannotBeStoredLosesNoBillAndKeepsTheCategory)
+{
+    for (const Json &row : { cat(1, 0), cat(2, 0) }) {
+        serverHas(row);
+        putRow(QStringLiteral("category"), row);
+    }
+    putBill(71, 2, 5);
+    failWritesOn(QStringLiteral("user_bill"));
+    ManagePresenter p;
+    const Done done = awaitTask(p.deleteCategory(2, 1, 5));
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.failure().kind, Failure::Kind::Table);
+    // One transaction: the row stays with its bill, and a sync is forced.
+    EXPECT_EQ(rowsOf(QStringLiteral("category"), QStringLiteral("id=2")).size(), 1u);
+    EXPECT_EQ(bills(), QStringList { "71:2@5" });
+    EXPECT_TRUE(pumpUntil([&] { return syncForced(); }));
+}
+
+TEST_F(ManagePresenterTest, ARefusedReorderKeepsTheStoredOrder)
+{
+    for (const Json &row : { cat(1, 0), cat(2, 0), cat(3, 0, 5, 1, "早餐") }) {
+        serverHas(row);
+        putRow(QStringLiteral("category"), row);
+    }
+    int reorders = 0;
+    auto listener
+        = eventBus().addListener(QStringLiteral("category.reorder"), [&](const QVariant &) { ++reorders; });
+    ManagePresenter p;
+    QList<Category> roots = awaitTask(p.loadList(5, 0)).value();
+    std::reverse(roots.begin(), roots.end());
+    peer->failNext("category/reorder2", ApiFault::EmptyMessage);
+    EXPECT_FALSE(awaitTask(p.reOrder(roots, 0, true)).ok());
+    EXPECT_EQ(localTree(5, 0), (QStringList { "1[3]", "2" }));
+    EXPECT_EQ(reorders, 0);
+
+    ASSERT_TRUE(awaitTask(p.reOrder(roots, 0, true)).ok());
+    EXPECT_EQ(localTree(5, 0), (QStringList { "2", "1[3]" }));
+    EXPECT_EQ(parseJsonOrDiscarded(last("category/reorder2").formField(QStringLiteral("v"))),
+        Json::array({ 2, 1 }));
+    // The subcategory kept its row and its order.
+    EXPECT_EQ(rowsOf(QStringLiteral("category"), QStringLiteral("id=3"))[0]["sort"], 3);
+    EXPECT_EQ(reorders, 1);
+    eventBus().removeListener(QStringLiteral("category.reorder"), listener);
+}
+
+TEST_F(ManagePresenterTest, ABulkCreateStoresWhatTheServerMadeAndGivesTheRepeats)
+{
+    serverHas(cat(1, 0, 5, -1, "餐饮"));
+    ManagePresenter p;
+    QList<CategoryIcon> icons;
+    for (const char *name : { "日常", "餐饮", "交通" }) {
+        CategoryIcon icon;
+        icon.name = QString::fromUtf8(name);
+        icon.icon = QStringLiteral("i");
+        if (QString::fromUtf8(name) == QStringLiteral("日常"))
+            icon.groupName = QStringLiteral("日常"); // a heading, never sent
+        icons << icon;
+    }
+    const Result<SubmitMultipleResult> r = awaitTask(p.submitMultiple(5, -1, icons, 0));
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.value().repeats.has_value());
+    ASSERT_EQ(r.value().repeats->size(), 1u);
+    EXPECT_EQ((*r.value().repeats)[0]["name"], "餐饮");
+    EXPECT_EQ(
+        rowsOf(QStringLiteral("category"), QStringLiteral("name=?"), { QStringLiteral("交通") }).size(), 1u);
+    EXPECT_EQ(
+        parseJsonOrDiscarded(last("category/submitmultiple").formField(QStringLiteral("v"))).size(), 2u);
+}
+
+TEST_F(ManagePresenterTest, LevelChangesAndMovesStoreTheServersCategory)
+{
+    for (const Json &row : { cat(1, 1), cat(2, 1), cat(4, 1) }) {
+        serverHas(row);
+        putRow(QStringLiteral("category"), row);
+    }
+    int updates = 0;
+    auto listener = eventBus().addListener(QStringLiteral("category.update"), [&](const QVariant &v) {
+        EXPECT_EQ(v.toInt(), 1);
+        ++updates;
+    });
+    ManagePresenter p;
+    ASSERT_TRUE(awaitTask(p.changeLevel(2, 1)).ok());
+    EXPECT_EQ(localTree(5, 1), (QStringList { "1[2]", "4" }));
+    ASSERT_TRUE(awaitTask(p.moveSubCategory(2, 4)).ok());
+    EXPECT_EQ(localTree(5, 1), (QStringList { "1", "4[2]" }));
+    ASSERT_TRUE(awaitTask(p.changeLevel(2, -1)).ok());
+    EXPECT_TRUE(last("category/changelevel").formField(QStringLiteral("parentid")).isNull());
+    EXPECT_EQ(localTree(5, 1), (QStringList { "1", "2", "4" }));
+    peer->failNext("category/movesubcate", ApiFault::EmptyMessage);
+    EXPECT_FALSE(awaitTask(p.moveSubCategory(2, 4)).ok());
+    EXPECT_EQ(updates, 3);
+    eventBus().removeListener(QStringLiteral("category.update"), listener);
 }
 
 } // namespace

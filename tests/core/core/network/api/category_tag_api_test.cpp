@@ -99,7 +99,9 @@ TEST_F(CategoryTagApiTest, TagsAndGroups)
     const auto groups = awaitTask(TagAPI().listAll(uid));
     EXPECT_EQ(last("tag/list").formFields(),
         (QList<F> { { "uid", uid }, { "status", "-1" }, { "lasttime", "0" }, { "fr", uid } }));
-    ASSERT_EQ(groups.data->size(), 1);
+    // The tags of no group come last, in a group without an id.
+    ASSERT_EQ(groups.data->size(), 2);
+    EXPECT_TRUE((*groups.data)[1].id.isEmpty());
     ASSERT_EQ((*groups.data)[0].tags->size(), 1);
     EXPECT_EQ((*(*groups.data)[0].tags)[0].name, QStringLiteral("打车"));
     EXPECT_EQ(loose.data->name, QStringLiteral("零散"));

@@ -1,0 +1,4 @@
+#pragma once
+
+// The category management, create and edit, deletion and ordering pages.
+void registerCategoryRoutes();

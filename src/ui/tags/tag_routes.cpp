@@ -1,0 +1,40 @@
+#include "ui/tags/tag_routes.h"
+
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/tags/manage/tag_manage_page.h"
+#include "ui/tags/sort/tag_sort_pages.h"
+
+namespace {
+// Desktop widths get a dialog with a close button, others a page.
+Route *pageOrDialog(const QString &name, QWidget *page, bool desktop)
+{
+    if (!desktop)
+        return pageRoute(name, page);
+    OverlayOptions o;
+    o.routeName = name;
+    return makeOverlayRoute(OverlayKind::Dialog, page, o);
+}
+} // namespace
+
+void registerTagRoutes()
+{
+    const QString manage = QString::fromLatin1(TagManagePage::kRouteName);
+    NamedRoutes::define(manage, [manage](const QVariantMap &args) {
+        return pageRoute(manage, new TagManagePage(args.value(QStringLiteral("initialIndex"), 0).toInt()));
+    });
+    const QString tags = QString::fromLatin1(TagSortPage::kRouteName);
+    NamedRoutes::define(tags, [tags](const QVariantMap &args) {
+        const bool desktop = args.value(QStringLiteral("desktop")).toBool();
+        std::optional<QString> group;
+        if (args.contains(QStringLiteral("groupId")))
+            group = args.value(QStringLiteral("groupId")).toString();
+        return pageOrDialog(tags, new TagSortPage(group, desktop), desktop);
+    });
+    const QString groups = QString::fromLatin1(TagGroupSortPage::kRouteName);
+    NamedRoutes::define(groups, [groups](const QVariantMap &args) {
+        const bool desktop = args.value(QStringLiteral("desktop")).toBool();
+        return pageOrDialog(groups, new TagGroupSortPage(desktop), desktop);
+    });
+}

@@ -1,0 +1,216 @@
+#include "account/account_manager.h"
+#include "book/book_manager.h"
+#include "core/core/bill/bill_entry_fixture.h"
+#include "core/eventbus/event_bus.h"
+#include "core/functions.h"
+#include "core/kv/kv_keys.h"
+#include "database/category_dao.h"
+#include "generated/l10n/s.h"
+#include "support/scoped_clock.h"
+#include "ui/billentry/category/choose_category_grid_model.h"
+#include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/submit_bill_page.h"
+#include "ui/category/category_manage_item.h"
+#include "ui/category/choose/choose_category_sheet_widget.h"
+#include "ui/category/manage/category_delete_check_page.h"
+#include "ui/category/manage/category_manage_page.h"
+#include "ui/category/submit/category_submit_page.h"
+#include "ui/navigator/nav_host.h"
+#include "ui/v2/components/dialog_v2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// The category pages as the app reaches them: by route name, over the
+// entry page's fixture (accounts, a signed-in user, the stand-in server).
+class CategoryManageFlowTest : public NavHost<BillEntryFixture> {
+protected:
+    CategoryManageFlowTest() { hostSize = QSize(900, 760); }
+
+    void SetUp() override
+    {
+        NavHost::SetUp();
+        Json user = Json::object();
+        user["id"] = uid.toStdString();
+        AccountManager::instance().onPreLogin(user, heldToken());
+        book = BookManager::instance().currentBook().bookId;
+        // One expense category to take the bills over, on both sides.
+        Json keep { { "id", kSpendCate }, { "name", "Food" }, { "type", 0 }, { "sort", 0 }, { "icon", "" },
+            { "userid", toStd(uid) }, { "parentid", -1 }, { "editable", 1 }, { "level", 1 },
+            { "bookid", book } };
+        peer->putItem(uid, "categories", keep);
+        ASSERT_TRUE(awaitTask(CategoryDao().insertOrReplace(*Category::fromJson(keep))));
+        recordExpire(KVKeys::getCategoryRefreshTime(book, 0));
+        onAdd = eventBus().addListener(QStringLiteral("bill.add"), [this](const QVariant &v) {
+            if (v.canConvert<Bill>())
+                adds << v.value<Bill>();
+        });
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    }
+    void TearDown() override
+    {
+        eventBus().removeListener(QStringLiteral("bill.add"), onAdd);
+        host.reset();
+        pumpEvents(5);
+        AccountManager::resetForTest();
+        NavHost::TearDown();
+    }
+
+    void tapNamed(const QString &name)
+    {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
+            << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        pumpEvents(3);
+    }
+    CateManageSinglePage *expenseTab()
+    {
+        auto *page = find<CategoryManagePage>(QStringLiteral("category_manage_page"));
+        return page ? page->tab(0) : nullptr;
+    }
+    std::optional<Category> root(const QString &name)
+    {
+        CateManageSinglePage *tab = expenseTab();
+        if (!tab)
+            return std::nullopt;
+        for (const Category &c : tab->cateList())
+            if (c.name == name)
+                return c;
+        return std::nullopt;
+    }
+    CategoryManageItemWidget *item(const QString &name)
+    {
+        for (auto *w : nav->findChildren<CategoryManageItemWidget *>())
+            if (w->isVisible() && w->category().name == name)
+                return w;
+        return nullptr;
+    }
+    // Types a name on the create page and saves; waits for the page to close.
+    void submitName(const QString &name)
+    {
+        QLineEdit *field = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return topName() == "CategorySubmitPage" && (field = find<QLineEdit>("category_name_input"));
+        }));
+        field->setFocus();
+        QTest::keyClicks(field, name);
+        tapNamed(QStringLiteral("category_submit_save"));
+        ASSERT_TRUE(waitFor([&] { return topName() == "CategoryManagePage"; })) << topName().toStdString();
+    }
+    void confirmTopDialog()
+    {
+        DVDialogV2 *dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            dialog = nav->top() ? nav->top()->content()->findChild<DVDialogV2 *>() : nullptr;
+            if (!dialog && nav->top())
+                dialog = dynamic_cast<DVDialogV2 *>(nav->top()->content());
+            return dialog && dialog->isVisible();
+        }));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        pumpEvents(3);
+    }
+
+    qint64 book = -1;
+    QList<Bill> adds;
+    EventListener onAdd;
+};
+
+TEST_F(CategoryManageFlowTest, DISABLED_ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
+{
+    NamedRoutes::push(QStringLiteral("CategoryManagePage"),
+        { { QStringLiteral("bookId"), book }, { QStringLiteral("initialIndex"), 0 } }, nav);
+    ASSERT_TRUE(waitFor([&] { return expenseTab() && expenseTab()->loaded() && root("Food"); }));
+
+    // A root, then a subcategory under it from its own "add" cell.
+    tapNamed(QStringLiteral("category_add_button"));
+    submitName(QStringLiteral("Snacks"));
+    ASSERT_TRUE(waitFor([&] { return root("Snacks").has_value(); }));
+    EXPECT_EQ(root("Snacks")->type, 0);
+    ASSERT_TRUE(waitFor([&] { return item("Snacks") != nullptr; }));
+    QTest::mouseClick(item("Snacks"), Qt::LeftButton, {}, QPoint(40, 20));
+    ASSERT_TRUE(waitFor([&] { return item("Snacks") && item("Snacks")->subList(); }));
+    CategorySubListWidget *subs = item("Snacks")->subList();
+    subs->tapCell(subs->cellCount() - 1);
+    submitName(QStringLiteral("Chips"));
+    ASSERT_TRUE(waitFor([&] { return root("Snacks") && root("Snacks")->getSubListCount() == 1; }));
+    const Category chips = root("Snacks")->subList->front();
+    EXPECT_EQ(chips.type, 0) << "a subcategory carries its parent's type";
+    EXPECT_EQ(last("category/submitv2").formField(QStringLiteral("parentid")),
+        QString::number(*root("Snacks")->id));
+
+    // A bill of the subcategory from the entry page.
+    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);
+    SubmitBillPage *entry = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        entry = qobject_cast<SubmitBillPage *>(nav->top()->content());
+        if (!entry)
+            entry = nav->top()->content()->findChild<SubmitBillPage *>();
+        return entry && entry->ready();
+    }));
+    auto *grid = qobject_cast<ChooseCategoryPage *>(entry->tabPage(0));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->gridModel()->indexOfCategory(*root("Snacks")->id) >= 0; }));
+    auto clickCell = [&](qint64 id) {
+        const QRect cell
+            = grid->gridView()->visualRect(grid->gridModel()->index(grid->gridModel()->indexOfCategory(id)));
+        QTest::mouseClick(grid->gridView()->viewport(), Qt::LeftButton, {}, cell.center());
+        pumpEvents(3);
+    };
+    clickCell(*root("Snacks")->id);
+    ASSERT_TRUE(waitFor([&] { return grid->gridModel()->indexOfCategory(*chips.id) >= 0; }));
+    clickCell(*chips.id);
+    entry->setFocus();
+    QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : entry;
+    QTest::keyClicks(keys, QStringLiteral("12"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return adds.size() == 1; }));
+    EXPECT_EQ(adds[0].cateid, *chips.id);
+    const qint64 billId = adds[0].id;
+    ASSERT_TRUE(waitFor([&] { return topName() == "CategoryManagePage"; })) << topName().toStdString();
+
+    // The server holds the bill: deleting asks for a category to take it.
+    peer->putItem(uid, "category_checks", Json { { "id", *chips.id }, { "count", 1 }, { "other", 0 } });
+    ASSERT_TRUE(waitFor([&] { return item("Snacks") && item("Snacks")->subList(); }));
+    item("Snacks")->subList()->tapCell(0);
+    tapNamed(QStringLiteral("category_option_delete"));
+    confirmTopDialog();
+    CategoryDeleteCheckPage *check = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (check = find<CategoryDeleteCheckPage>()) && check->isVisible(); }));
+    EXPECT_FALSE(check->confirmButton()->isVisible());
+    tapNamed(QStringLiteral("category_delete_choose"));
+    ChooseCategorySheetWidget *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = find<ChooseCategorySheetWidget>();
+        return sheet && sheet->rowIds().contains(kSpendCate);
+    }));
+    EXPECT_FALSE(sheet->rowIds().contains(*chips.id));
+    QTest::mouseClick(sheet->listView()->viewport(), Qt::LeftButton, {},
+        sheet->rowRect(int(sheet->rowIds().indexOf(kSpendCate))).center());
+    ASSERT_TRUE(waitFor([&] { return check->confirmButton()->isVisible(); }));
+    EXPECT_TRUE(check->optionLabel()->text().contains(QStringLiteral("Food")));
+    tapNamed(QStringLiteral("category_delete_confirm"));
+    QLabel *prompt = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (prompt = find<QLabel>(QStringLiteral("confirm_code_prompt"))) != nullptr; }));
+    auto *code = find<QLineEdit>(QStringLiteral("dv_input_v2_field"));
+    ASSERT_NE(code, nullptr);
+    QTest::keyClicks(code, prompt->text().right(4));
+    QTest::keyClick(code, Qt::Key_Return);
+
+    // The page closes, the subcategory is gone and the bill is under "Food".
+    ASSERT_TRUE(waitFor([&] { return topName() == "CategoryManagePage"; })) << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return root("Snacks") && root("Snacks")->getSubListCount() == 0; }));
+    auto rows = localRows();
+    ASSERT_EQ(rows.count(billId), 1u);
+    EXPECT_EQ(rows[billId]["cateid"], kSpendCate);
+    EXPECT_EQ(rows[billId]["bookid"], book);
+    EXPECT_EQ(last("category/deletev2").formField(QStringLiteral("newcateid")), QString::number(kSpendCate));
+}
+
+} // namespace

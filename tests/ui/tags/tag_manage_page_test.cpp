@@ -1,0 +1,190 @@
+#include "core/config/user_api_configs.h"
+#include "core/core/l10n/text_state_guard.h"
+#include "core/functions.h"
+#include "core/home_page/home_switch_providers.h"
+#include "core/tags/tag_providers.h"
+#include "generated/l10n/s_base.h"
+#include "ui/budget/budget_ui_fixture.h"
+#include "ui/common/sort/rows_sort_page.h"
+#include "ui/tags/manage/edit_tag_dialog.h"
+#include "ui/tags/manage/tag_manage_page.h"
+#include "ui/tags/tag_group_with_list_widget.h"
+#include "ui/tags/tag_widget.h"
+#include "ui/v2/components/dialog_v2.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// "g1(a,b) (c)": the groups a tag list shows, by name, with their tags.
+QString shown(const QList<TagGroup> &groups)
+{
+    QStringList out;
+    for (const TagGroup &g : groups) {
+        QStringList tags;
+        for (const Tag &t : g.tags.value_or(QList<Tag>()))
+            tags << t.name;
+        out << g.name.value_or(QString()) + QLatin1Char('(') + tags.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+class TagManagePageTest : public UiHost<PresenterFixture> {
+protected:
+    void SetUp() override
+    {
+        UiHost<PresenterFixture>::SetUp();
+        S::load(AppLocale::of("en", QStringLiteral("US")));
+        HomeSwitchProviders::resetForTest();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
+    }
+    TextStateGuard texts;
+
+    Json tag(const char *id, const char *name, const char *group, int status = 1, int sort = 0) const
+    {
+        return Json { { "id", id }, { "groupid", group ? Json(group) : Json(nullptr) }, { "name", name },
+            { "sort", sort }, { "userid", toStd(uid) }, { "color", "dc0083" }, { "status", status },
+            { "createtime", 1 } };
+    }
+    TagManagePage *open()
+    {
+        NamedRoutes::push(QStringLiteral("TagManagePage"), {}, home);
+        TagManagePage *page = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (page = find<TagManagePage>()) && page->isVisible(); }));
+        return page;
+    }
+    void tapNamed(const QString &name)
+    {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
+            << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        pumpEvents(3);
+    }
+    void tapChip(const QString &name)
+    {
+        TagWidget *chip = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (TagWidget *t : nav->findChildren<TagWidget *>())
+                if (t->isVisible() && t->text() == name)
+                    chip = t;
+            return chip != nullptr;
+        })) << name.toStdString();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        pumpEvents(3);
+    }
+    void confirmTopDialog()
+    {
+        DVDialogV2 *dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (DVDialogV2 *d : nav->findChildren<DVDialogV2 *>())
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        pumpEvents(3);
+    }
+};
+
+TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
+{
+    TagManagePage *page = open();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("tag_list_empty")) != nullptr; }));
+
+    tapNamed(QStringLiteral("tag_group_add_button"));
+    answerDialog(QStringLiteral("Home"));
+    ASSERT_TRUE(waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Home()"); }))
+        << shown(page->tagList()->groups()).toStdString();
+    // The same name again is refused before anything is sent.
+    tapNamed(QStringLiteral("tag_group_add_button"));
+    answerDialog(QStringLiteral("Home"));
+    pumpEvents(20);
+    EXPECT_EQ(server.requestsTo("/tag/submitgroup").size(), 1);
+
+    tapNamed(QStringLiteral("tag_group_add"));
+    QLineEdit *name = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (name = find<QLineEdit>(QStringLiteral("tag_name_input"))) != nullptr; }));
+    auto *form = find<EditTagDialog>(QStringLiteral("edit_tag_dialog"));
+    EXPECT_FALSE(form->saveButton()->isEnabled()) << "no name yet";
+    EXPECT_EQ(form->selectedColor(), defaultTagColor());
+    QTest::keyClicks(name, QStringLiteral("Rent of the flat"));
+    EXPECT_EQ(name->text(), QStringLiteral("Rent of the ")) << "12 characters at most";
+    tapNamed(QStringLiteral("tag_color_2"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(
+        waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Home(Rent of the)"); }));
+    EXPECT_EQ(parseJsonOrDiscarded(last("tag/submittag").formField(QStringLiteral("v")))["color"], "dc0083");
+
+    // Archive: the tag leaves the list for the archive tab.
+    tapChip(QStringLiteral("Rent of the"));
+    tapNamed(QStringLiteral("tag_option_archive"));
+    confirmTopDialog();
+    ASSERT_TRUE(waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Home()"); }));
+    tapNamed(QStringLiteral("tag_manage_segment_1"));
+    ASSERT_TRUE(
+        waitFor([&] { return shown(page->archive()->groups()) == QStringLiteral("Home(Rent of the)"); }));
+    EXPECT_FALSE(page->archive()->empty());
+
+    tapChip(QStringLiteral("Rent of the"));
+    tapNamed(QStringLiteral("tag_option_restore"));
+    ASSERT_TRUE(waitFor([&] { return page->archive()->empty(); }));
+    EXPECT_EQ(shown(page->tagList()->groups()), QStringLiteral("Home(Rent of the)"));
+}
+
+TEST_F(TagManagePageTest, DISABLED_TheSwitchOffShowsOnlyItsCardAndARefusedArchiveChangesNothing)
+{
+    peer->putItem(uid, "tags", tag("t1", "Coffee", nullptr));
+    TagManagePage *page = open();
+    ASSERT_TRUE(waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("(Coffee)"); }));
+    peer->failNext("tag/archivetag", ApiFault::EmptyMessage);
+    tapChip(QStringLiteral("Coffee"));
+    tapNamed(QStringLiteral("tag_option_archive"));
+    confirmTopDialog();
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/tag/archivetag").isEmpty(); }));
+    pumpEvents(20);
+    EXPECT_EQ(shown(page->tagList()->groups()), QStringLiteral("(Coffee)"));
+
+    tapNamed(QStringLiteral("tag_switch_card"));
+    ASSERT_TRUE(waitFor([&] { return nav->findChildren<TagGroupWithListWidget *>().isEmpty(); }));
+    EXPECT_FALSE(find(QStringLiteral("tag_add_button"))->isVisible());
+    EXPECT_FALSE(UserApiConfigs::isTagEnabled());
+}
+
+TEST_F(TagManagePageTest, ARefusedOrderKeepsThePageAndTheStoredOrder)
+{
+    peer->putItem(uid, "tag_groups",
+        Json { { "id", "g1" }, { "name", "Trips" }, { "userid", toStd(uid) }, { "sort", 0 },
+            { "createtime", 1 } });
+    peer->putItem(uid, "tags", tag("t1", "Train", "g1", 1, 0));
+    peer->putItem(uid, "tags", tag("t2", "Hotel", "g1", 1, 1));
+    TagManagePage *page = open();
+    ASSERT_TRUE(
+        waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Trips(Train,Hotel)"); }));
+    tapChip(QStringLiteral("Train"));
+    tapNamed(QStringLiteral("tag_option_sort"));
+    RowsSortPage *sort = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sort = find<RowsSortPage>()) && sort->loaded(); }));
+    EXPECT_FALSE(sort->saveAction()->isVisible());
+    sort->listView()->setFocus();
+    sort->listView()->setCurrentIndex(sort->model()->index(0, 0));
+    QTest::keyClick(sort->listView(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(sort->changed());
+    EXPECT_TRUE(sort->saveAction()->isVisible());
+
+    peer->failNext("tag/reordertag", ApiFault::EmptyMessage);
+    tapNamed(QStringLiteral("tag_sort_save"));
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/tag/reordertag").isEmpty() && !sort->saving(); }));
+    EXPECT_EQ(topName(), QStringLiteral("TagSortPage"));
+    EXPECT_TRUE(sort->saveAction()->isVisible());
+    EXPECT_EQ(shown(page->tagList()->groups()), QStringLiteral("Trips(Train,Hotel)"));
+
+    tapNamed(QStringLiteral("tag_sort_save"));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Trips(Hotel,Train)"); }));
+}
+
+} // namespace

@@ -28,6 +28,8 @@ private:
 // "Ungrouped"), a divider, the chips wrapped onto lines and, with an add
 // action, a last "+ Add" chip. What a tap does is the caller's.
 class TagGroupWithListWidget : public QWidget {
+    Q_OBJECT
+
 public:
     TagGroupWithListWidget(TagGroup group, std::function<void(const TagGroup &)> onAdd,
         std::function<void(const Tag &)> onTapTag, std::function<void(const TagGroup &)> onGroupOption = {},

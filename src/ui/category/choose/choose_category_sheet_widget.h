@@ -42,6 +42,8 @@ struct ChooseCategorySheetOptions {
 // from its title. It reports a tap with the category and the book shown; it
 // never closes itself.
 class ChooseCategorySheetWidget : public AbsListSheetWidget<Category> {
+    Q_OBJECT
+
 public:
     using OnSelect = std::function<void(const Category &, const std::optional<Book> &)>;
 

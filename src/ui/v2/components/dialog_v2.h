@@ -93,6 +93,8 @@ struct DVDialogV2InputOptions {
 // The centred dialog of the second-generation design: title, content and a
 // bar of one or two text buttons.
 class DVDialogV2 : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DVDialogV2(DVDialogV2Options options, QWidget *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/clock/clock.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
+#include "database/bill_dao.h"
 #include "database/installment_dao.h"
 
 #include <QDateTime>
@@ -11,10 +12,22 @@
 QCoro::Task<Result<YearCardConfig>> ShareCardLoader::load(
     int year, TimeRangeStatistics stat, QSet<qint64> bookIds)
 {
+    const QString uid = SessionContext::instance().loginUserId();
+    if (!stat.bills || !stat.bills->list()) {
+        // A statistics read from the table keeps only the count; the card's
+        // largest and smallest expense and its days need the year's bills.
+        const QDate first(year, 1, 1);
+        const BillTimeRange range { first.startOfDay().toSecsSinceEpoch(),
+            first.addYears(1).startOfDay().toSecsSinceEpoch() };
+        auto reading = BillDao().listByTime(uid, QList<qint64>(bookIds.begin(), bookIds.end()), range);
+        auto bills = co_await tableResult(std::move(reading));
+        if (!bills)
+            co_return bills.failure();
+        stat.bills = StatBills(bills.value());
+    }
     std::optional<YearCardConfig> config = YearCardConfig::fromTimeRangeStat(year, stat);
     if (!config)
         co_return Failure { Failure::Kind::Table, std::nullopt, QStringLiteral("not signed in") };
-    const QString uid = SessionContext::instance().loginUserId();
     auto read = InstallmentDao().listByYear(uid, year);
     auto plans = co_await tableResult(std::move(read));
     if (!plans)

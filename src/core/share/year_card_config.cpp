@@ -48,8 +48,8 @@ YearCardConfig YearCardConfig::fromStat(
     double largest = 0, smallest = 0;
     bool smallestSet = false;
     QSet<QString> days;
-    if (stat.bills) {
-        for (const Bill &b : *stat.bills) {
+    if (stat.bills && stat.bills->list()) {
+        for (const Bill &b : *stat.bills->list()) {
             if (b.isAllSpend()) {
                 const double s = BillStatItem::fromBill(b).statSet.totalSpend();
                 if (s > 0) {

@@ -17,8 +17,9 @@ QCoro::Task<Result<YearCardConfig>> ShareCardLoader::load(
         // A statistics read from the table keeps only the count; the card's
         // largest and smallest expense and its days need the year's bills.
         const QDate first(year, 1, 1);
+        // The list's end is inclusive: the last second of the year.
         const BillTimeRange range { first.startOfDay().toSecsSinceEpoch(),
-            first.addYears(1).startOfDay().toSecsSinceEpoch() };
+            first.addYears(1).startOfDay().toSecsSinceEpoch() - 1 };
         auto reading = BillDao().listByTime(uid, QList<qint64>(bookIds.begin(), bookIds.end()), range);
         auto bills = co_await tableResult(std::move(reading));
         if (!bills)

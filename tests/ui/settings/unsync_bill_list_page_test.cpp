@@ -1,4 +1,5 @@
 #include "core/eventbus/event_bus.h"
+#include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
@@ -15,6 +16,12 @@ namespace {
 class UnSyncBillListPageTest : public NavHost<PresenterFixture> {
 protected:
     UnSyncBillListPageTest() { hostSize = QSize(480, 800); }
+    void SetUp() override
+    {
+        NavHost<PresenterFixture>::SetUp();
+        // Bill rows name their kind through the record texts, as in the app.
+        ServiceWiring::install();
+    }
 
     void put(qint64 id, int status, const QString &user)
     {

@@ -35,6 +35,15 @@ protected:
         s.prepare();
         return s;
     }
+    // The card as the share page gets it: a statistics read from the table
+    // keeps only the count of its bills, so the loader reads the year's bills.
+    std::optional<YearCardConfig> cardOf(int year, TimeRangeStatistics stat)
+    {
+        auto loaded = awaitTask(ShareCardLoader::load(year, std::move(stat), { book().bookId }));
+        if (!loaded.ok())
+            return std::nullopt;
+        return loaded.value();
+    }
     static QString value(const QList<CardDataItem> &items, const QString &label)
     {
         for (const CardDataItem &i : items)
@@ -79,7 +88,7 @@ TEST_F(YearCardTest, FiguresOfAGeneratedYearMatchTheStatistics)
     save(bills);
 
     const TimeRangeStatistics stat = statOf(2024);
-    const std::optional<YearCardConfig> card = YearCardConfig::fromTimeRangeStat(2024, stat);
+    const std::optional<YearCardConfig> card = cardOf(2024, stat);
     ASSERT_TRUE(card.has_value());
     EXPECT_DOUBLE_EQ(card->totalSpend, spend);
     EXPECT_DOUBLE_EQ(card->totalIncome, income);
@@ -103,7 +112,7 @@ TEST_F(YearCardTest, FiguresOfAGeneratedYearMatchTheStatistics)
 
 TEST_F(YearCardTest, AnEmptyYearKeepsTheAlwaysPresentItems)
 {
-    const std::optional<YearCardConfig> card = YearCardConfig::fromTimeRangeStat(2024, statOf(2024));
+    const std::optional<YearCardConfig> card = cardOf(2024, statOf(2024));
     ASSERT_TRUE(card.has_value());
     const QList<CardDataItem> items = card->getItems();
     QStringList labels;
@@ -132,7 +141,7 @@ TEST_F(YearCardTest, SameDayAndRefundedBillsCountAsTheyShould)
     bills.push_back(refunded);
     bills.push_back(bill(5, Bill::Refund, 7, at(2024, 6, 1, 15)));
     save(bills);
-    const std::optional<YearCardConfig> card = YearCardConfig::fromTimeRangeStat(2024, statOf(2024));
+    const std::optional<YearCardConfig> card = cardOf(2024, statOf(2024));
     ASSERT_TRUE(card.has_value());
     EXPECT_DOUBLE_EQ(card->maxSpend, 40);
     EXPECT_DOUBLE_EQ(card->minSpend, 30);

@@ -8,6 +8,7 @@
 #include "ui/feedback/feedback_card_list.h"
 #include "ui/feedback/feedback_comment_input.h"
 #include "ui/feedback/feedback_detail_page.h"
+#include "ui/feedback/feedback_entry_page.h"
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_submit_page.h"
 #include "ui/feedback/guide_home_page.h"
@@ -306,6 +307,45 @@ TEST_F(FeedbackPagesTest, LogViewerShowsTheUsersNewest400AndNarrowsByTag)
     ASSERT_TRUE(waitFor([&] { return page->logs().size() == 135u; }));
     EXPECT_EQ(page->tags(), QStringList { "BillDelete" });
     EXPECT_EQ(page->chips().size(), 2);
+}
+
+TEST_F(FeedbackPagesTest, TheEntryPageShowsTheListInTheServersModeOrTheNotice)
+{
+    struct Case {
+        const char *answer; // none: the call fails
+        const char *shown;
+        const char *list; // what the list holds: its segmented title or one title
+    } cases[] = {
+        { "DISABLE", "feedback_disabled", nullptr },
+        { "User", "feedback_list_page", "mine" },
+        { "something else", "feedback_list_page", "segments" },
+        { nullptr, "feedback_list_page", "segments" },
+    };
+    for (const Case &c : cases) {
+        const std::optional<std::string> answer
+            = c.answer ? std::optional<std::string>(c.answer) : std::nullopt;
+        ApiFixture::peer->addOperation(
+            "client/checkfeedback2", [answer](const PeerRequest &, const QString &) {
+                if (!answer)
+                    return PeerResponse::text("not json", 500);
+                return apiOk(Json { { "v", *answer } });
+            });
+        NamedRoutes::push(QStringLiteral("FeedbackEntryPage"), {}, nav);
+        QPointer<FeedbackEntryPage> entry = find<FeedbackEntryPage>();
+        ASSERT_TRUE(entry) << c.shown;
+        ASSERT_TRUE(waitFor([&] {
+            return entry && entry->shown() && entry->shown()->objectName() == c.shown;
+        })) << (c.answer ? c.answer : "failure");
+        if (c.list) {
+            auto *list = qobject_cast<FeedbackListPage *>(entry->shown());
+            ASSERT_NE(list, nullptr);
+            const bool segments = entry->findChild<QWidget *>(QStringLiteral("feedback_tab_all")) != nullptr;
+            EXPECT_EQ(segments, QLatin1String(c.list) == QLatin1String("segments")) << c.answer;
+            EXPECT_EQ(list->lists()->tab(), QLatin1String(c.list) == QLatin1String("mine") ? 1 : 0);
+        }
+        nav->pop();
+        pumpUntil([&] { return !entry; }, 5000);
+    }
 }
 
 } // namespace

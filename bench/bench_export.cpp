@@ -25,6 +25,11 @@
 
 namespace {
 
+template<typename T> QCoro::Task<std::optional<T>> optionalOf(QCoro::Task<T> task)
+{
+    co_return co_await std::move(task);
+}
+
 constexpr int kBills = 10000;
 constexpr int kImages = 1000;
 
@@ -109,8 +114,9 @@ void BM_ExportWithImages(benchmark::State &state)
         startMb = procStatusMb("VmRSS:");
         state.ResumeTiming();
         ExportRunner runner(choices, QStringLiteral("u1"));
-        const Result<ExportCount> count = QCoro::waitFor(runner.count());
-        const Result<ExportOutcome> outcome = QCoro::waitFor(runner.write(out, true, {}));
+        // Results hold no default value, which waitFor needs: await into an optional.
+        const Result<ExportCount> count = *QCoro::waitFor(optionalOf(runner.count()));
+        const Result<ExportOutcome> outcome = *QCoro::waitFor(optionalOf(runner.write(out, true, {})));
         state.PauseTiming();
         peakMb = procStatusMb("VmHWM:");
         rows = outcome.ok() ? outcome.value().rows : -1;

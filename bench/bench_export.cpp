@@ -4,6 +4,7 @@
 // the written file, with the process's peak memory during the run.
 #include "core/config/deploy_settings.h"
 #include "core/database/database.h"
+#include "core/startup/service_wiring.h"
 #include "core/export/export_run.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
@@ -62,6 +63,8 @@ QByteArray noiseJpeg(quint32 seed)
 
 void BM_ExportWithImages(benchmark::State &state)
 {
+    // Rows name bill kinds through the record texts, as in the app.
+    ServiceWiring::install();
     QTemporaryDir dir;
     qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
     StandInServer server;
@@ -120,8 +123,15 @@ void BM_ExportWithImages(benchmark::State &state)
         state.PauseTiming();
         peakMb = procStatusMb("VmHWM:");
         rows = outcome.ok() ? outcome.value().rows : -1;
-        if (!count.ok() || !outcome.ok() || !outcome.value().written || outcome.value().failedImages != 0)
+        if (!count.ok() || !outcome.ok() || !outcome.value().written || outcome.value().failedImages != 0) {
+            // Timing may not resume after an error.
+            fprintf(stderr, "export: count %s, outcome %s, failed images %d\n", count.ok() ? "ok" : "failed",
+                outcome.ok() ? (outcome.value().written ? "written" : "not written")
+                             : qPrintable(outcome.failure().message),
+                outcome.ok() ? outcome.value().failedImages : -1);
             state.SkipWithError("the export failed");
+            break;
+        }
         fileBytes = QFile(out).size();
         state.ResumeTiming();
     }

@@ -4,9 +4,9 @@
 // the written file, with the process's peak memory during the run.
 #include "core/config/deploy_settings.h"
 #include "core/database/database.h"
-#include "core/startup/service_wiring.h"
 #include "core/export/export_run.h"
 #include "core/session/session_context.h"
+#include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "peer/storage_download_peer.h"
 #include "utils/money/dv_money_formatter.h"

@@ -58,9 +58,11 @@ protected:
     }
     void TearDown() override
     {
-        repeat.reset();
         ThemeState::instance().setThemeId(kThemeIdLight);
         UiHost<PresenterFixture>::TearDown();
+        // Only once the server has stopped: a late request (a list refresh)
+        // would otherwise reach the operations of a freed peer.
+        repeat.reset();
         RecordServices::instance().text = heldText;
     }
 

@@ -94,10 +94,12 @@ protected:
         pumpEvents(5);
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
-        imports.reset();
-        storage.reset();
         storageServer.stop();
         NavHost::TearDown();
+        // Only once the servers have stopped: a late request would otherwise
+        // reach the operations of a freed peer.
+        imports.reset();
+        storage.reset();
     }
     HomePageForPC *homePage() const { return static_cast<HomePageForPC *>(home); }
     QList<qint64> homeIds() const

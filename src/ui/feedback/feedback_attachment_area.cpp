@@ -191,8 +191,8 @@ void FeedbackAttachmentArea::paintEvent(QPaintEvent *)
             p.drawImage(r, img, src);
         }
         const QRect x(r.right() - kRemove + 1, r.top(), kRemove, kRemove);
-        p.fillRect(x, QColor(0, 0, 0, 140));
-        p.setPen(QPen(Qt::white, 1.4));
+        p.fillRect(x, s.tileControlBg);
+        p.setPen(QPen(s.onMedia, 1.4));
         p.drawLine(x.center() + QPoint(-3, -3), x.center() + QPoint(3, 3));
         p.drawLine(x.center() + QPoint(3, -3), x.center() + QPoint(-3, 3));
         p.restore();

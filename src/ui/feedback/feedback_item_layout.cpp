@@ -86,7 +86,7 @@ void paintAvatar(
 QTextCharFormat spanFormat(const LinkMatch &m, const FeedbackV2Style &s)
 {
     QTextCharFormat f;
-    f.setForeground(m.kind == LinkMatch::Kind::hashtag ? QColor(0xFF009688) : s.accent);
+    f.setForeground(m.kind == LinkMatch::Kind::hashtag ? s.hashtag : s.accent);
     f.setFontUnderline(m.kind == LinkMatch::Kind::special || m.kind == LinkMatch::Kind::url);
     return f;
 }
@@ -422,16 +422,16 @@ void FeedbackItemLayout::paintAttachments(QPainter &p, QPoint o) const
         p.save();
         p.setClipPath(clip);
         if (a.fileType == FileType::VID) {
-            p.fillRect(r, QColor(0, 0, 0, 222));
+            p.fillRect(r, _style.videoTileBg);
             const QRect disc(r.center() - QPoint(24, 24), QSize(48, 48));
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 128));
+            p.setBrush(_style.playDiscBg);
             p.drawEllipse(disc);
             QPolygonF play;
             play << QPointF(disc.center().x() - 6, disc.center().y() - 8)
                  << QPointF(disc.center().x() - 6, disc.center().y() + 8)
                  << QPointF(disc.center().x() + 9, disc.center().y());
-            p.setBrush(Qt::white);
+            p.setBrush(_style.onMedia);
             p.drawPolygon(play);
         } else {
             const QString thumb = FableTroveClient::getImageThumbnailUrl(*AttachmentRules::validFileUrl(a));

@@ -10,6 +10,11 @@
 struct FeedbackV2Style {
     QColor pageBg, cardBg, fieldBg, hairline, muted, accent, avatarBg, badgeDanger, badgeWarning,
         badgeSuccess, text, shadow;
+    // Over media tiles: the remove box, a video's tile and its play disc.
+    QColor tileControlBg, videoTileBg, playDiscBg, onMedia;
+    QColor hashtag;
+    // The help centre's "submit feedback" card.
+    QColor guideSubmit;
     bool dark = false;
 
     static constexpr double cardRadius = 12;

@@ -52,7 +52,6 @@ public:
 namespace {
 constexpr int kMargin = 12;
 constexpr int kPad = 12;
-const QColor kSubmitColour = QColor::fromRgba(0xFFF4673C);
 
 int textHeight(const QString &text, const QFont &font, int width)
 {
@@ -93,17 +92,17 @@ public:
         const bool focused = o.state & QStyle::State_HasFocus;
         if (i.row() >= int(_m->faqs.size())) {
             p->setPen(focused ? QPen(s.accent, 2) : Qt::NoPen);
-            p->setBrush(FeedbackV2Style::withAlpha(kSubmitColour, 0.10));
+            p->setBrush(FeedbackV2Style::withAlpha(s.guideSubmit, 0.10));
             p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
             const QRect in = card.adjusted(kPad, kPad, -kPad, -kPad);
-            p->setPen(kSubmitColour);
+            p->setPen(s.guideSubmit);
             p->setFont(FeedbackV2Style::font(14, 700));
             p->drawText(in.adjusted(44, 0, -20, -in.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                 S::guide_submit());
             p->setFont(FeedbackV2Style::font(12, 400));
             p->drawText(in.adjusted(44, in.height() / 2, -20, 0), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(S::guide_submit_hint(), Qt::ElideRight, in.width() - 64));
-            p->setPen(QPen(kSubmitColour, 2));
+            p->setPen(QPen(s.guideSubmit, 2));
             p->drawEllipse(QRect(in.left(), in.center().y() - 16, 32, 32));
             p->drawLine(
                 QPoint(in.left() + 16, in.center().y() - 7), QPoint(in.left() + 16, in.center().y() + 7));

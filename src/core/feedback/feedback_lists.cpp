@@ -43,31 +43,22 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
     const Slot slot = _tab == 0 ? Public : Own;
     const int page = refresh ? 0 : _lastPage[slot] + 1;
     const QString keyword = _keyword;
-    std::vector<Feedback> received;
-    QString error;
-    bool ok = false;
-    try {
-        auto &client = FableTroveClient::instance();
-        // Named before awaiting: GCC 12 destroys temporaries of an awaited
-        // expression twice.
-        const std::optional<QString> word
-            = keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword);
-        auto request = slot == Public ? client.getFeedbacks(word, page) : client.getMyFeedbacks(page);
-        received = co_await std::move(request);
-        ok = true;
-    } catch (const FableTroveException &e) {
-        error = e.message;
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    auto &client = FableTroveClient::instance();
+    // Named before awaiting: GCC 12 destroys temporaries of an awaited
+    // expression twice.
+    const std::optional<QString> word = keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword);
+    auto request
+        = fableTroveOutcome(slot == Public ? client.getFeedbacks(word, page) : client.getMyFeedbacks(page));
+    auto outcome = co_await std::move(request);
     if (!self)
         co_return;
     _loading = false;
-    if (!ok) {
+    if (!outcome.value) {
         emit changed();
-        emit failed(QStringLiteral("加载失败：") + error);
+        emit failed(QStringLiteral("加载失败：") + outcome.failure);
         co_return;
     }
+    std::vector<Feedback> &received = *outcome.value;
     if (refresh)
         _items[slot].clear();
     const bool more = int(received.size()) > kPageSize - 1;

@@ -114,3 +114,23 @@ private:
     QNetworkAccessManager *_http = nullptr;
     std::function<ClientInfo()> _clientInfoSource;
 };
+
+// A call's value, or the text of the failure that ended it: screens and lists
+// show failures rather than catch them.
+template<class T> struct FableTroveOutcome {
+    std::optional<T> value;
+    QString failure;
+};
+
+template<class T> QCoro::Task<FableTroveOutcome<T>> fableTroveOutcome(QCoro::Task<T> call)
+{
+    FableTroveOutcome<T> out;
+    try {
+        out.value = co_await std::move(call);
+    } catch (const FableTroveException &e) {
+        out.failure = e.message;
+    } catch (const std::exception &e) {
+        out.failure = QString::fromUtf8(e.what());
+    }
+    co_return out;
+}

@@ -128,23 +128,19 @@ QCoro::Task<> FeedbackDetailPage::loadItem()
     if (_item || !_id)
         co_return;
     QPointer<FeedbackDetailPage> self = this;
-    try {
-        // Named before awaiting: GCC 12 destroys temporaries of an awaited
-        // expression twice.
-        const QString id = *_id;
-        auto request = FableTroveClient::instance().getFeedback(id);
-        Feedback f = co_await std::move(request);
-        if (!self)
-            co_return;
-        _item = std::move(f);
-        rebuild();
-    } catch (const FableTroveException &e) {
-        if (self)
-            toast(QStringLiteral("加载反馈失败：") + e.message);
-    } catch (const std::exception &e) {
-        if (self)
-            toast(QStringLiteral("加载反馈失败：") + QString::fromUtf8(e.what()));
+    // Named before awaiting: GCC 12 destroys temporaries of an awaited
+    // expression twice.
+    const QString id = *_id;
+    auto request = fableTroveOutcome(FableTroveClient::instance().getFeedback(id));
+    auto outcome = co_await std::move(request);
+    if (!self)
+        co_return;
+    if (!outcome.value) {
+        toast(QStringLiteral("加载反馈失败：") + outcome.failure);
+        co_return;
     }
+    _item = std::move(*outcome.value);
+    rebuild();
 }
 
 QCoro::Task<> FeedbackDetailPage::loadComments(bool refresh)
@@ -160,24 +156,18 @@ QCoro::Task<> FeedbackDetailPage::loadComments(bool refresh)
     rebuild();
     QPointer<FeedbackDetailPage> self = this;
     const QString sort = _sort;
-    try {
-        auto request = FableTroveClient::instance().getCommentsFloor(id, _nextPage, sort);
-        const auto page = co_await std::move(request);
-        if (!self)
-            co_return;
-        for (Comment &c : CommentFloors::flatten(page))
-            _comments.push_back(std::move(c));
-        _hasMore = !page.last;
-        _nextPage += 1;
-    } catch (const FableTroveException &e) {
-        if (self)
-            toast(QStringLiteral("加载评论失败：") + e.message);
-    } catch (const std::exception &e) {
-        if (self)
-            toast(QStringLiteral("加载评论失败：") + QString::fromUtf8(e.what()));
-    }
+    auto request = fableTroveOutcome(FableTroveClient::instance().getCommentsFloor(id, _nextPage, sort));
+    auto outcome = co_await std::move(request);
     if (!self)
         co_return;
+    if (outcome.value) {
+        for (Comment &c : CommentFloors::flatten(*outcome.value))
+            _comments.push_back(std::move(c));
+        _hasMore = !outcome.value->last;
+        _nextPage += 1;
+    } else {
+        toast(QStringLiteral("加载评论失败：") + outcome.failure);
+    }
     _loadingComments = false;
     rebuild();
     if (_sortChangedWhileLoading) {
@@ -228,18 +218,13 @@ QCoro::Task<> FeedbackDetailPage::submitComment(
     _submitting = true;
     _input->updateIsSubmitCommentLoading(true);
     QPointer<FeedbackDetailPage> self = this;
-    std::optional<Comment> created;
-    QString failure;
-    try {
-        auto request = FableTroveClient::instance().createComment(id, content, attachments, parentId);
-        created = co_await std::move(request);
-    } catch (const FableTroveException &e) {
-        failure = e.message;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    auto request
+        = fableTroveOutcome(FableTroveClient::instance().createComment(id, content, attachments, parentId));
+    auto outcome = co_await std::move(request);
     if (!self)
         co_return;
+    const std::optional<Comment> &created = outcome.value;
+    const QString &failure = outcome.failure;
     if (created) {
         _item = _item->copyWith(_item->commentCount + 1);
         CommentFloors::insertNew(_comments, *created, parentId, _sort);

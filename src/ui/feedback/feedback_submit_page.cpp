@@ -241,22 +241,17 @@ QCoro::Task<> FeedbackSubmitPage::submitTask()
     _submit->setLoading(true);
     QPointer<FeedbackSubmitPage> self = this;
     const auto attachments = _attachments.empty() ? std::nullopt : std::optional(_attachments);
-    std::optional<Feedback> created;
-    QString failure;
-    try {
-        // Named before awaiting: GCC 12 destroys temporaries of an awaited
-        // expression twice.
-        const QString text = _field->toPlainText().trimmed();
-        const Json info = FeedbackInputRules::customInfo();
-        auto request = FableTroveClient::instance().createFeedback(text, _type, info, attachments);
-        created = co_await std::move(request);
-    } catch (const FableTroveException &e) {
-        failure = e.message;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    // Named before awaiting: GCC 12 destroys temporaries of an awaited
+    // expression twice.
+    const QString text = _field->toPlainText().trimmed();
+    const Json info = FeedbackInputRules::customInfo();
+    auto request
+        = fableTroveOutcome(FableTroveClient::instance().createFeedback(text, _type, info, attachments));
+    auto outcome = co_await std::move(request);
     if (!self)
         co_return;
+    std::optional<Feedback> &created = outcome.value;
+    const QString &failure = outcome.failure;
     _submitting = false;
     _submit->setLoading(false);
     if (!created) {

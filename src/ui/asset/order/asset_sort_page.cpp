@@ -124,13 +124,7 @@ AssetSortPage::AssetSortPage(
     tip->setContentsMargins(16, 8, 16, 8);
     col->addWidget(tip);
     _model = new QStandardItemModel(this);
-    list->setObjectName(QStringLiteral("asset_sort_list"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setModel(_model);
-    list->setItemDelegate(new SortDragRowDelegate(list));
+    list->setUp(_model, QStringLiteral("asset_sort_list"));
     list->onMove = [self](int row, int delta) {
         if (self)
             self->_moveItem(row, delta);

@@ -105,13 +105,7 @@ BookSortPage::BookSortPage(bool inDialog, QWidget *parent)
     tip->setContentsMargins(16, 8, 16, 8);
     col->addWidget(tip);
     _model = new QStandardItemModel(this);
-    _list->setObjectName(QStringLiteral("book_sort_list"));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    _list->setSelectionMode(QAbstractItemView::SingleSelection);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setModel(_model);
-    _list->setItemDelegate(new SortDragRowDelegate(_list));
+    _list->setUp(_model, QStringLiteral("book_sort_list"));
     _list->onMove = [self](int row, int delta) {
         if (self)
             self->moveRow(row, row + delta);

@@ -26,6 +26,10 @@ public:
         , kRowHeight(rowHeight)
     {
     }
+    // The ordering pages' common set-up: a bare single-selection list over
+    // `model`, scrolled by pixel and painted through `paintRow`.
+    void setUp(QAbstractItemModel *model, const QString &name);
+
     const int kRowHeight;
     std::function<void(int row, int delta)> onMove;
     std::function<void(int from, int to)> onDrop;
@@ -188,3 +192,14 @@ public:
 private:
     SortDragList *_list;
 };
+
+inline void SortDragList::setUp(QAbstractItemModel *model, const QString &name)
+{
+    setObjectName(name);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setModel(model);
+    setItemDelegate(new SortDragRowDelegate(this));
+}

@@ -267,9 +267,14 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     startApp(QSize(1400, 900), heldAccount());
     ASSERT_NO_FATAL_FAILURE(openSettings());
     const auto typeCode = [&](const QString &digits) {
-        ASSERT_TRUE(
-            waitFor([&] { return find<NewLockCodeEntry>(QStringLiteral("lock_code_entry")) != nullptr; }));
-        auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
+        // The entry of the sheet on top: a closed one may still be fading out.
+        const auto topEntry = [&]() -> NewLockCodeEntry * {
+            return topName() == QStringLiteral("lock_code_sheet")
+                ? nav()->top()->findChild<NewLockCodeEntry *>(QStringLiteral("lock_code_entry"))
+                : nullptr;
+        };
+        ASSERT_TRUE(waitFor([&] { return topEntry() != nullptr; }));
+        auto *entry = topEntry();
         for (const QChar d : digits)
             QTest::keyClick(entry, d.toLatin1());
     };

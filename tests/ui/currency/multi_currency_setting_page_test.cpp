@@ -90,6 +90,10 @@ TEST_F(MultiCurrencySettingPageTest, TheListShowsOnlyWhileOnWithRatesSearchAndSe
     ASSERT_TRUE(list);
     EXPECT_EQ(list->height(), 3 * list->sizeHintForRow(0)) << "the page scrolls, not the list";
 
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+        pumpEvents(5);
+        host->grab().save(dir + QStringLiteral("/multi_currency_on.png"));
+    }
     EXPECT_EQ(price(page, "CNY"), QStringLiteral("≈1.000000"));
     EXPECT_EQ(price(page, "USD"), QStringLiteral("≈7.000000"));
 

@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 
 CurrencyRowStyle currencyRowStyle(const AppTheme &theme)
@@ -60,13 +61,21 @@ void paintCurrencyRow(
     p.fillRect(rect, focused ? style.focus : style.background);
     int x = rect.left() + style.paddingH;
     const QRect logo(x, rect.center().y() - style.logo.height() / 2, style.logo.width(), style.logo.height());
-    if (!row.logo.isEmpty()) {
+    if (!row.logo.isEmpty() || style.logoAlways) {
         const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        const QImage image = IconPixmapCache::instance().icon(row.logo, (QSizeF(style.logo) * dpr).toSize());
-        if (!image.isNull())
+        const QImage image = row.logo.isEmpty()
+            ? QImage()
+            : IconPixmapCache::instance().icon(row.logo, (QSizeF(style.logo) * dpr).toSize());
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(logo), style.logoRadius, style.logoRadius);
+        if (!image.isNull()) {
+            p.save();
+            p.setClipPath(shape, Qt::IntersectClip);
             p.drawImage(logo, image);
-        else
-            p.fillRect(logo, style.logoBackground);
+            p.restore();
+        } else {
+            p.fillPath(shape, style.logoBackground);
+        }
         x = logo.right() + 1 + style.gap;
     }
 

@@ -12,6 +12,8 @@ struct CurrencyRowStyle {
     int height = 64;
     int paddingH = 16;
     QSize logo { 30, 20 }; // 3:2
+    double logoRadius = 0;
+    bool logoAlways = false; // a row without a logo shows the stand-in box too
     int gap = 12;
     int switchWidth = 51;
     QColor background;

@@ -34,11 +34,15 @@ bool NamedRoutes::has(const QString &name)
 Route *NamedRoutes::build(const QString &name, const QVariantMap &args)
 {
     const auto it = builders().constFind(name);
-    if (it != builders().constEnd()) {
-        if (Route *route = (*it)(args))
-            return route;
-    }
-    return pageRoute(name, new PageNotAvailable(name));
+    Route *route = it != builders().constEnd() ? (*it)(args) : nullptr;
+    if (!route)
+        route = pageRoute(name, new PageNotAvailable(name));
+    // What the table builds it builds again, with the same arguments.
+    route->setRebuilder([name, args]() -> Route * {
+        const auto again = builders().constFind(name);
+        return again != builders().constEnd() ? (*again)(args) : nullptr;
+    });
+    return route;
 }
 
 QWidget *NamedRoutes::buildContent(const QString &name, const QVariantMap &args)

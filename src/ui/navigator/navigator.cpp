@@ -1,5 +1,6 @@
 #include "ui/navigator/navigator.h"
 
+#include "core/l10n/language_provider.h"
 #include "ui/base/animations.h"
 
 #include <QApplication>
@@ -29,6 +30,31 @@ Navigator::Navigator(QWidget *parent)
 {
     setObjectName(QStringLiteral("navigator"));
     qApp->installEventFilter(this);
+    // After the event that chose the language, as the page that chose it
+    // may still be on the stack of calls.
+    connect(&LanguageProvider::instance(), &LanguageProvider::changed, this, &Navigator::followLanguage,
+        Qt::QueuedConnection);
+}
+
+void Navigator::followLanguage()
+{
+    // Every open page the route table can build again is built again in the
+    // new language, as it is opened; pages that follow by themselves, pages
+    // holding the user's typing and loading overlays (which act when built)
+    // stay.
+    Route *oldTop = top();
+    bool topRebuilt = false;
+    const QList<Route *> routes = _routes;
+    for (Route *r : routes) {
+        if (r->kind() == RouteKind::Loading || r->isClosed() || !r->canRebuild())
+            continue;
+        if (followsLanguageItself(r->content()) || holdsUserInput(r->content()))
+            continue;
+        if (r->rebuildContent() && r == oldTop)
+            topRebuilt = true;
+    }
+    if (topRebuilt)
+        focusTop();
 }
 
 Navigator::~Navigator()

@@ -71,6 +71,7 @@ private:
     void finishClose(Route *route);
     void updateVisibility();
     void focusTop();
+    void followLanguage();
 
     QList<Route *> _routes;
     QList<NavigatorObserver *> _observers;

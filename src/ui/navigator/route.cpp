@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -56,6 +59,40 @@ void Route::complete(const QVariant &value)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
     }
+}
+
+bool Route::rebuildContent()
+{
+    if (!_rebuilder)
+        return false;
+    Route *fresh = _rebuilder();
+    QWidget *next = fresh ? fresh->_content.data() : nullptr;
+    if (!next) {
+        delete fresh;
+        return false;
+    }
+    fresh->_content = nullptr;
+    fresh->setFocusProxy(nullptr);
+    next->setParent(this);
+    _willPop = std::move(fresh->_willPop);
+    _barrierDismissible = fresh->_barrierDismissible;
+    // Nobody waits on the fresh route's own result.
+    delete fresh;
+    QWidget *old = _content;
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = old && focused && (focused == old || old->isAncestorOf(focused));
+    _content = next;
+    setFocusProxy(next);
+    layoutContent();
+    next->show();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    update();
+    return true;
 }
 
 void Route::setSheetHeightRange(double minFraction, double maxFraction)
@@ -174,4 +211,35 @@ void Route::keyPressEvent(QKeyEvent *e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+namespace {
+const char kFollowsLanguage[] = "_dovane_follows_language";
+}
+
+void setFollowsLanguageItself(QWidget *page)
+{
+    if (page)
+        page->setProperty(kFollowsLanguage, true);
+}
+
+bool followsLanguageItself(const QWidget *page)
+{
+    return page && page->property(kFollowsLanguage).toBool();
+}
+
+bool holdsUserInput(const QWidget *page)
+{
+    if (!page)
+        return false;
+    for (const QLineEdit *e : page->findChildren<QLineEdit *>())
+        if (e->isModified() && !e->isReadOnly())
+            return true;
+    for (const QTextEdit *e : page->findChildren<QTextEdit *>())
+        if (!e->isReadOnly() && e->document()->isModified())
+            return true;
+    for (const QPlainTextEdit *e : page->findChildren<QPlainTextEdit *>())
+        if (!e->isReadOnly() && e->document()->isModified())
+            return true;
+    return false;
 }

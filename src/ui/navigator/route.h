@@ -101,6 +101,16 @@ public:
     RouteResult result() const { return RouteResult(_result); }
     bool isClosed() const { return _result->done; }
 
+    // How this route is built again from the route table (its builder with
+    // the same arguments), so an open page can take a new language. None:
+    // the content stays as it is.
+    void setRebuilder(std::function<Route *()> rebuild) { _rebuilder = std::move(rebuild); }
+    bool canRebuild() const { return bool(_rebuilder); }
+    // Builds the content again and swaps it in; the route keeps its place in
+    // the stack and its result, and takes the fresh route's willPop. False
+    // when nothing was built.
+    bool rebuildContent();
+
 signals:
     void closed(const QVariant &result);
 
@@ -130,4 +140,13 @@ private:
     double _sheetMax = 9.0 / 16.0;
     double _progress = 1;
     std::shared_ptr<RouteResultState> _result;
+    std::function<Route *()> _rebuilder;
 };
+
+// A page that puts its own texts in a new language, keeping its state, says
+// so: the navigator then leaves it as it is rather than building it again.
+void setFollowsLanguageItself(QWidget *page);
+bool followsLanguageItself(const QWidget *page);
+// Whether the user typed into a field of `page` since it was filled: such a
+// page is not built again, so the typing is not lost.
+bool holdsUserInput(const QWidget *page);

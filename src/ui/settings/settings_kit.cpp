@@ -7,6 +7,7 @@
 #include "ui/base/ui_base.h"
 #include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
@@ -194,6 +195,7 @@ SettingsListPage::SettingsListPage(const QString &objectName, QWidget *parent)
     ScrollKeys::install(_scroll);
     _outer->addWidget(_scroll, 1);
     rebuildOn(&LanguageProvider::instance(), &LanguageProvider::changed);
+    setFollowsLanguageItself(this);
 }
 
 void SettingsListPage::start()

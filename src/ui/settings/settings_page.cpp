@@ -12,6 +12,7 @@
 #include "core/home_page/home_budget_providers.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/l10n/language_manager.h"
+#include "core/l10n/language_provider.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/session/session_context.h"
 #include "core/settings/user_switches.h"
@@ -22,6 +23,7 @@
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/settings/app_appearance.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -500,6 +502,16 @@ SettingsPage::SettingsPage(QWidget *parent)
         },
         this);
     row->addWidget(_content, 2);
+    // The list follows the language itself; the right pane is built again
+    // in it, unless the user is typing there.
+    setFollowsLanguageItself(this);
+    connect(
+        &LanguageProvider::instance(), &LanguageProvider::changed, this,
+        [this] {
+            if (!_index.isEmpty() && _right && !holdsUserInput(_right))
+                setIndex(_index);
+        },
+        Qt::QueuedConnection);
 }
 
 QString SettingsPage::rightRouteFor(const QString &index)

@@ -1,3 +1,4 @@
+#include "account/account_manager.h"
 #include "bean/record_services.h"
 #include "book/book_manager.h"
 #include "core/config/deploy_settings.h"
@@ -74,6 +75,12 @@ protected:
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
         DataSyncerV2::instance().reset();
+        // Signed in as the app signs in: the home reads the account's own
+        // bills of the default book, which the session alone does not name.
+        Json record = Json::object();
+        record["id"] = uid.toStdString();
+        record["name"] = "Amy";
+        AccountManager::instance().onPreLogin(record, heldToken());
         // The home shows the default book, where the server puts files sent without a book.
         Book book(-1, uid);
         book.name = QStringLiteral("Default");
@@ -94,6 +101,7 @@ protected:
         pumpEvents(5);
         HomeTimeProvider::resetForTest();
         HomeDataProvider::resetForTest();
+        AccountManager::resetForTest();
         storageServer.stop();
         NavHost::TearDown();
         // Only once the servers have stopped: a late request would otherwise
@@ -212,6 +220,8 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPac
         },
         30000));
     ASSERT_TRUE(waitFor([&] { return success->syncText() == ImportSuccessSheet::kSyncedText; }, 20000));
+    // The home below shows them in its month, as the sync announced them.
+    ASSERT_TRUE(waitFor([&] { return homeIds().size() == 3; }, 20000)) << homeIds().size();
     saveShot(host.get(), QStringLiteral("import_success.png"));
     tap(success->findChild<DVButtonV2 *>(QStringLiteral("import_success_ok")));
     ASSERT_TRUE(waitFor([&] { return topPage<ImportPage>() == page; })) << topName().toStdString();
@@ -244,6 +254,7 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPac
     EXPECT_EQ(records->model()->rowCount(), 0);
     EXPECT_TRUE(records->emptyHint()->isVisible());
     EXPECT_EQ(localRows().size(), 0u) << "exactly the pack's bills were there, and they are gone";
+    EXPECT_TRUE(waitFor([&] { return homeIds().isEmpty(); })) << "and the home follows";
 }
 
 } // namespace

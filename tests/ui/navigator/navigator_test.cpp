@@ -1,4 +1,6 @@
+#include "core/l10n/language_provider.h"
 #include "support/await.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 
 #include <QLineEdit>
@@ -273,4 +275,75 @@ TEST_F(NavigatorTest, WidgetsFindTheirNavigator)
     Route *r = gotoPageWithRouteName(child, panel("next"), "next");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(nav->top()->name(), "next");
+}
+
+TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
+{
+    // Each build of a route counts, so a rebuilt page is told from the old one.
+    int builds = 0;
+    NamedRoutes::define(QStringLiteral("test_language_page"), [&builds](const QVariantMap &args) {
+        auto *page = panel(QStringLiteral("language_page_%1").arg(++builds));
+        page->setProperty("arg", args.value(QStringLiteral("arg")));
+        return pageRoute(QStringLiteral("test_language_page"), page);
+    });
+    NamedRoutes::define(QStringLiteral("test_language_form"), [](const QVariantMap &) {
+        auto *form = panel(QStringLiteral("language_form"));
+        (new QVBoxLayout(form))->addWidget(new QLineEdit(form));
+        return pageRoute(QStringLiteral("test_language_form"), form);
+    });
+    NamedRoutes::define(QStringLiteral("test_language_sheet"), [](const QVariantMap &) {
+        auto *route = new Route(RouteKind::Sheet, QStringLiteral("test_language_sheet"), panel("sheet"));
+        route->setWillPop([] { return false; });
+        return route;
+    });
+    NamedRoutes::define(QStringLiteral("test_language_self"), [](const QVariantMap &) {
+        auto *page = panel(QStringLiteral("language_self"));
+        setFollowsLanguageItself(page);
+        return pageRoute(QStringLiteral("test_language_self"), page);
+    });
+
+    QPointer<Route> page = NamedRoutes::push(QStringLiteral("test_language_page"), { { "arg", 7 } }, nav);
+    QPointer<Route> typed = NamedRoutes::push(QStringLiteral("test_language_form"), {}, nav);
+    QPointer<Route> untyped = NamedRoutes::push(QStringLiteral("test_language_form"), {}, nav);
+    QPointer<Route> self = NamedRoutes::push(QStringLiteral("test_language_self"), {}, nav);
+    Route *plain = nav->pushPage(panel("plain"), "plain");
+    QPointer<Route> sheet = NamedRoutes::build(QStringLiteral("test_language_sheet"));
+    QVariant sheetResult = QStringLiteral("unset");
+    auto waiter
+        = [](Navigator *n, Route *r, QVariant *out) -> QCoro::Task<> { *out = co_await n->pushForResult(r); };
+    auto task = waiter(nav, sheet, &sheetResult);
+    pumpEvents(5);
+    QLineEdit *field = typed->content()->findChild<QLineEdit *>();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("12.5"));
+    const QList<QPointer<QWidget>> before { page->content(), typed->content(), untyped->content(),
+        self->content(), plain->content(), sheet->content() };
+    const QStringList stack = names();
+
+    emit LanguageProvider::instance().changed();
+    pumpEvents(5);
+
+    EXPECT_EQ(names(), stack) << "the same routes in the same places";
+    EXPECT_EQ(builds, 2);
+    ASSERT_TRUE(page->content());
+    EXPECT_EQ(page->content()->objectName(), QStringLiteral("language_page_2"));
+    EXPECT_EQ(page->content()->property("arg").toInt(), 7) << "built with the arguments it was opened with";
+    EXPECT_EQ(page->content()->geometry(), page->rect());
+    EXPECT_EQ(typed->content(), before[1]) << "the user's typing stays";
+    EXPECT_EQ(field->text(), QStringLiteral("12.5"));
+    EXPECT_NE(untyped->content(), before[2].data());
+    EXPECT_EQ(self->content(), before[3]);
+    EXPECT_EQ(plain->content(), before[4]) << "a page the table did not build stays";
+    EXPECT_NE(sheet->content(), before[5].data());
+    pumpEvents(5);
+    EXPECT_FALSE(before[0]) << "the old page is gone";
+
+    // The sheet keeps its route: the fresh build's willPop and the awaited result.
+    EXPECT_TRUE(sheet->isAncestorOf(sheet->content()));
+    EXPECT_FALSE(sheet->willPop());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_EQ(nav->top(), sheet.data());
+    nav->pop(QStringLiteral("picked"));
+    pumpEvents(10);
+    EXPECT_EQ(sheetResult.toString(), QStringLiteral("picked"));
 }

@@ -160,14 +160,121 @@ TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTh
     EXPECT_EQ(homeSettingsTitle(), hongKong);
 }
 
+// What a page shows and speaks: its labels' texts and its widgets' names.
+QStringList textsOf(const QWidget *page)
+{
+    QStringList texts;
+    if (!page)
+        return texts;
+    for (const QWidget *w : page->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            texts << label->text();
+        texts << w->accessibleName();
+    }
+    return texts;
+}
+
+bool showsText(const QWidget *page, const QString &text)
+{
+    const QStringList texts = textsOf(page);
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(text); });
+}
+
+TEST_F(SettingsFlowTest, ANewLanguageAndThemeReachEveryOpenPageAtOnce)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_TRUE(home());
+    // A bill list, the statistics page and a sheet, then the settings above them.
+    struct Open {
+        const char *route;
+        QVariantMap args;
+        QString (*text)();
+    };
+    const Open opened[] = {
+        { "BillListByImportPack", { { "packId", 901 } }, [] { return S::import_pack_detail(); } },
+        { "BillStatPage", {}, [] { return S::stat_title_preview(); } },
+        { "ChooseAssetTypeSheetV2", {}, [] { return S::title_choose_asset_type(); } },
+    };
+    QList<QPointer<Route>> routes;
+    QList<QPointer<QWidget>> before;
+    for (const Open &o : opened) {
+        SCOPED_TRACE(o.route);
+        Route *r = NamedRoutes::push(QString::fromLatin1(o.route), o.args, window.get());
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(waitFor([&] { return showsText(r->content(), o.text()); }))
+            << textsOf(r->content()).join(QLatin1Char('|')).toStdString();
+        routes << r;
+        before << r->content();
+    }
+    const QString english = S::import_pack_detail();
+    pumpEvents(5);
+    const QColor light = routes[1]->content()->grab().toImage().pixelColor(4, 4);
+
+    NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
+    auto *pushed = qobject_cast<SettingsPage *>(nav()->top()->content());
+    ASSERT_TRUE(pushed);
+    const auto pushedRow = [&](const char *id) -> QWidget * {
+        SettingsPageContent *list = pushed->content();
+        return list->loaded() && list->column() ? list->column()->findChild<QWidget *>(id) : nullptr;
+    };
+    const auto tapPushedRow = [&](const char *id) {
+        ASSERT_TRUE(waitFor([&] { return pushedRow(id) != nullptr; })) << id;
+        QWidget *r = pushedRow(id);
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(30, r->height() / 2));
+    };
+    ASSERT_NO_FATAL_FAILURE(tapPushedRow("settings_language"));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("language_option_zh_CN")));
+
+    // Every page below is built again in the new language, in its place.
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(before.begin(), before.end(), [](const QPointer<QWidget> &w) { return !w; });
+    }));
+    EXPECT_NE(S::import_pack_detail(), english);
+    for (qsizetype i = 0; i < routes.size(); ++i) {
+        SCOPED_TRACE(opened[i].route);
+        ASSERT_TRUE(routes[i]);
+        EXPECT_TRUE(waitFor([&] { return showsText(routes[i]->content(), opened[i].text()); }))
+            << textsOf(routes[i]->content()).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(nav()->routes().value(i + 1), routes[i].data());
+    }
+    EXPECT_EQ(topName(), SettingsPage::kRouteName) << "the settings stay on top";
+    EXPECT_EQ(nav()->top()->content(), pushed) << "and keep their own state";
+    EXPECT_TRUE(waitFor([&] {
+        QWidget *r = pushedRow("settings_language");
+        return r && r->accessibleName() == S::settings_i18n();
+    }));
+
+    // Dark: the open pages repaint in the new colours.
+    ASSERT_NO_FATAL_FAILURE(tapPushedRow("settings_theme"));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("theme_option_dblack")));
+    ASSERT_TRUE(waitFor([] {
+        return ThemeState::instance().themeId() == kThemeIdDark && !ThemeState::instance().animating();
+    }));
+    pumpEvents(10);
+    const QColor dark = routes[1]->content()->grab().toImage().pixelColor(4, 4);
+    EXPECT_LT(dark.lightness(), light.lightness());
+
+    // The rebuilt sheet still closes as a sheet does.
+    nav()->pop();
+    ASSERT_TRUE(waitFor([&] { return nav()->top() == routes[2].data(); }));
+    QTest::keyClick(routes[2], Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return nav()->top() == routes[1].data(); }));
+}
+
 TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheSheet)
 {
     startApp(QSize(1400, 900), heldAccount());
     ASSERT_NO_FATAL_FAILURE(openSettings());
     const auto typeCode = [&](const QString &digits) {
-        ASSERT_TRUE(
-            waitFor([&] { return find<NewLockCodeEntry>(QStringLiteral("lock_code_entry")) != nullptr; }));
-        auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
+        // The entry of the sheet on top: a closed one may still be fading out.
+        const auto topEntry = [&]() -> NewLockCodeEntry * {
+            return topName() == QStringLiteral("lock_code_sheet")
+                ? nav()->top()->findChild<NewLockCodeEntry *>(QStringLiteral("lock_code_entry"))
+                : nullptr;
+        };
+        ASSERT_TRUE(waitFor([&] { return topEntry() != nullptr; }));
+        auto *entry = topEntry();
         for (const QChar d : digits)
             QTest::keyClick(entry, d.toLatin1());
     };

@@ -5,15 +5,22 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "core/config/user_api_configs.h"
+#include "core/eventbus/event_bus.h"
 #include "core/home_page/home_budget_providers.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "core/settings/user_switches.h"
+#include "currency/base_currency_presenter.h"
+#include "currency/currency_convertor.h"
+#include "currency/currency_manage_presenter_impl.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
-#include "ui/currency/base_currency_widget.h"
+#include "ui/currency/choose_currency_list_sheet.h"
+#include "ui/currency/currency_item_delegate.h"
+#include "ui/currency/currency_list_model.h"
+#include "ui/currency/currency_list_view.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/home/mobile/content_state.h"
 #include "ui/navigator/named_routes.h"
@@ -22,11 +29,18 @@
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/dialog_v2.h"
+#include "ui/widget/dovane_dialog.h"
 #include "ui/widget/option_row_styles.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -265,60 +279,335 @@ void BillManageSettingPageV2::fill(QVBoxLayout *column)
 
 // Currencies.
 
+namespace {
+
+// The card behind the currency list: its header's top corners and its last
+// row's bottom corners are rounded; the rows keep clear of the bottom ones.
+class CurrencyListCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(currentTheme().color(ColorRole::CardBgV2));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+// The search pill: the search icon in the hint colour before a borderless field.
+class CurrencySearchPill : public QWidget {
+public:
+    explicit CurrencySearchPill(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(130, 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = currentTheme();
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.color(ColorRole::SubtleBgV2));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        const QImage icon = IconPixmapCache::instance().icon(QStringLiteral("assets/nav/search.svg"),
+            (QSizeF(20, 20) * devicePixelRatioF()).toSize(), theme.color(ColorRole::Hint));
+        if (!icon.isNull())
+            p.drawImage(QRectF(10, (height() - 20) / 2.0, 20, 20), icon);
+    }
+};
+
+// A currency row: the flag (or its stand-in box), name over code and sign,
+// the rate to six decimals over its unit, and the selection switch.
+class CurrencyRowDelegateV2 : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static CurrencyRowStyle style()
+    {
+        const AppTheme &theme = currentTheme();
+        CurrencyRowStyle s = currencyRowStyle(theme);
+        s.logo = QSize(42, 28);
+        s.logoRadius = 6;
+        s.logoAlways = true;
+        QColor box = theme.color(ColorRole::Divider);
+        box.setAlphaF(box.alphaF() * 0.2);
+        s.logoBackground = box;
+        s.background = theme.color(ColorRole::CardBgV2);
+        s.price.weight = 600;
+        return s;
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return { option.rect.width(), style().height };
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const CurrencyRowData row = index.data(CurrencyListModel::RowRole).value<CurrencyRowData>();
+        const bool focused = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        paintCurrencyRow(*painter, option.rect, row, style(), focused);
+        painter->restore();
+    }
+};
+
+} // namespace
+
 MultiCurrencySettingPageV2::MultiCurrencySettingPageV2(QWidget *parent)
     : SettingsListPage(QStringLiteral("multi_currency_setting_page_v2"), parent)
+    , _presenter(new CurrencyManagePresenterImpl(this, this))
+    , _basePresenter(new BaseCurrencyPresenter(this))
+    , _model(new CurrencyListModel(CurrencyListModel::Kind::Manage, this))
 {
-    // The list below follows the base currency itself: only the switch
-    // changes what this page holds.
+    // Only the switch changes what this page holds; the rows follow the
+    // base currency through the model.
     connect(&SessionContext::instance(), &SessionContext::switchesChanged, this, [this] {
         if (UserSwitches::value(UserSwitch::MultiCurrency) != _shownOn)
             rebuild();
     });
+    connect(&SessionContext::instance(), &SessionContext::baseCurrencyChanged, this, [this] {
+        rebuild();
+        fireAndForget(rebuildPrices(), "MultiCurrencySettingPageV2.rebuildPrices");
+    });
     start();
 }
+
+MultiCurrencySettingPageV2::~MultiCurrencySettingPageV2() = default;
 
 QString MultiCurrencySettingPageV2::pageTitle() const
 {
     return S::multiple_currency_title();
 }
 
+void MultiCurrencySettingPageV2::showEvent(QShowEvent *e)
+{
+    SettingsListPage::showEvent(e);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame, while the page is still there.
+    QPointer self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        const bool force = !self->_firstLoad;
+        self->_firstLoad = false;
+        fireAndForget(self->_presenter->startRefresh(force), "MultiCurrencySettingPageV2.firstLoad");
+    });
+}
+
+void MultiCurrencySettingPageV2::onGetCurrencyList(std::optional<std::vector<Currency>> list, bool)
+{
+    if (list)
+        fireAndForget(applyList(std::move(*list)), "MultiCurrencySettingPageV2.applyList");
+}
+
+QCoro::Task<> MultiCurrencySettingPageV2::applyList(std::vector<Currency> list)
+{
+    QPointer self = this;
+    const quint64 serial = ++_serial;
+    auto prices = CurrencyConvertor::priceMapOf(list);
+    CurrencyPriceMap map = co_await std::move(prices);
+    if (!self || serial != _serial)
+        co_return;
+    _all = list;
+    _model->setPriceMap(std::move(map));
+    // A list arriving during a search still takes the place of its result.
+    _model->setRows(std::move(list));
+}
+
+QCoro::Task<> MultiCurrencySettingPageV2::rebuildPrices()
+{
+    QPointer self = this;
+    const quint64 serial = ++_serial;
+    auto prices = CurrencyConvertor::priceMapOf(_all);
+    CurrencyPriceMap map = co_await std::move(prices);
+    if (self && serial == _serial)
+        _model->setPriceMap(std::move(map));
+}
+
+void MultiCurrencySettingPageV2::onSearch(std::vector<Currency> list)
+{
+    _model->setRows(std::move(list));
+}
+
+void MultiCurrencySettingPageV2::doSearch(const QString &text)
+{
+    _search = text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        // Forgotten, so the same text typed again searches again.
+        _presenter->clearSearch();
+        _model->setRows(_all);
+        return;
+    }
+    fireAndForget(_presenter->search(trimmed), "MultiCurrencySettingPageV2.search");
+}
+
+void MultiCurrencySettingPageV2::toggleSelected(int row)
+{
+    if (row < 0 || row >= _model->rowCount())
+        return;
+    Currency c = _model->at(row);
+    c.setSelected(c.iscommon != 1);
+    // A search result holds records of its own: the full list follows.
+    for (Currency &whole : _all)
+        if (whole.symbol == c.symbol)
+            whole.iscommon = c.iscommon;
+    _model->setAt(row, c);
+    auto write = _presenter->setSelect(c);
+    fireAndForget([](QCoro::Task<Done> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(write)),
+        "MultiCurrencySettingPageV2.setSelect");
+    eventBus().sendEvent(QStringLiteral("currency.select_change"));
+}
+
+void MultiCurrencySettingPageV2::toggleMultiCurrency()
+{
+    // Refused while signed out; stores, sends and announces otherwise.
+    if (UserSwitches::toggle(UserSwitch::MultiCurrency))
+        rebuild();
+}
+
+QCoro::Task<> MultiCurrencySettingPageV2::chooseBase()
+{
+    QPointer self = this;
+    auto sheet = ChooseCurrencyListSheet::pick(this, S::currency_base_choose());
+    const std::optional<Currency> picked = co_await std::move(sheet);
+    if (!self || !picked)
+        co_return;
+    auto change = switchBase(picked->symbol);
+    co_await std::move(change);
+}
+
+QCoro::Task<> MultiCurrencySettingPageV2::switchBase(QString code)
+{
+    if (BaseCurrencyPresenter::isCurrent(code))
+        co_return;
+    QPointer self = this;
+    auto confirmed = std::make_shared<bool>(false);
+    DVDialogV2::TextOptions o;
+    o.withCancel = true;
+    o.confirmText = S::currency_base_change_confirm();
+    o.onConfirm = [confirmed] { *confirmed = true; };
+    auto *dialog = DVDialogV2::text(S::currency_base_change_tips(), S::common_tips(), o);
+    dialog->setObjectName(QStringLiteral("base_currency_change_dialog"));
+    auto asked = DVDialogV2::show(this, dialog, QStringLiteral("base_currency_change_dialog"));
+    co_await std::move(asked);
+    if (!self || !*confirmed)
+        co_return;
+    // A loading dialog closed by hand is remembered, so the answer never
+    // closes another route in its place.
+    auto open = std::make_shared<bool>(true);
+    QPointer<Navigator> nav = Navigator::of(this);
+    QPointer<Route> loading = showLoadingDialog(this, [open] { *open = false; });
+    auto change = _basePresenter->changeTo(code);
+    co_await std::move(change);
+    if (*open && loading && nav)
+        nav->removeRoute(loading);
+}
+
+QWidget *MultiCurrencySettingPageV2::buildCurrencyList()
+{
+    auto *card = new CurrencyListCard;
+    card->setObjectName(QStringLiteral("multi_currency_list_card"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(card);
+    header->setObjectName(QStringLiteral("multi_currency_list_header"));
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(16, 12, 16, 12);
+    line->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(themedLabel(
+        S::currency_list(), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::PrimaryTextV2), header));
+    QLabel *hint = themedLabel(S::currency_list_switch_hint(), textStyleOf(TextRole::BodySmall),
+        roleColor(ColorRole::TertiaryTextV2), header);
+    hint->setWordWrap(true);
+    texts->addWidget(hint);
+    line->addLayout(texts, 1);
+    auto *pill = new CurrencySearchPill(header);
+    auto *field = new QLineEdit(pill);
+    field->setObjectName(QStringLiteral("multi_currency_search"));
+    field->setAccessibleName(S::currency_search_hint());
+    field->setPlaceholderText(S::currency_search_hint());
+    field->setFrame(false);
+    field->setFont(textStyleOf(TextRole::BodySmall).font());
+    bindThemePalette(field,
+        { { QPalette::Base, roleColor(ColorRole::SubtleBgV2) },
+            { QPalette::Text, roleColor(ColorRole::PrimaryTextV2) },
+            { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
+    field->setGeometry(34, 2, pill->width() - 44, pill->height() - 4);
+    field->setText(_search);
+    QPointer self = this;
+    connect(field, &QLineEdit::textChanged, this, [self](const QString &text) {
+        if (self)
+            self->doSearch(text);
+    });
+    line->addWidget(pill, 0, Qt::AlignVCenter);
+    column->addWidget(header);
+
+    auto *list = new CurrencyListView(_model, QStringLiteral("multi_currency_list"), card);
+    list->setItemDelegate(new CurrencyRowDelegateV2(list));
+    // The page scrolls as one: the list is as tall as its rows.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const auto fit = [list, model = _model] {
+        list->setFixedHeight(model->rowCount() * CurrencyRowDelegateV2::style().height);
+    };
+    fit();
+    connect(_model, &QAbstractItemModel::modelReset, list, fit);
+    connect(list, &CurrencyListView::chosen, this, [self](int row) {
+        if (self)
+            self->toggleSelected(row);
+    });
+    column->addWidget(list);
+    return card;
+}
+
 void MultiCurrencySettingPageV2::fill(QVBoxLayout *column)
 {
-    QPointer<SettingsListPage> self = this;
+    QPointer self = this;
     _shownOn = UserSwitches::value(UserSwitch::MultiCurrency);
-    column->addWidget(
-        buildSettingsCard({ userSwitchRow(QStringLiteral("multi_currency_switch"), UserSwitch::MultiCurrency,
-                              S::multiple_currency_title(), S::currency_switch_hint(), self) },
-            8));
+    Row base = arrowRow(QStringLiteral("multi_currency_base"), S::currency_base(), [self] {
+        if (self)
+            fireAndForget(self->chooseBase(), "MultiCurrencySettingPageV2.chooseBase");
+    });
+    base.subTitle = S::currency_base_hint();
+    QLabel *code = themedLabel(SessionContext::instance().baseCurrency(), textStyleOf(TextRole::BodyMedium),
+        roleColor(ColorRole::SecondaryTextV2));
+    code->setObjectName(QStringLiteral("multi_currency_base_value"));
+    base.trailingExtra = code;
+    Row toggle = switchRow(QStringLiteral("multi_currency_switch"), S::multiple_currency_title(),
+        S::currency_switch_hint(), _shownOn, [self] {
+            if (self)
+                self->toggleMultiCurrency();
+        });
+    column->addWidget(buildSettingsCard({ toggle, base }, 8));
+
     auto *guide = new DVTappable;
     guide->setSemantics(QStringLiteral("multi_currency_base_guide"), S::currency_base_guide());
     auto *guideLine = new QVBoxLayout(guide);
     guideLine->setContentsMargins(4, 0, 4, 0);
-    guideLine->addWidget(themedLabel(
-        S::currency_base_guide(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::AccentV2), guide));
+    guideLine->addWidget(themedLabel(S::currency_base_guide(), textStyleOf(TextRole::BodySmall),
+        roleColor(ColorRole::SecondaryTextV2), guide));
     guide->setOnTap([] {
         openSettingsLink(DeploySettings::value(QStringLiteral("help_site_url"))
                 + QStringLiteral("/multiple_currency.html"),
             S::multiple_currency_title());
     });
-    if (!_shownOn) {
-        auto *base = new BaseCurrencyWidget(true);
-        base->guideLink()->hide();
-        column->addWidget(base);
-        column->addWidget(guide, 0, Qt::AlignLeft);
-        return;
-    }
     column->addWidget(guide, 0, Qt::AlignLeft);
-    // The currency list with the base row, its search and the selection
-    // switches: the currency page's own body, without its bar.
-    QWidget *list = NamedRoutes::buildContent(
-        QStringLiteral("CurrencyManagePage"), { { QStringLiteral("mobile"), true } });
-    if (!list)
-        return;
-    if (auto *bar = list->findChild<QWidget *>(QStringLiteral("currency_manage_app_bar")))
-        bar->hide();
-    list->setMinimumHeight(520);
-    column->addWidget(list, 1);
+    if (_shownOn)
+        column->addWidget(buildCurrencyList());
+    column->addSpacing(24);
 }
 
 // Quick functions.

@@ -1,10 +1,18 @@
 #pragma once
 
 #include "core/home_page/home_switch_providers.h"
+#include "currency/i_currency_manage_view.h"
 #include "ui/settings/settings_kit.h"
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
+#include <optional>
 #include <vector>
+
+class BaseCurrencyPresenter;
+class CurrencyListModel;
+class CurrencyManagePresenterImpl;
 
 // The account features: accounts, grace periods, balance sheet and trend,
 // debt management. The three below "Assets" show only while it is on.
@@ -51,18 +59,48 @@ protected:
 };
 
 // The multi-currency switch, the base currency and, while the switch is on,
-// the currency list with its search and selection switches.
-class MultiCurrencySettingPageV2 : public SettingsListPage {
+// the currency list with its search and selection switches, all in one
+// scrolling column.
+class MultiCurrencySettingPageV2 : public SettingsListPage, public ICurrencyManageView {
     Q_OBJECT
 public:
     explicit MultiCurrencySettingPageV2(QWidget *parent = nullptr);
+    ~MultiCurrencySettingPageV2() override;
+
+    void onGetCurrencyList(std::optional<std::vector<Currency>> list, bool finished) override;
+    void onSearch(std::vector<Currency> list) override;
+
+    // The rows shown: the full list or the last search result.
+    CurrencyListModel *model() const { return _model; }
+    const std::vector<Currency> &fullList() const { return _all; }
+    QString searchText() const { return _search; }
+    void doSearch(const QString &text);
+    void toggleSelected(int row);
+    void toggleMultiCurrency();
+    // The currency sheet, then the switch of the base currency.
+    QCoro::Task<> chooseBase();
+    // Asks, then changes the base currency on the server; nothing for the current one.
+    QCoro::Task<> switchBase(QString code);
 
 protected:
     QString pageTitle() const override;
     void fill(QVBoxLayout *column) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    QCoro::Task<> applyList(std::vector<Currency> list);
+    QCoro::Task<> rebuildPrices();
+    QWidget *buildCurrencyList();
+
+    CurrencyManagePresenterImpl *_presenter;
+    BaseCurrencyPresenter *_basePresenter;
+    CurrencyListModel *_model;
+    std::vector<Currency> _all;
+    QString _search;
+    bool _firstLoad = true;
+    bool _started = false;
     bool _shownOn = false;
+    quint64 _serial = 0;
 };
 
 // Display and shortcut preferences in two cards.

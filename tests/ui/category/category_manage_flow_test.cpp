@@ -121,7 +121,7 @@ protected:
     EventListener onAdd;
 };
 
-TEST_F(CategoryManageFlowTest, DISABLED_ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
+TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
 {
     NamedRoutes::push(QStringLiteral("CategoryManagePage"),
         { { QStringLiteral("bookId"), book }, { QStringLiteral("initialIndex"), 0 } }, nav);

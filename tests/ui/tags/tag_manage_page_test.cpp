@@ -87,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
+TEST_F(TagManagePageTest, AGroupAndATagAddedHereAreArchivedAndRestored)
 {
     TagManagePage *page = open();
     ASSERT_TRUE(page);
@@ -134,7 +134,7 @@ TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
     EXPECT_EQ(shown(page->tagList()->groups()), QStringLiteral("Home(Rent of the)"));
 }
 
-TEST_F(TagManagePageTest, DISABLED_TheSwitchOffShowsOnlyItsCardAndARefusedArchiveChangesNothing)
+TEST_F(TagManagePageTest, TheSwitchOffShowsOnlyItsCardAndARefusedArchiveChangesNothing)
 {
     peer->putItem(uid, "tags", tag("t1", "Coffee", nullptr));
     TagManagePage *page = open();

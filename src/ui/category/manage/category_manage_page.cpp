@@ -349,7 +349,8 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
     auto confirmed = std::make_shared<bool>(false);
     o.onConfirm = [confirmed] { *confirmed = true; };
     DVDialogV2 *dialog = DVDialogV2::text(S::category_move_to_level1_msg(), S::common_tips(), o);
-    co_await DVDialogV2::show(this, dialog, QStringLiteral("category_level_dialog"));
+    auto shown = DVDialogV2::show(this, dialog, QStringLiteral("category_level_dialog"));
+    co_await std::move(shown);
     if (!self || !*confirmed)
         co_return;
     co_await _doChangeLevel(category, -1, false);
@@ -394,7 +395,8 @@ QCoro::Task<> CateManageSinglePage::_beforeDeleteCheck(Category category)
     auto confirmed = std::make_shared<bool>(false);
     o.onConfirm = [confirmed] { *confirmed = true; };
     DVDialogV2 *dialog = DVDialogV2::text(S::category_delete_msg(), S::common_delete(), o);
-    co_await DVDialogV2::show(this, dialog, QStringLiteral("category_delete_dialog"));
+    auto shown = DVDialogV2::show(this, dialog, QStringLiteral("category_delete_dialog"));
+    co_await std::move(shown);
     if (!self || !*confirmed)
         co_return;
     co_await _doDeleteCheck(category);

@@ -28,6 +28,7 @@
 #include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 #include "ui/widget/simple_option_list_sheet.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QScrollArea>
@@ -191,6 +192,18 @@ void CateManageSinglePage::toggleExpanded(qint64 id)
 void CateManageSinglePage::rebuild()
 {
     _stack->setCurrentIndex(_loaded ? 1 : 0);
+    // The focus follows the rebuild: the row (or the part of it) that had it
+    // takes it again, so keys go on where they were.
+    qint64 focusedRow = -1;
+    QString focusedName;
+    if (QWidget *f = QApplication::focusWidget(); f && _rowsHost->isAncestorOf(f)) {
+        focusedName = f->objectName();
+        for (QWidget *w = f; w && w != _rowsHost; w = w->parentWidget())
+            if (auto *item = dynamic_cast<CategoryManageItemWidget *>(w)) {
+                focusedRow = item->category().id.value_or(-1);
+                break;
+            }
+    }
     // Rows go later: a tap on one rebuilds the list from inside its handler.
     while (_rows->count() > 1) {
         QLayoutItem *item = _rows->takeAt(0);
@@ -221,6 +234,11 @@ void CateManageSinglePage::rebuild()
                     self->_onSubOption(r, s);
             });
         _rows->insertWidget(at++, row);
+        if (id == focusedRow) {
+            row->show();
+            QWidget *part = row->objectName() == focusedName ? row : row->findChild<QWidget *>(focusedName);
+            (part ? part : row)->setFocus(Qt::OtherFocusReason);
+        }
     }
     _empty->setVisible(_loaded && _cateList.isEmpty());
 }

@@ -17,6 +17,7 @@
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
 #include "core/session/session_context.h"
+#include "core/startup/service_wiring.h"
 #include "database/repeat_task_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/local_date.h"
@@ -222,6 +223,8 @@ BENCHMARK(BM_RepeatListBareQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Cards name bill kinds through the record texts, as in the app.
+    ServiceWiring::install();
     g_dir = std::make_unique<QTemporaryDir>();
     KV::resetForTest(g_dir->filePath(QStringLiteral("kv.json")));
     KV::init();

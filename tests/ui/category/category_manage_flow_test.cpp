@@ -16,6 +16,7 @@
 #include "ui/category/manage/category_manage_page.h"
 #include "ui/category/submit/category_submit_page.h"
 #include "ui/navigator/nav_host.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 
 #include <QAbstractScrollArea>
@@ -102,8 +103,24 @@ protected:
         }));
         field->setFocus();
         QTest::keyClicks(field, name);
+        shot(QStringLiteral("category_create_%1.png").arg(name.toLower()));
         tapNamed(QStringLiteral("category_submit_save"));
         ASSERT_TRUE(waitFor([&] { return topName() == "CategoryManagePage"; })) << topName().toStdString();
+    }
+    // A picture of the window when DOVANE_SHOT_DIR names a folder.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + name);
+            // The same in the dark theme, then back.
+            ThemeState::instance().setThemeId(kThemeIdDark);
+            pumpEvents(20);
+            host->grab().save(dir + QStringLiteral("/dark_") + name);
+            ThemeState::instance().setThemeId(kThemeIdLight);
+            pumpEvents(5);
+        }
     }
     void confirmTopDialog()
     {
@@ -145,6 +162,8 @@ TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesThe
     EXPECT_EQ(chips.type, 0) << "a subcategory carries its parent's type";
     EXPECT_EQ(last("category/submitv2").formField(QStringLiteral("parentid")),
         QString::number(*root("Snacks")->id));
+    ASSERT_TRUE(waitFor([&] { return item("Snacks") && item("Snacks")->subList(); }));
+    shot(QStringLiteral("category_page.png"));
 
     // A bill of the subcategory from the entry page.
     NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);

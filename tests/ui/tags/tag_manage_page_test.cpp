@@ -10,6 +10,7 @@
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/tag_group_with_list_widget.h"
 #include "ui/tags/tag_widget.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 
 #include <QLineEdit>
@@ -73,6 +74,21 @@ protected:
         QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
         pumpEvents(3);
     }
+    // A picture of the window when DOVANE_SHOT_DIR names a folder.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + name);
+            // The same in the dark theme, then back.
+            ThemeState::instance().setThemeId(kThemeIdDark);
+            pumpEvents(20);
+            host->grab().save(dir + QStringLiteral("/dark_") + name);
+            ThemeState::instance().setThemeId(kThemeIdLight);
+            pumpEvents(5);
+        }
+    }
     void confirmTopDialog()
     {
         DVDialogV2 *dialog = nullptr;
@@ -117,6 +133,7 @@ TEST_F(TagManagePageTest, AGroupAndATagAddedHereAreArchivedAndRestored)
     ASSERT_TRUE(
         waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Home(Rent of the)"); }));
     EXPECT_EQ(parseJsonOrDiscarded(last("tag/submittag").formField(QStringLiteral("v")))["color"], "dc0083");
+    shot(QStringLiteral("tag_page.png"));
 
     // Archive: the tag leaves the list for the archive tab.
     tapChip(QStringLiteral("Rent of the"));
@@ -127,6 +144,7 @@ TEST_F(TagManagePageTest, AGroupAndATagAddedHereAreArchivedAndRestored)
     ASSERT_TRUE(
         waitFor([&] { return shown(page->archive()->groups()) == QStringLiteral("Home(Rent of the)"); }));
     EXPECT_FALSE(page->archive()->empty());
+    shot(QStringLiteral("tag_archive.png"));
 
     tapChip(QStringLiteral("Rent of the"));
     tapNamed(QStringLiteral("tag_option_restore"));

@@ -13,7 +13,10 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -203,6 +206,58 @@ TEST_F(TagManagePageTest, ARefusedOrderKeepsThePageAndTheStoredOrder)
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }));
     ASSERT_TRUE(
         waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Trips(Hotel,Train)"); }));
+}
+
+// The tag page by keys alone: Tab reaches a chip, Enter opens its options
+// and Esc closes them, PageDown scrolls the list, Esc closes the page.
+TEST_F(TagManagePageTest, TheTagPageWorksByKeys)
+{
+    for (int g = 0; g < 8; ++g) {
+        const std::string group = "g" + std::to_string(g);
+        peer->putItem(uid, "tag_groups",
+            Json { { "id", group }, { "name", "Group " + std::to_string(g) }, { "userid", toStd(uid) },
+                { "sort", g }, { "createtime", 1 } });
+        for (int t = 0; t < 4; ++t) {
+            const std::string id = group + "t" + std::to_string(t);
+            peer->putItem(uid, "tags", tag(id.c_str(), id.c_str(), group.c_str(), 1, t));
+        }
+    }
+    TagManagePage *page = open();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->tagList()->groups().size() == 8; }));
+    auto *area = find<QAbstractScrollArea>(QStringLiteral("tag_list"));
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto press = [&](Qt::Key k) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : nav->top(), k);
+        pumpEvents(3);
+    };
+
+    TagWidget *chip = nullptr;
+    for (int i = 0; i < 12 && !chip; ++i) {
+        press(Qt::Key_Tab);
+        chip = qobject_cast<TagWidget *>(QApplication::focusWidget());
+    }
+    ASSERT_TRUE(chip) << "focus: "
+                      << (QApplication::focusWidget()
+                                 ? QApplication::focusWidget()->objectName().toStdString()
+                                 : std::string("none"));
+    const QString depthBefore = topName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor(
+        [&] { return find(QStringLiteral("tag_option_archive")) != nullptr && topName() != depthBefore; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }))
+        << topName().toStdString();
+
+    const int before = area->verticalScrollBar()->value();
+    press(Qt::Key_PageDown);
+    EXPECT_GT(area->verticalScrollBar()->value(), before);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return nav->depth() == 1; })) << topName().toStdString();
 }
 
 } // namespace

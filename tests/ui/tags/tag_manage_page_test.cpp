@@ -74,7 +74,9 @@ protected:
                     chip = t;
             return chip != nullptr;
         })) << name.toStdString();
-        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        // Through the window, as a real click finds its widget.
+        QTest::mouseClick(
+            host->windowHandle(), Qt::LeftButton, {}, chip->mapTo(host.get(), chip->rect().center()));
         pumpEvents(3);
     }
     // A picture of the window when DOVANE_SHOT_DIR names a folder.

@@ -193,7 +193,13 @@ BookPeer::BookPeer(ApiPeer &api)
         if (to != QStringLiteral("-1") && !find(to))
             return apiError(404, QStringLiteral("目标账本不存在"));
         _merge = { bookIdOf(r), to };
-        return apiOk(Json { { "billCount", _mergeBills }, { "categoryCount", 2 }, { "memberCount", 0 } });
+        const Json reply { { "billCount", _mergeBills }, { "categoryCount", 2 }, { "memberCount", 0 } };
+        const auto hook = _onMerge;
+        const qint64 fromId = bookIdOf(r).toLongLong();
+        lock.unlock();
+        if (hook)
+            hook(fromId, to.toLongLong());
+        return apiOk(reply);
     });
     api.addOperation("data/clearbook", [this](const PeerRequest &r, const QString &userId) {
         QMutexLocker lock(&_mutex);
@@ -308,6 +314,12 @@ void BookPeer::setMergedBills(int count)
 {
     QMutexLocker lock(&_mutex);
     _mergeBills = count;
+}
+
+void BookPeer::setOnMerge(std::function<void(qint64 from, qint64 to)> hook)
+{
+    QMutexLocker lock(&_mutex);
+    _onMerge = std::move(hook);
 }
 
 QString BookPeer::lastOrder() const

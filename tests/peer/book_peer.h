@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 // The server's books on an API stand-in, shared between users: each book
@@ -42,6 +43,9 @@ public:
     std::pair<QString, QString> lastMerge() const;
     // The bill count a merge answers.
     void setMergedBills(int count);
+    // Runs on the server's thread after a merge was accepted, with the
+    // source and target book ids: the store of the bills moves them.
+    void setOnMerge(std::function<void(qint64 from, qint64 to)> hook);
     int calls(const char *path) const;
 
 private:
@@ -64,6 +68,7 @@ private:
     QString _order;
     std::pair<QString, QString> _merge;
     int _mergeBills = 0;
+    std::function<void(qint64, qint64)> _onMerge;
     qint64 _nextId = 7000;
     int _nextCode = 48213570;
 };

@@ -21,7 +21,8 @@ CategoryIconPresenter::CategoryIconPresenter(QObject *parent)
 
 QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::refresh()
 {
-    Result<QList<CategoryIcon>> reply = co_await _requestIcons();
+    auto request = _requestIcons();
+    Result<QList<CategoryIcon>> reply = co_await std::move(request);
     if (reply)
         fireAndForget(replaceIcons(std::vector<CategoryIcon>(reply.value().begin(), reply.value().end())),
             "category icons");
@@ -30,7 +31,8 @@ QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::refresh()
 
 QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::_requestIcons()
 {
-    return serverResult([] { return CategoryAPI().iconList(); });
+    // Opening the create page downloads the library unasked: offline says nothing.
+    return backgroundResult([] { return CategoryAPI().iconList(); });
 }
 
 QCoro::Task<Result<QList<CategoryIcon>>> CategoryIconPresenter::getAll(std::optional<QString> keyword)

@@ -49,7 +49,7 @@ QCoro::Task<Done> TagManagePresenterImpl::loadAuto(bool force)
     QPointer self = this;
     const quint64 load = ++_loads;
     if (force) {
-        Result<std::optional<QList<TagGroup>>> r = co_await _loadFromAPI(true, load);
+        Result<std::optional<QList<TagGroup>>> r = co_await _loadFromAPI(true, load, true);
         if (!r)
             co_return r.failure();
         co_return Done(std::monostate {});
@@ -59,7 +59,7 @@ QCoro::Task<Done> TagManagePresenterImpl::loadAuto(bool force)
         co_return tagLoadCancelled();
     // An unreadable local copy is downloaded in full.
     const bool empty = !cached || cached.value().isEmpty();
-    Result<std::optional<QList<TagGroup>>> r = co_await _loadFromAPI(empty, load);
+    Result<std::optional<QList<TagGroup>>> r = co_await _loadFromAPI(empty, load, false);
     if (!r)
         co_return r.failure();
     co_return Done(std::monostate {});
@@ -86,23 +86,26 @@ QCoro::Task<Result<QList<TagGroup>>> TagManagePresenterImpl::_loadFromCache(quin
     co_return groups;
 }
 
-QCoro::Task<Result<QList<TagGroup>>> TagManagePresenterImpl::_requestList(QString uid, qint64 since)
+QCoro::Task<Result<QList<TagGroup>>> TagManagePresenterImpl::_requestList(
+    QString uid, qint64 since, bool byUser)
 {
-    return serverResult([=] { return TagAPI().listAll(uid, since, false); });
+    auto start = [=] { return TagAPI().listAll(uid, since, false); };
+    return byUser ? serverResult(start) : backgroundResult(start);
 }
 
 QCoro::Task<Result<std::optional<QList<TagGroup>>>> TagManagePresenterImpl::loadFromAPI(bool force)
 {
-    return _loadFromAPI(force, ++_loads);
+    return _loadFromAPI(force, ++_loads, false);
 }
 
 QCoro::Task<Result<std::optional<QList<TagGroup>>>> TagManagePresenterImpl::_loadFromAPI(
-    bool force, quint64 load)
+    bool force, quint64 load, bool byUser)
 {
     QPointer self = this;
     const qint64 since = force ? 0 : KV::getUserInt(kRefreshKey, 0).value_or(0);
     const QString uid = SessionContext::instance().loginUserId();
-    Result<QList<TagGroup>> reply = co_await _requestList(uid, since);
+    auto request = _requestList(uid, since, byUser);
+    Result<QList<TagGroup>> reply = co_await std::move(request);
     if (!self)
         co_return tagLoadCancelled();
     if (!reply)

@@ -23,6 +23,8 @@ class TagManagePresenterImpl : public Presenter {
 public:
     explicit TagManagePresenterImpl(qint64 status, TagManageView *view = nullptr, QObject *parent = nullptr);
 
+    // A forced load is the user's (pull to refresh) and says when the
+    // network is down; the others are background work and say nothing.
     QCoro::Task<Done> loadAuto(bool force);
     QCoro::Task<Result<QList<TagGroup>>> loadFromCache();
     // None when the server has nothing new (and `force` is false). A failure
@@ -38,8 +40,8 @@ public:
 
 private:
     QCoro::Task<Result<QList<TagGroup>>> _loadFromCache(quint64 load);
-    QCoro::Task<Result<std::optional<QList<TagGroup>>>> _loadFromAPI(bool force, quint64 load);
-    QCoro::Task<Result<QList<TagGroup>>> _requestList(QString uid, qint64 since);
+    QCoro::Task<Result<std::optional<QList<TagGroup>>>> _loadFromAPI(bool force, quint64 load, bool byUser);
+    QCoro::Task<Result<QList<TagGroup>>> _requestList(QString uid, qint64 since, bool byUser);
     bool _superseded(quint64 load) const { return load != _loads; }
 
     qint64 _status;

@@ -30,7 +30,8 @@ QCoro::Task<> TagSelectPresenter::loadData(QString keyword, int status)
         co_return;
     const QString uid = SessionContext::instance().loginUserId();
     // Silent: a failed refresh leaves the local list on screen without a word.
-    Result<QList<TagGroup>> reply = co_await _requestList(uid);
+    auto request = _requestList(uid);
+    Result<QList<TagGroup>> reply = co_await std::move(request);
     if (!self || !reply || load != _loads)
         co_return;
     std::vector<TagGroup> rows(reply.value().begin(), reply.value().end());
@@ -54,7 +55,8 @@ QCoro::Task<> TagSelectPresenter::loadData(QString keyword, int status)
 
 QCoro::Task<Result<QList<TagGroup>>> TagSelectPresenter::_requestList(QString uid)
 {
-    return serverResult([=] { return TagAPI().listAll(uid, 0, true); });
+    // The sheet's refresh is nobody's request: a network failure says nothing.
+    return backgroundResult([=] { return TagAPI().listAll(uid, 0, true); });
 }
 
 QCoro::Task<Result<Tag>> TagSelectPresenter::_requestSubmit(QString uid, QString name)

@@ -102,9 +102,11 @@ TagWidget::TagWidget(Tag tag, std::function<void(const Tag &)> onTap, TagChipOpt
 {
     setLook(options);
     setSemantics(QStringLiteral("tag_chip_") + _tag.id, _tag.name);
-    if (onTap)
+    // Read before the move below empties it.
+    const bool tappable = bool(onTap);
+    if (tappable)
         setOnTap([this, onTap = std::move(onTap)] { onTap(_tag); });
-    setTappable(bool(onTap));
+    setTappable(tappable);
 }
 
 TagWidget::TagWidget(

@@ -16,11 +16,14 @@
 #include "ui/category/manage/category_manage_page.h"
 #include "ui/category/submit/category_submit_page.h"
 #include "ui/navigator/nav_host.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -100,8 +103,24 @@ protected:
         }));
         field->setFocus();
         QTest::keyClicks(field, name);
+        shot(QStringLiteral("category_create_%1.png").arg(name.toLower()));
         tapNamed(QStringLiteral("category_submit_save"));
         ASSERT_TRUE(waitFor([&] { return topName() == "CategoryManagePage"; })) << topName().toStdString();
+    }
+    // A picture of the window when DOVANE_SHOT_DIR names a folder.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + name);
+            // The same in the dark theme, then back.
+            ThemeState::instance().setThemeId(kThemeIdDark);
+            pumpEvents(20);
+            host->grab().save(dir + QStringLiteral("/dark_") + name);
+            ThemeState::instance().setThemeId(kThemeIdLight);
+            pumpEvents(5);
+        }
     }
     void confirmTopDialog()
     {
@@ -121,7 +140,7 @@ protected:
     EventListener onAdd;
 };
 
-TEST_F(CategoryManageFlowTest, DISABLED_ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
+TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
 {
     NamedRoutes::push(QStringLiteral("CategoryManagePage"),
         { { QStringLiteral("bookId"), book }, { QStringLiteral("initialIndex"), 0 } }, nav);
@@ -143,6 +162,8 @@ TEST_F(CategoryManageFlowTest, DISABLED_ACategoryMadeHereTakesABillAndItsDeletio
     EXPECT_EQ(chips.type, 0) << "a subcategory carries its parent's type";
     EXPECT_EQ(last("category/submitv2").formField(QStringLiteral("parentid")),
         QString::number(*root("Snacks")->id));
+    ASSERT_TRUE(waitFor([&] { return item("Snacks") && item("Snacks")->subList(); }));
+    shot(QStringLiteral("category_page.png"));
 
     // A bill of the subcategory from the entry page.
     NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);
@@ -211,6 +232,59 @@ TEST_F(CategoryManageFlowTest, DISABLED_ACategoryMadeHereTakesABillAndItsDeletio
     EXPECT_EQ(rows[billId]["cateid"], kSpendCate);
     EXPECT_EQ(rows[billId]["bookid"], book);
     EXPECT_EQ(last("category/deletev2").formField(QStringLiteral("newcateid")), QString::number(kSpendCate));
+}
+
+} // namespace
+
+namespace {
+
+// The category page by keys alone: Tab reaches the rows, Enter opens a row
+// and the focus stays on it, PageDown scrolls the list, Esc closes the page.
+TEST_F(CategoryManageFlowTest, TheCategoryPageWorksByKeys)
+{
+    for (int i = 0; i < 24; ++i) {
+        Json c { { "id", kSpendCate + 100 + i }, { "name", "Cat " + std::to_string(i) }, { "type", 0 },
+            { "sort", i + 1 }, { "icon", "" }, { "userid", toStd(uid) }, { "parentid", -1 },
+            { "editable", 1 }, { "level", 1 }, { "bookid", book } };
+        peer->putItem(uid, "categories", c);
+        ASSERT_TRUE(awaitTask(CategoryDao().insertOrReplace(*Category::fromJson(c))));
+    }
+    NamedRoutes::push(QStringLiteral("CategoryManagePage"),
+        { { QStringLiteral("bookId"), book }, { QStringLiteral("initialIndex"), 0 } }, nav);
+    ASSERT_TRUE(waitFor([&] { return expenseTab() && expenseTab()->loaded() && item("Cat 23"); }));
+    auto *area = find<QAbstractScrollArea>(QStringLiteral("category_manage_list_0"));
+    ASSERT_TRUE(area);
+    auto press = [&](Qt::Key k) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : nav->top(), k);
+        pumpEvents(3);
+    };
+
+    // Tab walks into the rows.
+    CategoryManageItemWidget *row = nullptr;
+    for (int i = 0; i < 12 && !row; ++i) {
+        press(Qt::Key_Tab);
+        row = qobject_cast<CategoryManageItemWidget *>(QApplication::focusWidget());
+    }
+    ASSERT_TRUE(row) << "focus: "
+                     << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                     : std::string("none"));
+    const QString name = row->category().name.value_or(QString());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return item(name) && item(name)->subList(); })) << name.toStdString();
+    auto *focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && (focused == item(name) || item(name)->isAncestorOf(focused)))
+        << "the focus stays on the opened row: "
+        << (focused ? focused->objectName().toStdString() : std::string("none"));
+
+    // Once the opened row is laid out, the page keys scroll the list.
+    ASSERT_TRUE(waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    const int before = area->verticalScrollBar()->value();
+    press(Qt::Key_PageDown);
+    EXPECT_GT(area->verticalScrollBar()->value(), before);
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return nav->depth() == 1; })) << topName().toStdString();
 }
 
 } // namespace

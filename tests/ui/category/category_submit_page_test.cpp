@@ -128,6 +128,10 @@ TEST_F(CategorySubmitPageTest, ABlankNameIsRefusedAndAnIconTapNamesANewCategory)
     page->_onClickItem(page->iconModel()->icons()[1]);
     EXPECT_EQ(page->nameField()->text(), QStringLiteral("Tea"));
     EXPECT_EQ(page->chosenIcon(), QStringLiteral("ic_Tea"));
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+        pumpEvents(20);
+        host->grab().save(dir + QStringLiteral("/category_create_with_icons.png"));
+    }
     // 21 characters do not fit.
     page->nameField()->clear();
     page->nameField()->setFocus();
@@ -150,6 +154,18 @@ TEST_F(CategorySubmitPageTest, AFailedIconDownloadKeepsTheIconsShownAndIsTriedAg
     // The next download succeeds and is stamped.
     awaitTask(page->_refreshData());
     EXPECT_TRUE(KV::getUserInt(CategoryIconPresenter::kRefreshKey).has_value());
+}
+
+TEST_F(CategorySubmitPageTest, WithoutAnyIconTheLoadingEndsInAnEmptyLibrary)
+{
+    peer->failNext("category/iconlist", ApiFault::EmptyMessage);
+    CategorySubmitPage *page = open(5, 0, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/category/iconlist").isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] {
+        auto *none = page->findChild<QWidget *>(QStringLiteral("category_icons_empty"));
+        return none && none->isVisible();
+    }));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("category_icons_loading"))->isVisible());
 }
 
 TEST_F(CategorySubmitPageTest, SeveralAtOnceAskFromEightAndShowTheRepeats)

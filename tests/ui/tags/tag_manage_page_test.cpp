@@ -10,9 +10,13 @@
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/tag_group_with_list_widget.h"
 #include "ui/tags/tag_widget.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -70,8 +74,25 @@ protected:
                     chip = t;
             return chip != nullptr;
         })) << name.toStdString();
-        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        // Through the window, as a real click finds its widget.
+        QTest::mouseClick(
+            host->windowHandle(), Qt::LeftButton, {}, chip->mapTo(host.get(), chip->rect().center()));
         pumpEvents(3);
+    }
+    // A picture of the window when DOVANE_SHOT_DIR names a folder.
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + name);
+            // The same in the dark theme, then back.
+            ThemeState::instance().setThemeId(kThemeIdDark);
+            pumpEvents(20);
+            host->grab().save(dir + QStringLiteral("/dark_") + name);
+            ThemeState::instance().setThemeId(kThemeIdLight);
+            pumpEvents(5);
+        }
     }
     void confirmTopDialog()
     {
@@ -87,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
+TEST_F(TagManagePageTest, AGroupAndATagAddedHereAreArchivedAndRestored)
 {
     TagManagePage *page = open();
     ASSERT_TRUE(page);
@@ -117,6 +138,7 @@ TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
     ASSERT_TRUE(
         waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Home(Rent of the)"); }));
     EXPECT_EQ(parseJsonOrDiscarded(last("tag/submittag").formField(QStringLiteral("v")))["color"], "dc0083");
+    shot(QStringLiteral("tag_page.png"));
 
     // Archive: the tag leaves the list for the archive tab.
     tapChip(QStringLiteral("Rent of the"));
@@ -127,6 +149,7 @@ TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
     ASSERT_TRUE(
         waitFor([&] { return shown(page->archive()->groups()) == QStringLiteral("Home(Rent of the)"); }));
     EXPECT_FALSE(page->archive()->empty());
+    shot(QStringLiteral("tag_archive.png"));
 
     tapChip(QStringLiteral("Rent of the"));
     tapNamed(QStringLiteral("tag_option_restore"));
@@ -134,7 +157,7 @@ TEST_F(TagManagePageTest, DISABLED_AGroupAndATagAddedHereAreArchivedAndRestored)
     EXPECT_EQ(shown(page->tagList()->groups()), QStringLiteral("Home(Rent of the)"));
 }
 
-TEST_F(TagManagePageTest, DISABLED_TheSwitchOffShowsOnlyItsCardAndARefusedArchiveChangesNothing)
+TEST_F(TagManagePageTest, TheSwitchOffShowsOnlyItsCardAndARefusedArchiveChangesNothing)
 {
     peer->putItem(uid, "tags", tag("t1", "Coffee", nullptr));
     TagManagePage *page = open();
@@ -185,6 +208,58 @@ TEST_F(TagManagePageTest, ARefusedOrderKeepsThePageAndTheStoredOrder)
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }));
     ASSERT_TRUE(
         waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Trips(Hotel,Train)"); }));
+}
+
+// The tag page by keys alone: Tab reaches a chip, Enter opens its options
+// and Esc closes them, PageDown scrolls the list, Esc closes the page.
+TEST_F(TagManagePageTest, TheTagPageWorksByKeys)
+{
+    for (int g = 0; g < 8; ++g) {
+        const std::string group = "g" + std::to_string(g);
+        peer->putItem(uid, "tag_groups",
+            Json { { "id", group }, { "name", "Group " + std::to_string(g) }, { "userid", toStd(uid) },
+                { "sort", g }, { "createtime", 1 } });
+        for (int t = 0; t < 4; ++t) {
+            const std::string id = group + "t" + std::to_string(t);
+            peer->putItem(uid, "tags", tag(id.c_str(), id.c_str(), group.c_str(), 1, t));
+        }
+    }
+    TagManagePage *page = open();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->tagList()->groups().size() == 8; }));
+    auto *area = find<QAbstractScrollArea>(QStringLiteral("tag_list"));
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(waitFor([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto press = [&](Qt::Key k) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : nav->top(), k);
+        pumpEvents(3);
+    };
+
+    TagWidget *chip = nullptr;
+    for (int i = 0; i < 12 && !chip; ++i) {
+        press(Qt::Key_Tab);
+        chip = qobject_cast<TagWidget *>(QApplication::focusWidget());
+    }
+    ASSERT_TRUE(chip) << "focus: "
+                      << (QApplication::focusWidget()
+                                 ? QApplication::focusWidget()->objectName().toStdString()
+                                 : std::string("none"));
+    const QString depthBefore = topName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor(
+        [&] { return find(QStringLiteral("tag_option_archive")) != nullptr && topName() != depthBefore; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }))
+        << topName().toStdString();
+
+    const int before = area->verticalScrollBar()->value();
+    press(Qt::Key_PageDown);
+    EXPECT_GT(area->verticalScrollBar()->value(), before);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return nav->depth() == 1; })) << topName().toStdString();
 }
 
 } // namespace

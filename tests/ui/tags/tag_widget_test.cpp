@@ -92,6 +92,9 @@ TEST_F(TagWidgetTest, OnlyAChipWithATapActionTakesInput)
     QTest::keyClick(tappable, Qt::Key_Space);
     EXPECT_EQ(taps, 2);
     EXPECT_EQ(tappable->objectName(), QStringLiteral("tag_chip_t1"));
+    // What the window routes by: a tappable chip is hit by the mouse and reached by Tab.
+    EXPECT_FALSE(tappable->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(tappable->focusPolicy(), Qt::StrongFocus);
     EXPECT_TRUE(plain->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
 }

@@ -225,7 +225,8 @@ QCoro::Task<> ChooseCategorySheetWidget::_chooseBook()
     QVariantMap args;
     args.insert(QStringLiteral("currentBookId"), _book ? _book->bookId : qint64(-2));
     // The book chooser closes with the tapped book's id.
-    const QVariant id = co_await NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, this);
+    auto chosen = NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, this);
+    const QVariant id = co_await std::move(chosen);
     if (!self || !id.isValid())
         co_return;
     const Result<std::optional<Book>> picked = co_await LocalRecords::book(id.toLongLong());

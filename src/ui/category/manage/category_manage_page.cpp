@@ -28,6 +28,7 @@
 #include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 #include "ui/widget/simple_option_list_sheet.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QScrollArea>
@@ -191,6 +192,18 @@ void CateManageSinglePage::toggleExpanded(qint64 id)
 void CateManageSinglePage::rebuild()
 {
     _stack->setCurrentIndex(_loaded ? 1 : 0);
+    // The focus follows the rebuild: the row (or the part of it) that had it
+    // takes it again, so keys go on where they were.
+    qint64 focusedRow = -1;
+    QString focusedName;
+    if (QWidget *f = QApplication::focusWidget(); f && _rowsHost->isAncestorOf(f)) {
+        focusedName = f->objectName();
+        for (QWidget *w = f; w && w != _rowsHost; w = w->parentWidget())
+            if (auto *item = dynamic_cast<CategoryManageItemWidget *>(w)) {
+                focusedRow = item->category().id.value_or(-1);
+                break;
+            }
+    }
     // Rows go later: a tap on one rebuilds the list from inside its handler.
     while (_rows->count() > 1) {
         QLayoutItem *item = _rows->takeAt(0);
@@ -221,6 +234,11 @@ void CateManageSinglePage::rebuild()
                     self->_onSubOption(r, s);
             });
         _rows->insertWidget(at++, row);
+        if (id == focusedRow) {
+            row->show();
+            QWidget *part = row->objectName() == focusedName ? row : row->findChild<QWidget *>(focusedName);
+            (part ? part : row)->setFocus(Qt::OtherFocusReason);
+        }
     }
     _empty->setVisible(_loaded && _cateList.isEmpty());
 }
@@ -349,7 +367,8 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
     auto confirmed = std::make_shared<bool>(false);
     o.onConfirm = [confirmed] { *confirmed = true; };
     DVDialogV2 *dialog = DVDialogV2::text(S::category_move_to_level1_msg(), S::common_tips(), o);
-    co_await DVDialogV2::show(this, dialog, QStringLiteral("category_level_dialog"));
+    auto shown = DVDialogV2::show(this, dialog, QStringLiteral("category_level_dialog"));
+    co_await std::move(shown);
     if (!self || !*confirmed)
         co_return;
     co_await _doChangeLevel(category, -1, false);
@@ -394,7 +413,8 @@ QCoro::Task<> CateManageSinglePage::_beforeDeleteCheck(Category category)
     auto confirmed = std::make_shared<bool>(false);
     o.onConfirm = [confirmed] { *confirmed = true; };
     DVDialogV2 *dialog = DVDialogV2::text(S::category_delete_msg(), S::common_delete(), o);
-    co_await DVDialogV2::show(this, dialog, QStringLiteral("category_delete_dialog"));
+    auto shown = DVDialogV2::show(this, dialog, QStringLiteral("category_delete_dialog"));
+    co_await std::move(shown);
     if (!self || !*confirmed)
         co_return;
     co_await _doDeleteCheck(category);

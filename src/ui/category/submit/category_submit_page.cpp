@@ -8,6 +8,7 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/category/category_item.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/manage_dialogs.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -295,6 +296,10 @@ CategorySubmitPage::CategorySubmitPage(std::optional<qint64> bookId, int type,
     split->addWidget(_grid, 4);
     panelColumn->addLayout(split, 1);
     _panelStack->addWidget(panel);
+    // After the loads: a library with nothing in it.
+    auto *none = new EmptyListHintWidget({}, panelHost);
+    none->setObjectName(QStringLiteral("category_icons_empty"));
+    _panelStack->addWidget(none);
     column->addWidget(panelHost, 1);
 
     QTimer::singleShot(0, this, [self] {
@@ -326,6 +331,11 @@ QCoro::Task<> CategorySubmitPage::_initData()
     if (list.isEmpty()
         || isExpired(CategoryIconPresenter::kRefreshKey, CategoryIconPresenter::kRefreshLimitMs))
         co_await _refreshData();
+    if (!self)
+        co_return;
+    // Nothing stored and nothing downloaded: no more loading to wait for.
+    if (_groups.isEmpty())
+        _panelStack->setCurrentIndex(2);
 }
 
 QCoro::Task<> CategorySubmitPage::_refreshData()

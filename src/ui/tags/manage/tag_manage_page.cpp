@@ -14,11 +14,14 @@
 #include "ui/common/manage_dialogs.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/tags/manage/edit_tag_dialog.h"
 #include "ui/tags/tag_group_with_list_widget.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
 #include "ui/v2/components/switch_v2.h"
 #include "ui/v2/dialogs/confirm_code_dialog_v2.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
@@ -43,6 +46,20 @@
 
 namespace {
 constexpr int kGroupNameMaxLength = 10;
+// The route the text-field dialog is shown under.
+constexpr const char *kGroupDialogRoute = "text_field_dialog_v2";
+
+// The tag form's save: keeps the name and colour and closes the form's sheet.
+EditTagDialog::OnSave savedInto(
+    std::shared_ptr<std::optional<std::pair<QString, QColor>>> saved, QPointer<QWidget> page)
+{
+    return [saved, page](const QString &name, const QColor &color) {
+        *saved = std::pair(name, color);
+        if (page)
+            if (QWidget *form = page->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
+                closeRouteOf(form);
+    };
+}
 
 // The tag switch card: title and hint on the left, the switch on the right;
 // a tap anywhere flips it.
@@ -149,8 +166,9 @@ QCoro::Task<> deleteTagFlow(QWidget *context, TagEditPresenter *edit, Tag tag, b
 {
     QPointer<QWidget> from = context;
     QPointer<TagEditPresenter> presenter = edit;
-    const bool sure = co_await confirmDialog(context, S::tag_option_delete_tag_message(),
-        S::tag_option_delete_tag(), S::asset_delete_confirm(), true, QStringLiteral("tag_delete_dialog"));
+    auto ask = confirmDialog(context, S::tag_option_delete_tag_message(), S::tag_option_delete_tag(),
+        S::asset_delete_confirm(), true, QStringLiteral("tag_delete_dialog"));
+    const bool sure = co_await std::move(ask);
     if (!sure || !from)
         co_return;
     const bool coded = co_await confirmCode(from);
@@ -362,34 +380,32 @@ QCoro::Task<> TagListPage::_addNewTag(std::optional<TagGroup> group)
     const std::optional<QString> groupId = group ? std::optional<QString>(group->id) : std::nullopt;
     const bool loading = group.has_value();
     auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
-    // The form closes its sheet before the tag is sent.
-    co_await showEditTagSheetV2(
-        this, std::nullopt,
-        [saved, self](const QString &name, const QColor &color) {
-            *saved = std::pair(name, color);
-            if (self)
-                if (QWidget *form = self->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
-                    closeRouteOf(form);
-        },
-        initial);
+    // The form closes its sheet before the tag is sent. The callback and the
+    // task are named: GCC 12 destroys temporaries of an awaited call twice.
+    EditTagDialog::OnSave onSave = savedInto(saved, QPointer<QWidget>(this));
+    auto sheet = showEditTagSheetV2(this, std::optional<Tag>(), onSave, initial);
+    co_await std::move(sheet);
     if (!self || !*saved)
         co_return;
-    co_await _doAddNewTag(groupId, (*saved)->first, colorToHex((*saved)->second), std::nullopt, loading);
+    const QString name = (*saved)->first;
+    const std::optional<QString> color = colorToHex((*saved)->second);
+    auto add = _doAddNewTag(groupId, name, color, std::optional<Tag>(), loading);
+    co_await std::move(add);
 }
 
 QCoro::Task<> TagListPage::_doEditTag(Tag tag)
 {
     QPointer self = this;
     auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
-    co_await showEditTagSheetV2(this, tag, [saved, self](const QString &name, const QColor &color) {
-        *saved = std::pair(name, color);
-        if (self)
-            if (QWidget *form = self->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
-                closeRouteOf(form);
-    });
+    EditTagDialog::OnSave onSave = savedInto(saved, QPointer<QWidget>(this));
+    auto sheet = showEditTagSheetV2(this, tag, onSave);
+    co_await std::move(sheet);
     if (!self || !*saved)
         co_return;
-    co_await _doAddNewTag(tag.groupid, (*saved)->first, colorToHex((*saved)->second), tag, true);
+    const QString name = (*saved)->first;
+    const std::optional<QString> color = colorToHex((*saved)->second);
+    auto add = _doAddNewTag(tag.groupid, name, color, tag, true);
+    co_await std::move(add);
 }
 
 QCoro::Task<> TagListPage::_doChangeTagGroup(Tag tag)
@@ -448,7 +464,18 @@ QCoro::Task<> TagListPage::_onSubmitGroup(std::optional<TagGroup> group)
     // Built before the await: GCC keeps no temporaries of an awaited call alive.
     const QString title = group ? S::group_edit() : S::group_add();
     const QString initial = group && group->name ? *group->name : QString();
-    std::function<void(const QString &)> onText = [text](const QString &t) { *text = t; };
+    std::function<void(const QString &)> onText = [text, self](const QString &t) {
+        *text = t;
+        // Enter confirms as the button does: the dialog closes and the name is
+        // used. After the button the dialog is already gone.
+        Navigator *nav = self ? Navigator::of(self) : nullptr;
+        QPointer<Route> dialog = nav ? nav->top() : nullptr;
+        if (dialog && dialog->name() == QLatin1String(kGroupDialogRoute))
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (dialog)
+                    closeRouteOf(dialog->content());
+            });
+    };
     co_await showTextFieldDialogV2(this, title, initial, S::tag_new_group_hint(), onText, o);
     if (!self || !*text)
         co_return;
@@ -484,8 +511,9 @@ QCoro::Task<> TagListPage::_onDeleteGroup(TagGroup group)
 {
     QPointer self = this;
     if (group.tags && !group.tags->isEmpty()) {
-        const bool sure = co_await confirmDialog(this, S::tag_option_delete_group_message(),
-            S::group_delete(), S::asset_delete_confirm(), true, QStringLiteral("group_delete_dialog"));
+        auto ask = confirmDialog(this, S::tag_option_delete_group_message(), S::group_delete(),
+            S::asset_delete_confirm(), true, QStringLiteral("group_delete_dialog"));
+        const bool sure = co_await std::move(ask);
         if (!sure || !self)
             co_return;
     }
@@ -495,8 +523,9 @@ QCoro::Task<> TagListPage::_onDeleteGroup(TagGroup group)
 QCoro::Task<> TagListPage::_onArchiveTag(Tag tag)
 {
     QPointer self = this;
-    const bool sure = co_await confirmDialog(this, S::tag_option_archive_message(), S::common_archive(),
-        QString(), false, QStringLiteral("tag_archive_dialog"));
+    auto ask = confirmDialog(this, S::tag_option_archive_message(), S::common_archive(), QString(), false,
+        QStringLiteral("tag_archive_dialog"));
+    const bool sure = co_await std::move(ask);
     if (!sure || !self)
         co_return;
     co_await _edit->archiveTag(tag.id);
@@ -591,16 +620,16 @@ QCoro::Task<> ArchiveTagPage::_doEditTag(Tag tag)
 {
     QPointer self = this;
     auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
-    co_await showEditTagSheetV2(this, tag, [saved, self](const QString &name, const QColor &color) {
-        *saved = std::pair(name, color);
-        if (self)
-            if (QWidget *form = self->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
-                closeRouteOf(form);
-    });
+    EditTagDialog::OnSave onSave = savedInto(saved, QPointer<QWidget>(this));
+    auto sheet = showEditTagSheetV2(this, tag, onSave);
+    co_await std::move(sheet);
     if (!self || !*saved || (*saved)->first.isEmpty())
         co_return;
     LoadingNote loading(this);
-    co_await _edit->submitTag(tag.id, tag.groupid, (*saved)->first, colorToHex((*saved)->second));
+    const QString name = (*saved)->first;
+    const std::optional<QString> color = colorToHex((*saved)->second);
+    auto submit = _edit->submitTag(tag.id, tag.groupid, name, color);
+    co_await std::move(submit);
     loading.close();
 }
 

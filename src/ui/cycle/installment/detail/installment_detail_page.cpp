@@ -157,15 +157,13 @@ InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget *parent)
                   fireAndForget(self->openPlan(), "InstallmentDetailPage.plan");
           });
     _planRow = planRow.row;
-    _status = planRow.value;
-    _status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The status on the left, the periods before the arrow.
+    _status = planRow.row->titleLabel();
     _status->setFont(textStyleOf(TextRole::BodyMedium, std::nullopt, 700).font());
     _status->setWordWrap(true);
-    _periods = new QLabel(planRow.row);
+    _periods = planRow.value;
     _periods->setObjectName(QStringLiteral("installment_plan_periods"));
     _periods->setFont(textStyleOf(TextRole::BodyMedium, std::nullopt, 700).font());
-    if (auto *h = qobject_cast<QHBoxLayout *>(_status->parentWidget()->layout()))
-        h->insertWidget(1, _periods);
     body->addWidget(_planRow);
 
     auto records = std::make_unique<InstallmentBillRecords>();
@@ -233,8 +231,14 @@ void InstallmentDetailPage::showPlan()
         { _plan.totalMoney + _plan.totalFee, S::installment_total_pay() },
         { _plan.money, S::installment_left_money() }, { _plan.fee, S::installment_left_fee() },
         { _plan.money + _plan.fee, S::installment_left_pay() } };
-    for (const auto &[amount, caption] : cells)
-        _cells << new HeaderMoneyItemWidget(amount, caption, _cellGrid->parentWidget());
+    for (const auto &[amount, caption] : cells) {
+        auto *cell = new HeaderMoneyItemWidget(amount, caption, _cellGrid->parentWidget());
+        // Long captions wrap inside their third of the card.
+        for (QLabel *l : cell->findChildren<QLabel *>())
+            if (l != cell->moneyLabel())
+                l->setWordWrap(true);
+        _cells << cell;
+    }
     _columns = 0;
     layoutCells();
 

@@ -227,7 +227,8 @@ void InstallmentItemDelegate::paint(
         p->drawText(cell, Qt::AlignCenter, amounts.at(i));
         p->setFont(theme.font(TextRole::BodySmall));
         p->setPen(theme.color(ColorRole::Hint));
-        p->drawText(cell.translated(0, d::kMoneyLine), Qt::AlignHCenter | Qt::AlignTop, captions.at(i));
+        p->drawText(cell.translated(0, d::kMoneyLine), Qt::AlignHCenter | Qt::AlignTop,
+            p->fontMetrics().elidedText(captions.at(i), Qt::ElideRight, column - 4));
     }
     y += d::kMoneyLine + d::kSmallLine + 10;
 

@@ -114,6 +114,7 @@ BaseInstallmentSubmitPage::BaseInstallmentSubmitPage(int step, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new installment_submit_detail::PageBody();
     _cards = new QVBoxLayout(body);
     _cards->setContentsMargins(12, 12, 12, 24);

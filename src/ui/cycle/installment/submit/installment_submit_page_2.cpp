@@ -212,11 +212,14 @@ InstallmentSubmitPage2::InstallmentSubmitPage2(
             later(&InstallmentSubmitPage2::_showFeeTypePicker, "InstallmentSubmitPage2.feeType"));
     _feeTypeValue = feeType.value;
     _feeHint = d::hintLabel(QStringLiteral("installment_fee_hint"));
-    const AssetValueRow leftType = makeAssetValueRow(S::installment_left_type_title(),
-        S::installment_left_type_tips(), QStringLiteral("installment_left_type_row"),
+    const AssetValueRow leftType = makeAssetValueRow(S::installment_left_type_title(), QString(),
+        QStringLiteral("installment_left_type_row"),
         later(&InstallmentSubmitPage2::_showLeftTypePicker, "InstallmentSubmitPage2.leftType"));
     _leftTypeValue = leftType.value;
-    addCard({ _fee, feeType.row, _feeHint, leftType.row });
+    // The long explanation under the row, wrapped, instead of a subtitle that would not fit.
+    auto *leftTips = d::hintLabel(QStringLiteral("installment_left_type_tips"));
+    leftTips->setText(S::installment_left_type_tips());
+    addCard({ _fee, feeType.row, _feeHint, leftType.row, leftTips });
 
     auto *buttons = new QWidget(this);
     auto *row = new QHBoxLayout(buttons);
@@ -224,12 +227,12 @@ InstallmentSubmitPage2::InstallmentSubmitPage2(
     row->setSpacing(12);
     DVBtnV2::OutlineOptions planOptions;
     planOptions.semanticsIdentifier = QStringLiteral("installment_plan_button");
-    row->addWidget(DVBtnV2::primaryOutline(QStringLiteral("👁 ") + S::installment_plan(),
+    row->addWidget(DVBtnV2::primaryOutline(S::installment_plan(),
                        later(&InstallmentSubmitPage2::_showPlan, "InstallmentSubmitPage2.plan"), planOptions),
         1);
     DVBtnV2::PrimaryOptions saveOptions;
     saveOptions.semanticsIdentifier = QStringLiteral("installment_save");
-    _save = DVBtnV2::primary(QStringLiteral("✓ ") + S::common_save(),
+    _save = DVBtnV2::primary(S::common_save(),
         later(&InstallmentSubmitPage2::_onSave, "InstallmentSubmitPage2.save"), saveOptions);
     _save->hide();
     row->addWidget(_save, 1);

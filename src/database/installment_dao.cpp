@@ -37,3 +37,15 @@ QCoro::Task<std::vector<Installment>> InstallmentDao::listByYear(QString userId,
             rows, [](const Json &r) { return Installment::fromJson(r); });
     });
 }
+
+QCoro::Task<std::optional<Installment>> InstallmentDao::changeDebt(qint64 id, bool inCount, bool feeInCount)
+{
+    return changeRecord(
+        id, [](const std::optional<Json> &row) { return read(row); },
+        [inCount, feeInCount](Installment &plan) {
+            plan.inCount = inCount ? 1 : 0;
+            if (plan.data)
+                plan.data->setIsFeeInCount(feeInCount);
+            return true;
+        });
+}

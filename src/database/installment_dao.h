@@ -17,6 +17,9 @@ public:
     QCoro::Task<std::vector<Installment>> listByAsset(QString userId, qint64 assetId);
     // Plans starting in that local calendar year.
     QCoro::Task<std::vector<Installment>> listByYear(QString userId, int year);
+    // Whether the plan, and its interest, count into the card's debt; only
+    // those fields of the current row. None when the row is gone.
+    QCoro::Task<std::optional<Installment>> changeDebt(qint64 id, bool inCount, bool feeInCount);
 
     static std::optional<Installment> read(const std::optional<Json> &row);
     static std::vector<Installment> listByAssetOn(SqlConnection &c, const QString &userId, qint64 assetId);

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/api_configs.h"
 #include "generated/l10n/s.h"
+#include "ui/cycle/installment/list/installment_list_page.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_page.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/named_routes.h"
@@ -74,11 +75,7 @@ RepeatTaskTabPage::RepeatTaskTabPage(int initialTab, QWidget *parent)
     column->addWidget(DVAppBar::build(bar, this));
 
     _pages = new QStackedWidget(this);
-    // The instalment list page, whatever of it exists.
-    _installmentList = NamedRoutes::buildContent(
-        QStringLiteral("InstallmentListPage"), { { QStringLiteral("active"), _current == 0 } });
-    if (!_installmentList)
-        _installmentList = new QWidget();
+    _installmentList = new InstallmentListPage(_current == 0, [this] { stopRefresh(); });
     _pages->addWidget(_installmentList);
     _repeatList = new RepeatTaskListPage(_current == 1, [this] { stopRefresh(); });
     _pages->addWidget(_repeatList);
@@ -94,8 +91,7 @@ void RepeatTaskTabPage::_setCurrentPage(int tab)
     _current = tab;
     _pages->setCurrentIndex(tab);
     _repeatList->setActive(tab == 1);
-    if (_installmentList)
-        _installmentList->setProperty("active", tab == 0);
+    _installmentList->setActive(tab == 0);
     updateSegments();
 }
 
@@ -112,12 +108,7 @@ void RepeatTaskTabPage::refreshCurrent()
         _repeatList->startRefresh();
         return;
     }
-    // A list that cannot refresh says so at once.
-    bool started = false;
-    if (_installmentList)
-        started = QMetaObject::invokeMethod(_installmentList, "startRefresh");
-    if (!started)
-        stopRefresh();
+    _installmentList->startRefresh();
 }
 
 void RepeatTaskTabPage::stopRefresh()

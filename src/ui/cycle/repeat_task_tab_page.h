@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class DVRefreshAppBarButton;
+class InstallmentListPage;
 class QStackedWidget;
 class RepeatTaskListPage;
 class SegmentPill;
@@ -24,7 +25,7 @@ public:
     void openGuide();
 
     RepeatTaskListPage *repeatList() const { return _repeatList; }
-    QWidget *installmentList() const { return _installmentList; }
+    InstallmentListPage *installmentList() const { return _installmentList; }
     DVRefreshAppBarButton *refreshButton() const { return _refresh; }
 
 private:
@@ -33,7 +34,7 @@ private:
 
     int _current;
     QStackedWidget *_pages = nullptr;
-    QPointer<QWidget> _installmentList;
+    InstallmentListPage *_installmentList = nullptr;
     RepeatTaskListPage *_repeatList = nullptr;
     DVRefreshAppBarButton *_refresh = nullptr;
     QList<SegmentPill *> _segments;

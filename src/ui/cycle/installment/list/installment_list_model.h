@@ -1,0 +1,70 @@
+#pragma once
+
+#include "bean/installment.h"
+
+#include <QAbstractListModel>
+#include <QDate>
+#include <QStyledItemDelegate>
+
+#include <vector>
+
+// The texts of one plan card, made once per delivered list.
+struct InstallmentCard {
+    enum class Status { Running, Done, Error, Other };
+
+    QString title; // "Phone-iPhone", or the name alone
+    QString account; // the server's account text
+    Status status = Status::Other;
+    QString statusText;
+    QString money; // remaining principal
+    QString fee; // remaining interest
+    QString pay; // their sum
+    QString startLine;
+    QString nextLine; // empty unless the plan runs
+    QString periods; // "3/12"
+    QString debtNote; // empty without a note
+
+    static InstallmentCard of(const Installment &plan, const QDateTime &now);
+};
+
+// The plans as cards, and one last row with the tips.
+class InstallmentListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { IsTipsRole = Qt::UserRole + 1 };
+
+    explicit InstallmentListModel(QObject *parent = nullptr);
+
+    void setPlans(std::vector<Installment> plans);
+    int planCount() const { return int(_plans.size()); }
+    bool isTips(int row) const { return row == planCount(); }
+    const Installment &planAt(int row) const { return _plans.at(size_t(row)); }
+    const InstallmentCard &cardAt(int row) const { return _cards.at(size_t(row)); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<Installment> _plans;
+    std::vector<InstallmentCard> _cards;
+};
+
+// Paints a card (or the tips) from the model's texts.
+class InstallmentItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kSide = 12;
+    static constexpr int kGap = 12;
+    static constexpr int kTipsBottom = 88;
+
+    explicit InstallmentItemDelegate(QObject *parent = nullptr);
+
+    static QRect cardRect(const QRect &row);
+    // The debt note's line inside a card, empty when it has none.
+    static QRect noteRect(const QRect &card, const InstallmentCard &c);
+    static int cardHeight(const InstallmentCard &c);
+    static QString tipsText();
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

@@ -90,8 +90,17 @@ void paintIcon(QPainter &p, const QRectF &box, double content, const SavingPlan 
         const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         const QRectF inner(box.center() - QPointF(content / 2, content / 2), QSizeF(content, content));
         const QImage img = IconPixmapCache::instance().icon(icon.picture, (inner.size() * dpr).toSize(), c);
-        if (!img.isNull())
+        if (!img.isNull()) {
             p.drawImage(inner, img);
+        } else {
+            // The picture is not here (offline, not yet fetched): the name's first letter stands in.
+            QFont f = theme.font(TextRole::BodyMedium);
+            f.setPixelSize(int(content * 0.8));
+            f.setWeight(QFont::Bold);
+            p.setFont(f);
+            p.setPen(c);
+            p.drawText(box, Qt::AlignCenter, plan.name.left(1).toUpper());
+        }
     } else {
         QFont f = theme.font(TextRole::BodyMedium);
         f.setPixelSize(int(content));

@@ -1,8 +1,11 @@
 #include "ui/savingplan/saving_plan_routes.h"
 
+#include "ui/asset/submit/asset_form_kit.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
+#include "ui/savingplan/details/saving_plan_detail_page.h"
 #include "ui/savingplan/home/saving_plan_home_page.h"
+#include "ui/savingplan/sort/saving_plan_sort_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_custom_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_fixed_amount_page.h"
 #include "ui/savingplan/submit/submit_saving_plan_increasing_page.h"
@@ -45,5 +48,15 @@ void registerSavingPlanRoutes()
             from = t.value<SavingTransaction>();
         return pageRoute(QStringLiteral("SavingPlanDepositPage"),
             new SavingPlanDepositPage(planOf(args).value_or(SavingPlan()), std::move(from)));
+    });
+    NamedRoutes::define(QStringLiteral("SavingPlanDetailPage"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("SavingPlanDetailPage"),
+            new SavingPlanDetailPage(
+                planOf(args).value_or(SavingPlan()), args.value(QStringLiteral("useV2Style")).toBool()));
+    });
+    NamedRoutes::define(QStringLiteral("SavingPlanSortPage"), [](const QVariantMap &args) {
+        // In a sheet it shows as a dismissible dialog (the desktop's form).
+        const bool inSheet = args.value(QStringLiteral("inSheet")).toBool();
+        return assetFormRoute(new SavingPlanSortPage(inSheet), QStringLiteral("SavingPlanSortPage"), inSheet);
     });
 }

@@ -33,13 +33,23 @@ QString SavingTransactionItemWidgetV2::amountText() const
 
 QString SavingTransactionItemWidgetV2::dateText() const
 {
-    return SavingPlanFigures::isDailyList(_plan) ? time2Date(_t.time)
-                                                 : time2YearMonth(_t.time, QStringLiteral("-"));
+    return dateOf(_plan, _t);
+}
+
+QString SavingTransactionItemWidgetV2::dateOf(const SavingPlan &plan, const SavingTransaction &t)
+{
+    return SavingPlanFigures::isDailyList(plan) ? time2Date(t.time)
+                                                : time2YearMonth(t.time, QStringLiteral("-"));
 }
 
 bool SavingTransactionItemWidgetV2::showsRemarkIcon() const
 {
-    return !_t.remark.value_or(QString()).trimmed().isEmpty();
+    return remarkOf(_t);
+}
+
+bool SavingTransactionItemWidgetV2::remarkOf(const SavingTransaction &t)
+{
+    return !t.remark.value_or(QString()).trimmed().isEmpty();
 }
 
 QImage SavingTransactionItemWidgetV2::checkedCircle(QSize pixels, QColor color, QColor mark)
@@ -73,46 +83,54 @@ QSize SavingTransactionItemWidgetV2::sizeHint() const
 
 void SavingTransactionItemWidgetV2::paintEvent(QPaintEvent *)
 {
-    const AppTheme &theme = currentTheme();
     QPainter p(this);
+    paint(p, QRectF(rect()), _plan, _t);
+}
+
+void SavingTransactionItemWidgetV2::paint(
+    QPainter &p, const QRectF &box, const SavingPlan &plan, const SavingTransaction &t)
+{
+    const AppTheme &theme = currentTheme();
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(theme.color(ColorRole::CardBgV2));
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
-    const QRectF in = QRectF(rect()).adjusted(14, 12, -12, -12);
+    p.drawRoundedRect(box, 8, 8);
+    const QRectF in = box.adjusted(14, 12, -12, -12);
     const QRectF mark(in.right() - kMarkBox, in.center().y() - kMarkBox / 2, kMarkBox, kMarkBox);
     const double textRight = mark.left() - 8;
     const TextStyle amount { 16, 700, theme.color(ColorRole::StrongTextV2) };
     const QFontMetricsF am(amount.font());
-    const double remarkRoom = showsRemarkIcon() ? kRemarkIcon + 12 : 0;
-    const QString a
-        = am.elidedText(amountText(), Qt::ElideRight, std::max(0.0, textRight - in.left() - remarkRoom));
+    const double remarkRoom = remarkOf(t) ? kRemarkIcon + 12 : 0;
+    const QString a = am.elidedText(SavingPlanCardParts::money(plan, t.amount), Qt::ElideRight,
+        std::max(0.0, textRight - in.left() - remarkRoom));
     p.setFont(amount.font());
     p.setPen(amount.color);
     p.drawText(
         QRectF(in.left(), in.top(), textRight - in.left(), am.height()), Qt::AlignLeft | Qt::AlignVCenter, a);
-    const qreal dpr = devicePixelRatioF();
-    if (showsRemarkIcon()) {
-        const QRectF box(in.left() + am.horizontalAdvance(a) + 6, in.top() + (am.height() - kRemarkIcon) / 2,
-            kRemarkIcon, kRemarkIcon);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (remarkOf(t)) {
+        const QRectF remarkBox(in.left() + am.horizontalAdvance(a) + 6,
+            in.top() + (am.height() - kRemarkIcon) / 2, kRemarkIcon, kRemarkIcon);
         const QImage icon = IconPixmapCache::instance().icon(theme.isDark()
                 ? QStringLiteral("assets/icons/chat_dots_dark.svg")
                 : QStringLiteral("assets/icons/chat_dots.svg"),
-            (box.size() * dpr).toSize());
+            (remarkBox.size() * dpr).toSize());
         if (!icon.isNull())
-            p.drawImage(box, icon);
+            p.drawImage(remarkBox, icon);
     }
     const TextStyle date { 13, 400, theme.color(ColorRole::SecondaryTextV2) };
     const QFontMetricsF dm(date.font());
     p.setFont(date.font());
     p.setPen(date.color);
     p.drawText(QRectF(in.left(), in.top() + am.height() + 3, textRight - in.left(), dm.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, dateText());
+        Qt::AlignLeft | Qt::AlignVCenter, dateOf(plan, t));
     const QRectF circle(mark.center() - QPointF(kMark / 2, kMark / 2), QSizeF(kMark, kMark));
     const QSize px = (circle.size() * dpr).toSize();
-    const QImage img = _t.hasRecord()
-        ? checkedCircle(px, SavingPlanCardParts::planColor(_plan, theme), theme.color(ColorRole::OnAccentV2))
+    const QImage img = t.hasRecord()
+        ? checkedCircle(px, SavingPlanCardParts::planColor(plan, theme), theme.color(ColorRole::OnAccentV2))
         : IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_circle_unchecked.svg"), px);
     if (!img.isNull())
         p.drawImage(circle, img);
+    p.restore();
 }

@@ -19,6 +19,11 @@ public:
     bool showsRemarkIcon() const;
     QSize sizeHint() const override;
 
+    // The cell's content in `box`, for views that paint their cells.
+    static void paint(QPainter &p, const QRectF &box, const SavingPlan &plan, const SavingTransaction &t);
+    static QString dateOf(const SavingPlan &plan, const SavingTransaction &t);
+    static bool remarkOf(const SavingTransaction &t);
+
     // The checked circle: a disc in `color` with a tick in `mark`.
     static QImage checkedCircle(QSize pixels, QColor color, QColor mark);
 

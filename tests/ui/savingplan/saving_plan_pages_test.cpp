@@ -24,6 +24,7 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/dv_process_button.h"
+#include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QDir>
@@ -379,8 +380,11 @@ TEST_F(SavingPlanPagesTest, HomeListsTheServersPlansAndStartsANewOne)
 
     // A failed refresh leaves the list and gives the button back.
     peer->failNext("/saving/list", ApiFault::EmptyMessage);
-    awaitTask(home->onRefresh());
+    auto refresh = home->onRefresh();
+    EXPECT_TRUE(home->refreshButton()->refreshing()) << "the spinner runs while the fetch does";
+    awaitTask(std::move(refresh));
     EXPECT_FALSE(home->isRefreshing());
+    EXPECT_FALSE(home->refreshButton()->refreshing()) << "a failed refresh stops the spinner too";
     EXPECT_EQ(home->model()->rowCount(), 1);
 
     home->startAddPlan();

@@ -9,11 +9,14 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/savingplan/saving_plan_item_widget_v2.h"
+#include "ui/savingplan/saving_plan_style.h"
+#include "ui/savingplan/widget/saving_plan_item_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -29,19 +32,16 @@ struct PlanKind {
     SavingsMode mode;
     QString (*name)();
     QString (*intro)();
-    quint32 color;
 };
 
 const PlanKind kKinds[] = {
-    { SavingsMode::custom, &S::saving_plan_custom, &S::saving_plan_custom_intro, 0xFF007AFF },
-    { SavingsMode::daily365, &S::saving_plan_365, &S::saving_plan_365_intro, 0xFFFF6150 },
-    { SavingsMode::weekly52, &S::saving_plan_52, &S::saving_plan_52_intro, 0xFF8C62D1 },
-    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &S::saving_plan_52_reverse_intro,
-        0xFF6592FD },
-    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &S::saving_plan_fixed_amount_intro,
-        0xFF32ACE5 },
-    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &S::saving_plan_12m_intro, 0xFFFF9500 },
-    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &S::saving_plan_36m_intro, 0xFFFF2C55 },
+    { SavingsMode::custom, &S::saving_plan_custom, &S::saving_plan_custom_intro },
+    { SavingsMode::daily365, &S::saving_plan_365, &S::saving_plan_365_intro },
+    { SavingsMode::weekly52, &S::saving_plan_52, &S::saving_plan_52_intro },
+    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &S::saving_plan_52_reverse_intro },
+    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &S::saving_plan_fixed_amount_intro },
+    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &S::saving_plan_12m_intro },
+    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &S::saving_plan_36m_intro },
 };
 
 SavingPlanItemWidgetV2::Look cardLook()
@@ -79,9 +79,9 @@ protected:
         const AppTheme &t = currentTheme();
         const QRectF circle(kSide, (height() - kKindCircle) / 2, kKindCircle, kKindCircle);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(_kind.color));
+        p.setBrush(SavingPlanStyle::kindHue(_kind.mode));
         p.drawEllipse(circle);
-        p.setPen(Qt::white);
+        p.setPen(t.color(ColorRole::OnAccentV2));
         p.setFont(titleStyle().font());
         p.drawText(circle, Qt::AlignCenter, _kind.name().left(1));
         const QRect text = textRect(width());
@@ -143,9 +143,14 @@ void SavingPlanCardDelegate::paint(
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
-    p->setBrush(currentTheme().color(ColorRole::CardBgV2));
-    p->drawRoundedRect(card, OptionRowStyles::kGroupCorner * 1.5, OptionRowStyles::kGroupCorner * 1.5);
-    SavingPlanItemWidgetV2::paintCard(*p, card, plan, cardLook(), true);
+    if (_v2) {
+        p->setBrush(currentTheme().color(ColorRole::CardBgV2));
+        p->drawRoundedRect(card, OptionRowStyles::kGroupCorner * 1.5, OptionRowStyles::kGroupCorner * 1.5);
+        SavingPlanItemWidgetV2::paintCard(*p, card, plan, cardLook(), true);
+    } else {
+        SavingPlanItemWidget::paintBackground(*p, card);
+        SavingPlanItemWidget::paintCard(*p, card, plan, _inGrid);
+    }
     if (option.state & QStyle::State_HasFocus) {
         p->setPen(QPen(currentTheme().color(ColorRole::Secondary), 2));
         p->setBrush(Qt::NoBrush);
@@ -158,8 +163,15 @@ void SavingPlanCardDelegate::paint(
 QSize SavingPlanCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const SavingPlan plan = index.data(SavingPlanListModel::PlanRole).value<SavingPlan>();
-    const int h = int(std::ceil(SavingPlanItemWidgetV2::cardHeight(plan, cardLook(), true))) + kGap;
-    return { option.rect.width(), h };
+    const int w = option.rect.width() > 0 ? option.rect.width() : 360;
+    return { option.rect.width(), cardHeight(plan, w - kGap) + kGap };
+}
+
+int SavingPlanCardDelegate::cardHeight(const SavingPlan &plan, int width) const
+{
+    if (_v2)
+        return int(std::ceil(SavingPlanItemWidgetV2::cardHeight(plan, cardLook(), true)));
+    return int(std::ceil(SavingPlanItemWidget::cardHeight(plan, width, _inGrid)));
 }
 
 SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
@@ -178,7 +190,8 @@ SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
     _list->setAccessibleName(S::saving_plan());
     _list->setFrameShape(QFrame::NoFrame);
     _list->setModel(_model);
-    _list->setItemDelegate(new SavingPlanCardDelegate(_list));
+    _delegate = new SavingPlanCardDelegate(_list, useV2Style);
+    _list->setItemDelegate(_delegate);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setResizeMode(QListView::Adjust);
     _list->setSpacing(0);
@@ -198,24 +211,31 @@ SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
         o.semanticsIdentifier = QString::fromLatin1(id);
         return new DVAppBarAction(std::move(tap), o);
     };
-    _refresh = action(S::common_refresh(), "saving_plan_refresh_button", [self] {
-        if (self && !self->_refreshing)
-            fireAndForget(self->onRefresh(), "saving plans refresh");
-    });
+    _refresh = new DVRefreshAppBarButton(
+        [self] {
+            if (self && !self->_refreshing)
+                fireAndForget(self->onRefresh(), "saving plans refresh");
+        },
+        QStringLiteral("saving_plan_refresh_button"));
+    auto addAction = [](std::function<void()> tap) {
+        SimpleBarActionOptions o;
+        o.svgAsset = QStringLiteral("assets/nav/add.svg");
+        o.tooltips = S::saving_plan_add();
+        o.semanticsIdentifier = QStringLiteral("saving_plan_add_button");
+        return new DVAppBarAction(std::move(tap), o);
+    };
     DVAppBarOptions bar;
     bar.title = S::saving_plan();
     bar.centerTitle = !Responsive::isMobile(QSizeF(size()));
     bar.scrollArea = _list;
     bar.tapScrollToTop = true;
-    bar.actions = { _refresh,
-        action(QStringLiteral("＋"), "saving_plan_add_button",
-            [self] {
-                if (self)
-                    self->startAddPlan();
-            }),
+    bar.actions = { _refresh, addAction([self] {
+                       if (self)
+                           self->startAddPlan();
+                   }),
         action(S::common_sort(), "saving_plan_sort_button", [self] {
             if (self)
-                NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), {}, self);
+                self->openSortPage();
         }) };
     outer->addWidget(DVAppBar::build(bar, this));
     outer->addWidget(_list, 1);
@@ -260,6 +280,7 @@ void SavingPlanHomePage::layoutColumns()
 {
     const QSizeF window = QSizeF(this->window() ? this->window()->size() : size());
     _columns = Responsive::isMobile(window) ? 1 : Responsive::isDesktop(window) ? 3 : 2;
+    _delegate->setInGrid(_columns > 1);
     if (_columns == 1) {
         _list->setViewMode(QListView::ListMode);
         _list->setGridSize(QSize());
@@ -275,8 +296,7 @@ void SavingPlanHomePage::layoutColumns()
     int height = 0;
     for (const SavingPlan &plan : _model->plans())
         height = std::max(height,
-            int(std::ceil(SavingPlanItemWidgetV2::cardHeight(plan, cardLook(), true)))
-                + SavingPlanCardDelegate::kGap);
+            _delegate->cardHeight(plan, width - SavingPlanCardDelegate::kGap) + SavingPlanCardDelegate::kGap);
     _list->setGridSize(QSize(width, std::max(height, 120)));
 }
 
@@ -321,7 +341,7 @@ QCoro::Task<> SavingPlanHomePage::onRefresh()
 {
     QPointer self = this;
     _refreshing = true;
-    _refresh->setEnabled(false);
+    _refresh->startRefresh();
     if (_hasLoaded)
         co_await loadFromApi();
     else
@@ -330,7 +350,14 @@ QCoro::Task<> SavingPlanHomePage::onRefresh()
     if (!self)
         co_return;
     _refreshing = false;
-    _refresh->setEnabled(true);
+    _refresh->stopRefresh();
+}
+
+void SavingPlanHomePage::openSortPage()
+{
+    // At desktop widths it opens in its sheet form, shown there as a dialog.
+    const bool desktop = Responsive::isDesktop(QSizeF(window() ? window()->size() : size()));
+    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), { { QStringLiteral("inSheet"), desktop } }, this);
 }
 
 void SavingPlanHomePage::openPlan(const SavingPlan &plan)

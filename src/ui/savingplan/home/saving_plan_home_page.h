@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-class DVAppBarAction;
+class DVRefreshAppBarButton;
 class QLabel;
 class SavingHomePresenter;
 
@@ -32,9 +32,20 @@ private:
 class SavingPlanCardDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kGap = 10;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    SavingPlanCardDelegate(QObject *parent, bool v2)
+        : QStyledItemDelegate(parent)
+        , _v2(v2)
+    {
+    }
+    // In a grid of cards the period line takes one line.
+    void setInGrid(bool inGrid) { _inGrid = inGrid; }
+    int cardHeight(const SavingPlan &plan, int width) const;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    bool _v2;
+    bool _inGrid = false;
 };
 
 // The list of the signed-in user's saving plans: the local copy at once,
@@ -49,12 +60,14 @@ public:
     QListView *list() const { return _list; }
     bool hasLoaded() const { return _hasLoaded; }
     bool isRefreshing() const { return _refreshing; }
+    DVRefreshAppBarButton *refreshButton() const { return _refresh; }
     QLabel *emptyHint() const { return _empty; }
     int columns() const { return _columns; }
 
     QCoro::Task<> autoLoad();
     QCoro::Task<> onRefresh();
     void startAddPlan();
+    void openSortPage();
     void openPlan(const SavingPlan &plan);
 
 protected:
@@ -75,7 +88,8 @@ private:
     int _serial = 0;
     SavingHomePresenter *_presenter;
     SavingPlanListModel *_model;
+    SavingPlanCardDelegate *_delegate = nullptr;
     QListView *_list = nullptr;
     QLabel *_empty = nullptr;
-    DVAppBarAction *_refresh = nullptr;
+    DVRefreshAppBarButton *_refresh = nullptr;
 };

@@ -157,6 +157,13 @@ ProxySettingsPage::ProxySettingsPage(QWidget *parent)
     saveButton.onPressed = [this] { save(); };
     buttons->addWidget(new DVButtonCommon(S::common_save(), saveButton, this), 1);
     col->addLayout(buttons);
+    // The dialog is sized once when it opens: hidden rows keep their room,
+    // so turning the proxy on never squeezes the form.
+    for (QWidget *w : { _hostBox, _portBox, _testRow }) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     refresh();
 }
 
@@ -180,10 +187,6 @@ void ProxySettingsPage::refresh()
     } else {
         _testText->clear();
     }
-    // The dialog frame follows the rows shown.
-    updateGeometry();
-    if (QWidget *frame = parentWidget())
-        frame->updateGeometry();
 }
 
 void ProxySettingsPage::_switchProtocol()

@@ -688,6 +688,17 @@ QCoro::Task<int> BillDao::deleteSyncedData()
     return deleteAll(QStringList { QStringLiteral("status") }, { kStatusSynced });
 }
 
+QCoro::Task<int> BillDao::deleteSyncedDataOf(QString userId)
+{
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        return c.remove(kTable,
+            QStringLiteral(
+                "status=? AND (userid=? OR (bookid!=-1 AND bookid IN (SELECT bookid FROM user_book2 "
+                "WHERE userid=? OR memberid=?)))"),
+            { kStatusSynced, userId, userId, userId });
+    });
+}
+
 QCoro::Task<int> BillDao::deleteByBookId(qint64 bookId)
 {
     return deleteAll(QStringList { QStringLiteral("bookid") }, { bookId });

@@ -77,6 +77,10 @@ public:
 
     // ---- maintenance writes (rows of any status) -------------------------
     QCoro::Task<int> deleteSyncedData();
+    // The synced bills of one user: the user's own and those of the books the
+    // user owns or belongs to (the default book -1 only by the user's own
+    // id). What another user of this device keeps stays.
+    QCoro::Task<int> deleteSyncedDataOf(QString userId);
     QCoro::Task<int> deleteByBookId(qint64 bookId);
     // [start, end) of one book; book -1 only for the given user.
     QCoro::Task<int> clearBook(QString userId, qint64 bookId, qint64 start, qint64 end);

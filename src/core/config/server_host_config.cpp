@@ -138,7 +138,11 @@ QString ServerHostConfig::getServerProxy()
 
 void ServerHostConfig::setServerProxy(const QString &proxy)
 {
-    KV::saveSysString(QStringLiteral("server_proxy"), proxy);
+    // No proxy is an absent key, not an empty text.
+    if (proxy.isEmpty())
+        KV::removeSys(QStringLiteral("server_proxy"));
+    else
+        KV::saveSysString(QStringLiteral("server_proxy"), proxy);
     state().proxy = proxy;
     ApiHttpClient::dropShared();
 }

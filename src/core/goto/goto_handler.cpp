@@ -1,4 +1,5 @@
 #include "core/goto/goto_handler.h"
+#include "core/settings/labs/appstore_helper.h"
 
 #include "core/config/deploy_settings.h"
 #include "generated/l10n/s/goto.h"
@@ -215,8 +216,9 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         co_return co_await context->openUrl(url, false);
     }
     if (path == QLatin1String("appstore_score")) {
-        // The store rating flow does nothing on this desktop.
-        co_return false;
+        // False where there is no store (this desktop).
+        auto rating = AppStoreHelper::gotoAppStoreScore();
+        co_return co_await std::move(rating);
     }
     if (path == QLatin1String("feedback/detail") || path == QLatin1String("feedback")) {
         const QString id = q.value(QStringLiteral("id"));

@@ -1,5 +1,6 @@
 #include "core/homeactive/home_activity_provider.h"
 #include "core/network/request_origin.h"
+#include "core/settings/labs/appstore_helper.h"
 
 #include "account/account_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -136,8 +137,8 @@ HomeActivitySources HomeActivityProvider::builtInSources()
         co_return yearReportToOffer(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
     };
     s.showAntiPeepGuide = [] { return HarmonyAntiPeepHelper::showAntiPeepGuide(); };
-    // The rating prompt leads to HarmonyOS's app store: never due here.
-    s.showAppStoreScore = [] { return false; };
+    // The rating prompt leads to HarmonyOS's app store: never due on this desktop.
+    s.showAppStoreScore = [] { return AppStoreHelper::showAppStoreScore(); };
     s.buildGoto = [](const QString &path, const HomeActivitySources::Params &params) {
         QVariantMap query;
         for (const auto &[key, value] : params)

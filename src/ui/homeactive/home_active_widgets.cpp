@@ -1,4 +1,5 @@
 #include "ui/homeactive/home_active_widgets.h"
+#include "core/settings/labs/appstore_helper.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/homeactive/home_activity_provider.h"
@@ -199,11 +200,11 @@ HomeActiveWidgetScore::HomeActiveWidgetScore(HomeActivity activity, QWidget *par
 void HomeActiveWidgetScore::startGoto()
 {
     HomeActiveWidgetBase::startGoto();
-    qInfo("open_appstore_score yes HomeActive");
+    fireAndForget(AppStoreHelper::logGotoAppStoreScore(true, QStringLiteral("HomeActive")), "rating answer");
 }
 
 void HomeActiveWidgetScore::closeEntry()
 {
     onClose();
-    qInfo("open_appstore_score no HomeActive");
+    fireAndForget(AppStoreHelper::logGotoAppStoreScore(false, QStringLiteral("HomeActive")), "rating answer");
 }

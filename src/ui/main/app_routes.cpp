@@ -21,6 +21,7 @@
 #include "ui/login/login_routes.h"
 #include "ui/savingplan/saving_plan_routes.h"
 #include "ui/search/search_routes.h"
+#include "ui/settings/labs/labs_routes.h"
 #include "ui/settings/settings_routes.h"
 #include "ui/share/share_routes.h"
 #include "ui/statistics/filter/stat_filter_page_for_mobile.h"
@@ -61,4 +62,5 @@ void registerAppRoutes()
     registerFeedbackRoutes();
     registerSavingPlanRoutes();
     registerSettingsRoutes();
+    registerLabsRoutes();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/presenter/result.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// Starting the synchronisation over: the signed-in user's synced bills are
+// dropped and pulled again from the beginning; changes not pushed yet stay
+// and go out after the pull.
+namespace SyncReset {
+// Per user, milliseconds since the epoch of the last confirmed reset.
+inline const QString kTimeKey = QStringLiteral("reset_sync_time");
+constexpr qint64 kLimitMs = 60000;
+
+// False within a minute of this user's last confirmed reset.
+bool allowed();
+
+// Notes the time, deletes the user's synced bills and, when that worked,
+// resets the synchroniser (that user's pull positions only) and starts a
+// run that is not waited for. A failed deletion leaves the synchroniser
+// alone.
+QCoro::Task<Done> run();
+} // namespace SyncReset

@@ -1,0 +1,387 @@
+#include "ui/settings/labs/labs_page.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/config/server_host_config.h"
+#include "core/functions.h"
+#include "core/kv/kv.h"
+#include "core/l10n/language_provider.h"
+#include "core/session/session_context.h"
+#include "core/settings/labs/sync_reset.h"
+#include "core/snyc/sync_state.h"
+#include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/base/scroll_keys.h"
+#include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/login/location_widget.h"
+#include "ui/main/main_window.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/settings/labs/proxy_settings_page.h"
+#include "ui/settings/settings_kit.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/dialog/dv_dialog_react.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace labs_page_detail {
+const QString kEnableFpsKey = QStringLiteral("enable_fps");
+
+class PageSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
+    }
+};
+
+// The sync row's end: "Syncing..." and a spinner while a run goes on,
+// else the chevron. Follows the shared sync state by itself.
+class SyncTrailing : public QWidget {
+public:
+    explicit SyncTrailing(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("labs_sync_reset_trailing"));
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        _text
+            = themedLabel(S::sync_ing(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), this);
+        _text->setObjectName(QStringLiteral("labs_sync_running"));
+        _spinner = new ActivityIndicator(7, QColor(), this);
+        _arrow = new ArrowIndicatorRightWidget(std::nullopt, std::nullopt, true, this);
+        line->addWidget(_text);
+        line->addWidget(_spinner);
+        line->addWidget(_arrow);
+        follow(syncStateProvider().value());
+        connect(&syncStateProvider(), &SyncStateHolder::changed, this, [this](SyncState s) { follow(s); });
+    }
+
+private:
+    void follow(const SyncState &s)
+    {
+        _text->setVisible(s.running);
+        _spinner->setVisible(s.running);
+        _arrow->setVisible(!s.running);
+    }
+    QLabel *_text;
+    ActivityIndicator *_spinner;
+    ArrowIndicatorRightWidget *_arrow;
+};
+
+// One host of the route sheet: its name, a check at the end when chosen.
+class RouteOption : public DVTappable {
+public:
+    RouteOption(const QString &text, bool selected, QWidget *parent)
+        : DVTappable(parent)
+        , _text(text)
+        , _selected(selected)
+    {
+        setSemantics(QString(), text);
+        setCheckable(true);
+        setChecked(selected);
+        setMinimumHeight(QFontMetrics(font()).height() + 28);
+        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+    }
+    bool selected() const { return _selected; }
+    QFont font() const { return currentTheme().font(TextRole::BodyLarge); }
+    QSize sizeHint() const override { return { 240, QFontMetrics(font()).height() + 28 }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || hasFocus()) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
+            p.fillPath(path, themeColor(ColorRole::DividerV2));
+        }
+        const QRect inner = rect().adjusted(
+            OptionRowStyles::kOptionItemPadding.left(), 0, -OptionRowStyles::kOptionItemPadding.right(), 0);
+        p.setFont(font());
+        p.setPen(themeColor(ColorRole::PrimaryTextV2));
+        p.drawText(inner.adjusted(0, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        if (_selected) {
+            const QPointF c(inner.right() - 9, height() / 2.0);
+            p.setPen(QPen(themeColor(ColorRole::Secondary), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF { c + QPointF(-6, 0), c + QPointF(-2, 4), c + QPointF(6, -5) });
+        }
+    }
+
+private:
+    QString _text;
+    bool _selected;
+};
+
+QLabel *hint(const QString &text, const QString &id)
+{
+    auto *label = themedLabel(text, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint));
+    label->setWordWrap(true);
+    label->setObjectName(id);
+    label->setContentsMargins(OptionRowStyles::kSidePadding, 0, OptionRowStyles::kSidePadding, 0);
+    return label;
+}
+
+SettingsRow entry(const QString &id, const QString &title, std::function<void()> onTap)
+{
+    SettingsRow r;
+    r.id = id;
+    r.title = title;
+    r.onTap = std::move(onTap);
+    return r;
+}
+} // namespace labs_page_detail
+
+LabsPage::LabsPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("labs_page"));
+    try {
+        _fps = KV::getSysInt(labs_page_detail::kEnableFpsKey) == 1;
+    } catch (const KVTypeError &) {
+        _fps = false;
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("labs_page_scroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    ScrollKeys::install(_scroll);
+    BuildAppBarOptions bar;
+    bar.withDivider = true;
+    bar.centerTitle = true;
+    bar.tapScrollToTop = true;
+    bar.scrollArea = _scroll;
+    outer->addWidget(buildAppBar(S::labs_title(), bar, this));
+    outer->addWidget(_scroll, 1);
+    connect(&LanguageProvider::instance(), &LanguageProvider::changed, this, [this] { rebuild(); });
+    connect(&SessionContext::instance(), &SessionContext::accountChanged, this, [this] { rebuild(); });
+    initState();
+    rebuildNow();
+}
+
+void LabsPage::rebuild()
+{
+    if (_pending)
+        return;
+    _pending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_pending)
+            rebuildNow();
+    });
+}
+
+void LabsPage::rebuildNow()
+{
+    _pending = false;
+    QString focusedName;
+    if (QWidget *f = QApplication::focusWidget(); f && _column && _column->isAncestorOf(f))
+        focusedName = f->objectName();
+    const int scrolled = _scroll->verticalScrollBar()->value();
+    auto *column = new labs_page_detail::PageSurface();
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    fill(layout);
+    layout->addStretch(1);
+    QWidget *old = _scroll->takeWidget();
+    _scroll->setWidget(column);
+    _column = column;
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    if (!focusedName.isEmpty())
+        if (auto *again = column->findChild<QWidget *>(focusedName))
+            again->setFocus(Qt::OtherFocusReason);
+}
+
+void LabsPage::fill(QVBoxLayout *column)
+{
+    namespace d = labs_page_detail;
+    QPointer self = this;
+    const auto gap = [column] { column->addSpacing(8); };
+    const auto card = [column](const SettingsRow &row) { column->addWidget(buildSettingsCard({ row }, 8)); };
+    const auto open = [self](const QString &route) {
+        return [self, route] {
+            if (self)
+                NamedRoutes::push(route, {}, self);
+        };
+    };
+
+    column->addWidget(new LocationWidget());
+    column->addWidget(d::hint(S::location_hint(), QStringLiteral("labs_location_hint")));
+
+    const QList<Host> hosts = ServerHostConfig::getSelectHostList();
+    if (!hosts.isEmpty()) {
+        const QString chosen = ServerHostConfig::getSelectHost();
+        QString name;
+        for (const Host &h : hosts)
+            if (h.host == chosen) {
+                name = h.label;
+                break;
+            }
+        gap();
+        SettingsRow route = d::entry(QStringLiteral("labs_route_row"), S::network_route_title(), [self] {
+            if (self)
+                fireAndForget(self->_showNetworkHost(), "network route sheet");
+        });
+        route.trailingText = name;
+        card(route);
+        column->addWidget(d::hint(S::network_route_hint(), QStringLiteral("labs_route_hint")));
+    }
+
+    gap();
+    card(d::entry(QStringLiteral("labs_proxy_row"), S::proxy_settings(), [self] {
+        if (self)
+            fireAndForget(self->_showProxySettings(), "proxy settings");
+    }));
+
+    gap();
+    SettingsRow fps = d::entry(QStringLiteral("labs_fps_row"), S::show_fps(), [self] {
+        if (self)
+            self->_toggleFPS();
+    });
+    fps.switchValue = _fps;
+    card(fps);
+
+    if (SessionContext::instance().signedIn()) {
+        gap();
+        SettingsRow reset = d::entry(QStringLiteral("labs_sync_reset_row"), S::sync_reset_title(), [self] {
+            if (self)
+                fireAndForget(self->_showResetSyncDialog(), "sync reset");
+        });
+        reset.chevron = false;
+        reset.trailingExtra = new d::SyncTrailing();
+        card(reset);
+    }
+
+    gap();
+    card(d::entry(QStringLiteral("labs_unsync_row"), S::title_un_sync_bills(),
+        open(QStringLiteral("UnSyncBillListPage"))));
+    gap();
+    card(d::entry(QStringLiteral("labs_log_row"), S::user_log_title(), open(QStringLiteral("UserLogPage"))));
+    gap();
+    card(d::entry(QStringLiteral("labs_image_upload_row"), S::image_upload_analysis(),
+        open(QStringLiteral("ImageUploadAnalysisPage"))));
+    gap();
+}
+
+QCoro::Task<> LabsPage::_showNetworkHost()
+{
+    namespace d = labs_page_detail;
+    QPointer self = this;
+    const QList<Host> hosts = ServerHostConfig::getSelectHostList();
+    const QString chosen = ServerHostConfig::getSelectHost();
+    SheetV2Options o;
+    o.routeName = QStringLiteral("network_route_sheet");
+    std::function<QWidget *()> builder = [hosts, chosen]() -> QWidget * {
+        auto *body = new QWidget;
+        auto *col = new QVBoxLayout(body);
+        col->setContentsMargins(16, 0, 16, 16);
+        col->setSpacing(0);
+        for (qsizetype i = 0; i < hosts.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QWidget(body);
+                divider->setFixedHeight(1);
+                bindThemePalette(divider, { { QPalette::Window, roleColor(ColorRole::DividerV2) } });
+                divider->setAutoFillBackground(true);
+                col->addWidget(divider);
+            }
+            auto *item = new d::RouteOption(hosts[i].label, hosts[i].host == chosen, body);
+            item->setObjectName(QStringLiteral("network_route_%1").arg(i));
+            const QString url = hosts[i].host;
+            QObject::connect(item, &DVTappable::tapped, item, [item, url] { closeRouteOf(item, url); });
+            col->addWidget(item);
+        }
+        DVBottomSheetV2::Options sheet;
+        sheet.title = S::network_route_title();
+        sheet.child = body;
+        sheet.fixedHeight = true;
+        return new DVBottomSheetV2(sheet);
+    };
+    const QVariant picked = co_await showSheetV2(this, builder, o);
+    if (!picked.isValid())
+        co_return;
+    toast(S::network_route_switch());
+    ServerHostConfig::updateSelectHost(picked.toString());
+    if (self)
+        self->rebuild();
+}
+
+void LabsPage::_toggleFPS()
+{
+    _fps = !_fps;
+    KV::saveSysInt(labs_page_detail::kEnableFpsKey, _fps ? 1 : 0);
+    rebuild();
+    if (auto *main = qobject_cast<MainWindow *>(window()))
+        main->setFpsOverlayVisible(_fps);
+}
+
+QCoro::Task<> LabsPage::_showResetSyncDialog()
+{
+    if (syncStateProvider().value().running)
+        co_return;
+    if (!SyncReset::allowed()) {
+        toast(S::common_refresh_too_quick());
+        co_return;
+    }
+    DVDialogV2::TextOptions o;
+    o.confirmText = S::common_confirm();
+    o.cancelText = S::common_cancel();
+    o.withCancel = true;
+    o.isDanger = true;
+    o.dismissible = true;
+    o.onConfirm = [] {
+        fireAndForget(
+            []() -> QCoro::Task<> {
+                auto reset = SyncReset::run();
+                co_await std::move(reset);
+            }(),
+            "sync reset");
+    };
+    DVDialogV2 *dialog = DVDialogV2::text(S::sync_reset_confirm_msg(), S::sync_reset_title(), o);
+    co_await DVDialogV2::show(this, dialog, QStringLiteral("sync_reset_dialog"));
+}
+
+QCoro::Task<> LabsPage::_showProxySettings()
+{
+    DVDialogReact::Options o;
+    o.title = S::proxy_settings();
+    o.withAction = false;
+    o.withCancel = false;
+    // The form stands where a message would, under the dialog's title.
+    o.messageWidget = new ProxySettingsPage();
+    auto *dialog = new DVDialogReact(o);
+    co_await showDialogReact(this, dialog, false, QStringLiteral("proxy_settings_dialog"));
+}
+
+void LabsPage::keyPressEvent(QKeyEvent *e)
+{
+    if (ScrollKeys::scroll(_scroll, e))
+        return;
+    QWidget::keyPressEvent(e);
+}

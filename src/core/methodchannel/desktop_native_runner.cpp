@@ -43,23 +43,30 @@ DesktopNativeRunner::~DesktopNativeRunner() = default;
 
 QString DesktopNativeRunner::defaultServerName()
 {
-    const QByteArray tag
-        = QCryptographicHash::hash(QDir::cleanPath(AppPaths::dataDir()).toUtf8(), QCryptographicHash::Sha256)
-              .toHex()
-              .left(16);
 #ifdef Q_OS_UNIX
     // The runtime directory is the user's own (mode 0700).
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return QDir(dir).filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
+    return serverNameFor(AppPaths::dataDir(), dir);
 #else
+    return serverNameFor(AppPaths::dataDir(), QString());
+#endif
+}
+
+QString DesktopNativeRunner::serverNameFor(const QString &dataDir, const QString &runtimeDir)
+{
+    const QByteArray tag
+        = QCryptographicHash::hash(QDir::cleanPath(dataDir).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+#ifdef Q_OS_UNIX
+    return QDir(runtimeDir).filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
+#else
+    Q_UNUSED(runtimeDir);
     const QByteArray user
         = QCryptographicHash::hash(qEnvironmentVariable("USERNAME").toUtf8(), QCryptographicHash::Sha256)
               .toHex()
               .left(12);
-    return QStringLiteral("dovane-") + QString::fromLatin1(user) + QLatin1Char('-')
-        + QString::fromLatin1(tag);
+    return QStringLiteral("dovane-") + QString::fromLatin1(user) + QLatin1Char('-') + QString::fromLatin1(tag);
 #endif
 }
 
@@ -124,6 +131,16 @@ QCoro::Task<QVariant> DesktopNativeRunner::invokeMethod(QString method, QVariant
                 QStringLiteral("open_failed"), QStringLiteral("the browser did not start"));
         co_return QVariant();
     }
+    // The automation side of a phone has no counterpart here: its calls get
+    // the platform error, which the channel turns into no answer.
+    static const QStringList kAutomation { QStringLiteral("sendSystemNotification"),
+        QStringLiteral("updateVeskAutoBillLogFinalSnapshot"), QStringLiteral("updateShortcutData"),
+        QStringLiteral("requestNotificationAuthorization"), QStringLiteral("addDovaneAutoToShortcuts"),
+        QStringLiteral("autoIsSupport"), QStringLiteral("autoIsReady"), QStringLiteral("autoStart"),
+        QStringLiteral("autoStop") };
+    if (kAutomation.contains(method))
+        throw PlatformException(QStringLiteral("unavailable"),
+            QStringLiteral("automatic bookkeeping has no native side on this desktop: ") + method);
     throw MissingPluginException(QStringLiteral("No implementation found for method ") + method
         + QStringLiteral(" on channel ") + QLatin1String(NativeMethodChannel::kName));
 }
@@ -215,7 +232,9 @@ QList<MethodCall> DesktopNativeRunner::callsFromArguments(const QStringList &arg
         } else {
             const QUrl url(arg);
             const QString scheme = url.scheme().toLower();
-            if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            if (url.isValid()
+                && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                    || scheme == QLatin1String("dvgoto")))
                 calls.append({ QStringLiteral("handleDovaneURL"),
                     QVariantMap {
                         { QStringLiteral("url"), arg }, { QStringLiteral("fromApp"), QVariant() } } });

@@ -70,7 +70,8 @@ QCoro::Task<std::vector<CombinedAutoBillLog>> AutoRecordService::loadLogs()
     const QString userId = SessionContext::instance().loginUserId();
     std::vector<Json> rows;
     try {
-        auto read = OcrAutoBillLogDao().findSavedLogs(userId);
+        OcrAutoBillLogDao readDao;
+        auto read = readDao.findSavedLogs(userId);
         rows = co_await std::move(read);
     } catch (const std::exception &e) {
         logw(QStringLiteral("AutoBillLogPage(OCR): 获取完整日志失败: ") + QString::fromUtf8(e.what()));
@@ -84,7 +85,8 @@ QCoro::Task<std::optional<Bill>> AutoRecordService::findBill(qint64 billId)
     if (billId < 1)
         co_return std::nullopt;
     try {
-        auto read = BillDao().findById(billId, true, true);
+        BillDao readDao;
+        auto read = readDao.findById(billId, true, true);
         co_return co_await std::move(read);
     } catch (const std::exception &e) {
         logw(QStringLiteral("auto bill log: bill not read: ") + QString::fromUtf8(e.what()));
@@ -110,7 +112,8 @@ QCoro::Task<std::optional<AutoRecordService::AiAccounts>> AutoRecordService::loa
 {
     const QString userId = SessionContext::instance().loginUserId();
     try {
-        auto list = AssetDao().listAllAssets(userId, 0);
+        AssetDao listDao;
+        auto list = listDao.listAllAssets(userId, 0);
         AiAccounts out;
         for (Asset &a : co_await std::move(list)) {
             if (a.type != Asset::typeDebtLoan)
@@ -119,7 +122,8 @@ QCoro::Task<std::optional<AutoRecordService::AiAccounts>> AutoRecordService::loa
         QList<qint64> ids;
         for (const Asset &a : out.accounts)
             ids << a.assetId;
-        auto configs = AssetAiConfigDao().getBatchConfigs(userId, ids);
+        AssetAiConfigDao configsDao;
+        auto configs = configsDao.getBatchConfigs(userId, ids);
         out.configs = co_await std::move(configs);
         co_return out;
     } catch (const std::exception &e) {
@@ -131,7 +135,8 @@ QCoro::Task<std::optional<AutoRecordService::AiAccounts>> AutoRecordService::loa
 QCoro::Task<bool> AutoRecordService::saveAiConfig(AssetAiConfig config)
 {
     try {
-        auto write = AssetAiConfigDao().saveConfig(config);
+        AssetAiConfigDao writeDao;
+        auto write = writeDao.saveConfig(config);
         co_await std::move(write);
         co_return true;
     } catch (const std::exception &e) {

@@ -133,7 +133,8 @@ QCoro::Task<bool> ShortcutsConfig::onBookSwitched()
 QCoro::Task<QString> ShortcutsConfig::debugInfoText()
 {
     const QString userId = SessionContext::instance().loginUserId();
-    auto listAssets = AssetDao().listAllAssets(userId, 0);
+    AssetDao listAssetsDao;
+    auto listAssets = listAssetsDao.listAllAssets(userId, 0);
     const std::vector<Asset> assets = co_await std::move(listAssets);
     Json assetList = Json::array();
     for (const Asset &a : assets) {
@@ -141,8 +142,8 @@ QCoro::Task<QString> ShortcutsConfig::debugInfoText()
             continue;
         assetList.push_back(Json { { "name", toStd(a.name) }, { "id", a.assetId } });
     }
-    auto listCategories
-        = CategoryDao().getListByType(userId, BookManager::instance().getCurrentBookId(), std::nullopt);
+    CategoryDao listCategoriesDao;
+    auto listCategories = listCategoriesDao.getListByType(userId, BookManager::instance().getCurrentBookId(), std::nullopt);
     const std::vector<Category> categories = co_await std::move(listCategories);
     auto entry = [](const Category &c) {
         return Json { { "name", c.name ? Json(toStd(*c.name)) : Json() }, { "id", c.id ? Json(*c.id) : Json() },

@@ -261,7 +261,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
     const qint64 bookId = payloadInt(payload, "bookId", -1);
     std::optional<Book> book;
     if (bookId != -1) {
-        auto find = BookDao().findByUserAndId(bookId, loginId);
+        BookDao findDao;
+        auto find = findDao.findByUserAndId(bookId, loginId);
         book = co_await std::move(find);
     }
     if (const auto error = validateBookForAutoBill(bookId, book))
@@ -300,13 +301,15 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
                 + QStringLiteral(", toId=") + QString::number(to);
             co_return fail(m, m);
         }
-        auto findFrom = AssetDao().findById(from);
+        AssetDao findFromDao;
+        auto findFrom = findFromDao.findById(from);
         const std::optional<Asset> fromAsset = co_await std::move(findFrom);
         if (!fromAsset) {
             const QString m = QStringLiteral("Wrong from asset:") + QString::number(from);
             co_return fail(m, m);
         }
-        auto findTo = AssetDao().findById(to);
+        AssetDao findToDao;
+        auto findTo = findToDao.findById(to);
         const std::optional<Asset> toAsset = co_await std::move(findTo);
         if (!toAsset) {
             const QString m = QStringLiteral("Wrong to asset:") + QString::number(to);
@@ -321,7 +324,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
         bill.cateid = categoryId;
         const qint64 assetId = payloadInt(payload, "assetId", -1);
         if (assetId > 0) {
-            auto find = AssetDao().findById(assetId);
+            AssetDao findDao;
+            auto find = findDao.findById(assetId);
             const std::optional<Asset> asset = co_await std::move(find);
             if (!asset)
                 co_return fail(QStringLiteral("Wrong asset:") + QString::number(assetId), std::nullopt);
@@ -356,7 +360,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
     request.baseCurrency = SessionContext::instance().baseCurrency();
     std::vector<Asset> written;
     try {
-        auto save = BillEntryDao().saveWithBalances(std::move(request));
+        BillEntryDao saveDao;
+        auto save = saveDao.saveWithBalances(std::move(request));
         written = co_await std::move(save);
     } catch (const std::exception &e) {
         loge(QStringLiteral("auto shortcut: bill not saved"), QString::fromUtf8(e.what()));
@@ -389,7 +394,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
             std::optional<Category> category;
             if (categoryId >= 0) {
                 try {
-                    auto find = CategoryDao().findById(categoryId);
+                    CategoryDao findDao;
+                    auto find = findDao.findById(categoryId);
                     category = co_await std::move(find);
                 } catch (const std::exception &e) {
                     logw(QStringLiteral("auto shortcut: category not read: ") + QString::fromUtf8(e.what()));
@@ -414,12 +420,14 @@ QCoro::Task<> ShortcutsHandler::saveAutoBillLog(std::optional<QString> logId, Bi
     try {
         const IosAutoBillSaveLog row
             = IosAutoBillSaveLog::create(mode, bill.id, bill.bookId, *logId, bill.userid);
-        auto write = IosAutoBillSaveLogDao().insertOrUpdate(row.toJson());
+        IosAutoBillSaveLogDao writeDao;
+        auto write = writeDao.insertOrUpdate(row.toJson());
         co_await std::move(write);
         if (mode == QLatin1String("xcallback")) {
             std::optional<QString> name;
             if (bill.cateid) {
-                auto find = CategoryDao().findById(*bill.cateid);
+                CategoryDao findDao;
+                auto find = findDao.findById(*bill.cateid);
                 const std::optional<Category> category = co_await std::move(find);
                 if (category && category->name)
                     name = category->name;

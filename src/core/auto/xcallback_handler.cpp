@@ -226,7 +226,8 @@ QCoro::Task<bool> XCallbackHandler::process(std::shared_ptr<XCallbackContext> co
             const qint64 bookId = linkInt(query, QStringLiteral("bookId"), BookManager::instance().getCurrentBookId());
             std::optional<Book> book;
             if (bookId != -1) {
-                auto find = BookDao().findByUserAndId(bookId, userId);
+                BookDao findDao;
+                auto find = findDao.findByUserAndId(bookId, userId);
                 book = co_await std::move(find);
             }
             const AutoResult r = _gotoAddPage(*context, url, userId, book, query);

@@ -131,16 +131,6 @@ QCoro::Task<QVariant> DesktopNativeRunner::invokeMethod(QString method, QVariant
                 QStringLiteral("open_failed"), QStringLiteral("the browser did not start"));
         co_return QVariant();
     }
-    // The automation side of a phone has no counterpart here: its calls get
-    // the platform error, which the channel turns into no answer.
-    static const QStringList kAutomation { QStringLiteral("sendSystemNotification"),
-        QStringLiteral("updateVeskAutoBillLogFinalSnapshot"), QStringLiteral("updateShortcutData"),
-        QStringLiteral("requestNotificationAuthorization"), QStringLiteral("addDovaneAutoToShortcuts"),
-        QStringLiteral("autoIsSupport"), QStringLiteral("autoIsReady"), QStringLiteral("autoStart"),
-        QStringLiteral("autoStop") };
-    if (kAutomation.contains(method))
-        throw PlatformException(QStringLiteral("unavailable"),
-            QStringLiteral("automatic bookkeeping has no native side on this desktop: ") + method);
     throw MissingPluginException(QStringLiteral("No implementation found for method ") + method
         + QStringLiteral(" on channel ") + QLatin1String(NativeMethodChannel::kName));
 }

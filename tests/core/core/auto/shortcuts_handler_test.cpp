@@ -3,7 +3,8 @@
 #include "core/kv/kv.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/methodchannel/native_call_handler.h"
-#include "core/auto/auto_test_support.h"
+#include "core/core/auto/auto_test_support.h"
+#include "core/startup/service_wiring.h"
 #include "support/presenter_fixture.h"
 
 #include <QDir>
@@ -15,15 +16,17 @@
 
 namespace {
 
-constexpr qint64 kNow = PresenterFixture::kStart / 1000;
-
 // A payload on the real local channel, handled by the app's own handler and
 // written to a database of the test's own.
 class ShortcutsHandlerTest : public PresenterFixture {
 protected:
+    static constexpr qint64 kNow = kStart / 1000;
+
     void SetUp() override
     {
         PresenterFixture::SetUp();
+        ServiceWiring::install();
+        oldDataDir = qgetenv("DOVANE_DATA_DIR");
         qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
         native = std::make_shared<RecordingNativeRunner>();
         NativeRunner::setInstance(native);
@@ -64,6 +67,7 @@ protected:
         ShortcutsHandler::setImageUploaderForTest(nullptr);
         NativeRunner::setInstance(nullptr);
         PresenterFixture::TearDown();
+        qputenv("DOVANE_DATA_DIR", oldDataDir);
     }
 
     // The payloads on one connection, as an outside tool sends them.
@@ -84,14 +88,21 @@ protected:
         return dumpJsonText(p);
     }
 
+    // In the order they were saved (a sync may rewrite rows, so not by row).
     std::vector<Bill> bills()
     {
         std::vector<Bill> out;
         for (const Json &row : rowsOf(QStringLiteral("user_bill")))
             if (auto b = Bill::fromJson(row))
                 out.push_back(*b);
+        for (const Bill &b : out)
+            if (!order.contains(b.id))
+                order << b.id;
+        std::sort(out.begin(), out.end(),
+            [this](const Bill &a, const Bill &b) { return order.indexOf(a.id) < order.indexOf(b.id); });
         return out;
     }
+    QList<qint64> order;
 
     double balance(qint64 id)
     {
@@ -122,6 +133,7 @@ protected:
         return path;
     }
 
+    QByteArray oldDataDir;
     QTemporaryDir socketDir;
     std::shared_ptr<RecordingNativeRunner> native;
     std::unique_ptr<NativeCallHandler> handler;
@@ -142,6 +154,10 @@ struct RefusedCase {
 // nothing is written, and the notification says so when one is due.
 TEST_F(ShortcutsHandlerTest, RefusedPayloadsWriteNothing)
 {
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(outside, "PNG"));
     const RefusedCase cases[] = {
         { "no user id", Json { { "billType", 0 }, { "amount", 3 }, { "categroyId", 5 } },
             "Wrong userId：请重新配置一次快捷指令", "Wrong userId：请重新配置一次快捷指令" },
@@ -175,9 +191,12 @@ TEST_F(ShortcutsHandlerTest, RefusedPayloadsWriteNothing)
         { "image outside the inbox",
             Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", "/etc/hostname" } },
             "Wrong image path", "Wrong image path" },
+        { "a picture outside the inbox",
+            Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(outside) } },
+            "Wrong image path", "Wrong image path" },
         { "climbing out of the inbox",
             Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 },
-                { "imagePath", toStd(AutoInbox::dir() + QStringLiteral("/../kv.json")) } },
+                { "imagePath", toStd(AutoInbox::dir() + QStringLiteral("/../outside.png")) } },
             "Wrong image path", "Wrong image path" },
     };
     for (const RefusedCase &c : cases) {
@@ -194,7 +213,8 @@ TEST_F(ShortcutsHandlerTest, RefusedPayloadsWriteNothing)
     }
     EXPECT_EQ(balance(701), 100.0);
     EXPECT_EQ(balance(702), 50.0);
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("kv.json")))) << "nothing outside the inbox is deleted";
+    EXPECT_TRUE(QFile::exists(outside)) << "nothing outside the inbox is deleted";
+    EXPECT_TRUE(uploaded.isEmpty()) << "nor uploaded";
 }
 
 // A key of the wrong JSON type, or a text that is not an object, fails the

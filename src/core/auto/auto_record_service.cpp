@@ -1,12 +1,12 @@
 #include "core/auto/auto_record_service.h"
 
-#include "core/session/session_context.h"
 #include "core/auto/shortcuts_config.h"
 #include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/methodchannel/native_method_channel.h"
 #include "core/methodchannel/native_runner.h"
 #include "core/network/api/auto_record_api.h"
+#include "core/session/session_context.h"
 #include "database/asset_ai_config_dao.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
@@ -34,7 +34,8 @@ VeskUsageInfo VeskUsageInfo::fromJson(const Json &map)
     u.monthlyLimit = counterOf(map, "monthlyLimit");
     u.usedMonth = counterOf(map, "usedMonth");
     u.remainingMonthly = counterOf(map, "remainingMonthly");
-    if (map.contains("monthResetTime") && !map["monthResetTime"].is_null() && !map["monthResetTime"].is_string())
+    if (map.contains("monthResetTime") && !map["monthResetTime"].is_null()
+        && !map["monthResetTime"].is_string())
         throw std::runtime_error("monthResetTime is not a text");
     counterOf(map, "minuteLimit");
     return u;
@@ -207,7 +208,8 @@ QCoro::Task<> AutoRecordService::pushConfig()
     auto assemble = configs.assembleConfigs();
     const Json map = co_await std::move(assemble);
     try {
-        auto call = NativeMethodChannel::invokeMethod(QStringLiteral("updateShortcutData"), dumpJsonText(map));
+        auto call
+            = NativeMethodChannel::invokeMethod(QStringLiteral("updateShortcutData"), dumpJsonText(map));
         co_await std::move(call);
     } catch (const std::exception &e) {
         logw(QStringLiteral("updateShortcutData failed: ") + QString::fromUtf8(e.what()));
@@ -233,7 +235,8 @@ QCoro::Task<> AutoRecordService::playVideo(bool actionButton)
 void AutoRecordService::showDebugError(const QString &text)
 {
     const QString uid = SessionContext::instance().loginUserId();
-    const QStringList developers = DeploySettings::value(QStringLiteral("developer_user_ids")).split(QLatin1Char(','));
+    const QStringList developers
+        = DeploySettings::value(QStringLiteral("developer_user_ids")).split(QLatin1Char(','));
     if (!uid.isEmpty() && developers.contains(uid))
         toast(text);
 }

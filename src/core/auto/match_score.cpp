@@ -16,8 +16,9 @@ std::optional<QString> textAt(const Json &map, const char *key)
 QString MatchResult::toString() const
 {
     auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-    return QStringLiteral("MatchResult{amountMatch: %1, categoryMatch: %2, assetMatch: %3, remarkSimilarity: %4, "
-                          "overallScore: %5}")
+    return QStringLiteral(
+        "MatchResult{amountMatch: %1, categoryMatch: %2, assetMatch: %3, remarkSimilarity: %4, "
+        "overallScore: %5}")
         .arg(b(amountMatch), b(categoryMatch), b(assetMatch), QString::number(remarkSimilarity),
             QString::number(overallScore));
 }
@@ -97,7 +98,8 @@ std::optional<MatchResult> MatchScoreCalculator::calculateMatchScore(const Json 
     const std::optional<Json> data = recognitionDataOf(log);
     if (!data)
         return std::nullopt;
-    const std::optional<double> amount = data->contains("amount") ? numberOf((*data)["amount"]) : std::nullopt;
+    const std::optional<double> amount
+        = data->contains("amount") ? numberOf((*data)["amount"]) : std::nullopt;
     const auto category = recognizedCategoryNameFromData(*data);
     const auto asset = textAt(*data, "firstAsset_name");
     const auto remark = textAt(*data, "remark");

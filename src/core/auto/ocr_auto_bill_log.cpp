@@ -100,8 +100,9 @@ Json OcrAutoBillLog::toDbJson() const
 {
     return Json { { "id", toStd(id) }, { "userId", toStd(userId) }, { "bookId", bookId },
         { "billId", billId ? Json(*billId) : Json() }, { "requestId", textJson(requestId) },
-        { "createTime", createTime }, { "matchingMode", toStd(matchingMode) }, { "ocrText", textJson(ocrText) },
-        { "filteredOcrText", textJson(filteredOcrText) }, { "aiRequestCategories", textJson(aiRequestCategories) },
+        { "createTime", createTime }, { "matchingMode", toStd(matchingMode) },
+        { "ocrText", textJson(ocrText) }, { "filteredOcrText", textJson(filteredOcrText) },
+        { "aiRequestCategories", textJson(aiRequestCategories) },
         { "aiRequestAssets", textJson(aiRequestAssets) }, { "recognitionData", textJson(recognitionData) },
         { "finalAmount", finalAmount ? Json(*finalAmount) : Json() },
         { "finalCategoryName", textJson(finalCategoryName) },
@@ -136,7 +137,8 @@ QString CombinedAutoBillLog::badge() const
     if (isAi())
         return QStringLiteral("AI");
     if (isAiFallback())
-        return errorMessage().contains(QStringLiteral("超时")) ? QStringLiteral("AI超时") : QStringLiteral("AI降级");
+        return errorMessage().contains(QStringLiteral("超时")) ? QStringLiteral("AI超时")
+                                                               : QStringLiteral("AI降级");
     return QString();
 }
 

@@ -20,5 +20,6 @@ void SerialGate::leave()
     // The gate stays taken: it passes straight to the next in line.
     const std::coroutine_handle<> next = _waiting.front();
     _waiting.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
 }

@@ -1,9 +1,9 @@
 #include "core/auto/shortcuts_config.h"
 
-#include "core/session/session_context.h"
 #include "book/book_manager.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
+#include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/category_dao.h"
 
@@ -53,8 +53,9 @@ ShortcutsAutoConfigs ShortcutsAutoConfigs::init(CustomConfig config)
 
 Json ShortcutsAutoConfigs::assemble() const
 {
-    return Json { { "userId", toStd(userId) }, { "bookId", bookId }, { "category", nullptr }, { "asset", nullptr },
-        { "book", nullptr }, { "tag", nullptr }, { "customConfig", customConfig.toJson() } };
+    return Json { { "userId", toStd(userId) }, { "bookId", bookId }, { "category", nullptr },
+        { "asset", nullptr }, { "book", nullptr }, { "tag", nullptr },
+        { "customConfig", customConfig.toJson() } };
 }
 
 QCoro::Task<Json> ShortcutsAutoConfigs::assembleConfigs() const
@@ -143,11 +144,13 @@ QCoro::Task<QString> ShortcutsConfig::debugInfoText()
         assetList.push_back(Json { { "name", toStd(a.name) }, { "id", a.assetId } });
     }
     CategoryDao listCategoriesDao;
-    auto listCategories = listCategoriesDao.getListByType(userId, BookManager::instance().getCurrentBookId(), std::nullopt);
+    auto listCategories
+        = listCategoriesDao.getListByType(userId, BookManager::instance().getCurrentBookId(), std::nullopt);
     const std::vector<Category> categories = co_await std::move(listCategories);
     auto entry = [](const Category &c) {
-        return Json { { "name", c.name ? Json(toStd(*c.name)) : Json() }, { "id", c.id ? Json(*c.id) : Json() },
-            { "type", c.type }, { "level", c.level ? Json(*c.level) : Json() } };
+        return Json { { "name", c.name ? Json(toStd(*c.name)) : Json() },
+            { "id", c.id ? Json(*c.id) : Json() }, { "type", c.type },
+            { "level", c.level ? Json(*c.level) : Json() } };
     };
     Json categoryList = Json::array();
     for (const Category &c : categories) {

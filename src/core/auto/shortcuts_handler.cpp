@@ -1,6 +1,5 @@
 #include "core/auto/shortcuts_handler.h"
 
-#include "core/session/session_context.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auto/auto_inbox.h"
@@ -10,6 +9,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/methodchannel/native_method_channel.h"
+#include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/upload/file_upload_processor.h"
 #include "currency/currency_helper.h"
@@ -128,7 +128,8 @@ QCoro::Task<std::optional<QString>> uploadThroughQueue(QString path)
             return;
         if (item->status == FileItem::STATUS_UPLOADED || item->status == FileItem::STATUS_FAILED) {
             if (guard)
-                emit guard->ended(item->fileKey.value_or(QString()), item->status == FileItem::STATUS_UPLOADED);
+                emit guard->ended(
+                    item->fileKey.value_or(QString()), item->status == FileItem::STATUS_UPLOADED);
         }
     };
     queue.addCallback(held);
@@ -173,9 +174,9 @@ void ShortcutsHandler::sendSystemNotification(const QString &title, const QStrin
         auto call = NativeMethodChannel::invokeMethod(QStringLiteral("sendSystemNotification"), request);
         co_await std::move(call);
     };
-    fireAndForget(send(QVariantMap { { QStringLiteral("title"), title },
-                      { QStringLiteral("description"), description }, { QStringLiteral("withSound"), true },
-                      { QStringLiteral("duration"), 3 } }),
+    fireAndForget(
+        send(QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("description"), description },
+            { QStringLiteral("withSound"), true }, { QStringLiteral("duration"), 3 } }),
         "sendSystemNotification");
 }
 
@@ -206,7 +207,8 @@ std::optional<QString> ShortcutsHandler::getRemark(const Json &payload)
     return trimmed;
 }
 
-std::optional<QString> ShortcutsHandler::validateBookForAutoBill(qint64 bookId, const std::optional<Book> &book)
+std::optional<QString> ShortcutsHandler::validateBookForAutoBill(
+    qint64 bookId, const std::optional<Book> &book)
 {
     if (bookId != -1 && !book)
         return QStringLiteral("账本不存在或已被移除，请重新打开 App 选择账本");
@@ -285,8 +287,7 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
     }
     bill.platform = Bill::PlatformAuto;
     bill.setFlag((flagCount == 1 ? 1 : 0) + (flagBudget == 1 ? 2 : 0));
-    if (!tags.isEmpty())
-    {
+    if (!tags.isEmpty()) {
         BillExtra extra = bill.extra ? *bill.extra : BillExtra();
         extra.tagIDs = tags;
         bill.extra = std::move(extra);
@@ -405,7 +406,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
             const QString description = name + QLatin1Char(' ') + CurrencyHelper::getBillCurrencySign(saved)
                 + DVMoneyFormatter::format(saved.money, false, true);
             if (ShortcutsHandler::notificationsEnabled())
-                ShortcutsHandler::sendSystemNotification(S::doavne_auto_notification_success_title(), description);
+                ShortcutsHandler::sendSystemNotification(
+                    S::doavne_auto_notification_success_title(), description);
             auto link = ShortcutsHandler::saveAutoBillLog(logId, saved, QStringLiteral("shortcut"));
             co_await std::move(link);
         }(bill, categoryId, logId),
@@ -452,12 +454,15 @@ QCoro::Task<bool> VeskAutoBillLogChannel::updateFinalSnapshot(
     std::optional<QString> finalCategoryName, QString logId, double finalAmount)
 {
     static constexpr int kWaitsMs[] = { 80, 160, 320 };
-    const QVariantMap args { { QStringLiteral("logId"), logId }, { QStringLiteral("finalAmount"), finalAmount },
-        { QStringLiteral("finalCategoryName"), finalCategoryName ? QVariant(*finalCategoryName) : QVariant() } };
+    const QVariantMap args {
+        { QStringLiteral("logId"), logId }, { QStringLiteral("finalAmount"), finalAmount },
+        { QStringLiteral("finalCategoryName"), finalCategoryName ? QVariant(*finalCategoryName) : QVariant() }
+    };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         QVariant reply;
         try {
-            auto call = NativeMethodChannel::invokeMethod(QStringLiteral("updateVeskAutoBillLogFinalSnapshot"), args);
+            auto call = NativeMethodChannel::invokeMethod(
+                QStringLiteral("updateVeskAutoBillLogFinalSnapshot"), args);
             reply = co_await std::move(call);
         } catch (const std::exception &e) {
             loge(QStringLiteral("updateFinalSnapshot failed"), QString::fromUtf8(e.what()));
@@ -491,15 +496,16 @@ IosAutoBillSaveLog IosAutoBillSaveLog::create(
 
 Json IosAutoBillSaveLog::toJson() const
 {
-    return Json { { "id", toStd(id) }, { "logId", logId ? Json(toStd(*logId)) : Json() }, { "billId", billId },
-        { "userId", toStd(userId) }, { "bookId", bookId }, { "saveTime", saveTime },
+    return Json { { "id", toStd(id) }, { "logId", logId ? Json(toStd(*logId)) : Json() },
+        { "billId", billId }, { "userId", toStd(userId) }, { "bookId", bookId }, { "saveTime", saveTime },
         { "autoMode", autoMode ? Json(toStd(*autoMode)) : Json() } };
 }
 
 QString IosAutoBillSaveLog::toString() const
 {
-    return QStringLiteral("IosAutoBillSaveLog{id: %1, logId: %2, billId: %3, userId: %4, bookId: %5, saveTime: %6, "
-                          "autoMode: %7}")
-        .arg(id, logId.value_or(QStringLiteral("null")), QString::number(billId), userId, QString::number(bookId),
-            QString::number(saveTime), autoMode.value_or(QStringLiteral("null")));
+    return QStringLiteral(
+        "IosAutoBillSaveLog{id: %1, logId: %2, billId: %3, userId: %4, bookId: %5, saveTime: %6, "
+        "autoMode: %7}")
+        .arg(id, logId.value_or(QStringLiteral("null")), QString::number(billId), userId,
+            QString::number(bookId), QString::number(saveTime), autoMode.value_or(QStringLiteral("null")));
 }

@@ -1,6 +1,5 @@
 #include "core/auto/xcallback_handler.h"
 
-#include "core/session/session_context.h"
 #include "bean/bill_extra.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -10,6 +9,7 @@
 #include "core/config/deploy_settings.h"
 #include "core/eventbus/event_bus.h"
 #include "core/goto/goto_handler.h"
+#include "core/session/session_context.h"
 #include "database/book_dao.h"
 #include "utils/decimal.h"
 #include "utils/logger/logger.h"
@@ -157,8 +157,7 @@ AutoResult XCallbackHandler::_gotoAddPage(XCallbackContext &context, const QUrl 
     if (bookId != -1)
         bill.bookName = book && book->name ? book->name : current.name;
     bill.platform = Bill::PlatformAuto;
-    if (!tags.isEmpty())
-    {
+    if (!tags.isEmpty()) {
         BillExtra extra = bill.extra ? *bill.extra : BillExtra();
         extra.tagIDs = tags;
         bill.extra = std::move(extra);
@@ -182,11 +181,12 @@ AutoResult XCallbackHandler::_gotoAddPage(XCallbackContext &context, const QUrl 
         return { false, QStringLiteral("Wrong bill type:") + QString::number(type) };
     }
 
-    const std::optional<QString> logId
-        = query.contains(QStringLiteral("logId")) ? std::optional(query.value(QStringLiteral("logId"))) : std::nullopt;
+    const std::optional<QString> logId = query.contains(QStringLiteral("logId"))
+        ? std::optional(query.value(QStringLiteral("logId")))
+        : std::nullopt;
     context.openAddBill(bill, images, [logId](const Bill &saved) {
-        fireAndForget(ShortcutsHandler::saveAutoBillLog(logId, saved, QStringLiteral("xcallback")),
-            "saveAutoBillLog");
+        fireAndForget(
+            ShortcutsHandler::saveAutoBillLog(logId, saved, QStringLiteral("xcallback")), "saveAutoBillLog");
     });
     return { true, QStringLiteral("Success") };
 }
@@ -203,6 +203,8 @@ QCoro::Task<bool> XCallbackHandler::process(std::shared_ptr<XCallbackContext> co
         if (!url.isValid() || url.scheme().isEmpty())
             co_return false;
         const QString scheme = url.scheme().toLower();
+        // Without the query: it may carry amounts and remarks.
+        logd(QStringLiteral("app link: ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
         const bool own = scheme == QLatin1String(GotoHandler::kScheme);
         if (!own) {
             if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
@@ -223,7 +225,8 @@ QCoro::Task<bool> XCallbackHandler::process(std::shared_ptr<XCallbackContext> co
         }
         if (path == QLatin1String("/auto/addbill")) {
             const QString userId = SessionContext::instance().loginUserId();
-            const qint64 bookId = linkInt(query, QStringLiteral("bookId"), BookManager::instance().getCurrentBookId());
+            const qint64 bookId
+                = linkInt(query, QStringLiteral("bookId"), BookManager::instance().getCurrentBookId());
             std::optional<Book> book;
             if (bookId != -1) {
                 BookDao findDao;

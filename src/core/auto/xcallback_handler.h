@@ -18,7 +18,8 @@ public:
     virtual ~XCallbackContext() = default;
     // The add-bill page pre-filled with `bill`; `onSaved` runs once the user
     // saved it there.
-    virtual void openAddBill(Bill bill, std::optional<QStringList> images, std::function<void(const Bill &)> onSaved)
+    virtual void openAddBill(
+        Bill bill, std::optional<QStringList> images, std::function<void(const Bill &)> onSaved)
         = 0;
     virtual void openAutoRecordSettings() = 0;
     // A "dvgoto" link of any other path goes to the app's link opener.

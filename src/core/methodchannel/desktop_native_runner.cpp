@@ -57,16 +57,20 @@ QString DesktopNativeRunner::defaultServerName()
 QString DesktopNativeRunner::serverNameFor(const QString &dataDir, const QString &runtimeDir)
 {
     const QByteArray tag
-        = QCryptographicHash::hash(QDir::cleanPath(dataDir).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        = QCryptographicHash::hash(QDir::cleanPath(dataDir).toUtf8(), QCryptographicHash::Sha256)
+              .toHex()
+              .left(16);
 #ifdef Q_OS_UNIX
-    return QDir(runtimeDir).filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
+    return QDir(runtimeDir)
+        .filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
 #else
     Q_UNUSED(runtimeDir);
     const QByteArray user
         = QCryptographicHash::hash(qEnvironmentVariable("USERNAME").toUtf8(), QCryptographicHash::Sha256)
               .toHex()
               .left(12);
-    return QStringLiteral("dovane-") + QString::fromLatin1(user) + QLatin1Char('-') + QString::fromLatin1(tag);
+    return QStringLiteral("dovane-") + QString::fromLatin1(user) + QLatin1Char('-')
+        + QString::fromLatin1(tag);
 #endif
 }
 

@@ -18,11 +18,12 @@ void registerAutoRoutes()
     NamedRoutes::define(detail, [detail](const QVariantMap &args) {
         const Json log = parseJsonOrDiscarded(args.value(QStringLiteral("log")).toString());
         return pageRoute(detail,
-            new AutoBillLogDetailPage(args.value(QStringLiteral("billId")).toLongLong(),
-                log.is_object() ? log : Json::object()));
+            new AutoBillLogDetailPage(
+                args.value(QStringLiteral("billId")).toLongLong(), log.is_object() ? log : Json::object()));
     });
     const QString ai = QString::fromLatin1(AutoRoutes::kAiSettings);
     NamedRoutes::define(ai, [ai](const QVariantMap &args) {
-        return pageRoute(ai, new ShortcutsAiSettingPage(VeskUsageInfo::fromVariant(args.value(QStringLiteral("usage")))));
+        return pageRoute(
+            ai, new ShortcutsAiSettingPage(VeskUsageInfo::fromVariant(args.value(QStringLiteral("usage")))));
     });
 }

@@ -1,9 +1,9 @@
 #include "ui/main/app_shell.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/auth/local_auth_kit.h"
 #include "core/auto/shortcuts_handler.h"
 #include "core/auto/xcallback_handler.h"
-#include "core/auth/local_auth_kit.h"
 #include "core/config/user_api_configs.h"
 #include "core/configs.h"
 #include "core/database/database.h"

@@ -33,7 +33,8 @@ void ShortcutsAiSettingPage::fill(QVBoxLayout *column)
     if (_loading || _data.accounts.empty())
         return;
     QPointer<ShortcutsAiSettingPage> self = this;
-    SettingsRow head { QStringLiteral("auto_ai_asset_header"), S::dovane_auto_ai_matching_asset_optimization() };
+    SettingsRow head { QStringLiteral("auto_ai_asset_header"),
+        S::dovane_auto_ai_matching_asset_optimization() };
     head.subTitle = S::dovane_auto_ai_matching_asset_optimization_desc();
     head.chevron = false;
     QList<SettingsRow> rows { head };

@@ -45,7 +45,9 @@ public:
             AutoLogStyle::kCardPadding, AutoLogStyle::kCardPadding);
         column->setSpacing(8);
         auto *head = new QHBoxLayout;
-        head->addWidget(themedLabel(title, textStyleOf(TextRole::TitleSmall, 15, 600), roleColor(ColorRole::PrimaryTextV2)), 1);
+        head->addWidget(themedLabel(title, textStyleOf(TextRole::TitleSmall, 15, 600),
+                            roleColor(ColorRole::PrimaryTextV2)),
+            1);
         if (badge)
             head->addWidget(badge);
         column->addLayout(head);
@@ -87,8 +89,8 @@ public:
     int heightForWidth(int w) const override
     {
         const QFontMetrics fm(valueStyle().font());
-        const int text = fm.boundingRect(QRect(0, 0, std::max(40, w - 100 - _indent), 10000), int(Qt::TextWordWrap),
-                               shown())
+        const int text = fm.boundingRect(QRect(0, 0, std::max(40, w - 100 - _indent), 10000),
+                               int(Qt::TextWordWrap), shown())
                              .height();
         return std::max(22, text + 4);
     }
@@ -105,7 +107,8 @@ protected:
         const TextStyle v = valueStyle();
         p.setFont(v.font());
         p.setPen(v.color);
-        p.drawText(QRect(_indent + 100, 2, width() - 100 - _indent, height() - 2), int(Qt::TextWordWrap), shown());
+        p.drawText(
+            QRect(_indent + 100, 2, width() - 100 - _indent, height() - 2), int(Qt::TextWordWrap), shown());
         if (showsFocusRing()) {
             p.setPen(QPen(t.color(ColorRole::FocusRingV2), 2));
             p.drawRect(rect().adjusted(1, 1, -1, -1));
@@ -299,7 +302,8 @@ QString AutoBillLogDetailPage::typeLabel(int type)
     }
 }
 
-std::optional<std::vector<AutoBillLogDetailPage::StageRow>> AutoBillLogDetailPage::stageRows(const Json &times)
+std::optional<std::vector<AutoBillLogDetailPage::StageRow>> AutoBillLogDetailPage::stageRows(
+    const Json &times)
 {
     Json object = times;
     if (times.is_string())
@@ -310,8 +314,9 @@ std::optional<std::vector<AutoBillLogDetailPage::StageRow>> AutoBillLogDetailPag
         const char *key;
         const char *label;
         bool indented;
-    } kStages[] = { { "total", "总耗时", false }, { "analyze", "文本分析", false }, { "analyze_ai", "AI 调用", true },
-        { "analyze_other", "其他操作", true }, { "category", "分类加载", false }, { "validate", "参数校验", false },
+    } kStages[] = { { "total", "总耗时", false }, { "analyze", "文本分析", false },
+        { "analyze_ai", "AI 调用", true }, { "analyze_other", "其他操作", true },
+        { "category", "分类加载", false }, { "validate", "参数校验", false },
         { "finalConfirm", "最终确认", false }, { "resultBuild", "结果构建", false } };
     std::vector<StageRow> rows;
     for (const auto &s : kStages) {
@@ -355,7 +360,8 @@ void AutoBillLogDetailPage::rebuild()
         std::optional<double> recAmount;
         std::optional<QString> recCategory, recAsset, recRemark;
         if (data) {
-            recAmount = data->contains("amount") ? MatchScoreCalculator::numberOf((*data)["amount"]) : std::nullopt;
+            recAmount
+                = data->contains("amount") ? MatchScoreCalculator::numberOf((*data)["amount"]) : std::nullopt;
             recCategory = recognizedCategoryNameFromData(*data);
             recAsset = textAt(*data, "firstAsset_name");
             recRemark = textAt(*data, "remark");
@@ -365,39 +371,44 @@ void AutoBillLogDetailPage::rebuild()
         if (recAmount)
             card->rows()->addWidget(row(QStringLiteral("金额"),
                 new VerdictBox(_match->amountMatch, verdict(_match->amountMatch),
-                    { QStringLiteral("识别: ") + money2(*recAmount), QStringLiteral("保存: ") + money2(saved) })));
+                    { QStringLiteral("识别: ") + money2(*recAmount),
+                        QStringLiteral("保存: ") + money2(saved) })));
         if (savedCategory)
             card->rows()->addWidget(row(QStringLiteral("分类"),
                 new VerdictBox(_match->categoryMatch, verdict(_match->categoryMatch),
-                    { QStringLiteral("识别: ") + recCategory.value_or(none), QStringLiteral("保存: ") + *savedCategory })));
+                    { QStringLiteral("识别: ") + recCategory.value_or(none),
+                        QStringLiteral("保存: ") + *savedCategory })));
         if (savedAsset)
             card->rows()->addWidget(row(QStringLiteral("资产"),
                 new VerdictBox(_match->assetMatch, verdict(_match->assetMatch),
-                    { QStringLiteral("识别: ") + recAsset.value_or(none), QStringLiteral("保存: ") + *savedAsset })));
+                    { QStringLiteral("识别: ") + recAsset.value_or(none),
+                        QStringLiteral("保存: ") + *savedAsset })));
         const bool similar = _match->remarkSimilarity >= 0.8;
         QStringList remarkLines { QStringLiteral("相似度: ")
             + QString::number(qRound(_match->remarkSimilarity * 100)) + QStringLiteral("%") };
         if (recRemark && !recRemark->isEmpty())
             remarkLines << QStringLiteral("AI: ") + *recRemark;
         const auto finalRemark = textAt(_log, "finalRemark");
-        remarkLines << QStringLiteral("保存: ") + (finalRemark && !finalRemark->isEmpty() ? *finalRemark : none);
+        remarkLines << QStringLiteral("保存: ")
+                + (finalRemark && !finalRemark->isEmpty() ? *finalRemark : none);
         card->rows()->addWidget(row(QStringLiteral("备注"),
             new VerdictBox(similar, similar ? QStringLiteral("✓") : QStringLiteral("≈"), remarkLines)));
         column->addWidget(card);
     }
 
     auto *basics = new DetailCard(QStringLiteral("基础信息"));
-    basics->rows()->addWidget(
-        new InfoRow(QStringLiteral("账单 ID"), QString::number(_billId), QString(), QStringLiteral("auto_log_bill_id")));
+    basics->rows()->addWidget(new InfoRow(
+        QStringLiteral("账单 ID"), QString::number(_billId), QString(), QStringLiteral("auto_log_bill_id")));
     basics->rows()->addWidget(new InfoRow(QStringLiteral("匹配模式"),
-        textAt(_log, "matchingMode") == QStringLiteral("ai") ? QStringLiteral("AI 识别") : QStringLiteral("本地识别"),
+        textAt(_log, "matchingMode") == QStringLiteral("ai") ? QStringLiteral("AI 识别")
+                                                             : QStringLiteral("本地识别"),
         QString(), QStringLiteral("auto_log_mode")));
     if (const auto error = textAt(_log, "errorMessage"); error && !error->isEmpty())
         basics->rows()->addWidget(
             new InfoRow(QStringLiteral("降级原因"), *error, QString(), QStringLiteral("auto_log_error")));
     if (const auto request = textAt(_log, "requestId"))
-        basics->rows()->addWidget(new InfoRow(QStringLiteral("AI RequestID"), *request, QStringLiteral("(点击复制)"),
-            QStringLiteral("auto_log_request_id")));
+        basics->rows()->addWidget(new InfoRow(QStringLiteral("AI RequestID"), *request,
+            QStringLiteral("(点击复制)"), QStringLiteral("auto_log_request_id")));
     column->addWidget(basics);
 
     if (_log.contains("times") && !_log["times"].is_null()) {
@@ -405,37 +416,39 @@ void AutoBillLogDetailPage::rebuild()
         if (!stages) {
             auto *card = new DetailCard(QStringLiteral("耗时统计"));
             const Json &raw = _log["times"];
-            card->rows()->addWidget(themedLabel(raw.is_string() ? fromStd(raw.get<std::string>()) : dumpJsonText(raw),
-                textStyleOf(TextRole::BodySmall, 12), roleColor(ColorRole::PrimaryTextV2)));
+            card->rows()->addWidget(
+                themedLabel(raw.is_string() ? fromStd(raw.get<std::string>()) : dumpJsonText(raw),
+                    textStyleOf(TextRole::BodySmall, 12), roleColor(ColorRole::PrimaryTextV2)));
             column->addWidget(card);
         } else if (!stages->empty()) {
             auto *card = new DetailCard(QStringLiteral("耗时统计（ms）"));
             card->setObjectName(QStringLiteral("auto_log_times_card"));
             for (const StageRow &s : *stages)
                 card->rows()->addWidget(new InfoRow(s.indented ? QStringLiteral("  └ ") + s.label : s.label,
-                    QString::number(s.ms) + QStringLiteral(" ms"), QString(), QStringLiteral("auto_log_stage"),
-                    s.indented ? 16 : 0));
+                    QString::number(s.ms) + QStringLiteral(" ms"), QString(),
+                    QStringLiteral("auto_log_stage"), s.indented ? 16 : 0));
             column->addWidget(card);
         }
     }
 
     auto *saved = new DetailCard(QStringLiteral("最终保存的账单"));
-    auto orDash = [](const std::optional<QString> &t) { return t && !t->isEmpty() ? *t : QStringLiteral("-"); };
+    auto orDash
+        = [](const std::optional<QString> &t) { return t && !t->isEmpty() ? *t : QStringLiteral("-"); };
     const bool transfer = bill.type == Bill::Transfer || bill.type == Bill::CreditRepay;
     const std::optional<QString> categoryName
         = bill.category && bill.category->name ? bill.category->name : bill.catename;
-    saved->rows()->addWidget(
-        new InfoRow(QStringLiteral("金额"), money2(bill.money), QString(), QStringLiteral("auto_log_bill_amount")));
-    saved->rows()->addWidget(
-        new InfoRow(QStringLiteral("分类"), orDash(categoryName), QString(), QStringLiteral("auto_log_bill_category")));
-    saved->rows()->addWidget(
-        new InfoRow(QStringLiteral("资产1"), orDash(bill.fromact), QString(), QStringLiteral("auto_log_bill_asset1")));
-    saved->rows()->addWidget(new InfoRow(QStringLiteral("资产2"), orDash(transfer ? bill.targetact : std::nullopt),
-        QString(), QStringLiteral("auto_log_bill_asset2")));
-    saved->rows()->addWidget(
-        new InfoRow(QStringLiteral("备注"), orDash(bill.remark), QString(), QStringLiteral("auto_log_bill_remark")));
-    saved->rows()->addWidget(
-        new InfoRow(QStringLiteral("类型"), typeLabel(bill.type), QString(), QStringLiteral("auto_log_bill_type")));
+    saved->rows()->addWidget(new InfoRow(
+        QStringLiteral("金额"), money2(bill.money), QString(), QStringLiteral("auto_log_bill_amount")));
+    saved->rows()->addWidget(new InfoRow(
+        QStringLiteral("分类"), orDash(categoryName), QString(), QStringLiteral("auto_log_bill_category")));
+    saved->rows()->addWidget(new InfoRow(
+        QStringLiteral("资产1"), orDash(bill.fromact), QString(), QStringLiteral("auto_log_bill_asset1")));
+    saved->rows()->addWidget(new InfoRow(QStringLiteral("资产2"),
+        orDash(transfer ? bill.targetact : std::nullopt), QString(), QStringLiteral("auto_log_bill_asset2")));
+    saved->rows()->addWidget(new InfoRow(
+        QStringLiteral("备注"), orDash(bill.remark), QString(), QStringLiteral("auto_log_bill_remark")));
+    saved->rows()->addWidget(new InfoRow(
+        QStringLiteral("类型"), typeLabel(bill.type), QString(), QStringLiteral("auto_log_bill_type")));
     saved->rows()->addWidget(new InfoRow(QStringLiteral("时间"),
         QDateTime::fromSecsSinceEpoch(bill.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString(),
         QStringLiteral("auto_log_bill_time")));
@@ -451,12 +464,14 @@ void AutoBillLogDetailPage::rebuild()
 
 QString AutoBillLogDetailPage::summary() const
 {
-    QStringList lines { QStringLiteral("=== 日志详情 ==="), QStringLiteral("账单 ID: ") + QString::number(_billId),
+    QStringList lines { QStringLiteral("=== 日志详情 ==="),
+        QStringLiteral("账单 ID: ") + QString::number(_billId),
         QStringLiteral("日志 ID: ") + textAt(_log, "id").value_or(QString()), QString() };
     if (_match) {
         auto mark = [](bool ok) { return ok ? QStringLiteral("✓") : QStringLiteral("✗"); };
         lines << QStringLiteral("=== 匹配度 ===")
-              << QStringLiteral("总体匹配度: ") + QString::number(_match->overallScore, 'f', 1) + QStringLiteral("%")
+              << QStringLiteral("总体匹配度: ") + QString::number(_match->overallScore, 'f', 1)
+                + QStringLiteral("%")
               << QStringLiteral("金额匹配: ") + mark(_match->amountMatch)
               << QStringLiteral("分类匹配: ") + mark(_match->categoryMatch)
               << QStringLiteral("资产匹配: ") + mark(_match->assetMatch)

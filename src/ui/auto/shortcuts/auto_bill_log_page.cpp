@@ -119,8 +119,8 @@ protected:
         const QModelIndex index = indexAt(e->position().toPoint());
         if (e->button() != Qt::LeftButton || !index.isValid() || !onPress)
             return;
-        const QRect card = visualRect(index).adjusted(AutoLogStyle::kMargin, 0, -AutoLogStyle::kMargin,
-            -AutoLogStyle::kGap);
+        const QRect card = visualRect(index).adjusted(
+            AutoLogStyle::kMargin, 0, -AutoLogStyle::kMargin, -AutoLogStyle::kGap);
         const QPoint p = e->position().toPoint();
         if (p.y() < card.bottom() - AutoLogStyle::kButtonRow || !card.contains(p))
             return;
@@ -157,7 +157,8 @@ public:
         const CombinedAutoBillLog *e = _model->at(index.row());
         if (!e)
             return {};
-        const int inner = std::max(100, option.rect.width() - 2 * AutoLogStyle::kMargin - 2 * AutoLogStyle::kCardPadding);
+        const int inner
+            = std::max(100, option.rect.width() - 2 * AutoLogStyle::kMargin - 2 * AutoLogStyle::kCardPadding);
         int h = AutoLogStyle::kCardPadding + kTimeRow;
         if (e->amountLine())
             h += kLine;
@@ -172,7 +173,8 @@ public:
         if (!e)
             return;
         const AppTheme &theme = currentTheme();
-        const QRect card = option.rect.adjusted(AutoLogStyle::kMargin, 0, -AutoLogStyle::kMargin, -AutoLogStyle::kGap);
+        const QRect card
+            = option.rect.adjusted(AutoLogStyle::kMargin, 0, -AutoLogStyle::kMargin, -AutoLogStyle::kGap);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -228,7 +230,8 @@ public:
         p->setFont(bs.font());
         p->setPen(bs.color);
         const QRect left(buttons.left(), buttons.top(), buttons.width() / 2, buttons.height());
-        const QRect right(buttons.center().x(), buttons.top(), buttons.width() - buttons.width() / 2, buttons.height());
+        const QRect right(
+            buttons.center().x(), buttons.top(), buttons.width() - buttons.width() / 2, buttons.height());
         p->drawText(left, Qt::AlignCenter, QStringLiteral("详细日志"));
         p->drawText(right, Qt::AlignCenter, S::dovane_auto_see_bill());
         if (_view->hasFocus() && _view->currentIndex() == index) {
@@ -371,8 +374,8 @@ void AutoBillLogPage::showBill(int row)
                 toast(S::no_bill_data());
                 co_return;
             }
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"), { { QStringLiteral("bill"), QVariant::fromValue(*bill) } },
-                page);
+            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
+                { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, page);
         }(self, billId),
         "AutoBillLogPage.showBill");
 }

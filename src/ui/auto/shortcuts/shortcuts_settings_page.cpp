@@ -1,12 +1,12 @@
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
 
-#include "core/session/session_context.h"
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
 #include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
+#include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/auto/auto_log_style.h"
 #include "ui/auto/auto_routes.h"
@@ -74,7 +74,8 @@ protected:
             p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * fraction(), bar.height()), 4, 4);
         p.setFont(bold.font());
         p.setPen(bold.color);
-        p.drawText(QRectF(bar.right() + 8, 36, counterWidth, 24), int(Qt::AlignLeft | Qt::AlignVCenter), counter());
+        p.drawText(
+            QRectF(bar.right() + 8, 36, counterWidth, 24), int(Qt::AlignLeft | Qt::AlignVCenter), counter());
         // The chevron.
         p.setPen(QPen(weakIconColorV2(t), 1.6));
         const double cx = width() - pad - 4, cy = height() / 2.0;
@@ -88,6 +89,31 @@ protected:
 
 private:
     VeskUsageInfo _usage;
+};
+
+// The small help mark after a row title.
+class HelpMark : public DVTappable {
+public:
+    HelpMark()
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &t = currentTheme();
+        const QColor c = showsFocusRing() ? t.color(ColorRole::FocusRingV2) : tertiaryTextColorV2(t);
+        p.setPen(QPen(c, 1.3));
+        const QRectF circle = QRectF(rect()).adjusted(4, 4, -4, -4);
+        p.drawEllipse(circle);
+        const TextStyle mark { 10, 600, c };
+        p.setFont(mark.font());
+        p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+    }
 };
 
 bool aiStored()
@@ -118,7 +144,8 @@ QWidget *ShortcutsSettingsPage::appBarTitleWidget()
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    line->addWidget(themedLabel(S::dovane_auto_title(), textStyleOf(TextRole::AppBarTitle), textRoleColor(TextRole::AppBarTitle)));
+    line->addWidget(themedLabel(
+        S::dovane_auto_title(), textStyleOf(TextRole::AppBarTitle), textRoleColor(TextRole::AppBarTitle)));
     line->addWidget(themedLabel(QStringLiteral("(") + QString::fromLatin1(DeviceInfoCompat::kVersionName)
             + QLatin1Char('-') + QString::fromLatin1(DeviceInfoCompat::kBuildNumber) + QStringLiteral(")"),
         textStyleOf(TextRole::BodySmall, 12), roleColor(ColorRole::SecondaryTextV2)));
@@ -134,7 +161,8 @@ QList<QWidget *> ShortcutsSettingsPage::appBarActions()
     help.semanticsIdentifier = QStringLiteral("shortcuts_settings_help");
     return { DVAppBar::buildSimpleBarAction(
         [] {
-            openSettingsLink(QStringLiteral("https://") + DeploySettings::value(QStringLiteral("help_docs_host"))
+            openSettingsLink(QStringLiteral("https://")
+                    + DeploySettings::value(QStringLiteral("help_docs_host"))
                     + QStringLiteral("/auto/dovane_auto_ios.html"),
                 S::common_help());
         },
@@ -220,15 +248,12 @@ void ShortcutsSettingsPage::fill(QVBoxLayout *column)
     modeLine->setSpacing(4);
     modeLine->addWidget(themedLabel(S::dovane_auto_mode_title(), textStyleOf(TextRole::BodyLarge, 15),
         roleColor(ColorRole::PrimaryTextV2)));
-    auto *help = new DVTappable;
+    auto *help = new HelpMark;
     help->setSemantics(QStringLiteral("auto_mode_help"), S::common_help());
-    help->setText(QStringLiteral("ⓘ"));
-    help->setCursor(Qt::PointingHandCursor);
     help->setOnTap([self] {
         if (self)
             self->showModeHelp();
     });
-    help->setFixedSize(22, 22);
     modeLine->addWidget(help);
     modeLine->addStretch(1);
 
@@ -255,7 +280,8 @@ void ShortcutsSettingsPage::fill(QVBoxLayout *column)
     remark.subTitle = S::dovane_auto_enable_remark_hint();
     remark.switchValue = _customConfig.enableRemark == 1;
     remark.onTap = toggle(&ShortcutsSettingsPage::toggleEnableRemarkCapture);
-    SettingsRow asset { QStringLiteral("auto_enable_asset_matching"), S::dovane_auto_enable_asset_matching() };
+    SettingsRow asset { QStringLiteral("auto_enable_asset_matching"),
+        S::dovane_auto_enable_asset_matching() };
     asset.subTitle = S::dovane_auto_enable_asset_matching_hint();
     asset.switchValue = _customConfig.enableAssetMatching == 1;
     asset.onTap = toggle(&ShortcutsSettingsPage::toggleEnableAssetMatching);
@@ -273,7 +299,8 @@ void ShortcutsSettingsPage::fill(QVBoxLayout *column)
     feedback.onTap = [self] {
         if (self)
             NamedRoutes::push(QStringLiteral("FeedbackSubmitPage"),
-                { { QStringLiteral("text"), QStringLiteral("#") + S::dovane_auto_title() + QLatin1Char(' ') } },
+                { { QStringLiteral("text"),
+                    QStringLiteral("#") + S::dovane_auto_title() + QLatin1Char(' ') } },
                 self);
     };
     column->addWidget(buildSettingsCard({ logs, feedback }, 8));
@@ -426,7 +453,8 @@ QCoro::Task<> ShortcutsSettingsPage::addShortcuts()
         if (!reply.error)
             showTips(QStringLiteral("请求错误"));
         else
-            AutoRecordService::showDebugError(QStringLiteral("添加失败：_getShortcutsUrl getError:") + *reply.error);
+            AutoRecordService::showDebugError(
+                QStringLiteral("添加失败：_getShortcutsUrl getError:") + *reply.error);
         co_return;
     }
     auto update = ShortcutsConfig::updateAllConfig(true, true, true, true, true);
@@ -457,7 +485,8 @@ QCoro::Task<> ShortcutsSettingsPage::toggleAiMatching(bool wanted)
         o.isDanger = true;
         o.textAlign = Qt::AlignLeft;
         o.onConfirm = [accepted] { *accepted = true; };
-        auto *dialog = DVDialogV2::text(S::dovane_auto_ai_matching_privacy_desc(), S::dovane_auto_ai_matching_privacy_title(), o);
+        auto *dialog = DVDialogV2::text(
+            S::dovane_auto_ai_matching_privacy_desc(), S::dovane_auto_ai_matching_privacy_title(), o);
         auto shown = DVDialogV2::show(this, dialog, QStringLiteral("auto_ai_privacy_dialog"));
         co_await std::move(shown);
         if (!self || !*accepted)

@@ -6,7 +6,8 @@
 // links through the app's link opener.
 class AppXCallbackContext : public XCallbackContext {
 public:
-    void openAddBill(Bill bill, std::optional<QStringList> images, std::function<void(const Bill &)> onSaved) override;
+    void openAddBill(
+        Bill bill, std::optional<QStringList> images, std::function<void(const Bill &)> onSaved) override;
     void openAutoRecordSettings() override;
     QCoro::Task<bool> openGoto(QString link) override;
 };

@@ -28,30 +28,31 @@ TEST(MatchScoreTest, WeightsAndVerdicts)
 {
     const double third = 1 - 1.0 / 3;
     const ScoreCase cases[] = {
-        { "amount only, both remarks empty", Json { { "finalAmount", 12.0 } }, Json { { "amount", 12.005 } }, true,
-            false, false, 1, 100 },
-        { "amount off by two cents", Json { { "finalAmount", 12.0 } }, Json { { "amount", 12.02 } }, false, false,
-            false, 1, 0.1 / 0.4 * 100 },
+        { "amount only, both remarks empty", Json { { "finalAmount", 12.0 } }, Json { { "amount", 12.005 } },
+            true, false, false, 1, 100 },
+        { "amount off by two cents", Json { { "finalAmount", 12.0 } }, Json { { "amount", 12.02 } }, false,
+            false, false, 1, 0.1 / 0.4 * 100 },
         { "all three match, remarks differ",
             Json { { "finalAmount", 5 }, { "finalCategoryName", "餐饮" }, { "finalFirstAssetName", "现金" },
                 { "finalRemark", "x" } },
-            Json { { "amount", "5" }, { "category_name", "餐饮" }, { "firstAsset_name", "现金" }, { "remark", "yz" } },
+            Json { { "amount", "5" }, { "category_name", "餐饮" }, { "firstAsset_name", "现金" },
+                { "remark", "yz" } },
             true, true, true, 0, 90 },
         { "remark abc against abd", Json { { "finalCategoryName", "A" }, { "finalRemark", "abd" } },
-            Json { { "categoryName", "B" }, { "remark", "abc" } }, false, false, false, third, 0.1 * third / 0.4 * 100 },
-        { "sub-category wins, recognised name trimmed",
-            Json { { "finalCategoryName", "午餐" } },
-            Json { { "sub_category_name", " 午餐 " }, { "category_name", "餐饮" } }, false, true, false, 1, 100 },
-        { "blank sub-category falls through",
-            Json { { "finalCategoryName", "餐饮" } },
-            Json { { "sub_category_name", "  " }, { "subCategoryName", 3 }, { "category_name", "餐饮" } }, false,
-            true, false, 1, 100 },
-        { "final name is not trimmed", Json { { "finalCategoryName", "餐饮 " } }, Json { { "category_name", "餐饮" } },
-            false, false, false, 1, 0.1 / 0.4 * 100 },
-        { "case counts", Json { { "finalFirstAssetName", "Cash" } }, Json { { "firstAsset_name", "cash" } }, false,
-            false, false, 1, 25 },
-        { "final amount as text with blanks", Json { { "finalAmount", " 3.5 " } }, Json { { "amount", 3.5 } }, true,
-            false, false, 1, 100 },
+            Json { { "categoryName", "B" }, { "remark", "abc" } }, false, false, false, third,
+            0.1 * third / 0.4 * 100 },
+        { "sub-category wins, recognised name trimmed", Json { { "finalCategoryName", "午餐" } },
+            Json { { "sub_category_name", " 午餐 " }, { "category_name", "餐饮" } }, false, true, false, 1,
+            100 },
+        { "blank sub-category falls through", Json { { "finalCategoryName", "餐饮" } },
+            Json { { "sub_category_name", "  " }, { "subCategoryName", 3 }, { "category_name", "餐饮" } },
+            false, true, false, 1, 100 },
+        { "final name is not trimmed", Json { { "finalCategoryName", "餐饮 " } },
+            Json { { "category_name", "餐饮" } }, false, false, false, 1, 0.1 / 0.4 * 100 },
+        { "case counts", Json { { "finalFirstAssetName", "Cash" } }, Json { { "firstAsset_name", "cash" } },
+            false, false, false, 1, 25 },
+        { "final amount as text with blanks", Json { { "finalAmount", " 3.5 " } }, Json { { "amount", 3.5 } },
+            true, false, false, 1, 100 },
     };
     for (const ScoreCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +82,6 @@ TEST(MatchScoreTest, RemarkSimilarity)
     EXPECT_EQ(MatchScoreCalculator::remarkSimilarity(QString(), QString()), 1);
     EXPECT_EQ(MatchScoreCalculator::remarkSimilarity(QString(), QStringLiteral("x")), 0);
     EXPECT_EQ(MatchScoreCalculator::levenshtein(QStringLiteral("kitten"), QStringLiteral("sitting")), 3);
-    EXPECT_NEAR(MatchScoreCalculator::remarkSimilarity(QStringLiteral("咖啡"), QStringLiteral("咖啡店")), 1 - 1.0 / 3,
-        1e-12);
+    EXPECT_NEAR(MatchScoreCalculator::remarkSimilarity(QStringLiteral("咖啡"), QStringLiteral("咖啡店")),
+        1 - 1.0 / 3, 1e-12);
 }

@@ -47,18 +47,20 @@ struct CardCase {
 TEST(RecognitionLogCardTest, BadgesAndLines)
 {
     const CardCase cases[] = {
-        { "AI with an error", Json { { "matchingMode", "ai" }, { "errorMessage", "超时" }, { "billId", 3 } }, "AI",
-            std::nullopt, QStringLiteral("超时") },
+        { "AI with an error", Json { { "matchingMode", "ai" }, { "errorMessage", "超时" }, { "billId", 3 } },
+            "AI", std::nullopt, QStringLiteral("超时") },
         { "local, timed out", Json { { "errorMessage", "AI 请求超时" } }, "AI超时", std::nullopt,
             QStringLiteral("失败：AI 请求超时") },
         { "local, fell back", Json { { "errorMessage", "quota" }, { "billId", 8 } }, "AI降级", std::nullopt,
             QStringLiteral("quota") },
         { "plain local", Json { { "finalAmount", 12.3 } }, "", QStringLiteral("¥12.30 "), std::nullopt },
-        { "category only", Json { { "finalCategoryName", "餐饮" } }, "", QStringLiteral("¥ 餐饮"), std::nullopt },
+        { "category only", Json { { "finalCategoryName", "餐饮" } }, "", QStringLiteral("¥ 餐饮"),
+            std::nullopt },
     };
     for (const CardCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Json row { { "id", "a" }, { "userId", "u" }, { "bookId", 1 }, { "createTime", 1 }, { "matchingMode", "local" } };
+        Json row { { "id", "a" }, { "userId", "u" }, { "bookId", 1 }, { "createTime", 1 },
+            { "matchingMode", "local" } };
         for (auto it = c.extra.begin(); it != c.extra.end(); ++it)
             row[it.key()] = it.value();
         const auto list = OcrAutoBillLogReader::combine({ row });

@@ -17,8 +17,8 @@ TEST_F(ShortcutsConfigTest, OnlyTheNonDefaultsAreSent)
     KV::saveUserInt(CustomConfig::kGotoAddKey, 2);
     KV::saveUserInt(CustomConfig::kAiKey, 1);
     EXPECT_EQ(ShortcutsConfig::loadCustomConfigs().toJson(),
-        (Json { { "userId", toStd(uid) }, { "enableNotify", 0 }, { "enableBillImage", 1 }, { "enableAiMatching", 1 },
-            { "enableRemark", 0 } }));
+        (Json { { "userId", toStd(uid) }, { "enableNotify", 0 }, { "enableBillImage", 1 },
+            { "enableAiMatching", 1 }, { "enableRemark", 0 } }));
     KV::saveUserInt(CustomConfig::kRemarkKey, 1);
     EXPECT_FALSE(ShortcutsConfig::loadCustomConfigs().toJson().contains("enableRemark"));
 
@@ -26,7 +26,9 @@ TEST_F(ShortcutsConfigTest, OnlyTheNonDefaultsAreSent)
     std::vector<std::string> keys;
     for (auto it = map.begin(); it != map.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string> { "userId", "bookId", "category", "asset", "book", "tag", "customConfig" }));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {
+            "userId", "bookId", "category", "asset", "book", "tag", "customConfig" }));
     EXPECT_TRUE(map["category"].is_null());
     EXPECT_TRUE(map["customConfig"].is_object());
 

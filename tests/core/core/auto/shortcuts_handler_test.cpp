@@ -1,9 +1,9 @@
 #include "core/auto/auto_inbox.h"
 #include "core/auto/shortcuts_handler.h"
+#include "core/core/auto/auto_test_support.h"
 #include "core/kv/kv.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/methodchannel/native_call_handler.h"
-#include "core/core/auto/auto_test_support.h"
 #include "core/startup/service_wiring.h"
 #include "support/presenter_fixture.h"
 
@@ -30,22 +30,25 @@ protected:
         qputenv("DOVANE_DATA_DIR", dir.path().toUtf8());
         native = std::make_shared<RecordingNativeRunner>();
         NativeRunner::setInstance(native);
-        for (const auto &[id, name, money] : { std::tuple { 701, "现金", 100.0 }, std::tuple { 702, "工资卡", 50.0 } })
+        for (const auto &[id, name, money] :
+            { std::tuple { 701, "现金", 100.0 }, std::tuple { 702, "工资卡", 50.0 } })
             putRow(QStringLiteral("user_asset"),
-                Json { { "id", id }, { "userid", toStd(uid) }, { "name", name }, { "icon", "" }, { "money", money },
-                    { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1700000000 }, { "status", 0 },
-                    { "sort", 0 } });
+                Json { { "id", id }, { "userid", toStd(uid) }, { "name", name }, { "icon", "" },
+                    { "money", money }, { "incount", 1 }, { "type", 1 }, { "stype", 12 },
+                    { "createtime", 1700000000 }, { "status", 0 }, { "sort", 0 } });
         putRow(QStringLiteral("user_book2"),
-            Json { { "bookid", 9001 }, { "userid", toStd(uid) }, { "name", "日常账本" }, { "createtime", 1700000000 },
-                { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
+            Json { { "bookid", 9001 }, { "userid", toStd(uid) }, { "name", "日常账本" },
+                { "createtime", 1700000000 }, { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
         putRow(QStringLiteral("category"),
             Json { { "id", 5 }, { "name", "餐饮" }, { "type", 0 }, { "sort", 0 }, { "icon", "" },
-                { "userid", toStd(uid) }, { "parentid", -1 }, { "level", 1 }, { "editable", 1 }, { "bookid", -1 } });
-        ShortcutsHandler::setImageUploaderForTest([this](QString path) -> QCoro::Task<std::optional<QString>> {
-            uploaded << path;
-            QFile::remove(path);
-            co_return QStringLiteral("auto/") + QFileInfo(path).fileName();
-        });
+                { "userid", toStd(uid) }, { "parentid", -1 }, { "level", 1 }, { "editable", 1 },
+                { "bookid", -1 } });
+        ShortcutsHandler::setImageUploaderForTest(
+            [this](QString path) -> QCoro::Task<std::optional<QString>> {
+                uploaded << path;
+                QFile::remove(path);
+                co_return QStringLiteral("auto/") + QFileInfo(path).fileName();
+            });
         NativeCallHandler::Hooks hooks;
         hooks.receiveAutoShortcuts = [](QString text) -> QCoro::Task<AutoResult> {
             ShortcutsHandler handler;
@@ -76,7 +79,8 @@ protected:
         QList<MethodCall> calls;
         for (const QString &p : payloads)
             calls << MethodCall { QStringLiteral("receiveDovaneAutoToShortcuts"), p };
-        const auto replies = awaitTask(DesktopNativeRunner::sendCalls(channel->serverName(), calls, 10000), 20000);
+        const auto replies
+            = awaitTask(DesktopNativeRunner::sendCalls(channel->serverName(), calls, 10000), 20000);
         EXPECT_TRUE(replies.has_value());
         return replies.value_or(QList<DesktopNativeRunner::Reply> {});
     }
@@ -170,29 +174,37 @@ TEST_F(ShortcutsHandlerTest, RefusedPayloadsWriteNothing)
             "Wrong userId：请重新配置一次快捷指令", "Wrong userId：请重新配置一次快捷指令" },
         { "negative amount", Json { { "userId", "$me" }, { "amount", -0.01 }, { "categroyId", 5 } },
             "Wrong bill amount:-0.01", "账单金额错误:-0.01" },
-        { "missing book", Json { { "userId", "$me" }, { "amount", 1 }, { "bookId", 9999 }, { "categroyId", 5 } },
-            "账本不存在或已被移除，请重新打开 App 选择账本", "账本不存在或已被移除，请重新打开 App 选择账本" },
+        { "missing book",
+            Json { { "userId", "$me" }, { "amount", 1 }, { "bookId", 9999 }, { "categroyId", 5 } },
+            "账本不存在或已被移除，请重新打开 App 选择账本",
+            "账本不存在或已被移除，请重新打开 App 选择账本" },
         { "transfer without accounts", Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 1 } },
             "Wrong asset, fromId=-1, toId=-1", "Wrong asset, fromId=-1, toId=-1" },
         { "transfer to itself",
-            Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 7 }, { "toAssetId", 7 } },
+            Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 7 },
+                { "toAssetId", 7 } },
             "Wrong asset, fromId=7, toId=7", "Wrong asset, fromId=7, toId=7" },
         { "unknown source",
-            Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 801 }, { "toAssetId", 702 } },
+            Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 801 },
+                { "toAssetId", 702 } },
             "Wrong from asset:801", "Wrong from asset:801" },
         { "unknown target",
-            Json { { "userId", "$me" }, { "billType", 3 }, { "amount", 1 }, { "fromAssetId", 701 }, { "toAssetId", 802 } },
+            Json { { "userId", "$me" }, { "billType", 3 }, { "amount", 1 }, { "fromAssetId", 701 },
+                { "toAssetId", 802 } },
             "Wrong to asset:802", "Wrong to asset:802" },
         { "no category", Json { { "userId", "$me" }, { "amount", 1 } }, "Wrong category Id.", nullptr },
-        { "unknown account", Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "assetId", 999 } },
+        { "unknown account",
+            Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "assetId", 999 } },
             "Wrong asset:999", nullptr },
         { "type 4", Json { { "userId", "$me" }, { "billType", 4 }, { "amount", 1 } }, "Wrong bill type:4",
             "账单类型错误:4" },
         { "image outside the inbox",
-            Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", "/etc/hostname" } },
+            Json {
+                { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", "/etc/hostname" } },
             "Wrong image path", "Wrong image path" },
         { "a picture outside the inbox",
-            Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(outside) } },
+            Json {
+                { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(outside) } },
             "Wrong image path", "Wrong image path" },
         { "climbing out of the inbox",
             Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 },
@@ -208,7 +220,8 @@ TEST_F(ShortcutsHandlerTest, RefusedPayloadsWriteNothing)
         const QVariantMap reply = replies[0].result.toMap();
         EXPECT_EQ(reply.value(QStringLiteral("result")), QVariant(false));
         EXPECT_EQ(reply.value(QStringLiteral("message")).toString(), QString::fromUtf8(c.message));
-        EXPECT_EQ(notifications(), c.notification ? QStringList { QString::fromUtf8(c.notification) } : QStringList {});
+        EXPECT_EQ(notifications(),
+            c.notification ? QStringList { QString::fromUtf8(c.notification) } : QStringList {});
         EXPECT_TRUE(bills().empty());
     }
     EXPECT_EQ(balance(701), 100.0);
@@ -223,8 +236,8 @@ TEST_F(ShortcutsHandlerTest, MalformedPayloadsFailTheCall)
 {
     for (const QString &text : { QStringLiteral("{\"userId\":\"%1\",\"time\":\"now\"}").arg(uid),
              QStringLiteral("{\"userId\":\"%1\",\"amount\":\"12\"}").arg(uid),
-             QStringLiteral("{\"userId\":\"%1\",\"amount\":1,\"bookId\":1.5}").arg(uid), QStringLiteral("[1,2]"),
-             QStringLiteral("not json") }) {
+             QStringLiteral("{\"userId\":\"%1\",\"amount\":1,\"bookId\":1.5}").arg(uid),
+             QStringLiteral("[1,2]"), QStringLiteral("not json") }) {
         SCOPED_TRACE(text.toStdString());
         const auto replies = send({ text });
         ASSERT_EQ(replies.size(), 1);
@@ -233,11 +246,13 @@ TEST_F(ShortcutsHandlerTest, MalformedPayloadsFailTheCall)
     EXPECT_TRUE(bills().empty());
 
     const auto empty = send({ QString() });
-    EXPECT_EQ(empty[0].result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Empty data"));
+    EXPECT_EQ(
+        empty[0].result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Empty data"));
     const auto number = awaitTask(DesktopNativeRunner::sendCalls(
         channel->serverName(), { { QStringLiteral("receiveDovaneAutoToShortcuts"), 12 } }));
     ASSERT_TRUE(number.has_value());
-    EXPECT_EQ(number->at(0).result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("参数错误"));
+    EXPECT_EQ(
+        number->at(0).result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("参数错误"));
 }
 
 namespace {
@@ -256,24 +271,30 @@ struct SavedCase {
 TEST_F(ShortcutsHandlerTest, EachTypeSavesTheBillWithItsBalances)
 {
     const SavedCase cases[] = {
-        { "expense", Json { { "userId", "$me" }, { "amount", 12.3456 }, { "categroyId", 5 }, { "assetId", 701 } },
-            0, 12.35, 87.65, 50 },
-        { "income", Json { { "userId", "$me" }, { "billType", 1 }, { "amount", 10 }, { "categroyId", "5" },
-                        { "assetId", 702 } },
+        { "expense",
+            Json { { "userId", "$me" }, { "amount", 12.3456 }, { "categroyId", 5 }, { "assetId", 701 } }, 0,
+            12.35, 87.65, 50 },
+        { "income",
+            Json { { "userId", "$me" }, { "billType", 1 }, { "amount", 10 }, { "categroyId", "5" },
+                { "assetId", 702 } },
             1, 10, 87.65, 60 },
-        { "transfer", Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 20 }, { "fromAssetId", 701 },
-                          { "toAssetId", 702 } },
+        { "transfer",
+            Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 20 }, { "fromAssetId", 701 },
+                { "toAssetId", 702 } },
             2, 20, 67.65, 80 },
-        { "repayment", Json { { "userId", "$me" }, { "billType", 3 }, { "amount", 0.65 }, { "fromAssetId", 701 },
-                           { "toAssetId", 702 } },
+        { "repayment",
+            Json { { "userId", "$me" }, { "billType", 3 }, { "amount", 0.65 }, { "fromAssetId", 701 },
+                { "toAssetId", 702 } },
             3, 0.65, 67, 80.65 },
-        { "reimbursable", Json { { "userId", "$me" }, { "billType", 5 }, { "amount", 7 }, { "categroyId", 5.9 },
-                              { "assetId", 701 } },
+        { "reimbursable",
+            Json { { "userId", "$me" }, { "billType", 5 }, { "amount", 7 }, { "categroyId", 5.9 },
+                { "assetId", 701 } },
             5, 7, 60, 80.65 },
-        { "zero amount", Json { { "userId", "$me" }, { "amount", 0 }, { "categroyId", 5 }, { "assetId", 701 } }, 0, 0,
-            60, 80.65 },
-        { "account 0", Json { { "userId", "$me" }, { "amount", 3 }, { "categroyId", 5 }, { "assetId", 0 } }, 0, 3, 60,
+        { "zero amount",
+            Json { { "userId", "$me" }, { "amount", 0 }, { "categroyId", 5 }, { "assetId", 701 } }, 0, 0, 60,
             80.65 },
+        { "account 0", Json { { "userId", "$me" }, { "amount", 3 }, { "categroyId", 5 }, { "assetId", 0 } },
+            0, 3, 60, 80.65 },
     };
     size_t count = 0;
     for (const SavedCase &c : cases) {
@@ -320,7 +341,8 @@ TEST_F(ShortcutsHandlerTest, FieldsOfTheSavedBill)
     EXPECT_EQ(saved[0].bookName, QStringLiteral("日常账本"));
     ASSERT_TRUE(saved[0].extra);
     EXPECT_EQ(saved[0].extra->flag, 3);
-    EXPECT_EQ(saved[0].extra->tagIDs, (QStringList { QStringLiteral("12"), QStringLiteral("34"), QStringLiteral(" 56") }));
+    EXPECT_EQ(saved[0].extra->tagIDs,
+        (QStringList { QStringLiteral("12"), QStringLiteral("34"), QStringLiteral(" 56") }));
     EXPECT_EQ(saved[1].time, 10086);
     EXPECT_FALSE(saved[1].remark.has_value());
     EXPECT_FALSE(saved[1].extra && saved[1].extra->tagIDs && !saved[1].extra->tagIDs->isEmpty());
@@ -331,7 +353,8 @@ TEST_F(ShortcutsHandlerTest, FieldsOfTheSavedBill)
 // lost, and a duplicate is simply a second bill.
 TEST_F(ShortcutsHandlerTest, PayloadsArrivingTogetherTakeTurns)
 {
-    const QString same = payload(Json { { "userId", "$me" }, { "amount", 10 }, { "categroyId", 5 }, { "assetId", 701 } });
+    const QString same
+        = payload(Json { { "userId", "$me" }, { "amount", 10 }, { "categroyId", 5 }, { "assetId", 701 } });
     const QString transfer = payload(Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 5 },
         { "fromAssetId", 701 }, { "toAssetId", 702 } });
     const auto replies = send({ same, same, transfer, same });
@@ -347,10 +370,11 @@ TEST_F(ShortcutsHandlerTest, PayloadsArrivingTogetherTakeTurns)
 TEST_F(ShortcutsHandlerTest, AFailedAccountWriteLeavesNoBill)
 {
     failWritesOn(QStringLiteral("user_asset"));
-    const auto replies
-        = send({ payload(Json { { "userId", "$me" }, { "amount", 4 }, { "categroyId", 5 }, { "assetId", 701 } }) });
+    const auto replies = send(
+        { payload(Json { { "userId", "$me" }, { "amount", 4 }, { "categroyId", 5 }, { "assetId", 701 } }) });
     EXPECT_EQ(replies[0].result.toMap().value(QStringLiteral("result")), QVariant(false));
-    EXPECT_EQ(replies[0].result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Save bill failed."));
+    EXPECT_EQ(replies[0].result.toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("Save bill failed."));
     EXPECT_TRUE(bills().empty());
     EXPECT_DOUBLE_EQ(balance(701), 100);
 }
@@ -363,12 +387,16 @@ TEST_F(ShortcutsHandlerTest, InboxPicturesOnly)
     const QString text = inboxFile(QStringLiteral("note.txt"), false);
     const auto replies = send({ payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 },
                                     { "imagePath", toStd(picture) } }),
-        payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(fake) } }),
-        payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(text) } }) });
+        payload(
+            Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(fake) } }),
+        payload(Json {
+            { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "imagePath", toStd(text) } }) });
     ASSERT_EQ(replies.size(), 3);
     EXPECT_EQ(replies[0].result.toMap().value(QStringLiteral("result")), QVariant(true));
-    EXPECT_EQ(replies[1].result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Wrong image path"));
-    EXPECT_EQ(replies[2].result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Wrong image path"));
+    EXPECT_EQ(replies[1].result.toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("Wrong image path"));
+    EXPECT_EQ(replies[2].result.toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("Wrong image path"));
     ASSERT_EQ(uploaded.size(), 1);
     EXPECT_TRUE(uploaded[0].endsWith(QStringLiteral("/auto_inbox/shot.png")));
     EXPECT_TRUE(QFile::exists(fake) && QFile::exists(text)) << "refused files are left alone";
@@ -381,8 +409,9 @@ TEST_F(ShortcutsHandlerTest, InboxPicturesOnly)
 // and the link row to the recognition log.
 TEST_F(ShortcutsHandlerTest, FollowUpNotifiesAndLinksTheLog)
 {
-    send({ payload(Json { { "userId", "$me" }, { "amount", 8.5 }, { "categroyId", 5 }, { "logId", "log-1" } }),
-        payload(Json { { "userId", "$me" }, { "amount", 2 }, { "categroyId", 5 }, { "logId", "" } }) });
+    send(
+        { payload(Json { { "userId", "$me" }, { "amount", 8.5 }, { "categroyId", 5 }, { "logId", "log-1" } }),
+            payload(Json { { "userId", "$me" }, { "amount", 2 }, { "categroyId", 5 }, { "logId", "" } }) });
     ASSERT_TRUE(pumpUntil([this] { return rowsOf(QStringLiteral("auto_bill_save_log4")).size() == 1; }));
     ASSERT_TRUE(pumpUntil([this] { return notifications().size() == 2; }));
     EXPECT_EQ(notifications()[0], QStringLiteral("餐饮 8.50"));
@@ -401,7 +430,8 @@ TEST_F(ShortcutsHandlerTest, FollowUpNotifiesAndLinksTheLog)
     native->calls.clear();
     const auto replies = send({ payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 } }),
         payload(Json { { "userId", "$me" }, { "billType", 4 } }) });
-    EXPECT_EQ(replies[1].result.toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Wrong bill type:4"));
+    EXPECT_EQ(replies[1].result.toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("Wrong bill type:4"));
     pumpEvents(50);
     EXPECT_TRUE(notifications().isEmpty());
 }
@@ -409,7 +439,8 @@ TEST_F(ShortcutsHandlerTest, FollowUpNotifiesAndLinksTheLog)
 // The snapshot write-back is tried four times before it gives up.
 TEST_F(ShortcutsHandlerTest, SnapshotWriteBackTriesFourTimes)
 {
-    EXPECT_FALSE(awaitTask(VeskAutoBillLogChannel::updateFinalSnapshot(QStringLiteral("餐饮"), QStringLiteral("l"), 3)));
+    EXPECT_FALSE(awaitTask(
+        VeskAutoBillLogChannel::updateFinalSnapshot(QStringLiteral("餐饮"), QStringLiteral("l"), 3)));
     EXPECT_EQ(native->callsOf(QStringLiteral("updateVeskAutoBillLogFinalSnapshot")).size(), 4);
     native->calls.clear();
     native->answer = [](const QString &, const QVariant &) { return QVariant(true); };

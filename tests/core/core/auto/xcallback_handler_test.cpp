@@ -1,6 +1,6 @@
 #include "core/auto/auto_inbox.h"
-#include "core/core/auto/auto_test_support.h"
 #include "core/auto/xcallback_handler.h"
+#include "core/core/auto/auto_test_support.h"
 #include "core/eventbus/event_bus.h"
 #include "core/startup/service_wiring.h"
 #include "support/presenter_fixture.h"
@@ -15,7 +15,8 @@ namespace {
 
 class FakeContext : public XCallbackContext {
 public:
-    void openAddBill(Bill bill, std::optional<QStringList> images, std::function<void(const Bill &)> onSaved) override
+    void openAddBill(
+        Bill bill, std::optional<QStringList> images, std::function<void(const Bill &)> onSaved) override
     {
         opened.push_back(bill);
         openedImages = images;
@@ -49,8 +50,8 @@ protected:
         native->answer = [](const QString &, const QVariant &) { return QVariant(true); };
         NativeRunner::setInstance(native);
         putRow(QStringLiteral("user_book2"),
-            Json { { "bookid", 9001 }, { "userid", toStd(uid) }, { "name", "旅行" }, { "createtime", 1700000000 },
-                { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
+            Json { { "bookid", 9001 }, { "userid", toStd(uid) }, { "name", "旅行" },
+                { "createtime", 1700000000 }, { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
     }
     void TearDown() override
     {
@@ -62,7 +63,8 @@ protected:
     bool process(const QString &url)
     {
         return awaitTask(XCallbackHandler::process(context,
-            QVariantMap { { QStringLiteral("url"), url }, { QStringLiteral("fromApp"), QStringLiteral("x") } }));
+            QVariantMap {
+                { QStringLiteral("url"), url }, { QStringLiteral("fromApp"), QStringLiteral("x") } }));
     }
     std::shared_ptr<FakeContext> context = std::make_shared<FakeContext>();
     std::shared_ptr<RecordingNativeRunner> native;
@@ -98,7 +100,8 @@ TEST_F(XCallbackHandlerTest, BillLinks)
     for (const LinkCase &c : cases) {
         SCOPED_TRACE(c.name);
         context->opened.clear();
-        const bool r = process(QStringLiteral("https://www.dovane.com/auto/addbill?") + QString::fromUtf8(c.query));
+        const bool r
+            = process(QStringLiteral("https://www.dovane.com/auto/addbill?") + QString::fromUtf8(c.query));
         EXPECT_EQ(r, c.opens);
         EXPECT_EQ(context->opened.size(), c.opens ? 1u : 0u);
         const auto result = XCallbackHandler::lastAddBillResult();
@@ -111,8 +114,9 @@ TEST_F(XCallbackHandlerTest, BillLinks)
 
 TEST_F(XCallbackHandlerTest, BillLinkValues)
 {
-    ASSERT_TRUE(process(QStringLiteral("https://dovane.com/auto/addbill?amount=12.3456&type=0&time=abc&categoryId=5"
-                                       "&assetId=701&remark=%2520%E5%8D%88%E9%A5%AD%2520&tagIds=,12,%20,34&logId=L9")));
+    ASSERT_TRUE(process(
+        QStringLiteral("https://dovane.com/auto/addbill?amount=12.3456&type=0&time=abc&categoryId=5"
+                       "&assetId=701&remark=%2520%E5%8D%88%E9%A5%AD%2520&tagIds=,12,%20,34&logId=L9")));
     ASSERT_EQ(context->opened.size(), 1u);
     Bill b = context->opened[0];
     EXPECT_DOUBLE_EQ(b.money, 12.35);
@@ -133,9 +137,11 @@ TEST_F(XCallbackHandlerTest, BillLinkValues)
     const Json link = rowsOf(QStringLiteral("auto_bill_save_log4")).front();
     EXPECT_EQ(link["logId"], "L9");
     EXPECT_EQ(link["autoMode"], "xcallback");
-    ASSERT_TRUE(pumpUntil([this] { return !native->callsOf(QStringLiteral("updateVeskAutoBillLogFinalSnapshot")).isEmpty(); }));
+    ASSERT_TRUE(pumpUntil(
+        [this] { return !native->callsOf(QStringLiteral("updateVeskAutoBillLogFinalSnapshot")).isEmpty(); }));
 
-    ASSERT_TRUE(process(QStringLiteral("https://dovane.com/auto/addbill?amount=3&time=10086&bookId=9001&type=3")));
+    ASSERT_TRUE(
+        process(QStringLiteral("https://dovane.com/auto/addbill?amount=3&time=10086&bookId=9001&type=3")));
     b = context->opened.back();
     EXPECT_EQ(b.time, 10086);
     EXPECT_EQ(b.bookId, 9001);
@@ -158,8 +164,8 @@ TEST_F(XCallbackHandlerTest, InboxPictureGoesToThePage)
 TEST_F(XCallbackHandlerTest, PathsAndHosts)
 {
     QStringList auth;
-    auto listener = eventBus().addListener(QStringLiteral("wechat.auth.callback"),
-        [&auth](const QVariant &v) { auth = v.toStringList(); });
+    auto listener = eventBus().addListener(
+        QStringLiteral("wechat.auth.callback"), [&auth](const QVariant &v) { auth = v.toStringList(); });
     EXPECT_TRUE(process(QStringLiteral("https://www.dovane.com/wechat-auth?code=abc")));
     EXPECT_EQ(auth, (QStringList { QStringLiteral("abc"), QString() }));
     eventBus().removeListener(QStringLiteral("wechat.auth.callback"), listener);
@@ -174,8 +180,10 @@ TEST_F(XCallbackHandlerTest, PathsAndHosts)
     EXPECT_FALSE(process(QStringLiteral("file:///auto/addbill?amount=1")));
     EXPECT_FALSE(process(QStringLiteral("https://www.dovane.com/elsewhere")));
     EXPECT_TRUE(context->opened.empty());
-    EXPECT_FALSE(awaitTask(XCallbackHandler::process(context, QVariantMap { { QStringLiteral("fromApp"), 1 } })));
-    EXPECT_FALSE(awaitTask(XCallbackHandler::process(context, QStringLiteral("https://www.dovane.com/auto/addbill"))));
+    EXPECT_FALSE(
+        awaitTask(XCallbackHandler::process(context, QVariantMap { { QStringLiteral("fromApp"), 1 } })));
+    EXPECT_FALSE(
+        awaitTask(XCallbackHandler::process(context, QStringLiteral("https://www.dovane.com/auto/addbill"))));
 
     // The app's own links, whatever their host.
     EXPECT_TRUE(process(QStringLiteral("dvgoto://www.dovane.com/auto/addbill?amount=2")));

@@ -171,6 +171,11 @@ QCoro::Task<bool> AutoRecordHelper::isReady()
     co_return false;
 }
 
+QCoro::Task<> AutoRecordHelper::gotoRecordSettingsPage()
+{
+    co_return;
+}
+
 QCoro::Task<bool> HarmonyAutoHelper::autoIsSupport()
 {
     co_return false;

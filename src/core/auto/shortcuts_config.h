@@ -73,6 +73,9 @@ class AutoRecordHelper {
 public:
     static bool isHarmony() { return false; }
     static QCoro::Task<bool> isReady();
+    // Opens the HarmonyOS settings page for a signed-in user there; here
+    // nothing (the settings row takes no space either).
+    static QCoro::Task<> gotoRecordSettingsPage();
 };
 
 class HarmonyAutoHelper {

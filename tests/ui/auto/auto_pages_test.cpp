@@ -17,6 +17,8 @@
 #include "ui/v2/components/dialog_v2.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListView>
 #include <QTest>
 
@@ -205,6 +207,64 @@ TEST_F(AutoPagesTest, LogListAndDetail)
     EXPECT_TRUE(detail->summary().startsWith(QStringLiteral("=== 日志详情 ===\n账单 ID: 77\n日志 ID: a\n")));
     EXPECT_TRUE(detail->summary().contains(QStringLiteral("资产匹配: ✓")));
     shot(QStringLiteral("auto_log_detail"));
+}
+
+// Two quick taps on the bar copy the account and category lists; slow
+// ones do not.
+TEST_F(AutoPagesTest, QuickBarTapsCopyTheDebugData)
+{
+    putRow(QStringLiteral("user_asset"),
+        Json { { "id", 701 }, { "userid", toStd(uid) }, { "name", "现金" }, { "icon", "" }, { "money", 1 },
+            { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1 }, { "status", 0 }, { "sort", 0 } });
+    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    ASSERT_TRUE(settings);
+    QGuiApplication::clipboard()->clear();
+    settings->copyDebugData();
+    advanceMs(250);
+    settings->copyDebugData();
+    pumpEvents(50);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    advanceMs(150);
+    settings->copyDebugData();
+    ASSERT_TRUE(waitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    const Json dump = parseJsonOrDiscarded(QGuiApplication::clipboard()->text());
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["asset"], (Json::array({ Json { { "name", "现金" }, { "id", 701 } } })));
+    EXPECT_TRUE(dump["category"].is_array());
+}
+
+// One switch per account, debt and loan accounts left out; a switch off
+// writes skip_ai 1, on again 0.
+TEST_F(AutoPagesTest, AiSettingsKeepAccountsOutOfMatching)
+{
+    for (const auto &[id, name, type] : { std::tuple { 701, "现金", 1 }, std::tuple { 709, "借出", 5 } })
+        putRow(QStringLiteral("user_asset"),
+            Json { { "id", id }, { "userid", toStd(uid) }, { "name", name }, { "icon", "" }, { "money", 1 },
+                { "incount", 1 }, { "type", type }, { "stype", type == 5 ? 51 : 12 }, { "createtime", 1 },
+                { "status", 0 }, { "sort", 0 } });
+    auto *ai = page<ShortcutsAiSettingPage>(QStringLiteral("ShortcutsAiSettingPage"));
+    ASSERT_TRUE(ai);
+    EXPECT_EQ(ai->monthlyLimit(), 2000);
+    ASSERT_TRUE(waitFor([&] { return !ai->isLoading(); }));
+    ASSERT_EQ(ai->accounts().accounts.size(), 1u);
+    EXPECT_EQ(ai->accounts().configs.value(701).skipAi, 0);
+    ai->rebuildNow();
+    tap(find<QWidget>(QStringLiteral("auto_ai_asset_701")));
+    auto skip = [this] {
+        const auto rows = rowsOf(QStringLiteral("asset_ai_config3"), QStringLiteral("assetid=?"), { 701 });
+        return rows.empty() ? -1 : int(rows.front()["skip_ai"].get<qint64>());
+    };
+    ASSERT_TRUE(waitFor([&] { return skip() == 1; }));
+    awaitTask(ai->toggleAsset(701));
+    EXPECT_EQ(skip(), 0);
+
+    NamedRoutes::push(QStringLiteral("ShortcutsAiSettingPage"),
+        { { QStringLiteral("usage"),
+            QVariantMap { { QStringLiteral("monthlyLimit"), 100 }, { QStringLiteral("usedMonth"), 30 },
+                { QStringLiteral("remainingMonthly"), 70 } } } },
+        home);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<ShortcutsAiSettingPage *>(nav->top()->content()); }));
+    EXPECT_EQ(qobject_cast<ShortcutsAiSettingPage *>(nav->top()->content())->monthlyLimit(), 100);
 }
 
 TEST(AutoLogDetailRules, StagesAndTypes)

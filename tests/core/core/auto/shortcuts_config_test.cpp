@@ -44,3 +44,30 @@ TEST_F(ShortcutsConfigTest, HooksPushNothingHere)
     EXPECT_FALSE(awaitTask(ShortcutsConfig::updateAllConfig()).has_value());
     EXPECT_FALSE(awaitTask(AutoRecordHelper::isReady()));
 }
+
+#include "core/auto/auto_record_service.h"
+
+namespace {
+struct UsageCase {
+    const char *name;
+    Json usage;
+    double fraction;
+};
+} // namespace
+
+TEST(VeskUsageInfoTest, CountersAndBar)
+{
+    const UsageCase cases[] = {
+        { "a third used", Json { { "monthlyLimit", 100 }, { "usedMonth", 30 }, { "remainingMonthly", 70 } }, 0.3 },
+        { "no limit", Json { { "monthlyLimit", 0 }, { "usedMonth", 0 } }, 0 },
+        { "over the limit", Json { { "monthlyLimit", 100 }, { "usedMonth", 120 }, { "remainingMonthly", -20 } }, 1 },
+        { "missing counters", Json::object(), 0 },
+    };
+    for (const UsageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(VeskUsageInfo::fromJson(c.usage).fraction(), c.fraction);
+    }
+    EXPECT_THROW(VeskUsageInfo::fromJson(Json { { "usedMonth", "3" } }), std::exception);
+    EXPECT_THROW(VeskUsageInfo::fromJson(Json { { "minuteLimit", 1.5 } }), std::exception);
+    EXPECT_THROW(VeskUsageInfo::fromJson(Json { { "monthResetTime", 3 } }), std::exception);
+}

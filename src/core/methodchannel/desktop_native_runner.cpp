@@ -43,17 +43,28 @@ DesktopNativeRunner::~DesktopNativeRunner() = default;
 
 QString DesktopNativeRunner::defaultServerName()
 {
-    const QByteArray tag
-        = QCryptographicHash::hash(QDir::cleanPath(AppPaths::dataDir()).toUtf8(), QCryptographicHash::Sha256)
-              .toHex()
-              .left(16);
 #ifdef Q_OS_UNIX
     // The runtime directory is the user's own (mode 0700).
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return QDir(dir).filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
+    return serverNameFor(AppPaths::dataDir(), dir);
 #else
+    return serverNameFor(AppPaths::dataDir(), QString());
+#endif
+}
+
+QString DesktopNativeRunner::serverNameFor(const QString &dataDir, const QString &runtimeDir)
+{
+    const QByteArray tag
+        = QCryptographicHash::hash(QDir::cleanPath(dataDir).toUtf8(), QCryptographicHash::Sha256)
+              .toHex()
+              .left(16);
+#ifdef Q_OS_UNIX
+    return QDir(runtimeDir)
+        .filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
+#else
+    Q_UNUSED(runtimeDir);
     const QByteArray user
         = QCryptographicHash::hash(qEnvironmentVariable("USERNAME").toUtf8(), QCryptographicHash::Sha256)
               .toHex()
@@ -215,7 +226,9 @@ QList<MethodCall> DesktopNativeRunner::callsFromArguments(const QStringList &arg
         } else {
             const QUrl url(arg);
             const QString scheme = url.scheme().toLower();
-            if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            if (url.isValid()
+                && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                    || scheme == QLatin1String("dvgoto")))
                 calls.append({ QStringLiteral("handleDovaneURL"),
                     QVariantMap {
                         { QStringLiteral("url"), arg }, { QStringLiteral("fromApp"), QVariant() } } });

@@ -39,6 +39,8 @@ public:
     // Per user and per data directory; on Unix a socket path inside the
     // user's private runtime directory.
     static QString defaultServerName();
+    // The same for a given data directory and runtime directory.
+    static QString serverNameFor(const QString &dataDir, const QString &runtimeDir);
 
     // Becomes the running instance. False when another instance already
     // answers on the channel (this launch should hand off and exit).
@@ -56,7 +58,8 @@ public:
     // Browser opener used by "playVideo"; tests replace it.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { _urlOpener = std::move(opener); }
 
-    // "--shortcut=<id>" (or "--shortcut <id>") and http/https links.
+    // "--shortcut=<id>" (or "--shortcut <id>"), http/https links and the
+    // app's own "dvgoto" links (the desktop entry registers the scheme).
     static QList<MethodCall> callsFromArguments(const QStringList &arguments);
 
     // Sends calls to the running instance and collects its replies; none

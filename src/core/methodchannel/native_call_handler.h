@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auto/auto_result.h"
 #include "core/methodchannel/method_call.h"
 
 #include <QObject>
@@ -19,10 +20,7 @@ std::optional<ShortcutTarget> shortcutTargetForId(const QString &id);
 class NativeCallHandler : public QObject {
     Q_OBJECT
 public:
-    struct AutoResult {
-        bool result = false;
-        std::optional<QString> message;
-    };
+    using AutoResult = ::AutoResult;
     struct Hooks {
         std::function<void()> markOpenedExternally;
         std::function<bool()> isLockScreenUp;

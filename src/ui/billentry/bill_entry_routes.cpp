@@ -37,6 +37,8 @@ SubmitBillArgs submitBillArgsOf(const QVariantMap &args)
     a.transferInAssetId = idOf(args, QStringLiteral("transferInAssetId"));
     if (args.contains(QStringLiteral("initImagePaths")))
         a.initImagePaths = args.value(QStringLiteral("initImagePaths")).toStringList();
+    if (args.value(QStringLiteral("onSuccess")).canConvert<BillSavedCallback>())
+        a.onSuccess = args.value(QStringLiteral("onSuccess")).value<BillSavedCallback>();
     return a;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/app_routes.h"
 
 #include "ui/asset/asset_routes.h"
+#include "ui/auto/auto_routes.h"
 #include "ui/batch/bill_batch_routes.h"
 #include "ui/billdisplay/bill_show_setting_page.h"
 #include "ui/billentry/bill_entry_routes.h"
@@ -63,4 +64,5 @@ void registerAppRoutes()
     registerSavingPlanRoutes();
     registerSettingsRoutes();
     registerLabsRoutes();
+    registerAutoRoutes();
 }

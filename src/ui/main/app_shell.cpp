@@ -2,6 +2,8 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
+#include "core/auto/shortcuts_handler.h"
+#include "core/auto/xcallback_handler.h"
 #include "core/config/user_api_configs.h"
 #include "core/configs.h"
 #include "core/database/database.h"
@@ -18,6 +20,7 @@
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/sqlite.h"
 #include "ui/a11y/a11y_semantics.h"
+#include "ui/auto/xcallback/app_xcallback_context.h"
 #include "ui/base/ui_base.h"
 #include "ui/main/app_routes.h"
 #include "ui/main/desktop_app_shortcuts.h"
@@ -135,6 +138,16 @@ void installNativeChannel(MainAppWidget *page)
     };
     h.isLockScreenUp = [guard] { return guard && guard->lockScreen(); };
     h.openShortcutPage = [](ShortcutTarget target) { openShortcutPage(target); };
+    // A new handler serves each payload; they take their turn inside it.
+    h.receiveAutoShortcuts = [](QString text) -> QCoro::Task<AutoResult> {
+        ShortcutsHandler handler;
+        auto receive = handler.receiveDovaneAutoShortcuts(text);
+        co_return co_await std::move(receive);
+    };
+    h.processXCallback = [](QVariantMap args) -> QCoro::Task<bool> {
+        auto process = XCallbackHandler::process(std::make_shared<AppXCallbackContext>(), args);
+        co_return co_await std::move(process);
+    };
     auto *handler = new NativeCallHandler(std::move(h), page);
     NativeMethodChannel::init(handler->asMethodCallHandler());
 }

@@ -155,6 +155,7 @@ QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidge
         const bool last = i + 1 == rows.size();
         DVListTileOptions o;
         o.subTitle = row.subTitle;
+        o.titleWidget = row.titleWidget;
         if (first && last)
             o.shape = buildRoundCorner(false, false, radius);
         else if (first)
@@ -215,6 +216,13 @@ void SettingsListPage::buildAppBar()
     bar.centerTitle = false;
     bar.tapScrollToTop = true;
     bar.scrollArea = _scroll;
+    bar.actions = appBarActions();
+    bar.titleWidget = appBarTitleWidget();
+    QPointer<SettingsListPage> self = this;
+    bar.onTap = [self] {
+        if (self)
+            self->appBarTapped();
+    };
     _appBar = ::buildAppBar(pageTitle(), bar, this);
     _outer->insertWidget(0, _appBar);
 }

@@ -37,6 +37,7 @@ private:
 struct SettingsRow {
     QString id; // objectName and semantics identifier of the row
     QString title;
+    QWidget *titleWidget = nullptr; // drawn in place of the title text; the row takes it
     QString subTitle;
     QString icon; // none: no leading icon
     bool iconIsPath = false;
@@ -75,6 +76,11 @@ protected:
     // Read at every rebuild, so a new language renames the bar.
     virtual QString pageTitle() const = 0;
     virtual void fill(QVBoxLayout *column) = 0;
+    // The bar's actions and its title widget (built anew at every rebuild;
+    // the bar takes them), and what a tap on the bar does.
+    virtual QList<QWidget *> appBarActions() { return {}; }
+    virtual QWidget *appBarTitleWidget() { return nullptr; }
+    virtual void appBarTapped() { }
     // Builds the first column; subclasses call it at the end of their constructor.
     void start();
     // Rebuilds whenever `source` emits `signal`.

@@ -344,6 +344,26 @@ KVWrite KV::removeUser(const QString &key)
     return _remove(_getUserKey(key));
 }
 
+KVWrite KV::removeUserScope(const QString &userId)
+{
+    if (userId.isEmpty())
+        return KVWrite(false);
+    Store &s = ready();
+    const QString prefix = userId + QLatin1Char('_');
+    bool removed = false;
+    for (auto it = s.values.begin(); it != s.values.end();) {
+        if (it.key().startsWith(prefix)) {
+            it = s.values.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed)
+        s.scheduleFlush();
+    return KVWrite(true);
+}
+
 bool KV::flush()
 {
     Store &s = store();

@@ -68,6 +68,8 @@ public:
     static KVWrite saveUserBool(const QString &key, bool value);
     static KVWrite saveUserString(const QString &key, std::optional<QString> value);
     static KVWrite removeUser(const QString &key);
+    // Every user key of that user (an account that is gone leaves nothing).
+    static KVWrite removeUserScope(const QString &userId);
 
     // Writes pending changes now (also done on quit); false when the file
     // could not be written.

@@ -1,0 +1,264 @@
+#include "core/account/account_presenter.h"
+
+#include "account/account_manager.h"
+#include "bean/user_log.h"
+#include "core/async/fire_and_forget.h"
+#include "core/database/database.h"
+#include "core/database/sql_connection.h"
+#include "core/kv/kv.h"
+#include "core/network/api/account_api.h"
+#include "core/network/api/user_api.h"
+#include "core/network/api_request_helper.h"
+#include "core/network/security.h"
+#include "core/write/write_service.h"
+#include "database/user_log_dao.h"
+#include "generated/l10n/s.h"
+#include "widgetkit/widget_kit_helper.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+bool blank(const std::optional<QString> &s)
+{
+    return !s || s->isEmpty();
+}
+
+QString signedInUserId()
+{
+    return AccountManager::instance().getLoginUserId();
+}
+
+QCoro::Task<bool> holdUser(std::optional<User> user)
+{
+    if (!user)
+        co_return false;
+    auto update = AccountManager::instance().updateInfo(user->toJson());
+    co_return co_await std::move(update);
+}
+} // namespace
+
+namespace AccountRules {
+QList<AccountBind> bindRows(const User &user)
+{
+    QList<AccountBind> rows;
+    const int kind = user.platform.value_or(-1);
+    if (!blank(user.phone))
+        rows.append({ User::Phone, S::bind_phone(), user.phone });
+    if (kind != User::WeChat)
+        rows.append({ User::WeChat, S::bind_weixin(),
+            blank(user.weixinid) ? std::nullopt : std::optional<QString>(S::bind_has()) });
+    if (kind != User::Email)
+        rows.append({ User::Email, S::bind_email(), blank(user.email) ? std::nullopt : user.email });
+    return rows;
+}
+
+bool phoneIsLastSignIn(const User &user)
+{
+    return user.platform.value_or(-1) == User::Phone && blank(user.appleid) && blank(user.weixinid)
+        && blank(user.email);
+}
+
+bool deletesByPassword(const User &user)
+{
+    const int kind = user.platform.value_or(-1);
+    return kind == User::Phone || kind == User::Email;
+}
+
+std::optional<User> heldUser()
+{
+    const auto &json = AccountManager::instance().user();
+    if (!json || !AccountManager::instance().isSignedIn())
+        return std::nullopt;
+    try {
+        return User::fromJson(*json);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "held user unreadable:" << e.what();
+        return std::nullopt;
+    }
+}
+} // namespace AccountRules
+
+AccountPresenter::AccountPresenter(QObject *parent)
+    : Presenter(parent)
+{
+}
+
+QCoro::Task<bool> AccountPresenter::updateInfo(std::optional<QString> name, std::optional<QString> avatar)
+{
+    Json profile = Json::object();
+    if (name)
+        profile["name"] = toStd(*name);
+    if (avatar)
+        profile["avatar"] = toStd(*avatar);
+    const QString uid = signedInUserId();
+    // The profile change is the user's write: it goes on when the page closes.
+    auto call = WriteService::send([&] { return UserAPI().updateInfo(uid, profile); });
+    const auto r = co_await std::move(call);
+    if (!r || !name)
+        co_return bool(r);
+    std::optional<User> user = AccountRules::heldUser();
+    if (!user || user->id != uid)
+        co_return true;
+    user->name = *name;
+    co_return co_await holdUser(std::move(user));
+}
+
+QCoro::Task<bool> AccountPresenter::bindWeChat(
+    QString code, bool webAuth, std::function<void(const QString &)> boundElsewhere)
+{
+    QPointer self = this;
+    const QString uid = signedInUserId();
+    AbsRequest::ErrorCallback onError;
+    if (boundElsewhere)
+        onError = buildOnRequestErrorMultiple({ { 40006, boundElsewhere } });
+    auto call = serverResult([&] { return AccountAPI().bindWX(uid, code, webAuth, onError); });
+    Result<User> r = co_await std::move(call);
+    if (!self || !r)
+        co_return false;
+    co_return co_await holdUser(std::move(r).value());
+}
+
+QCoro::Task<bool> AccountPresenter::unbind(int kind)
+{
+    QPointer self = this;
+    const QString uid = signedInUserId();
+    auto call = serverResult([&] { return AccountAPI().unbind(uid, kind); });
+    Result<User> r = co_await std::move(call);
+    if (!self || !r)
+        co_return false;
+    co_return co_await holdUser(std::move(r).value());
+}
+
+void AccountPresenter::logoutOnServer()
+{
+    const QString uid = signedInUserId();
+    fireAndForget(
+        [](QString id) -> QCoro::Task<> {
+            auto call = WriteService::send([&] { return AccountAPI().logout(id); });
+            co_await std::move(call);
+        }(uid),
+        "account/logout");
+}
+
+namespace {
+// Free of the page: once the request is out, the local steps follow it.
+QCoro::Task<bool> deleteWith(QString uid, std::function<QCoro::Task<APIResult<EmptyValue>>()> send)
+{
+    auto call = WriteService::send(std::move(send));
+    const auto r = co_await std::move(call);
+    if (!r)
+        co_return false;
+    auto after = afterAccountDeleted(uid);
+    co_await std::move(after);
+    co_return true;
+}
+} // namespace
+
+QCoro::Task<bool> AccountPresenter::deleteByPassword(QString password)
+{
+    const QString uid = signedInUserId();
+    const QString digest = Security::md5Hex(password.trimmed());
+    auto run = deleteWith(uid, [uid, digest] { return AccountAPI().deleteAccount(uid, digest); });
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<bool> AccountPresenter::deleteByAuth(int kind, QString outsideUserId, QString token, bool webAuth)
+{
+    const QString uid = signedInUserId();
+    auto run = deleteWith(uid, [kind, outsideUserId, token, webAuth] {
+        return AccountAPI().deleteThirdAccount(kind, outsideUserId, token, webAuth);
+    });
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QList<LoginRecord>>> AccountPresenter::loginRecords()
+{
+    QPointer self = this;
+    const QString uid = signedInUserId();
+    auto call = serverResult([&] { return AccountAPI().getLoginRecords(uid); });
+    Result<QList<LoginRecord>> r = co_await std::move(call);
+    if (!self || !r)
+        co_return std::nullopt;
+    co_return std::move(r).value();
+}
+
+QCoro::Task<bool> AccountPresenter::removeLoginRecord(LoginRecord record)
+{
+    const QString uid = signedInUserId();
+    const QString device = record.deviceid.value_or(QString());
+    auto call = WriteService::send([&] { return AccountAPI().removeLoginRecord(uid, record.id, device); });
+    const auto r = co_await std::move(call);
+    co_return bool(r);
+}
+
+QCoro::Task<> commitAvatar(QString oldAvatar, QString newAvatar)
+{
+    std::optional<User> user = AccountRules::heldUser();
+    if (!user)
+        co_return;
+    const QString uid = user->id;
+    user->avatar = newAvatar;
+    fireAndForget(
+        [](std::optional<User> u) -> QCoro::Task<> {
+            auto hold = holdUser(std::move(u));
+            co_await std::move(hold);
+        }(std::move(user)),
+        "avatar held");
+    Json profile = Json { { "avatar", toStd(newAvatar) } };
+    fireAndForget(
+        [](QString id, Json v) -> QCoro::Task<> {
+            auto call = WriteService::send([&] { return UserAPI().updateInfo(id, v); });
+            co_await std::move(call);
+        }(uid, profile),
+        "user/update avatar");
+    fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+    auto log = UserLogDao().insertOrReplace(UserLog::newAvatarLog(oldAvatar, newAvatar));
+    co_await std::move(log);
+}
+
+QCoro::Task<bool> afterAccountDeleted(QString userId)
+{
+    KV::removeSys(QStringLiteral("login_account"));
+    AccountManager::instance().onLogout();
+    auto erase = eraseLocalUserData(userId);
+    const bool erased = co_await std::move(erase);
+    if (!erased)
+        qWarning().noquote() << "the deleted account's local rows could not all be removed";
+    co_return erased;
+}
+
+QCoro::Task<bool> eraseLocalUserData(QString userId)
+{
+    if (userId.isEmpty())
+        co_return false;
+    KV::removeUserScope(userId);
+    KV::removeSys(AccountManager::kTokenPrefix + userId);
+    KV::removeSys(AccountManager::kOldTokenPrefix + userId);
+    KV::flush();
+    try {
+        auto run = DBProvider::db().run<bool>([userId](SqlConnection &c) {
+            return c.transaction([&] {
+                const auto tables = c.rawQuery(QStringLiteral(
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+                for (const Json &t : tables) {
+                    QString name = fromStd(t.value("name", std::string()));
+                    // A name of the schema itself, quoted as an identifier.
+                    const QString quoted = u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+                    for (const Json &col : c.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(quoted))) {
+                        const QString column = fromStd(col.value("name", std::string()));
+                        if (column.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0
+                            || column.compare(QLatin1String("memberid"), Qt::CaseInsensitive) == 0)
+                            c.execute(QStringLiteral("DELETE FROM %1 WHERE \"%2\" = ?").arg(quoted, column),
+                                { userId });
+                    }
+                }
+                return true;
+            });
+        });
+        co_return co_await std::move(run);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "erasing the user's rows failed:" << e.what();
+        co_return false;
+    }
+}

@@ -1,0 +1,81 @@
+#include "core/auth/lock_attempts.h"
+
+#include "core/kv/kv.h"
+#include "core/session/session_context.h"
+#include "support/scoped_clock.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LockAttemptsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SessionContext::instance().setAccount(QStringLiteral("u1"), QStringLiteral("tok"));
+        KV::resetForTest(file());
+        KV::init();
+    }
+    void TearDown() override
+    {
+        KV::resetForTest();
+        SessionContext::instance().setAccount(QString(), std::nullopt);
+    }
+    QString file() const { return dir.filePath(QStringLiteral("kv.json")); }
+    // Quits and starts again: the store is read back from its file.
+    void restart()
+    {
+        ASSERT_TRUE(KV::flush());
+        KV::resetForTest(file());
+        KV::init();
+    }
+    QTemporaryDir dir;
+    ScopedManualClock clock { 1700000000000 };
+};
+
+TEST_F(LockAttemptsTest, TheWaitStartsAfterFiveWrongCodesAndDoublesAfterEachFurtherOne)
+{
+    struct Case {
+        int failures;
+        qint64 waitMs;
+    };
+    for (const Case c : { Case { 0, 0 }, Case { 4, 0 }, Case { 5, 30000 }, Case { 6, 60000 },
+             Case { 7, 120000 }, Case { 10, 960000 }, Case { 40, LockAttempts::kLongestWaitMs } })
+        EXPECT_EQ(LockAttempts::waitAfter(c.failures), c.waitMs) << c.failures << " wrong codes";
+}
+
+TEST_F(LockAttemptsTest, TheWaitRunsOnTheClockAndOutlivesARestart)
+{
+    for (int i = 0; i < 4; ++i)
+        LockAttempts::recordFailure();
+    EXPECT_EQ(LockAttempts::remainingMs(), 0) << "four wrong codes cost nothing";
+    LockAttempts::recordFailure();
+    EXPECT_EQ(LockAttempts::remainingMs(), 30000);
+    clock.clock->advanceMs(10000);
+    restart();
+    EXPECT_EQ(LockAttempts::failures(), 5);
+    EXPECT_EQ(LockAttempts::remainingMs(), 20000) << "quitting does not shorten the wait";
+    clock.clock->advanceMs(20000);
+    EXPECT_EQ(LockAttempts::remainingMs(), 0);
+    LockAttempts::recordFailure();
+    EXPECT_EQ(LockAttempts::remainingMs(), 60000);
+    // A clock put back before the last wrong code does not end the wait.
+    clock.clock->advanceMs(-3600000);
+    EXPECT_EQ(LockAttempts::remainingMs(), 60000);
+    LockAttempts::reset();
+    EXPECT_EQ(LockAttempts::failures(), 0);
+    EXPECT_EQ(LockAttempts::remainingMs(), 0);
+}
+
+TEST_F(LockAttemptsTest, EachUserCountsTheirOwnWrongCodes)
+{
+    for (int i = 0; i < 5; ++i)
+        LockAttempts::recordFailure();
+    SessionContext::instance().setAccount(QStringLiteral("u2"), QStringLiteral("tok2"));
+    EXPECT_EQ(LockAttempts::failures(), 0);
+    EXPECT_EQ(LockAttempts::remainingMs(), 0);
+}
+
+} // namespace

@@ -85,11 +85,11 @@ qint64 connectionToken(SqlConnection &c)
         return q.value(0).toLongLong();
     const qint64 token = ++next;
     c.execute(QStringLiteral("INSERT INTO temp.period_cache_mark (token) VALUES (?)"), { token });
+    // Nothing of this connection is kept yet: the log may start now.
     try {
         createChangeLog(c);
     } catch (const std::exception &) {
-        // No bill table yet: nothing is patched, every stale period is read again.
-        c.execute(QStringLiteral("UPDATE temp.period_cache_mark SET overflow = -1"));
+        // No bill table yet: made when one is (changeLogState).
     }
     return token;
 }
@@ -109,19 +109,29 @@ qint64 scalar(SqlConnection &c, const QString &sql)
 LogState changeLogState(SqlConnection &c)
 {
     LogState s;
-    s.overflow = scalar(c, QStringLiteral("SELECT overflow FROM temp.period_cache_mark"));
-    if (s.overflow >= 0
-        && scalar(c,
-               QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE "
-                              "'period_cache_on_%'"))
-            != 3)
-        s.overflow = -1;
-    if (s.overflow >= 0)
-        // The last number given, which a trimmed log keeps counting on from.
-        s.seq = scalar(c,
-            QStringLiteral("SELECT ifnull((SELECT seq FROM temp.sqlite_sequence WHERE "
-                           "name='period_cache_changes'), 0)"));
     s.schema = scalar(c, QStringLiteral("PRAGMA main.schema_version"));
+    const qint64 triggers = scalar(c,
+        QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE "
+                       "'period_cache_on_%'"));
+    if (triggers != 3) {
+        // The bill table was made anew (its triggers went with it) or came
+        // after the first use: what was written meanwhile is not in the
+        // log, so the count moves past every entry's and nothing kept
+        // before is patched.
+        s.overflow = -1;
+        try {
+            createChangeLog(c);
+            c.execute(QStringLiteral("UPDATE temp.period_cache_mark SET overflow = abs(overflow) + 1"));
+        } catch (const std::exception &) {
+            // No bill table yet: every stale period is read again.
+        }
+        return s;
+    }
+    s.overflow = scalar(c, QStringLiteral("SELECT overflow FROM temp.period_cache_mark"));
+    // The last number given, which a trimmed log keeps counting on from.
+    s.seq = scalar(c,
+        QStringLiteral(
+            "SELECT ifnull((SELECT seq FROM temp.sqlite_sequence WHERE name='period_cache_changes'), 0)"));
     return s;
 }
 

@@ -174,6 +174,17 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMa
     return std::make_pair(QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'), args);
 }
 
+// The keyword's condition when it is the match itself, so the table can
+// sum and page the matches as it does a search without keyword: the
+// categories and the remark decide (no amount, tag or whole-text match,
+// which the in-memory test still narrows).
+std::optional<std::pair<QString, QVariantList>> exactKeywordCondition(const KeywordMatch &m, bool exactSearch)
+{
+    if (exactSearch || m.amountText || (m.tagIds && !m.tagIds->isEmpty()))
+        return std::nullopt;
+    return keywordCondition(m);
+}
+
 std::optional<KeywordMatch> keywordMatch(SqlConnection &c, const QString &userId, qint64 bookId,
     const std::optional<QString> &keyword, bool includeSubCategories, bool tagEnabled, bool exactSearch)
 {
@@ -692,18 +703,28 @@ void addTo(BillTypeSum &s, qint64 count, double positive, double total)
 // The plain rows' sums per type. One statement per book: with the book's
 // own condition and the plain mark word for word, SQLite reads the plain
 // rows' index alone instead of working the mark out for every row.
+// With a keyword's condition (`richOf` given: each book's rich rows without
+// it), the plain rows are those not among the rich ones: the plain rows'
+// index holds no remark, and working the mark out for every candidate of the
+// book and time index would cost more than the rich rows' ids.
 BillTypeSums plainSums(SqlConnection &c, const BookConditions &books, const QString &more = QString(),
-    const QVariantList &moreArgs = {})
+    const QVariantList &moreArgs = {}, const BookConditions &richOf = {})
 {
     const QString plain = DbSchema::billPlainRowMark();
     BillTypeSums sums;
-    for (const auto &[where, bookArgs] : books) {
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        const auto &[where, bookArgs] = books.at(i);
         QVariantList args = bookArgs;
         args << moreArgs;
+        QString mark = QStringLiteral(" AND ") + plain;
+        if (i < richOf.size()) {
+            mark = QStringLiteral(" AND id NOT IN (SELECT id FROM user_bill WHERE (") + richOf.at(i).first
+                + QStringLiteral(")") + more + QStringLiteral(" AND NOT ") + plain + QLatin1Char(')');
+            args << richOf.at(i).second << moreArgs;
+        }
         QSqlQuery q = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money "
                                               "ELSE 0 END), total(money) FROM user_bill WHERE (")
-                + where + QLatin1Char(')') + more + QStringLiteral(" AND ") + plain
-                + QStringLiteral(" GROUP BY type"),
+                + where + QLatin1Char(')') + more + mark + QStringLiteral(" GROUP BY type"),
             args);
         while (q.next())
             addTo(sums[q.value(0).toInt()], q.value(1).toLongLong(), q.value(2).toDouble(),
@@ -867,7 +888,8 @@ void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery 
 {
     readRowsAfter(c, out, from, rows);
     addMonthSums(out.bills, out.next.knownMonths, out.plainMonthSums, [&](qint64 start, qint64 end) {
-        return plainSums(c, from.books, QStringLiteral(" AND time>=? AND time<?"), { start, end });
+        return plainSums(
+            c, from.books, QStringLiteral(" AND time>=? AND time<?"), { start, end }, from.richOf);
     });
 }
 
@@ -1017,6 +1039,49 @@ BookConditions bookConditions(
     return books;
 }
 
+// The first rows and the whole figures of a search the books' conditions
+// decide alone.
+BillSearchSlice tableFirstRows(
+    SqlConnection &c, BookConditions books, bool newestFirst, int rows, BookConditions richOf = {})
+{
+    BillSearchSlice out;
+    out.next.newestFirst = newestFirst;
+    out.next.books = std::move(books);
+    out.next.richOf = std::move(richOf);
+    QStringList parts;
+    for (const auto &[where, bookArgs] : std::as_const(out.next.books)) {
+        parts << QStringLiteral("(") + where + QLatin1Char(')');
+        out.next.args << bookArgs;
+    }
+    out.next.where = QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    out.plainSums = plainSums(c, out.next.books, QString(), {}, out.next.richOf);
+    AssembleOptions subBills;
+    out.richBills = BillDao::_assemble(c, richRows(c, out.next.books), false, subBills);
+    fillRows(c, out, BillSearchRowsQuery(out.next), rows);
+    return out;
+}
+
+// Each book's condition with the keyword's, when the keyword's condition
+// is its match in every book.
+std::optional<BookConditions> exactKeywordBooks(SqlConnection &c, const BillSearchQuery &q,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, BookConditions &richOf)
+{
+    BookConditions books = bookConditions(q, narrowing, context);
+    richOf = books;
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        const std::optional<KeywordMatch> keyword = keywordMatch(
+            c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+        if (!keyword)
+            return std::nullopt;
+        const auto condition = exactKeywordCondition(*keyword, q.exact);
+        if (!condition)
+            return std::nullopt;
+        books[i].first += QStringLiteral(" AND ") + condition->first;
+        books[i].second << condition->second;
+    }
+    return books;
+}
+
 } // namespace bill_search_pages
 
 bool BillDao::tableDecidesSearch(const BillSearchQuery &q)
@@ -1045,22 +1110,12 @@ BillSearchSlice BillDao::_searchFirstRows(SqlConnection &c, const BillSearchQuer
     const BillSearchNarrowing &narrowing, const SearchContext &context, int rows)
 {
     using namespace bill_search_pages;
-    BillSearchSlice out;
-    out.next.newestFirst = q.newestFirst;
-    if (q.bookIds.isEmpty() || !tableDecidesSearch(q))
+    if (q.bookIds.isEmpty() || !tableDecidesSearch(q)) {
+        BillSearchSlice out;
+        out.next.newestFirst = q.newestFirst;
         return out;
-    out.next.books = bookConditions(q, narrowing, context);
-    QStringList books;
-    for (const auto &[where, bookArgs] : std::as_const(out.next.books)) {
-        books << QStringLiteral("(") + where + QLatin1Char(')');
-        out.next.args << bookArgs;
     }
-    out.next.where = QStringLiteral("(") + books.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    out.plainSums = plainSums(c, out.next.books);
-    AssembleOptions subBills;
-    out.richBills = _assemble(c, richRows(c, out.next.books), false, subBills);
-    fillRows(c, out, BillSearchRowsQuery(out.next), rows);
-    return out;
+    return tableFirstRows(c, bookConditions(q, narrowing, context), q.newestFirst, rows);
 }
 
 BillSearchSlice BillDao::_searchNextRows(SqlConnection &c, const BillSearchRowsQuery &from, int rows)
@@ -1129,6 +1184,13 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const Bi
     const bool keyword = q.keyword && !q.keyword->isEmpty();
     if (q.bookIds.isEmpty() || !keyword || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
         return out;
+    BookConditions richOf;
+    if (std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf)) {
+        out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf));
+        out.next.table = out.slice.next;
+        out.next.tableHasMore = out.slice.hasMore;
+        return out;
+    }
     QList<Bill> rich;
     auto matches = std::make_shared<const std::vector<BillSearchMatch>>(
         keywordMatches(c, q, context, bookConditions(q, narrowing, context), rich));
@@ -1142,6 +1204,14 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const Bi
 
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows)
 {
+    if (from.table) {
+        BillMatchedSlice out;
+        out.slice = BillDao::_searchNextRows(c, *from.table, rows);
+        out.next = from;
+        out.next.table = out.slice.next;
+        out.next.tableHasMore = out.slice.hasMore;
+        return out;
+    }
     if (!from.rows)
         return {};
     return bill_search_pages::matchedRows(c, from, rows);

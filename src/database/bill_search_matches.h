@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SqlConnection;
@@ -36,8 +37,13 @@ struct BillSearchMatches {
     qsizetype position = 0;
     // Local months (their first day) whose sums were handed over already.
     QSet<QDate> knownMonths;
+    // A keyword the table's condition decides alone: its matches are read
+    // a page at a time by their keys, as a search without keyword is, and
+    // `rows` stays empty.
+    std::optional<BillSearchRowsQuery> table;
+    bool tableHasMore = false;
 
-    bool hasMore() const { return rows && position < qsizetype(rows->size()); }
+    bool hasMore() const { return table ? tableHasMore : rows && position < qsizetype(rows->size()); }
 };
 
 // One read: rows and figures as the table's search by pages gives them

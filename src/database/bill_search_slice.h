@@ -37,6 +37,9 @@ struct BillSearchRowsQuery {
     QString where;
     QVariantList args;
     QList<QPair<QString, QVariantList>> books;
+    // With a keyword: each book's condition without it, whose rich rows
+    // tell the plain ones apart (empty: the plain mark does).
+    QList<QPair<QString, QVariantList>> richOf;
     bool newestFirst = true;
     // The sort key of the last row read, as the table holds it (a missing
     // time or pack id sorts below every value).

@@ -6,10 +6,12 @@
 #include <QSqlQuery>
 
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -17,6 +19,11 @@ struct Entry {
     qint64 connection;
     qint64 changes;
     qint64 dataVersion;
+    // Where the connection's log of changed bills stood, and the marks
+    // that tell the log can be trusted since (see changeLogState).
+    qint64 logSeq = 0;
+    qint64 overflow = 0;
+    qint64 schema = 0;
     QString userId;
     qint64 bookId;
     BillTimeRange range;
@@ -35,18 +42,97 @@ std::deque<Entry> &entries()
 QMutex g_lock;
 std::atomic<int> g_fileReads { 0 };
 
+// Bills this connection changed are logged by temporary triggers (they see
+// this connection's writes only, and die with it), so a period read before a
+// save is brought up to date by reading the few rows the save touched. The
+// log keeps at most this many rows; past it, `overflow` counts what it
+// left out and the period is read again.
+constexpr int kLoggedChanges = 256;
+
+// (A trigger names the tables it writes unqualified; these are the temporary ones.)
+void createChangeLog(SqlConnection &c)
+{
+    c.execute(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS period_cache_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, id)"));
+    const QString log
+        = QStringLiteral("INSERT INTO period_cache_changes (id) SELECT %1.id WHERE (SELECT count(*) FROM "
+                         "temp.period_cache_changes) < %2;");
+    const QString full = QStringLiteral("UPDATE period_cache_mark SET overflow = overflow + 1 WHERE (SELECT "
+                                        "count(*) FROM temp.period_cache_changes) >= %1;")
+                             .arg(kLoggedChanges);
+    const auto trigger = [&](const char *name, const char *event, const QStringList &rows) {
+        QString body;
+        for (const QString &row : rows)
+            body += log.arg(row).arg(kLoggedChanges) + full;
+        c.execute(
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.user_bill BEGIN %3 END")
+                .arg(QLatin1String(name), QLatin1String(event), body));
+    };
+    trigger("period_cache_on_insert", "INSERT", { QStringLiteral("new") });
+    trigger("period_cache_on_update", "UPDATE", { QStringLiteral("old"), QStringLiteral("new") });
+    trigger("period_cache_on_delete", "DELETE", { QStringLiteral("old") });
+}
+
 // A number of this connection alone among all the process opened: kept in
 // a table of the connection's own temporary schema, which dies with it.
 qint64 connectionToken(SqlConnection &c)
 {
     static std::atomic<qint64> next { 0 };
-    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS period_cache_mark (token INTEGER)"));
+    c.execute(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS period_cache_mark (token INTEGER, overflow INTEGER DEFAULT 0)"));
     QSqlQuery q = c.cursor(QStringLiteral("SELECT token FROM temp.period_cache_mark"));
     if (q.next())
         return q.value(0).toLongLong();
     const qint64 token = ++next;
     c.execute(QStringLiteral("INSERT INTO temp.period_cache_mark (token) VALUES (?)"), { token });
+    // Nothing of this connection is kept yet: the log may start now.
+    try {
+        createChangeLog(c);
+    } catch (const std::exception &) {
+        // No bill table yet: made when one is (changeLogState).
+    }
     return token;
+}
+
+struct LogState {
+    qint64 seq = 0; // the last logged change
+    qint64 overflow = 0; // changes left out of the log; -1: no log
+    qint64 schema = 0; // the file's schema: a table made anew has no triggers
+};
+
+qint64 scalar(SqlConnection &c, const QString &sql)
+{
+    QSqlQuery q = c.cursor(sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+LogState changeLogState(SqlConnection &c)
+{
+    LogState s;
+    s.schema = scalar(c, QStringLiteral("PRAGMA main.schema_version"));
+    const qint64 triggers = scalar(c,
+        QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE "
+                       "'period_cache_on_%'"));
+    if (triggers != 3) {
+        // The bill table was made anew (its triggers went with it) or came
+        // after the first use: what was written meanwhile is not in the
+        // log, so the count moves past every entry's and nothing kept
+        // before is patched.
+        s.overflow = -1;
+        try {
+            createChangeLog(c);
+            c.execute(QStringLiteral("UPDATE temp.period_cache_mark SET overflow = abs(overflow) + 1"));
+        } catch (const std::exception &) {
+            // No bill table yet: every stale period is read again.
+        }
+        return s;
+    }
+    s.overflow = scalar(c, QStringLiteral("SELECT overflow FROM temp.period_cache_mark"));
+    // The last number given, which a trimmed log keeps counting on from.
+    s.seq = scalar(c,
+        QStringLiteral(
+            "SELECT ifnull((SELECT seq FROM temp.sqlite_sequence WHERE name='period_cache_changes'), 0)"));
+    return s;
 }
 
 // Rows this connection changed, and a number that moves when another
@@ -77,10 +163,12 @@ PeriodBillCache::Bills lookUp(qint64 connection, std::pair<qint64, qint64> marks
     qint64 bookId, BillTimeRange range)
 {
     auto &cache = entries();
-    std::erase_if(cache, [&](const Entry &e) {
-        return e.connection != connection || e.changes != marks.first || e.dataVersion != marks.second;
-    });
+    // An entry this connection's writes made stale stays, to be patched.
+    std::erase_if(
+        cache, [&](const Entry &e) { return e.connection != connection || e.dataVersion != marks.second; });
     for (const Entry &e : cache) {
+        if (e.changes != marks.first)
+            continue;
         // The user narrows the rows of book -1 (bills of no book) only.
         if ((bookId == -1 && e.userId != userId) || e.bookId != bookId || e.range.start > range.start
             || e.range.end < range.end)
@@ -106,17 +194,134 @@ std::pair<QString, QVariantList> periodWhere(const QString &userId, qint64 bookI
         { bookId, range.start, range.end, 0 } };
 }
 
-QList<Bill> readPeriod(
-    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range, std::optional<int> limit)
+QList<Bill> readPeriod(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range,
+    std::optional<int> limit, const QList<qint64> &onlyIds = {})
 {
-    const auto [where, args] = periodWhere(userId, bookId, range);
+    auto [where, args] = periodWhere(userId, bookId, range);
+    if (!onlyIds.isEmpty()) {
+        QStringList marks;
+        for (qint64 id : onlyIds) {
+            marks << QStringLiteral("?");
+            args << id;
+        }
+        where += QStringLiteral(" AND id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     AssembleOptions assemble;
     assemble.loadParentCategory = true;
     const QString order = dao_sql::buildOrderSQL(BillDao::billOrderCols(false));
     return BillDao::_assemble(c, BillDao::selectBills(c, where, args, order, limit), true, assemble);
 }
 
+// Drops the log rows no entry of this connection needs any more. The
+// connection's count of changed rows moves with it: marks are read after.
+void trimLog(SqlConnection &c, qint64 connection, qint64 upTo)
+{
+    {
+        QMutexLocker locker(&g_lock);
+        for (const Entry &e : entries())
+            if (e.connection == connection)
+                upTo = std::min(upTo, e.logSeq);
+    }
+    if (upTo > 0)
+        c.execute(QStringLiteral("DELETE FROM temp.period_cache_changes WHERE seq<=?"), { upTo });
+}
+
+// The read's order: time, pack id and id, newest first.
+bool newerThan(const Bill &a, const Bill &b)
+{
+    if (a.time != b.time)
+        return a.time > b.time;
+    if (a.packId != b.packId)
+        return a.packId > b.packId;
+    return a.id > b.id;
+}
+
+// `held` with the bills of `ids` as the file has them now.
+QList<Bill> patched(const QList<Bill> &held, const QSet<qint64> &ids, QList<Bill> now)
+{
+    std::sort(now.begin(), now.end(), newerThan);
+    QList<Bill> out;
+    out.reserve(held.size() + now.size());
+    auto next = now.begin();
+    for (const Bill &b : held) {
+        if (ids.contains(b.id))
+            continue;
+        while (next != now.end() && newerThan(*next, b))
+            out.append(std::move(*next++));
+        out.append(b);
+    }
+    while (next != now.end())
+        out.append(std::move(*next++));
+    return out;
+}
+
 } // namespace
+
+PeriodBillCache::Bills PeriodBillCache::patchOn(
+    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
+{
+    const qint64 connection = connectionToken(c);
+    const auto marks = writeMarks(c);
+    const LogState log = changeLogState(c);
+    if (log.overflow < 0)
+        return {};
+    std::optional<Entry> stale;
+    {
+        QMutexLocker locker(&g_lock);
+        for (const Entry &e : entries()) {
+            if (e.connection != connection || e.dataVersion != marks.second || e.changes == marks.first
+                || e.overflow != log.overflow || e.schema != log.schema || e.logSeq > log.seq)
+                continue;
+            if ((bookId == -1 && e.userId != userId) || e.bookId != bookId || e.range.start > range.start
+                || e.range.end < range.end)
+                continue;
+            stale = e;
+            break;
+        }
+    }
+    if (!stale)
+        return {};
+    QSet<qint64> ids;
+    QSqlQuery q = c.cursor(
+        QStringLiteral("SELECT DISTINCT id FROM temp.period_cache_changes WHERE seq>?"), { stale->logSeq });
+    while (q.next())
+        ids.insert(q.value(0).toLongLong());
+    // Many rows changed: reading the period again costs less than merging.
+    constexpr qsizetype kPatchedRows = 200;
+    if (ids.size() > kPatchedRows)
+        return {};
+    Bills bills = stale->bills;
+    if (!ids.isEmpty()) {
+        QList<Bill> now = readPeriod(c, stale->userId, stale->bookId, stale->range, std::nullopt,
+            QList<qint64>(ids.cbegin(), ids.cend()));
+        const bool touched = !now.isEmpty()
+            || std::any_of(stale->bills->cbegin(), stale->bills->cend(),
+                [&ids](const Bill &b) { return ids.contains(b.id); });
+        // Bills of other periods or books only: the very list stays, and
+        // nothing is drawn again.
+        if (touched)
+            bills = std::make_shared<const QList<Bill>>(patched(*stale->bills, ids, std::move(now)));
+    }
+    {
+        QMutexLocker locker(&g_lock);
+        std::erase_if(entries(), [&](const Entry &e) { return e.bills == stale->bills; });
+    }
+    trimLog(c, connection, log.seq);
+    const auto after = writeMarks(c);
+    {
+        QMutexLocker locker(&g_lock);
+        auto &cache = entries();
+        Entry fresh = *stale;
+        fresh.changes = after.first;
+        fresh.dataVersion = marks.second; // another connection's commit since is read again
+        fresh.logSeq = log.seq;
+        fresh.bills = bills;
+        cache.push_front(fresh);
+        while (cache.size() > kEntries)
+            cache.pop_back();
+    }
+    return peekOn(c, userId, bookId, range);
+}
 
 PeriodBillCache::Bills PeriodBillCache::peekOn(
     SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
@@ -138,6 +343,8 @@ PeriodBillCache::Bills PeriodBillCache::readOn(
 {
     if (Bills held = peekOn(c, userId, bookId, range))
         return held;
+    if (Bills patched = patchOn(c, userId, bookId, range))
+        return patched;
     // Read unlocked: another provider's thread need not wait for this one.
     ++g_fileReads;
     QList<Bill> bills = readPeriod(c, userId, bookId, range, std::nullopt);
@@ -150,11 +357,15 @@ PeriodBillCache::Bills PeriodBillCache::keepOn(
     SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range, QList<Bill> bills)
 {
     const qint64 connection = connectionToken(c);
+    const LogState log = changeLogState(c);
+    if (log.overflow >= 0)
+        trimLog(c, connection, log.seq);
     const auto marks = writeMarks(c);
     auto kept = std::make_shared<const QList<Bill>>(std::move(bills));
     QMutexLocker locker(&g_lock);
     auto &cache = entries();
-    cache.push_front({ connection, marks.first, marks.second, userId, bookId, range, kept });
+    cache.push_front({ connection, marks.first, marks.second, log.seq, log.overflow, log.schema, userId,
+        bookId, range, kept });
     while (cache.size() > kEntries)
         cache.pop_back();
     return kept;

@@ -42,6 +42,10 @@ public:
     // period's answer.
     static Bills keepOn(
         SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range, QList<Bill> bills);
+    // Body side: the period brought up to date from a kept read of it by
+    // reading only the bills this connection changed since; none when
+    // that cannot be told (another connection wrote, too many changed).
+    static Bills patchOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range);
     // How many times `readOn` read the file (tests).
     static int fileReads();
 };

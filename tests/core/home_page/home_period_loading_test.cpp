@@ -1,8 +1,11 @@
 #include "core/budget/budget_usage_sources.h"
+#include "core/database/database.h"
+#include "core/database/sql_connection.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/home_page/period_bill_query.h"
 #include "core/home_page/range_bill_list_presenter_impl.h"
 #include "core/home_page/weekly_entry_data.h"
 #include "database/bill_dao.h"
@@ -331,6 +334,77 @@ TEST_F(HomePeriodLoadingTest, ReloadsSeeWritesAndAnUnchangedPeriodPublishesNothi
     awaitTask(loader.loadData(DateFilter::create(2024, 3), book));
     EXPECT_EQ(idsOf(*homeDataProvider().value()), (QList<qint64> { 3, 2, 1 }));
     EXPECT_EQ(published, 3);
+}
+
+// A reload after writes through this connection reads only the bills they
+// touched, and gives the period exactly as a whole read does; a write that
+// touches none of the period's bills publishes nothing.
+TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
+{
+    for (qint64 id = 1; id <= 6; ++id)
+        putBill(id, 7, localSeconds(2024, 3, int(id) * 2, 9), double(id));
+    const Book book = bookManager().currentBook();
+    const DateFilter march = DateFilter::create(2024, 3);
+    const BillTimeRange range = periodRange(book, march);
+    HomePageDataLoader loader;
+    int published = 0;
+    QObject::connect(&homeDataProvider(), &HomeDataProvider::changed, [&] { ++published; });
+    awaitTask(loader.loadData(march, book));
+    ASSERT_EQ(published, 1);
+    const int reads = PeriodBillCache::fileReads();
+    const auto run = [](std::function<void(SqlConnection &)> body) {
+        awaitTask(DBProvider::db().run<bool>([body](SqlConnection &c) {
+            body(c);
+            return true;
+        }));
+    };
+    const auto wholeRead = [&] {
+        return awaitTask(DBProvider::db().run<QList<qint64>>([&](SqlConnection &c) {
+            QList<qint64> ids;
+            for (const Bill &b : PeriodBillCache::firstOn(c, uid, 7, range, 1000))
+                ids << b.id;
+            return ids;
+        }));
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> write;
+        bool publishes;
+    };
+    const std::vector<Step> steps {
+        { "a new bill", [&] { putBill(7, 7, localSeconds(2024, 3, 5, 9), 7); }, true },
+        { "a bill moved to another day", [&] { putBill(2, 7, localSeconds(2024, 3, 30, 9), 2); }, true },
+        { "a bill moved out of the month", [&] { putBill(3, 7, localSeconds(2024, 4, 2, 9), 3); }, true },
+        { "a bill deleted",
+            [&] {
+                run([](SqlConnection &c) { c.execute(QStringLiteral("DELETE FROM user_bill WHERE id=4")); });
+            },
+            true },
+        { "a bill of another book", [&] { putBill(8, 9, localSeconds(2024, 3, 6, 9), 8); }, false },
+        { "a bill of another month", [&] { putBill(9, 7, localSeconds(2024, 2, 6, 9), 9); }, false },
+        { "a bill at the same second, a higher id", [&] { putBill(10, 7, localSeconds(2024, 3, 12, 9), 10); },
+            true },
+    };
+    for (const Step &step : steps) {
+        const int before = published;
+        step.write();
+        awaitTask(loader.loadData(march, book));
+        EXPECT_EQ(PeriodBillCache::fileReads(), reads) << step.what;
+        EXPECT_EQ(published, before + (step.publishes ? 1 : 0)) << step.what;
+        EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead()) << step.what;
+    }
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), (QList<qint64> { 2, 10, 6, 5, 7, 1 }));
+
+    // Another connection's write is not in this connection's log: read again.
+    {
+        auto other = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
+        DBProvider::Scope otherScope(*other);
+        putBill(11, 7, localSeconds(2024, 3, 7, 9), 11);
+        awaitTask(other->close());
+    }
+    awaitTask(loader.loadData(march, book));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
 }
 
 // A period that has more than a screen of bills shows its first whole days

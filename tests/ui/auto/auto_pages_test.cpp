@@ -215,7 +215,8 @@ TEST_F(AutoPagesTest, QuickBarTapsCopyTheDebugData)
 {
     putRow(QStringLiteral("user_asset"),
         Json { { "id", 701 }, { "userid", toStd(uid) }, { "name", "现金" }, { "icon", "" }, { "money", 1 },
-            { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1 }, { "status", 0 }, { "sort", 0 } });
+            { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1 }, { "status", 0 },
+            { "sort", 0 } });
     auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
     ASSERT_TRUE(settings);
     QGuiApplication::clipboard()->clear();

@@ -4,6 +4,7 @@
 #include "core/kv/kv.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s.h"
+#include "peer/api_peer.h"
 #include "support/presenter_fixture.h"
 #include "ui/auto/ai/shortcuts_ai_setting_page.h"
 #include "ui/auto/shortcuts/auto_bill_log_detail_page.h"
@@ -127,6 +128,40 @@ TEST_F(AutoPagesTest, SettingsStoreEachOptionAndPushTheCurrentValues)
     EXPECT_EQ(pushes()[1]["customConfig"]["enableAiMatching"], 1);
     EXPECT_EQ(pushes()[1]["customConfig"]["enableNotify"], 0);
     EXPECT_EQ(pushes()[1]["userId"], toStd(uid));
+}
+
+// With AI matching on, the month's quota from the server shows under the
+// switch and leads to the AI settings with that limit.
+TEST_F(AutoPagesTest, QuotaCardShowsTheMonthsUsage)
+{
+    peer->addOperation("autorecord/status", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "usage",
+            Json { { "monthlyLimit", 100 }, { "usedMonth", 30 }, { "remainingMonthly", 70 },
+                { "monthResetTime", "2026-01-01" }, { "minuteLimit", 10 } } } });
+    });
+    KV::saveUserInt(CustomConfig::kAiKey, 1);
+    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(waitFor([&] { return settings->usage().has_value(); }));
+    EXPECT_EQ(settings->usage()->usedMonth, 30);
+    settings->rebuildNow();
+    auto *card = find<QWidget>(QStringLiteral("auto_ai_quota_card"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->accessibleName().contains(QStringLiteral("30/100")));
+    shot(QStringLiteral("auto_settings_ai_on"));
+    tap(card);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("ShortcutsAiSettingPage"); }));
+    EXPECT_EQ(qobject_cast<ShortcutsAiSettingPage *>(nav->top()->content())->monthlyLimit(), 100);
+
+    // Switching off needs no dialog and hides the card.
+    NamedRoutes::push(QStringLiteral("AutoRecordSettingsPage"), {}, home);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AutoRecordSettingsPage"); }));
+    auto *again = qobject_cast<ShortcutsSettingsPage *>(nav->top()->content());
+    ASSERT_TRUE(again);
+    awaitTask(again->toggleAiMatching(false));
+    EXPECT_FALSE(again->usage().has_value());
+    EXPECT_EQ(KV::getUserInt(CustomConfig::kAiKey), 0);
+    EXPECT_TRUE(toasts.contains(S::dovane_auto_ai_matching_switch_off()));
 }
 
 // The preparation before an installation: a native side that gives no

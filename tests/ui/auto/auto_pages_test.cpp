@@ -164,6 +164,34 @@ TEST_F(AutoPagesTest, QuotaCardShowsTheMonthsUsage)
     EXPECT_TRUE(toasts.contains(S::dovane_auto_ai_matching_switch_off()));
 }
 
+// "Add Shortcut": the set-up address goes to the native side; only an
+// installation it reports done is stored, a platform error shows as a failure.
+TEST_F(AutoPagesTest, AddShortcutStoresOnlyAnInstallationThatHappened)
+{
+    peer->addOperation("autorecord/shortcutsv2", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "url", "https://set.up/auto" } });
+    });
+    native->answer = [](const QString &method, const QVariant &) {
+        return method == QLatin1String("requestNotificationAuthorization") ? QVariant(1) : QVariant();
+    };
+    native->platformErrors = { QStringLiteral("addDovaneAutoToShortcuts") };
+    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    ASSERT_TRUE(settings);
+    awaitTask(settings->addShortcuts());
+    ASSERT_EQ(native->callsOf(QStringLiteral("addDovaneAutoToShortcuts")).size(), 1);
+    EXPECT_EQ(native->callsOf(QStringLiteral("addDovaneAutoToShortcuts"))[0].arguments.toString(),
+        QStringLiteral("https://set.up/auto"));
+    EXPECT_FALSE(KV::containsUserKey(CustomConfig::kShortcutAddedKey));
+    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; })) << "the failure is shown";
+    find<DVDialogV2>()->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() == nullptr; }));
+    EXPECT_FALSE(settings->isGuideBusy());
+
+    native->platformErrors.clear();
+    awaitTask(settings->addShortcuts());
+    EXPECT_EQ(KV::getUserInt(CustomConfig::kShortcutAddedKey), kStart / 1000);
+}
+
 // The preparation before an installation: a native side that gives no
 // answer ends it with the busy mark cleared, so the next one runs again.
 TEST_F(AutoPagesTest, PreparationClearsItsBusyMarkWhateverHappens)

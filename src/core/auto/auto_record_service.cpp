@@ -6,6 +6,7 @@
 #include "core/methodchannel/native_method_channel.h"
 #include "core/methodchannel/native_runner.h"
 #include "core/network/api/auto_record_api.h"
+#include "core/network/request_origin.h"
 #include "core/session/session_context.h"
 #include "database/asset_ai_config_dao.h"
 #include "database/asset_dao.h"
@@ -97,7 +98,9 @@ QCoro::Task<std::optional<Bill>> AutoRecordService::findBill(qint64 billId)
 
 QCoro::Task<std::optional<VeskUsageInfo>> AutoRecordService::loadUsage()
 {
-    auto call = AutoRecordAPI().getStatus(SessionContext::instance().loginUserId());
+    // Asked when the card appears, not by the user: silent when offline.
+    const QString uid = SessionContext::instance().loginUserId();
+    auto call = BackgroundRequests::run([uid] { return AutoRecordAPI().getStatus(uid); });
     const APIResult<Json> r = co_await std::move(call);
     if (!r.isSuccess() || !r.data)
         co_return std::nullopt;

@@ -4,6 +4,7 @@
 #include "core/kv/kv.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s.h"
+#include "peer/api_peer.h"
 #include "support/presenter_fixture.h"
 #include "ui/auto/ai/shortcuts_ai_setting_page.h"
 #include "ui/auto/shortcuts/auto_bill_log_detail_page.h"
@@ -129,6 +130,68 @@ TEST_F(AutoPagesTest, SettingsStoreEachOptionAndPushTheCurrentValues)
     EXPECT_EQ(pushes()[1]["userId"], toStd(uid));
 }
 
+// With AI matching on, the month's quota from the server shows under the
+// switch and leads to the AI settings with that limit.
+TEST_F(AutoPagesTest, QuotaCardShowsTheMonthsUsage)
+{
+    peer->addOperation("autorecord/status", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "usage",
+            Json { { "monthlyLimit", 100 }, { "usedMonth", 30 }, { "remainingMonthly", 70 },
+                { "monthResetTime", "2026-01-01" }, { "minuteLimit", 10 } } } });
+    });
+    KV::saveUserInt(CustomConfig::kAiKey, 1);
+    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(waitFor([&] { return settings->usage().has_value(); }));
+    EXPECT_EQ(settings->usage()->usedMonth, 30);
+    settings->rebuildNow();
+    auto *card = find<QWidget>(QStringLiteral("auto_ai_quota_card"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->accessibleName().contains(QStringLiteral("30/100")));
+    shot(QStringLiteral("auto_settings_ai_on"));
+    tap(card);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("ShortcutsAiSettingPage"); }));
+    EXPECT_EQ(qobject_cast<ShortcutsAiSettingPage *>(nav->top()->content())->monthlyLimit(), 100);
+
+    // Switching off needs no dialog and hides the card.
+    NamedRoutes::push(QStringLiteral("AutoRecordSettingsPage"), {}, home);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AutoRecordSettingsPage"); }));
+    auto *again = qobject_cast<ShortcutsSettingsPage *>(nav->top()->content());
+    ASSERT_TRUE(again);
+    awaitTask(again->toggleAiMatching(false));
+    EXPECT_FALSE(again->usage().has_value());
+    EXPECT_EQ(KV::getUserInt(CustomConfig::kAiKey), 0);
+    EXPECT_TRUE(toasts.contains(S::dovane_auto_ai_matching_switch_off()));
+}
+
+// "Add Shortcut": the set-up address goes to the native side; only an
+// installation it reports done is stored, a platform error shows as a failure.
+TEST_F(AutoPagesTest, AddShortcutStoresOnlyAnInstallationThatHappened)
+{
+    peer->addOperation("autorecord/shortcutsv2", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "url", "https://set.up/auto" } });
+    });
+    native->answer = [](const QString &method, const QVariant &) {
+        return method == QLatin1String("requestNotificationAuthorization") ? QVariant(1) : QVariant();
+    };
+    native->platformErrors = { QStringLiteral("addDovaneAutoToShortcuts") };
+    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    ASSERT_TRUE(settings);
+    awaitTask(settings->addShortcuts());
+    ASSERT_EQ(native->callsOf(QStringLiteral("addDovaneAutoToShortcuts")).size(), 1);
+    EXPECT_EQ(native->callsOf(QStringLiteral("addDovaneAutoToShortcuts"))[0].arguments.toString(),
+        QStringLiteral("https://set.up/auto"));
+    EXPECT_FALSE(KV::containsUserKey(CustomConfig::kShortcutAddedKey));
+    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; })) << "the failure is shown";
+    find<DVDialogV2>()->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() == nullptr; }));
+    EXPECT_FALSE(settings->isGuideBusy());
+
+    native->platformErrors.clear();
+    awaitTask(settings->addShortcuts());
+    EXPECT_EQ(KV::getUserInt(CustomConfig::kShortcutAddedKey), kStart / 1000);
+}
+
 // The preparation before an installation: a native side that gives no
 // answer ends it with the busy mark cleared, so the next one runs again.
 TEST_F(AutoPagesTest, PreparationClearsItsBusyMarkWhateverHappens)
@@ -215,7 +278,8 @@ TEST_F(AutoPagesTest, QuickBarTapsCopyTheDebugData)
 {
     putRow(QStringLiteral("user_asset"),
         Json { { "id", 701 }, { "userid", toStd(uid) }, { "name", "现金" }, { "icon", "" }, { "money", 1 },
-            { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1 }, { "status", 0 }, { "sort", 0 } });
+            { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1 }, { "status", 0 },
+            { "sort", 0 } });
     auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
     ASSERT_TRUE(settings);
     QGuiApplication::clipboard()->clear();

@@ -56,7 +56,7 @@ protected:
         const AppTheme &t = currentTheme();
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, subtleBgColorV2(t));
+        p.fillPath(path, cardBgColorV2(t));
         const int pad = 14;
         const TextStyle small { 12, 400, secondaryTextColorV2(t) };
         p.setFont(small.font());

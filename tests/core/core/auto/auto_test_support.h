@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,8 @@ public:
     QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
     {
         calls.append({ method, arguments });
+        if (platformErrors.contains(method))
+            throw PlatformException(QStringLiteral("E_TEST"), QStringLiteral("refused by the test"));
         if (answer)
             co_return answer(method, arguments);
         co_return QVariant();
@@ -29,4 +32,6 @@ public:
     }
     QList<MethodCall> calls;
     std::function<QVariant(const QString &, const QVariant &)> answer;
+    // Methods whose calls end with a platform error.
+    QStringList platformErrors;
 };

@@ -58,9 +58,11 @@ struct UsageCase {
 TEST(VeskUsageInfoTest, CountersAndBar)
 {
     const UsageCase cases[] = {
-        { "a third used", Json { { "monthlyLimit", 100 }, { "usedMonth", 30 }, { "remainingMonthly", 70 } }, 0.3 },
+        { "a third used", Json { { "monthlyLimit", 100 }, { "usedMonth", 30 }, { "remainingMonthly", 70 } },
+            0.3 },
         { "no limit", Json { { "monthlyLimit", 0 }, { "usedMonth", 0 } }, 0 },
-        { "over the limit", Json { { "monthlyLimit", 100 }, { "usedMonth", 120 }, { "remainingMonthly", -20 } }, 1 },
+        { "over the limit",
+            Json { { "monthlyLimit", 100 }, { "usedMonth", 120 }, { "remainingMonthly", -20 } }, 1 },
         { "missing counters", Json::object(), 0 },
     };
     for (const UsageCase &c : cases) {

@@ -1,6 +1,7 @@
 #include "core/auto/auto_inbox.h"
 #include "core/auto/shortcuts_handler.h"
 #include "core/core/auto/auto_test_support.h"
+#include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/methodchannel/native_call_handler.h"
@@ -329,10 +330,11 @@ TEST_F(ShortcutsHandlerTest, EachTypeSavesTheBillWithItsBalances)
 TEST_F(ShortcutsHandlerTest, FieldsOfTheSavedBill)
 {
     send({ payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "time", 10085 },
-               { "remark", "  午饭 " }, { "bookId", 9001 }, { "billFlagCount", 1 }, { "billFlagBudget", 1 },
-               { "tagIds", ",12,, ,34, 56" } }),
-        payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "time", 10086 },
-            { "remark", "   " }, { "billFlagCount", 2 }, { "tagIds", "" } }) });
+        { "remark", "  午饭 " }, { "bookId", 9001 }, { "billFlagCount", 1 }, { "billFlagBudget", 1 },
+        { "tagIds", ",12,, ,34, 56" } }) });
+    bills(); // the first one's place in the order
+    send({ payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 }, { "time", 10086 },
+        { "remark", "   " }, { "billFlagCount", 2 }, { "tagIds", "" } }) });
     const std::vector<Bill> saved = bills();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].time, kNow);
@@ -364,6 +366,28 @@ TEST_F(ShortcutsHandlerTest, PayloadsArrivingTogetherTakeTurns)
     EXPECT_EQ(bills().size(), 4u);
     EXPECT_DOUBLE_EQ(balance(701), 100 - 30 - 5);
     EXPECT_DOUBLE_EQ(balance(702), 55);
+}
+
+// The save is announced: the bill, then each account written, then the
+// refresh of the local lists.
+TEST_F(ShortcutsHandlerTest, TheSaveIsAnnounced)
+{
+    QStringList seen;
+    std::vector<EventListener> held;
+    for (const char *name : { "bill.add", "asset.detail_change_single", "asset.refresh_local" })
+        held.push_back(eventBus().addListener(QString::fromLatin1(name),
+            [&seen, name](const QVariant &) { seen << QString::fromLatin1(name); }));
+    send({ payload(Json { { "userId", "$me" }, { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 701 },
+        { "toAssetId", 702 } }) });
+    EXPECT_EQ(seen,
+        (QStringList {
+            "bill.add", "asset.detail_change_single", "asset.detail_change_single", "asset.refresh_local" }));
+    seen.clear();
+    send({ payload(Json { { "userId", "$me" }, { "amount", 0 }, { "categroyId", 5 }, { "assetId", 701 } }) });
+    EXPECT_EQ(seen, QStringList { "bill.add" }) << "an amount of 0 leaves the account alone";
+    const char *names[] = { "bill.add", "asset.detail_change_single", "asset.refresh_local" };
+    for (size_t i = 0; i < held.size(); ++i)
+        eventBus().removeListener(QString::fromLatin1(names[i]), held[i]);
 }
 
 // An account that cannot be written takes the bill with it.
@@ -418,7 +442,10 @@ TEST_F(ShortcutsHandlerTest, FollowUpNotifiesAndLinksTheLog)
     const Json link = rowsOf(QStringLiteral("auto_bill_save_log4")).front();
     const std::vector<Bill> saved = bills();
     EXPECT_EQ(link["logId"], "log-1");
-    EXPECT_EQ(link["billId"].get<qint64>(), saved[0].id);
+    const auto linked
+        = std::find_if(saved.begin(), saved.end(), [](const Bill &b) { return b.money == 8.5; });
+    ASSERT_NE(linked, saved.end());
+    EXPECT_EQ(link["billId"].get<qint64>(), linked->id);
     EXPECT_EQ(link["userId"], toStd(uid));
     EXPECT_EQ(link["autoMode"], "shortcut");
     EXPECT_EQ(link["saveTime"].get<qint64>(), PresenterFixture::kStart);

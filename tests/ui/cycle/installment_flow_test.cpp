@@ -300,7 +300,11 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     EXPECT_FALSE(sheet->maxTips());
     EXPECT_EQ(sheet->totalText(2), QStringLiteral("1120.00"));
     shot(QStringLiteral("installment_plan_bills"));
-    nav->pop();
+    // Esc closes the sheet.
+    sheet->listView()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->listView(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor(
+        [&] { return !find<InstallmentPlanBillsSheet>(QStringLiteral("installment_plan_bills_sheet")); }));
     ASSERT_TRUE(waitFor([&] { return amounts->saveButton()->isVisible(); })) << "Save after the preview";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_save")));
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_save_dialog")));

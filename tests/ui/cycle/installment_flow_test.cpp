@@ -275,6 +275,10 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_start_row")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("date_picker_sheet_confirm")));
     ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentSubmitPage"); }));
+    // The executed periods explain themselves, by keys too.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_executed_row"), Qt::Key_Return));
+    ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_executed_dialog")));
+    ASSERT_TRUE(waitFor([&] { return !dialogNamed(QStringLiteral("installment_executed_dialog")); }));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("installment_principal"), QStringLiteral("1000")));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("installment_periods"), QStringLiteral("12")));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("installment_fee"), QStringLiteral("120")));
@@ -296,7 +300,11 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     EXPECT_FALSE(sheet->maxTips());
     EXPECT_EQ(sheet->totalText(2), QStringLiteral("1120.00"));
     shot(QStringLiteral("installment_plan_bills"));
-    nav->pop();
+    // Esc closes the sheet.
+    sheet->listView()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->listView(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor(
+        [&] { return !find<InstallmentPlanBillsSheet>(QStringLiteral("installment_plan_bills_sheet")); }));
     ASSERT_TRUE(waitFor([&] { return amounts->saveButton()->isVisible(); })) << "Save after the preview";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_save")));
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_save_dialog")));
@@ -372,6 +380,7 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     EXPECT_TRUE(detail->statusText().startsWith(S::installment_status_prepaid_prefix()));
     EXPECT_TRUE(detail->periodsText().isEmpty());
     ASSERT_TRUE(waitFor([&] { return detail->model()->list().bills().size() == 2; }));
+    shot(QStringLiteral("installment_detail_prepaid"));
     // The plan's rest no longer counts into the card's debt.
     EXPECT_DOUBLE_EQ(cardBalance(), -500);
     nav->pop();

@@ -197,11 +197,13 @@ InstallmentSubmitPage2::InstallmentSubmitPage2(
         QStringLiteral("installment_periods"), count);
     _periods->field()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), _periods));
-    _executedRow = makeAssetEditRow(S::installment_has_count(), new TextEditingController(QString(), this),
-        QStringLiteral("installment_executed"), count);
-    // Filled from the start date only; a tap explains it.
-    _executedRow->field()->setReadOnly(true);
-    _executedRow->field()->setFocusPolicy(Qt::NoFocus);
+    // Read-only: filled from the start date; a tap (or Enter) explains it.
+    const AssetValueRow executed
+        = makeAssetValueRow(S::installment_has_count(), QString(), QStringLiteral("installment_executed_row"),
+            later(&InstallmentSubmitPage2::_showExecutedExplanation, "InstallmentSubmitPage2.executed"));
+    executed.arrow->hide();
+    _executedRow = executed.row;
+    _executedValue = executed.value;
     _moneyHint = d::hintLabel(QStringLiteral("installment_money_hint"));
     addCard({ start.row, _principal, _periods, _executedRow, _moneyHint });
 
@@ -240,22 +242,10 @@ InstallmentSubmitPage2::InstallmentSubmitPage2(
     finishColumn();
 
     // Tapping the executed row explains it: the field itself is read-only.
-    _executedRow->installEventFilter(this);
-    _executedRow->field()->installEventFilter(this);
     for (OptionEditItem *f : { _principal, _periods, _fee })
         connect(f->field(), &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, [this] { refresh(); });
     refresh();
-}
-
-bool InstallmentSubmitPage2::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == _executedRow || watched == _executedRow->field())
-        && event->type() == QEvent::MouseButtonRelease) {
-        fireAndForget(_showExecutedExplanation(), "InstallmentSubmitPage2.executed");
-        return true;
-    }
-    return BaseInstallmentSubmitPage::eventFilter(watched, event);
 }
 
 void InstallmentSubmitPage2::refresh()
@@ -275,6 +265,9 @@ void InstallmentSubmitPage2::refresh()
         periods, left, InstallmentAmountsRules::readAmount(_principal->field()->text())));
     _feeHint->setText(InstallmentAmountsRules::feeHint(
         periods, left, feeType, InstallmentAmountsRules::readAmount(_fee->field()->text())));
+    // The count, or the field's hint while it is below 1.
+    d::setValue(_executedValue, _executed >= 1 ? QString::number(_executed) : S::installment_count_hint(),
+        _executed < 1);
     _interestRow->setVisible(_inDebt);
     _save->setVisible(!_previewPending);
     _save->setLoading(_saving);
@@ -285,8 +278,6 @@ void InstallmentSubmitPage2::setStartDate(const QDateTime &start)
     _start = start;
     _executed = getInstallmentExecutedCount(
         start.date(), QDate::currentDate(), InstallmentAmountsRules::readPeriods(_periods->field()->text()));
-    _executedRow->controller()->setText(_executed >= 1 ? QString::number(_executed) : QString());
-    _executedRow->field()->setText(_executedRow->controller()->text());
     refresh();
 }
 

@@ -39,12 +39,9 @@ public:
     DVButtonV2 *saveButton() const { return _save; }
     OptionEditItem *principalRow() const { return _principal; }
     OptionEditItem *periodsRow() const { return _periods; }
-    OptionEditItem *executedRow() const { return _executedRow; }
+    QWidget *executedRow() const { return _executedRow; }
     OptionEditItem *feeRow() const { return _fee; }
     QWidget *interestRow() const { return _interestRow; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::optional<QString> preCheck();
@@ -63,7 +60,8 @@ private:
     int _executed = 0;
     OptionEditItem *_principal = nullptr;
     OptionEditItem *_periods = nullptr;
-    OptionEditItem *_executedRow = nullptr;
+    QWidget *_executedRow = nullptr;
+    QLabel *_executedValue = nullptr;
     OptionEditItem *_fee = nullptr;
     QWidget *_interestRow = nullptr;
     QWidget *_debtSwitch = nullptr;

@@ -623,7 +623,9 @@ TEST_F(SubmitBillPageTest, TheChipRowScrollsToAChipThatOpensOrTakesFocus)
     SubmitBillPage *page = openPage();
     QScrollArea *row = page->chipRow();
     ASSERT_NE(row, nullptr);
-    QTest::qWait(10);
+    // The row learns its width once the page is laid out, later under load.
+    for (int i = 0; i < 500 && row->horizontalScrollBar()->maximum() == 0; ++i)
+        QTest::qWait(10);
     const auto inView = [row](QWidget *chip) {
         const int left = chip->mapTo(row->widget(), QPoint(0, 0)).x() - row->horizontalScrollBar()->value();
         return left >= 0 && left + chip->width() <= row->viewport()->width();

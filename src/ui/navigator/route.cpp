@@ -76,6 +76,8 @@ bool Route::rebuildContent()
     next->setParent(this);
     _willPop = std::move(fresh->_willPop);
     _barrierDismissible = fresh->_barrierDismissible;
+    // The scrim's spoken label is a text of the new language too.
+    _scrimLabel = fresh->_scrimLabel;
     // Nobody waits on the fresh route's own result.
     delete fresh;
     QWidget *old = _content;

@@ -291,9 +291,12 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
         (new QVBoxLayout(form))->addWidget(new QLineEdit(form));
         return pageRoute(QStringLiteral("test_language_form"), form);
     });
+    static int sheetBuilds = 0;
+    sheetBuilds = 0;
     NamedRoutes::define(QStringLiteral("test_language_sheet"), [](const QVariantMap &) {
         auto *route = new Route(RouteKind::Sheet, QStringLiteral("test_language_sheet"), panel("sheet"));
         route->setWillPop([] { return false; });
+        route->setScrimLabel(QStringLiteral("label %1").arg(++sheetBuilds));
         return route;
     });
     NamedRoutes::define(QStringLiteral("test_language_self"), [](const QVariantMap &) {
@@ -341,6 +344,7 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
     // The sheet keeps its route: the fresh build's willPop and the awaited result.
     EXPECT_TRUE(sheet->isAncestorOf(sheet->content()));
     EXPECT_FALSE(sheet->willPop());
+    EXPECT_EQ(sheet->scrimLabel(), QStringLiteral("label 2"));
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(nav->top(), sheet.data());
     nav->pop(QStringLiteral("picked"));

@@ -234,14 +234,17 @@ bool holdsUserInput(const QWidget *page)
 {
     if (!page)
         return false;
+    // A formatter that rewrites the text clears the modified flag, so a
+    // field with any text counts too: keeping old texts costs less than
+    // losing what was typed.
     for (const QLineEdit *e : page->findChildren<QLineEdit *>())
-        if (e->isModified() && !e->isReadOnly())
+        if (!e->isReadOnly() && (e->isModified() || !e->text().isEmpty()))
             return true;
     for (const QTextEdit *e : page->findChildren<QTextEdit *>())
-        if (!e->isReadOnly() && e->document()->isModified())
+        if (!e->isReadOnly() && (e->document()->isModified() || !e->document()->isEmpty()))
             return true;
     for (const QPlainTextEdit *e : page->findChildren<QPlainTextEdit *>())
-        if (!e->isReadOnly() && e->document()->isModified())
+        if (!e->isReadOnly() && (e->document()->isModified() || !e->document()->isEmpty()))
             return true;
     return false;
 }

@@ -76,6 +76,8 @@ bool Route::rebuildContent()
     next->setParent(this);
     _willPop = std::move(fresh->_willPop);
     _barrierDismissible = fresh->_barrierDismissible;
+    // The scrim's spoken label is a text of the new language too.
+    _scrimLabel = fresh->_scrimLabel;
     // Nobody waits on the fresh route's own result.
     delete fresh;
     QWidget *old = _content;
@@ -232,14 +234,17 @@ bool holdsUserInput(const QWidget *page)
 {
     if (!page)
         return false;
+    // A formatter that rewrites the text clears the modified flag, so a
+    // field with any text counts too: keeping old texts costs less than
+    // losing what was typed.
     for (const QLineEdit *e : page->findChildren<QLineEdit *>())
-        if (e->isModified() && !e->isReadOnly())
+        if (!e->isReadOnly() && (e->isModified() || !e->text().isEmpty()))
             return true;
     for (const QTextEdit *e : page->findChildren<QTextEdit *>())
-        if (!e->isReadOnly() && e->document()->isModified())
+        if (!e->isReadOnly() && (e->document()->isModified() || !e->document()->isEmpty()))
             return true;
     for (const QPlainTextEdit *e : page->findChildren<QPlainTextEdit *>())
-        if (!e->isReadOnly() && e->document()->isModified())
+        if (!e->isReadOnly() && (e->document()->isModified() || !e->document()->isEmpty()))
             return true;
     return false;
 }

@@ -147,6 +147,7 @@ private:
 // so: the navigator then leaves it as it is rather than building it again.
 void setFollowsLanguageItself(QWidget *page);
 bool followsLanguageItself(const QWidget *page);
-// Whether the user typed into a field of `page` since it was filled: such a
-// page is not built again, so the typing is not lost.
+// Whether a field of `page` holds text the user may have typed (an editable
+// field that is not empty, or one edited since it was filled): such a page
+// is not built again, so the typing is not lost.
 bool holdsUserInput(const QWidget *page);

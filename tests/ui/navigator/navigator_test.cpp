@@ -291,9 +291,12 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
         (new QVBoxLayout(form))->addWidget(new QLineEdit(form));
         return pageRoute(QStringLiteral("test_language_form"), form);
     });
+    static int sheetBuilds = 0;
+    sheetBuilds = 0;
     NamedRoutes::define(QStringLiteral("test_language_sheet"), [](const QVariantMap &) {
         auto *route = new Route(RouteKind::Sheet, QStringLiteral("test_language_sheet"), panel("sheet"));
         route->setWillPop([] { return false; });
+        route->setScrimLabel(QStringLiteral("label %1").arg(++sheetBuilds));
         return route;
     });
     NamedRoutes::define(QStringLiteral("test_language_self"), [](const QVariantMap &) {
@@ -305,6 +308,9 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
     QPointer<Route> page = NamedRoutes::push(QStringLiteral("test_language_page"), { { "arg", 7 } }, nav);
     QPointer<Route> typed = NamedRoutes::push(QStringLiteral("test_language_form"), {}, nav);
     QPointer<Route> untyped = NamedRoutes::push(QStringLiteral("test_language_form"), {}, nav);
+    // Text a formatter put back (no longer "modified") still counts as typed.
+    QPointer<Route> rewritten = NamedRoutes::push(QStringLiteral("test_language_form"), {}, nav);
+    rewritten->content()->findChild<QLineEdit *>()->setText(QStringLiteral("7"));
     QPointer<Route> self = NamedRoutes::push(QStringLiteral("test_language_self"), {}, nav);
     Route *plain = nav->pushPage(panel("plain"), "plain");
     QPointer<Route> sheet = NamedRoutes::build(QStringLiteral("test_language_sheet"));
@@ -317,7 +323,7 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("12.5"));
     const QList<QPointer<QWidget>> before { page->content(), typed->content(), untyped->content(),
-        self->content(), plain->content(), sheet->content() };
+        self->content(), plain->content(), sheet->content(), rewritten->content() };
     const QStringList stack = names();
 
     emit LanguageProvider::instance().changed();
@@ -332,6 +338,7 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
     EXPECT_EQ(typed->content(), before[1]) << "the user's typing stays";
     EXPECT_EQ(field->text(), QStringLiteral("12.5"));
     EXPECT_NE(untyped->content(), before[2].data());
+    EXPECT_EQ(rewritten->content(), before[6]);
     EXPECT_EQ(self->content(), before[3]);
     EXPECT_EQ(plain->content(), before[4]) << "a page the table did not build stays";
     EXPECT_NE(sheet->content(), before[5].data());
@@ -341,6 +348,7 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
     // The sheet keeps its route: the fresh build's willPop and the awaited result.
     EXPECT_TRUE(sheet->isAncestorOf(sheet->content()));
     EXPECT_FALSE(sheet->willPop());
+    EXPECT_EQ(sheet->scrimLabel(), QStringLiteral("label 2"));
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(nav->top(), sheet.data());
     nav->pop(QStringLiteral("picked"));

@@ -3,6 +3,7 @@
 #include "account_app_fixture.h"
 
 #include "core/account/account_presenter.h"
+#include "core/login/we_chat_auth_helper.h"
 #include "core/network/security.h"
 #include "generated/l10n/s.h"
 #include "ui/account/account_info_page.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -114,6 +117,67 @@ TEST_F(AccountPagesFlowTest, ThePhoneOfAPhoneOnlyAccountCannotBeUnboundAndAnEmai
         << "the phone row goes with the number";
     EXPECT_FALSE(page->binding(User::Phone));
     EXPECT_EQ(AccountRules::heldUser()->phone.value_or(QString()), QString());
+}
+
+TEST_F(AccountPagesFlowTest, WeChatIsBoundThroughTheQrPageUnlessAnotherAccountHasIt)
+{
+    accounts->setProfile(QStringLiteral("other"), Json { { "weixinid", "wx-taken" } });
+    ASSERT_NO_FATAL_FAILURE(start(kPhoneOnly));
+    ASSERT_TRUE(openProfile());
+    // The QR page as WeChat would answer it: the code, and the state it was given.
+    static QString nextCode;
+    WeChatAuthHelper::setDefaultQrPageRunner(
+        [](QString url, QString) -> QCoro::Task<std::optional<QStringList>> {
+            const QString state
+                = QUrlQuery(QUrl(url.section(u'#', 0, 0))).queryItemValue(QStringLiteral("state"));
+            co_return QStringList { nextCode, state };
+        });
+    nextCode = QStringLiteral("wx-taken");
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_bind_row_7")));
+    ASSERT_TRUE(waitFor([&] { return dialogMessage() == QStringLiteral("该微信已绑定其他账号"); }))
+        << dialogMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AccountInfoPage"); }));
+    EXPECT_TRUE(rowValue(User::WeChat).contains(S::bind_not()));
+
+    nextCode = QStringLiteral("wx-new");
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_bind_row_7")));
+    ASSERT_TRUE(waitFor([&] { return rowValue(User::WeChat).contains(S::bind_has()); }))
+        << rowValue(User::WeChat).toStdString();
+    EXPECT_EQ(last("account/bindwx").formField(QStringLiteral("wxcode")), QStringLiteral("wx-new"));
+
+    // Unbinding asks first; the server's user comes back without it.
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_bind_row_7")));
+    ASSERT_TRUE(waitFor([&] { return dialogMessage() == S::unbind_weixin_msg(); }));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+    ASSERT_TRUE(waitFor([&] { return rowValue(User::WeChat).contains(S::bind_not()); }));
+    EXPECT_EQ(last("account/unbind").formField(QStringLiteral("pt")), QStringLiteral("7"));
+}
+
+TEST_F(AccountPagesFlowTest, TheNicknameIsSentTrimmedAndAnUnchangedOneSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kPhoneOnly));
+    AccountInfoPage *page = openProfile();
+    ASSERT_TRUE(page);
+    page->onSetName(QStringLiteral("Amy"));
+    pumpEvents(20);
+    EXPECT_EQ(requests("/user/update"), 0);
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_nickname_row")));
+    QLineEdit *edit = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        Route *top = nav()->top();
+        edit = top ? top->findChild<QLineEdit *>() : nullptr;
+        return edit && edit->isVisible();
+    }));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("  Bea "));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+    ASSERT_TRUE(waitFor([&] { return requests("/user/update") == 1; }));
+    EXPECT_EQ(last("user/update").formField(QStringLiteral("v")), QStringLiteral("{\"name\":\"Bea\"}"));
+    ASSERT_TRUE(waitFor([&] { return AccountRules::heldUser()->name == QStringLiteral("Bea"); }));
+    EXPECT_TRUE(waitFor([&] { return topName() == QStringLiteral("AccountInfoPage"); }))
+        << "the loading closes";
+    EXPECT_EQ(page->nicknameShown(), QStringLiteral("Bea"));
 }
 
 TEST_F(AccountPagesFlowTest, TheDevicesListMarksThisDeviceAndRemovesExactlyTheConfirmedRecord)

@@ -263,6 +263,38 @@ TEST_F(AccountPagesFlowTest, DeletingByPasswordSignsOutForgetsTheUserAndClosesTh
     EXPECT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << "on top: " << topName().toStdString();
 }
 
+TEST_F(AccountPagesFlowTest, AWeChatAccountIsDeletedAfterWeChatAuthorisesItAgain)
+{
+    accounts->setOutsideAccount(uid, User::WeChat, QStringLiteral("wx-again"));
+    ASSERT_NO_FATAL_FAILURE(start(Json { { "platform", 7 }, { "weixinid", "wx-me" }, { "email", "" } }));
+    ASSERT_TRUE(openProfile());
+    EXPECT_FALSE(onTop(QStringLiteral("account_bind_row_7"))) << "a WeChat account has no WeChat row";
+    static int asked = 0;
+    asked = 0;
+    WeChatAuthHelper::setDefaultQrPageRunner(
+        [](QString url, QString) -> QCoro::Task<std::optional<QStringList>> {
+            ++asked;
+            const QString state
+                = QUrlQuery(QUrl(url.section(u'#', 0, 0))).queryItemValue(QStringLiteral("state"));
+            co_return QStringList { QStringLiteral("wx-again"), state };
+        });
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_delete_action")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteAccoutnStep1"); }));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_risk_next")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteAccountByAuth"); }));
+    EXPECT_EQ(requests("/account/cancelthirdaccount"), 0) << "nothing goes out before the authorisation";
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_auth_confirm")));
+    ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
+    EXPECT_EQ(asked, 1);
+    const PeerRequest sent = last("account/cancelthirdaccount");
+    EXPECT_EQ(sent.formField(QStringLiteral("pt")), QStringLiteral("7"));
+    EXPECT_EQ(sent.formField(QStringLiteral("ptuid")), QString());
+    EXPECT_EQ(sent.formField(QStringLiteral("access_token")), QStringLiteral("wx-again"));
+    EXPECT_TRUE(accounts->deleted(uid));
+    EXPECT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << "on top: " << topName().toStdString();
+}
+
 TEST_F(AccountPagesFlowTest, SigningOutFromTheProfileClosesIt)
 {
     ASSERT_NO_FATAL_FAILURE(start(kPhoneOnly));

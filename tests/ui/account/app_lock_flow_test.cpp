@@ -11,6 +11,7 @@
 #include "ui/navigator/navigator.h"
 #include "ui/settings/security_protect_option_sheet.h"
 #include "ui/settings/settings_page.h"
+#include "ui/theme/theme_state.h"
 
 #include <QKeyEvent>
 
@@ -208,6 +209,24 @@ TEST_F(AppLockFlowTest, WithBiometricsNotHereTheCodeStillUnlocksAndTheHelpSheetS
     EXPECT_TRUE(unlocked()) << "signed out, no lock is left";
     EXPECT_TRUE(LocalAuthKit::isNotSet());
     EXPECT_FALSE(KV::containsKey(uid + QStringLiteral("_") + LocalAuthKit::kSecurityPinCode));
+}
+
+TEST_F(AppLockFlowTest, TheLockScreenFitsANarrowDarkWindow)
+{
+    storeLock(3);
+    ASSERT_NO_FATAL_FAILURE(start(Json::object(), QSize(420, 760)));
+    ASSERT_TRUE(locked());
+    ThemeState::instance().setThemeId(kThemeIdDark);
+    pumpEvents(20);
+    lockScreen()->captureBackdrop();
+    for (const char *key :
+        { "auth_code_key_1", "auth_code_key_0", "auth_code_key_delete", "auth_code_unable" }) {
+        QWidget *w = lockScreen()->findChild<QWidget *>(QString::fromLatin1(key));
+        ASSERT_TRUE(w) << key;
+        EXPECT_TRUE(lockScreen()->rect().contains(QRect(w->mapTo(lockScreen(), QPoint(0, 0)), w->size())))
+            << key << " is inside the window";
+    }
+    shot(QStringLiteral("lock_screen_narrow_dark.png"));
 }
 
 TEST(LocalAuthCodeSetWidgetTest, ASecondEntryThatDiffersIsTypedAgainUntilItMatches)

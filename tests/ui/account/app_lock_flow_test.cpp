@@ -84,6 +84,9 @@ TEST_F(AppLockFlowTest, TheLockIsDueAtStartAfterAMinuteAwayAndAfterAnAccountChan
     storeLock(2);
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(locked()) << "a stored lock is due at start";
+    EXPECT_EQ(lockScreen()->parentWidget(), window.get())
+        << "built before the window, it moved up to cover it";
+    EXPECT_EQ(lockScreen()->geometry(), window->rect());
     typeKeys(QStringLiteral("1234"));
     ASSERT_TRUE(unlocked());
 

@@ -144,8 +144,9 @@ public:
         setSemantics(id, label);
         setOnTap(std::move(onTap));
         setFixedSize(localAuthStyle().keySize, localAuthStyle().keySize);
-        // The panel takes the keys; the keypad is for the mouse.
-        setFocusPolicy(Qt::NoFocus);
+        // The panel takes the digits from the keyboard; only the keys that
+        // do something else are reached with Tab.
+        setFocusPolicy(_digit.isEmpty() ? Qt::TabFocus : Qt::NoFocus);
     }
 
 protected:
@@ -443,7 +444,7 @@ AuthPanelCode::AuthPanelCode(bool bioEnabled, std::function<void(bool)> onAuthRe
         l->setContentsMargins(8, 4, 8, 4);
         l->addWidget(text);
         link->setOnTap([this] { openHelp(); });
-        link->setFocusPolicy(Qt::NoFocus);
+        link->setFocusPolicy(Qt::TabFocus);
         column->addWidget(link, 0, Qt::AlignHCenter);
     } else {
         auto *empty = new QLabel(this);
@@ -793,11 +794,21 @@ void LocalAuthPage::keyPressEvent(QKeyEvent *e)
 
 bool LocalAuthPage::focusNextPrevChild(bool next)
 {
-    // Tab stays inside the lock screen.
-    QWidget *f = focusWidget();
-    if (f && isAncestorOf(f))
-        return QWidget::focusNextPrevChild(next);
-    if (_panel)
-        _panel->setFocus(Qt::TabFocusReason);
+    // Tab goes round the controls of the lock (or of its open help sheet)
+    // and never reaches the window beneath.
+    QWidget *scope = _navigator && _navigator->top() ? static_cast<QWidget *>(_navigator->top()) : this;
+    QList<QWidget *> chain;
+    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain())
+        if (scope->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            chain.append(w);
+    if (chain.isEmpty()) {
+        if (_panel)
+            _panel->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    const qsizetype at = chain.indexOf(focusWidget());
+    const qsizetype n = chain.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

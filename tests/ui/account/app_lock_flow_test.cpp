@@ -145,6 +145,12 @@ TEST_F(AppLockFlowTest, HardwareKeysTypeDeleteAndRepeatButReleasesAndOtherKeysDo
     sendKey(panel, QEvent::KeyPress, Qt::Key_Delete, QString());
     sendKey(panel, QEvent::KeyPress, Qt::Key_Delete, QString());
     EXPECT_EQ(panel->entry(), QString()) << "delete on an empty entry does nothing";
+    // Tab reaches the keys that are not digits, and stays on the lock screen.
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(lockScreen()->isAncestorOf(QApplication::focusWidget())) << "Tab " << i;
+    }
+    panel->setFocus();
     // Escape stays on the lock screen: nothing beneath is closed or reached.
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_TRUE(lockScreen());

@@ -721,6 +721,9 @@ LocalAuthPage::LocalAuthPage(std::function<void(bool)> onAuthResult, QWidget *pa
 {
     setObjectName(QStringLiteral("local_auth_page"));
     setAttribute(Qt::WA_NoSystemBackground);
+    _recapture.setSingleShot(true);
+    _recapture.setInterval(kRecaptureDelayMs);
+    connect(&_recapture, &QTimer::timeout, this, [this] { captureBackdrop(); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(this);
@@ -782,8 +785,9 @@ void LocalAuthPage::showEvent(QShowEvent *e)
 void LocalAuthPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    // A window dragged to a new size blurs once it has settled, not per step.
     if (isVisible())
-        captureBackdrop();
+        _recapture.start();
 }
 
 void LocalAuthPage::keyPressEvent(QKeyEvent *e)

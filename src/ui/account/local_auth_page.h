@@ -142,6 +142,7 @@ class LocalAuthPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *kRouteName = "LocalAuthPage";
+    static constexpr int kRecaptureDelayMs = 120;
 
     explicit LocalAuthPage(std::function<void(bool)> onAuthResult, QWidget *parent = nullptr);
 
@@ -163,4 +164,5 @@ private:
     Navigator *_navigator = nullptr;
     QPointer<QWidget> _panel;
     QImage _backdrop;
+    QTimer _recapture;
 };

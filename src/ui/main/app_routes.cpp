@@ -1,5 +1,6 @@
 #include "ui/main/app_routes.h"
 
+#include "ui/account/account_routes.h"
 #include "ui/asset/asset_routes.h"
 #include "ui/auto/auto_routes.h"
 #include "ui/batch/bill_batch_routes.h"
@@ -34,6 +35,7 @@
 
 void registerAppRoutes()
 {
+    registerAccountRoutes();
     registerAssetRoutes();
     registerBillPreviewRoutes();
     registerBillPreviewV2Routes();

@@ -20,6 +20,7 @@
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/sqlite.h"
 #include "ui/a11y/a11y_semantics.h"
+#include "ui/account/local_auth_page.h"
 #include "ui/auto/xcallback/app_xcallback_context.h"
 #include "ui/base/ui_base.h"
 #include "ui/main/app_routes.h"
@@ -158,6 +159,9 @@ RootPageHooks rootHooks()
     r.initNativeMethodChannel = installNativeChannel;
     r.readLockSettings = [] { LocalAuthKit::init(); };
     r.lockIsSet = [] { return !LocalAuthKit::isNotSet(); };
+    r.buildLockScreen = [](std::function<void(bool)> onFinished) -> QWidget * {
+        return new LocalAuthPage(std::move(onFinished));
+    };
     r.quickOpenOn = [] { return KV::getUserBool(kQuickOpenKey); };
     r.checkDatabaseDamaged = [] { return checkDatabaseDamaged(); };
     r.interruptSync = [] { DataSyncerV2::instance().interrupt(); };

@@ -64,16 +64,43 @@ void MainAppWidget::rebuild()
             if (self)
                 self->onAuthFinished(ok);
         });
-        if (_lockScreen) {
-            _lockScreen->setParent(this);
-            _lockScreen->setGeometry(rect());
-            _lockScreen->show();
-            _lockScreen->raise();
-        }
+        if (_lockScreen)
+            placeLockScreen();
     } else if (!showLock && _lockScreen) {
+        _lockScreen->hide();
         _lockScreen->deleteLater();
         _lockScreen = nullptr;
     }
+}
+
+QWidget *MainAppWidget::lockHost()
+{
+    // Over the whole window, so pages and sheets opened above the home stay covered.
+    QWidget *top = window();
+    return top && top != this ? top : this;
+}
+
+void MainAppWidget::placeLockScreen()
+{
+    QWidget *host = lockHost();
+    if (_lockScreen->parentWidget() != host) {
+        if (_lockHost)
+            _lockHost->removeEventFilter(this);
+        _lockScreen->setParent(host);
+        _lockHost = host;
+        if (host != this)
+            host->installEventFilter(this);
+    }
+    _lockScreen->setGeometry(host->rect());
+    _lockScreen->show();
+    _lockScreen->raise();
+}
+
+bool MainAppWidget::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == _lockHost && e->type() == QEvent::Resize && _lockScreen)
+        _lockScreen->setGeometry(_lockHost->rect());
+    return QWidget::eventFilter(watched, e);
 }
 
 void MainAppWidget::onAuthFinished(bool success)
@@ -87,12 +114,15 @@ void MainAppWidget::onAuthFinished(bool success)
 void MainAppWidget::resizeEvent(QResizeEvent *)
 {
     _homePage->setGeometry(rect());
-    if (_lockScreen)
+    if (_lockScreen && _lockScreen->parentWidget() == this)
         _lockScreen->setGeometry(rect());
 }
 
 void MainAppWidget::showEvent(QShowEvent *)
 {
+    // Built before the window held this page: it moves up to the window.
+    if (_lockScreen && _lockScreen->parentWidget() != lockHost())
+        placeLockScreen();
     if (_firstFrameSeen)
         return;
     _firstFrameSeen = true;

@@ -57,6 +57,7 @@ protected:
     EventMap initEventBus() override;
     void showEvent(QShowEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void onFirstFrame();
@@ -64,11 +65,14 @@ private:
     void trackAppStartOnce();
     void loadQuickOpen();
     QCoro::Task<> checkDB();
+    QWidget *lockHost();
+    void placeLockScreen();
     bool lockSet() const { return _hooks.lockIsSet && _hooks.lockIsSet(); }
 
     RootPageHooks _hooks;
     RootPageState _state;
     QWidget *_homePage;
     QPointer<QWidget> _lockScreen;
+    QPointer<QWidget> _lockHost;
     bool _firstFrameSeen = false;
 };

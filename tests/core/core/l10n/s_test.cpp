@@ -42,7 +42,7 @@ TEST(STest, KeySetAndArgumentCounts)
     int parameterised = 0;
     for (int i = 0; i < t.keyCount; ++i)
         parameterised += t.argCounts[i] > 0;
-    EXPECT_EQ(parameterised, 60);
+    EXPECT_EQ(parameterised, 61);
     const std::pair<const char *, int> counts[] = {
         { "app_name", 0 },
         { "a11y_bill_image_index", 2 },

@@ -1,0 +1,294 @@
+#include "ui/account/delete_account_pages.h"
+
+#include "core/account/account_presenter.h"
+#include "core/async/fire_and_forget.h"
+#include "core/functions.h"
+#include "core/login/we_chat_auth_helper.h"
+#include "generated/l10n/s.h"
+#include "ui/base/scroll_keys.h"
+#include "ui/login/login_input_box.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/components/route_helpers.h"
+#include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/dv_process_button.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMinPasswordLength = 4;
+
+// The body of the deletion pages, on the card colour.
+class CardSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), currentTheme().color(ColorRole::Card));
+    }
+};
+
+QVBoxLayout *scaffold(QWidget *page, const QString &title, QWidget **bodyOut)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    ScrollKeys::install(scroll);
+    BuildAppBarOptions bar;
+    bar.withDivider = true;
+    bar.scrollArea = scroll;
+    outer->addWidget(buildAppBar(title, bar, page));
+    auto *body = new CardSurface();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    *bodyOut = body;
+    return column;
+}
+
+QLabel *wrapped(QLabel *label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+// ---- the risks ---------------------------------------------------------------
+
+DeleteAccoutnStep1::DeleteAccoutnStep1(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("delete_account_step1"));
+    QWidget *body = nullptr;
+    QVBoxLayout *column = scaffold(this, S::cancel_account_risk(), &body);
+    column->addWidget(wrapped(themedLabel(S::cancel_account_risk_hint(),
+        textStyleOf(TextRole::TitleLarge, 22, 700), textRoleColor(TextRole::TitleLarge), body)));
+    column->addSpacing(24);
+    const QList<QPair<QString, QString>> risks { { S::cancel_account_risk_1_title(),
+                                                     S::cancel_account_risk_1_hint() },
+        { S::cancel_account_risk_3_title(), S::cancel_account_risk_3_hint() },
+        { S::cancel_account_risk_4_title(), S::cancel_account_risk_4_hint() } };
+    for (int i = 0; i < risks.size(); ++i) {
+        if (i > 0)
+            column->addSpacing(16);
+        column->addWidget(wrapped(themedLabel(risks[i].first,
+            textStyleOf(TextRole::BodyLarge, std::nullopt, 700), textRoleColor(TextRole::BodyLarge), body)));
+        column->addSpacing(4);
+        column->addWidget(wrapped(themedLabel(
+            risks[i].second, textStyleOf(TextRole::BodyMedium, 14), roleColor(ColorRole::Hint), body)));
+    }
+    column->addSpacing(50);
+    ProcessButtonOptions o;
+    o.color = ColorRole::Error;
+    o.semanticsIdentifier = QStringLiteral("delete_account_risk_next");
+    QPointer<DeleteAccoutnStep1> self = this;
+    o.onPressed = [self] {
+        if (self)
+            self->next();
+    };
+    column->addWidget(new ProcessButton(S::cancel_account_risk_next(), o, body));
+    column->addStretch(1);
+}
+
+void DeleteAccoutnStep1::next()
+{
+    const auto user = AccountRules::heldUser();
+    if (!user)
+        return;
+    const QString next = AccountRules::deletesByPassword(*user)
+        ? QString::fromLatin1(DeleteAccountByPwd::kRouteName)
+        : QString::fromLatin1(DeleteAccountByAuth::kRouteName);
+    // The risk page gives its place to the deletion page.
+    NamedRoutes::push(next, {}, this);
+    closeRouteOf(this);
+}
+
+// ---- by password -------------------------------------------------------------
+
+DeleteAccountByPwd::DeleteAccountByPwd(QWidget *parent)
+    : QWidget(parent)
+    , _presenter(new AccountPresenter(this))
+{
+    setObjectName(QStringLiteral("delete_account_by_pwd"));
+    QWidget *body = nullptr;
+    QVBoxLayout *column = scaffold(this, S::cancel_account_title(), &body);
+    column->addWidget(themedLabel(
+        S::input_password(), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::PrimaryTextV2), body));
+    column->addSpacing(6);
+    _password
+        = new LoginInputBox(QStringLiteral("delete_account_password"), S::cancel_account_by_password(), body);
+    _password->edit()->setEchoMode(QLineEdit::Password);
+    _password->edit()->setInputMethodHints(
+        Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    column->addWidget(_password);
+    column->addSpacing(16);
+    QPointer<DeleteAccountByPwd> self = this;
+    ProcessButtonOptions o;
+    o.color = ColorRole::Error;
+    o.semanticsIdentifier = QStringLiteral("delete_account_confirm");
+    o.onPressed = [self] {
+        if (self)
+            fireAndForget(self->gotoDelete(), "delete account");
+    };
+    _button = new ProcessButton(S::cancel_account_confirm(), o, body);
+    _button->setEnabled(false);
+    column->addWidget(_button);
+    column->addStretch(1);
+    connect(_password->edit(), &QLineEdit::textChanged, this, [this] { verify(); });
+    connect(_password->edit(), &QLineEdit::returnPressed, this, [self] {
+        if (self && self->_canSubmit)
+            fireAndForget(self->gotoDelete(), "delete account");
+    });
+    QTimer::singleShot(0, _password->edit(), qOverload<>(&QWidget::setFocus));
+}
+
+void DeleteAccountByPwd::verify()
+{
+    const bool can = _password->text().trimmed().size() >= kMinPasswordLength;
+    if (can == _canSubmit)
+        return;
+    _canSubmit = can;
+    _button->setEnabled(can);
+}
+
+QCoro::Task<> DeleteAccountByPwd::gotoDelete()
+{
+    if (_inProgress || !_canSubmit)
+        co_return;
+    QPointer<DeleteAccountByPwd> self = this;
+    _inProgress = true;
+    _button->setProcessing(true);
+    auto run = _presenter->deleteByPassword(_password->text());
+    const bool deleted = co_await std::move(run);
+    if (!self)
+        co_return;
+    if (deleted) {
+        closeRouteOf(this);
+        co_return;
+    }
+    _inProgress = false;
+    _button->setProcessing(false);
+}
+
+// ---- by authorisation --------------------------------------------------------
+
+DeleteAccountByAuth::DeleteAccountByAuth(QWidget *parent)
+    : QWidget(parent)
+    , _presenter(new AccountPresenter(this))
+{
+    setObjectName(QStringLiteral("delete_account_by_auth"));
+    const auto user = AccountRules::heldUser();
+    if (!user) {
+        new QVBoxLayout(this);
+        return;
+    }
+    QWidget *body = nullptr;
+    QVBoxLayout *column = scaffold(this, S::cancel_account_title(), &body);
+    const QString account = user->getAccount();
+    const QString tips = QStringList { S::cancel_account_auth_tips_1(), account,
+        S::cancel_account_auth_tips_2(), account, S::cancel_account_auth_tips_3() }
+                             .join(u' ');
+    auto *text = wrapped(
+        themedLabel(tips, textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall), body));
+    text->setObjectName(QStringLiteral("delete_account_auth_tips"));
+    column->addWidget(text);
+    column->addSpacing(16);
+    QPointer<DeleteAccountByAuth> self = this;
+    ProcessButtonOptions o;
+    o.color = ColorRole::Error;
+    o.semanticsIdentifier = QStringLiteral("delete_account_auth_confirm");
+    o.onPressed = [self] {
+        if (self)
+            self->gotoDelete();
+    };
+    _button = new ProcessButton(S::cancel_account_auth_confirm(), o, body);
+    column->addWidget(_button);
+    column->addStretch(1);
+    if (user->platform.value_or(-1) == User::WeChat) {
+        _weChat = std::make_unique<WeChatAuthHelper>();
+        _weChat->init(
+            [self](const QString &code, bool webAuth) {
+                if (self)
+                    fireAndForget(
+                        self->doDeleteAccount(User::WeChat, QString(), code, webAuth), "delete account");
+            },
+            [] { onThirdLoginFailed(QString(), S::platform_wechat()); });
+    }
+}
+
+DeleteAccountByAuth::~DeleteAccountByAuth()
+{
+    if (_weChat)
+        _weChat->dispose();
+}
+
+void DeleteAccountByAuth::gotoDelete()
+{
+    const auto user = AccountRules::heldUser();
+    if (!user)
+        return;
+    switch (user->platform.value_or(-1)) {
+    case User::WeChat:
+        if (_weChat)
+            fireAndForget(_weChat->startAuth(), "WeChat authorisation");
+        break;
+    case User::Apple:
+        toast(QStringList { S::only_ios_support_auth_prefix(), user->getAccount(), S::login() }.join(u' '));
+        break;
+    case User::Weibo:
+        // No Weibo kit on this platform: the authorisation cannot start.
+        onThirdLoginFailed(QString(), S::platform_weibo());
+        break;
+    case User::QQ:
+        // Nor a QQ kit: the request fails as the kit's own error would.
+        onThirdLoginFailed(QString(), QStringLiteral("QQ"));
+        break;
+    default:
+        break;
+    }
+}
+
+void DeleteAccountByAuth::onThirdLoginFailed(const QString &message, const QString &platform)
+{
+    if (!message.isEmpty()) {
+        toast(message);
+        return;
+    }
+    toast(platform + u' ' + S::auth_cancel_suffix());
+}
+
+QCoro::Task<> DeleteAccountByAuth::doDeleteAccount(
+    int kind, QString outsideUserId, QString token, bool webAuth)
+{
+    if (_inProgress)
+        co_return;
+    QPointer<DeleteAccountByAuth> self = this;
+    _inProgress = true;
+    _button->setProcessing(true);
+    auto run = _presenter->deleteByAuth(kind, outsideUserId, token, webAuth);
+    const bool deleted = co_await std::move(run);
+    if (!self)
+        co_return;
+    if (deleted) {
+        closeRouteOf(this);
+        co_return;
+    }
+    _inProgress = false;
+    _button->setProcessing(false);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class AccountPresenter;
+class LoginInputBox;
+class ProcessButton;
+class WeChatAuthHelper;
+
+// The risks of deleting the account, and the way on to the deletion page
+// that fits how the account was made.
+class DeleteAccoutnStep1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kRouteName = "DeleteAccoutnStep1";
+    explicit DeleteAccoutnStep1(QWidget *parent = nullptr);
+    void next();
+};
+
+// Deletes a phone or e-mail account after its password. Once the server
+// confirms, the device signs out and forgets the user's data; a refusal
+// leaves everything as it was.
+class DeleteAccountByPwd : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kRouteName = "DeleteAccountByPwd";
+    explicit DeleteAccountByPwd(QWidget *parent = nullptr);
+
+    bool canSubmit() const { return _canSubmit; }
+    bool inProgress() const { return _inProgress; }
+    QCoro::Task<> gotoDelete();
+
+private:
+    void verify();
+
+    AccountPresenter *_presenter;
+    LoginInputBox *_password = nullptr;
+    ProcessButton *_button = nullptr;
+    bool _canSubmit = false;
+    bool _inProgress = false;
+};
+
+// Deletes an account made through an outside party after that party
+// authorised it again. Only WeChat has a way to authorise here; the other
+// kits are not on this platform and say so.
+class DeleteAccountByAuth : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kRouteName = "DeleteAccountByAuth";
+    explicit DeleteAccountByAuth(QWidget *parent = nullptr);
+    ~DeleteAccountByAuth() override;
+
+    bool inProgress() const { return _inProgress; }
+    void gotoDelete();
+    QCoro::Task<> doDeleteAccount(int kind, QString outsideUserId, QString token, bool webAuth);
+    static void onThirdLoginFailed(const QString &message, const QString &platform);
+
+private:
+    AccountPresenter *_presenter;
+    ProcessButton *_button = nullptr;
+    bool _inProgress = false;
+    std::unique_ptr<WeChatAuthHelper> _weChat;
+};

@@ -388,6 +388,40 @@ TEST_F(SavingPlanDetailTest, AFailedReorderLeavesTheOrder)
     EXPECT_EQ(storedOrder().value(0), top);
 }
 
+TEST_F(SavingPlanDetailTest, EditOpensTheMatchingEditorAndTheDetailFollows)
+{
+    const SavingPlan plan = storedPlan(
+        SavingsMode::weekly52, R"({"initialAmount":10,"increment":1,"period":52,"start":1741132800})");
+    auto page = openDetail(plan);
+    ASSERT_TRUE(page);
+    tapNamed("saving_plan_option_button");
+    tapNamed("saving_plan_option_edit");
+    QPointer<SubmitSavingPlanIncreasingPage> editor;
+    ASSERT_TRUE(
+        waitFor([&] { return (editor = find<SubmitSavingPlanIncreasingPage>()) && editor->isVisible(); }));
+    EXPECT_TRUE(editor->isEdit());
+    editor->nameText()->setText(QStringLiteral("Bike"));
+    editor->startSave();
+    ASSERT_TRUE(waitFor([&] { return !editor; }));
+    EXPECT_TRUE(waitFor([&] { return page->plan().name == QStringLiteral("Bike"); }))
+        << "the page reads the edited plan again";
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+
+    // A plan of a kind no editor makes cannot be edited.
+    SavingPlan random = plan;
+    random.planid = QStringLiteral("sp-random");
+    random.mode = SavingsMode::random;
+    random.rule = Json { { "min", 1 }, { "max", 5 } };
+    awaitTask(SavingPlanDao().insertOrReplace(random.toDbJson()));
+    auto other = openDetail(random);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->entriesView()->look(), SavingEntriesView::Look::List);
+    other->openEditor();
+    EXPECT_EQ(shown.value(shown.size() - 1), S::not_support());
+    EXPECT_EQ(find<SubmitSavingPlanIncreasingPage>(), nullptr);
+}
+
 // Two plans made by keys in their editors, then a deposit with a transfer
 // bill reached through the 52-week plan's detail page.
 TEST_F(SavingPlanDetailTest, CreatesPlansByKeysAndDepositsWithATransferBillFromTheDetailPage)

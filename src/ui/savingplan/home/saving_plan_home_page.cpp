@@ -292,7 +292,7 @@ void SavingPlanHomePage::layoutColumns()
     _list->setFlow(QListView::LeftToRight);
     _list->setUniformItemSizes(true);
     // Short of the even share: the view wraps a row that fills it exactly.
-    const int width = _list->viewport()->width() / _columns - SavingPlanCardDelegate::kGap;
+    const int width = (_list->viewport()->width() - 1) / _columns;
     int height = 0;
     for (const SavingPlan &plan : _model->plans())
         height = std::max(height,

@@ -422,6 +422,37 @@ TEST_F(SavingPlanDetailTest, EditOpensTheMatchingEditorAndTheDetailFollows)
     EXPECT_EQ(find<SubmitSavingPlanIncreasingPage>(), nullptr);
 }
 
+TEST_F(SavingPlanDetailTest, HomeLaysSevenPlansInRowsByWindowClass)
+{
+    for (int i = 0; i < 7; ++i)
+        storedPlan(SavingsMode::custom, R"({"total":100,"start":1741132800,"end":null})",
+            QStringLiteral("P%1").arg(i).toLatin1().constData());
+    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), { { "isV2", false } }, home);
+    QPointer<SavingPlanHomePage> page;
+    ASSERT_TRUE(
+        waitFor([&] { return (page = find<SavingPlanHomePage>()) && page->model()->rowCount() == 7; }));
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : { Case { 1400, 3 }, Case { 800, 2 }, Case { 480, 1 } }) {
+        SCOPED_TRACE(c.width);
+        host->resize(c.width, 800);
+        nav->setGeometry(0, 0, c.width, 800);
+        pumpEvents(100);
+        ASSERT_EQ(page->columns(), c.columns);
+        // Each row holds `columns` plans side by side; the last row the rest.
+        QListView *list = page->list();
+        const auto rect = [&](int i) { return list->visualRect(page->model()->index(i, 0)); };
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(rect(i).top(), rect(i - i % c.columns).top()) << "plan " << i;
+            if (i % c.columns != 0)
+                EXPECT_GT(rect(i).left(), rect(i - 1).left()) << "plan " << i;
+        }
+        EXPECT_GT(rect(c.columns % 7).top(), rect(0).top()) << "the row wraps after " << c.columns;
+    }
+}
+
 // Two plans made by keys in their editors, then a deposit with a transfer
 // bill reached through the 52-week plan's detail page.
 TEST_F(SavingPlanDetailTest, CreatesPlansByKeysAndDepositsWithATransferBillFromTheDetailPage)

@@ -49,6 +49,7 @@ protected:
         S::load(AppLocale::of("en", QStringLiteral("US")));
         DVMoneyFormatter::initFromNative();
         SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
+        wasInstant = Animations::instant();
         Animations::setInstant(true);
         saving = std::make_unique<SavingPeer>(*peer);
         setToastSink([this](const ToastRequest &r) { shown << r.text; });
@@ -56,7 +57,7 @@ protected:
     void TearDown() override
     {
         setToastSink(nullptr);
-        Animations::setInstant(false);
+        Animations::setInstant(wasInstant);
         NavHost<PresenterFixture>::TearDown();
         saving.reset();
     }
@@ -171,6 +172,7 @@ protected:
 
     std::unique_ptr<SavingPeer> saving;
     QStringList shown;
+    bool wasInstant = true;
 };
 
 // The plan list through its route: open a plan, cancel a deposit, reorder

@@ -414,6 +414,7 @@ TEST_F(SavingPlanPagesTest, Pictures)
     if (dir.isEmpty())
         GTEST_SKIP() << "DOVANE_SHOT_DIR not set";
     // Pages land at once, so no picture catches one sliding in.
+    const bool wasInstant = Animations::instant();
     Animations::setInstant(true);
     auto save = [&](const QString &name) {
         pumpEvents(50);
@@ -468,7 +469,7 @@ TEST_F(SavingPlanPagesTest, Pictures)
     nav->setGeometry(0, 0, 1400, 800);
     pumpEvents(100);
     save(QStringLiteral("home_desktop.png"));
-    Animations::setInstant(false);
+    Animations::setInstant(wasInstant);
 }
 
 } // namespace

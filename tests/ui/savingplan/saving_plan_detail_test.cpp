@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -453,6 +455,36 @@ TEST_F(SavingPlanDetailTest, HomeLaysSevenPlansInRowsByWindowClass)
         }
         EXPECT_GT(rect(c.columns % 7).top(), rect(0).top()) << "the row wraps after " << c.columns;
     }
+}
+
+TEST_F(SavingPlanDetailTest, KeysMoveThroughTheGridAndOpenAnEntry)
+{
+    const SavingPlan plan = storedPlan(
+        SavingsMode::weekly52, R"({"initialAmount":10,"increment":1,"period":52,"start":1741132800})");
+    auto page = openDetail(plan);
+    ASSERT_TRUE(page);
+    SavingEntriesView *view = page->entriesView();
+    // Tab reaches the sort button, then the grid.
+    page->sortButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->sortButton(), Qt::Key_Tab);
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->currentRow(), 0);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentRow(), 1 + view->columns());
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->currentRow(), 51);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("saving_plan_detail_scroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the current cell is scrolled into view";
+    QTest::keyClick(view, Qt::Key_Home);
+    const int top = scroll->verticalScrollBar()->value();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "PageDown goes on to the page";
+    QTest::keyClick(view, Qt::Key_Return);
+    QPointer<SavingPlanDepositPage> deposit;
+    ASSERT_TRUE(waitFor([&] { return (deposit = find<SavingPlanDepositPage>()) != nullptr; }));
+    EXPECT_EQ(deposit->amountText()->text(), QStringLiteral("10")) << "the first week's planned amount";
 }
 
 // Two plans made by keys in their editors, then a deposit with a transfer

@@ -646,6 +646,15 @@ TEST_F(SavingPlanDetailTest, Pictures)
     ASSERT_TRUE(
         waitFor([&] { return find<SavingPlanSortPage>() && find<SavingPlanSortPage>()->hasLoaded(); }));
     save(QStringLiteral("sort_page.png"));
+    nav->pop();
+    pumpEvents(200);
+
+    // The narrow window's newer look: its header card and two columns of cells.
+    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+        { { "plan", QVariant::fromValue(weeks) }, { "useV2Style", true } }, home);
+    ASSERT_TRUE(
+        waitFor([&] { return find<SavingPlanDetailPage>() && find<SavingPlanDetailPage>()->hasLoaded(); }));
+    save(QStringLiteral("detail_v2.png"));
 }
 
 } // namespace

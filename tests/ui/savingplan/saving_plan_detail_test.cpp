@@ -487,6 +487,24 @@ TEST_F(SavingPlanDetailTest, KeysMoveThroughTheGridAndOpenAnEntry)
     EXPECT_EQ(deposit->amountText()->text(), QStringLiteral("10")) << "the first week's planned amount";
 }
 
+TEST_F(SavingPlanDetailTest, TheSheetFormClosesWithoutSaving)
+{
+    storedPlan(SavingsMode::custom, R"({"total":100,"start":1741132800,"end":null})", "A");
+    storedPlan(SavingsMode::custom, R"({"total":200,"start":1741132800,"end":null})", "B");
+    const QStringList before = storedOrder();
+    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), { { "inSheet", true } }, home);
+    QPointer<SavingPlanSortPage> sort;
+    ASSERT_TRUE(waitFor([&] { return (sort = find<SavingPlanSortPage>()) && sort->plans().size() == 2; }));
+    sort->moveRow(1, 0);
+    ASSERT_TRUE(sort->isChanged());
+    QWidget *close = sort->findChild<QWidget *>(QStringLiteral("dv_app_bar_close_button"));
+    ASSERT_TRUE(close) << "in a sheet the page leads with a close button";
+    tap(close);
+    ASSERT_TRUE(waitFor([&] { return !sort; }));
+    EXPECT_TRUE(server.requestsTo("/saving/reorder").isEmpty());
+    EXPECT_EQ(storedOrder(), before);
+}
+
 // Two plans made by keys in their editors, then a deposit with a transfer
 // bill reached through the 52-week plan's detail page.
 TEST_F(SavingPlanDetailTest, CreatesPlansByKeysAndDepositsWithATransferBillFromTheDetailPage)

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,7 @@ protected:
         S::load(AppLocale::of("en", QStringLiteral("US")));
         DVMoneyFormatter::initFromNative();
         SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
+        wasInstant = Animations::instant();
         Animations::setInstant(true);
         saving = std::make_unique<SavingPeer>(*peer);
         setToastSink([this](const ToastRequest &r) { shown << r.text; });
@@ -56,7 +59,7 @@ protected:
     void TearDown() override
     {
         setToastSink(nullptr);
-        Animations::setInstant(false);
+        Animations::setInstant(wasInstant);
         NavHost<PresenterFixture>::TearDown();
         saving.reset();
     }
@@ -171,6 +174,7 @@ protected:
 
     std::unique_ptr<SavingPeer> saving;
     QStringList shown;
+    bool wasInstant = true;
 };
 
 // The plan list through its route: open a plan, cancel a deposit, reorder
@@ -388,6 +392,119 @@ TEST_F(SavingPlanDetailTest, AFailedReorderLeavesTheOrder)
     EXPECT_EQ(storedOrder().value(0), top);
 }
 
+TEST_F(SavingPlanDetailTest, EditOpensTheMatchingEditorAndTheDetailFollows)
+{
+    const SavingPlan plan = storedPlan(
+        SavingsMode::weekly52, R"({"initialAmount":10,"increment":1,"period":52,"start":1741132800})");
+    auto page = openDetail(plan);
+    ASSERT_TRUE(page);
+    tapNamed("saving_plan_option_button");
+    tapNamed("saving_plan_option_edit");
+    QPointer<SubmitSavingPlanIncreasingPage> editor;
+    ASSERT_TRUE(
+        waitFor([&] { return (editor = find<SubmitSavingPlanIncreasingPage>()) && editor->isVisible(); }));
+    EXPECT_TRUE(editor->isEdit());
+    editor->nameText()->setText(QStringLiteral("Bike"));
+    editor->startSave();
+    ASSERT_TRUE(waitFor([&] { return !editor; }));
+    EXPECT_TRUE(waitFor([&] { return page->plan().name == QStringLiteral("Bike"); }))
+        << "the page reads the edited plan again";
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+
+    // A plan of a kind no editor makes cannot be edited.
+    SavingPlan random = plan;
+    random.planid = QStringLiteral("sp-random");
+    random.mode = SavingsMode::random;
+    random.rule = Json { { "min", 1 }, { "max", 5 } };
+    awaitTask(SavingPlanDao().insertOrReplace(random.toDbJson()));
+    auto other = openDetail(random);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->entriesView()->look(), SavingEntriesView::Look::List);
+    other->openEditor();
+    EXPECT_EQ(shown.value(shown.size() - 1), S::not_support());
+    EXPECT_EQ(find<SubmitSavingPlanIncreasingPage>(), nullptr);
+}
+
+TEST_F(SavingPlanDetailTest, HomeLaysSevenPlansInRowsByWindowClass)
+{
+    for (int i = 0; i < 7; ++i)
+        storedPlan(SavingsMode::custom, R"({"total":100,"start":1741132800,"end":null})",
+            QStringLiteral("P%1").arg(i).toLatin1().constData());
+    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), { { "isV2", false } }, home);
+    QPointer<SavingPlanHomePage> page;
+    ASSERT_TRUE(
+        waitFor([&] { return (page = find<SavingPlanHomePage>()) && page->model()->rowCount() == 7; }));
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : { Case { 1400, 3 }, Case { 800, 2 }, Case { 480, 1 } }) {
+        SCOPED_TRACE(c.width);
+        host->resize(c.width, 800);
+        nav->setGeometry(0, 0, c.width, 800);
+        pumpEvents(100);
+        ASSERT_EQ(page->columns(), c.columns);
+        // Each row holds `columns` plans side by side; the last row the rest.
+        QListView *list = page->list();
+        const auto rect = [&](int i) { return list->visualRect(page->model()->index(i, 0)); };
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(rect(i).top(), rect(i - i % c.columns).top()) << "plan " << i;
+            if (i % c.columns != 0)
+                EXPECT_GT(rect(i).left(), rect(i - 1).left()) << "plan " << i;
+        }
+        EXPECT_GT(rect(c.columns % 7).top(), rect(0).top()) << "the row wraps after " << c.columns;
+    }
+}
+
+TEST_F(SavingPlanDetailTest, KeysMoveThroughTheGridAndOpenAnEntry)
+{
+    const SavingPlan plan = storedPlan(
+        SavingsMode::weekly52, R"({"initialAmount":10,"increment":1,"period":52,"start":1741132800})");
+    auto page = openDetail(plan);
+    ASSERT_TRUE(page);
+    SavingEntriesView *view = page->entriesView();
+    // Tab reaches the sort button, then the grid.
+    page->sortButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->sortButton(), Qt::Key_Tab);
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->currentRow(), 0);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentRow(), 1 + view->columns());
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->currentRow(), 51);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("saving_plan_detail_scroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the current cell is scrolled into view";
+    QTest::keyClick(view, Qt::Key_Home);
+    const int top = scroll->verticalScrollBar()->value();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "PageDown goes on to the page";
+    QTest::keyClick(view, Qt::Key_Return);
+    QPointer<SavingPlanDepositPage> deposit;
+    ASSERT_TRUE(waitFor([&] { return (deposit = find<SavingPlanDepositPage>()) != nullptr; }));
+    EXPECT_EQ(deposit->amountText()->text(), QStringLiteral("10")) << "the first week's planned amount";
+}
+
+TEST_F(SavingPlanDetailTest, TheSheetFormClosesWithoutSaving)
+{
+    storedPlan(SavingsMode::custom, R"({"total":100,"start":1741132800,"end":null})", "A");
+    storedPlan(SavingsMode::custom, R"({"total":200,"start":1741132800,"end":null})", "B");
+    const QStringList before = storedOrder();
+    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), { { "inSheet", true } }, home);
+    QPointer<SavingPlanSortPage> sort;
+    ASSERT_TRUE(waitFor([&] { return (sort = find<SavingPlanSortPage>()) && sort->plans().size() == 2; }));
+    sort->moveRow(1, 0);
+    ASSERT_TRUE(sort->isChanged());
+    QWidget *close = sort->findChild<QWidget *>(QStringLiteral("dv_app_bar_close_button"));
+    ASSERT_TRUE(close) << "in a sheet the page leads with a close button";
+    tap(close);
+    ASSERT_TRUE(waitFor([&] { return !sort; }));
+    EXPECT_TRUE(server.requestsTo("/saving/reorder").isEmpty());
+    EXPECT_EQ(storedOrder(), before);
+}
+
 // Two plans made by keys in their editors, then a deposit with a transfer
 // bill reached through the 52-week plan's detail page.
 TEST_F(SavingPlanDetailTest, CreatesPlansByKeysAndDepositsWithATransferBillFromTheDetailPage)
@@ -547,6 +664,15 @@ TEST_F(SavingPlanDetailTest, Pictures)
     ASSERT_TRUE(
         waitFor([&] { return find<SavingPlanSortPage>() && find<SavingPlanSortPage>()->hasLoaded(); }));
     save(QStringLiteral("sort_page.png"));
+    nav->pop();
+    pumpEvents(200);
+
+    // The narrow window's newer look: its header card and two columns of cells.
+    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+        { { "plan", QVariant::fromValue(weeks) }, { "useV2Style", true } }, home);
+    ASSERT_TRUE(
+        waitFor([&] { return find<SavingPlanDetailPage>() && find<SavingPlanDetailPage>()->hasLoaded(); }));
+    save(QStringLiteral("detail_v2.png"));
 }
 
 } // namespace

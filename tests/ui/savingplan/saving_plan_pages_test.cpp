@@ -14,6 +14,7 @@
 #include "peer/saving_peer.h"
 #include "support/json_text.h"
 #include "support/presenter_fixture.h"
+#include "ui/base/animations.h"
 #include "ui/navigator/nav_host.h"
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
@@ -412,6 +413,9 @@ TEST_F(SavingPlanPagesTest, Pictures)
     const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "DOVANE_SHOT_DIR not set";
+    // Pages land at once, so no picture catches one sliding in.
+    const bool wasInstant = Animations::instant();
+    Animations::setInstant(true);
     auto save = [&](const QString &name) {
         pumpEvents(50);
         EXPECT_TRUE(host->grab().save(QDir(dir).filePath(name)));
@@ -465,6 +469,7 @@ TEST_F(SavingPlanPagesTest, Pictures)
     nav->setGeometry(0, 0, 1400, 800);
     pumpEvents(100);
     save(QStringLiteral("home_desktop.png"));
+    Animations::setInstant(wasInstant);
 }
 
 } // namespace

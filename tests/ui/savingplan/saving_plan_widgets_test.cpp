@@ -171,6 +171,7 @@ TEST_F(SavingPlanWidgetsTest, SortRowAmounts)
 
 TEST_F(SavingPlanWidgetsTest, ConfettiPanelSplitsItsMessageAndPlaysOnce)
 {
+    const bool wasInstant = Animations::instant();
     Animations::setInstant(true);
     DepositLevelConfettiWidget plain(QStringLiteral("Well done"));
     EXPECT_EQ(plain.title(), QStringLiteral("Well done"));
@@ -183,7 +184,7 @@ TEST_F(SavingPlanWidgetsTest, ConfettiPanelSplitsItsMessageAndPlaysOnce)
     EXPECT_TRUE(panel.hasPlayed());
     EXPECT_FALSE(panel.isPlaying()) << "the instant switch lands the burst on its end";
     EXPECT_EQ(panel.particleCount(), 0);
-    Animations::setInstant(false);
+    Animations::setInstant(wasInstant);
 }
 
 } // namespace

@@ -281,6 +281,8 @@ void SavingPlanHomePage::layoutColumns()
     const QSizeF window = QSizeF(this->window() ? this->window()->size() : size());
     _columns = Responsive::isMobile(window) ? 1 : Responsive::isDesktop(window) ? 3 : 2;
     _delegate->setInGrid(_columns > 1);
+    // A grid keeps its scroll bar, so its viewport (and with it the row's share) never changes width.
+    _list->setVerticalScrollBarPolicy(_columns == 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
     if (_columns == 1) {
         _list->setViewMode(QListView::ListMode);
         _list->setGridSize(QSize());
@@ -292,7 +294,7 @@ void SavingPlanHomePage::layoutColumns()
     _list->setFlow(QListView::LeftToRight);
     _list->setUniformItemSizes(true);
     // Short of the even share: the view wraps a row that fills it exactly.
-    const int width = _list->viewport()->width() / _columns - SavingPlanCardDelegate::kGap;
+    const int width = (_list->viewport()->width() - 1) / _columns;
     int height = 0;
     for (const SavingPlan &plan : _model->plans())
         height = std::max(height,

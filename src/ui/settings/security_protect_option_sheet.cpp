@@ -4,6 +4,7 @@
 #include "core/auth/local_auth_kit.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
+#include "ui/account/local_auth_page.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
@@ -21,166 +22,6 @@
 #include <QVBoxLayout>
 
 const QString SecurityProtectOptionSheet::kRouteName = QStringLiteral("SecurityProtectOptionSheet");
-
-namespace {
-constexpr int kCodeLength = 4;
-
-// Four places: a filled mark per typed digit, grey circles for the rest.
-class CodeMarks : public QWidget {
-public:
-    explicit CodeMarks(std::function<int()> typed, QWidget *parent)
-        : QWidget(parent)
-        , _typed(std::move(typed))
-    {
-        setFixedSize(kCodeLength * 16 + (kCodeLength - 1) * 16, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        const int n = _typed();
-        for (int i = 0; i < kCodeLength; ++i) {
-            p.setBrush(currentTheme().color(i < n ? ColorRole::MainText : ColorRole::Divider));
-            p.drawEllipse(QRectF(i * 32, 0, 16, 16));
-        }
-    }
-
-private:
-    std::function<int()> _typed;
-};
-
-// One key of the keypad.
-class PadKey : public DVTappable {
-public:
-    PadKey(const QString &label, const QString &id, std::function<void()> onTap, QWidget *parent)
-        : DVTappable(parent)
-        , _label(label)
-    {
-        setSemantics(id, label);
-        setOnTap(std::move(onTap));
-        setFixedSize(64, 44);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(currentTheme().color(isDown() ? ColorRole::Divider : ColorRole::Card));
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-        p.setPen(currentTheme().color(ColorRole::MainText));
-        p.setFont(currentTheme().font(TextRole::TitleMedium));
-        p.drawText(rect(), Qt::AlignCenter, _label);
-    }
-
-private:
-    QString _label;
-};
-} // namespace
-
-NewLockCodeEntry::NewLockCodeEntry(std::function<void(QString)> onCodeSet, QWidget *parent)
-    : QWidget(parent)
-    , _onCodeSet(std::move(onCodeSet))
-{
-    setObjectName(QStringLiteral("lock_code_entry"));
-    setFocusPolicy(Qt::StrongFocus);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 8);
-    column->setSpacing(4);
-    _title = themedLabel(
-        QString(), textStyleOf(TextRole::TitleMedium, 15), textRoleColor(TextRole::TitleMedium), this);
-    _title->setAlignment(Qt::AlignCenter);
-    _title->setObjectName(QStringLiteral("lock_code_step_title"));
-    _error = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Error), this);
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setObjectName(QStringLiteral("lock_code_step_error"));
-    column->addWidget(_title);
-    column->addWidget(_error);
-    column->addSpacing(8);
-    _marks = new CodeMarks([this] { return int(typed().size()); }, this);
-    column->addWidget(_marks, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
-    auto *pad = new QGridLayout;
-    pad->setSpacing(4);
-    for (int d = 1; d <= 9; ++d)
-        pad->addWidget(new PadKey(
-                           QString::number(d), QStringLiteral("lock_code_key_%1").arg(d),
-                           [this, d] { typeDigit(d); }, this),
-            (d - 1) / 3, (d - 1) % 3);
-    pad->addWidget(
-        new PadKey(
-            QStringLiteral("0"), QStringLiteral("lock_code_key_0"), [this] { typeDigit(0); }, this),
-        3, 1);
-    pad->addWidget(
-        new PadKey(
-            QStringLiteral("⌫"), QStringLiteral("lock_code_key_delete"), [this] { removeDigit(); }, this),
-        3, 2);
-    column->addLayout(pad);
-    column->setAlignment(pad, Qt::AlignHCenter);
-    refresh();
-}
-
-void NewLockCodeEntry::typeDigit(int digit)
-{
-    if (_done)
-        return;
-    QString &entry = _step == 1 ? _first : _second;
-    if (entry.size() >= kCodeLength)
-        return;
-    entry.append(QChar(u'0' + digit));
-    if (entry.size() == kCodeLength) {
-        if (_step == 1) {
-            _step = 2;
-            _mismatch = false;
-        } else if (_second == _first) {
-            _done = true;
-            refresh();
-            if (_onCodeSet)
-                _onCodeSet(_first);
-            return;
-        } else {
-            _step = 1;
-            _first.clear();
-            _second.clear();
-            _mismatch = true;
-        }
-    }
-    refresh();
-}
-
-void NewLockCodeEntry::removeDigit()
-{
-    QString &entry = _step == 1 ? _first : _second;
-    if (!_done && !entry.isEmpty())
-        entry.chop(1);
-    refresh();
-}
-
-void NewLockCodeEntry::keyPressEvent(QKeyEvent *e)
-{
-    const QString text = e->text();
-    if (text.size() == 1 && text[0].isDigit()) {
-        typeDigit(text[0].digitValue());
-        return;
-    }
-    if (e->key() == Qt::Key_Backspace) {
-        removeDigit();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void NewLockCodeEntry::refresh()
-{
-    _title->setText(_step == 1 ? S::security_code_step_1() : S::security_code_step_2());
-    _error->setText(_mismatch ? S::security_code_step_error() : QString());
-    _marks->update();
-}
 
 SecurityProtectOptionSheet::SecurityProtectOptionSheet(std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent)
@@ -293,7 +134,7 @@ QCoro::Task<> SecurityProtectOptionSheet::toggleCode()
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 12, 12, 12);
     auto code = std::make_shared<QString>();
-    auto *entry = new NewLockCodeEntry(
+    auto *entry = new LocalAuthCodeSetWidget(
         [panel, code](QString typed) {
             *code = std::move(typed);
             if (Navigator *nav = Navigator::of(panel); nav && nav->canPop())

@@ -51,9 +51,9 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
     ASSERT_NO_FATAL_FAILURE(tapShownInWindow(QStringLiteral("security_code_row")));
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(
-            waitFor([&] { return find<NewLockCodeEntry>(QStringLiteral("lock_code_entry")) != nullptr; }));
-        auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
+        ASSERT_TRUE(waitFor(
+            [&] { return find<LocalAuthCodeSetWidget>(QStringLiteral("local_auth_code_set")) != nullptr; }));
+        auto *entry = find<LocalAuthCodeSetWidget>(QStringLiteral("local_auth_code_set"));
         for (const char d : { '2', '5', '8', '0' })
             QTest::keyClick(entry, d);
     }

@@ -6,6 +6,7 @@
 #include "core/l10n/language_manager.h"
 #include "core/settings/user_switches.h"
 #include "generated/l10n/s.h"
+#include "ui/account/local_auth_page.h"
 #include "ui/home/home_page.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/home/side/pc_left_side.h"
@@ -268,9 +269,9 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     ASSERT_NO_FATAL_FAILURE(openSettings());
     const auto typeCode = [&](const QString &digits) {
         // The entry of the sheet on top: a closed one may still be fading out.
-        const auto topEntry = [&]() -> NewLockCodeEntry * {
+        const auto topEntry = [&]() -> LocalAuthCodeSetWidget * {
             return topName() == QStringLiteral("lock_code_sheet")
-                ? nav()->top()->findChild<NewLockCodeEntry *>(QStringLiteral("lock_code_entry"))
+                ? nav()->top()->findChild<LocalAuthCodeSetWidget *>(QStringLiteral("local_auth_code_set"))
                 : nullptr;
         };
         ASSERT_TRUE(waitFor([&] { return topEntry() != nullptr; }));
@@ -289,15 +290,16 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
     EXPECT_FALSE(find(QStringLiteral("security_bio_row"))) << "no biometrics on this platform";
 
-    // Two entries that differ start again with the warning.
+    // A second entry that differs is asked for again, with the warning;
+    // the first entry stays.
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
-    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1234")));
     ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("2222")));
-    auto *entry = find<NewLockCodeEntry>(QStringLiteral("lock_code_entry"));
+    auto *entry = find<LocalAuthCodeSetWidget>(QStringLiteral("local_auth_code_set"));
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->mismatch());
-    EXPECT_EQ(entry->step(), 1);
-    ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1234")));
+    EXPECT_EQ(entry->step(), 2);
+    EXPECT_FALSE(LocalAuthKit::hasSecurityCode());
     ASSERT_NO_FATAL_FAILURE(typeCode(QStringLiteral("1234")));
     ASSERT_TRUE(waitFor([] { return LocalAuthKit::securityType() == 2; }));
     EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));

@@ -1,3 +1,4 @@
+#include "core/snyc/sync_state.h"
 #include "labs_flow_fixture.h"
 
 namespace {
@@ -34,6 +35,14 @@ TEST_F(LabsFlowTest, TheProxyDialogTestsAWorkingAndARefusingProxyWithoutRoutingT
     EXPECT_EQ(working.requestLines().size(), 1) << "a second tap during the test runs no second test";
     EXPECT_EQ(window->size(), QSize(1400, 900)) << "the dialog never resizes the window";
     shot(QStringLiteral("labs_proxy.png"));
+    if (!qEnvironmentVariableIsEmpty("DOVANE_SHOT_DIR")) {
+        ThemeState::instance().setThemeId(kThemeIdDark);
+        ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+        pumpEvents(20);
+        shot(QStringLiteral("labs_proxy_dark.png"));
+        ThemeState::instance().setThemeId(QString());
+        ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+    }
 
     typeInto(form->portField(), QString::number(refusing.port()));
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("proxy_test_button")));
@@ -141,6 +150,34 @@ TEST_F(LabsFlowTest, TheUploadLogListsFiltersAndOpensATrace)
     ASSERT_TRUE(waitFor([&] { return !log->loading() && log->model()->rowCount() == 0; }));
     EXPECT_TRUE(find(QStringLiteral("image_upload_empty"))->isVisible());
     EXPECT_EQ(log->filter(), QStringLiteral("failed")) << "the filter stays as chosen";
+}
+
+TEST_F(LabsFlowTest, TheResetRowIsSilentWhileASyncRunsAndAbsentWhenSignedOut)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_TRUE(waitFor([&] { return !DataSyncerV2::instance().isRunning(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(openLabs());
+    syncStateProvider().set(SyncState { true, 0 });
+    ASSERT_TRUE(waitFor([&] {
+        QWidget *running = labsRow(QStringLiteral("labs_sync_running"));
+        return running && running->isVisible();
+    }));
+    ASSERT_NO_FATAL_FAILURE(tapLabsRow(QStringLiteral("labs_sync_reset_row")));
+    pumpEvents(10);
+    EXPECT_FALSE(find(QStringLiteral("dv_dialog_v2"))) << "ignored while a run goes on";
+    EXPECT_TRUE(SyncReset::allowed()) << "and nothing was noted";
+    syncStateProvider().set(SyncState { false, 0 });
+    if (!qEnvironmentVariableIsEmpty("DOVANE_SHOT_DIR")) {
+        ThemeState::instance().setThemeId(kThemeIdDark);
+        ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+        pumpEvents(20);
+        shot(QStringLiteral("labs_page_dark.png"));
+    }
+
+    signOutLocally();
+    ASSERT_TRUE(waitFor([&] {
+        return labsRow(QStringLiteral("labs_proxy_row")) && !labsRow(QStringLiteral("labs_sync_reset_row"));
+    }));
 }
 
 } // namespace

@@ -27,6 +27,9 @@ protected:
     void SetUp() override
     {
         AppFlowFixture::SetUp();
+        // The host sets and the location are cached per process: start from
+        // the shipped ones, and leave none of this test's choices behind.
+        ServerHostConfig::resetForTest();
         seedBook();
         setToastSink([this](const ToastRequest &r) { shownToasts << r.text; });
         server.route("/clientweb/currencylist", [this](const PeerRequest &) {
@@ -81,6 +84,7 @@ protected:
     {
         setToastSink({});
         AppFlowFixture::TearDown();
+        ServerHostConfig::resetForTest();
     }
     // Once the app's own sink is in place, toasts come here.
     void recordToasts()

@@ -1,82 +1,9 @@
-#include "../main/app_flow_fixture.h"
-#include "core/config/server_host_config.h"
-#include "core/settings/labs/sync_reset.h"
-#include "database/image_upload_trace_dao.h"
-#include "generated/l10n/s.h"
-#include "peer/local_http_proxy.h"
-#include "ui/home/home_page.h"
-#include "ui/home/side/left_side_item_widget.h"
-#include "ui/home/side/pc_left_side.h"
-#include "ui/settings/labs/image_upload_analysis_page.h"
-#include "ui/settings/labs/labs_page.h"
-#include "ui/settings/labs/proxy_settings_page.h"
-#include "ui/settings/settings_page.h"
-#include "ui/v2/components/input_v2.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QScrollArea>
+#include "core/snyc/sync_state.h"
+#include "labs_flow_fixture.h"
 
 namespace {
 
-// The app in a desktop window, signed in, reaching the labs page the way a
-// person does: the settings in the left navigation, then its labs row.
-class LabsFlowTest : public AppFlowFixture {
-protected:
-    void SetUp() override
-    {
-        AppFlowFixture::SetUp();
-        seedBook();
-        server.route("/clientweb/currencylist", [this](const PeerRequest &) {
-            ++currencyHits;
-            return PeerResponse::json(Json { { "ec", 200 }, { "data", Json::array() } });
-        });
-    }
-    HomePage *home() const { return window->findChild<HomePage *>(); }
-    SettingsPageContent *settings() const { return window->findChild<SettingsPageContent *>(); }
-    LabsPage *labs() const { return window->findChild<LabsPage *>(); }
-    QWidget *labsRow(const QString &id) const
-    {
-        LabsPage *page = labs();
-        return page && page->column() ? page->column()->findChild<QWidget *>(id) : nullptr;
-    }
-    void openLabs()
-    {
-        for (LeftSideItemWidget *item : home()->leftSide()->items())
-            if (item->key() == HomeNavKey::settings)
-                tap(item);
-        ASSERT_TRUE(waitFor([&] {
-            SettingsPageContent *s = settings();
-            return s && s->loaded() && s->column() && s->column()->findChild<QWidget *>("settings_labs");
-        }));
-        QWidget *row = settings()->column()->findChild<QWidget *>(QStringLiteral("settings_labs"));
-        settings()->scrollArea()->ensureWidgetVisible(row);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(30, row->height() / 2));
-        ASSERT_TRUE(waitFor([&] { return labsRow(QStringLiteral("labs_proxy_row")) != nullptr; }));
-    }
-    void tapLabsRow(const QString &id)
-    {
-        ASSERT_TRUE(waitFor([&] { return labsRow(id) != nullptr; })) << id.toStdString();
-        QWidget *r = labsRow(id);
-        labs()->findChild<QScrollArea *>()->ensureWidgetVisible(r);
-        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(30, r->height() / 2));
-    }
-    static void typeInto(DVInputV2 *field, const QString &text)
-    {
-        QLineEdit *edit = field->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-    QString proxyResultText() const
-    {
-        auto *label = find<QLabel>(QStringLiteral("proxy_test_result"));
-        return label ? label->text() : QString();
-    }
-
-    std::atomic<int> currencyHits { 0 };
-};
+class LabsFlowTest : public LabsFlowFixture { };
 
 TEST_F(LabsFlowTest, TheProxyDialogTestsAWorkingAndARefusingProxyWithoutRoutingTheApp)
 {
@@ -108,6 +35,14 @@ TEST_F(LabsFlowTest, TheProxyDialogTestsAWorkingAndARefusingProxyWithoutRoutingT
     EXPECT_EQ(working.requestLines().size(), 1) << "a second tap during the test runs no second test";
     EXPECT_EQ(window->size(), QSize(1400, 900)) << "the dialog never resizes the window";
     shot(QStringLiteral("labs_proxy.png"));
+    if (!qEnvironmentVariableIsEmpty("DOVANE_SHOT_DIR")) {
+        ThemeState::instance().setThemeId(kThemeIdDark);
+        ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+        pumpEvents(20);
+        shot(QStringLiteral("labs_proxy_dark.png"));
+        ThemeState::instance().setThemeId(QString());
+        ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+    }
 
     typeInto(form->portField(), QString::number(refusing.port()));
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("proxy_test_button")));
@@ -215,6 +150,34 @@ TEST_F(LabsFlowTest, TheUploadLogListsFiltersAndOpensATrace)
     ASSERT_TRUE(waitFor([&] { return !log->loading() && log->model()->rowCount() == 0; }));
     EXPECT_TRUE(find(QStringLiteral("image_upload_empty"))->isVisible());
     EXPECT_EQ(log->filter(), QStringLiteral("failed")) << "the filter stays as chosen";
+}
+
+TEST_F(LabsFlowTest, TheResetRowIsSilentWhileASyncRunsAndAbsentWhenSignedOut)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_TRUE(waitFor([&] { return !DataSyncerV2::instance().isRunning(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(openLabs());
+    syncStateProvider().set(SyncState { true, 0 });
+    ASSERT_TRUE(waitFor([&] {
+        QWidget *running = labsRow(QStringLiteral("labs_sync_running"));
+        return running && running->isVisible();
+    }));
+    ASSERT_NO_FATAL_FAILURE(tapLabsRow(QStringLiteral("labs_sync_reset_row")));
+    pumpEvents(10);
+    EXPECT_FALSE(find(QStringLiteral("dv_dialog_v2"))) << "ignored while a run goes on";
+    EXPECT_TRUE(SyncReset::allowed()) << "and nothing was noted";
+    syncStateProvider().set(SyncState { false, 0 });
+    if (!qEnvironmentVariableIsEmpty("DOVANE_SHOT_DIR")) {
+        ThemeState::instance().setThemeId(kThemeIdDark);
+        ASSERT_TRUE(waitFor([] { return !ThemeState::instance().animating(); }));
+        pumpEvents(20);
+        shot(QStringLiteral("labs_page_dark.png"));
+    }
+
+    signOutLocally();
+    ASSERT_TRUE(waitFor([&] {
+        return labsRow(QStringLiteral("labs_proxy_row")) && !labsRow(QStringLiteral("labs_sync_reset_row"));
+    }));
 }
 
 } // namespace

@@ -370,7 +370,7 @@ TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return page->rightPane() != nullptr; }));
     EXPECT_EQ(page->index(), QStringLiteral("lab"));
-    EXPECT_EQ(page->rightPane()->property("page").toString(), QStringLiteral("LabsPage"));
+    EXPECT_EQ(page->rightPane()->objectName(), QStringLiteral("labs_page"));
     EXPECT_NEAR(double(page->content()->width()) / page->width(), 0.4, 0.02);
     EXPECT_EQ(nav()->depth(), 1) << "nothing pushed";
     EXPECT_EQ(SettingsPage::rightRouteFor(QStringLiteral("nothing")), QStringLiteral("CrossPlatformPage"));

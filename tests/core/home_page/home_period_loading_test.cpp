@@ -395,6 +395,19 @@ TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
     }
     EXPECT_EQ(idsOf(*homeDataProvider().value()), (QList<qint64> { 2, 10, 6, 5, 7, 1 }));
 
+    // More changes than the log keeps: read again.
+    for (qint64 id = 100; id < 400; ++id)
+        putBill(id, 7, localSeconds(2024, 2, 1 + int(id % 28), 9), 1);
+    putBill(12, 7, localSeconds(2024, 3, 8, 9), 12);
+    awaitTask(loader.loadData(march, book));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
+    // The log starts again from there.
+    putBill(13, 7, localSeconds(2024, 3, 9, 9), 13);
+    awaitTask(loader.loadData(march, book));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
+
     // Another connection's write is not in this connection's log: read again.
     {
         auto other = DBProvider::createForFile(dir.filePath(QStringLiteral("client.db")));
@@ -403,7 +416,7 @@ TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
         awaitTask(other->close());
     }
     awaitTask(loader.loadData(march, book));
-    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 2);
     EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
 }
 

@@ -76,7 +76,19 @@ void createChangeLog(SqlConnection &c)
     trigger("period_cache_on_insert", "INSERT", { QStringLiteral("new") });
     trigger("period_cache_on_update", "UPDATE", { QStringLiteral("old"), QStringLiteral("new") });
     trigger("period_cache_on_delete", "DELETE", { QStringLiteral("old") });
+    // The bills carry their categories and tags: a change to either is read
+    // again whole.
+    for (const char *table : { "category", "bill_tags8" })
+        for (const char *event : { "INSERT", "UPDATE", "DELETE" })
+            c.execute(
+                QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS period_cache_on_%1_%2 AFTER %2 ON main.%1 "
+                               "BEGIN UPDATE period_cache_mark SET overflow = overflow + 1; END")
+                    .arg(QLatin1String(table), QLatin1String(event)));
 }
+
+// The triggers above: two for each change of a bill, one for each change of
+// a category or tag.
+constexpr int kLogTriggers = 3 * 2 + 2 * 3;
 
 // A number of this connection alone among all the process opened: kept in
 // a table of the connection's own temporary schema, which dies with it.
@@ -119,7 +131,7 @@ LogState changeLogState(SqlConnection &c)
     const qint64 triggers = scalar(c,
         QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE "
                        "'period_cache_on_%'"));
-    if (triggers != 6) {
+    if (triggers != kLogTriggers) {
         // The bill table was made anew (its triggers went with it) or came
         // after the first use: what was written meanwhile is not in the
         // log, so the count moves past every entry's and nothing kept
@@ -265,6 +277,39 @@ QList<Bill> patched(const QList<Bill> &held, const QSet<qint64> &ids, QList<Bill
     return out;
 }
 
+// Refunds and reimbursement records are shown inside the bills they belong
+// to, which may lie in the period while they do not: a change of one, or of
+// a bill that is gone from the file, is read again whole.
+bool servesAsSubBill(SqlConnection &c, const QList<Bill> &held, const QSet<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return false;
+    const auto subBill = [](int type) { return type == Bill::Refund || type == Bill::BaoxiaoRecord; };
+    QStringList marks;
+    QVariantList args;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        args << id;
+    }
+    QSet<qint64> found;
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT id, type FROM user_bill WHERE id IN (")
+            + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+        args);
+    while (q.next()) {
+        if (subBill(q.value(1).toInt()))
+            return true;
+        found.insert(q.value(0).toLongLong());
+    }
+    if (found.size() == ids.size())
+        return false;
+    // Deleted from the file: a sub-bill unless it was one of the period's own other bills.
+    QSet<qint64> gone = ids - found;
+    for (const Bill &b : held)
+        if (gone.remove(b.id) && subBill(b.type))
+            return true;
+    return !gone.isEmpty();
+}
+
 } // namespace
 
 PeriodBillCache::Bills PeriodBillCache::patchOn(
@@ -299,6 +344,8 @@ PeriodBillCache::Bills PeriodBillCache::patchOn(
     // Many rows changed: reading the period again costs less than merging.
     constexpr qsizetype kPatchedRows = 200;
     if (ids.size() > kPatchedRows)
+        return {};
+    if (servesAsSubBill(c, *stale->bills, ids))
         return {};
     Bills bills = stale->bills;
     if (!ids.isEmpty()) {

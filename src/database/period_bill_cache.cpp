@@ -95,9 +95,8 @@ constexpr int kLogTriggers = 3 * 2 + 2 * 3;
 qint64 connectionToken(SqlConnection &c)
 {
     static std::atomic<qint64> next { 0 };
-    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS period_cache_mark (token INTEGER, logged "
-                             "INTEGER DEFAULT 0, overflow "
-                             "INTEGER DEFAULT 0)"));
+    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS period_cache_mark "
+                             "(token INTEGER, logged INTEGER DEFAULT 0, overflow INTEGER DEFAULT 0)"));
     QSqlQuery q = c.cursor(QStringLiteral("SELECT token FROM temp.period_cache_mark"));
     if (q.next())
         return q.value(0).toLongLong();

@@ -7,6 +7,7 @@
 # app's mark of the whole period loaded (figures and dashboards), the
 # resident memory at the mark and 8 s later, and how many times the period
 # was published again after it (an unchanged period must not load again).
+# The "-stat" and "-search" cases open that page over the home at start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -18,17 +19,20 @@ SETTLE_S=${STARTUP_SETTLE_S:-8}
 [ -x "$APP" ] && [ -x "$DEMO" ] || { echo "startup bench: build $APP and $DEMO first" >&2; exit 2; }
 mkdir -p "$DATA"
 
-# name, bills over ten years, extra bills in the current month
+# name, bills over ten years, extra bills in the current month, a page
+# opened over the home (its memory after the statistics and search pages)
 CASES=(
-  "10k 10000 0"
-  "1m 1000000 0"
-  "dense 10000 200000"
+  "10k 10000 0 -"
+  "1m 1000000 0 -"
+  "dense 10000 200000 -"
+  "1m-stat 1000000 0 BillStatPage"
+  "1m-search 1000000 0 SearchPage"
 )
 [ -n "${STARTUP_CASES:-}" ] && read -r -a only <<<"$STARTUP_CASES"
 
 # The books are dated from today: made again on another day.
-book_for() { # name bills dense
-  local dir=$DATA/$1 stamp
+book_for() { # name bills dense (books of the same size are one book)
+  local dir=$DATA/${1%%-*} stamp
   stamp="$2 $3 $(date +%F)"
   if [ ! -f "$dir/.made" ] || [ "$(cat "$dir/.made")" != "$stamp" ]; then
     rm -rf "$dir"
@@ -40,13 +44,15 @@ book_for() { # name bills dense
 }
 
 cat >"$DATA/one_run.sh" <<'RUN'
-# one start: DATA_DIR APP SETTLE_S; prints "app_ms seen_ms rss_mark_kb rss_settled_kb loads_after whole_ms"
-data=$1; app=$2; settle=$3
+# one start: DATA_DIR APP SETTLE_S [ROUTE]; prints "app_ms seen_ms rss_mark_kb rss_settled_kb loads_after whole_ms"
+data=$1; app=$2; settle=$3; route=${4:-}
+open=()
+[ -n "$route" ] && open=(--open-route "$route")
 work=$(mktemp -d)
 cp -r "$data"/. "$work"/
 log=$work/log.txt
 start=$(date +%s%N)
-DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true" "$app" >"$log" 2>&1 &
+DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true" "$app" "${open[@]}" >"$log" 2>&1 &
 pid=$!
 seen=""
 for _ in $(seq 1 6000); do
@@ -75,12 +81,13 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR ? a[int((NR + 1) / 2)] : "-"
 
 printf "%-6s %10s %10s %10s %12s %14s %12s\n" book rows_ms seen_ms whole_ms rss_mark_MB rss_settled_MB loads_after
 for c in "${CASES[@]}"; do
-  read -r name bills dense <<<"$c"
+  read -r name bills dense route <<<"$c"
+  [ "$route" = "-" ] && route=""
   if [ -n "${only:-}" ] && [[ ! " ${only[*]} " == *" $name "* ]]; then continue; fi
   dir=$(book_for "$name" "$bills" "$dense")
   results=()
   for _ in $(seq 1 "$RUNS"); do
-    results+=("$(xvfb-run -a -s "-screen 0 1600x1000x24" bash "$DATA/one_run.sh" "$dir" "$APP" "$SETTLE_S")")
+    results+=("$(xvfb-run -a -s "-screen 0 1600x1000x24" bash "$DATA/one_run.sh" "$dir" "$APP" "$SETTLE_S" "$route")")
   done
   col() { for r in "${results[@]}"; do echo "$r" | awk -v i="$1" '{print $i}'; done | grep -E '^[0-9-]+$' | median; }
   mb() { awk -v k="$1" 'BEGIN { if (k == "-" || k < 0) print "-"; else printf "%.0f", k / 1024 }'; }

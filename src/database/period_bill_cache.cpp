@@ -49,37 +49,54 @@ std::atomic<int> g_fileReads { 0 };
 // left out and the period is read again.
 constexpr int kLoggedChanges = 256;
 
+// Each change costs one look at the one-row mark table while the log has
+// room, and only that once it is full (a large import pays little).
 // (A trigger names the tables it writes unqualified; these are the temporary ones.)
 void createChangeLog(SqlConnection &c)
 {
     c.execute(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS period_cache_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, id)"));
-    const QString log
-        = QStringLiteral("INSERT INTO period_cache_changes (id) SELECT %1.id WHERE (SELECT count(*) FROM "
-                         "temp.period_cache_changes) < %2;");
-    const QString full = QStringLiteral("UPDATE period_cache_mark SET overflow = overflow + 1 WHERE (SELECT "
-                                        "count(*) FROM temp.period_cache_changes) >= %1;")
-                             .arg(kLoggedChanges);
     const auto trigger = [&](const char *name, const char *event, const QStringList &rows) {
-        QString body;
+        QString body = QStringLiteral("UPDATE period_cache_mark SET logged = logged + %1;").arg(rows.size());
         for (const QString &row : rows)
-            body += log.arg(row).arg(kLoggedChanges) + full;
+            body += QStringLiteral("INSERT INTO period_cache_changes (id) VALUES (%1.id);").arg(row);
+        const QString room = QStringLiteral("(SELECT logged FROM temp.period_cache_mark)");
         c.execute(
-            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.user_bill BEGIN %3 END")
-                .arg(QLatin1String(name), QLatin1String(event), body));
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.user_bill WHEN %3 < %4 "
+                           "BEGIN %5 END")
+                .arg(QLatin1String(name), QLatin1String(event), room)
+                .arg(kLoggedChanges)
+                .arg(body));
+        c.execute(QStringLiteral(
+            "CREATE TEMP TRIGGER IF NOT EXISTS %1_full AFTER %2 ON main.user_bill WHEN %3 >= %4 "
+            "BEGIN UPDATE period_cache_mark SET overflow = overflow + 1; END")
+                      .arg(QLatin1String(name), QLatin1String(event), room)
+                      .arg(kLoggedChanges));
     };
     trigger("period_cache_on_insert", "INSERT", { QStringLiteral("new") });
     trigger("period_cache_on_update", "UPDATE", { QStringLiteral("old"), QStringLiteral("new") });
     trigger("period_cache_on_delete", "DELETE", { QStringLiteral("old") });
+    // The bills carry their categories and tags: a change to either is read
+    // again whole.
+    for (const char *table : { "category", "bill_tags8" })
+        for (const char *event : { "INSERT", "UPDATE", "DELETE" })
+            c.execute(
+                QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS period_cache_on_%1_%2 AFTER %2 ON main.%1 "
+                               "BEGIN UPDATE period_cache_mark SET overflow = overflow + 1; END")
+                    .arg(QLatin1String(table), QLatin1String(event)));
 }
+
+// The triggers above: two for each change of a bill, one for each change of
+// a category or tag.
+constexpr int kLogTriggers = 3 * 2 + 2 * 3;
 
 // A number of this connection alone among all the process opened: kept in
 // a table of the connection's own temporary schema, which dies with it.
 qint64 connectionToken(SqlConnection &c)
 {
     static std::atomic<qint64> next { 0 };
-    c.execute(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS period_cache_mark (token INTEGER, overflow INTEGER DEFAULT 0)"));
+    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS period_cache_mark "
+                             "(token INTEGER, logged INTEGER DEFAULT 0, overflow INTEGER DEFAULT 0)"));
     QSqlQuery q = c.cursor(QStringLiteral("SELECT token FROM temp.period_cache_mark"));
     if (q.next())
         return q.value(0).toLongLong();
@@ -113,7 +130,7 @@ LogState changeLogState(SqlConnection &c)
     const qint64 triggers = scalar(c,
         QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name LIKE "
                        "'period_cache_on_%'"));
-    if (triggers != 3) {
+    if (triggers != kLogTriggers) {
         // The bill table was made anew (its triggers went with it) or came
         // after the first use: what was written meanwhile is not in the
         // log, so the count moves past every entry's and nothing kept
@@ -214,16 +231,20 @@ QList<Bill> readPeriod(SqlConnection &c, const QString &userId, qint64 bookId, B
 
 // Drops the log rows no entry of this connection needs any more. The
 // connection's count of changed rows moves with it: marks are read after.
-void trimLog(SqlConnection &c, qint64 connection, qint64 upTo)
+void trimLog(SqlConnection &c, qint64 connection, qint64 overflow, qint64 upTo)
 {
     {
         QMutexLocker locker(&g_lock);
+        // Entries that missed changes are never patched: they hold nothing back.
         for (const Entry &e : entries())
-            if (e.connection == connection)
+            if (e.connection == connection && e.overflow == overflow)
                 upTo = std::min(upTo, e.logSeq);
     }
-    if (upTo > 0)
-        c.execute(QStringLiteral("DELETE FROM temp.period_cache_changes WHERE seq<=?"), { upTo });
+    if (upTo <= 0)
+        return;
+    c.execute(QStringLiteral("DELETE FROM temp.period_cache_changes WHERE seq<=?"), { upTo });
+    c.execute(QStringLiteral(
+        "UPDATE temp.period_cache_mark SET logged = (SELECT count(*) FROM temp.period_cache_changes)"));
 }
 
 // The read's order: time, pack id and id, newest first.
@@ -253,6 +274,39 @@ QList<Bill> patched(const QList<Bill> &held, const QSet<qint64> &ids, QList<Bill
     while (next != now.end())
         out.append(std::move(*next++));
     return out;
+}
+
+// Refunds and reimbursement records are shown inside the bills they belong
+// to, which may lie in the period while they do not: a change of one, or of
+// a bill that is gone from the file, is read again whole.
+bool servesAsSubBill(SqlConnection &c, const QList<Bill> &held, const QSet<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return false;
+    const auto subBill = [](int type) { return type == Bill::Refund || type == Bill::BaoxiaoRecord; };
+    QStringList marks;
+    QVariantList args;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        args << id;
+    }
+    QSet<qint64> found;
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT id, type FROM user_bill WHERE id IN (")
+            + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+        args);
+    while (q.next()) {
+        if (subBill(q.value(1).toInt()))
+            return true;
+        found.insert(q.value(0).toLongLong());
+    }
+    if (found.size() == ids.size())
+        return false;
+    // Deleted from the file: a sub-bill unless it was one of the period's own other bills.
+    QSet<qint64> gone = ids - found;
+    for (const Bill &b : held)
+        if (gone.remove(b.id) && subBill(b.type))
+            return true;
+    return !gone.isEmpty();
 }
 
 } // namespace
@@ -290,6 +344,8 @@ PeriodBillCache::Bills PeriodBillCache::patchOn(
     constexpr qsizetype kPatchedRows = 200;
     if (ids.size() > kPatchedRows)
         return {};
+    if (servesAsSubBill(c, *stale->bills, ids))
+        return {};
     Bills bills = stale->bills;
     if (!ids.isEmpty()) {
         QList<Bill> now = readPeriod(c, stale->userId, stale->bookId, stale->range, std::nullopt,
@@ -306,7 +362,7 @@ PeriodBillCache::Bills PeriodBillCache::patchOn(
         QMutexLocker locker(&g_lock);
         std::erase_if(entries(), [&](const Entry &e) { return e.bills == stale->bills; });
     }
-    trimLog(c, connection, log.seq);
+    trimLog(c, connection, log.overflow, log.seq);
     const auto after = writeMarks(c);
     {
         QMutexLocker locker(&g_lock);
@@ -359,11 +415,16 @@ PeriodBillCache::Bills PeriodBillCache::keepOn(
     const qint64 connection = connectionToken(c);
     const LogState log = changeLogState(c);
     if (log.overflow >= 0)
-        trimLog(c, connection, log.seq);
+        trimLog(c, connection, log.overflow, log.seq);
     const auto marks = writeMarks(c);
     auto kept = std::make_shared<const QList<Bill>>(std::move(bills));
     QMutexLocker locker(&g_lock);
     auto &cache = entries();
+    // A read of the same period replaces the one before.
+    std::erase_if(cache, [&](const Entry &e) {
+        return e.connection == connection && e.userId == userId && e.bookId == bookId
+            && e.range.start == range.start && e.range.end == range.end;
+    });
     cache.push_front({ connection, marks.first, marks.second, log.seq, log.overflow, log.schema, userId,
         bookId, range, kept });
     while (cache.size() > kEntries)

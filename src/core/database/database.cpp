@@ -5,6 +5,10 @@
 #include "core/database/db_schema.h"
 #include "core/database/db_worker.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -30,6 +34,17 @@ DBProvider::DBProvider(QString filePath, QString connectionName)
     , _connectionName(std::move(connectionName))
     , _worker(std::make_unique<DbWorker>())
 {
+    // A read of a large book fills the page cache (up to its 32 MiB) and
+    // leaves freed memory in the thread's heap; once nothing is asked for
+    // a while, both go back to the system. The next reads find the pages
+    // in the system's file cache.
+    _worker->setIdleJob(std::chrono::seconds(3), [this] {
+        if (_conn)
+            _conn->execute(QStringLiteral("PRAGMA shrink_memory"));
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 DBProvider *&DBProvider::scoped()

@@ -45,16 +45,33 @@ void DbWorker::stop(std::function<void()> last)
 
 void DbWorker::run()
 {
+    bool workedSinceIdle = false;
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(_mutex);
-            _ready.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            const auto due = [this] { return _stopping || !_jobs.empty(); };
+            if (workedSinceIdle && _idleJob) {
+                if (!_ready.wait_for(lock, _idleAfter, due)) {
+                    std::function<void()> idle = _idleJob;
+                    workedSinceIdle = false;
+                    lock.unlock();
+                    try {
+                        idle();
+                    } catch (...) {
+                        qWarning("数据库空闲任务异常");
+                    }
+                    continue;
+                }
+            } else {
+                _ready.wait(lock, due);
+            }
             if (_jobs.empty())
                 return;
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
+        workedSinceIdle = true;
         const bool timed = static_cast<bool>(_timer);
         const qint64 started = timed ? steadyNs() : 0;
         try {
@@ -67,6 +84,13 @@ void DbWorker::run()
         if (timed && _timer)
             _timer(started, steadyNs());
     }
+}
+
+void DbWorker::setIdleJob(std::chrono::milliseconds after, std::function<void()> job)
+{
+    std::lock_guard lock(_mutex);
+    _idleAfter = after;
+    _idleJob = std::move(job);
 }
 
 void DbWorker::setJobTimer(JobTimer timer)

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -24,6 +25,9 @@ public:
     using JobTimer = std::function<void(qint64 startNs, qint64 endNs)>;
     void setJobTimer(JobTimer timer);
     static qint64 steadyNs();
+    // Run once the thread has waited `after` with nothing to do, after jobs
+    // ran (not again until more did).
+    void setIdleJob(std::chrono::milliseconds after, std::function<void()> job);
 
 protected:
     void run() override;
@@ -34,4 +38,6 @@ private:
     std::deque<std::function<void()>> _jobs;
     bool _stopping = false;
     JobTimer _timer; // database thread only
+    std::chrono::milliseconds _idleAfter { 0 };
+    std::function<void()> _idleJob;
 };

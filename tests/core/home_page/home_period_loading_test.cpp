@@ -10,6 +10,7 @@
 #include "core/home_page/weekly_entry_data.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "database/category_dao.h"
 #include "database/period_bill_cache.h"
 #include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
@@ -351,7 +352,7 @@ TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
     QObject::connect(&homeDataProvider(), &HomeDataProvider::changed, [&] { ++published; });
     awaitTask(loader.loadData(march, book));
     ASSERT_EQ(published, 1);
-    const int reads = PeriodBillCache::fileReads();
+    int reads = PeriodBillCache::fileReads();
     const auto run = [](std::function<void(SqlConnection &)> body) {
         awaitTask(DBProvider::db().run<bool>([body](SqlConnection &c) {
             body(c);
@@ -385,6 +386,21 @@ TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
         { "a bill at the same second, a higher id", [&] { putBill(10, 7, localSeconds(2024, 3, 12, 9), 10); },
             true },
     };
+    // Read again whole: what the bills carry besides their own rows.
+    const std::vector<Step> whole {
+        { "a category saved",
+            [&] {
+                Category cat;
+                cat.id = 55;
+                cat.name = QStringLiteral("Food");
+                cat.level = 1;
+                cat.bookId = 7;
+                awaitTask(CategoryDao().saveAll({ cat }));
+            },
+            true },
+        { "a refund of another month", [&] { putBill(56, 7, localSeconds(2024, 4, 3, 9), 1, Bill::Refund); },
+            true },
+    };
     for (const Step &step : steps) {
         const int before = published;
         step.write();
@@ -394,6 +410,27 @@ TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
         EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead()) << step.what;
     }
     EXPECT_EQ(idsOf(*homeDataProvider().value()), (QList<qint64> { 2, 10, 6, 5, 7, 1 }));
+    int wholeReads = 0;
+    for (const Step &step : whole) {
+        step.write();
+        awaitTask(loader.loadData(march, book));
+        EXPECT_EQ(PeriodBillCache::fileReads(), reads + ++wholeReads) << step.what;
+        EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead()) << step.what;
+    }
+    reads += wholeReads;
+
+    // More changes than the log keeps: read again.
+    for (qint64 id = 100; id < 400; ++id)
+        putBill(id, 7, localSeconds(2024, 2, 1 + int(id % 28), 9), 1);
+    putBill(12, 7, localSeconds(2024, 3, 8, 9), 12);
+    awaitTask(loader.loadData(march, book));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
+    // The log starts again from there.
+    putBill(13, 7, localSeconds(2024, 3, 9, 9), 13);
+    awaitTask(loader.loadData(march, book));
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
 
     // Another connection's write is not in this connection's log: read again.
     {
@@ -403,7 +440,7 @@ TEST_F(HomePeriodLoadingTest, AReloadAfterASaveReadsOnlyTheChangedBills)
         awaitTask(other->close());
     }
     awaitTask(loader.loadData(march, book));
-    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 1);
+    EXPECT_EQ(PeriodBillCache::fileReads(), reads + 2);
     EXPECT_EQ(idsOf(*homeDataProvider().value()), wholeRead());
 }
 

@@ -152,6 +152,8 @@ void Navigator::popRoute(Route *route, const QVariant &result, bool asPop)
     if (idx < 0)
         return;
     _routes.removeAt(idx);
+    // While it slides away a click goes to what lies beneath it.
+    route->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     Route *previous = idx > 0 ? _routes.value(idx - 1) : nullptr;
     for (auto *o : _observers) {
         if (asPop)

@@ -64,10 +64,15 @@ protected:
         NavHost::TearDown();
     }
 
+    // In the top route: a page still closing keeps its widgets for a while.
+    template<typename T = QWidget> T *onTop(const QString &name) const
+    {
+        return nav->top() ? nav->top()->findChild<T *>(name) : nullptr;
+    }
     void tapNamed(const QString &name)
     {
         QWidget *w = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
+        ASSERT_TRUE(waitFor([&] { return (w = onTop(name)) != nullptr && w->isVisible(); }))
             << name.toStdString();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         pumpEvents(3);
@@ -99,7 +104,7 @@ protected:
     {
         QLineEdit *field = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            return topName() == "CategorySubmitPage" && (field = find<QLineEdit>("category_name_input"));
+            return topName() == "CategorySubmitPage" && (field = onTop<QLineEdit>("category_name_input"));
         }));
         field->setFocus();
         QTest::keyClicks(field, name);

@@ -1,6 +1,7 @@
 #include "core/l10n/language_provider.h"
 #include "support/await.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/base/animations.h"
 #include "ui/navigator/navigator.h"
 
 #include <QLineEdit>
@@ -355,3 +356,32 @@ TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
     pumpEvents(10);
     EXPECT_EQ(sheetResult.toString(), QStringLiteral("picked"));
 }
+namespace {
+
+// A page sliding away after its pop lets a click through to the page below.
+TEST_F(NavigatorTest, AClosingPageLetsClicksThroughWhileItSlidesAway)
+{
+    struct RealAnimations {
+        RealAnimations() { Animations::setInstant(false); }
+        ~RealAnimations() { Animations::setInstant(true); }
+    } real;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    auto *below = new QPushButton(QStringLiteral("below"));
+    below->setObjectName(QStringLiteral("below_button"));
+    int clicks = 0;
+    QObject::connect(below, &QPushButton::clicked, [&] { ++clicks; });
+    auto *page = new QWidget();
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(below);
+    nav->pushPage(page, QStringLiteral("page"));
+    QPointer<Route> top
+        = nav->pushPage(panel(QStringLiteral("over"), QSize(800, 600)), QStringLiteral("over"));
+    ASSERT_TRUE(pumpUntil([&] { return top->progress() >= 1.0; }, 3000));
+    nav->pop();
+    ASSERT_TRUE(top) << "still sliding";
+    const QPoint at = below->mapTo(host.get(), below->rect().center());
+    QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace

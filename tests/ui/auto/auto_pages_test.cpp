@@ -52,7 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         setToastSink({});
         NavHost<PresenterFixture>::TearDown();
         NativeRunner::setInstance(nullptr);

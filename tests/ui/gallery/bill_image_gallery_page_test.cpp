@@ -28,7 +28,8 @@ protected:
     }
     void TearDown() override
     {
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         HostWindow<PresenterFixture>::TearDown();
     }
 

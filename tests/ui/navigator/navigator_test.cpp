@@ -1,7 +1,7 @@
 #include "core/l10n/language_provider.h"
 #include "support/await.h"
-#include "ui/navigator/named_routes.h"
 #include "ui/base/animations.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 
 #include <QLineEdit>

@@ -47,7 +47,8 @@ protected:
         host.reset();
         pumpEvents(5);
         setToastSink(nullptr);
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         AssetListFixture::TearDown();
     }
     void open(QSize size = { 420, 760 })

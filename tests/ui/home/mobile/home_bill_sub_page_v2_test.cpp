@@ -71,7 +71,8 @@ protected:
         billBatchProvider().resetForTest();
         HomeSwitchProviders::resetForTest();
         NamedRoutes::resetForTest();
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         HomeBookFixture::TearDown();
     }
 

@@ -80,7 +80,8 @@ protected:
         LeftSideIndexProvider::resetForTest();
         HomeListAnchor::resetForTest();
         NamedRoutes::resetForTest();
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         HomeBookFixture::TearDown();
     }
 

@@ -55,7 +55,8 @@ protected:
         ThemeHelper::setStore({}, {});
         ThemeState::instance().setThemeId(kThemeIdLight);
         NamedRoutes::resetForTest();
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         PresenterFixture::TearDown();
     }
     void signInAs(std::optional<QString> name, qint64 registered, bool withToken = true,

@@ -66,7 +66,8 @@ protected:
         HomeSwitchProviders::resetForTest();
         HomeTimeProvider::resetForTest();
         NamedRoutes::resetForTest();
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         PresenterFixture::TearDown();
     }
 

@@ -68,7 +68,8 @@ protected:
         host.reset();
         pumpEvents(5);
         NamedRoutes::resetForTest();
-        Animations::setInstant(false);
+        // Back to the test binary's default: later suites in this process expect it.
+        Animations::setInstant(true);
         StatDbFixture::TearDown();
     }
 

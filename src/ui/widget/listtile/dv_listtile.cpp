@@ -23,7 +23,7 @@ DVListTile::DVListTile(const QString &title, QWidget *trailing, DVListTileOption
     , _o(std::move(o))
 {
     setSemantics(_o.semanticsIdentifier, title);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     if (_o.onTap) {
         setOnTap(_o.onTap);
     } else {
@@ -38,17 +38,24 @@ DVListTile::DVListTile(const QString &title, QWidget *trailing, DVListTileOption
         row->addWidget(_o.leading);
         row->addSpacing(kListTileGap);
     }
-    QWidget *titleView = _o.titleWidget
-        ? _o.titleWidget
-        : themedLabel(title, textStyleOf(TextRole::BodyMedium), textRoleColor(TextRole::BodyMedium), this);
+    // Long titles and subtitles wrap in a narrow pane rather than widen the
+    // row past it (which pushed the trailing switch out of sight).
+    const auto wrapping = [](QLabel *label) {
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return label;
+    };
+    QWidget *titleView = _o.titleWidget ? _o.titleWidget
+                                        : wrapping(themedLabel(title, textStyleOf(TextRole::BodyMedium),
+                                            textRoleColor(TextRole::BodyMedium), this));
     if (_o.subTitle.isEmpty()) {
         row->addWidget(titleView, 1);
     } else {
         auto *column = new QVBoxLayout();
         column->setSpacing(0);
         column->addWidget(titleView);
-        column->addWidget(themedLabel(
-            _o.subTitle, textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall), this));
+        column->addWidget(wrapping(themedLabel(
+            _o.subTitle, textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall), this)));
         row->addLayout(column, 1);
     }
     if (trailing)

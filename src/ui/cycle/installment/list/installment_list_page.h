@@ -2,16 +2,14 @@
 
 #include "core/cycle/installment/installment_list_presenter_impl.h"
 #include "ui/base/base_state.h"
-#include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class DVRefreshIndicator;
+class CycleListFrame;
 class InstallmentListModel;
 class QListView;
-class QStackedLayout;
 
 // The instalment tab: the user's plans as cards with what is left to pay,
 // the tips, and a floating bar to sort and add. It loads when its tab first
@@ -29,13 +27,13 @@ public:
     // The host's refresh button: from the server.
     Q_INVOKABLE void startRefresh();
     void setActive(bool active);
-    bool active() const { return _active; }
-    bool loaded() const { return _loaded; }
+    bool active() const;
+    bool loaded() const;
 
     InstallmentListPresenterImpl *presenter() const { return _presenter; }
     InstallmentListModel *model() const { return _model; }
-    QListView *listView() const { return _list; }
-    QWidget *sortItem() const { return _sortItem; }
+    QListView *listView() const;
+    QWidget *sortItem() const;
 
     void startAdd();
     void openDetail(const Installment &plan);
@@ -47,24 +45,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    void _loadIfActive();
-    QCoro::Task<> _pullRefresh();
-    void rebuildBar();
-    void placeBar();
-    void setBarVisible(bool visible);
-
     InstallmentListPresenterImpl *_presenter;
     InstallmentListModel *_model;
     std::function<void()> _onCompleted;
-    bool _active;
-    bool _loadStarted = false;
-    bool _loaded = false;
-    bool _barVisible = true;
-    double _barShift = 0;
-    QStackedLayout *_stack = nullptr;
-    QListView *_list = nullptr;
-    DVRefreshIndicator *_pull = nullptr;
-    QWidget *_bar = nullptr;
-    QWidget *_sortItem = nullptr;
-    ScrollHideViewWrapper _scrollHide;
+    CycleListFrame *_frame = nullptr;
 };

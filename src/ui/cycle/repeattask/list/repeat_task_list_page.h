@@ -2,15 +2,13 @@
 
 #include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
 #include "ui/base/base_state.h"
-#include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class DVRefreshIndicator;
+class CycleListFrame;
 class QListView;
-class QStackedLayout;
 class RepeatTaskListModel;
 
 // The recurring tab: the user's repeat tasks as cards with their rule, end
@@ -27,16 +25,16 @@ public:
     // The host's refresh button: from the server once the list was shown.
     void startRefresh();
     void setActive(bool active);
-    bool active() const { return _active; }
-    bool loadStarted() const { return _loadStarted; }
-    bool loaded() const { return _loaded; }
+    bool active() const;
+    bool loadStarted() const;
+    bool loaded() const;
 
     RepeatTaskListPresenterImpl *presenter() const { return _presenter; }
     RepeatTaskListModel *model() const { return _model; }
-    QListView *listView() const { return _list; }
-    QWidget *bar() const { return _bar; }
+    QListView *listView() const;
+    QWidget *bar() const;
     // Present while the list holds more than 3 tasks.
-    QWidget *sortItem() const { return _sortItem; }
+    QWidget *sortItem() const;
 
     void openEditor(std::optional<RepeatTask> task);
     void openRecords(const RepeatTask &task);
@@ -47,24 +45,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    void _loadIfActive();
-    QCoro::Task<> _pullRefresh();
-    void rebuildBar();
-    void placeBar();
-    void setBarVisible(bool visible);
-
     RepeatTaskListPresenterImpl *_presenter;
     RepeatTaskListModel *_model;
     std::function<void()> _onCompleted;
-    bool _active;
-    bool _loadStarted = false;
-    bool _loaded = false;
-    bool _barVisible = true;
-    double _barShift = 0; // 0 shown, 1 slid out
-    QStackedLayout *_stack = nullptr;
-    QListView *_list = nullptr;
-    DVRefreshIndicator *_pull = nullptr;
-    QWidget *_bar = nullptr;
-    QWidget *_sortItem = nullptr;
-    ScrollHideViewWrapper _scrollHide;
+    CycleListFrame *_frame = nullptr;
 };

@@ -145,6 +145,22 @@ void CycleListFrame::shown()
     rebuildBar();
 }
 
+void CycleListFrame::localChanged(std::function<QCoro::Task<>()> reread, const char *what)
+{
+    if (!_active) {
+        _loadStarted = false;
+        return;
+    }
+    fireAndForget(
+        [](QPointer<CycleListFrame> self, std::function<QCoro::Task<>()> reread) -> QCoro::Task<> {
+            auto local = reread();
+            co_await std::move(local);
+            if (self)
+                co_await self->pullRefresh();
+        }(this, std::move(reread)),
+        what);
+}
+
 void CycleListFrame::rebuildBar()
 {
     const bool wantsSort = _options.rowCount() > 3;

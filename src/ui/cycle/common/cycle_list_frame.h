@@ -81,8 +81,9 @@ public:
     void setActive(bool active);
     // A delivered list: shows it and the bar that fits it.
     void shown();
-    // The tab loads again when it is next opened.
-    void resetLoad() { _loadStarted = false; }
+    // After a change to the local table: an active tab runs `reread`, then
+    // loads; another loads again, from the server, when it is next opened.
+    void localChanged(std::function<QCoro::Task<>()> reread, const char *what);
     void placeBar();
 
     bool active() const { return _active; }
@@ -109,4 +110,20 @@ private:
     QWidget *_bar = nullptr;
     QWidget *_sortItem = nullptr;
     ScrollHideViewWrapper _scrollHide;
+};
+
+// A cycle list tab: the accessors its host and tests use, read from its frame.
+class CycleTab {
+public:
+    bool active() const { return _frame->active(); }
+    bool loadStarted() const { return _frame->loadStarted(); }
+    bool loaded() const { return _frame->loaded(); }
+    QListView *listView() const { return _frame->list(); }
+    QWidget *bar() const { return _frame->bar(); }
+    // Present while the list holds more than 3 rows.
+    QWidget *sortItem() const { return _frame->sortItem(); }
+
+protected:
+    ~CycleTab() = default;
+    CycleListFrame *_frame = nullptr;
 };

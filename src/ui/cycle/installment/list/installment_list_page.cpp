@@ -61,45 +61,13 @@ InstallmentListPage::~InstallmentListPage()
     dispose();
 }
 
-bool InstallmentListPage::active() const
-{
-    return _frame->active();
-}
-
-bool InstallmentListPage::loaded() const
-{
-    return _frame->loaded();
-}
-
-QListView *InstallmentListPage::listView() const
-{
-    return _frame->list();
-}
-
-QWidget *InstallmentListPage::sortItem() const
-{
-    return _frame->sortItem();
-}
-
 EventMap InstallmentListPage::initEventBus()
 {
     QPointer self = this;
     return { { QStringLiteral("install_refresh_loc"), [self](const QVariant &) {
-                  if (!self)
-                      return;
-                  if (!self->_frame->active()) {
-                      // Loads again, from the server, when its tab is opened.
-                      self->_frame->resetLoad();
-                      return;
-                  }
-                  fireAndForget(
-                      [](QPointer<InstallmentListPage> page) -> QCoro::Task<> {
-                          auto local = page->_presenter->refreshLocal();
-                          co_await std::move(local);
-                          if (page)
-                              co_await page->_frame->pullRefresh();
-                      }(self),
-                      "InstallmentListPage.refreshLocal");
+                  if (self)
+                      self->_frame->localChanged([self] { return self->_presenter->refreshLocal(); },
+                          "InstallmentListPage.refreshLocal");
               } } };
 }
 

@@ -2,19 +2,18 @@
 
 #include "core/cycle/installment/installment_list_presenter_impl.h"
 #include "ui/base/base_state.h"
+#include "ui/cycle/common/cycle_list_frame.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class CycleListFrame;
 class InstallmentListModel;
-class QListView;
 
 // The instalment tab: the user's plans as cards with what is left to pay,
 // the tips, and a floating bar to sort and add. It loads when its tab first
 // becomes active and tells its host after every delivery, a failed one too.
-class InstallmentListPage : public QWidget, public BaseState, public InstallmentListView {
+class InstallmentListPage : public QWidget, public BaseState, public InstallmentListView, public CycleTab {
     Q_OBJECT
 public:
     static constexpr const char *kRouteName = "InstallmentListPage";
@@ -27,13 +26,9 @@ public:
     // The host's refresh button: from the server.
     Q_INVOKABLE void startRefresh();
     void setActive(bool active);
-    bool active() const;
-    bool loaded() const;
 
     InstallmentListPresenterImpl *presenter() const { return _presenter; }
     InstallmentListModel *model() const { return _model; }
-    QListView *listView() const;
-    QWidget *sortItem() const;
 
     void startAdd();
     void openDetail(const Installment &plan);
@@ -48,5 +43,4 @@ private:
     InstallmentListPresenterImpl *_presenter;
     InstallmentListModel *_model;
     std::function<void()> _onCompleted;
-    CycleListFrame *_frame = nullptr;
 };

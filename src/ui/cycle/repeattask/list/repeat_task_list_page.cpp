@@ -64,49 +64,17 @@ RepeatTaskListPage::~RepeatTaskListPage()
     dispose();
 }
 
-bool RepeatTaskListPage::active() const
-{
-    return _frame->active();
-}
-
-bool RepeatTaskListPage::loadStarted() const
-{
-    return _frame->loadStarted();
-}
-
-bool RepeatTaskListPage::loaded() const
-{
-    return _frame->loaded();
-}
-
-QListView *RepeatTaskListPage::listView() const
-{
-    return _frame->list();
-}
-
-QWidget *RepeatTaskListPage::bar() const
-{
-    return _frame->bar();
-}
-
-QWidget *RepeatTaskListPage::sortItem() const
-{
-    return _frame->sortItem();
-}
-
 EventMap RepeatTaskListPage::initEventBus()
 {
     QPointer self = this;
     return { { QStringLiteral("repeattask_refresh_loc"), [self](const QVariant &) {
-                  if (!self)
-                      return;
-                  if (!self->_frame->active()) {
-                      // Loads again when its tab is opened.
-                      self->_frame->resetLoad();
-                      return;
-                  }
-                  self->_presenter->refreshLocal();
-                  fireAndForget(self->_frame->pullRefresh(), "RepeatTaskListPage.refreshLocal");
+                  if (self)
+                      self->_frame->localChanged(
+                          [self]() -> QCoro::Task<> {
+                              self->_presenter->refreshLocal();
+                              co_return;
+                          },
+                          "RepeatTaskListPage.refreshLocal");
               } } };
 }
 

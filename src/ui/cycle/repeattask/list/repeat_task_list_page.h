@@ -2,19 +2,18 @@
 
 #include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
 #include "ui/base/base_state.h"
+#include "ui/cycle/common/cycle_list_frame.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class CycleListFrame;
-class QListView;
 class RepeatTaskListModel;
 
 // The recurring tab: the user's repeat tasks as cards with their rule, end
 // and next run, the tips, and a floating bar to sort and add. It loads when
 // its tab first becomes active and tells its host after every delivery.
-class RepeatTaskListPage : public QWidget, public BaseState, public RepeatTaskListView {
+class RepeatTaskListPage : public QWidget, public BaseState, public RepeatTaskListView, public CycleTab {
     Q_OBJECT
 public:
     explicit RepeatTaskListPage(
@@ -25,16 +24,9 @@ public:
     // The host's refresh button: from the server once the list was shown.
     void startRefresh();
     void setActive(bool active);
-    bool active() const;
-    bool loadStarted() const;
-    bool loaded() const;
 
     RepeatTaskListPresenterImpl *presenter() const { return _presenter; }
     RepeatTaskListModel *model() const { return _model; }
-    QListView *listView() const;
-    QWidget *bar() const;
-    // Present while the list holds more than 3 tasks.
-    QWidget *sortItem() const;
 
     void openEditor(std::optional<RepeatTask> task);
     void openRecords(const RepeatTask &task);
@@ -48,5 +40,4 @@ private:
     RepeatTaskListPresenterImpl *_presenter;
     RepeatTaskListModel *_model;
     std::function<void()> _onCompleted;
-    CycleListFrame *_frame = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/cycle/common/cycle_bill_list.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/cycle_option_sheet.h"
 #include "ui/cycle/installment/submit/installment_plan_bills_sheet.h"
 #include "ui/navigator/named_routes.h"
@@ -37,22 +38,6 @@
 #include <QVBoxLayout>
 
 namespace installment_detail_detail {
-// The card behind the header cells.
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(currentTheme().color(ColorRole::CardBgV2));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 bool prepaid(const Installment &plan)
 {
     return plan.status == Installment::statusCompleted && plan.data && plan.data->prepay.value_or(0) >= 1;
@@ -106,7 +91,7 @@ InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget *parent)
     auto *body = new QVBoxLayout();
     body->setContentsMargins(12, 12, 12, 0);
     body->setSpacing(12);
-    auto *card = new d::Card(this);
+    auto *card = new CycleCard(this);
     card->setObjectName(QStringLiteral("installment_detail_header"));
     _cellGrid = new QGridLayout(card);
     _cellGrid->setContentsMargins(8, 14, 8, 14);

@@ -10,6 +10,7 @@
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/common/cycle_category_picker.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/installment/submit/installment_submit_page_2.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -81,19 +82,6 @@ protected:
     }
 };
 
-// The page behind the cards.
-class PageBody : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
-    }
-};
-
 void setValue(QLabel *label, const QString &text, bool placeholder)
 {
     label->setText(text);
@@ -115,7 +103,7 @@ BaseInstallmentSubmitPage::BaseInstallmentSubmitPage(int step, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new installment_submit_detail::PageBody();
+    auto *body = new CyclePageBody();
     _cards = new QVBoxLayout(body);
     _cards->setContentsMargins(12, 12, 12, 24);
     _cards->setSpacing(0);

@@ -16,6 +16,7 @@
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/common/cycle_category_picker.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/cycle_option_sheet.h"
 #include "ui/cycle/repeattask/submit/bill_money_input_dialog.h"
 #include "ui/cycle/repeattask/widget/repeat_task_repeat_picker.h"
@@ -57,19 +58,6 @@ QList<TypeRow> typeRows()
     return { { S::spend(), 0, 0 }, { S::income(), 1, 1 }, { S::baoxiao(), 5, 0 }, { S::transfer(), 2, -1 },
         { S::credit_huankuan(), 3, -1 } };
 }
-
-// The page behind the cards.
-class PageBody : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
-    }
-};
 
 QString asText(const std::optional<QString> &t, const QString &fallback)
 {
@@ -115,7 +103,7 @@ RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidg
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new d::PageBody();
+    auto *body = new CyclePageBody();
     _cards = new QVBoxLayout(body);
     _cards->setContentsMargins(12, 12, 12, 24);
     _cards->setSpacing(0);

@@ -6,6 +6,7 @@
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
+#include "cycle_flow_support.h"
 #include "database/asset_dao.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
@@ -13,7 +14,6 @@
 #include "generated/l10n/s.h"
 #include "peer/installment_peer.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/budget/budget_ui_fixture.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/cycle/installment/bill_rows_model.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-class InstallmentFlowTest : public UiHost<PresenterFixture> {
+class InstallmentFlowTest : public CycleFlowHost<PresenterFixture> {
 protected:
     static constexpr qint64 kBook = 7;
     static constexpr qint64 kCard = 2;
@@ -97,15 +97,6 @@ protected:
         return found ? found->getMoneyWithInstalment() : 0;
     }
 
-    void press(const QString &name, Qt::Key key = Qt::Key_Space)
-    {
-        QWidget *w = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
-            << name.toStdString();
-        w->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w, key);
-        QTest::qWait(10);
-    }
     void type(const QString &field, const QString &text)
     {
         QLineEdit *edit = nullptr;
@@ -113,45 +104,6 @@ protected:
             << field.toStdString();
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(edit, text);
-        QTest::qWait(10);
-    }
-    void chooseInTopList(const QString &text)
-    {
-        QListView *list = nullptr;
-        QModelIndex row;
-        ASSERT_TRUE(waitFor([&] {
-            for (QListView *v : nav->top()->content()->findChildren<QListView *>()) {
-                for (int r = 0; r < v->model()->rowCount(); ++r) {
-                    const QModelIndex i = v->model()->index(r, 0);
-                    if (i.data(Qt::DisplayRole).toString().contains(text)
-                        || i.data(Qt::AccessibleTextRole).toString().contains(text)) {
-                        list = v;
-                        row = i;
-                        return true;
-                    }
-                }
-            }
-            return false;
-        })) << text.toStdString();
-        list->setFocus(Qt::TabFocusReason);
-        list->setCurrentIndex(row);
-        QTest::keyClick(list, Qt::Key_Return);
-        QTest::qWait(10);
-    }
-    DVDialogV2 *dialogNamed(const QString &name) const
-    {
-        for (QWidget *w : nav->findChildren<QWidget *>(name))
-            if (auto *d = dynamic_cast<DVDialogV2 *>(w))
-                return d;
-        return nullptr;
-    }
-    void confirmDialog(const QString &name)
-    {
-        DVDialogV2 *dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (dialog = dialogNamed(name)) != nullptr && dialog->isVisible(); }))
-            << name.toStdString();
-        dialog->confirmButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(dialog->confirmButton(), Qt::Key_Space);
         QTest::qWait(10);
     }
     void typeConfirmCode()

@@ -4,6 +4,7 @@
 #include "core/functions.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
+#include "cycle_flow_support.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "database/repeat_task_dao.h"
@@ -11,7 +12,6 @@
 #include "generated/l10n/s_base.h"
 #include "peer/repeat_peer.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/budget/budget_ui_fixture.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/cycle/repeattask/detail/repeat_task_detail_page.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-class RepeatTaskFlowTest : public UiHost<PresenterFixture> {
+class RepeatTaskFlowTest : public CycleFlowHost<PresenterFixture> {
 protected:
     static constexpr qint64 kBook = 7;
 
@@ -66,48 +66,6 @@ protected:
         RecordServices::instance().text = heldText;
     }
 
-    // Gives the named control the keyboard and presses `key` on it.
-    void press(const QString &name, Qt::Key key = Qt::Key_Space)
-    {
-        QWidget *w = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
-            << name.toStdString();
-        w->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w, key);
-        QTest::qWait(10);
-    }
-    // The one list view of the sheet on top with a row whose text contains `text`: chosen by keys.
-    void chooseInTopList(const QString &text)
-    {
-        QListView *list = nullptr;
-        QModelIndex row;
-        ASSERT_TRUE(waitFor([&] {
-            for (QListView *v : nav->top()->content()->findChildren<QListView *>()) {
-                for (int r = 0; r < v->model()->rowCount(); ++r) {
-                    const QModelIndex i = v->model()->index(r, 0);
-                    if (i.data(Qt::DisplayRole).toString().contains(text)
-                        || i.data(Qt::AccessibleTextRole).toString().contains(text)) {
-                        list = v;
-                        row = i;
-                        return true;
-                    }
-                }
-            }
-            return false;
-        })) << text.toStdString();
-        list->setFocus(Qt::TabFocusReason);
-        list->setCurrentIndex(row);
-        QTest::keyClick(list, Qt::Key_Return);
-        QTest::qWait(10);
-    }
-    // DVDialogV2 has no meta-object of its own: found by name, then cast.
-    DVDialogV2 *dialogNamed(const QString &name) const
-    {
-        for (QWidget *w : nav->findChildren<QWidget *>(name))
-            if (auto *d = dynamic_cast<DVDialogV2 *>(w))
-                return d;
-        return nullptr;
-    }
     RepeatTaskSubmitPage *editor()
     {
         RepeatTaskSubmitPage *page = nullptr;
@@ -118,16 +76,6 @@ protected:
             return page && page->initLoaded();
         }));
         return page;
-    }
-    // The confirm button of the dialog named `name`, once it is up.
-    void confirmDialog(const QString &name)
-    {
-        DVDialogV2 *dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (dialog = dialogNamed(name)) != nullptr && dialog->isVisible(); }))
-            << name.toStdString();
-        dialog->confirmButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(dialog->confirmButton(), Qt::Key_Space);
-        QTest::qWait(10);
     }
     void shot(const QString &name)
     {

@@ -1,26 +1,14 @@
 #include "core/cycle/installment/installment_list_presenter_impl.h"
 
 #include "core/functions.h"
-#include "core/kv/kv.h"
 #include "core/network/api/installment_api.h"
-#include "core/session/session_context.h"
 #include "database/category_dao.h"
 #include "database/installment_dao.h"
 #include "database/tag_dao.h"
 
-#include <QPointer>
-
 #include <map>
 
 namespace installment_list_detail {
-QCoro::Task<> replaceTable(std::vector<Installment> plans)
-{
-    // One transaction: a failing insert leaves the old rows in place.
-    InstallmentDao dao;
-    auto write = dao.saveAll(std::move(plans), true);
-    co_await std::move(write);
-}
-
 // Categories and tags once per id within one read.
 QCoro::Task<std::vector<Installment>> attachRecords(std::vector<Installment> plans)
 {
@@ -68,11 +56,9 @@ QCoro::Task<std::vector<Installment>> attachRecords(std::vector<Installment> pla
 } // namespace installment_list_detail
 
 InstallmentListPresenterImpl::InstallmentListPresenterImpl(InstallmentListView *view, QObject *parent)
-    : Presenter(parent)
+    : CycleListPresenter(kSortKey, kRefreshKey, kRefreshMs, parent)
     , _view(view)
 {
-    const auto stored = KV::getUserString(QString::fromLatin1(kSortKey));
-    _sort = (stored ? SortFilter::parse(*stored) : std::nullopt).value_or(SortFilter(0, false));
 }
 
 QString InstallmentListPresenterImpl::orderColumn(int type)
@@ -109,88 +95,27 @@ QCoro::Task<Result<std::vector<Installment>>> InstallmentListPresenterImpl::load
     co_return co_await std::move(attach);
 }
 
+QCoro::Task<Result<std::vector<Installment>>> InstallmentListPresenterImpl::readLocal(
+    QString userId, SortFilter sort)
+{
+    return loadFromDB(std::move(userId), sort);
+}
+
+QCoro::Task<APIResult<QList<Installment>>> InstallmentListPresenterImpl::fetchList(
+    QString userId, QString sortValue)
+{
+    return InstallmentAPI().list(std::move(userId), std::move(sortValue));
+}
+
+QCoro::Task<> InstallmentListPresenterImpl::replaceTable(Rows rows)
+{
+    InstallmentDao dao;
+    auto write = dao.saveAll(std::move(rows), true);
+    co_await std::move(write);
+}
+
 void InstallmentListPresenterImpl::deliver(std::optional<std::vector<Installment>> list)
 {
     if (_view)
         _view->onGetList(std::move(list));
-}
-
-QCoro::Task<> InstallmentListPresenterImpl::loadList(bool byUser)
-{
-    QPointer self = this;
-    if (!_localLoaded) {
-        const QString userId = SessionContext::instance().loginUserId();
-        auto read = loadFromDB(userId, _sort);
-        Result<std::vector<Installment>> local = co_await std::move(read);
-        if (!self)
-            co_return;
-        std::vector<Installment> rows = local ? std::move(local).value() : std::vector<Installment>();
-        _localLoaded = true;
-        const bool empty = rows.empty();
-        deliver(std::move(rows));
-        if (!empty && !isExpired(QString::fromLatin1(kRefreshKey), kRefreshMs))
-            co_return;
-    }
-    co_await loadFromAPI(byUser);
-}
-
-QCoro::Task<> InstallmentListPresenterImpl::loadFromAPI(bool byUser)
-{
-    QPointer self = this;
-    const QString userId = SessionContext::instance().loginUserId();
-    const QString sortValue = _sort.getValue();
-    auto start = [userId, sortValue] { return InstallmentAPI().list(userId, sortValue); };
-    auto call = byUser ? serverResult(start) : backgroundResult(start);
-    const Result<QList<Installment>> fetched = co_await std::move(call);
-    if (!self || fetched.cancelled())
-        co_return;
-    if (!fetched) {
-        // The shown rows and the refresh time stay: the next load asks again.
-        deliver(std::nullopt);
-        co_return;
-    }
-    std::vector<Installment> plans(fetched.value().begin(), fetched.value().end());
-    auto write = tableResult(installment_list_detail::replaceTable(std::move(plans)));
-    const Result<std::monostate> stored = co_await std::move(write);
-    if (!self)
-        co_return;
-    if (!stored) {
-        deliver(std::nullopt);
-        co_return;
-    }
-    recordExpire(QString::fromLatin1(kRefreshKey));
-    auto read = loadFromDB(userId, _sort);
-    Result<std::vector<Installment>> local = co_await std::move(read);
-    if (!self)
-        co_return;
-    deliver(local ? std::optional<std::vector<Installment>>(std::move(local).value()) : std::nullopt);
-}
-
-QCoro::Task<> InstallmentListPresenterImpl::refreshLocal()
-{
-    QPointer self = this;
-    _localLoaded = false;
-    auto read = loadFromDB(SessionContext::instance().loginUserId(), _sort);
-    Result<std::vector<Installment>> local = co_await std::move(read);
-    if (self && local)
-        deliver(std::move(local).value());
-}
-
-QCoro::Task<> InstallmentListPresenterImpl::sort(int type, bool ascending)
-{
-    QPointer self = this;
-    _sort = SortFilter(type, ascending);
-    auto read = loadFromDB(SessionContext::instance().loginUserId(), _sort);
-    Result<std::vector<Installment>> local = co_await std::move(read);
-    if (!self)
-        co_return;
-    if (local)
-        deliver(std::move(local).value());
-    KV::saveUserString(QString::fromLatin1(kSortKey), _sort.getValue());
-}
-
-QCoro::Task<> InstallmentListPresenterImpl::chooseSortType(int type)
-{
-    const bool ascending = type == _sort.field ? !_sort.ascending : _sort.ascending;
-    co_await sort(type, ascending);
 }

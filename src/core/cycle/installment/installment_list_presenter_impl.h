@@ -1,8 +1,7 @@
 #pragma once
 
-#include "bean/filter/sort_filter.h"
 #include "bean/installment.h"
-#include "core/presenter/presenter.h"
+#include "core/cycle/cycle_list_presenter.h"
 
 #include <optional>
 #include <vector>
@@ -15,10 +14,9 @@ public:
     virtual void onGetList(std::optional<std::vector<Installment>> list) = 0;
 };
 
-// The signed-in user's instalment plans: the local table first, the server
-// when the table is empty, its refresh time (2 hours) has run out, or on
-// every later load. A server list replaces the table whole.
-class InstallmentListPresenterImpl : public Presenter {
+// The signed-in user's instalment plans, loaded by the cycle lists' rule
+// with a refresh time of 2 hours.
+class InstallmentListPresenterImpl : public CycleListPresenter<Installment> {
 public:
     static constexpr const char *kSortKey = "installment_sort";
     static constexpr const char *kRefreshKey = "installment_ref_time_";
@@ -28,27 +26,25 @@ public:
 
     // `byUser`: the user asked (pull, refresh button); a load nobody asked
     // for says nothing when the network is down.
-    QCoro::Task<> loadList(bool byUser = false);
+    QCoro::Task<> loadList(bool byUser = false) { return load(byUser); }
     // Reads the local table again and hands it over; the next load starts
     // from the local table.
-    QCoro::Task<> refreshLocal();
-    QCoro::Task<> sort(int type, bool ascending);
+    QCoro::Task<> refreshLocal() { return rereadLocal(); }
+    QCoro::Task<> sort(int type, bool ascending) { return applySort(type, ascending); }
     // The sort menu's rule: the current type flips its direction, another
     // type keeps it.
-    QCoro::Task<> chooseSortType(int type);
-
-    const SortFilter &sortFilter() const { return _sort; }
-    bool localLoaded() const { return _localLoaded; }
+    QCoro::Task<> chooseSortType(int type) { return chooseSort(type); }
 
     static QString orderColumn(int type);
     // The user's plans in that order, with their categories and tags.
     static QCoro::Task<Result<std::vector<Installment>>> loadFromDB(QString userId, SortFilter sort);
 
-private:
-    QCoro::Task<> loadFromAPI(bool byUser);
-    void deliver(std::optional<std::vector<Installment>> list);
+protected:
+    QCoro::Task<Result<Rows>> readLocal(QString userId, SortFilter sort) override;
+    QCoro::Task<APIResult<QList<Installment>>> fetchList(QString userId, QString sortValue) override;
+    QCoro::Task<> replaceTable(Rows rows) override;
+    void deliver(std::optional<Rows> list) override;
 
+private:
     InstallmentListView *_view;
-    SortFilter _sort;
-    bool _localLoaded = false;
 };

@@ -1,19 +1,14 @@
 #include "core/cycle/installment/installment_writes.h"
 
+#include "core/cycle/cycle_writes.h"
 #include "core/eventbus/event_bus.h"
 #include "core/session/session_context.h"
 #include "core/write/write_service.h"
-#include "database/bill_dao.h"
 #include "database/installment_dao.h"
 
 namespace installment_writes_detail {
 const QString kRefreshEvent = QStringLiteral("install_refresh_loc");
 const QString kDetailsEvent = QStringLiteral("install_refresh_details");
-
-bool hasBills(const InstallmentSubmitBean &bean)
-{
-    return bean.bills && !bean.bills->isEmpty();
-}
 
 // A reply's plan counts only when it names its row.
 bool carriesPlan(const InstallmentSubmitBean &bean)
@@ -28,27 +23,8 @@ QCoro::Task<> storeBean(InstallmentSubmitBean bean)
         auto write = dao.insertOrReplace(bean.install);
         co_await std::move(write);
     }
-    if (hasBills(bean)) {
-        BillDao dao;
-        auto write = dao.saveAll(std::vector<Bill>(bean.bills->begin(), bean.bills->end()));
-        co_await std::move(write);
-    }
-}
-
-void announceBills(const InstallmentSubmitBean &bean)
-{
-    if (!hasBills(bean))
-        return;
-    EventBus::instance().sendEvent(QStringLiteral("asset.refresh_force"));
-    EventBus::instance().sendEvent(QStringLiteral("bill.main_refresh_local"));
-}
-
-QCoro::Task<> removeRow(qint64 planId)
-{
-    // A row already gone is no failure: the server's deletion stands.
-    InstallmentDao dao;
-    auto remove = dao.deleteByKey(planId);
-    co_await std::move(remove);
+    auto bills = cycle_writes::storeBills(bean.bills);
+    co_await std::move(bills);
 }
 } // namespace installment_writes_detail
 
@@ -63,7 +39,7 @@ QCoro::Task<Result<InstallmentSubmitBean>> submit(Installment plan)
         "installment submit", [userId, map] { return InstallmentAPI().submit(userId, map); },
         [](InstallmentSubmitBean bean) { return d::storeBean(std::move(bean)); },
         [](const InstallmentSubmitBean &bean, std::monostate) {
-            d::announceBills(bean);
+            cycle_writes::announceBills(bean.bills);
             EventBus::instance().sendEvent(d::kRefreshEvent);
         });
     co_return co_await std::move(write);
@@ -102,7 +78,7 @@ QCoro::Task<Result<InstallmentSubmitBean>> prepay(Json request)
         "installment prepay", [userId, request] { return InstallmentAPI().prepayment(userId, request); },
         [](InstallmentSubmitBean bean) { return d::storeBean(std::move(bean)); },
         [](const InstallmentSubmitBean &bean, std::monostate) {
-            d::announceBills(bean);
+            cycle_writes::announceBills(bean.bills);
             EventBus::instance().sendEvent(d::kRefreshEvent);
             if (d::carriesPlan(bean))
                 EventBus::instance().sendEvent(d::kDetailsEvent, QVariant::fromValue(bean.install));
@@ -116,7 +92,7 @@ QCoro::Task<Done> remove(qint64 planId)
     const QString userId = SessionContext::instance().loginUserId();
     auto write = WriteService::submit(
         "installment delete", [userId, planId] { return InstallmentAPI().deleteInstallment(userId, planId); },
-        [planId](EmptyValue) { return d::removeRow(planId); },
+        [planId](EmptyValue) { return cycle_writes::removeRow<InstallmentDao>(planId); },
         [](const EmptyValue &, std::monostate) { EventBus::instance().sendEvent(d::kRefreshEvent); });
     const auto removed = co_await std::move(write);
     if (!removed)

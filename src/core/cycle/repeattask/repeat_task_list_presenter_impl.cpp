@@ -1,10 +1,7 @@
 #include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
 
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
-#include "core/functions.h"
-#include "core/kv/kv.h"
 #include "core/network/api/repeat_task_api.h"
-#include "core/session/session_context.h"
 #include "database/repeat_task_dao.h"
 
 #include <QPointer>
@@ -18,22 +15,12 @@ bool hasWorkdayRule(const std::vector<RepeatTask> &list)
         return t.data && t.data->repeat && t.data->repeat->type == QLatin1String("workday");
     });
 }
-
-QCoro::Task<> replaceTable(std::vector<RepeatTask> tasks)
-{
-    // One transaction: a failing insert leaves the old rows in place.
-    RepeatTaskDao dao;
-    auto write = dao.saveAll(std::move(tasks), true);
-    co_await std::move(write);
-}
 } // namespace repeat_list_detail
 
 RepeatTaskListPresenterImpl::RepeatTaskListPresenterImpl(RepeatTaskListView *view, QObject *parent)
-    : Presenter(parent)
+    : CycleListPresenter(kSortKey, kRefreshKey, kRefreshMs, parent)
     , _view(view)
 {
-    const auto stored = KV::getUserString(QString::fromLatin1(kSortKey));
-    _sort = (stored ? SortFilter::parse(*stored) : std::nullopt).value_or(SortFilter(0, false));
 }
 
 QString RepeatTaskListPresenterImpl::orderColumn(int field)
@@ -62,71 +49,32 @@ QCoro::Task<Result<std::vector<RepeatTask>>> RepeatTaskListPresenterImpl::loadFr
     co_return co_await std::move(read);
 }
 
+QCoro::Task<Result<std::vector<RepeatTask>>> RepeatTaskListPresenterImpl::readLocal(
+    QString userId, SortFilter sort)
+{
+    return loadFromDB(std::move(userId), sort);
+}
+
+QCoro::Task<APIResult<QList<RepeatTask>>> RepeatTaskListPresenterImpl::fetchList(
+    QString userId, QString sortValue)
+{
+    return RepeatTaskAPI().list(std::move(userId), std::move(sortValue));
+}
+
+QCoro::Task<> RepeatTaskListPresenterImpl::replaceTable(Rows rows)
+{
+    RepeatTaskDao dao;
+    auto write = dao.saveAll(std::move(rows), true);
+    co_await std::move(write);
+}
+
 void RepeatTaskListPresenterImpl::deliver(std::optional<std::vector<RepeatTask>> list)
 {
     if (_view)
         _view->onGetList(std::move(list));
 }
 
-QCoro::Task<> RepeatTaskListPresenterImpl::startRefresh(bool byUser)
-{
-    QPointer self = this;
-    if (!_localLoaded) {
-        const QString userId = SessionContext::instance().loginUserId();
-        auto read = loadFromDB(userId, _sort);
-        Result<std::vector<RepeatTask>> local = co_await std::move(read);
-        if (!self)
-            co_return;
-        std::vector<RepeatTask> rows = local ? std::move(local).value() : std::vector<RepeatTask>();
-        _localLoaded = true;
-        deliver(rows);
-        if (!rows.empty() && !isExpired(QString::fromLatin1(kRefreshKey), kRefreshMs)) {
-            co_await _checkAndSyncHoliday(std::move(rows));
-            co_return;
-        }
-    }
-    co_await _loadFromAPI(byUser);
-}
-
-QCoro::Task<> RepeatTaskListPresenterImpl::_loadFromAPI(bool byUser)
-{
-    QPointer self = this;
-    const QString userId = SessionContext::instance().loginUserId();
-    const QString sortValue = _sort.getValue();
-    auto start = [userId, sortValue] { return RepeatTaskAPI().list(userId, sortValue); };
-    auto call = byUser ? serverResult(start) : backgroundResult(start);
-    const Result<QList<RepeatTask>> fetched = co_await std::move(call);
-    if (!self || fetched.cancelled())
-        co_return;
-    if (!fetched) {
-        // The shown rows and the refresh time stay: the next refresh asks again.
-        deliver(std::nullopt);
-        co_return;
-    }
-    std::vector<RepeatTask> tasks(fetched.value().begin(), fetched.value().end());
-    auto write = tableResult(repeat_list_detail::replaceTable(std::move(tasks)));
-    const Result<std::monostate> stored = co_await std::move(write);
-    if (!self)
-        co_return;
-    if (!stored) {
-        deliver(std::nullopt);
-        co_return;
-    }
-    recordExpire(QString::fromLatin1(kRefreshKey));
-    auto read = loadFromDB(userId, _sort);
-    Result<std::vector<RepeatTask>> local = co_await std::move(read);
-    if (!self)
-        co_return;
-    if (!local) {
-        deliver(std::nullopt);
-        co_return;
-    }
-    std::vector<RepeatTask> rows = std::move(local).value();
-    deliver(rows);
-    co_await _checkAndSyncHoliday(std::move(rows));
-}
-
-QCoro::Task<> RepeatTaskListPresenterImpl::_checkAndSyncHoliday(std::vector<RepeatTask> list)
+QCoro::Task<> RepeatTaskListPresenterImpl::afterShown(Rows list)
 {
     if (!repeat_list_detail::hasWorkdayRule(list))
         co_return;
@@ -135,23 +83,4 @@ QCoro::Task<> RepeatTaskListPresenterImpl::_checkAndSyncHoliday(std::vector<Repe
     const bool synced = co_await std::move(sync);
     if (self && synced)
         deliver(std::move(list));
-}
-
-QCoro::Task<> RepeatTaskListPresenterImpl::sort(int field, bool ascending)
-{
-    QPointer self = this;
-    _sort = SortFilter(field, ascending);
-    auto read = loadFromDB(SessionContext::instance().loginUserId(), _sort);
-    Result<std::vector<RepeatTask>> local = co_await std::move(read);
-    if (!self)
-        co_return;
-    if (local)
-        deliver(std::move(local).value());
-    KV::saveUserString(QString::fromLatin1(kSortKey), _sort.getValue());
-}
-
-QCoro::Task<> RepeatTaskListPresenterImpl::chooseSortField(int field)
-{
-    const bool ascending = field == _sort.field ? !_sort.ascending : _sort.ascending;
-    co_await sort(field, ascending);
 }

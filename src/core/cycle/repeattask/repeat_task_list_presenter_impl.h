@@ -1,8 +1,7 @@
 #pragma once
 
-#include "bean/filter/sort_filter.h"
 #include "bean/repeat_task.h"
-#include "core/presenter/presenter.h"
+#include "core/cycle/cycle_list_presenter.h"
 
 #include <optional>
 #include <vector>
@@ -15,10 +14,10 @@ public:
     virtual void onGetList(std::optional<std::vector<RepeatTask>> list) = 0;
 };
 
-// The signed-in user's repeat tasks: the local table first, the server
-// when the table is empty, its refresh time (2 hours) has run out, or on
-// every later refresh. A server list replaces the table whole.
-class RepeatTaskListPresenterImpl : public Presenter {
+// The signed-in user's repeat tasks, loaded by the cycle lists' rule with a
+// refresh time of 2 hours. Shown rows with a workday rule bring the holiday
+// calendar up to date.
+class RepeatTaskListPresenterImpl : public CycleListPresenter<RepeatTask> {
 public:
     static constexpr const char *kSortKey = "repeattask_sort";
     static constexpr const char *kRefreshKey = "repeat_ref_time_";
@@ -28,29 +27,27 @@ public:
 
     // `byUser`: the user asked (pull, refresh button); a load nobody asked
     // for says nothing when the network is down.
-    QCoro::Task<> startRefresh(bool byUser = false);
+    QCoro::Task<> startRefresh(bool byUser = false) { return load(byUser); }
     // The next refresh reads the local table first.
-    void refreshLocal() { _localLoaded = false; }
+    void refreshLocal() { forgetLocal(); }
     // The chosen order, stored for the user, applied to the local rows.
-    QCoro::Task<> sort(int field, bool ascending);
+    QCoro::Task<> sort(int field, bool ascending) { return applySort(field, ascending); }
     // The sort menu's rule: the current field flips its direction, another
     // field keeps it.
-    QCoro::Task<> chooseSortField(int field);
-
-    const SortFilter &sortFilter() const { return _sort; }
-    bool localLoaded() const { return _localLoaded; }
+    QCoro::Task<> chooseSortField(int field) { return chooseSort(field); }
 
     // The local order column of a sort field.
     static QString orderColumn(int field);
     // The user's rows in that order (tags attached).
     static QCoro::Task<Result<std::vector<RepeatTask>>> loadFromDB(QString userId, SortFilter sort);
 
-private:
-    QCoro::Task<> _loadFromAPI(bool byUser);
-    QCoro::Task<> _checkAndSyncHoliday(std::vector<RepeatTask> list);
-    void deliver(std::optional<std::vector<RepeatTask>> list);
+protected:
+    QCoro::Task<Result<Rows>> readLocal(QString userId, SortFilter sort) override;
+    QCoro::Task<APIResult<QList<RepeatTask>>> fetchList(QString userId, QString sortValue) override;
+    QCoro::Task<> replaceTable(Rows rows) override;
+    void deliver(std::optional<Rows> list) override;
+    QCoro::Task<> afterShown(Rows rows) override;
 
+private:
     RepeatTaskListView *_view;
-    SortFilter _sort;
-    bool _localLoaded = false;
 };

@@ -1,34 +1,17 @@
 #include "core/cycle/repeattask/repeat_task_writes.h"
 
+#include "core/cycle/cycle_writes.h"
 #include "core/eventbus/event_bus.h"
 #include "core/session/session_context.h"
 #include "core/write/write_service.h"
-#include "database/bill_dao.h"
 #include "database/repeat_task_dao.h"
 
 namespace repeat_writes_detail {
 const QString kRefreshEvent = QStringLiteral("repeattask_refresh_loc");
 
-bool hasBills(const RepeatTaskSubmitBean &bean)
-{
-    return bean.bills && !bean.bills->isEmpty();
-}
-
-QCoro::Task<> storeBills(std::optional<QList<Bill>> bills)
-{
-    if (!bills || bills->isEmpty())
-        co_return;
-    BillDao dao;
-    auto write = dao.saveAll(std::vector<Bill>(bills->begin(), bills->end()));
-    co_await std::move(write);
-}
-
 void announce(const RepeatTaskSubmitBean &bean)
 {
-    if (hasBills(bean)) {
-        EventBus::instance().sendEvent(QStringLiteral("asset.refresh_force"));
-        EventBus::instance().sendEvent(QStringLiteral("bill.main_refresh_local"));
-    }
+    cycle_writes::announceBills(bean.bills);
     EventBus::instance().sendEvent(kRefreshEvent);
 }
 
@@ -45,7 +28,7 @@ QCoro::Task<> storeSaved(RepeatTaskSubmitBean bean)
         auto write = dao.insertOrReplace(bean.task);
         co_await std::move(write);
     }
-    auto bills = storeBills(bean.bills);
+    auto bills = cycle_writes::storeBills(bean.bills);
     co_await std::move(bills);
 }
 
@@ -65,15 +48,8 @@ QCoro::Task<> storeToggled(RepeatTaskSubmitBean bean, RepeatTask opened)
             co_await std::move(write);
         }
     }
-    auto bills = storeBills(bean.bills);
+    auto bills = cycle_writes::storeBills(bean.bills);
     co_await std::move(bills);
-}
-// A row already gone is no failure: the server's deletion stands.
-QCoro::Task<> removeRow(qint64 taskId)
-{
-    RepeatTaskDao dao;
-    auto remove = dao.deleteByKey(taskId);
-    co_await std::move(remove);
 }
 } // namespace repeat_writes_detail
 
@@ -107,7 +83,7 @@ QCoro::Task<Done> remove(qint64 taskId)
     const QString userId = SessionContext::instance().loginUserId();
     auto write = WriteService::submit(
         "repeat task delete", [userId, taskId] { return RepeatTaskAPI().deleteTask(userId, taskId); },
-        [taskId](EmptyValue) { return repeat_writes_detail::removeRow(taskId); },
+        [taskId](EmptyValue) { return cycle_writes::removeRow<RepeatTaskDao>(taskId); },
         [](const EmptyValue &, std::monostate) {
             EventBus::instance().sendEvent(repeat_writes_detail::kRefreshEvent);
         });

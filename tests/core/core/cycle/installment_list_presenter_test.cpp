@@ -4,6 +4,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "cycle_list_test_support.h"
 #include "database/bill_dao.h"
 #include "database/installment_dao.h"
 #include "peer/installment_peer.h"
@@ -12,26 +13,7 @@
 
 namespace {
 
-class RecordingPlans : public InstallmentListView {
-public:
-    void onGetList(std::optional<std::vector<Installment>> list) override
-    {
-        deliveries.push_back(std::move(list));
-    }
-    std::vector<std::optional<std::vector<Installment>>> deliveries;
-    QList<qint64> lastIds() const
-    {
-        QList<qint64> ids;
-        for (auto it = deliveries.rbegin(); it != deliveries.rend(); ++it) {
-            if (!*it)
-                continue;
-            for (const Installment &p : **it)
-                ids << p.dataId.value_or(-1);
-            break;
-        }
-        return ids;
-    }
-};
+using RecordingPlans = RecordingListView<InstallmentListView, Installment, &Installment::dataId>;
 
 class InstallmentListTest : public PresenterFixture {
 protected:
@@ -39,17 +21,13 @@ protected:
     {
         PresenterFixture::SetUp();
         plans = std::make_unique<InstallmentPeer>(*peer);
-        for (const char *name : { "asset.refresh_force", "bill.main_refresh_local", "install_refresh_loc",
-                 "install_refresh_details" }) {
-            const QString n = QString::fromLatin1(name);
-            listeners.push_back(
-                { n, eventBus().addListener(n, [this, n](const QVariant &) { events << n; }) });
-        }
+        recorder.start(&events,
+            { "asset.refresh_force", "bill.main_refresh_local", "install_refresh_loc",
+                "install_refresh_details" });
     }
     void TearDown() override
     {
-        for (const auto &[name, l] : listeners)
-            eventBus().removeListener(name, l);
+        recorder.stop();
         plans.reset();
         PresenterFixture::TearDown();
     }
@@ -76,7 +54,7 @@ protected:
     QString refreshKey() const { return QString::fromLatin1(InstallmentListPresenterImpl::kRefreshKey); }
 
     std::unique_ptr<InstallmentPeer> plans;
-    std::vector<std::pair<QString, EventListener>> listeners;
+    EventRecorder recorder;
     QStringList events;
     RecordingPlans view;
 };

@@ -4,6 +4,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "cycle_list_test_support.h"
 #include "database/bill_dao.h"
 #include "database/repeat_task_dao.h"
 #include "peer/repeat_peer.h"
@@ -12,27 +13,7 @@
 
 namespace {
 
-class RecordingView : public RepeatTaskListView {
-public:
-    void onGetList(std::optional<std::vector<RepeatTask>> list) override
-    {
-        deliveries.push_back(std::move(list));
-    }
-    std::vector<std::optional<std::vector<RepeatTask>>> deliveries;
-    // Ids of the last list delivered, in order.
-    QList<qint64> lastIds() const
-    {
-        QList<qint64> ids;
-        for (auto it = deliveries.rbegin(); it != deliveries.rend(); ++it) {
-            if (!*it)
-                continue;
-            for (const RepeatTask &t : **it)
-                ids << t.taskId.value_or(-1);
-            break;
-        }
-        return ids;
-    }
-};
+using RecordingView = RecordingListView<RepeatTaskListView, RepeatTask, &RepeatTask::taskId>;
 
 class RepeatTaskListTest : public PresenterFixture {
 protected:
@@ -40,17 +21,12 @@ protected:
     {
         PresenterFixture::SetUp();
         repeat = std::make_unique<RepeatPeer>(*peer);
-        for (const char *name :
-            { "asset.refresh_force", "bill.main_refresh_local", "repeattask_refresh_loc" }) {
-            const QString n = QString::fromLatin1(name);
-            listeners.push_back(
-                { n, eventBus().addListener(n, [this, n](const QVariant &) { events << n; }) });
-        }
+        recorder.start(
+            &events, { "asset.refresh_force", "bill.main_refresh_local", "repeattask_refresh_loc" });
     }
     void TearDown() override
     {
-        for (const auto &[name, l] : listeners)
-            eventBus().removeListener(name, l);
+        recorder.stop();
         repeat.reset();
         PresenterFixture::TearDown();
     }
@@ -76,7 +52,7 @@ protected:
     int listCalls() const { return repeat->calls("list"); }
 
     std::unique_ptr<RepeatPeer> repeat;
-    std::vector<std::pair<QString, EventListener>> listeners;
+    EventRecorder recorder;
     QStringList events;
     RecordingView view;
 };

@@ -1,6 +1,5 @@
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 
-#include "bean/billlist/range_bill_list_single_group.h"
 #include "core/async/fire_and_forget.h"
 #include "core/bill/bill_filter_lists.h"
 #include "core/cycle/installment/installment_writes.h"
@@ -9,9 +8,10 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/submit/asset_form_kit.h"
-#include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/header_money_item_widget.h"
+#include "ui/cycle/common/cycle_bill_list.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/cycle_option_sheet.h"
 #include "ui/cycle/installment/submit/installment_plan_bills_sheet.h"
 #include "ui/navigator/named_routes.h"
@@ -38,39 +38,6 @@
 #include <QVBoxLayout>
 
 namespace installment_detail_detail {
-// Enter on a bill opens it as a click does.
-class BillsView : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(const QModelIndex &)> onOpen;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
-            onOpen(currentIndex());
-            return;
-        }
-        QListView::keyPressEvent(e);
-    }
-};
-
-// The card behind the header cells.
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(currentTheme().color(ColorRole::CardBgV2));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 bool prepaid(const Installment &plan)
 {
     return plan.status == Installment::statusCompleted && plan.data && plan.data->prepay.value_or(0) >= 1;
@@ -87,29 +54,6 @@ QColor statusColor(const Installment &plan)
 }
 } // namespace installment_detail_detail
 
-// The plan's bills in one group, titled with their number.
-class InstallmentBillRecords : public RangeBillListSingleGroup {
-public:
-    int count = 0;
-
-protected:
-    std::unique_ptr<BillGroupSingle> buildNewGroup(const Bill &) override
-    {
-        class Group : public BillGroupSingle {
-        public:
-            explicit Group(int n)
-                : _n(n)
-            {
-            }
-            QString getTitle() override { return InstallmentDetailPage::recordsTitle(_n); }
-
-        private:
-            int _n;
-        };
-        return std::make_unique<Group>(count);
-    }
-};
-
 InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget *parent)
     : QWidget(parent)
     , _plan(std::move(plan))
@@ -122,9 +66,11 @@ InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *view = new d::BillsView(this);
-    _list = view;
-    _list->setObjectName(QStringLiteral("installment_bills"));
+    const CycleBillList bills
+        = makeCycleBillList(this, QStringLiteral("installment_bills"), &InstallmentDetailPage::recordsTitle);
+    _list = bills.view;
+    _model = bills.model;
+    _records = bills.records;
     DVAppBarOptions bar;
     bar.title = S::installment_detail_title();
     bar.tapScrollToTop = true;
@@ -145,7 +91,7 @@ InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget *parent)
     auto *body = new QVBoxLayout();
     body->setContentsMargins(12, 12, 12, 0);
     body->setSpacing(12);
-    auto *card = new d::Card(this);
+    auto *card = new CycleCard(this);
     card->setObjectName(QStringLiteral("installment_detail_header"));
     _cellGrid = new QGridLayout(card);
     _cellGrid->setContentsMargins(8, 14, 8, 14);
@@ -166,24 +112,6 @@ InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget *parent)
     _periods->setFont(textStyleOf(TextRole::BodyMedium, std::nullopt, 700).font());
     body->addWidget(_planRow);
 
-    auto records = std::make_unique<InstallmentBillRecords>();
-    _records = records.get();
-    _model = new BillListModel(std::move(records), this);
-    BillItemOptions rows;
-    rows.showDate = true;
-    rows.fullDate = true;
-    _model->setRowOptions(rows);
-    _list->setModel(_model);
-    _list->setItemDelegate(new BillListDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    view->onOpen = [this](const QModelIndex &i) {
-        if (const Bill *bill = _model->rowAt(i.row()).bill)
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-                { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, this);
-    };
-    connect(_list, &QListView::clicked, this, [view](const QModelIndex &i) { view->onOpen(i); });
     body->addWidget(_list, 1);
     column->addLayout(body, 1);
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class BillListModel;
-class InstallmentBillRecords;
+class CycleBillRecords;
 class QGridLayout;
 class QLabel;
 class QListView;
@@ -69,7 +69,7 @@ private:
     OptionItem *_planRow = nullptr;
     QLabel *_status = nullptr;
     QLabel *_periods = nullptr;
-    InstallmentBillRecords *_records = nullptr;
+    CycleBillRecords *_records = nullptr;
     BillListModel *_model = nullptr;
     QListView *_list = nullptr;
 };

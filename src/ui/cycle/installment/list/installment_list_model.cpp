@@ -54,7 +54,7 @@ InstallmentCard InstallmentCard::of(const Installment &plan, const QDateTime &no
 }
 
 InstallmentListModel::InstallmentListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : CycleCardListModel(parent)
 {
 }
 
@@ -69,24 +69,15 @@ void InstallmentListModel::setPlans(std::vector<Installment> plans)
     endResetModel();
 }
 
-int InstallmentListModel::rowCount(const QModelIndex &parent) const
+QString InstallmentListModel::tipsText() const
 {
-    return parent.isValid() ? 0 : planCount() + 1;
+    return InstallmentItemDelegate::tipsText();
 }
 
-QVariant InstallmentListModel::data(const QModelIndex &index, int role) const
+QString InstallmentListModel::cardText(int row) const
 {
-    if (!index.isValid())
-        return {};
-    if (role == IsTipsRole)
-        return isTips(index.row());
-    if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
-        if (isTips(index.row()))
-            return InstallmentItemDelegate::tipsText();
-        const InstallmentCard &c = cardAt(index.row());
-        return c.title + QLatin1Char(' ') + c.statusText + QLatin1Char(' ') + c.periods;
-    }
-    return {};
+    const InstallmentCard &c = cardAt(row);
+    return c.title + QLatin1Char(' ') + c.statusText + QLatin1Char(' ') + c.periods;
 }
 
 namespace installment_item_detail {
@@ -153,12 +144,8 @@ QSize InstallmentItemDelegate::sizeHint(const QStyleOptionViewItem &option, cons
 {
     const auto *m = static_cast<const InstallmentListModel *>(index.model());
     const int width = std::max(240, option.rect.width());
-    if (m->isTips(index.row())) {
-        const QFontMetrics fm(currentTheme().font(TextRole::BodySmall));
-        const QRect r
-            = fm.boundingRect(QRect(0, 0, width - 2 * (kSide + 4), 10000), Qt::TextWordWrap, tipsText());
-        return { width, kGap + r.height() + kGap + kTipsBottom };
-    }
+    if (m->isTips(index.row()))
+        return cycle_card::tipsSize(width, tipsText(), { kSide, kGap, kTipsBottom });
     return { width, kGap + cardHeight(m->cardAt(index.row())) };
 }
 
@@ -171,22 +158,13 @@ void InstallmentItemDelegate::paint(
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (m->isTips(index.row())) {
-        p->setFont(theme.font(TextRole::BodySmall));
-        p->setPen(theme.color(ColorRole::Hint));
-        const QRect r = option.rect.adjusted(kSide + 4, kGap, -kSide - 4, -kTipsBottom);
-        p->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, tipsText());
+        cycle_card::paintTips(p, option.rect, tipsText(), { kSide, kGap, kTipsBottom });
         p->restore();
         return;
     }
     const InstallmentCard &c = m->cardAt(index.row());
     const QRect card = cardRect(option.rect);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card), 12, 12);
-    p->fillPath(shape, theme.color(ColorRole::CardBgV2));
-    if (option.state & QStyle::State_HasFocus) {
-        p->setPen(QPen(theme.color(ColorRole::FocusRingV2), 2));
-        p->drawPath(shape);
-    }
+    cycle_card::paintShape(p, option, card);
     const int left = card.left() + d::kPad;
     const int right = card.right() - d::kPad;
     int y = card.top() + d::kPad;

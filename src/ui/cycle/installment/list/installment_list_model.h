@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/installment.h"
+#include "ui/cycle/common/cycle_card_list.h"
 
-#include <QAbstractListModel>
 #include <QDate>
 #include <QStyledItemDelegate>
 
@@ -28,21 +28,20 @@ struct InstallmentCard {
 };
 
 // The plans as cards, and one last row with the tips.
-class InstallmentListModel : public QAbstractListModel {
+class InstallmentListModel : public CycleCardListModel {
     Q_OBJECT
 public:
-    enum Roles { IsTipsRole = Qt::UserRole + 1 };
-
     explicit InstallmentListModel(QObject *parent = nullptr);
 
     void setPlans(std::vector<Installment> plans);
     int planCount() const { return int(_plans.size()); }
-    bool isTips(int row) const { return row == planCount(); }
     const Installment &planAt(int row) const { return _plans.at(size_t(row)); }
     const InstallmentCard &cardAt(int row) const { return _cards.at(size_t(row)); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+protected:
+    int cardCount() const override { return planCount(); }
+    QString tipsText() const override;
+    QString cardText(int row) const override;
 
 private:
     std::vector<Installment> _plans;

@@ -2,21 +2,18 @@
 
 #include "core/cycle/installment/installment_list_presenter_impl.h"
 #include "ui/base/base_state.h"
-#include "ui/widget/scroll/scroll_hide_view_wrapper.h"
+#include "ui/cycle/common/cycle_list_frame.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class DVRefreshIndicator;
 class InstallmentListModel;
-class QListView;
-class QStackedLayout;
 
 // The instalment tab: the user's plans as cards with what is left to pay,
 // the tips, and a floating bar to sort and add. It loads when its tab first
 // becomes active and tells its host after every delivery, a failed one too.
-class InstallmentListPage : public QWidget, public BaseState, public InstallmentListView {
+class InstallmentListPage : public QWidget, public BaseState, public InstallmentListView, public CycleTab {
     Q_OBJECT
 public:
     static constexpr const char *kRouteName = "InstallmentListPage";
@@ -29,13 +26,9 @@ public:
     // The host's refresh button: from the server.
     Q_INVOKABLE void startRefresh();
     void setActive(bool active);
-    bool active() const { return _active; }
-    bool loaded() const { return _loaded; }
 
     InstallmentListPresenterImpl *presenter() const { return _presenter; }
     InstallmentListModel *model() const { return _model; }
-    QListView *listView() const { return _list; }
-    QWidget *sortItem() const { return _sortItem; }
 
     void startAdd();
     void openDetail(const Installment &plan);
@@ -47,24 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
-    void _loadIfActive();
-    QCoro::Task<> _pullRefresh();
-    void rebuildBar();
-    void placeBar();
-    void setBarVisible(bool visible);
-
     InstallmentListPresenterImpl *_presenter;
     InstallmentListModel *_model;
     std::function<void()> _onCompleted;
-    bool _active;
-    bool _loadStarted = false;
-    bool _loaded = false;
-    bool _barVisible = true;
-    double _barShift = 0;
-    QStackedLayout *_stack = nullptr;
-    QListView *_list = nullptr;
-    DVRefreshIndicator *_pull = nullptr;
-    QWidget *_bar = nullptr;
-    QWidget *_sortItem = nullptr;
-    ScrollHideViewWrapper _scrollHide;
 };

@@ -12,6 +12,7 @@
 #include "ui/billlist/bill_item_row.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/installment/bill_rows_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_palette.h"
@@ -34,34 +35,6 @@
 #include <QVBoxLayout>
 
 namespace installment_prepay_page_detail {
-class PageBody : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
-    }
-};
-
-// A note or the rules on a card.
-class TextCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(currentTheme().color(ColorRole::CardBgV2));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 void setValue(QLabel *label, const QString &text, ColorRole role)
 {
     label->setText(text);
@@ -72,7 +45,7 @@ void setValue(QLabel *label, const QString &text, ColorRole role)
 
 QWidget *textCard(const QList<QLabel *> &labels)
 {
-    auto *card = new TextCard();
+    auto *card = new CycleCard();
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
@@ -88,7 +61,7 @@ QScrollArea *scrollColumn(QWidget *owner, QVBoxLayout **cards)
     auto *scroll = new QScrollArea(owner);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new PageBody();
+    auto *body = new CyclePageBody();
     *cards = new QVBoxLayout(body);
     (*cards)->setContentsMargins(12, 12, 12, 24);
     (*cards)->setSpacing(12);

@@ -7,9 +7,10 @@
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/textformatter/visible_trailing_space_formatter.h"
 #include "ui/base/ui_base.h"
-#include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
+#include "ui/cycle/common/cycle_category_picker.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/installment/submit/installment_submit_page_2.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -81,19 +82,6 @@ protected:
     }
 };
 
-// The page behind the cards.
-class PageBody : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
-    }
-};
-
 void setValue(QLabel *label, const QString &text, bool placeholder)
 {
     label->setText(text);
@@ -115,7 +103,7 @@ BaseInstallmentSubmitPage::BaseInstallmentSubmitPage(int step, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new installment_submit_detail::PageBody();
+    auto *body = new CyclePageBody();
     _cards = new QVBoxLayout(body);
     _cards->setContentsMargins(12, 12, 12, 24);
     _cards->setSpacing(0);
@@ -353,26 +341,11 @@ QCoro::Task<> InstallmentSubmitPage1::chooseCategory()
     if (!self || !book)
         co_return;
     const qint64 bookId = book->bookId;
-    auto picked = std::make_shared<std::optional<Category>>();
-    std::function<QWidget *()> builder = [bookId, picked]() -> QWidget * {
-        auto holder = std::make_shared<QPointer<QWidget>>();
-        auto *w = new ChooseCategorySheetV2(
-            S::choose_category(), bookId, 2, 0, [picked, holder](const Category &c) {
-                *picked = c;
-                if (*holder)
-                    closeRouteOf(*holder, true);
-            });
-        *holder = w;
-        return w;
-    };
-    SheetV2Options options;
-    options.isOverHalf = true;
-    options.routeName = QStringLiteral("installment_choose_category");
-    auto shown = showSheetV2(this, std::move(builder), std::move(options));
-    co_await std::move(shown);
-    if (!self || !*picked)
+    auto pick = pickCycleCategory(this, bookId, 0, QStringLiteral("installment_choose_category"));
+    const std::optional<Category> picked = co_await std::move(pick);
+    if (!self || !picked)
         co_return;
-    setCategory(**picked);
+    setCategory(*picked);
 }
 
 void InstallmentSubmitPage1::next()

@@ -1,65 +1,20 @@
 #include "ui/cycle/repeattask/detail/repeat_task_detail_page.h"
 
-#include "bean/billlist/range_bill_list_single_group.h"
 #include "core/async/fire_and_forget.h"
 #include "core/bill/bill_filter_lists.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
-#include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/navigator/named_routes.h"
+#include "ui/cycle/common/cycle_bill_list.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace repeat_task_detail_detail {
-// Enter on a row opens it as a click does.
-class BillsView : public QListView {
-public:
-    using QListView::QListView;
-    std::function<void(const QModelIndex &)> onOpen;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
-            onOpen(currentIndex());
-            return;
-        }
-        QListView::keyPressEvent(e);
-    }
-};
-} // namespace repeat_task_detail_detail
-
-// One group of the task's bills, titled with their number.
-class RepeatBillRecords : public RangeBillListSingleGroup {
-public:
-    int count = 0;
-
-protected:
-    std::unique_ptr<BillGroupSingle> buildNewGroup(const Bill &) override
-    {
-        class Group : public BillGroupSingle {
-        public:
-            explicit Group(int n)
-                : _n(n)
-            {
-            }
-            QString getTitle() override { return RepeatTaskDetailPage::recordsTitle(_n); }
-
-        private:
-            int _n;
-        };
-        return std::make_unique<Group>(count);
-    }
-};
 
 RepeatTaskDetailPage::RepeatTaskDetailPage(RepeatTask task, QWidget *parent)
     : QWidget(parent)
@@ -70,33 +25,16 @@ RepeatTaskDetailPage::RepeatTaskDetailPage(RepeatTask task, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *view = new repeat_task_detail_detail::BillsView(this);
-    _list = view;
-    _list->setObjectName(QStringLiteral("repeat_task_bills"));
+    const CycleBillList bills
+        = makeCycleBillList(this, QStringLiteral("repeat_task_bills"), &RepeatTaskDetailPage::recordsTitle);
+    _list = bills.view;
+    _model = bills.model;
+    _records = bills.records;
     DVAppBarOptions bar;
     bar.title = S::repeattask_list_title();
     bar.tapScrollToTop = true;
     bar.scrollArea = _list;
     column->addWidget(DVAppBar::build(bar, this));
-
-    auto records = std::make_unique<RepeatBillRecords>();
-    _records = records.get();
-    _model = new BillListModel(std::move(records), this);
-    BillItemOptions rows;
-    rows.showDate = true;
-    rows.fullDate = true;
-    _model->setRowOptions(rows);
-    _list->setModel(_model);
-    _list->setItemDelegate(new BillListDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    view->onOpen = [this](const QModelIndex &i) {
-        if (const Bill *bill = _model->rowAt(i.row()).bill)
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-                { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, this);
-    };
-    connect(_list, &QListView::clicked, this, [view](const QModelIndex &i) { view->onOpen(i); });
 
     auto *body = new QWidget(this);
     _stack = new QStackedLayout(body);

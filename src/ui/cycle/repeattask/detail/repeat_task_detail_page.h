@@ -8,7 +8,7 @@
 class BillListModel;
 class QListView;
 class QStackedLayout;
-class RepeatBillRecords;
+class CycleBillRecords;
 
 // The bills the server has recorded for one repeat task (those carrying
 // its pack id), newest first under one group row; follows bill changes.
@@ -34,7 +34,7 @@ protected:
 
 private:
     qint64 _packId;
-    RepeatBillRecords *_records = nullptr; // owned by the model
+    CycleBillRecords *_records = nullptr; // owned by the model
     BillListModel *_model = nullptr;
     QListView *_list = nullptr;
     QWidget *_empty = nullptr;

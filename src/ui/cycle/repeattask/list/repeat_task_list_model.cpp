@@ -12,7 +12,7 @@
 #include <QPainterPath>
 
 RepeatTaskListModel::RepeatTaskListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : CycleCardListModel(parent)
 {
 }
 
@@ -24,24 +24,15 @@ void RepeatTaskListModel::setTasks(std::vector<RepeatTask> tasks)
     endResetModel();
 }
 
-int RepeatTaskListModel::rowCount(const QModelIndex &parent) const
+QString RepeatTaskListModel::tipsText() const
 {
-    return parent.isValid() ? 0 : taskCount() + 1;
+    return RepeatTaskItemDelegate::tipsText();
 }
 
-QVariant RepeatTaskListModel::data(const QModelIndex &index, int role) const
+QString RepeatTaskListModel::cardText(int row) const
 {
-    if (!index.isValid())
-        return {};
-    if (role == IsTipsRole)
-        return isTips(index.row());
-    if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
-        if (isTips(index.row()))
-            return RepeatTaskItemDelegate::tipsText();
-        const RepeatTaskCard &c = cardAt(index.row());
-        return c.title + QLatin1Char(' ') + c.moneyText + QLatin1Char(' ') + c.statusText;
-    }
-    return {};
+    const RepeatTaskCard &c = cardAt(row);
+    return c.title + QLatin1Char(' ') + c.moneyText + QLatin1Char(' ') + c.statusText;
 }
 
 namespace repeat_task_item_detail {
@@ -114,12 +105,8 @@ QSize RepeatTaskItemDelegate::sizeHint(const QStyleOptionViewItem &option, const
 {
     const auto *m = static_cast<const RepeatTaskListModel *>(index.model());
     const int width = std::max(200, option.rect.width());
-    if (m->isTips(index.row())) {
-        const QFontMetrics fm(currentTheme().font(TextRole::BodySmall));
-        const QRect r
-            = fm.boundingRect(QRect(0, 0, width - 2 * (kSide + 4), 10000), Qt::TextWordWrap, tipsText());
-        return { width, kGap + r.height() + kGap + kTipsBottom };
-    }
+    if (m->isTips(index.row()))
+        return cycle_card::tipsSize(width, tipsText(), { kSide, kGap, kTipsBottom });
     return { width, kGap + cardHeight(m->cardAt(index.row())) };
 }
 
@@ -132,22 +119,13 @@ void RepeatTaskItemDelegate::paint(
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (m->isTips(index.row())) {
-        p->setFont(theme.font(TextRole::BodySmall));
-        p->setPen(theme.color(ColorRole::Hint));
-        const QRect r = option.rect.adjusted(kSide + 4, kGap, -kSide - 4, -kTipsBottom);
-        p->drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, tipsText());
+        cycle_card::paintTips(p, option.rect, tipsText(), { kSide, kGap, kTipsBottom });
         p->restore();
         return;
     }
     const RepeatTaskCard &c = m->cardAt(index.row());
     const QRect card = cardRect(option.rect);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card), 12, 12);
-    p->fillPath(shape, theme.color(ColorRole::CardBgV2));
-    if (option.state & QStyle::State_HasFocus) {
-        p->setPen(QPen(theme.color(ColorRole::FocusRingV2), 2));
-        p->drawPath(shape);
-    }
+    cycle_card::paintShape(p, option, card);
     const int left = card.left() + d::kPad;
     const int right = card.right() - d::kPad;
     int y = card.top() + d::kPad;

@@ -2,30 +2,29 @@
 
 #include "bean/repeat_task.h"
 #include "core/cycle/repeattask/repeat_task_card.h"
+#include "ui/cycle/common/cycle_card_list.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 #include <vector>
 
 // The repeat tasks as cards, and one last row with the tips.
-class RepeatTaskListModel : public QAbstractListModel {
+class RepeatTaskListModel : public CycleCardListModel {
     Q_OBJECT
 public:
-    enum Roles { IsTipsRole = Qt::UserRole + 1 };
-
     explicit RepeatTaskListModel(QObject *parent = nullptr);
 
     // The cards' texts are made here, once per list.
     void setTasks(std::vector<RepeatTask> tasks);
     const std::vector<RepeatTask> &tasks() const { return _tasks; }
     int taskCount() const { return int(_tasks.size()); }
-    bool isTips(int row) const { return row == taskCount(); }
     const RepeatTask &taskAt(int row) const { return _tasks.at(size_t(row)); }
     const RepeatTaskCard &cardAt(int row) const { return _cards.at(size_t(row)); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+protected:
+    int cardCount() const override { return taskCount(); }
+    QString tipsText() const override;
+    QString cardText(int row) const override;
 
 private:
     std::vector<RepeatTask> _tasks;

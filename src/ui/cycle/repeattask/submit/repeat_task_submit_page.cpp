@@ -13,9 +13,10 @@
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/ui_base.h"
-#include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
+#include "ui/cycle/common/cycle_category_picker.h"
+#include "ui/cycle/common/cycle_surfaces.h"
 #include "ui/cycle/cycle_option_sheet.h"
 #include "ui/cycle/repeattask/submit/bill_money_input_dialog.h"
 #include "ui/cycle/repeattask/widget/repeat_task_repeat_picker.h"
@@ -57,19 +58,6 @@ QList<TypeRow> typeRows()
     return { { S::spend(), 0, 0 }, { S::income(), 1, 1 }, { S::baoxiao(), 5, 0 }, { S::transfer(), 2, -1 },
         { S::credit_huankuan(), 3, -1 } };
 }
-
-// The page behind the cards.
-class PageBody : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
-    }
-};
 
 QString asText(const std::optional<QString> &t, const QString &fallback)
 {
@@ -115,7 +103,7 @@ RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidg
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new d::PageBody();
+    auto *body = new CyclePageBody();
     _cards = new QVBoxLayout(body);
     _cards->setContentsMargins(12, 12, 12, 24);
     _cards->setSpacing(0);
@@ -562,24 +550,9 @@ QCoro::Task<> RepeatTaskSubmitPage::_showCategoryPicker(int categoryType)
 {
     QPointer self = this;
     const qint64 bookId = _form.book ? _form.book->bookId : -1;
-    auto picked = std::make_shared<std::optional<Category>>();
-    std::function<QWidget *()> builder = [bookId, categoryType, picked]() -> QWidget * {
-        auto holder = std::make_shared<QPointer<QWidget>>();
-        auto *w = new ChooseCategorySheetV2(
-            S::choose_category(), bookId, 2, categoryType, [picked, holder](const Category &c) {
-                *picked = c;
-                if (*holder)
-                    closeRouteOf(*holder, true);
-            });
-        *holder = w;
-        return w;
-    };
-    SheetV2Options options;
-    options.isOverHalf = true;
-    options.routeName = QStringLiteral("repeat_choose_category");
-    auto shown = showSheetV2(this, std::move(builder), std::move(options));
-    co_await std::move(shown);
-    if (!self || !*picked)
+    auto pick = pickCycleCategory(this, bookId, categoryType, QStringLiteral("repeat_choose_category"));
+    std::optional<Category> picked = co_await std::move(pick);
+    if (!self || !picked)
         co_return;
     _form.category = *picked;
     refresh();

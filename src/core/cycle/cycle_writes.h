@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bean/bill.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <optional>
+
+// What the instalment and repeat task writes do alike with a reply.
+namespace cycle_writes {
+bool hasBills(const std::optional<QList<Bill>> &bills);
+// The bills a reply carries, saved; none is nothing to do.
+QCoro::Task<> storeBills(std::optional<QList<Bill>> bills);
+// Tells the asset and bill screens about the bills a write made, if any.
+void announceBills(const std::optional<QList<Bill>> &bills);
+
+// A row already gone is no failure: the server's deletion stands.
+template<typename Dao> QCoro::Task<> removeRow(qint64 key)
+{
+    Dao dao;
+    auto remove = dao.deleteByKey(key);
+    co_await std::move(remove);
+}
+} // namespace cycle_writes

@@ -356,6 +356,13 @@ TEST_F(SearchPageTest, RowsShowBeforeTheTotalsAndOnlyTheLatestSearchsTotalsAreSh
             << when;
     };
     expectLoadingMark("first search");
+    const auto shot = [&](const char *name) {
+        if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + QString::fromUtf8(name));
+        }
+    };
+    shot("search_totals_loading.png");
 
     // A newer search's rows replace the older ones while both totals wait.
     const QString keyword = QStringLiteral("餐饮"); // a category: the table decides it
@@ -378,6 +385,7 @@ TEST_F(SearchPageTest, RowsShowBeforeTheTotalsAndOnlyTheLatestSearchsTotalsAreSh
     EXPECT_FALSE(summary->isLoading());
     EXPECT_FALSE(summary->findChild<QWidget *>(QStringLiteral("summary_loading"))->isVisible());
     EXPECT_FALSE(summary->shownCells().isEmpty());
+    shot("search_totals_shown.png");
 }
 
 TEST_F(SearchPageTest, SelectAllTakesTheWholeResultAndShowsTheCountItActsOn)

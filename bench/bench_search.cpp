@@ -8,6 +8,7 @@
 #include "core/database/database.h"
 #include "core/search/search_presenter_impl.h"
 #include "core/session/session_context.h"
+#include "database/bill_search_matches.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -83,12 +85,91 @@ BENCHMARK(BM_SearchThroughPresenter)
     ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
+// The search page's way: the first page alone (the totals read held out of
+// the timing), and the totals alone, read after it as the page reads them.
+struct RowsFirstView : CountingView {
+    std::optional<BillSearchRowsQuery> totalsOf;
+    bool takesTotalsLater() const override { return true; }
+};
+
+QCoro::Task<BillSearchSlice> noTotals(BillSearchRowsQuery)
+{
+    co_return BillSearchSlice();
+}
+
+SearchCriteria threeBooks(int keyword)
+{
+    SearchCriteria c;
+    for (qint64 id : { 1, 2, 3 }) {
+        Book b;
+        b.bookId = id;
+        c.books << b;
+    }
+    c.keyword = QString::fromUtf8(kKeywords[keyword]);
+    return c;
+}
+
+void BM_SearchFirstPageAlone(benchmark::State &state)
+{
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)));
+    DBProvider::Scope scope(db);
+    useSession();
+    RowsFirstView view;
+    SearchPresenterImpl presenter(&view);
+    presenter.setTotalsQuery([&view](BillSearchRowsQuery of) {
+        view.totalsOf = of;
+        return noTotals(std::move(of));
+    });
+    const SearchCriteria c = threeBooks(int(state.range(0)));
+    for (auto _ : state) {
+        QCoro::waitFor(presenter.searchFromLocal(c));
+        benchmark::DoNotOptimize(view.shown);
+    }
+    state.counters["shown"] = double(view.shown);
+    state.counters["totals_later"] = view.totalsOf ? 1 : 0;
+}
+BENCHMARK(BM_SearchFirstPageAlone)
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 1000000 } })
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SearchTotalsAlone(benchmark::State &state)
+{
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)));
+    DBProvider::Scope scope(db);
+    useSession();
+    RowsFirstView view;
+    SearchPresenterImpl presenter(&view);
+    presenter.setTotalsQuery([&view](BillSearchRowsQuery of) {
+        view.totalsOf = of;
+        return noTotals(std::move(of));
+    });
+    QCoro::waitFor(presenter.searchFromLocal(threeBooks(int(state.range(0)))));
+    if (!view.totalsOf) {
+        state.SkipWithError("the totals come with the rows");
+        return;
+    }
+    qint64 found = 0;
+    for (auto _ : state) {
+        auto read = bill_search_matches::totals(*view.totalsOf);
+        BillSearchSlice sums = QCoro::waitFor(std::move(read));
+        found = qint64(sums.richBills.size());
+        for (const BillTypeSum &t : std::as_const(sums.plainSums))
+            found += t.count;
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_SearchTotalsAlone)->ArgsProduct({ { 0, 1, 2, 3 }, { 1000000 } })->Unit(benchmark::kMillisecond);
+
 // The bare statements of the category and the amount keyword: the rows a
 // keyword matches written straight in SQL (the fixture has no currencies,
 // and its remarks hold no category name), the first page of 100 and the
 // totals per type.
 QString bareMatch(int keyword)
 {
+    if (keyword == 0)
+        return QStringLiteral("1");
+    if (keyword == 1)
+        return QStringLiteral("instr(remark,'咖啡')>0");
     if (keyword == 2) // 分类3: the root 30 and its children 31..33 of each book
         return QStringLiteral("(cateid IN (1030,1031,1032,1033,2030,2031,2032,2033,3030,3031,3032,3033)"
                               " OR instr(remark,'分类3')>0)");
@@ -107,7 +188,7 @@ void BM_SearchBareFirstPage(benchmark::State &state)
     state.counters["rows"] = n;
 }
 BENCHMARK(BM_SearchBareFirstPage)
-    ->ArgsProduct({ { 2, 3 }, { 100000, 1000000 } })
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 void BM_SearchBareTotals(benchmark::State &state)
@@ -122,7 +203,9 @@ void BM_SearchBareTotals(benchmark::State &state)
         n = bareRows(db, sql, {});
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_SearchBareTotals)->ArgsProduct({ { 2, 3 }, { 100000, 1000000 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBareTotals)
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 100000, 1000000 } })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

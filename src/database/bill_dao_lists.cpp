@@ -887,9 +887,19 @@ void readRowsAfter(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQ
 void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
 {
     readRowsAfter(c, out, from, rows);
+    const QString inMonth = QStringLiteral(" AND time>=? AND time<?");
     addMonthSums(out.bills, out.next.knownMonths, out.plainMonthSums, [&](qint64 start, qint64 end) {
-        return plainSums(
-            c, from.books, QStringLiteral(" AND time>=? AND time<?"), { start, end }, from.richOf);
+        if (from.richByMonth) {
+            BookConditions monthBooks = from.books;
+            for (auto &[where, args] : monthBooks) {
+                where = QStringLiteral("(") + where + QLatin1Char(')') + inMonth;
+                args << start << end;
+            }
+            AssembleOptions subBills;
+            out.richMonthBills.insert(
+                billMonthKey(start), BillDao::_assemble(c, richRows(c, monthBooks), false, subBills));
+        }
+        return plainSums(c, from.books, inMonth, { start, end }, from.richOf);
     });
 }
 
@@ -1041,8 +1051,8 @@ BookConditions bookConditions(
 
 // The first rows and the whole figures of a search the books' conditions
 // decide alone.
-BillSearchSlice tableFirstRows(
-    SqlConnection &c, BookConditions books, bool newestFirst, int rows, BookConditions richOf = {})
+BillSearchSlice tableFirstRows(SqlConnection &c, BookConditions books, bool newestFirst, int rows,
+    BookConditions richOf = {}, bool totalsLater = false)
 {
     BillSearchSlice out;
     out.next.newestFirst = newestFirst;
@@ -1054,9 +1064,13 @@ BillSearchSlice tableFirstRows(
         out.next.args << bookArgs;
     }
     out.next.where = QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    out.plainSums = plainSums(c, out.next.books, QString(), {}, out.next.richOf);
-    AssembleOptions subBills;
-    out.richBills = BillDao::_assemble(c, richRows(c, out.next.books), false, subBills);
+    out.next.richByMonth = totalsLater;
+    out.totalsLater = totalsLater;
+    if (!totalsLater) {
+        out.plainSums = plainSums(c, out.next.books, QString(), {}, out.next.richOf);
+        AssembleOptions subBills;
+        out.richBills = BillDao::_assemble(c, richRows(c, out.next.books), false, subBills);
+    }
     fillRows(c, out, BillSearchRowsQuery(out.next), rows);
     return out;
 }
@@ -1200,6 +1214,53 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const Bi
     AssembleOptions subBills;
     page.slice.richBills = BillDao::_assemble(c, std::move(rich), false, subBills);
     return page;
+}
+
+QCoro::Task<BillMatchedSlice> firstPage(BillSearchQuery query, BillSearchNarrowing narrowing, int rows)
+{
+    SearchContext context;
+    context.loginUserId = BillDao::loginUserId();
+    context.tagEnabled = BillDao::tagEnabled();
+    return DBProvider::db().run<BillMatchedSlice>(
+        [=](SqlConnection &c) { return _firstPage(c, query, narrowing, context, rows); });
+}
+
+QCoro::Task<BillSearchSlice> totals(BillSearchRowsQuery of)
+{
+    return DBProvider::db().run<BillSearchSlice>([=](SqlConnection &c) { return _totals(c, of); });
+}
+
+BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &q, const BillSearchNarrowing &narrowing,
+    const SearchContext &context, int rows)
+{
+    using namespace bill_search_pages;
+    BillMatchedSlice out;
+    out.next.newestFirst = q.newestFirst;
+    out.next.rows = std::make_shared<const std::vector<BillSearchMatch>>();
+    if (q.bookIds.isEmpty() || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
+        return out;
+    std::optional<BookConditions> books;
+    BookConditions richOf;
+    if (!(q.keyword && !q.keyword->isEmpty()))
+        books = bookConditions(q, narrowing, context);
+    else
+        books = exactKeywordBooks(c, q, narrowing, context, richOf);
+    if (!books)
+        return _firstRows(c, q, narrowing, context, rows);
+    out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true);
+    out.next.table = out.slice.next;
+    out.next.tableHasMore = out.slice.hasMore;
+    return out;
+}
+
+BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of)
+{
+    using namespace bill_search_pages;
+    BillSearchSlice out;
+    out.plainSums = plainSums(c, of.books, QString(), {}, of.richOf);
+    AssembleOptions subBills;
+    out.richBills = BillDao::_assemble(c, richRows(c, of.books), false, subBills);
+    return out;
 }
 
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows)

@@ -61,9 +61,21 @@ QCoro::Task<BillMatchedSlice> firstRows(BillSearchQuery query, BillSearchNarrowi
 // The next matches after the ones `from` names, with the sums of their new months.
 QCoro::Task<BillMatchedSlice> nextRows(BillSearchMatches from, int rows);
 
+// The first `rows` rows without the whole result's figures wherever the
+// table's condition decides the search (`slice.totalsLater`; every page's
+// months come with their rich rows), else as `firstRows`. With or without
+// keyword; no tag or count condition.
+QCoro::Task<BillMatchedSlice> firstPage(BillSearchQuery query, BillSearchNarrowing narrowing, int rows);
+// The whole result's figures of such a first page, from its `next`:
+// `plainSums` and `richBills` alone.
+QCoro::Task<BillSearchSlice> totals(BillSearchRowsQuery of);
+
 // The bodies (database thread), beside the other search bodies of the bill table.
 BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &query,
     const BillSearchNarrowing &narrowing, const SearchContext &context, int rows);
+BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &query,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, int rows);
+BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of);
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows);
 
 } // namespace bill_search_matches

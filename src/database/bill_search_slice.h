@@ -49,6 +49,9 @@ struct BillSearchRowsQuery {
     qint64 id = 0;
     // Local months (their first day) whose sums were read already.
     QSet<QDate> knownMonths;
+    // Each new month's rich rows are read with its plain sums, so a page's
+    // month figures do not wait for the whole result's rich rows.
+    bool richByMonth = false;
 };
 
 struct BillSearchSlice {
@@ -61,6 +64,12 @@ struct BillSearchSlice {
     // The plain sums of each month of `bills` that was not known before
     // (an empty entry for a month without plain rows).
     QHash<QDate, BillTypeSums> plainMonthSums;
+    // With `next.richByMonth`: the rich rows of each of those months, with
+    // their sub-bills (categories not loaded).
+    QHash<QDate, QList<Bill>> richMonthBills;
+    // First read only: the whole result's figures were not read; they come
+    // from a read of their own over `next`.
+    bool totalsLater = false;
     BillSearchRowsQuery next;
     bool hasMore = false;
 };

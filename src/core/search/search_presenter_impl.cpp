@@ -19,6 +19,15 @@ QCoro::Task<BillMatchedSlice> tableMatches(BillSearchQuery query, BillSearchNarr
 {
     return bill_search_matches::firstRows(std::move(query), std::move(narrowing), rows);
 }
+QCoro::Task<BillMatchedSlice> tablePage(BillSearchQuery query, BillSearchNarrowing narrowing, int rows)
+{
+    return bill_search_matches::firstPage(std::move(query), std::move(narrowing), rows);
+}
+
+QCoro::Task<BillSearchSlice> tableTotals(BillSearchRowsQuery of)
+{
+    return bill_search_matches::totals(std::move(of));
+}
 } // namespace
 
 SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent)
@@ -26,6 +35,8 @@ SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent)
     , _view(view)
     , _query(tableSearch)
     , _matchQuery(tableMatches)
+    , _pageQuery(tablePage)
+    , _totalsQuery(tableTotals)
 {
 }
 
@@ -62,6 +73,10 @@ QCoro::Task<> SearchPresenterImpl::searchInTable(SearchCriteria criteria, int ro
         narrowing.categoryIds = ids;
     }
     narrowing.memberIds = QList<QString>(criteria.memberIds.cbegin(), criteria.memberIds.cend());
+    if (_view && _view->takesTotalsLater()) {
+        co_await searchPageFirst(std::move(criteria), std::move(query), std::move(narrowing), rows, request);
+        co_return;
+    }
     Cursor cursor;
     cursor.keyword = criteria.keyword;
     SearchResult result;
@@ -94,6 +109,49 @@ QCoro::Task<> SearchPresenterImpl::searchInTable(SearchCriteria criteria, int ro
     _view->onGetListFromLocal(criteria.keyword, std::move(result));
 }
 
+QCoro::Task<> SearchPresenterImpl::searchPageFirst(
+    SearchCriteria criteria, BillSearchQuery query, BillSearchNarrowing narrowing, int rows, quint64 request)
+{
+    QPointer self = this;
+    auto read = _pageQuery(std::move(query), std::move(narrowing), rows);
+    Result<BillMatchedSlice> found = co_await tableResult(std::move(read));
+    if (!self || request != _request || !_view)
+        co_return;
+    if (!found.ok()) {
+        _view->onSearchFailed(criteria.keyword, found.failure().message);
+        co_return;
+    }
+    BillMatchedSlice matched = std::move(found).value();
+    const bool pending = matched.slice.totalsLater;
+    const BillSearchRowsQuery of = matched.slice.next;
+    Cursor cursor;
+    cursor.keyword = criteria.keyword;
+    cursor.matches = std::move(matched.next);
+    SearchResult result = firstTableRows(std::move(matched.slice), criteria.sortByTimeDesc, cursor);
+    result.totalsPending = pending;
+    if (pending)
+        result.totals = BillListFigures();
+    _cursor = std::move(cursor);
+    _view->onGetListFromLocal(criteria.keyword, std::move(result));
+    if (!pending)
+        co_return;
+    // Its own read, after the rows: a newer search started meanwhile drops it.
+    auto sumsRead = _totalsQuery(of);
+    Result<BillSearchSlice> sums = co_await tableResult(std::move(sumsRead));
+    if (!self || request != _request || !_view)
+        co_return;
+    if (!sums.ok()) {
+        _view->onSearchFailed(criteria.keyword, sums.failure().message);
+        co_return;
+    }
+    BillSearchSlice whole = std::move(sums).value();
+    RangeBillListMonth rich(std::nullopt);
+    rich.refresh(std::move(whole.richBills), criteria.sortByTimeDesc);
+    BillListFigures totals = search_figures::ofPlainRows(whole.plainSums);
+    totals.add(BillListFigures::of(rich));
+    _view->onTotalsFromLocal(criteria.keyword, std::move(totals));
+}
+
 SearchResult SearchPresenterImpl::firstTableRows(BillSearchSlice slice, bool newestFirst, Cursor &cursor)
 {
     // Rich rows are summed as any list sums them; plain rows come summed.
@@ -123,10 +181,21 @@ SearchResult SearchPresenterImpl::nextTableRows(BillSearchSlice slice) const
 QHash<QDate, StatSet> SearchPresenterImpl::tableMonths(
     const BillSearchSlice &slice, const QHash<QDate, StatSet> &rich)
 {
+    // Months read with their own rich rows sum those.
+    QHash<QDate, StatSet> own;
+    if (!slice.richMonthBills.isEmpty()) {
+        QList<Bill> bills;
+        for (const QList<Bill> &month : slice.richMonthBills)
+            bills.append(month);
+        RangeBillListMonth list(std::nullopt);
+        list.refresh(std::move(bills), true);
+        own = search_figures::monthsOf(list);
+    }
+    const QHash<QDate, StatSet> &richOf = slice.richMonthBills.isEmpty() ? rich : own;
     QHash<QDate, StatSet> months;
     for (auto it = slice.plainMonthSums.cbegin(); it != slice.plainMonthSums.cend(); ++it) {
         BillListFigures month = search_figures::ofPlainRows(it.value());
-        if (const auto r = rich.constFind(it.key()); r != rich.cend())
+        if (const auto r = richOf.constFind(it.key()); r != richOf.cend())
             month.statSet.copy(*r);
         months.insert(it.key(), month.statSet);
     }

@@ -23,6 +23,8 @@ struct SearchResult {
     QList<Bill> bills; // the rows of this read, in display order
     QHash<QDate, StatSet> monthStats; // whole months, by their first day
     bool hasMore = false;
+    // The totals are read after these rows and come by `onTotalsFromLocal`.
+    bool totalsPending = false;
 };
 
 // What the search page shows of a search.
@@ -35,6 +37,15 @@ public:
     virtual void onMoreFromLocal(QString keyword, SearchResult more) = 0;
     // The local query failed; the message is the table error's text.
     virtual void onSearchFailed(QString keyword, QString message) = 0;
+    // A view that shows the first rows before the whole result's totals:
+    // wherever the table can read them apart, the rows come first with
+    // `totalsPending`, then the totals of the same search.
+    virtual bool takesTotalsLater() const { return false; }
+    virtual void onTotalsFromLocal(QString keyword, BillListFigures totals)
+    {
+        Q_UNUSED(keyword);
+        Q_UNUSED(totals);
+    }
 };
 
 // Runs one local search with every criterion and hands its rows over a page
@@ -74,6 +85,11 @@ public:
     void setQuery(Query query) { _query = std::move(query); }
     // The same for the table's first read of a keyword search.
     void setMatchQuery(MatchQuery query) { _matchQuery = std::move(query); }
+    // For a view that takes the totals later: the first page's read and
+    // the totals' read.
+    using TotalsQuery = std::function<QCoro::Task<BillSearchSlice>(BillSearchRowsQuery)>;
+    void setPageQuery(MatchQuery query) { _pageQuery = std::move(query); }
+    void setTotalsQuery(TotalsQuery query) { _totalsQuery = std::move(query); }
     void setPageRows(int rows) { _pageRows = rows; }
     int pageRows() const { return _pageRows; }
     quint64 lastRequest() const { return _request; }
@@ -97,6 +113,8 @@ private:
     };
 
     QCoro::Task<> searchInTable(SearchCriteria criteria, int rows, quint64 request);
+    QCoro::Task<> searchPageFirst(SearchCriteria criteria, BillSearchQuery query,
+        BillSearchNarrowing narrowing, int rows, quint64 request);
     // The first read's rows and whole figures; the rich rows' months into the cursor.
     static SearchResult firstTableRows(BillSearchSlice slice, bool newestFirst, Cursor &cursor);
     SearchResult nextTableRows(BillSearchSlice slice) const;
@@ -107,6 +125,8 @@ private:
     SearchView *_view;
     Query _query;
     MatchQuery _matchQuery;
+    MatchQuery _pageQuery;
+    TotalsQuery _totalsQuery;
     quint64 _request = 0;
     int _pageRows = kPageRows;
     std::optional<Cursor> _cursor;

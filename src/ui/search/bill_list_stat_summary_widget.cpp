@@ -7,6 +7,7 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/statistics/controls/stat_top_items_cell_widget.h"
 #include "ui/theme/theme_state.h"
+#include "ui/v2/components/activity_indicator.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
@@ -89,6 +90,10 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Fields fields, QWidget *par
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(8);
     col->addLayout(_grid);
+    _loadingMark = new ActivityIndicator(8, {}, _card);
+    _loadingMark->setObjectName(QStringLiteral("summary_loading"));
+    _loadingMark->setVisible(false);
+    col->addWidget(_loadingMark, 0, Qt::AlignHCenter);
     setFields(std::move(fields));
 }
 
@@ -107,6 +112,14 @@ void BillListStatSummaryWidget::setBillList(const BillListCore *list)
 void BillListStatSummaryWidget::setFigures(std::optional<BillListFigures> figures)
 {
     _figures = std::move(figures);
+    rebuild();
+}
+
+void BillListStatSummaryWidget::setLoading(bool loading)
+{
+    if (_loading == loading)
+        return;
+    _loading = loading;
     rebuild();
 }
 
@@ -178,8 +191,9 @@ QList<BillListStatSummaryWidget::Cell> BillListStatSummaryWidget::cells(
 
 void BillListStatSummaryWidget::rebuild()
 {
-    const bool empty = !_figures || _figures->count == 0;
+    const bool empty = !_loading && (!_figures || _figures->count == 0);
     setVisible(!empty);
+    _loadingMark->setVisible(_loading);
     layout()->setContentsMargins(0, _f.withTopMargin ? 12 : 0, 0, 0);
     if (_f.idPrefix) {
         _card->setObjectName(*_f.idPrefix + QStringLiteral("_card"));
@@ -193,7 +207,11 @@ void BillListStatSummaryWidget::rebuild()
         delete w;
     _cellWidgets.clear();
     _cells.clear();
-    if (empty)
+    if (_loading) {
+        _count->clear();
+        _count->setAccessibleName(QString());
+    }
+    if (empty || _loading)
         return;
     const int count = int(_figures->count);
     _count->setText(S::common_gong2() + QString::number(count) + S::common_bi() + QStringLiteral(" "));

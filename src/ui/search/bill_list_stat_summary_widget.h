@@ -46,6 +46,10 @@ public:
     void setBillList(const BillListCore *list);
     // The figures themselves, for a list shown a part at a time.
     void setFigures(std::optional<BillListFigures> figures);
+    // The figures are being read: the card shows a loading mark in their
+    // place (never zeros).
+    void setLoading(bool loading);
+    bool isLoading() const { return _loading; }
 
     static QString countTitle(const QString &caption, int count, bool showCount);
     static QList<Cell> cells(const BillListCore &list, bool showCount);
@@ -62,6 +66,8 @@ private:
 
     Fields _f;
     std::optional<BillListFigures> _figures;
+    bool _loading = false;
+    QWidget *_loadingMark = nullptr;
     QList<Cell> _cells;
     QLabel *_title = nullptr;
     QLabel *_count = nullptr;

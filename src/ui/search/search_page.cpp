@@ -344,6 +344,7 @@ void SearchPage::onGetListFromLocal(QString keyword, SearchResult result)
     if (keyword != keywordText())
         return; // the field has moved on; its own search reports later
     _totals = std::move(result.totals);
+    _totalsPending = result.totalsPending;
     _monthStats = std::move(result.monthStats);
     _model->refresh(std::move(result.bills), _criteria.sortByTimeDesc);
     applyMonthStats();
@@ -354,6 +355,15 @@ void SearchPage::onGetListFromLocal(QString keyword, SearchResult result)
         return;
     }
     QTimer::singleShot(0, this, [this] { maybeLoadMore(); });
+}
+
+void SearchPage::onTotalsFromLocal(QString keyword, BillListFigures totals)
+{
+    if (keyword != keywordText())
+        return;
+    _totals = std::move(totals);
+    _totalsPending = false;
+    rebuild();
 }
 
 void SearchPage::onMoreFromLocal(QString keyword, SearchResult more)
@@ -443,6 +453,7 @@ void SearchPage::onSearchFailed(QString keyword, QString message)
         return;
     qWarning().noquote() << "搜索失败" << message;
     _isLoading = false;
+    _totalsPending = false;
     _failure = message;
     rebuild();
 }
@@ -612,6 +623,7 @@ void SearchPage::rebuild()
     };
     _summary->setFields(std::move(sf));
     _summary->setFigures(_totals);
+    _summary->setLoading(_totalsPending && !_isLoading && !_model->list().bills().isEmpty());
 
     const bool empty = _model->list().bills().isEmpty();
     _spinner->setVisible(_isLoading);

@@ -40,6 +40,8 @@ public:
     void onGetListFromLocal(QString keyword, SearchResult result) override;
     void onMoreFromLocal(QString keyword, SearchResult more) override;
     void onSearchFailed(QString keyword, QString message) override;
+    bool takesTotalsLater() const override { return true; }
+    void onTotalsFromLocal(QString keyword, BillListFigures totals) override;
 
     // Runs a search with the current criteria and the field's trimmed text;
     // `keepShown`: as many rows as are shown now (a reload after a change).
@@ -49,8 +51,12 @@ public:
     bool hasMore() const { return _presenter->hasMore(); }
     // The figures of the whole result, whatever part of it is shown.
     const BillListFigures &totals() const { return _totals; }
+    // The rows are shown and the whole result's totals are being read.
+    bool totalsPending() const { return _totalsPending; }
     const SearchCriteria &criteria() const { return _criteria; }
-    bool isLoading() const { return _isLoading; }
+    // The rows or the whole result's totals are being read.
+    bool isLoading() const { return _isLoading || _totalsPending; }
+    bool rowsLoading() const { return _isLoading; }
     QList<Bill> shownBills() const;
     BillListModel *model() const { return _model; }
     SearchPresenterImpl *presenter() const { return _presenter; }
@@ -104,6 +110,7 @@ private:
     bool _fieldFocusedOnce = false;
     QString _failure;
     BillListFigures _totals;
+    bool _totalsPending = false;
     QHash<QDate, StatSet> _monthStats;
 
     QWidget *_filterRow = nullptr;

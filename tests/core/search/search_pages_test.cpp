@@ -46,6 +46,16 @@ struct PagesView : SearchView {
         take(more);
     }
     void onSearchFailed(QString, QString message) override { failures << message; }
+    // As the search page: the rows first, the totals in a read of their own.
+    bool rowsFirst = false;
+    int totalsLater = 0;
+    bool takesTotalsLater() const override { return rowsFirst; }
+    void onTotalsFromLocal(QString, BillListFigures totals) override
+    {
+        ++totalsLater;
+        if (first)
+            first->totals = std::move(totals);
+    }
 };
 
 // What the summary and the month headers show of a set, to the cent.
@@ -309,6 +319,7 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
         { "only without tags", [](SearchCriteria &c) { c.onlyNoTags = true; }, false },
         { "not counted left out", [](SearchCriteria &c) { c.includeNotCount = false; }, false },
     };
+    int readApart = 0; // searches whose totals came after their rows
     for (const Case &k : cases) {
         SearchCriteria c = base();
         k.set(c);
@@ -316,31 +327,41 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
         const auto whole = wholeList(c);
         ASSERT_FALSE(whole->bills().isEmpty()) << k.what;
 
-        PagesView view;
-        SearchPresenterImpl presenter(&view);
-        presenter.setPageRows(7);
-        readAll(presenter, c);
-        ASSERT_TRUE(view.failures.isEmpty()) << k.what << ": " << view.failures.join(' ').toStdString();
-        ASSERT_TRUE(view.first) << k.what;
-        // A page holds the rows asked for, less a row the reader refuses.
-        EXPECT_LE(view.pageSizes.first(), 7) << k.what;
-        EXPECT_GE(view.pageSizes.first(), std::min<int>(6, int(whole->bills().size()))) << k.what;
-        EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills())) << k.what << ": the same rows in the same order";
+        for (const bool rowsFirst : { false, true }) {
+            SCOPED_TRACE(rowsFirst ? "rows before the totals" : "rows with the totals");
+            PagesView view;
+            view.rowsFirst = rowsFirst;
+            SearchPresenterImpl presenter(&view);
+            presenter.setPageRows(7);
+            readAll(presenter, c);
+            ASSERT_TRUE(view.failures.isEmpty()) << k.what << ": " << view.failures.join(' ').toStdString();
+            if (view.first && view.first->totalsPending) {
+                EXPECT_EQ(view.totalsLater, 1) << k.what;
+                ++readApart;
+            }
+            ASSERT_TRUE(view.first) << k.what;
+            // A page holds the rows asked for, less a row the reader refuses.
+            EXPECT_LE(view.pageSizes.first(), 7) << k.what;
+            EXPECT_GE(view.pageSizes.first(), std::min<int>(6, int(whole->bills().size()))) << k.what;
+            EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()))
+                << k.what << ": the same rows in the same order";
 
-        const BillListFigures &totals = view.first->totals;
-        EXPECT_EQ(totals.count, whole->bills().size()) << k.what;
-        EXPECT_EQ(totals.typeCounts, whole->typeCounts()) << k.what;
-        EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet())) << k.what;
-        for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i) {
-            const BillGroupMonth *g = whole->groupAt(i);
-            if (!g)
-                continue;
-            const QDate month = billMonthKey(g->time);
-            ASSERT_TRUE(view.months.contains(month)) << k.what << " " << month.toString().toStdString();
-            EXPECT_EQ(shownFigures(view.months.value(month)), shownFigures(g->statSet))
-                << k.what << " " << month.toString().toStdString();
+            const BillListFigures &totals = view.first->totals;
+            EXPECT_EQ(totals.count, whole->bills().size()) << k.what;
+            EXPECT_EQ(totals.typeCounts, whole->typeCounts()) << k.what;
+            EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet())) << k.what;
+            for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i) {
+                const BillGroupMonth *g = whole->groupAt(i);
+                if (!g)
+                    continue;
+                const QDate month = billMonthKey(g->time);
+                ASSERT_TRUE(view.months.contains(month)) << k.what << " " << month.toString().toStdString();
+                EXPECT_EQ(shownFigures(view.months.value(month)), shownFigures(g->statSet))
+                    << k.what << " " << month.toString().toStdString();
+            }
         }
     }
+    EXPECT_GE(readApart, 3) << "without keyword, and a remark and a category keyword";
 }
 
 TEST_F(SearchPagesTest, AReloadKeepsTheRowsShownAndAnOlderSearchsPagesStop)

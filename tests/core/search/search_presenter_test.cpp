@@ -147,3 +147,90 @@ TEST(SearchPresenter, AResultIsNarrowedInMemoryBeforeItIsShown)
     awaitTask(presenter.searchFromLocal(c));
     EXPECT_EQ(view.counts, QList<int> { 1 });
 }
+
+namespace {
+
+// A view that takes the totals after the rows, logging both in order.
+struct RowsFirstView : SearchView {
+    QStringList log;
+    void onGetListFromLocal(QString keyword, SearchResult result) override
+    {
+        log << QStringLiteral("rows %1 %2%3")
+                   .arg(keyword)
+                   .arg(result.bills.size())
+                   .arg(result.totalsPending ? QStringLiteral(" pending") : QString());
+    }
+    void onMoreFromLocal(QString keyword, SearchResult) override { log << QStringLiteral("more ") + keyword; }
+    void onSearchFailed(QString keyword, QString) override { log << QStringLiteral("failed ") + keyword; }
+    bool takesTotalsLater() const override { return true; }
+    void onTotalsFromLocal(QString keyword, BillListFigures totals) override
+    {
+        log << QStringLiteral("totals %1 %2").arg(keyword).arg(totals.count);
+    }
+};
+
+// Pages and totals, each held until the test lets its gate through. The
+// page names its keyword in the condition the totals read receives.
+struct GatedPages {
+    GatedQuery rows;
+    std::map<QString, std::shared_ptr<QTimer>> totalsGates;
+
+    void add(const QString &key, int size)
+    {
+        rows.add(key, size);
+        auto t = std::make_shared<QTimer>();
+        t->setSingleShot(true);
+        t->start(3600 * 1000);
+        totalsGates[key] = t;
+    }
+    QCoro::Task<BillMatchedSlice> page(BillSearchQuery q)
+    {
+        const QString key = q.keyword.value_or(QString());
+        BillMatchedSlice matched;
+        QList<Bill> bills = co_await rows(std::move(q));
+        matched.slice.bills = std::move(bills);
+        matched.slice.totalsLater = true;
+        matched.slice.next.where = key;
+        co_return matched;
+    }
+    QCoro::Task<BillSearchSlice> totals(BillSearchRowsQuery of)
+    {
+        auto gate = totalsGates.at(of.where);
+        co_await *gate;
+        BillSearchSlice sums;
+        sums.plainSums[Bill::Spend].count = rows.sizes.at(of.where) * 10;
+        co_return sums;
+    }
+};
+
+} // namespace
+
+TEST(SearchPresenter, RowsShowBeforeTheTotalsAndALateOlderTotalsChangesNothing)
+{
+    RowsFirstView view;
+    SearchPresenterImpl presenter(&view);
+    auto gated = std::make_shared<GatedPages>();
+    gated->add(QStringLiteral("old"), 3);
+    gated->add(QStringLiteral("new"), 1);
+    presenter.setPageQuery(
+        [gated](BillSearchQuery q, BillSearchNarrowing, int) { return gated->page(std::move(q)); });
+    presenter.setTotalsQuery([gated](BillSearchRowsQuery of) { return gated->totals(std::move(of)); });
+
+    auto older = presenter.searchFromLocal(withKeyword("old", false));
+    gated->rows.gates.at(QStringLiteral("old"))->start(0);
+    ASSERT_TRUE(pumpUntil([&] { return !view.log.isEmpty(); }));
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("rows old 3 pending") })
+        << "the rows come while their totals are still held";
+
+    auto newer = presenter.searchFromLocal(withKeyword("new", false));
+    gated->rows.gates.at(QStringLiteral("new"))->start(0);
+    ASSERT_TRUE(pumpUntil([&] { return view.log.size() == 2; }));
+    // The older search's totals arrive after the newer rows: dropped.
+    gated->totalsGates.at(QStringLiteral("old"))->start(0);
+    awaitTask(std::move(older));
+    gated->totalsGates.at(QStringLiteral("new"))->start(0);
+    awaitTask(std::move(newer));
+    EXPECT_EQ(view.log,
+        (QStringList { QStringLiteral("rows old 3 pending"), QStringLiteral("rows new 1 pending"),
+            QStringLiteral("totals new 10") }));
+}

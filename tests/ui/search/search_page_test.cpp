@@ -6,6 +6,7 @@
 #include "core/search/more_filter_values.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
+#include "database/bill_search_matches.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
 #include "ui/batch/bill_batch_operation_panel.h"
@@ -23,6 +24,7 @@
 #include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -311,6 +313,79 @@ TEST_F(SearchPageTest, ResultsComeAPageAtATimeUnderTheWholeResultsFigures)
     QList<Bill> left = g.bills;
     left.removeAll(victim);
     expectWholeFigures(left, "after the delete");
+}
+
+namespace {
+
+// The table's totals read, held until the test lets its gate through.
+QCoro::Task<BillSearchSlice> heldTotals(std::shared_ptr<QTimer> gate, BillSearchRowsQuery of)
+{
+    co_await *gate;
+    auto read = bill_search_matches::totals(std::move(of));
+    co_return co_await std::move(read);
+}
+
+} // namespace
+
+TEST_F(SearchPageTest, RowsShowBeforeTheTotalsAndOnlyTheLatestSearchsTotalsAreShown)
+{
+    const GeneratedBook g = generate(450);
+    std::vector<std::shared_ptr<QTimer>> gates;
+    auto *page = new SearchPage(host.get());
+    page->setGeometry(host->rect());
+    page->presenter()->setTotalsQuery([&gates](BillSearchRowsQuery of) {
+        auto gate = std::make_shared<QTimer>();
+        gate->setSingleShot(true);
+        gate->start(3600 * 1000);
+        gates.push_back(gate);
+        return heldTotals(gate, std::move(of));
+    });
+    page->show();
+    ASSERT_TRUE(pumpUntil([&] { return !page->rowsLoading() && gates.size() == 1; }, 60000));
+    EXPECT_EQ(page->shownBills().size(), page->presenter()->pageRows()) << "the rows before the totals";
+    auto *summary = page->findChild<BillListStatSummaryWidget *>();
+    ASSERT_NE(summary, nullptr);
+    const auto expectLoadingMark = [&](const char *when) {
+        EXPECT_TRUE(page->totalsPending()) << when;
+        EXPECT_TRUE(page->isLoading()) << when;
+        EXPECT_TRUE(summary->isLoading()) << when;
+        EXPECT_TRUE(summary->isVisible()) << when;
+        EXPECT_TRUE(summary->findChild<QWidget *>(QStringLiteral("summary_loading"))->isVisible()) << when;
+        EXPECT_TRUE(summary->shownCells().isEmpty()) << when << ": no zeros in the totals' place";
+        EXPECT_TRUE(summary->findChild<QLabel *>(QStringLiteral("search_summary_count"))->text().isEmpty())
+            << when;
+    };
+    expectLoadingMark("first search");
+    const auto shot = [&](const char *name) {
+        if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + QString::fromUtf8(name));
+        }
+    };
+    shot("search_totals_loading.png");
+
+    // A newer search's rows replace the older ones while both totals wait.
+    const QString keyword = QStringLiteral("餐饮"); // a category: the table decides it
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("search_input"));
+    ASSERT_NE(field, nullptr);
+    field->setText(keyword);
+    emit field->textEdited(keyword);
+    const QSet<qint64> expected = plainScan(g, keyword);
+    ASSERT_TRUE(pumpUntil([&] { return !page->rowsLoading() && gates.size() == 2; }, 60000));
+    for (const Bill &b : page->shownBills())
+        EXPECT_TRUE(expected.contains(b.id)) << b.id;
+    // The older search's totals come last but one: dropped.
+    gates.at(0)->start(0);
+    pumpEvents(20);
+    expectLoadingMark("the older totals arrived");
+    EXPECT_EQ(page->totals().count, 0);
+    gates.at(1)->start(0);
+    ASSERT_TRUE(pumpUntil([&] { return !page->isLoading(); }, 60000));
+    EXPECT_EQ(page->totals().count, expected.size());
+    EXPECT_FALSE(summary->isLoading());
+    EXPECT_FALSE(summary->findChild<QWidget *>(QStringLiteral("summary_loading"))->isVisible());
+    EXPECT_FALSE(summary->shownCells().isEmpty());
+    shot("search_totals_shown.png");
 }
 
 TEST_F(SearchPageTest, SelectAllTakesTheWholeResultAndShowsTheCountItActsOn)

@@ -1,12 +1,14 @@
 #include "../main/app_flow_fixture.h"
 #include "bean/asset.h"
 #include "bean/asset_snapshot.h"
+#include "bean/image_upload_trace.h"
 #include "core/auth/local_auth_kit.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/l10n/language_manager.h"
 #include "core/settings/user_switches.h"
+#include "database/image_upload_trace_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/account/local_auth_page.h"
 #include "ui/asset/debtloan/submit_loan_page.h"
@@ -20,6 +22,7 @@
 #include "ui/settings/security_protect_option_sheet.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/v2/setting_pages_v2.h"
+#include "ui/widget/image/image_item_widget.h"
 
 namespace {
 
@@ -297,6 +300,22 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     auto *sortList = sortPage->findChild<QListView *>(QStringLiteral("asset_group_sort_list"));
     ASSERT_TRUE(sortList);
 
+    // A failed picture's upload trace, from its long press.
+    ImageUploadTrace trace;
+    trace.id = QStringLiteral("t1");
+    trace.createdAt = QDateTime::currentMSecsSinceEpoch();
+    trace.status = QStringLiteral("failed");
+    awaitTask(ImageUploadTraceDao().save(trace));
+    FileItem::Params params;
+    params.fileKey = QStringLiteral("k1");
+    auto item = std::make_shared<FileItem>(params);
+    item->traceId = trace.id;
+    item->status = FileItem::STATUS_FAILED;
+    ImageItemWidget picture(item, {}, {});
+    awaitTask(picture._showUploadLog());
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("image_upload_trace_detail"); }));
+    QPointer<Route> traceRoute = nav()->top();
+
     // The set-up guide hands over to the processing page, whose request fails.
     peer->failNext("/assetline/init", ApiFault::EmptyMessage);
     NamedRoutes::push(QStringLiteral("AssetRecordSettingPage"), {}, window.get());
@@ -321,6 +340,8 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
         { "debt form", [&] { return loanRoute ? loanRoute->content() : nullptr; },
             [] { return S::title_add_debt(); } },
         { "group order", [&] { return sortPage.data(); }, [] { return S::asset_group_sort(); } },
+        { "upload trace", [&] { return traceRoute ? traceRoute->content() : nullptr; },
+            [] { return S::image_upload_detail(); } },
         { "failed set-up", [&] { return init.data(); }, [] { return S::common_operation_failed(); } },
         { "its retry", [&] { return init.data(); }, [] { return S::network_error_retry(); } },
     };
@@ -333,6 +354,7 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     }
     QPointer<QWidget> oldSheet = sheetRoute->content();
     QPointer<QWidget> oldLoan = loanRoute->content();
+    QPointer<QWidget> oldTrace = traceRoute->content();
 
     NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
     ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
@@ -348,7 +370,8 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     QTest::mouseClick(pushedRow(), Qt::LeftButton, {}, QPoint(30, pushedRow()->height() / 2));
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("language_option_zh_CN")));
 
-    ASSERT_TRUE(waitFor([&] { return !oldSheet && !oldLoan; })) << "the pages that only show are built again";
+    ASSERT_TRUE(waitFor([&] { return !oldSheet && !oldLoan && !oldTrace; }))
+        << "the pages that only show are built again";
     for (qsizetype i = 0; i < qsizetype(std::size(seen)); ++i) {
         const Seen &c = seen[i];
         SCOPED_TRACE(c.what);

@@ -24,8 +24,7 @@
 namespace asset_record_routes_detail {
 void pushTrend(QWidget *nav)
 {
-    if (auto *n = qobject_cast<Navigator *>(nav))
-        n->push(gotoPageRoute(new AssetTrendPage(), QStringLiteral("AssetTrendPage")));
+    NamedRoutes::push(QStringLiteral("AssetTrendPage"), {}, nav);
 }
 
 // The value line of the account with that id (a link names the account by
@@ -77,6 +76,12 @@ void registerAssetRecordRoutes()
     NamedRoutes::define(QStringLiteral("AssetGroupPage"), [](const QVariantMap &) {
         return pageRoute(QStringLiteral("AssetGroupPage"), new AssetGroupPage());
     });
+    // "groups" (a std::vector<AssetGroup>) in their order now; the result is
+    // true once a new order was saved.
+    NamedRoutes::define(QStringLiteral("AssetGroupSortPage"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("AssetGroupSortPage"),
+            new AssetGroupSortPage(args.value(QStringLiteral("groups")).value<std::vector<AssetGroup>>()));
+    });
     NamedRoutes::define(QStringLiteral("HideAssetListPage"), [](const QVariantMap &) {
         return pageRoute(QStringLiteral("HideAssetListPage"), new HideAssetListPage());
     });
@@ -84,16 +89,30 @@ void registerAssetRecordRoutes()
         return pageRoute(QStringLiteral("AssetRecordSettingPage"),
             new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
     });
+    // "onDone" (an AssetRecordDone) runs once the records are set up.
+    NamedRoutes::define(QStringLiteral("AssetRecordInitPage"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("AssetRecordInitPage"),
+            new AssetRecordInitPage(args.value(QStringLiteral("onDone")).value<AssetRecordDone>()));
+    });
     // The set-up comes first while asset records were never set up.
-    NamedRoutes::define(QStringLiteral("AssetTrendPage"), [](const QVariantMap &) {
+    // "sheet" (a std::shared_ptr<BalanceSheet>) is the month the trend starts at.
+    NamedRoutes::define(QStringLiteral("AssetTrendPage"), [](const QVariantMap &args) {
         if (!AssetRecordSetup::isSetUp())
             return pageRoute(QStringLiteral("AssetRecordSettingPage"),
                 new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
-        return pageRoute(QStringLiteral("AssetTrendPage"), new AssetTrendPage());
+        return pageRoute(QStringLiteral("AssetTrendPage"),
+            new AssetTrendPage(args.value(QStringLiteral("sheet")).value<std::shared_ptr<BalanceSheet>>()));
     });
     // One month's sheet by "year" and "month" (the current month when absent),
-    // read from the month values as the page's own reload does.
+    // read from the month values as the page's own reload does; or the one
+    // already read, as "sheet" (a std::shared_ptr<BalanceSheet>).
     NamedRoutes::define(QStringLiteral("BalanceSheetDetailPage"), [](const QVariantMap &args) {
+        if (auto sheet = args.value(QStringLiteral("sheet")).value<std::shared_ptr<BalanceSheet>>()) {
+            const QDate d = fromSeconds(sheet->timeInSec).date();
+            return pageRoute(QStringLiteral("BalanceSheetDetailPage"),
+                new BalanceSheetDetailPage(
+                    DateFilter::newMonthFilter(d.year(), d.month()), std::move(sheet)));
+        }
         const QDate today = fromSeconds(nowSeconds()).date();
         const int year = args.value(QStringLiteral("year"), today.year()).toInt();
         const int month = args.value(QStringLiteral("month"), today.month()).toInt();

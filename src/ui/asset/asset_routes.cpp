@@ -144,7 +144,8 @@ void registerAssetRoutes()
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             edit = args.value(QStringLiteral("asset")).value<Asset>();
         const int stype = args.value(QStringLiteral("stype"), int(Asset::stypeDebt)).toInt();
-        return pageRoute(QStringLiteral("SubmitLoanPage"), new SubmitLoanPage(stype, edit));
+        return assetFormRoute(new SubmitLoanPage(stype, edit), QStringLiteral("SubmitLoanPage"),
+            args.value(QStringLiteral("desktop")).toBool());
     });
     NamedRoutes::define(QStringLiteral("AppendDebtPage"), [](const QVariantMap &args) {
         std::optional<Asset> account;

@@ -2,10 +2,13 @@
 
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/async/fire_and_forget.h"
+#include "core/l10n/language_provider.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
@@ -188,7 +191,8 @@ AssetRecordSettingPage::AssetRecordSettingPage(std::function<void(QWidget *)> on
         auto done = self->_onDone;
         closeRouteOf(self);
         if (nav)
-            nav->push(gotoPageRoute(new AssetRecordInitPage(done), QStringLiteral("AssetRecordInitPage")));
+            NamedRoutes::push(QStringLiteral("AssetRecordInitPage"),
+                { { QStringLiteral("onDone"), QVariant::fromValue(AssetRecordDone(done)) } }, nav);
     });
     _start->setObjectName(QStringLiteral("asset_record_start"));
     bar->addWidget(_next);
@@ -246,6 +250,32 @@ AssetRecordInitPage::AssetRecordInitPage(
     _failure = new QWidget(this);
     auto *row = new QHBoxLayout(_failure);
     row->setContentsMargins(32, 12, 32, 12);
+    buildFailureButtons();
+    _failure->hide();
+    col->addWidget(_failure);
+    col->addStretch();
+    // Built again, it would send the set-up a second time: it takes the new
+    // texts itself and keeps its state.
+    setFollowsLanguageItself(this);
+    connect(&LanguageProvider::instance(), &LanguageProvider::changed, this, [this] {
+        _text->setText(_failed ? S::common_operation_failed() : S::asset_record_init_processing());
+        buildFailureButtons();
+    });
+    QPointer<AssetRecordInitPage> self = this;
+    if (autoStart)
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->startInit();
+        });
+}
+
+void AssetRecordInitPage::buildFailureButtons()
+{
+    auto *row = static_cast<QHBoxLayout *>(_failure->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     QPointer<AssetRecordInitPage> self = this;
     auto *back = DVBtnV2::secondaryTonal(S::common_close(), [self] {
         if (self)
@@ -259,14 +289,6 @@ AssetRecordInitPage::AssetRecordInitPage(
     retry->setObjectName(QStringLiteral("asset_record_init_retry"));
     row->addWidget(back, 1);
     row->addWidget(retry, 1);
-    _failure->hide();
-    col->addWidget(_failure);
-    col->addStretch();
-    if (autoStart)
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->startInit();
-        });
 }
 
 void AssetRecordInitPage::startInit()

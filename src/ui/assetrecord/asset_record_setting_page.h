@@ -9,6 +9,9 @@ class QStackedWidget;
 class DVButtonV2;
 class AssetRecordSetup;
 
+// What the set-up does once it succeeded, given the navigator it ran in.
+using AssetRecordDone = std::function<void(QWidget *nav)>;
+
 // The three-page guide before the first use of asset records; "Get Started"
 // hands over to the processing page with the same final action.
 class AssetRecordSettingPage : public QWidget {
@@ -41,6 +44,7 @@ public:
     bool failed() const { return _failed; }
 
 private:
+    void buildFailureButtons();
     std::function<void(QWidget *)> _onDone;
     AssetRecordSetup *_setup;
     QLabel *_text = nullptr;

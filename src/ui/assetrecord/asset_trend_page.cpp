@@ -235,14 +235,9 @@ void AssetTrendPage::start(QWidget *context, std::shared_ptr<BalanceSheet> sheet
 {
     if (!UserApiConfigs::isAssetRecordOpened())
         return;
-    Navigator *nav = Navigator::of(context);
-    if (!nav)
-        return;
-    if (!AssetRecordSetup::isSetUp()) {
-        NamedRoutes::push(QStringLiteral("AssetRecordSettingPage"), {}, context);
-        return;
-    }
-    nav->push(gotoPageRoute(new AssetTrendPage(std::move(sheet)), QStringLiteral("AssetTrendPage")));
+    // The route puts the set-up first while it was never done.
+    NamedRoutes::push(QStringLiteral("AssetTrendPage"),
+        { { QStringLiteral("sheet"), QVariant::fromValue(std::move(sheet)) } }, context);
 }
 
 EventMap AssetTrendPage::initEventBus()

@@ -573,13 +573,8 @@ void BalanceSheetDetailPage::start(QWidget *context, std::shared_ptr<BalanceShee
 {
     if (!sheet)
         return;
-    const QDate d = fromSeconds(sheet->timeInSec).date();
-    auto *page
-        = new BalanceSheetDetailPage(DateFilter::newMonthFilter(d.year(), d.month()), std::move(sheet));
-    if (Navigator *nav = Navigator::of(context))
-        nav->push(gotoPageRoute(page, QStringLiteral("BalanceSheetDetailPage")));
-    else
-        delete page;
+    NamedRoutes::push(QStringLiteral("BalanceSheetDetailPage"),
+        { { QStringLiteral("sheet"), QVariant::fromValue(std::move(sheet)) } }, context);
 }
 
 EventMap BalanceSheetDetailPage::initEventBus()

@@ -259,8 +259,9 @@ CardManage::CardManage(bool autoLoad, QWidget *parent)
             params.finalUrl = Bill::parseLargeImage(key);
             items << std::make_shared<FileItem>(params);
         }
-        if (Navigator *nav = Navigator::of(this))
-            nav->push(pageRoute(QStringLiteral("ImagePreviewPage"), new ImagePreviewPage(items, image)));
+        NamedRoutes::push(QString::fromLatin1(ImagePreviewPage::kRouteName),
+            { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), image } },
+            this);
     };
     DVRefreshIndicatorOptions pull;
     pull.onRefresh = [this] { return _presenter->refreshByUser(); };

@@ -17,6 +17,7 @@
 #include "ui/asset/submit/credit_day_sheets.h"
 #include "ui/asset/submit/set_credit_limit_widget.h"
 #include "ui/billpreview/bill_flag_dialog.h"
+#include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
@@ -43,6 +44,8 @@ protected:
         PresenterFixture::SetUp();
         ThemeState::instance().setThemeId(kThemeIdLight);
         DVMoneyFormatter::initFromNative();
+        // The forms open through the app's route table.
+        registerAppRoutes();
         host = std::make_unique<QWidget>();
         host->resize(420, 800);
         nav = new Navigator(host.get());

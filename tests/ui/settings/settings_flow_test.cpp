@@ -1,12 +1,20 @@
 #include "../main/app_flow_fixture.h"
+#include "bean/asset.h"
+#include "bean/asset_snapshot.h"
+#include "bean/image_upload_trace.h"
 #include "core/auth/local_auth_kit.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/l10n/language_manager.h"
 #include "core/settings/user_switches.h"
+#include "database/image_upload_trace_dao.h"
 #include "generated/l10n/s.h"
 #include "ui/account/local_auth_page.h"
+#include "ui/asset/debtloan/submit_loan_page.h"
+#include "ui/asset/group/asset_group_page.h"
+#include "ui/assetrecord/asset_record_setting_page.h"
+#include "ui/assetrecord/balance_sheet_views.h"
 #include "ui/home/home_page.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/home/side/pc_left_side.h"
@@ -14,6 +22,7 @@
 #include "ui/settings/security_protect_option_sheet.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/v2/setting_pages_v2.h"
+#include "ui/widget/image/image_item_widget.h"
 
 namespace {
 
@@ -261,6 +270,120 @@ TEST_F(SettingsFlowTest, ANewLanguageAndThemeReachEveryOpenPageAtOnce)
     ASSERT_TRUE(waitFor([&] { return nav()->top() == routes[2].data(); }));
     QTest::keyClick(routes[2], Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return nav()->top() == routes[1].data(); }));
+}
+
+// The asset screens' pages, opened from where the app opens them: the ones
+// that only show are built again in the new language, the ones that hold a
+// state of their own (a set-up that failed, an order not saved) keep it and
+// take the new texts themselves.
+TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
+{
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_TRUE(home());
+    const QDate today = QDate::currentDate();
+    BalanceSheetDetailPage::start(window.get(),
+        std::make_shared<BalanceSheet>(AssetSnapshot::getDataTimeInSec(today.year(), today.month())));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BalanceSheetDetailPage"); }));
+    QPointer<Route> sheetRoute = nav()->top();
+    SubmitLoanPage::show(window.get(), Asset::stypeDebt, std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SubmitLoanPage"); }));
+    QPointer<Route> loanRoute = nav()->top();
+
+    AssetGroup group;
+    group.id = QStringLiteral("g1");
+    group.name = QStringLiteral("Family");
+    NamedRoutes::push(QStringLiteral("AssetGroupSortPage"),
+        { { QStringLiteral("groups"), QVariant::fromValue(std::vector<AssetGroup> { group }) } },
+        window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AssetGroupSortPage"); }));
+    QPointer<QWidget> sortPage = nav()->top()->content();
+    auto *sortList = sortPage->findChild<QListView *>(QStringLiteral("asset_group_sort_list"));
+    ASSERT_TRUE(sortList);
+
+    // A failed picture's upload trace, from its long press.
+    ImageUploadTrace trace;
+    trace.id = QStringLiteral("t1");
+    trace.createdAt = QDateTime::currentMSecsSinceEpoch();
+    trace.status = QStringLiteral("failed");
+    awaitTask(ImageUploadTraceDao().save(trace));
+    FileItem::Params params;
+    params.fileKey = QStringLiteral("k1");
+    auto item = std::make_shared<FileItem>(params);
+    item->traceId = trace.id;
+    item->status = FileItem::STATUS_FAILED;
+    ImageItemWidget picture(item, {}, {});
+    awaitTask(picture._showUploadLog());
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("image_upload_trace_detail"); }));
+    QPointer<Route> traceRoute = nav()->top();
+
+    // The set-up guide hands over to the processing page, whose request fails.
+    peer->failNext("/assetline/init", ApiFault::EmptyMessage);
+    NamedRoutes::push(QStringLiteral("AssetRecordSettingPage"), {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AssetRecordSettingPage"); }));
+    auto *guide = qobject_cast<AssetRecordSettingPage *>(nav()->top()->content());
+    ASSERT_TRUE(guide);
+    guide->goToPage(2);
+    tapShown(QStringLiteral("asset_record_start"));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AssetRecordInitPage"); }));
+    QPointer<AssetRecordInitPage> init = qobject_cast<AssetRecordInitPage *>(nav()->top()->content());
+    ASSERT_TRUE(init);
+    ASSERT_TRUE(waitFor([&] { return init->failed(); }));
+
+    struct Seen {
+        const char *what;
+        std::function<QWidget *()> page;
+        QString (*text)();
+    };
+    const Seen seen[] = {
+        { "balance sheet", [&] { return sheetRoute ? sheetRoute->content() : nullptr; },
+            [] { return S::balance_sheet(); } },
+        { "debt form", [&] { return loanRoute ? loanRoute->content() : nullptr; },
+            [] { return S::title_add_debt(); } },
+        { "group order", [&] { return sortPage.data(); }, [] { return S::asset_group_sort(); } },
+        { "upload trace", [&] { return traceRoute ? traceRoute->content() : nullptr; },
+            [] { return S::image_upload_detail(); } },
+        { "failed set-up", [&] { return init.data(); }, [] { return S::common_operation_failed(); } },
+        { "its retry", [&] { return init.data(); }, [] { return S::network_error_retry(); } },
+    };
+    QStringList english;
+    for (const Seen &c : seen) {
+        SCOPED_TRACE(c.what);
+        english << c.text();
+        EXPECT_TRUE(waitFor([&] { return showsText(c.page(), c.text()); }))
+            << textsOf(c.page()).join(QLatin1Char('|')).toStdString();
+    }
+    QPointer<QWidget> oldSheet = sheetRoute->content();
+    QPointer<QWidget> oldLoan = loanRoute->content();
+    QPointer<QWidget> oldTrace = traceRoute->content();
+
+    NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
+    auto *pushed = qobject_cast<SettingsPage *>(nav()->top()->content());
+    ASSERT_TRUE(pushed);
+    const auto pushedRow = [&]() -> QWidget * {
+        SettingsPageContent *list = pushed->content();
+        return list->loaded() && list->column()
+            ? list->column()->findChild<QWidget *>(QStringLiteral("settings_language"))
+            : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return pushedRow() != nullptr; }));
+    QTest::mouseClick(pushedRow(), Qt::LeftButton, {}, QPoint(30, pushedRow()->height() / 2));
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("language_option_zh_CN")));
+
+    ASSERT_TRUE(waitFor([&] { return !oldSheet && !oldLoan && !oldTrace; }))
+        << "the pages that only show are built again";
+    for (qsizetype i = 0; i < qsizetype(std::size(seen)); ++i) {
+        const Seen &c = seen[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.text(), english[i]);
+        EXPECT_TRUE(waitFor([&] { return showsText(c.page(), c.text()); }))
+            << textsOf(c.page()).join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_TRUE(sortPage) << "the order page keeps its state";
+    EXPECT_EQ(sortPage->findChild<QListView *>(QStringLiteral("asset_group_sort_list")), sortList);
+    ASSERT_TRUE(init) << "the set-up is not sent again";
+    EXPECT_TRUE(init->failed());
+    EXPECT_EQ(topName(), SettingsPage::kRouteName);
 }
 
 TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheSheet)

@@ -93,8 +93,10 @@ SubmitLoanPage::SubmitLoanPage(int assetSType, std::optional<Asset> editAsset, Q
 
 void SubmitLoanPage::show(QWidget *context, int assetSType, std::optional<Asset> editAsset)
 {
-    showAssetForm(
-        context, new SubmitLoanPage(assetSType, std::move(editAsset)), QStringLiteral("SubmitLoanPage"));
+    QVariantMap args { { QStringLiteral("stype"), assetSType } };
+    if (editAsset)
+        args.insert(QStringLiteral("asset"), QVariant::fromValue(*editAsset));
+    showAssetFormRoute(context, QStringLiteral("SubmitLoanPage"), std::move(args));
 }
 
 bool SubmitLoanPage::isDebt() const

@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
+#include "core/l10n/language_provider.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
@@ -10,6 +11,7 @@
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
@@ -381,12 +383,11 @@ void AssetGroupPage::_showGroupOptions(const AssetGroup &group)
                         [](QPointer<AssetGroupPage> page) -> QCoro::Task<> {
                             if (!page)
                                 co_return;
-                            QPointer<Navigator> nav = Navigator::of(page);
-                            if (!nav)
-                                co_return;
-                            auto *sort = new AssetGroupSortPage(page->_presenter->groups);
-                            const QVariant r = co_await nav->pushForResult(
-                                gotoPageRoute(sort, QStringLiteral("AssetGroupSortPage")));
+                            QVariantMap args { { QStringLiteral("groups"),
+                                QVariant::fromValue(page->_presenter->groups) } };
+                            auto sort = NamedRoutes::pushForResult(
+                                QStringLiteral("AssetGroupSortPage"), std::move(args), page);
+                            const QVariant r = co_await std::move(sort);
                             if (page && r.toBool()) {
                                 page->_presenter->loadFromServer = true;
                                 co_await page->_onRefresh();
@@ -607,20 +608,18 @@ AssetGroupSortPage::AssetGroupSortPage(std::vector<AssetGroup> groups, QWidget *
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     QPointer<AssetGroupSortPage> self = this;
-    DVAppBarOptions bar;
-    bar.title = S::asset_group_sort();
-    SimpleBarActionOptions save;
-    save.title = S::common_save();
-    save.semanticsIdentifier = QStringLiteral("asset_group_sort_save");
-    auto *action = DVAppBar::buildSimpleBarAction(
-        [self] {
-            if (self)
-                fireAndForget(self->_saveOrder(), "asset group order save");
-        },
-        save);
-    _save = action;
-    bar.actions << action;
-    col->addWidget(DVAppBar::build(bar, this));
+    _bar = buildBar();
+    col->addWidget(_bar);
+    // Built again, it would lose an order not saved yet: only the bar's
+    // texts change.
+    setFollowsLanguageItself(this);
+    connect(&LanguageProvider::instance(), &LanguageProvider::changed, this, [this] {
+        QWidget *old = _bar;
+        _bar = buildBar();
+        delete layout()->replaceWidget(old, _bar);
+        delete old;
+        updateAction();
+    });
     _model = new QStandardItemModel(this);
     _list = new QListView(this);
     _list->setObjectName(QStringLiteral("asset_group_sort_list"));
@@ -646,6 +645,25 @@ AssetGroupSortPage::AssetGroupSortPage(std::vector<AssetGroup> groups, QWidget *
     col->addWidget(_list, 1);
     rebuildModel();
     updateAction();
+}
+
+QWidget *AssetGroupSortPage::buildBar()
+{
+    QPointer<AssetGroupSortPage> self = this;
+    DVAppBarOptions bar;
+    bar.title = S::asset_group_sort();
+    SimpleBarActionOptions save;
+    save.title = S::common_save();
+    save.semanticsIdentifier = QStringLiteral("asset_group_sort_save");
+    auto *action = DVAppBar::buildSimpleBarAction(
+        [self] {
+            if (self)
+                fireAndForget(self->_saveOrder(), "asset group order save");
+        },
+        save);
+    _save = action;
+    bar.actions << action;
+    return DVAppBar::build(bar, this);
 }
 
 void AssetGroupSortPage::moveGroup(int index, int delta)

@@ -73,6 +73,7 @@ public:
     QCoro::Task<> _saveOrder();
 
 private:
+    QWidget *buildBar();
     void rebuildModel();
     void updateAction();
     std::vector<AssetGroup> _groups;
@@ -81,5 +82,6 @@ private:
     AssetGroupPresenter *_presenter;
     QListView *_list = nullptr;
     QStandardItemModel *_model = nullptr;
+    QWidget *_bar = nullptr;
     QWidget *_save = nullptr;
 };

@@ -235,6 +235,14 @@ void showAssetForm(QWidget *context, QWidget *form, const QString &routeName)
         delete form;
 }
 
+void showAssetFormRoute(QWidget *context, const QString &formRouteName, QVariantMap args)
+{
+    const QWidget *window = context ? context->window() : nullptr;
+    args.insert(QStringLiteral("desktop"), window && Responsive::isDesktop(QSizeF(window->size())));
+    if (Navigator *nav = Navigator::of(context))
+        nav->push(NamedRoutes::build(formRouteName, args));
+}
+
 Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop)
 {
     if (desktop) {

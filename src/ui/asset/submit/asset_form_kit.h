@@ -9,6 +9,7 @@ class Route;
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -83,6 +84,9 @@ QCoro::Task<std::optional<std::optional<Asset>>> chooseAssetInSheet(QWidget *con
 QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 currentBookId);
 // Opens `form` as a dialog on desktop widths, else as a page.
 void showAssetForm(QWidget *context, QWidget *form, const QString &routeName);
+// The same for the form the route table builds under `routeName`, so it
+// takes a new language: `args` gain "desktop".
+void showAssetFormRoute(QWidget *context, const QString &routeName, QVariantMap args);
 // The route of `form`, not yet pushed: a dialog when `desktop`, else a page.
 Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop);
 // The form's way out: its route closes.

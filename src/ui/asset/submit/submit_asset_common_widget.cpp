@@ -83,9 +83,14 @@ SubmitAssetCommonWidget::~SubmitAssetCommonWidget() = default;
 void SubmitAssetCommonWidget::show(QWidget *context, std::optional<AssetType> assetType,
     std::optional<Bank> bank, std::optional<Asset> editAsset)
 {
-    showAssetForm(context,
-        new SubmitAssetCommonWidget(std::move(assetType), std::move(bank), std::move(editAsset)),
-        QString::fromLatin1(kRouteName));
+    QVariantMap args;
+    if (assetType)
+        args.insert(QStringLiteral("assetType"), QVariant::fromValue(*assetType));
+    if (bank)
+        args.insert(QStringLiteral("bank"), QVariant::fromValue(*bank));
+    if (editAsset)
+        args.insert(QStringLiteral("asset"), QVariant::fromValue(*editAsset));
+    showAssetFormRoute(context, QString::fromLatin1(kRouteName), std::move(args));
 }
 
 QString SubmitAssetCommonWidget::titleText() const

@@ -8,6 +8,7 @@
 #include "core/records/local_records.h"
 #include "generated/l10n/s.h"
 #include "ui/goto/app_goto_actions.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -240,14 +241,19 @@ QCoro::Task<> ImageItemWidget::_showUploadLog()
         toast(QStringLiteral("没有日志"));
         co_return;
     }
-    QWidget *page = traceFactory() ? traceFactory()(*trace)
-                                   : new PageNotAvailable(QStringLiteral("image_upload_trace_detail"));
-    gotoPageWithRouteName(this, page, QStringLiteral("image_upload_trace_detail"));
+    NamedRoutes::push(QStringLiteral("image_upload_trace_detail"),
+        { { QStringLiteral("trace"), QVariant::fromValue(*trace) } }, this);
 }
 
 void ImageItemWidget::setTracePageFactory(TracePageFactory factory)
 {
     traceFactory() = std::move(factory);
+}
+
+QWidget *ImageItemWidget::tracePage(const ImageUploadTrace &trace)
+{
+    return traceFactory() ? traceFactory()(trace)
+                          : new PageNotAvailable(QStringLiteral("image_upload_trace_detail"));
 }
 
 QSize ImageItemWidget::sizeHint() const

@@ -47,6 +47,8 @@ public:
     // settings screen under its route name.
     using TracePageFactory = std::function<QWidget *(const ImageUploadTrace &)>;
     static void setTracePageFactory(TracePageFactory factory);
+    // The page the factory builds for `trace` (what "image_upload_trace_detail" opens).
+    static QWidget *tracePage(const ImageUploadTrace &trace);
 
     QSize sizeHint() const override;
 

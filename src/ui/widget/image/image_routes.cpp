@@ -1,6 +1,8 @@
 #include "ui/widget/image/image_routes.h"
 
+#include "bean/image_upload_trace.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/widget/image/image_item_widget.h"
 #include "ui/widget/image/image_preview_page.h"
 
 void registerImageRoutes()
@@ -10,5 +12,10 @@ void registerImageRoutes()
         auto *page = new ImagePreviewPage(args.value(QStringLiteral("images")).value<QList<FileItemPtr>>(),
             args.value(QStringLiteral("index")).toInt());
         return pageRoute(name, page);
+    });
+    // "trace" (an ImageUploadTrace): the page the upload log's factory builds.
+    NamedRoutes::define(QStringLiteral("image_upload_trace_detail"), [](const QVariantMap &args) {
+        return pageRoute(QStringLiteral("image_upload_trace_detail"),
+            ImageItemWidget::tracePage(args.value(QStringLiteral("trace")).value<ImageUploadTrace>()));
     });
 }

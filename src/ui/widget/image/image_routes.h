@@ -1,5 +1,6 @@
 #pragma once
 
 // Defines the routes of the image views: "image_preview_page" takes
-// "images" (a QList<FileItemPtr>) and "index" (int).
+// "images" (a QList<FileItemPtr>) and "index" (int); "image_upload_trace_detail"
+// takes "trace" (an ImageUploadTrace).
 void registerImageRoutes();

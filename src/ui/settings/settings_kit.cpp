@@ -213,7 +213,7 @@ void SettingsListPage::buildAppBar()
     }
     BuildAppBarOptions bar;
     bar.withDivider = true;
-    bar.centerTitle = false;
+    bar.centerTitle = _centeredTitle;
     bar.tapScrollToTop = true;
     bar.scrollArea = _scroll;
     bar.actions = appBarActions();
@@ -251,7 +251,7 @@ void SettingsListPage::rebuildNow()
     auto *column = new PageSurface();
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
+    layout->setSpacing(_columnSpacing);
     fill(layout);
     layout->addStretch(1);
     QWidget *old = _scroll->takeWidget();

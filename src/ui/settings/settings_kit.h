@@ -83,6 +83,9 @@ protected:
     virtual void appBarTapped() { }
     // Builds the first column; subclasses call it at the end of their constructor.
     void start();
+    // Before start(): a centred bar title, and the gap between the column's parts.
+    void setCenteredTitle(bool centered) { _centeredTitle = centered; }
+    void setColumnSpacing(int spacing) { _columnSpacing = spacing; }
     // Rebuilds whenever `source` emits `signal`.
     template<typename Sender, typename Signal> void rebuildOn(Sender *source, Signal signal)
     {
@@ -98,4 +101,6 @@ private:
     QScrollArea *_scroll = nullptr;
     QPointer<QWidget> _column;
     bool _pending = false;
+    bool _centeredTitle = false;
+    int _columnSpacing = 12;
 };

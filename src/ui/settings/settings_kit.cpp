@@ -182,6 +182,33 @@ QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidge
     return card;
 }
 
+QWidget *buildSettingsSurface(QWidget *parent)
+{
+    return new PageSurface(parent);
+}
+
+SettingsColumnPlace::SettingsColumnPlace(QScrollArea *scroll)
+    : _scroll(scroll)
+{
+    if (QWidget *f = QApplication::focusWidget(); f && scroll->widget() && scroll->widget()->isAncestorOf(f))
+        _focusedName = f->objectName();
+    _scrolled = scroll->verticalScrollBar()->value();
+}
+
+void SettingsColumnPlace::swapIn(QWidget *column)
+{
+    QWidget *old = _scroll->takeWidget();
+    _scroll->setWidget(column);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    _scroll->verticalScrollBar()->setValue(_scrolled);
+    if (!_focusedName.isEmpty())
+        if (auto *again = column->findChild<QWidget *>(_focusedName))
+            again->setFocus(Qt::OtherFocusReason);
+}
+
 SettingsListPage::SettingsListPage(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
@@ -241,12 +268,7 @@ void SettingsListPage::rebuild()
 void SettingsListPage::rebuildNow()
 {
     _pending = false;
-    // The focused row is found again by its name in the new column.
-    QString focusedName;
-    if (QWidget *f = QApplication::focusWidget(); f && _column && _column->isAncestorOf(f))
-        focusedName = f->objectName();
-    const int scrolled = _scroll->verticalScrollBar()->value();
-
+    SettingsColumnPlace place(_scroll);
     buildAppBar();
     auto *column = new PageSurface();
     auto *layout = new QVBoxLayout(column);
@@ -254,17 +276,8 @@ void SettingsListPage::rebuildNow()
     layout->setSpacing(_columnSpacing);
     fill(layout);
     layout->addStretch(1);
-    QWidget *old = _scroll->takeWidget();
-    _scroll->setWidget(column);
+    place.swapIn(column);
     _column = column;
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-    _scroll->verticalScrollBar()->setValue(scrolled);
-    if (!focusedName.isEmpty())
-        if (auto *again = column->findChild<QWidget *>(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsListPage::keyPressEvent(QKeyEvent *e)

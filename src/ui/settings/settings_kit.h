@@ -57,6 +57,24 @@ void openSettingsLink(const QString &link, const QString &title);
 // rounds the top corners, the last the bottom ones.
 QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius = 8, QWidget *parent = nullptr);
 
+// The scrolling column's surface, in the page colour.
+QWidget *buildSettingsSurface(QWidget *parent = nullptr);
+
+// Where the reader is in a scrolling column: the focused row and the scroll
+// position, taken before anything is rebuilt. `swapIn` puts a new column in
+// place of the old one (deleted later) and goes back there: the focus to the
+// row of the same name, so a flip from the keyboard keeps its place.
+class SettingsColumnPlace {
+public:
+    explicit SettingsColumnPlace(QScrollArea *scroll);
+    void swapIn(QWidget *column);
+
+private:
+    QScrollArea *_scroll;
+    QString _focusedName;
+    int _scrolled = 0;
+};
+
 // A settings page: the app bar, then a scrolling column that `fill` builds.
 // `rebuild` (coalesced, after the current event) builds the column again and
 // gives the focus back to the row that had it, so a flip from the keyboard

@@ -39,6 +39,26 @@ protected:
     }
 };
 
+// Runs a deletion with the button busy: the page closes once the account is
+// gone; a refused one offers the button again.
+QCoro::Task<> runDeletion(
+    QWidget *page, bool *inProgress, ProcessButton *button, std::function<QCoro::Task<bool>()> deletion)
+{
+    QPointer<QWidget> self = page;
+    *inProgress = true;
+    button->setProcessing(true);
+    auto run = deletion();
+    const bool deleted = co_await std::move(run);
+    if (!self)
+        co_return;
+    if (deleted) {
+        closeRouteOf(page);
+        co_return;
+    }
+    *inProgress = false;
+    button->setProcessing(false);
+}
+
 QVBoxLayout *scaffold(QWidget *page, const QString &title, QWidget **bodyOut)
 {
     auto *outer = new QVBoxLayout(page);
@@ -171,19 +191,11 @@ QCoro::Task<> DeleteAccountByPwd::gotoDelete()
 {
     if (_inProgress || !_canSubmit)
         co_return;
-    QPointer<DeleteAccountByPwd> self = this;
-    _inProgress = true;
-    _button->setProcessing(true);
-    auto run = _presenter->deleteByPassword(_password->text());
-    const bool deleted = co_await std::move(run);
-    if (!self)
-        co_return;
-    if (deleted) {
-        closeRouteOf(this);
-        co_return;
-    }
-    _inProgress = false;
-    _button->setProcessing(false);
+    auto run
+        = runDeletion(this, &_inProgress, _button, [presenter = _presenter, password = _password->text()] {
+              return presenter->deleteByPassword(password);
+          });
+    co_await std::move(run);
 }
 
 // ---- by authorisation --------------------------------------------------------
@@ -278,17 +290,9 @@ QCoro::Task<> DeleteAccountByAuth::doDeleteAccount(
 {
     if (_inProgress)
         co_return;
-    QPointer<DeleteAccountByAuth> self = this;
-    _inProgress = true;
-    _button->setProcessing(true);
-    auto run = _presenter->deleteByAuth(kind, outsideUserId, token, webAuth);
-    const bool deleted = co_await std::move(run);
-    if (!self)
-        co_return;
-    if (deleted) {
-        closeRouteOf(this);
-        co_return;
-    }
-    _inProgress = false;
-    _button->setProcessing(false);
+    auto run = runDeletion(
+        this, &_inProgress, _button, [presenter = _presenter, kind, outsideUserId, token, webAuth] {
+            return presenter->deleteByAuth(kind, outsideUserId, token, webAuth);
+        });
+    co_await std::move(run);
 }

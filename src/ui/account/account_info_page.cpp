@@ -105,15 +105,7 @@ AccountInfoPage::AccountInfoPage(QWidget *parent)
     , _presenter(new AccountPresenter(this))
 {
     setObjectName(QStringLiteral("account_info_page"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("account_info_scroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    ScrollKeys::install(_scroll);
-    outer->addWidget(_scroll, 1);
+    _scroll = buildSettingsScroll(this, QStringLiteral("account_info_scroll"));
     if (const auto user = AccountRules::heldUser())
         _oldAvatar = user->avatar.value_or(QString());
     initState();

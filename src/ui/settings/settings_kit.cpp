@@ -48,11 +48,12 @@ private:
     double _radius;
 };
 
-// A hairline indented 16 from the left, in the divider colour.
+// A hairline indented from the left, in the divider colour.
 class Hairline : public QWidget {
 public:
-    explicit Hairline(QWidget *parent)
+    Hairline(int indent, QWidget *parent)
         : QWidget(parent)
+        , _indent(indent)
     {
         setFixedHeight(1);
     }
@@ -61,8 +62,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(16, 0, width() - 16, 0.5), currentTheme().color(ColorRole::Divider));
+        p.fillRect(QRectF(_indent, 0, width() - _indent, 0.5), currentTheme().color(ColorRole::Divider));
     }
+
+private:
+    int _indent;
 };
 
 class PageSurface : public QWidget {
@@ -143,7 +147,7 @@ void openSettingsLink(const QString &link, const QString &title)
         "settings link");
 }
 
-QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidget *parent)
+QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidget *parent, int hairlineIndent)
 {
     auto *card = new CardFrame(radius, parent);
     auto *column = new QVBoxLayout(card);
@@ -163,7 +167,9 @@ QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidge
         else if (last)
             o.shape = buildRoundCorner(true, false, radius);
         o.semanticsIdentifier = row.id;
-        if (!row.icon.isEmpty())
+        if (row.leading)
+            o.leading = row.leading;
+        else if (!row.icon.isEmpty())
             o.leading = new SettingsItemIcon(row.icon, row.iconIsPath);
         o.onTap = row.onTap;
         QWidget *trailing = trailingOf(row, card);
@@ -172,14 +178,29 @@ QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidge
         tile->setEnabled(row.enabled);
         if (row.switchValue)
             tile->setAccessibleName(buildSemanticsSwitchText(row.title, *row.switchValue));
-        else
-            tile->setAccessibleName(
-                row.trailingText.isEmpty() ? row.title : row.title + QStringLiteral("，") + row.trailingText);
+        else {
+            const QString more = row.subTitleSpoken ? row.subTitle : row.trailingText;
+            tile->setAccessibleName(more.isEmpty() ? row.title : row.title + QStringLiteral("，") + more);
+        }
         if (!first)
-            column->addWidget(new Hairline(card));
+            column->addWidget(new Hairline(hairlineIndent, card));
         column->addWidget(tile);
     }
     return card;
+}
+
+QScrollArea *buildSettingsScroll(QWidget *page, const QString &name)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setObjectName(name);
+    ScrollKeys::install(scroll);
+    outer->addWidget(scroll, 1);
+    return scroll;
 }
 
 QWidget *buildSettingsSurface(QWidget *parent)
@@ -213,15 +234,8 @@ SettingsListPage::SettingsListPage(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
-    _outer = new QVBoxLayout(this);
-    _outer->setContentsMargins(0, 0, 0, 0);
-    _outer->setSpacing(0);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setObjectName(objectName + QStringLiteral("_scroll"));
-    ScrollKeys::install(_scroll);
-    _outer->addWidget(_scroll, 1);
+    _scroll = buildSettingsScroll(this, objectName + QStringLiteral("_scroll"));
+    _outer = static_cast<QVBoxLayout *>(layout());
     rebuildOn(&LanguageProvider::instance(), &LanguageProvider::changed);
     setFollowsLanguageItself(this);
 }

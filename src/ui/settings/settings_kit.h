@@ -41,6 +41,8 @@ struct SettingsRow {
     QString subTitle;
     QString icon; // none: no leading icon
     bool iconIsPath = false;
+    QWidget *leading = nullptr; // drawn in place of the icon; the row takes it
+    bool subTitleSpoken = false; // the accessible name reads the subtitle after the title
     std::optional<bool> switchValue; // set: a switch row
     QString trailingText; // entry rows: small text before the chevron
     QWidget *trailingExtra = nullptr; // entry rows: drawn before the text
@@ -53,9 +55,15 @@ struct SettingsRow {
 // reach the system browser), not awaited.
 void openSettingsLink(const QString &link, const QString &title);
 
-// Rows in one rounded card, with hairlines between them; the first row
-// rounds the top corners, the last the bottom ones.
-QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius = 8, QWidget *parent = nullptr);
+// Rows in one rounded card, with hairlines between them (indented
+// `hairlineIndent` from the left); the first row rounds the top corners,
+// the last the bottom ones.
+QWidget *buildSettingsCard(
+    const QList<SettingsRow> &rows, double radius = 8, QWidget *parent = nullptr, int hairlineIndent = 16);
+
+// Gives `page` its outer column holding a frameless scroll area named
+// `name`, which the paging keys scroll; the app bar goes in above it.
+QScrollArea *buildSettingsScroll(QWidget *page, const QString &name);
 
 // The scrolling column's surface, in the page colour.
 QWidget *buildSettingsSurface(QWidget *parent = nullptr);

@@ -8,6 +8,7 @@
 #include "ui/base/scroll_keys.h"
 #include "ui/login/login_input_box.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
@@ -25,19 +26,6 @@
 
 namespace {
 constexpr int kMinPasswordLength = 4;
-
-// The body of the deletion pages, on the card colour.
-class CardSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Card));
-    }
-};
 
 // Runs a deletion with the button busy: the page closes once the account is
 // gone; a refused one offers the button again.
@@ -72,7 +60,8 @@ QVBoxLayout *scaffold(QWidget *page, const QString &title, QWidget **bodyOut)
     bar.withDivider = true;
     bar.scrollArea = scroll;
     outer->addWidget(buildAppBar(title, bar, page));
-    auto *body = new CardSurface();
+    // The body of the deletion pages, on the card colour.
+    QWidget *body = buildSettingsSurface(nullptr, ColorRole::Card);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);

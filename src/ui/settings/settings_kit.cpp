@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -71,14 +72,21 @@ private:
 
 class PageSurface : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit PageSurface(QWidget *parent = nullptr, ColorRole role = ColorRole::Background)
+        : QWidget(parent)
+        , _role(role)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
+        p.fillRect(rect(), currentTheme().color(_role));
     }
+
+private:
+    ColorRole _role;
 };
 
 QWidget *trailingOf(const SettingsRow &row, QWidget *parent)
@@ -114,6 +122,58 @@ QWidget *trailingOf(const SettingsRow &row, QWidget *parent)
     return box;
 }
 } // namespace
+
+SettingsCheckOption::SettingsCheckOption(const QString &text, bool selected, Look look, QWidget *parent)
+    : DVTappable(parent)
+    , _text(text)
+    , _selected(selected)
+    , _look(look)
+{
+    setSemantics(QString(), text);
+    setCheckable(true);
+    setChecked(selected);
+    setMinimumHeight(QFontMetrics(font()).height() + _look.extraHeight);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+QFont SettingsCheckOption::font() const
+{
+    return currentTheme().font(_look.font);
+}
+
+QSize SettingsCheckOption::sizeHint() const
+{
+    return { 240, QFontMetrics(font()).height() + _look.extraHeight };
+}
+
+void SettingsCheckOption::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || (_look.markFocus && hasFocus())) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
+        p.fillPath(path, themeColor(ColorRole::DividerV2));
+    }
+    p.setFont(font());
+    p.setPen(themeColor(_look.text));
+    QPointF check;
+    if (_look.centered) {
+        const int textW = QFontMetrics(font()).horizontalAdvance(_text);
+        const int x = (width() - (textW + (_selected ? 4 + 18 : 0))) / 2;
+        p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        check = QPointF(x + textW + 4 + 9, height() / 2.0);
+    } else {
+        const QRect inner = rect().adjusted(
+            OptionRowStyles::kOptionItemPadding.left(), 0, -OptionRowStyles::kOptionItemPadding.right(), 0);
+        p.drawText(inner.adjusted(0, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        check = QPointF(inner.right() - 9, height() / 2.0);
+    }
+    if (_selected) {
+        p.setPen(QPen(themeColor(ColorRole::Secondary), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF { check + QPointF(-6, 0), check + QPointF(-2, 4), check + QPointF(6, -5) });
+    }
+}
 
 SettingsItemIcon::SettingsItemIcon(const QString &name, bool fullPath, int size, QWidget *parent)
     : QWidget(parent)
@@ -203,9 +263,9 @@ QScrollArea *buildSettingsScroll(QWidget *page, const QString &name)
     return scroll;
 }
 
-QWidget *buildSettingsSurface(QWidget *parent)
+QWidget *buildSettingsSurface(QWidget *parent, ColorRole role)
 {
-    return new PageSurface(parent);
+    return new PageSurface(parent, role);
 }
 
 SettingsColumnPlace::SettingsColumnPlace(QScrollArea *scroll)

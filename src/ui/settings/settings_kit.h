@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/base/base_state.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/theme/app_theme.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,6 +31,33 @@ protected:
 private:
     QString _path;
     int _size;
+};
+
+// One choice of a pick-one sheet: its text and, when chosen, a check mark;
+// the row darkens while pressed (and, with `markFocus`, while focused).
+// Either the text starts the row and the check ends it, or both stand
+// centred together.
+class SettingsCheckOption : public DVTappable {
+public:
+    struct Look {
+        TextRole font = TextRole::BodyLarge;
+        int extraHeight = 28; // added to the font's height
+        bool centered = false;
+        bool markFocus = true;
+        ColorRole text = ColorRole::PrimaryTextV2;
+    };
+    SettingsCheckOption(const QString &text, bool selected, Look look, QWidget *parent);
+    bool selected() const { return _selected; }
+    QFont font() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _text;
+    bool _selected;
+    Look _look;
 };
 
 // One row of a settings card: a switch, or an entry with a chevron and an
@@ -65,8 +94,8 @@ QWidget *buildSettingsCard(
 // `name`, which the paging keys scroll; the app bar goes in above it.
 QScrollArea *buildSettingsScroll(QWidget *page, const QString &name);
 
-// The scrolling column's surface, in the page colour.
-QWidget *buildSettingsSurface(QWidget *parent = nullptr);
+// The scrolling column's surface, in the page colour (or `role`).
+QWidget *buildSettingsSurface(QWidget *parent = nullptr, ColorRole role = ColorRole::Background);
 
 // Where the reader is in a scrolling column: the focused row and the scroll
 // position, taken before anything is rebuilt. `swapIn` puts a new column in

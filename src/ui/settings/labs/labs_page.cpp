@@ -68,51 +68,6 @@ private:
     ArrowIndicatorRightWidget *_arrow;
 };
 
-// One host of the route sheet: its name, a check at the end when chosen.
-class RouteOption : public DVTappable {
-public:
-    RouteOption(const QString &text, bool selected, QWidget *parent)
-        : DVTappable(parent)
-        , _text(text)
-        , _selected(selected)
-    {
-        setSemantics(QString(), text);
-        setCheckable(true);
-        setChecked(selected);
-        setMinimumHeight(QFontMetrics(font()).height() + 28);
-        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
-    }
-    bool selected() const { return _selected; }
-    QFont font() const { return currentTheme().font(TextRole::BodyLarge); }
-    QSize sizeHint() const override { return { 240, QFontMetrics(font()).height() + 28 }; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || hasFocus()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
-            p.fillPath(path, themeColor(ColorRole::DividerV2));
-        }
-        const QRect inner = rect().adjusted(
-            OptionRowStyles::kOptionItemPadding.left(), 0, -OptionRowStyles::kOptionItemPadding.right(), 0);
-        p.setFont(font());
-        p.setPen(themeColor(ColorRole::PrimaryTextV2));
-        p.drawText(inner.adjusted(0, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
-        if (_selected) {
-            const QPointF c(inner.right() - 9, height() / 2.0);
-            p.setPen(QPen(themeColor(ColorRole::Secondary), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(QPolygonF { c + QPointF(-6, 0), c + QPointF(-2, 4), c + QPointF(6, -5) });
-        }
-    }
-
-private:
-    QString _text;
-    bool _selected;
-};
-
 QLabel *hint(const QString &text, const QString &id)
 {
     auto *label = themedLabel(text, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint));
@@ -243,7 +198,8 @@ QCoro::Task<> LabsPage::_showNetworkHost()
                 divider->setAutoFillBackground(true);
                 col->addWidget(divider);
             }
-            auto *item = new d::RouteOption(hosts[i].label, hosts[i].host == chosen, body);
+            // One host: its name, a check at the end when chosen.
+            auto *item = new SettingsCheckOption(hosts[i].label, hosts[i].host == chosen, {}, body);
             item->setObjectName(QStringLiteral("network_route_%1").arg(i));
             const QString url = hosts[i].host;
             QObject::connect(item, &DVTappable::tapped, item, [item, url] { closeRouteOf(item, url); });

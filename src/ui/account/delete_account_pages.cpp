@@ -5,7 +5,6 @@
 #include "core/functions.h"
 #include "core/login/we_chat_auth_helper.h"
 #include "generated/l10n/s.h"
-#include "ui/base/scroll_keys.h"
 #include "ui/login/login_input_box.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/settings/settings_kit.h"
@@ -49,24 +48,17 @@ QCoro::Task<> runDeletion(
 
 QVBoxLayout *scaffold(QWidget *page, const QString &title, QWidget **bodyOut)
 {
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    ScrollKeys::install(scroll);
+    QScrollArea *scroll = buildSettingsScroll(page, QString());
     BuildAppBarOptions bar;
     bar.withDivider = true;
     bar.scrollArea = scroll;
-    outer->addWidget(buildAppBar(title, bar, page));
+    static_cast<QVBoxLayout *>(page->layout())->insertWidget(0, buildAppBar(title, bar, page));
     // The body of the deletion pages, on the card colour.
     QWidget *body = buildSettingsSurface(nullptr, ColorRole::Card);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
     *bodyOut = body;
     return column;
 }

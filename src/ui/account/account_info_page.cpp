@@ -23,7 +23,6 @@
 #include "ui/widget/dovane_dialog.h"
 #include "ui/widget/option_row_styles.h"
 
-#include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -31,24 +30,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-// The page's scrolling surface in the page colour.
-class InfoSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
-    }
-};
-
 // The sign-out row: its title in the error colour, a spinner while signing out.
 class LogoutRow : public DVTappable {
 public:
@@ -120,15 +105,7 @@ AccountInfoPage::AccountInfoPage(QWidget *parent)
     , _presenter(new AccountPresenter(this))
 {
     setObjectName(QStringLiteral("account_info_page"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("account_info_scroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    ScrollKeys::install(_scroll);
-    outer->addWidget(_scroll, 1);
+    _scroll = buildSettingsScroll(this, QStringLiteral("account_info_scroll"));
     if (const auto user = AccountRules::heldUser())
         _oldAvatar = user->avatar.value_or(QString());
     initState();
@@ -188,10 +165,7 @@ void AccountInfoPage::load()
 
 void AccountInfoPage::rebuild()
 {
-    QString focusedName;
-    if (QWidget *f = QApplication::focusWidget(); f && _column && _column->isAncestorOf(f))
-        focusedName = f->objectName();
-    const int scrolled = _scroll->verticalScrollBar()->value();
+    SettingsColumnPlace place(_scroll);
     if (_appBar) {
         _appBar->hide();
         _appBar->deleteLater();
@@ -230,7 +204,7 @@ void AccountInfoPage::rebuild()
         _nicknameTaken = true;
     }
 
-    auto *column = new InfoSurface();
+    QWidget *column = buildSettingsSurface();
     column->setObjectName(QStringLiteral("account_info_column"));
     auto *l = new QVBoxLayout(column);
     l->setContentsMargins(12, 24, 12, 16);
@@ -312,17 +286,7 @@ void AccountInfoPage::rebuild()
     l->addSpacing(16);
     l->addStretch(1);
 
-    QWidget *old = _scroll->takeWidget();
-    _scroll->setWidget(column);
-    _column = column;
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-    _scroll->verticalScrollBar()->setValue(scrolled);
-    if (!focusedName.isEmpty())
-        if (auto *again = column->findChild<QWidget *>(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
+    place.swapIn(column);
 }
 
 void AccountInfoPage::keyPressEvent(QKeyEvent *e)

@@ -61,7 +61,6 @@ private:
     AccountPresenter *_presenter;
     QScrollArea *_scroll = nullptr;
     QPointer<QWidget> _appBar;
-    QPointer<QWidget> _column;
     bool _loaded = false;
     bool _signingOut = false;
     QString _nickname;

@@ -5,9 +5,9 @@
 #include "core/functions.h"
 #include "core/login/we_chat_auth_helper.h"
 #include "generated/l10n/s.h"
-#include "ui/base/scroll_keys.h"
 #include "ui/login/login_input_box.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/route_helpers.h"
@@ -26,38 +26,39 @@
 namespace {
 constexpr int kMinPasswordLength = 4;
 
-// The body of the deletion pages, on the card colour.
-class CardSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Card));
+// Runs a deletion with the button busy: the page closes once the account is
+// gone; a refused one offers the button again.
+QCoro::Task<> runDeletion(
+    QWidget *page, bool *inProgress, ProcessButton *button, std::function<QCoro::Task<bool>()> deletion)
+{
+    QPointer<QWidget> self = page;
+    *inProgress = true;
+    button->setProcessing(true);
+    auto run = deletion();
+    const bool deleted = co_await std::move(run);
+    if (!self)
+        co_return;
+    if (deleted) {
+        closeRouteOf(page);
+        co_return;
     }
-};
+    *inProgress = false;
+    button->setProcessing(false);
+}
 
 QVBoxLayout *scaffold(QWidget *page, const QString &title, QWidget **bodyOut)
 {
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    ScrollKeys::install(scroll);
+    QScrollArea *scroll = buildSettingsScroll(page, QString());
     BuildAppBarOptions bar;
     bar.withDivider = true;
     bar.scrollArea = scroll;
-    outer->addWidget(buildAppBar(title, bar, page));
-    auto *body = new CardSurface();
+    static_cast<QVBoxLayout *>(page->layout())->insertWidget(0, buildAppBar(title, bar, page));
+    // The body of the deletion pages, on the card colour.
+    QWidget *body = buildSettingsSurface(nullptr, ColorRole::Card);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
     *bodyOut = body;
     return column;
 }
@@ -171,19 +172,11 @@ QCoro::Task<> DeleteAccountByPwd::gotoDelete()
 {
     if (_inProgress || !_canSubmit)
         co_return;
-    QPointer<DeleteAccountByPwd> self = this;
-    _inProgress = true;
-    _button->setProcessing(true);
-    auto run = _presenter->deleteByPassword(_password->text());
-    const bool deleted = co_await std::move(run);
-    if (!self)
-        co_return;
-    if (deleted) {
-        closeRouteOf(this);
-        co_return;
-    }
-    _inProgress = false;
-    _button->setProcessing(false);
+    auto run
+        = runDeletion(this, &_inProgress, _button, [presenter = _presenter, password = _password->text()] {
+              return presenter->deleteByPassword(password);
+          });
+    co_await std::move(run);
 }
 
 // ---- by authorisation --------------------------------------------------------
@@ -278,17 +271,9 @@ QCoro::Task<> DeleteAccountByAuth::doDeleteAccount(
 {
     if (_inProgress)
         co_return;
-    QPointer<DeleteAccountByAuth> self = this;
-    _inProgress = true;
-    _button->setProcessing(true);
-    auto run = _presenter->deleteByAuth(kind, outsideUserId, token, webAuth);
-    const bool deleted = co_await std::move(run);
-    if (!self)
-        co_return;
-    if (deleted) {
-        closeRouteOf(this);
-        co_return;
-    }
-    _inProgress = false;
-    _button->setProcessing(false);
+    auto run = runDeletion(
+        this, &_inProgress, _button, [presenter = _presenter, kind, outsideUserId, token, webAuth] {
+            return presenter->deleteByAuth(kind, outsideUserId, token, webAuth);
+        });
+    co_await std::move(run);
 }

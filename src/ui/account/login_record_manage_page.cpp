@@ -4,6 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "generated/l10n/s.h"
 #include "ui/base/scroll_keys.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -144,19 +145,6 @@ void LoginRecordDelegate::paint(
 // ---- page ------------------------------------------------------------------
 
 namespace {
-// The list's surface in the page colour.
-class RecordSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
-    }
-};
-
 // Presses on a row's "Delete" ask for its removal.
 class RecordList : public QListView {
 public:
@@ -231,7 +219,8 @@ LoginRecordManagePage::LoginRecordManagePage(QWidget *parent)
         about) };
     outer->addWidget(DVAppBar::build(bar, this));
 
-    auto *surface = new RecordSurface(this);
+    // The list stands on the page colour, as the settings pages do.
+    QWidget *surface = buildSettingsSurface(this);
     _stack = new QStackedLayout(surface);
     auto *spinnerBox = new QWidget(surface);
     auto *sl = new QVBoxLayout(spinnerBox);

@@ -209,30 +209,42 @@ void CurrencyManagePage::onSearch(std::vector<Currency> list)
 
 void CurrencyManagePage::onSearchChanged(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (!trimmed.isEmpty()) {
-        fireAndForget(_presenter->search(trimmed), "CurrencyManagePage.search");
-        return;
-    }
-    // The presenter forgets the cleared search, so typing the same text
-    // again searches again instead of leaving the whole list shown.
-    _presenter->clearSearch();
-    _model->setRows(_all);
+    searchOrShowAll(_presenter, _model, _all, text, "CurrencyManagePage.search");
 }
 
 void CurrencyManagePage::toggleSelected(int row)
 {
-    if (row < 0 || row >= _model->rowCount())
+    toggleChosen(_presenter, _model, _all, row, "CurrencyManagePage.setSelect");
+}
+
+void CurrencyManagePage::searchOrShowAll(CurrencyManagePresenterImpl *presenter, CurrencyListModel *model,
+    const std::vector<Currency> &all, const QString &text, const char *what)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty()) {
+        fireAndForget(presenter->search(trimmed), what);
         return;
-    Currency c = _model->at(row);
+    }
+    // The presenter forgets the cleared search, so typing the same text
+    // again searches again instead of leaving the whole list shown.
+    presenter->clearSearch();
+    model->setRows(all);
+}
+
+void CurrencyManagePage::toggleChosen(CurrencyManagePresenterImpl *presenter, CurrencyListModel *model,
+    std::vector<Currency> &all, int row, const char *what)
+{
+    if (row < 0 || row >= model->rowCount())
+        return;
+    Currency c = model->at(row);
     c.setSelected(c.iscommon != 1);
-    for (Currency &whole : _all)
+    for (Currency &whole : all)
         if (whole.symbol == c.symbol)
             whole.iscommon = c.iscommon;
-    _model->setAt(row, c);
+    model->setAt(row, c);
     // The write is queued before any reload the event causes, and the
     // database runs its operations in that order.
-    fireAndForget(discardResult(_presenter->setSelect(c)), "CurrencyManagePage.setSelect");
+    fireAndForget(discardResult(presenter->setSelect(c)), what);
     eventBus().sendEvent(QStringLiteral("currency.select_change"));
 }
 

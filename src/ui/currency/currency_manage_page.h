@@ -38,6 +38,16 @@ public:
     void toggleSelected(int row);
     void onSearchChanged(const QString &text);
 
+    // The currency lists' shared steps, for this page and the settings one.
+    // A search of `text`, or the full list back when it is blank.
+    static void searchOrShowAll(CurrencyManagePresenterImpl *presenter, CurrencyListModel *model,
+        const std::vector<Currency> &all, const QString &text, const char *what);
+    // Flips whether row `row` of `model` is chosen; the full list follows
+    // (a search result holds records of its own), the write is queued and
+    // the change announced.
+    static void toggleChosen(CurrencyManagePresenterImpl *presenter, CurrencyListModel *model,
+        std::vector<Currency> &all, int row, const char *what);
+
     CurrencyListModel *model() const { return _model; }
     CurrencyListView *listView() const { return _list; }
     CurrencyIconButton *refreshButton() const { return _refresh; }

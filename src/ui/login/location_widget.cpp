@@ -4,6 +4,7 @@
 #include "core/config/image_host_config.h"
 #include "core/login/location_state.h"
 #include "generated/l10n/s.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
@@ -19,52 +20,6 @@
 namespace location_widget_detail {
 constexpr double kRadius = 8;
 
-// One choice of the sheet: centred text, a check when selected.
-class LocationOption : public DVTappable {
-public:
-    LocationOption(const QString &text, bool selected, QWidget *parent)
-        : DVTappable(parent)
-        , _text(text)
-        , _selected(selected)
-    {
-        setSemantics(QString(), text);
-        setCheckable(true);
-        setChecked(selected);
-        setMinimumHeight(QFontMetrics(font()).height() + 32);
-        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
-    }
-    QFont font() const { return currentTheme().font(TextRole::TitleMedium); }
-    QSize sizeHint() const override { return { 240, QFontMetrics(font()).height() + 32 }; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-            p.fillPath(path, themeColor(ColorRole::DividerV2));
-        }
-        const QColor ink = themeColor(ColorRole::Secondary);
-        p.setFont(font());
-        p.setPen(ink);
-        const QFontMetrics fm(font());
-        const int textW = fm.horizontalAdvance(_text);
-        const int total = textW + (_selected ? 4 + 18 : 0);
-        const int x = (width() - total) / 2;
-        p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
-        if (_selected) {
-            const QPointF c(x + textW + 4 + 9, height() / 2.0);
-            p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(QPolygonF { c + QPointF(-6, 0), c + QPointF(-2, 4), c + QPointF(6, -5) });
-        }
-    }
-
-private:
-    QString _text;
-    bool _selected;
-};
 } // namespace location_widget_detail
 
 LocationWidget::LocationWidget(QWidget *parent)
@@ -125,7 +80,6 @@ void LocationWidget::paintEvent(QPaintEvent *)
 
 QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
 {
-    namespace d = location_widget_detail;
     const bool overseas = ImageHostConfig::isOverseas();
     SheetV2Options o;
     o.routeName = QStringLiteral("location_sheet");
@@ -136,7 +90,14 @@ QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
         column->setContentsMargins(16, 0, 16, 16);
         column->setSpacing(0);
         const auto option = [body](const QString &text, bool selected, bool value, const QString &id) {
-            auto *item = new d::LocationOption(text, selected, body);
+            // Centred text, a check when selected.
+            SettingsCheckOption::Look look;
+            look.font = TextRole::TitleMedium;
+            look.extraHeight = 32;
+            look.centered = true;
+            look.markFocus = false;
+            look.text = ColorRole::Secondary;
+            auto *item = new SettingsCheckOption(text, selected, look, body);
             item->setObjectName(id);
             QObject::connect(item, &DVTappable::tapped, item, [item, value] { closeRouteOf(item, value); });
             return item;

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -48,11 +49,12 @@ private:
     double _radius;
 };
 
-// A hairline indented 16 from the left, in the divider colour.
+// A hairline indented from the left, in the divider colour.
 class Hairline : public QWidget {
 public:
-    explicit Hairline(QWidget *parent)
+    Hairline(int indent, QWidget *parent)
         : QWidget(parent)
+        , _indent(indent)
     {
         setFixedHeight(1);
     }
@@ -61,20 +63,30 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(16, 0, width() - 16, 0.5), currentTheme().color(ColorRole::Divider));
+        p.fillRect(QRectF(_indent, 0, width() - _indent, 0.5), currentTheme().color(ColorRole::Divider));
     }
+
+private:
+    int _indent;
 };
 
 class PageSurface : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit PageSurface(QWidget *parent = nullptr, ColorRole role = ColorRole::Background)
+        : QWidget(parent)
+        , _role(role)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
+        p.fillRect(rect(), currentTheme().color(_role));
     }
+
+private:
+    ColorRole _role;
 };
 
 QWidget *trailingOf(const SettingsRow &row, QWidget *parent)
@@ -111,6 +123,58 @@ QWidget *trailingOf(const SettingsRow &row, QWidget *parent)
 }
 } // namespace
 
+SettingsCheckOption::SettingsCheckOption(const QString &text, bool selected, Look look, QWidget *parent)
+    : DVTappable(parent)
+    , _text(text)
+    , _selected(selected)
+    , _look(look)
+{
+    setSemantics(QString(), text);
+    setCheckable(true);
+    setChecked(selected);
+    setMinimumHeight(QFontMetrics(font()).height() + _look.extraHeight);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+QFont SettingsCheckOption::font() const
+{
+    return currentTheme().font(_look.font);
+}
+
+QSize SettingsCheckOption::sizeHint() const
+{
+    return { 240, QFontMetrics(font()).height() + _look.extraHeight };
+}
+
+void SettingsCheckOption::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || (_look.markFocus && hasFocus())) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
+        p.fillPath(path, themeColor(ColorRole::DividerV2));
+    }
+    p.setFont(font());
+    p.setPen(themeColor(_look.text));
+    QPointF check;
+    if (_look.centered) {
+        const int textW = QFontMetrics(font()).horizontalAdvance(_text);
+        const int x = (width() - (textW + (_selected ? 4 + 18 : 0))) / 2;
+        p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        check = QPointF(x + textW + 4 + 9, height() / 2.0);
+    } else {
+        const QRect inner = rect().adjusted(
+            OptionRowStyles::kOptionItemPadding.left(), 0, -OptionRowStyles::kOptionItemPadding.right(), 0);
+        p.drawText(inner.adjusted(0, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        check = QPointF(inner.right() - 9, height() / 2.0);
+    }
+    if (_selected) {
+        p.setPen(QPen(themeColor(ColorRole::Secondary), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF { check + QPointF(-6, 0), check + QPointF(-2, 4), check + QPointF(6, -5) });
+    }
+}
+
 SettingsItemIcon::SettingsItemIcon(const QString &name, bool fullPath, int size, QWidget *parent)
     : QWidget(parent)
     , _path(pathOf(name, fullPath))
@@ -143,7 +207,7 @@ void openSettingsLink(const QString &link, const QString &title)
         "settings link");
 }
 
-QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidget *parent)
+QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidget *parent, int hairlineIndent)
 {
     auto *card = new CardFrame(radius, parent);
     auto *column = new QVBoxLayout(card);
@@ -163,7 +227,9 @@ QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidge
         else if (last)
             o.shape = buildRoundCorner(true, false, radius);
         o.semanticsIdentifier = row.id;
-        if (!row.icon.isEmpty())
+        if (row.leading)
+            o.leading = row.leading;
+        else if (!row.icon.isEmpty())
             o.leading = new SettingsItemIcon(row.icon, row.iconIsPath);
         o.onTap = row.onTap;
         QWidget *trailing = trailingOf(row, card);
@@ -172,29 +238,64 @@ QWidget *buildSettingsCard(const QList<SettingsRow> &rows, double radius, QWidge
         tile->setEnabled(row.enabled);
         if (row.switchValue)
             tile->setAccessibleName(buildSemanticsSwitchText(row.title, *row.switchValue));
-        else
-            tile->setAccessibleName(
-                row.trailingText.isEmpty() ? row.title : row.title + QStringLiteral("，") + row.trailingText);
+        else {
+            const QString more = row.subTitleSpoken ? row.subTitle : row.trailingText;
+            tile->setAccessibleName(more.isEmpty() ? row.title : row.title + QStringLiteral("，") + more);
+        }
         if (!first)
-            column->addWidget(new Hairline(card));
+            column->addWidget(new Hairline(hairlineIndent, card));
         column->addWidget(tile);
     }
     return card;
+}
+
+QScrollArea *buildSettingsScroll(QWidget *page, const QString &name)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setObjectName(name);
+    ScrollKeys::install(scroll);
+    outer->addWidget(scroll, 1);
+    return scroll;
+}
+
+QWidget *buildSettingsSurface(QWidget *parent, ColorRole role)
+{
+    return new PageSurface(parent, role);
+}
+
+SettingsColumnPlace::SettingsColumnPlace(QScrollArea *scroll)
+    : _scroll(scroll)
+{
+    if (QWidget *f = QApplication::focusWidget(); f && scroll->widget() && scroll->widget()->isAncestorOf(f))
+        _focusedName = f->objectName();
+    _scrolled = scroll->verticalScrollBar()->value();
+}
+
+void SettingsColumnPlace::swapIn(QWidget *column)
+{
+    QWidget *old = _scroll->takeWidget();
+    _scroll->setWidget(column);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    _scroll->verticalScrollBar()->setValue(_scrolled);
+    if (!_focusedName.isEmpty())
+        if (auto *again = column->findChild<QWidget *>(_focusedName))
+            again->setFocus(Qt::OtherFocusReason);
 }
 
 SettingsListPage::SettingsListPage(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
-    _outer = new QVBoxLayout(this);
-    _outer->setContentsMargins(0, 0, 0, 0);
-    _outer->setSpacing(0);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setObjectName(objectName + QStringLiteral("_scroll"));
-    ScrollKeys::install(_scroll);
-    _outer->addWidget(_scroll, 1);
+    _scroll = buildSettingsScroll(this, objectName + QStringLiteral("_scroll"));
+    _outer = static_cast<QVBoxLayout *>(layout());
     rebuildOn(&LanguageProvider::instance(), &LanguageProvider::changed);
     setFollowsLanguageItself(this);
 }
@@ -213,7 +314,7 @@ void SettingsListPage::buildAppBar()
     }
     BuildAppBarOptions bar;
     bar.withDivider = true;
-    bar.centerTitle = false;
+    bar.centerTitle = _centeredTitle;
     bar.tapScrollToTop = true;
     bar.scrollArea = _scroll;
     bar.actions = appBarActions();
@@ -241,30 +342,16 @@ void SettingsListPage::rebuild()
 void SettingsListPage::rebuildNow()
 {
     _pending = false;
-    // The focused row is found again by its name in the new column.
-    QString focusedName;
-    if (QWidget *f = QApplication::focusWidget(); f && _column && _column->isAncestorOf(f))
-        focusedName = f->objectName();
-    const int scrolled = _scroll->verticalScrollBar()->value();
-
+    SettingsColumnPlace place(_scroll);
     buildAppBar();
     auto *column = new PageSurface();
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
+    layout->setSpacing(_columnSpacing);
     fill(layout);
     layout->addStretch(1);
-    QWidget *old = _scroll->takeWidget();
-    _scroll->setWidget(column);
+    place.swapIn(column);
     _column = column;
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-    _scroll->verticalScrollBar()->setValue(scrolled);
-    if (!focusedName.isEmpty())
-        if (auto *again = column->findChild<QWidget *>(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsListPage::keyPressEvent(QKeyEvent *e)

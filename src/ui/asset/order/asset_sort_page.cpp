@@ -1,15 +1,14 @@
 #include "ui/asset/order/asset_sort_page.h"
 
 #include "bean/asset_type.h"
-#include "core/async/fire_and_forget.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/base/animations.h"
 #include "ui/common/sort/sort_drag_list.h"
+#include "ui/common/sort/sort_page_scaffold.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
-#include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
 #include "utils/date_utils.h"
 
@@ -24,8 +23,6 @@
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -92,55 +89,33 @@ AssetSortPage::AssetSortPage(
 {
     using namespace asset_sort_detail;
     setObjectName(QStringLiteral("asset_sort_page"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QPointer<AssetSortPage> self = this;
     auto *list = new SortDragList(kRowHeight, this);
     list->paintRow = paintSortRow;
     _list = list;
-    DVAppBarOptions bar;
-    bar.title = titleFor(section, name);
-    bar.tapScrollToTop = true;
-    bar.scrollArea = _list;
-    if (isSheet)
-        bar.closeIcon = QIcon();
-    SimpleBarActionOptions save;
-    save.title = S::common_save();
-    save.semanticsIdentifier = QStringLiteral("asset_sort_save");
-    auto *saveAction = DVAppBar::buildSimpleBarAction(
-        [self] {
-            if (self)
-                fireAndForget(self->_saveOrders(), "asset order save");
-        },
-        save);
-    _save = saveAction;
-    _busy = themedLabel(QStringLiteral("…"), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::Hint));
-    _busy->setObjectName(QStringLiteral("asset_sort_busy"));
-    bar.actions << saveAction << _busy;
-    col->addWidget(DVAppBar::build(bar, this));
-    auto *tip = themedLabel(
-        S::category_sort_by_drag(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), this);
-    tip->setContentsMargins(16, 8, 16, 8);
-    col->addWidget(tip);
+    SortPageScaffoldOptions o;
+    o.title = titleFor(section, name);
+    o.saveId = QStringLiteral("asset_sort_save");
+    o.saveHighlight = false;
+    o.withoutClose = isSheet;
+    o.busy = themedLabel(QStringLiteral("…"), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::Hint));
+    o.busyId = QStringLiteral("asset_sort_busy");
+    o.onSave = SortPageScaffold::saveWith(this, &AssetSortPage::_saveOrders, "asset order save");
+    _frame = std::make_unique<SortPageScaffold>(this, list, std::move(o));
     _model = new QStandardItemModel(this);
     list->setUp(_model, QStringLiteral("asset_sort_list"));
+    SortPageScaffold::routeMoves(list, this);
+    // Alt+Up and Alt+Down go through the presenter's bounds.
+    QPointer<AssetSortPage> self = this;
     list->onMove = [self](int row, int delta) {
         if (self)
             self->_moveItem(row, delta);
     };
-    list->onDrop = [self](int from, int to) {
-        if (self)
-            self->moveRow(from, to);
-    };
-    col->addWidget(_list, 1);
     updateAction();
     if (autoLoad)
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                fireAndForget(self->loadFromDB(), "asset order load");
-        });
+        SortPageScaffold::loadSoon(this, &AssetSortPage::loadFromDB, "asset order load");
 }
+
+AssetSortPage::~AssetSortPage() = default;
 
 QCoro::Task<> AssetSortPage::loadFromDB()
 {
@@ -223,6 +198,5 @@ QCoro::Task<> AssetSortPage::_saveOrders()
 
 void AssetSortPage::updateAction()
 {
-    _save->setVisible(_isChanged && !_isSaving);
-    _busy->setVisible(_isSaving);
+    _frame->showState(_isChanged, _isSaving);
 }

@@ -4,10 +4,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QListView;
 class QStandardItemModel;
 class QLabel;
 class DVAppBarAction;
+class SortPageScaffold;
 
 // Puts the accounts of one list section into the user's own order, by
 // dragging rows or with the move buttons; Save sends the order to the server
@@ -17,6 +20,7 @@ class AssetSortPage : public QWidget {
 public:
     AssetSortPage(AssetSortPresenter::Section section, QString name, bool isSheet = false,
         bool autoLoad = true, QWidget *parent = nullptr);
+    ~AssetSortPage() override;
 
     static QString titleFor(const AssetSortPresenter::Section &section, const QString &name);
 
@@ -46,6 +50,5 @@ private:
     bool _isSaving = false;
     QListView *_list = nullptr;
     QStandardItemModel *_model = nullptr;
-    QWidget *_save = nullptr;
-    QLabel *_busy = nullptr;
+    std::unique_ptr<SortPageScaffold> _frame;
 };

@@ -1,24 +1,19 @@
 #include "ui/book/sort/book_sort_page.h"
 
-#include "core/async/fire_and_forget.h"
 #include "core/book/book_list_presenter.h"
 #include "core/book/book_writes.h"
 #include "generated/l10n/s.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/book/label/book_item_painter.h"
 #include "ui/common/sort/sort_drag_list.h"
+#include "ui/common/sort/sort_page_scaffold.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/route_helpers.h"
-#include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
 
-#include <QLabel>
 #include <QPainterPath>
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kRowHeight = 60;
@@ -74,53 +69,23 @@ BookSortPage::BookSortPage(bool inDialog, QWidget *parent)
     , _presenter(new BookListPresenterImpl(nullptr, this))
 {
     setObjectName(QStringLiteral("book_sort_page"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QPointer<BookSortPage> self = this;
     _list = new SortDragList(kRowHeight, this);
     _list->paintRow = paintBookSortRow;
-    DVAppBarOptions bar;
-    bar.title = S::title_book_sort();
-    bar.tapScrollToTop = true;
-    bar.scrollArea = _list;
-    if (inDialog)
-        bar.closeIcon = QIcon();
-    SimpleBarActionOptions save;
-    save.title = S::common_save();
-    save.highLight = true;
-    save.semanticsIdentifier = QStringLiteral("book_sort_save");
-    _save = DVAppBar::buildSimpleBarAction(
-        [self] {
-            if (self)
-                fireAndForget(self->_saveOrders(), "book order save");
-        },
-        save);
-    _busy = new ActivityIndicator(8);
-    _busy->setObjectName(QStringLiteral("book_sort_busy"));
-    bar.actions << _save << _busy;
-    col->addWidget(DVAppBar::build(bar, this));
-    auto *tip = themedLabel(
-        S::category_sort_by_drag(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), this);
-    tip->setContentsMargins(16, 8, 16, 8);
-    col->addWidget(tip);
+    SortPageScaffoldOptions o;
+    o.title = S::title_book_sort();
+    o.saveId = QStringLiteral("book_sort_save");
+    o.withoutClose = inDialog;
+    o.busyId = QStringLiteral("book_sort_busy");
+    o.onSave = SortPageScaffold::saveWith(this, &BookSortPage::_saveOrders, "book order save");
+    _frame = std::make_unique<SortPageScaffold>(this, _list, std::move(o));
     _model = new QStandardItemModel(this);
     _list->setUp(_model, QStringLiteral("book_sort_list"));
-    _list->onMove = [self](int row, int delta) {
-        if (self)
-            self->moveRow(row, row + delta);
-    };
-    _list->onDrop = [self](int from, int to) {
-        if (self)
-            self->moveRow(from, to);
-    };
-    col->addWidget(_list, 1);
+    SortPageScaffold::routeMoves(_list, this);
     updateAction();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            fireAndForget(self->load(), "book order load");
-    });
+    SortPageScaffold::loadSoon(this, &BookSortPage::load, "book order load");
 }
+
+BookSortPage::~BookSortPage() = default;
 
 QCoro::Task<> BookSortPage::load()
 {
@@ -179,6 +144,5 @@ QCoro::Task<> BookSortPage::_saveOrders()
 
 void BookSortPage::updateAction()
 {
-    _save->setVisible(_changed && !_saving);
-    _busy->setVisible(_saving);
+    _frame->showState(_changed, _saving);
 }

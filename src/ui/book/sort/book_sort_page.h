@@ -5,9 +5,12 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <memory>
+
 class BookListPresenterImpl;
 class QStandardItemModel;
 class SortDragList;
+class SortPageScaffold;
 
 // Puts the visible books in the user's own order by dragging rows (or
 // Alt+Up and Alt+Down); Save sends the order and, once the server took it,
@@ -18,6 +21,7 @@ public:
     static constexpr const char *kRouteName = "BookSortPage";
 
     explicit BookSortPage(bool inDialog = false, QWidget *parent = nullptr);
+    ~BookSortPage() override;
 
     QCoro::Task<> load();
     QCoro::Task<> _saveOrders();
@@ -39,6 +43,5 @@ private:
     bool _saving = false;
     SortDragList *_list = nullptr;
     QStandardItemModel *_model = nullptr;
-    QWidget *_save = nullptr;
-    QWidget *_busy = nullptr;
+    std::unique_ptr<SortPageScaffold> _frame;
 };

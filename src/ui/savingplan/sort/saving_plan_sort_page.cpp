@@ -1,6 +1,5 @@
 #include "ui/savingplan/sort/saving_plan_sort_page.h"
 
-#include "core/async/fire_and_forget.h"
 #include "core/savingplan/saving_home_presenter.h"
 #include "core/savingplan/saving_plan_figures.h"
 #include "core/savingplan/saving_plan_writes.h"
@@ -8,21 +7,18 @@
 #include "generated/l10n/s.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/common/sort/sort_drag_list.h"
+#include "ui/common/sort/sort_page_scaffold.h"
 #include "ui/common/sort/sort_rows_view.h"
 #include "ui/savingplan/saving_plan_card_parts.h"
 #include "ui/savingplan/saving_plan_style.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/route_helpers.h"
-#include "ui/widget/appbar/dv_app_bar.h"
 #include "utils/date_utils.h"
 
 #include <QPainter>
 
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 
 using Style = SavingPlanStyle;
@@ -107,36 +103,20 @@ SavingPlanSortPage::SavingPlanSortPage(bool inSheet, QWidget *parent)
 {
     setObjectName(QStringLiteral("saving_plan_sort_page"));
     setAccessibleName(S::saving_plan_sort_title());
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QPointer self = this;
     _list = new SortDragList(int(Style::sortRowHeight + Style::sortRowBelow), this);
     _list->paintRow = [](QPainter *p, const QRectF &r, const QModelIndex &index, bool, bool) {
         SavingPlanSortWidget::paint(*p, r, index.data(kSortPlanRole).value<SavingPlan>());
     };
-    DVAppBarOptions bar;
-    bar.title = S::saving_plan_sort_title();
-    bar.tapScrollToTop = true;
-    bar.scrollArea = _list;
-    if (inSheet)
-        bar.closeIcon = QIcon();
-    SimpleBarActionOptions save;
-    save.title = S::common_save();
-    save.highLight = true;
-    save.semanticsIdentifier = QStringLiteral("saving_plan_sort_save");
-    _save = DVAppBar::buildSimpleBarAction(
-        [self] {
-            if (self)
-                fireAndForget(self->save(), "saving plan order save");
-        },
-        save);
-    _busy = new ActivityIndicator(8);
-    _busy->setObjectName(QStringLiteral("saving_plan_sort_busy"));
-    bar.actions << _save << _busy;
-    col->addWidget(DVAppBar::build(bar, this));
-    col->addWidget(buildSortTipsWidget(this));
+    SortPageScaffoldOptions o;
+    o.title = S::saving_plan_sort_title();
+    o.saveId = QStringLiteral("saving_plan_sort_save");
+    o.withoutClose = inSheet;
+    o.busyId = QStringLiteral("saving_plan_sort_busy");
+    o.tip = buildSortTipsWidget(this);
+    o.onSave = SortPageScaffold::saveWith(this, &SavingPlanSortPage::save, "saving plan order save");
+    _frame = std::make_unique<SortPageScaffold>(this, _list, std::move(o));
     _model = new QStandardItemModel(this);
+    // The page paints the canvas behind the cards; the list itself stays bare.
     _list->setObjectName(QStringLiteral("saving_plan_sort_list"));
     _list->setAccessibleName(S::saving_plan_sort_title());
     _list->setFrameShape(QFrame::NoFrame);
@@ -146,20 +126,16 @@ SavingPlanSortPage::SavingPlanSortPage(bool inSheet, QWidget *parent)
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setModel(_model);
     _list->setItemDelegate(new SortDragRowDelegate(_list));
-    _list->onMove = [self](int row, int delta) {
-        if (self)
-            self->moveRow(row, row + delta);
-    };
-    _list->onDrop = [self](int from, int to) {
-        if (self)
-            self->moveRow(from, to);
-    };
-    col->addWidget(_list, 1);
+    SortPageScaffold::routeMoves(_list, this);
     updateAction();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            fireAndForget(self->loadList(), "saving plan order load");
-    });
+    SortPageScaffold::loadSoon(this, &SavingPlanSortPage::loadList, "saving plan order load");
+}
+
+SavingPlanSortPage::~SavingPlanSortPage() = default;
+
+QWidget *SavingPlanSortPage::saveAction() const
+{
+    return _frame->saveAction();
 }
 
 void SavingPlanSortPage::paintEvent(QPaintEvent *)
@@ -238,6 +214,5 @@ QCoro::Task<> SavingPlanSortPage::save()
 
 void SavingPlanSortPage::updateAction()
 {
-    _save->setVisible(_changed && !_saving);
-    _busy->setVisible(_saving);
+    _frame->showState(_changed, _saving);
 }

@@ -5,10 +5,13 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <memory>
+
 class QPainter;
 class QStandardItemModel;
 class SavingHomePresenter;
 class SortDragList;
+class SortPageScaffold;
 
 // One plan of the ordering list: icon, name over its date range, saved and
 // total amounts over a thin bar, and the drag handle.
@@ -27,6 +30,7 @@ class SavingPlanSortPage : public QWidget {
     Q_OBJECT
 public:
     explicit SavingPlanSortPage(bool inSheet, QWidget *parent = nullptr);
+    ~SavingPlanSortPage() override;
 
     QCoro::Task<> loadList();
     QCoro::Task<> save();
@@ -38,7 +42,7 @@ public:
     bool isChanged() const { return _changed; }
     bool isSaving() const { return _saving; }
     SortDragList *list() const { return _list; }
-    QWidget *saveAction() const { return _save; }
+    QWidget *saveAction() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -55,6 +59,5 @@ private:
     bool _saving = false;
     SortDragList *_list = nullptr;
     QStandardItemModel *_model = nullptr;
-    QWidget *_save = nullptr;
-    QWidget *_busy = nullptr;
+    std::unique_ptr<SortPageScaffold> _frame;
 };

@@ -7,14 +7,12 @@
 #include "core/settings/labs/appstore_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
-#include "ui/base/scroll_keys.h"
-#include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/image/network_image_wrapper.h"
-#include "ui/widget/listtile/dv_listtile.h"
 #include "ui/widget/option_row_styles.h"
 
 #include <QHBoxLayout>
@@ -22,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace cross_platform_detail {
@@ -33,18 +30,6 @@ struct CrossPlatformHeaderStyle {
     double tint = 0.1;
     double radius = 12;
     int iconSize = 48;
-};
-
-class Surface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
-    }
 };
 
 // A rounded card on a faint tint of its colour.
@@ -91,41 +76,6 @@ private:
     QColor _color;
 };
 
-class Hairline : public QWidget {
-public:
-    explicit Hairline(int indent, QWidget *parent)
-        : QWidget(parent)
-        , _indent(indent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(QRectF(_indent, 0, width() - _indent, 0.5), currentTheme().color(ColorRole::Divider));
-    }
-
-private:
-    int _indent;
-};
-
-class CardFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(currentTheme().color(ColorRole::Card));
-        p.drawRoundedRect(QRectF(rect()), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
-    }
-};
-
 struct ArrowItem {
     QString id;
     QWidget *icon = nullptr;
@@ -134,38 +84,21 @@ struct ArrowItem {
     std::function<void()> onTap;
 };
 
+// Entry rows, their hairlines starting past the icons.
 QWidget *card(const QList<ArrowItem> &items)
 {
-    auto *frame = new CardFrame();
-    auto *col = new QVBoxLayout(frame);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    const double r = OptionRowStyles::kGroupCorner;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ArrowItem &item = items[i];
-        const bool first = i == 0;
-        const bool last = i + 1 == items.size();
-        DVListTileOptions o;
-        o.leading = item.icon;
-        o.subTitle = item.description.value_or(QString());
-        o.semanticsIdentifier = item.id;
-        o.onTap = item.onTap;
-        if (first && last)
-            o.shape = buildRoundCorner(false, false, r);
-        else if (first)
-            o.shape = buildRoundCorner(false, true, r);
-        else if (last)
-            o.shape = buildRoundCorner(true, false, r);
-        auto *tile = new DVListTile(
-            item.title, new ArrowIndicatorRightWidget(std::nullopt, std::nullopt, true), o, frame);
-        tile->setObjectName(item.id);
-        tile->setAccessibleName(
-            item.description ? item.title + QStringLiteral("，") + *item.description : item.title);
-        if (!first)
-            col->addWidget(new Hairline(52, frame));
-        col->addWidget(tile);
+    QList<SettingsRow> rows;
+    for (const ArrowItem &item : items) {
+        SettingsRow row;
+        row.id = item.id;
+        row.title = item.title;
+        row.leading = item.icon;
+        row.subTitle = item.description.value_or(QString());
+        row.subTitleSpoken = true;
+        row.onTap = item.onTap;
+        rows.append(row);
     }
-    return frame;
+    return buildSettingsCard(rows, OptionRowStyles::kGroupCorner, nullptr, 52);
 }
 } // namespace cross_platform_detail
 
@@ -173,21 +106,13 @@ CrossPlatformPage::CrossPlatformPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cross_platform_page"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("cross_platform_scroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    ScrollKeys::install(_scroll);
+    _scroll = buildSettingsScroll(this, QStringLiteral("cross_platform_scroll"));
     BuildAppBarOptions bar;
     bar.withDivider = true;
     bar.centerTitle = false;
     bar.tapScrollToTop = true;
     bar.scrollArea = _scroll;
-    outer->addWidget(buildAppBar(S::cross_platform_title(), bar, this));
-    outer->addWidget(_scroll, 1);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, buildAppBar(S::cross_platform_title(), bar, this));
     connect(&SessionContext::instance(), &SessionContext::accountChanged, this, [this] { rebuild(); });
     rebuild();
 }
@@ -203,7 +128,7 @@ void CrossPlatformPage::resizeEvent(QResizeEvent *e)
 void CrossPlatformPage::rebuild()
 {
     _phone = window() && Responsive::isMobile(QSizeF(window()->size()));
-    auto *column = new cross_platform_detail::Surface();
+    QWidget *column = buildSettingsSurface();
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(12);

@@ -8,6 +8,7 @@
 #include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -190,19 +191,6 @@ private:
     QString _value;
 };
 
-// The page surface in the theme's background colour.
-class Surface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
-    }
-};
-
 void styleList(QListView *list)
 {
     list->setFrameShape(QFrame::NoFrame);
@@ -248,7 +236,7 @@ ImageUploadAnalysisPage::ImageUploadAnalysisPage(QWidget *parent)
     bar.scrollArea = _list;
     outer->addWidget(buildAppBar(S::image_upload_analysis(), bar, this));
 
-    auto *body = new d::Surface(this);
+    QWidget *body = buildSettingsSurface(this);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(8);
@@ -410,7 +398,7 @@ ImageUploadTraceDetailPage::ImageUploadTraceDetailPage(ImageUploadTrace trace, Q
     bar.tapScrollToTop = true;
     bar.scrollArea = list;
     outer->addWidget(buildAppBar(S::image_upload_detail(), bar, this));
-    auto *body = new d::Surface(this);
+    QWidget *body = buildSettingsSurface(this);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     _model = new TwoLineListModel(this);

@@ -4,13 +4,11 @@
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
-#include "core/l10n/language_provider.h"
 #include "core/session/session_context.h"
 #include "core/settings/labs/sync_reset.h"
 #include "core/snyc/sync_state.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
-#include "ui/base/scroll_keys.h"
 #include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/login/location_widget.h"
 #include "ui/main/main_window.h"
@@ -23,35 +21,17 @@
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
-#include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
 #include "ui/widget/option_row_styles.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace labs_page_detail {
 const QString kEnableFpsKey = QStringLiteral("enable_fps");
-
-class PageSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
-    }
-};
 
 // The sync row's end: "Syncing..." and a spinner while a run goes on,
 // else the chevron. Follows the shared sync state by itself.
@@ -88,51 +68,6 @@ private:
     ArrowIndicatorRightWidget *_arrow;
 };
 
-// One host of the route sheet: its name, a check at the end when chosen.
-class RouteOption : public DVTappable {
-public:
-    RouteOption(const QString &text, bool selected, QWidget *parent)
-        : DVTappable(parent)
-        , _text(text)
-        , _selected(selected)
-    {
-        setSemantics(QString(), text);
-        setCheckable(true);
-        setChecked(selected);
-        setMinimumHeight(QFontMetrics(font()).height() + 28);
-        connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
-    }
-    bool selected() const { return _selected; }
-    QFont font() const { return currentTheme().font(TextRole::BodyLarge); }
-    QSize sizeHint() const override { return { 240, QFontMetrics(font()).height() + 28 }; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || hasFocus()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), OptionRowStyles::kGroupCorner, OptionRowStyles::kGroupCorner);
-            p.fillPath(path, themeColor(ColorRole::DividerV2));
-        }
-        const QRect inner = rect().adjusted(
-            OptionRowStyles::kOptionItemPadding.left(), 0, -OptionRowStyles::kOptionItemPadding.right(), 0);
-        p.setFont(font());
-        p.setPen(themeColor(ColorRole::PrimaryTextV2));
-        p.drawText(inner.adjusted(0, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
-        if (_selected) {
-            const QPointF c(inner.right() - 9, height() / 2.0);
-            p.setPen(QPen(themeColor(ColorRole::Secondary), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(QPolygonF { c + QPointF(-6, 0), c + QPointF(-2, 4), c + QPointF(6, -5) });
-        }
-    }
-
-private:
-    QString _text;
-    bool _selected;
-};
-
 QLabel *hint(const QString &text, const QString &id)
 {
     auto *label = themedLabel(text, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint));
@@ -153,70 +88,22 @@ SettingsRow entry(const QString &id, const QString &title, std::function<void()>
 } // namespace labs_page_detail
 
 LabsPage::LabsPage(QWidget *parent)
-    : QWidget(parent)
+    : SettingsListPage(QStringLiteral("labs_page"), parent)
 {
-    setObjectName(QStringLiteral("labs_page"));
     try {
         _fps = KV::getSysInt(labs_page_detail::kEnableFpsKey) == 1;
     } catch (const KVTypeError &) {
         _fps = false;
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("labs_page_scroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    ScrollKeys::install(_scroll);
-    BuildAppBarOptions bar;
-    bar.withDivider = true;
-    bar.centerTitle = true;
-    bar.tapScrollToTop = true;
-    bar.scrollArea = _scroll;
-    outer->addWidget(buildAppBar(S::labs_title(), bar, this));
-    outer->addWidget(_scroll, 1);
-    connect(&LanguageProvider::instance(), &LanguageProvider::changed, this, [this] { rebuild(); });
-    connect(&SessionContext::instance(), &SessionContext::accountChanged, this, [this] { rebuild(); });
-    initState();
-    rebuildNow();
+    setCenteredTitle(true);
+    setColumnSpacing(8);
+    rebuildOn(&SessionContext::instance(), &SessionContext::accountChanged);
+    start();
 }
 
-void LabsPage::rebuild()
+QString LabsPage::pageTitle() const
 {
-    if (_pending)
-        return;
-    _pending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (_pending)
-            rebuildNow();
-    });
-}
-
-void LabsPage::rebuildNow()
-{
-    _pending = false;
-    QString focusedName;
-    if (QWidget *f = QApplication::focusWidget(); f && _column && _column->isAncestorOf(f))
-        focusedName = f->objectName();
-    const int scrolled = _scroll->verticalScrollBar()->value();
-    auto *column = new labs_page_detail::PageSurface();
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    fill(layout);
-    layout->addStretch(1);
-    QWidget *old = _scroll->takeWidget();
-    _scroll->setWidget(column);
-    _column = column;
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-    _scroll->verticalScrollBar()->setValue(scrolled);
-    if (!focusedName.isEmpty())
-        if (auto *again = column->findChild<QWidget *>(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
+    return S::labs_title();
 }
 
 void LabsPage::fill(QVBoxLayout *column)
@@ -311,7 +198,8 @@ QCoro::Task<> LabsPage::_showNetworkHost()
                 divider->setAutoFillBackground(true);
                 col->addWidget(divider);
             }
-            auto *item = new d::RouteOption(hosts[i].label, hosts[i].host == chosen, body);
+            // One host: its name, a check at the end when chosen.
+            auto *item = new SettingsCheckOption(hosts[i].label, hosts[i].host == chosen, {}, body);
             item->setObjectName(QStringLiteral("network_route_%1").arg(i));
             const QString url = hosts[i].host;
             QObject::connect(item, &DVTappable::tapped, item, [item, url] { closeRouteOf(item, url); });
@@ -377,11 +265,4 @@ QCoro::Task<> LabsPage::_showProxySettings()
     o.messageWidget = new ProxySettingsPage();
     auto *dialog = new DVDialogReact(o);
     co_await showDialogReact(this, dialog, false, QStringLiteral("proxy_settings_dialog"));
-}
-
-void LabsPage::keyPressEvent(QKeyEvent *e)
-{
-    if (ScrollKeys::scroll(_scroll, e))
-        return;
-    QWidget::keyPressEvent(e);
 }

@@ -21,6 +21,7 @@
 #include "ui/currency/currency_item_delegate.h"
 #include "ui/currency/currency_list_model.h"
 #include "ui/currency/currency_list_view.h"
+#include "ui/currency/currency_manage_page.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/home/mobile/content_state.h"
 #include "ui/navigator/named_routes.h"
@@ -441,31 +442,12 @@ void MultiCurrencySettingPageV2::onSearch(std::vector<Currency> list)
 void MultiCurrencySettingPageV2::doSearch(const QString &text)
 {
     _search = text;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        // Forgotten, so the same text typed again searches again.
-        _presenter->clearSearch();
-        _model->setRows(_all);
-        return;
-    }
-    fireAndForget(_presenter->search(trimmed), "MultiCurrencySettingPageV2.search");
+    CurrencyManagePage::searchOrShowAll(_presenter, _model, _all, text, "MultiCurrencySettingPageV2.search");
 }
 
 void MultiCurrencySettingPageV2::toggleSelected(int row)
 {
-    if (row < 0 || row >= _model->rowCount())
-        return;
-    Currency c = _model->at(row);
-    c.setSelected(c.iscommon != 1);
-    // A search result holds records of its own: the full list follows.
-    for (Currency &whole : _all)
-        if (whole.symbol == c.symbol)
-            whole.iscommon = c.iscommon;
-    _model->setAt(row, c);
-    auto write = _presenter->setSelect(c);
-    fireAndForget([](QCoro::Task<Done> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(write)),
-        "MultiCurrencySettingPageV2.setSelect");
-    eventBus().sendEvent(QStringLiteral("currency.select_change"));
+    CurrencyManagePage::toggleChosen(_presenter, _model, _all, row, "MultiCurrencySettingPageV2.setSelect");
 }
 
 void MultiCurrencySettingPageV2::toggleMultiCurrency()

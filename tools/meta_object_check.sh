@@ -12,7 +12,14 @@ bad=0
 for c in "${classes[@]}"; do
   header=$(grep -rlE "^class $c( final)? *: *public [^;]*$" src tests tools --include='*.h' --include='*.cpp' | head -n1 || true)
   [ -z "$header" ] && continue
-  if ! grep -E -A2 "^class $c( final)? *:" "$header" | grep -qE 'Q_OBJECT|Q_GADGET'; then
+  # The macro stands within two lines of the class's opening brace, which
+  # may come a few lines down when the list of bases wraps.
+  if ! awk -v c="$c" '
+      $0 ~ ("^class " c "( final)? *:") { on = 1 }
+      on && !brace && /\{/ { brace = NR }
+      on && brace && NR <= brace + 2 && /Q_OBJECT|Q_GADGET/ { found = 1; exit }
+      on && brace && NR > brace + 2 { exit }
+      END { exit !found }' "$header"; then
     echo "$header: $c is looked up by type but declares no Q_OBJECT" >&2
     bad=1
   fi

@@ -146,6 +146,27 @@ TEST_F(LabsFlowTest, TheUploadLogListsFiltersAndOpensATrace)
     shot(QStringLiteral("labs_upload_detail.png"));
     nav()->pop();
 
+    // A trace written meanwhile shows after a pull from the top.
+    ImageUploadTrace later;
+    later.id = QStringLiteral("t9");
+    later.createdAt = now;
+    later.status = QStringLiteral("failed");
+    awaitTask(ImageUploadTraceDao().save(later));
+    ASSERT_TRUE(
+        waitFor([&] { return nav()->top() && topName() != QStringLiteral("ImageUploadTraceDetailPage"); }));
+    QWidget *vp = list->viewport();
+    const QPoint from(vp->width() / 2, 10);
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPointF at = from + QPoint(0, 40 * step);
+        QMouseEvent move(
+            QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(0, 160));
+    ASSERT_TRUE(waitFor([&] { return !log->loading() && log->model()->rowCount() == 2; }));
+    EXPECT_EQ(log->traces()[0].id, QStringLiteral("t9"));
+
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("image_upload_clear")));
     ASSERT_TRUE(waitFor([&] { return !log->loading() && log->model()->rowCount() == 0; }));
     EXPECT_TRUE(find(QStringLiteral("image_upload_empty"))->isVisible());

@@ -16,6 +16,7 @@
 #include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -257,6 +258,9 @@ ImageUploadAnalysisPage::ImageUploadAnalysisPage(QWidget *parent)
     _list->setModel(_model);
     _list->setItemDelegate(new TwoLineDelegate(false, _list));
     d::styleList(_list);
+    DVRefreshIndicatorOptions pull;
+    pull.onRefresh = [self] { return pullReload(self); };
+    new DVRefreshIndicator(_list, std::move(pull));
     connect(_list, &QListView::activated, this, [this](const QModelIndex &i) { openTrace(i.row()); });
     connect(_list, &QListView::clicked, this, [this](const QModelIndex &i) {
         if (!_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, _list))
@@ -306,6 +310,14 @@ QCoro::Task<> ImageUploadAnalysisPage::_load()
     _model->setRows(std::move(rows));
     _loading = false;
     refresh();
+}
+
+QCoro::Task<> ImageUploadAnalysisPage::pullReload(QPointer<ImageUploadAnalysisPage> page)
+{
+    if (!page)
+        co_return;
+    auto load = page->_load();
+    co_await std::move(load);
 }
 
 QCoro::Task<> ImageUploadAnalysisPage::_clear()

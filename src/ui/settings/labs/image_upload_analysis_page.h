@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -70,6 +71,8 @@ public:
     explicit ImageUploadAnalysisPage(QWidget *parent = nullptr);
 
     QCoro::Task<> _load();
+    // The pull-to-refresh body: a reload for as long as the page lives.
+    static QCoro::Task<> pullReload(QPointer<ImageUploadAnalysisPage> page);
     QCoro::Task<> _clear();
     void setFilter(std::optional<QString> filter);
     std::optional<QString> filter() const { return _filter; }

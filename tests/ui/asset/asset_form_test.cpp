@@ -69,6 +69,13 @@ protected:
                 return w;
         return nullptr;
     }
+    // The form opens through its route; a loaded machine takes longer to show it.
+    template<typename T> QPointer<T> openedForm() const
+    {
+        for (int i = 0; i < 300 && !top<T>(); ++i)
+            pumpEvents(10);
+        return top<T>();
+    }
     template<typename T> T *find(QWidget *in, const char *name) const
     {
         return in->findChild<T *>(QString::fromLatin1(name));
@@ -120,8 +127,7 @@ AssetType typeOf(int type, int stype, const char *name)
 TEST_F(AssetFormTest, CreatesACashAccountByKeysAndClicks)
 {
     SubmitAssetCommonWidget::show(base, typeOf(1, 11, "Cash"), std::nullopt, std::nullopt);
-    pumpEvents(5);
-    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->titleText(), S::asset_submit_create() + QStringLiteral("-Cash"));
     // Saving without a name is refused and keeps the form.
@@ -151,8 +157,7 @@ TEST_F(AssetFormTest, AnAcceptedAccountThatCannotBeStoredClosesTheFormAndSyncs)
     setToastSink([&shown](const ToastRequest &r) { shown << r.text; });
     failWritesOn(QStringLiteral("user_asset"));
     SubmitAssetCommonWidget::show(base, typeOf(1, 11, "Cash"), std::nullopt, std::nullopt);
-    pumpEvents(5);
-    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     type(form, "asset_name_input", QStringLiteral("Wallet"));
     type(form, "asset_money_input", QStringLiteral("12.5"));
@@ -167,8 +172,7 @@ TEST_F(AssetFormTest, AnAcceptedAccountThatCannotBeStoredClosesTheFormAndSyncs)
 TEST_F(AssetFormTest, TextRowsTakeTheCardColourOfEachThemeAsItChanges)
 {
     SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
-    pumpEvents(5);
-    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     // The form stays open while the theme changes under it.
     for (const QString &theme : { kThemeIdDark, kThemeIdLight, kThemeIdDark }) {
@@ -192,8 +196,7 @@ TEST_F(AssetFormTest, TextRowsTakeTheCardColourOfEachThemeAsItChanges)
 TEST_F(AssetFormTest, CreatesACreditCardWithStatementAndRepaymentDays)
 {
     SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
-    pumpEvents(5);
-    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     type(form, "asset_name_input", QStringLiteral("Visa"));
     type(form, "asset_money_input", QStringLiteral("-300"));
@@ -227,8 +230,7 @@ TEST_F(AssetFormTest, CreatesACreditCardWithStatementAndRepaymentDays)
 TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
 {
     SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
-    pumpEvents(5);
-    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     // The sheet may still be on its way in under load.
     for (int i = 0; i < 300 && form && !form->isVisible(); ++i)
@@ -307,8 +309,7 @@ TEST_F(AssetFormTest, AFailedSaveKeepsTheCallersRecordAndTheForm)
     ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash)));
     peer->failNext("/asset/submit", ApiFault::EmptyMessage);
     SubmitAssetCommonWidget::show(base, std::nullopt, std::nullopt, cash);
-    pumpEvents(20);
-    QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     type(form, "asset_name_input", QStringLiteral(" Two"));
     tap(find<ProcessButton>(form, "asset_save_button"));
@@ -366,8 +367,7 @@ TEST_F(AssetFormTest, AnEditedAccountTakesItsTypeFromTheLocalTable)
         a.stype = c.stype;
         a.icon = c.icon;
         SubmitAssetCommonWidget::show(base, std::nullopt, std::nullopt, a);
-        pumpEvents(5);
-        QPointer<SubmitAssetCommonWidget> form = top<SubmitAssetCommonWidget>();
+        QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
         ASSERT_TRUE(form) << c.name;
         pumpUntil([&] { return form->loaded(); }, 3000);
         pumpEvents(20);
@@ -461,8 +461,7 @@ TEST_F(AssetFormTest, AdjustmentTakesItsMarksFromTheFlagDialog)
     UserApiConfigs::_save(QStringLiteral("billimageon"), Json(0));
     AssetDiffPage::show(
         base, [&answer](std::optional<AssetDiffParams> p) { answer = p; }, 150, 100);
-    pumpEvents(10);
-    AssetDiffPage *page = top<AssetDiffPage>();
+    QPointer<AssetDiffPage> page = openedForm<AssetDiffPage>();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->flagShown());
     EXPECT_FALSE(page->images()) << "no image row while bill images are off";

@@ -85,14 +85,19 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
     EXPECT_DOUBLE_EQ(pie->statistics()->getTotalSpend(), 52.5);
 
     // The budget panel: the month's whole budget with what was spent.
-    QPointer<HomeBudgetWidgetPC> budget = find<HomeBudgetWidgetPC>();
-    ASSERT_TRUE(budget);
+    // Looked up again while waiting: the panel may be built anew when its read lands.
+    QPointer<HomeBudgetWidgetPC> budget;
     ASSERT_TRUE(waitFor([&] {
+        budget = find<HomeBudgetWidgetPC>();
         return budget && budget->findChild<BudgetCategoryListTableWidget *>() != nullptr
             && budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) != nullptr;
     }));
-    QPointer<BudgetCardForPC> total = budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc"));
-    ASSERT_TRUE(waitFor([&] { return total && total->items().size() == 3; }));
+    QPointer<BudgetCardForPC> total;
+    ASSERT_TRUE(waitFor([&] {
+        budget = find<HomeBudgetWidgetPC>();
+        total = budget ? budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) : nullptr;
+        return total && total->items().size() == 3;
+    }));
     EXPECT_EQ(total->items().at(0).value, QStringLiteral("52.50"));
     EXPECT_EQ(total->items().at(1).value, QStringLiteral("447.50"));
     const auto rows = budget->findChild<BudgetCategoryListTableWidget *>()->rows();

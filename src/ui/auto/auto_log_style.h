@@ -1,11 +1,12 @@
 #pragma once
 
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_state.h"
 
 #include <QColor>
 
 // Colours and sizes of the automation log screens. The verdict colours are
-// fixed signal colours (match, changed, poor), the same in both themes.
+// the theme's fixed signal hues (match, changed, poor).
 struct AutoLogStyle {
     static constexpr int kMargin = 12;
     static constexpr int kGap = 12;
@@ -13,9 +14,9 @@ struct AutoLogStyle {
     static constexpr double kRadius = 10;
     static constexpr int kButtonRow = 40;
 
-    static QColor good() { return QColor(0x34, 0xC7, 0x59); }
-    static QColor fair() { return QColor(0xFF, 0x95, 0x00); }
-    static QColor poor() { return QColor(0xFF, 0x3B, 0x30); }
+    static QColor good() { return currentTheme().color(ColorRole::MatchGoodV2); }
+    static QColor fair() { return currentTheme().color(ColorRole::MatchFairV2); }
+    static QColor poor() { return currentTheme().color(ColorRole::MatchPoorV2); }
     static QColor soft(QColor c, double alpha)
     {
         c.setAlphaF(alpha);

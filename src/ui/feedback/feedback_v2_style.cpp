@@ -2,16 +2,6 @@
 
 #include "ui/theme/theme_state.h"
 
-namespace {
-// The design's fixed hues of the feedback pages.
-const QColor kWarningHue = QColor::fromRgba(0xFFD68910);
-const QColor kSuccessHue = QColor::fromRgba(0xFF22A06B);
-const QColor kHashtagHue = QColor::fromRgba(0xFF009688);
-const QColor kGuideSubmitHue = QColor::fromRgba(0xFFF4673C);
-const QColor kOnMediaDark = QColor::fromRgba(0xFF000000);
-const QColor kOnMediaLight = QColor::fromRgba(0xFFFFFFFF);
-} // namespace
-
 QColor FeedbackV2Style::mix(const QColor &a, const QColor &b, double t)
 {
     auto ch = [t](int x, int y) { return int(x + (y - x) * t + 0.5); };
@@ -38,14 +28,14 @@ FeedbackV2Style FeedbackV2Style::current()
     s.accent = t.color(ColorRole::Secondary);
     s.avatarBg = mix(s.hairline, s.cardBg, s.dark ? 0.18 : 0.62);
     s.badgeDanger = t.color(ColorRole::Error);
-    s.badgeWarning = mix(s.accent, kWarningHue, 0.45);
-    s.badgeSuccess = mix(s.accent, kSuccessHue, 0.35);
-    s.tileControlBg = withAlpha(kOnMediaDark, 0.55);
-    s.videoTileBg = withAlpha(kOnMediaDark, 0.87);
-    s.playDiscBg = withAlpha(kOnMediaDark, 0.5);
-    s.onMedia = kOnMediaLight;
-    s.hashtag = kHashtagHue;
-    s.guideSubmit = kGuideSubmitHue;
+    s.badgeWarning = mix(s.accent, t.color(ColorRole::FeedbackWarningHueV2), 0.45);
+    s.badgeSuccess = mix(s.accent, t.color(ColorRole::FeedbackSuccessHueV2), 0.35);
+    s.tileControlBg = withAlpha(t.color(ColorRole::MediaShadeV2), 0.55);
+    s.videoTileBg = withAlpha(t.color(ColorRole::MediaShadeV2), 0.87);
+    s.playDiscBg = withAlpha(t.color(ColorRole::MediaShadeV2), 0.5);
+    s.onMedia = t.color(ColorRole::OnMediaV2);
+    s.hashtag = t.color(ColorRole::HashtagV2);
+    s.guideSubmit = t.color(ColorRole::GuideSubmitV2);
     s.text = t.color(ColorRole::MainText);
     s.shadow = t.color(ColorRole::Scrim);
     return s;

@@ -5,10 +5,9 @@
 #include "ui/widget/option_row_styles.h"
 
 namespace {
-// The design's fixed hues of the plan kinds and of a recorded deposit.
-QColor hue(QRgb argb)
+QColor hue(ColorRole role)
 {
-    return QColor::fromRgba(argb);
+    return currentTheme().color(role);
 }
 } // namespace
 
@@ -70,26 +69,26 @@ QColor SavingPlanStyle::planColor(const SavingPlan &plan) const
 
 QColor SavingPlanStyle::recordFallback()
 {
-    return hue(0xFF326BEB);
+    return hue(ColorRole::SavingRecordV2);
 }
 
 QColor SavingPlanStyle::kindHue(SavingsMode mode)
 {
     switch (mode) {
     case SavingsMode::custom:
-        return hue(0xFF007AFF);
+        return hue(ColorRole::SavingCustomV2);
     case SavingsMode::daily365:
-        return hue(0xFFFF6150);
+        return hue(ColorRole::SavingDaily365V2);
     case SavingsMode::weekly52:
-        return hue(0xFF8C62D1);
+        return hue(ColorRole::SavingWeekly52V2);
     case SavingsMode::reverseWeekly52:
-        return hue(0xFF6592FD);
+        return hue(ColorRole::SavingReverseWeekly52V2);
     case SavingsMode::fixedAmount:
-        return hue(0xFF32ACE5);
+        return hue(ColorRole::SavingFixedAmountV2);
     case SavingsMode::fixedAmount12:
-        return hue(0xFFFF9500);
+        return hue(ColorRole::SavingFixedAmount12V2);
     case SavingsMode::fixedAmount36:
-        return hue(0xFFFF2C55);
+        return hue(ColorRole::SavingFixedAmount36V2);
     case SavingsMode::random:
         break;
     }
@@ -98,12 +97,13 @@ QColor SavingPlanStyle::kindHue(SavingsMode mode)
 
 QColor SavingPlanStyle::cheerHue()
 {
-    return hue(0xFFFFC107);
+    return hue(ColorRole::SavingCheerV2);
 }
 
 QList<QColor> SavingPlanStyle::confettiColors()
 {
-    return { hue(0xFFF44336), hue(0xFF2196F3), hue(0xFF4CAF50), hue(0xFFFFEB3B), hue(0xFFF4673C) };
+    return { hue(ColorRole::Confetti1V2), hue(ColorRole::Confetti2V2), hue(ColorRole::Confetti3V2),
+        hue(ColorRole::Confetti4V2), hue(ColorRole::Confetti5V2) };
 }
 
 QColor SavingPlanStyle::withAlpha(QColor c, double alpha)

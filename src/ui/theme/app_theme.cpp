@@ -236,6 +236,38 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     // The brand blue, lighter on dark pages so the ring stands out from cards and fills.
     both(ColorRole::FocusRingV2, 0xFF6CB6FF, 0xFF2E98FF);
     both(ColorRole::FocusRingInnerV2, 0xFF101114, 0xFFFFFFFF);
+    const auto fixed = [&](ColorRole r, QRgb value) { set(r, rgb(value)); };
+    fixed(ColorRole::FeedbackWarningHueV2, 0xFFD68910);
+    fixed(ColorRole::FeedbackSuccessHueV2, 0xFF22A06B);
+    fixed(ColorRole::HashtagV2, 0xFF009688);
+    fixed(ColorRole::GuideSubmitV2, 0xFFF4673C);
+    fixed(ColorRole::MediaShadeV2, 0xFF000000);
+    fixed(ColorRole::OnMediaV2, 0xFFFFFFFF);
+    fixed(ColorRole::SavingCustomV2, 0xFF007AFF);
+    fixed(ColorRole::SavingDaily365V2, 0xFFFF6150);
+    fixed(ColorRole::SavingWeekly52V2, 0xFF8C62D1);
+    fixed(ColorRole::SavingReverseWeekly52V2, 0xFF6592FD);
+    fixed(ColorRole::SavingFixedAmountV2, 0xFF32ACE5);
+    fixed(ColorRole::SavingFixedAmount12V2, 0xFFFF9500);
+    fixed(ColorRole::SavingFixedAmount36V2, 0xFFFF2C55);
+    fixed(ColorRole::SavingRecordV2, 0xFF326BEB);
+    fixed(ColorRole::SavingCheerV2, 0xFFFFC107);
+    fixed(ColorRole::Confetti1V2, 0xFFF44336);
+    fixed(ColorRole::Confetti2V2, 0xFF2196F3);
+    fixed(ColorRole::Confetti3V2, 0xFF4CAF50);
+    fixed(ColorRole::Confetti4V2, 0xFFFFEB3B);
+    fixed(ColorRole::Confetti5V2, 0xFFF4673C);
+    fixed(ColorRole::MatchGoodV2, 0xFF34C759);
+    fixed(ColorRole::MatchFairV2, 0xFFFF9500);
+    fixed(ColorRole::MatchPoorV2, 0xFFFF3B30);
+    both(ColorRole::CompanionTitleV2, 0xFFF2F0FF, 0xFF2B225C);
+    both(ColorRole::CompanionSubtitleV2, 0xFFB8B2D9, 0xFF6B658F);
+    both(ColorRole::CompanionAccentV2, 0xFF9B8CFF, 0xFF6C5CE7);
+    both(ColorRole::CompanionBgTopV2, 0xFF231F3A, 0xFFEEEAFF);
+    both(ColorRole::CompanionBgBottomV2, 0xFF14131C, 0xFFFFFFFF);
+    both(ColorRole::CompanionCardV2, 0xFF2A273D, 0xFFFFFFFF);
+    both(ColorRole::CompanionButtonV2, 0xFF9B8CFF, 0xFF6C5CE7);
+    both(ColorRole::CompanionButtonTextV2, 0xFF14131C, 0xFFFFFFFF);
 
     auto text = [&t](TextRole r, double size, int weight, QColor c) {
         t._texts[static_cast<size_t>(r)] = TextStyle { size, weight, c };

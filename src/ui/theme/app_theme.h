@@ -107,6 +107,38 @@ enum class ColorRole {
     NoticeOrangeV2, // an orange notice line in a text block
     FocusRingV2, // the ring around the control that has the keyboard focus
     FocusRingInnerV2, // the thin line just inside that ring
+    // Fixed signal hues of single screens, the same in both themes unless noted.
+    FeedbackWarningHueV2, // mixed into the feedback badges of a warning
+    FeedbackSuccessHueV2, // mixed into the feedback badges of a success
+    HashtagV2, // a hashtag in a feedback text
+    GuideSubmitV2, // the help centre's submit card
+    MediaShadeV2, // the dark shades laid over pictures and videos
+    OnMediaV2, // marks drawn over those shades
+    SavingCustomV2, // the saving plan kinds, each its own hue
+    SavingDaily365V2,
+    SavingWeekly52V2,
+    SavingReverseWeekly52V2,
+    SavingFixedAmountV2,
+    SavingFixedAmount12V2,
+    SavingFixedAmount36V2,
+    SavingRecordV2, // a recorded deposit, and a plan without a hue of its own
+    SavingCheerV2, // the star of the level alert
+    Confetti1V2, // the level alert's confetti
+    Confetti2V2,
+    Confetti3V2,
+    Confetti4V2,
+    Confetti5V2,
+    MatchGoodV2, // an automation match score: good, fair, poor
+    MatchFairV2,
+    MatchPoorV2,
+    CompanionTitleV2, // the companion apps sheet, light and dark
+    CompanionSubtitleV2,
+    CompanionAccentV2,
+    CompanionBgTopV2,
+    CompanionBgBottomV2,
+    CompanionCardV2,
+    CompanionButtonV2,
+    CompanionButtonTextV2,
     Count
 };
 

@@ -53,7 +53,7 @@ public:
             p->setClipPath(shape);
             if (!bg.isNull())
                 p->drawImage(r, bg);
-            QColor veil(Qt::black);
+            QColor veil = currentTheme().color(ColorRole::MediaShadeV2);
             veil.setAlphaF(0.6f);
             p->fillPath(shape, veil);
             p->setClipping(false);

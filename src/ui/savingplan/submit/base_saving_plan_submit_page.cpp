@@ -11,6 +11,7 @@
 #include "ui/base/ui_base.h"
 #include "ui/currency/selected_currency_list_sheet.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/savingplan/saving_plan_style.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/route_helpers.h"
@@ -47,7 +48,7 @@ BaseSavingPlanSubmitPage::BaseSavingPlanSubmitPage(
     , _remark(new TextEditingController(QString(), this))
     , _amount(new TextEditingController(QString(), this))
     , _start(QDateTime::currentDateTime())
-    , _color(QColor::fromRgba(kDefaultColor))
+    , _color(SavingPlanStyle::recordFallback())
     , _currency(SessionContext::instance().baseCurrency())
 {
     if (!_plan)
@@ -239,7 +240,7 @@ QCoro::Task<> BaseSavingPlanSubmitPage::showIconPicker()
             auto *picker = new IconPickerWidget(
                 icon, color, [self, held](std::optional<QString> i, std::optional<QColor> c) {
                     if (self)
-                        self->setIcon(std::move(i), c.value_or(QColor::fromRgba(kDefaultColor)));
+                        self->setIcon(std::move(i), c.value_or(SavingPlanStyle::recordFallback()));
                     if (*held)
                         closeRouteOf(*held);
                 });

@@ -17,8 +17,6 @@ class IconWidget;
 class BaseSavingPlanSubmitPage : public AssetFormFrame {
     Q_OBJECT
 public:
-    static constexpr quint32 kDefaultColor = 0xFF326BEB;
-
     BaseSavingPlanSubmitPage(
         std::optional<SavingPlan> plan, std::optional<SavingsMode> mode, const QString &identifier);
 

@@ -25,13 +25,11 @@
 
 VoraZuraPalette VoraZuraPalette::of(bool dark)
 {
-    if (dark)
-        return { QColor(0xF2, 0xF0, 0xFF), QColor(0xB8, 0xB2, 0xD9), QColor(0x9B, 0x8C, 0xFF),
-            QColor(0x23, 0x1F, 0x3A), QColor(0x14, 0x13, 0x1C), QColor(0x2A, 0x27, 0x3D),
-            QColor(0x9B, 0x8C, 0xFF), QColor(0x14, 0x13, 0x1C) };
-    return { QColor(0x2B, 0x22, 0x5C), QColor(0x6B, 0x65, 0x8F), QColor(0x6C, 0x5C, 0xE7),
-        QColor(0xEE, 0xEA, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0xFF, 0xFF, 0xFF),
-        QColor(0x6C, 0x5C, 0xE7), QColor(0xFF, 0xFF, 0xFF) };
+    const AppTheme theme = AppTheme::build(dark);
+    const auto c = [&theme](ColorRole role) { return theme.color(role); };
+    return { c(ColorRole::CompanionTitleV2), c(ColorRole::CompanionSubtitleV2),
+        c(ColorRole::CompanionAccentV2), c(ColorRole::CompanionBgTopV2), c(ColorRole::CompanionBgBottomV2),
+        c(ColorRole::CompanionCardV2), c(ColorRole::CompanionButtonV2), c(ColorRole::CompanionButtonTextV2) };
 }
 
 namespace vorazura_detail {

@@ -172,7 +172,7 @@ void InstallmentItemDelegate::paint(
     // Title, account and the status badge.
     ChipLook look;
     look.fill = d::statusColor(c.status, theme);
-    look.text = Qt::white;
+    look.text = theme.color(ColorRole::OnAccentV2);
     look.radius = 9;
     look.padding = QMargins(8, 1, 8, 1);
     look.font = theme.font(TextRole::BodySmall);

@@ -57,7 +57,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        p.setPen(Qt::white);
+        p.setPen(currentTheme().color(ColorRole::OnAccentV2));
         p.setFont(textStyleOf(TextRole::BodyMedium, std::nullopt, 700).font());
         p.drawText(rect(), Qt::AlignCenter, QString::number(_number));
     }

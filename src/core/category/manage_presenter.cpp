@@ -79,22 +79,16 @@ QCoro::Task<Result<CategoryTypeLists>> ManagePresenter::refresh(qint64 bookId, i
 QCoro::Task<Done> ManagePresenter::submit(
     std::optional<qint64> bookId, qint64 parentId, qint64 id, QString name, QString icon, int type)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
     // Stored and announced even when the page has closed; a row that cannot
     // be written (or is not) says so and forces a sync.
-    auto write = WriteService::submit(
-        "category", [=] { return CategoryAPI().submit(uid, bookId, parentId, id, name, icon, type); },
-        [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
-        [](const Category &accepted, bool) {
-            eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
-        });
-    Result<Category> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!saved)
-        co_return saved.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "category", [=] { return CategoryAPI().submit(uid, bookId, parentId, id, name, icon, type); },
+            [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
+            [](const Category &accepted, bool) {
+                eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
+            }));
 }
 
 namespace {
@@ -156,7 +150,6 @@ QCoro::Task<Result<SubmitMultipleResult>> ManagePresenter::submitMultiple(
 QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type, bool roots)
 {
     Q_UNUSED(roots); // only the listed rows change their order, roots or not
-    QPointer self = this;
     QList<qint64> ids;
     for (int i = 0; i < categories.size(); ++i) {
         categories[i].sort = i;
@@ -165,17 +158,13 @@ QCoro::Task<Done> ManagePresenter::reOrder(QList<Category> categories, int type,
     }
     const QString uid = loginUserId();
     // Only the order column is written, and only once the server took it.
-    auto write = WriteService::submit(
-        "category order", [=] { return CategoryAPI().reorder(uid, ids); },
-        [ids](EmptyValue) { return CategoryDao().updateSorts(ids); },
-        [type](
-            EmptyValue, std::monostate) { eventBus().sendEvent(QStringLiteral("category.reorder"), type); });
-    Result<EmptyValue> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!saved)
-        co_return saved.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "category order", [=] { return CategoryAPI().reorder(uid, ids); },
+            [ids](EmptyValue) { return CategoryDao().updateSorts(ids); },
+            [type](EmptyValue, std::monostate) {
+                eventBus().sendEvent(QStringLiteral("category.reorder"), type);
+            }));
 }
 
 QCoro::Task<Result<CategoryDeleteCheck>> ManagePresenter::deleteCheck(qint64 id)
@@ -186,57 +175,39 @@ QCoro::Task<Result<CategoryDeleteCheck>> ManagePresenter::deleteCheck(qint64 id)
 
 QCoro::Task<Done> ManagePresenter::deleteCategory(qint64 id, qint64 newId, std::optional<qint64> bookId)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
     const qint64 target = newId > 0 ? newId : qint64(-1);
     // The category row and every moved bill change together or not at
     // all; the bills follow whatever "v" said.
-    auto write = WriteService::submit(
-        "category delete", [=] { return CategoryAPI().deleteCategory(uid, id, newId); },
-        [=](qint64 v) { return CategoryDao().removeMovingBills(id, v == 1, target, bookId, uid); },
-        [](qint64, int) { eventBus().sendEvent(QStringLiteral("bill.main_refresh_local")); });
-    Result<qint64> done = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!done)
-        co_return done.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "category delete", [=] { return CategoryAPI().deleteCategory(uid, id, newId); },
+            [=](qint64 v) { return CategoryDao().removeMovingBills(id, v == 1, target, bookId, uid); },
+            [](qint64, int) { eventBus().sendEvent(QStringLiteral("bill.main_refresh_local")); }));
 }
 
 QCoro::Task<Done> ManagePresenter::changeLevel(qint64 id, qint64 parentId)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "category level", [=] { return CategoryAPI().changeLevel(uid, id, parentId); },
-        [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
-        [](const Category &accepted, bool) {
-            eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
-        });
-    Result<Category> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!saved)
-        co_return saved.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "category level", [=] { return CategoryAPI().changeLevel(uid, id, parentId); },
+            [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
+            [](const Category &accepted, bool) {
+                eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
+            }));
 }
 
 QCoro::Task<Done> ManagePresenter::moveSubCategory(qint64 id, qint64 parentId)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "category move", [=] { return CategoryAPI().moveSubCategory(uid, id, parentId); },
-        [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
-        [](const Category &accepted, bool) {
-            eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
-        });
-    Result<Category> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!saved)
-        co_return saved.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "category move", [=] { return CategoryAPI().moveSubCategory(uid, id, parentId); },
+            [](Category accepted) { return CategoryDao().insertOrReplace(std::move(accepted)); },
+            [](const Category &accepted, bool) {
+                eventBus().sendEvent(QStringLiteral("category.update"), accepted.type);
+            }));
 }
 
 QCoro::Task<Result<QList<Category>>> ManagePresenter::loadSubList(qint64 parentId)

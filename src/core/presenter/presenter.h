@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <type_traits>
@@ -40,6 +41,28 @@ template<typename T> QCoro::Task<Result<presenter_detail::ValueOf<T>>> tableResu
     }
     presenter_detail::logTableFailure(error);
     co_return Failure { Failure::Kind::Table, std::nullopt, error };
+}
+
+// A write's answer to the screen that asked for it. The write runs on in
+// WriteService whether or not its presenter lives; a presenter that went
+// away answers "cancelled", so its screen shows nothing.
+template<typename T> QCoro::Task<Result<T>> writeAnswer(QPointer<QObject> owner, QCoro::Task<Result<T>> write)
+{
+    Result<T> r = co_await std::move(write);
+    if (!owner)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    co_return r;
+}
+
+// The same when the screen needs to know only that it was done.
+template<typename T> QCoro::Task<Done> writeDone(QPointer<QObject> owner, QCoro::Task<Result<T>> write)
+{
+    Result<T> r = co_await std::move(write);
+    if (!owner)
+        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
+    if (!r)
+        co_return r.failure();
+    co_return Done(std::monostate {});
 }
 
 // The logic a screen binds to. It owns the requests it starts: they are

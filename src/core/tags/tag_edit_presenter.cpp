@@ -13,18 +13,11 @@
 #include "database/tag_dao.h"
 #include "database/tag_group_dao.h"
 
-#include <QPointer>
-
 namespace {
 
 QString loginUserId()
 {
     return SessionContext::instance().loginUserId();
-}
-
-Failure cancelledFailure()
-{
-    return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
 }
 
 template<typename T> QList<T> listOf(std::vector<T> rows)
@@ -86,116 +79,80 @@ QCoro::Task<Result<QList<Tag>>> TagEditPresenter::tagsOfGroup(std::optional<QStr
 QCoro::Task<Result<Tag>> TagEditPresenter::submitTag(
     std::optional<QString> tagId, std::optional<QString> groupId, QString name, std::optional<QString> color)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "tag", [=] { return TagAPI().submitTag(uid, groupId, tagId, name, color); },
-        [](Tag accepted) { return TagDao().insertOrReplace(std::move(accepted)); },
-        [](const Tag &, bool) { refreshAllTagLists(); });
-    Result<Tag> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    co_return saved;
+    return writeAnswer(this,
+        WriteService::submit(
+            "tag", [=] { return TagAPI().submitTag(uid, groupId, tagId, name, color); },
+            [](Tag accepted) { return TagDao().insertOrReplace(std::move(accepted)); },
+            [](const Tag &, bool) { refreshAllTagLists(); }));
 }
 
 QCoro::Task<Result<TagGroup>> TagEditPresenter::submitGroup(std::optional<QString> groupId, QString name)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "tag group", [=] { return TagAPI().submitGroup(uid, groupId, name); },
-        [](TagGroup accepted) { return TagGroupDao().insertOrReplace(std::move(accepted)); },
-        [](const TagGroup &, bool) { refreshAllTagLists(); });
-    Result<TagGroup> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    co_return saved;
+    return writeAnswer(this,
+        WriteService::submit(
+            "tag group", [=] { return TagAPI().submitGroup(uid, groupId, name); },
+            [](TagGroup accepted) { return TagGroupDao().insertOrReplace(std::move(accepted)); },
+            [](const TagGroup &, bool) { refreshAllTagLists(); }));
 }
 
 QCoro::Task<Done> TagEditPresenter::deleteGroup(TagGroup group)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
     const QString id = group.id;
-    auto write = WriteService::submit(
-        "tag group delete", [=] { return TagAPI().deleteGroup(uid, id); },
-        [group](EmptyValue) { return TagDao().deleteGroup(group); },
-        [](EmptyValue, std::monostate) { refreshAllTagLists(); });
-    Result<EmptyValue> done = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!done)
-        co_return done.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "tag group delete", [=] { return TagAPI().deleteGroup(uid, id); },
+            [group](EmptyValue) { return TagDao().deleteGroup(group); },
+            [](EmptyValue, std::monostate) { refreshAllTagLists(); }));
 }
 
 QCoro::Task<Result<Tag>> TagEditPresenter::archiveTag(QString tagId)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "tag archive", [=] { return TagAPI().archiveTag(uid, tagId); },
-        [](Tag accepted) { return TagDao().insertOrReplace(std::move(accepted)); },
-        [](const Tag &, bool) { refreshAllTagLists(); });
-    Result<Tag> saved = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    co_return saved;
+    return writeAnswer(this,
+        WriteService::submit(
+            "tag archive", [=] { return TagAPI().archiveTag(uid, tagId); },
+            [](Tag accepted) { return TagDao().insertOrReplace(std::move(accepted)); },
+            [](const Tag &, bool) { refreshAllTagLists(); }));
 }
 
 QCoro::Task<Done> TagEditPresenter::deleteTag(QString tagId, bool fromTagList)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "tag delete", [=] { return TagAPI().deleteTag(uid, tagId); },
-        [tagId](EmptyValue) { return TagDao().deleteByKey(tagId); },
-        [fromTagList](EmptyValue, bool) {
-            refreshAllTagLists();
-            if (fromTagList) {
-                eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
-                eventBus().sendEvent(QStringLiteral("asset.detail_change_single"));
-            }
-        });
-    Result<EmptyValue> done = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!done)
-        co_return done.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "tag delete", [=] { return TagAPI().deleteTag(uid, tagId); },
+            [tagId](EmptyValue) { return TagDao().deleteByKey(tagId); },
+            [fromTagList](EmptyValue, bool) {
+                refreshAllTagLists();
+                if (fromTagList) {
+                    eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
+                    eventBus().sendEvent(QStringLiteral("asset.detail_change_single"));
+                }
+            }));
 }
 
 QCoro::Task<Done> TagEditPresenter::reorderTags(QStringList ids)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
     // The local order follows only an order the server took.
-    auto write = WriteService::submit(
-        "tag order", [=] { return TagAPI().reOrderTags(uid, ids); },
-        [ids](EmptyValue) { return TagDao().updateTagSorts(ids); },
-        [](EmptyValue, std::monostate) { refreshAllTagLists(); });
-    Result<EmptyValue> done = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!done)
-        co_return done.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "tag order", [=] { return TagAPI().reOrderTags(uid, ids); },
+            [ids](EmptyValue) { return TagDao().updateTagSorts(ids); },
+            [](EmptyValue, std::monostate) { refreshAllTagLists(); }));
 }
 
 QCoro::Task<Done> TagEditPresenter::reorderGroups(QStringList ids)
 {
-    QPointer self = this;
     const QString uid = loginUserId();
-    auto write = WriteService::submit(
-        "tag group order", [=] { return TagAPI().reOrderGroups(uid, ids); },
-        [ids](EmptyValue) { return TagDao().updateGroupSorts(ids); },
-        [](EmptyValue, std::monostate) { refreshAllTagLists(); });
-    Result<EmptyValue> done = co_await std::move(write);
-    if (!self)
-        co_return cancelledFailure();
-    if (!done)
-        co_return done.failure();
-    co_return Done(std::monostate {});
+    return writeDone(this,
+        WriteService::submit(
+            "tag group order", [=] { return TagAPI().reOrderGroups(uid, ids); },
+            [ids](EmptyValue) { return TagDao().updateGroupSorts(ids); },
+            [](EmptyValue, std::monostate) { refreshAllTagLists(); }));
 }
 
 bool TagEditPresenter::toggleBillTagSwitch()

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -466,16 +465,10 @@ QCoro::Task<> BillImagePreviewPage::saveTask()
     if (!self)
         co_return;
     if (bytes && !bytes->isEmpty()) {
-        const std::optional<QString> path = co_await ImageFileDialogs::saveFile(this, getFileName());
+        auto save = ImageFileDialogs::saveBytes(this, *bytes, getFileName());
+        done = co_await std::move(save);
         if (!self)
             co_return;
-        if (path) {
-            QSaveFile out(*path);
-            if (out.open(QIODevice::WriteOnly) && out.write(*bytes) == bytes->size() && out.commit())
-                done = QFile::exists(*path);
-            else
-                qWarning().noquote() << "保存图片失败:" << out.errorString();
-        }
     }
     toast(done ? S::save_image_success() : S::save_image_failed());
     _saving = false;

@@ -2,8 +2,10 @@
 
 #include "core/config/app_paths.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -55,6 +57,19 @@ QCoro::Task<std::optional<QString>> ImageFileDialogs::saveFile(QWidget *parent, 
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;
+}
+
+QCoro::Task<bool> ImageFileDialogs::saveBytes(QWidget *parent, QByteArray bytes, QString suggestedName)
+{
+    auto ask = saveFile(parent, std::move(suggestedName));
+    const std::optional<QString> path = co_await std::move(ask);
+    if (!path)
+        co_return false;
+    QSaveFile out(*path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        co_return QFile::exists(*path);
+    qWarning().noquote() << "保存图片失败:" << out.errorString();
+    co_return false;
 }
 
 QCoro::Task<bool> ImageFileDialogs::shareFile(QByteArray bytes, QString mimeType, QString fileName)

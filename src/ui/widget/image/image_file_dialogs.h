@@ -26,6 +26,9 @@ public:
     static QCoro::Task<QStringList> openImages(QWidget *parent);
     static QCoro::Task<std::optional<QString>> saveFile(QWidget *parent, QString suggestedName);
     static QCoro::Task<bool> shareFile(QByteArray bytes, QString mimeType, QString fileName);
+    // Asks where to save `bytes` and writes them there whole; false when the
+    // dialog was cancelled or the file could not be written.
+    static QCoro::Task<bool> saveBytes(QWidget *parent, QByteArray bytes, QString suggestedName);
 
     // The extensions of the "images" group, in order.
     static QStringList imageExtensions();

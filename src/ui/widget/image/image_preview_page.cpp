@@ -24,12 +24,10 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QWheelEvent>
 
 namespace {
@@ -642,17 +640,10 @@ QCoro::Task<> ImagePreviewPage::_saveImage()
     if (!self)
         co_return;
     if (bytes && !bytes->isEmpty()) {
-        const std::optional<QString> path
-            = co_await ImageFileDialogs::saveFile(this, suggestedFileName(nowSeconds()));
+        auto save = ImageFileDialogs::saveBytes(this, *bytes, suggestedFileName(nowSeconds()));
+        done = co_await std::move(save);
         if (!self)
             co_return;
-        if (path) {
-            QSaveFile out(*path);
-            if (out.open(QIODevice::WriteOnly) && out.write(*bytes) == bytes->size() && out.commit())
-                done = QFile::exists(*path);
-            else
-                qWarning().noquote() << "保存图片失败:" << out.errorString();
-        }
     }
     toast(done ? S::save_image_success() : S::save_image_failed());
     _saving = false;

@@ -8,6 +8,7 @@
 #include "ui/base/ui_base.h"
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
@@ -64,19 +65,6 @@ protected:
     }
 };
 
-// The page background, read at paint time.
-class PageSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::Background));
-    }
-};
-
 Category demoCategory(
     qint64 id, const QString &name, int level, qint64 parentId, int sort, const QString &icon)
 {
@@ -116,21 +104,15 @@ BillShowSettingPage::BillShowSettingPage(QWidget *parent)
     _demoItem = initDemoItem();
     initState();
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = buildSettingsScroll(this, QStringLiteral("bill_show_setting_scroll"));
     DVAppBarOptions bar;
     bar.title = S::bill_show_effect_title();
     bar.withDivider = true;
     bar.centerTitle = false;
     bar.scrollArea = scroll;
-    column->addWidget(DVAppBar::build(bar, this));
-    column->addWidget(scroll, 1);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, DVAppBar::build(bar, this));
 
-    auto *body = new PageSurface();
+    QWidget *body = buildSettingsSurface();
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(12, 12, 12, 12);
     content->setSpacing(12);

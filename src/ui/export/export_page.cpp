@@ -19,6 +19,7 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/search/date_filter_panel.h"
+#include "ui/settings/settings_kit.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -62,18 +63,6 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(currentTheme().color(ColorRole::CardBgV2));
         p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    }
-};
-
-class Surface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), currentTheme().color(ColorRole::PageBgV2));
     }
 };
 
@@ -273,22 +262,15 @@ ExportPage::ExportPage(QWidget *parent)
     // The held book is always one: the built-in default before any other.
     _books << BookManager::instance().currentBook();
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("export_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = buildSettingsScroll(this, QStringLiteral("export_scroll"));
     DVAppBarOptions bar;
     bar.title = S::export_title();
     bar.withDivider = true;
     bar.centerTitle = false;
     bar.scrollArea = scroll;
-    column->addWidget(DVAppBar::build(bar, this));
-    column->addWidget(scroll, 1);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, DVAppBar::build(bar, this));
 
-    auto *body = new Surface();
+    QWidget *body = buildSettingsSurface(nullptr, ColorRole::PageBgV2);
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(10, 12, 10, 20);
     content->setSpacing(0);

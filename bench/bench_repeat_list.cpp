@@ -5,6 +5,7 @@
 // same rows. The refresh time is fresh and every needed holiday calendar is
 // stored, so no request leaves the process.
 #include "bench_main.h"
+#include "repeat_rules.h"
 
 #include "bean/category.h"
 #include "bean/repeat_task.h"
@@ -51,30 +52,10 @@ QString dbPath()
     return g_dir->filePath(QStringLiteral("bench.db"));
 }
 
-RepeatConfig rule(const char *type, QStringList values = {})
-{
-    RepeatConfig r;
-    r.type = QString::fromLatin1(type);
-    r.value = std::move(values);
-    return r;
-}
-
 // Tasks as a user keeps them: every rule type, a third on working days,
 // transfers and expenses with categories, some ending, some with a fee.
 std::vector<RepeatTask> taskList(int n)
 {
-    const RepeatConfig rules[] = {
-        rule("day"),
-        rule("week", { "1", "3", "5" }),
-        rule("month", { "31" }),
-        rule("month", { "1", "15", "32" }),
-        rule("month", { "291" }),
-        rule("year", { "3-15", "12-1" }),
-        rule("bystep", { "3" }),
-        rule("workday"),
-        rule("workday"),
-        rule("workday"),
-    };
     std::vector<RepeatTask> tasks;
     tasks.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -89,7 +70,7 @@ std::vector<RepeatTask> taskList(int n)
         t.packId = 500'000 + i;
         RepeatTaskData d;
         d.start = QDate(2024, 1, 1).addDays(i % 600).toString(QStringLiteral("yyyy-MM-dd"));
-        d.repeat = rules[i % 10];
+        d.repeat = userRepeatRules()[size_t(i % 10)];
         if (i % 4 == 0) {
             RepeatEnd end;
             end.count = 24;

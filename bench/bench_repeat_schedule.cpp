@@ -1,4 +1,5 @@
 #include "bench_main.h"
+#include "repeat_rules.h"
 
 #include "core/clock/clock.h"
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
@@ -18,14 +19,6 @@ struct TaskRule {
     RepeatConfig repeat;
     QString start;
 };
-
-RepeatConfig rule(const char *type, QStringList values = {})
-{
-    RepeatConfig r;
-    r.type = QString::fromLatin1(type);
-    r.value = std::move(values);
-    return r;
-}
 
 // A year's calendar shaped like mainland China's: about thirty days off and
 // a handful of make-up Saturdays and Sundays.
@@ -58,23 +51,11 @@ Json chinaLikeCalendar(int year)
 // working days, starts spread over the past and a little ahead.
 std::vector<TaskRule> taskList(int n)
 {
-    const RepeatConfig rules[] = {
-        rule("day"),
-        rule("week", { "1", "3", "5" }),
-        rule("month", { "31" }),
-        rule("month", { "1", "15", "32" }),
-        rule("month", { "291" }),
-        rule("year", { "3-15", "12-1" }),
-        rule("bystep", { "3" }),
-        rule("workday"),
-        rule("workday"),
-        rule("workday"),
-    };
     std::vector<TaskRule> tasks;
     tasks.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const QDate start = QDate(2024, 1, 1).addDays(i % 700);
-        tasks.push_back({ rules[i % 10], start.toString(QStringLiteral("yyyy-MM-dd")) });
+        tasks.push_back({ userRepeatRules()[size_t(i % 10)], start.toString(QStringLiteral("yyyy-MM-dd")) });
     }
     return tasks;
 }

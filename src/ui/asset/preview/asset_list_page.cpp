@@ -265,34 +265,11 @@ void AssetListPage::setGraceEntry(std::optional<GraceEntryLine> line)
 void AssetListPage::updateList(AssetListData data)
 {
     _groups = data.groups;
-    _assetStat.setAssetList(std::move(data.accounts), Asset::statusNormal, true, true,
-        { .customGroups = _groups, .priceMap = data.rates });
-    const QDate today = fromSeconds(nowSeconds()).date();
-    _balanceSheet = BalanceSheet::newSheetFromAssetStat(_assetStat, today.year(), today.month());
     _loading = false;
-    rebuildRows();
-    if (_assetStat.priceMap && (_assetStat.needConvertCurrency() || _assetStat.priceMap->size() > 1))
-        startConvert();
-}
-
-void AssetListPage::startConvert()
-{
-    const int serial = ++_convertSerial;
-    QPointer<AssetListPage> self = this;
-    fireAndForget(
-        [](QPointer<AssetListPage> page, CurrencyPriceMap map, int serial) -> QCoro::Task<> {
-            std::optional<CurrencyPriceMap> fresh = co_await CurrencyConvertor::startConvert(std::move(map));
-            // Only the latest list takes new rates; rows and per-currency
-            // totals stay, only the converted figures change.
-            if (!page || !fresh || serial != page->_convertSerial)
-                co_return;
-            page->_assetStat.priceMap = std::make_shared<const CurrencyPriceMap>(std::move(*fresh));
-            const QDate today = fromSeconds(nowSeconds()).date();
-            page->_balanceSheet
-                = BalanceSheet::newSheetFromAssetStat(page->_assetStat, today.year(), today.month());
-            page->rebuildRows();
-        }(self, *_assetStat.priceMap, serial),
+    AssetListPageKit::adoptList(
+        std::move(data), _groups, _assetStat, _balanceSheet, _convertSerial, this, [this] { rebuildRows(); },
         "asset list rates");
+    rebuildRows();
 }
 
 void AssetListPage::rebuildRows()

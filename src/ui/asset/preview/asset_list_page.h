@@ -65,7 +65,6 @@ private:
     void rebuildRows();
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void layoutBar();
-    void startConvert();
     void onHideAsset(std::shared_ptr<Asset> account);
     void onSortAsset(std::shared_ptr<Asset> account);
     void openPage(const QString &page, QVariantMap params = {});

@@ -1,6 +1,9 @@
 #include "ui/asset/preview/asset_list_page_kit.h"
 
+#include "asset/asset_list_presenter.h"
 #include "asset/asset_stat.h"
+#include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
 #include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/preview/asset_balance_sheet_widget.h"
@@ -10,6 +13,7 @@
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
+#include "utils/local_date.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -91,6 +95,33 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
             empty->layout()->setAlignment(label, {});
         list->setIndexWidget(model->index(footer), empty);
     }
+}
+
+void AssetListPageKit::adoptList(AssetListData data, const std::vector<AssetGroup> &groups, AssetStat &stat,
+    BalanceSheet &sheet, int &serial, QWidget *page, std::function<void()> changed, const char *what)
+{
+    stat.setAssetList(std::move(data.accounts), Asset::statusNormal, true, true,
+        { .customGroups = groups, .priceMap = data.rates });
+    const QDate today = fromSeconds(nowSeconds()).date();
+    sheet = BalanceSheet::newSheetFromAssetStat(stat, today.year(), today.month());
+    const int mine = ++serial;
+    if (!stat.priceMap || (!stat.needConvertCurrency() && stat.priceMap->size() <= 1))
+        return;
+    fireAndForget(
+        [](QPointer<QWidget> owner, CurrencyPriceMap map, int mine, AssetStat *stat, BalanceSheet *sheet,
+            int *serial, std::function<void()> changed) -> QCoro::Task<> {
+            std::optional<CurrencyPriceMap> fresh = co_await CurrencyConvertor::startConvert(std::move(map));
+            // Only the latest list takes new rates (the page's members are
+            // gone with the page); rows and per-currency totals stay, only
+            // the converted figures change. No rates at all change nothing.
+            if (!owner || !fresh || fresh->empty() || mine != *serial)
+                co_return;
+            stat->priceMap = std::make_shared<const CurrencyPriceMap>(std::move(*fresh));
+            const QDate now = fromSeconds(nowSeconds()).date();
+            *sheet = BalanceSheet::newSheetFromAssetStat(*stat, now.year(), now.month());
+            changed();
+        }(page, *stat.priceMap, mine, &stat, &sheet, &serial, std::move(changed)),
+        what);
 }
 
 QVariantMap AssetListPageKit::detailArgs(const std::shared_ptr<Asset> &listed, qint64 assetId)

@@ -14,6 +14,7 @@
 
 class AssetStat;
 class BalanceSheet;
+struct AssetListData;
 
 // What the account list page and the home tab's account list do alike: the
 // cards in their rows, a tap on a row, the row actions and the sort page's
@@ -29,6 +30,13 @@ void setUpListView(QListView *view, AssetListModel *model);
 // `rebuildRows` runs once a card changed what the list shows.
 void installCards(QListView *list, AssetListModel *model, const AssetStat *stat, const BalanceSheet *sheet,
     QWidget *page, std::function<void()> rebuildRows);
+
+// Takes a loaded list into `stat` and this month's `sheet` (the groups are
+// the page's own copy of `data.groups`). When its rates need converting,
+// the converted ones replace them later and `changed` runs again, unless
+// the page went away or a newer list came first (`serial` counts lists).
+void adoptList(AssetListData data, const std::vector<AssetGroup> &groups, AssetStat &stat,
+    BalanceSheet &sheet, int &serial, QWidget *page, std::function<void()> changed, const char *what);
 
 // What the account's detail route is given: the listed record itself (its
 // shared-limit figures filled), or its id when it is not listed.

@@ -485,32 +485,11 @@ void HomeAssetSubPageV2::_updateList(AssetListData data, int load)
 {
     _shownLoad = load;
     _customGroups = data.groups;
-    _assetStat.setAssetList(std::move(data.accounts), Asset::statusNormal, true, true,
-        { .customGroups = _customGroups, .priceMap = data.rates });
-    const QDate today = fromSeconds(nowSeconds()).date();
-    _balanceSheet = BalanceSheet::newSheetFromAssetStat(_assetStat, today.year(), today.month());
     _loading = false;
+    AssetListPageKit::adoptList(
+        std::move(data), _customGroups, _assetStat, _balanceSheet, _convertSerial, this,
+        [this] { rebuildRows(); }, "home asset tab rates");
     rebuildRows();
-    if (_assetStat.priceMap && (_assetStat.needConvertCurrency() || _assetStat.priceMap->size() > 1))
-        startConvert();
-}
-
-void HomeAssetSubPageV2::startConvert()
-{
-    const int serial = ++_convertSerial;
-    QPointer<HomeAssetSubPageV2> self = this;
-    fireAndForget(
-        [](QPointer<HomeAssetSubPageV2> page, CurrencyPriceMap map, int serial) -> QCoro::Task<> {
-            std::optional<CurrencyPriceMap> fresh = co_await CurrencyConvertor::startConvert(std::move(map));
-            if (!page || !fresh || fresh->empty() || serial != page->_convertSerial)
-                co_return;
-            page->_assetStat.priceMap = std::make_shared<const CurrencyPriceMap>(std::move(*fresh));
-            const QDate today = fromSeconds(nowSeconds()).date();
-            page->_balanceSheet
-                = BalanceSheet::newSheetFromAssetStat(page->_assetStat, today.year(), today.month());
-            page->rebuildRows();
-        }(self, *_assetStat.priceMap, serial),
-        "home asset tab rates");
 }
 
 void HomeAssetSubPageV2::rebuildAppBar()

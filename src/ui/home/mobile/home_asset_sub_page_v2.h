@@ -66,7 +66,6 @@ private:
     void _updateList(AssetListData data, int load);
     void rebuildRows();
     void rebuildAppBar();
-    void startConvert();
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void _onHideAsset(std::shared_ptr<Asset> account);
     void _onSortAsset(std::shared_ptr<Asset> account);

@@ -124,6 +124,27 @@ void AssetListPageKit::adoptList(AssetListData data, const std::vector<AssetGrou
         what);
 }
 
+void AssetListPageKit::releaseTap(QListView *view, AssetListModel *model, QPoint pos,
+    const std::function<void(int, int)> &run, const std::function<void(const QModelIndex &, QPoint)> &onClick)
+{
+    const QModelIndex index = view->indexAt(pos);
+    const int open = model->openSlideRow();
+    if (open >= 0) {
+        if (index.isValid() && index.row() == open) {
+            const int action = assetSlideActionAt(
+                view->visualRect(index), model->rowAt(open), assetRowStyle(currentTheme()), pos);
+            if (action >= 0) {
+                run(open, action);
+                return;
+            }
+        }
+        model->closeSlide();
+        return;
+    }
+    if (index.isValid() && onClick)
+        onClick(index, pos - view->visualRect(index).topLeft());
+}
+
 QVariantMap AssetListPageKit::detailArgs(const std::shared_ptr<Asset> &listed, qint64 assetId)
 {
     // The listed record carries the shared-limit figures the list worked

@@ -38,6 +38,12 @@ void installCards(QListView *list, AssetListModel *model, const AssetStat *stat,
 void adoptList(AssetListData data, const std::vector<AssetGroup> &groups, AssetStat &stat,
     BalanceSheet &sheet, int &serial, QWidget *page, std::function<void()> changed, const char *what);
 
+// A tap released at `pos` on `view`: while a row's actions are open, a tap
+// on one of them runs it (`run(row, action)`) and any other tap only closes
+// them; otherwise a tap on a row goes to `onClick` with its place in the row.
+void releaseTap(QListView *view, AssetListModel *model, QPoint pos, const std::function<void(int, int)> &run,
+    const std::function<void(const QModelIndex &, QPoint)> &onClick);
+
 // What the account's detail route is given: the listed record itself (its
 // shared-limit figures filled), or its id when it is not listed.
 QVariantMap detailArgs(const std::shared_ptr<Asset> &listed, qint64 assetId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/asset/preview/asset_list_model.h"
+#include "ui/asset/preview/asset_list_page_kit.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -98,24 +99,9 @@ protected:
         QListView::mouseReleaseEvent(e);
         if (e->button() != Qt::LeftButton || _dragged)
             return;
-        const QPoint pos = e->position().toPoint();
-        const QModelIndex index = indexAt(pos);
-        const int open = _model->openSlideRow();
-        if (open >= 0) {
-            // A tap on an open row's action runs it; any other tap only closes.
-            if (index.isValid() && index.row() == open) {
-                const int action = assetSlideActionAt(
-                    visualRect(index), _model->rowAt(open), assetRowStyle(currentTheme()), pos);
-                if (action >= 0) {
-                    runAction(open, action);
-                    return;
-                }
-            }
-            _model->closeSlide();
-            return;
-        }
-        if (index.isValid() && onClick)
-            onClick(index, pos - visualRect(index).topLeft());
+        AssetListPageKit::releaseTap(
+            this, _model, e->position().toPoint(), [this](int row, int action) { runAction(row, action); },
+            onClick);
     }
     void contextMenuEvent(QContextMenuEvent *e) override
     {

@@ -150,23 +150,9 @@ protected:
         }
         if (_moved) // a drag that was no slide is no tap either
             return;
-        const QPoint pos = e->position().toPoint();
-        const QModelIndex index = indexAt(pos);
-        const int open = _model->openSlideRow();
-        if (open >= 0) {
-            if (index.isValid() && index.row() == open) {
-                const int action = assetSlideActionAt(
-                    visualRect(index), _model->rowAt(open), assetRowStyle(currentTheme()), pos);
-                if (action >= 0) {
-                    run(open, action);
-                    return;
-                }
-            }
-            _model->closeSlide();
-            return;
-        }
-        if (index.isValid() && onClick)
-            onClick(index, pos - visualRect(index).topLeft());
+        AssetListPageKit::releaseTap(
+            this, _model, e->position().toPoint(), [this](int row, int action) { run(row, action); },
+            onClick);
     }
     void contextMenuEvent(QContextMenuEvent *e) override
     {

@@ -6,7 +6,9 @@
 # time until this script saw that mark (ms since the process was spawned), the
 # app's mark of the whole period loaded (figures and dashboards), the
 # resident memory at the mark and 8 s later, and how many times the period
-# was published again after it (an unchanged period must not load again).
+# was published again after it (an unchanged period must not load again),
+# and whether a GL driver was mapped at the mark (it should come only with
+# a web page).
 # The "-stat" and "-search" cases open that page over the home at start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +46,7 @@ book_for() { # name bills dense (books of the same size are one book)
 }
 
 cat >"$DATA/one_run.sh" <<'RUN'
-# one start: DATA_DIR APP SETTLE_S [ROUTE]; prints "app_ms seen_ms rss_mark_kb rss_settled_kb loads_after whole_ms"
+# one start: DATA_DIR APP SETTLE_S [ROUTE]; prints "app_ms seen_ms rss_mark_kb rss_settled_kb loads_after whole_ms gl"
 data=$1; app=$2; settle=$3; route=${4:-}
 open=()
 [ -n "$route" ] && open=(--open-route "$route")
@@ -63,6 +65,8 @@ done
 rss() { awk '/^VmRSS/ {print $2}' /proc/$pid/status 2>/dev/null || echo -1; }
 if [ -z "$seen" ]; then echo "no-mark"; kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$work"; exit 0; fi
 rss_mark=$(rss)
+gl=no
+grep -qE '(_dri|libGLX_mesa|libLLVM|libEGL_mesa)[.-]' /proc/$pid/maps 2>/dev/null && gl=yes
 marked_lines=$(wc -l <"$log")
 sleep "$settle"
 rss_settled=$(rss)
@@ -73,13 +77,13 @@ after=$(grep -n 'home_period_loaded' "$log" | head -n1 | cut -d: -f1)
 [ -z "$after" ] && after=$marked_lines
 loads_after=$(tail -n +"$((after + 1))" "$log" | grep -c '主界面 加载 ' || true)
 kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
-echo "$app_ms $(((seen - start) / 1000000)) $rss_mark $rss_settled $loads_after ${whole_ms:--}"
+echo "$app_ms $(((seen - start) / 1000000)) $rss_mark $rss_settled $loads_after ${whole_ms:--} $gl"
 rm -rf "$work"
 RUN
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR ? a[int((NR + 1) / 2)] : "-")}'; }
 
-printf "%-6s %10s %10s %10s %12s %14s %12s\n" book rows_ms seen_ms whole_ms rss_mark_MB rss_settled_MB loads_after
+printf "%-9s %8s %8s %8s %12s %14s %12s %4s\n" book rows_ms seen_ms whole_ms rss_mark_MB rss_settled_MB loads_after gl
 for c in "${CASES[@]}"; do
   read -r name bills dense route <<<"$c"
   [ "$route" = "-" ] && route=""
@@ -91,7 +95,8 @@ for c in "${CASES[@]}"; do
   done
   col() { for r in "${results[@]}"; do echo "$r" | awk -v i="$1" '{print $i}'; done | grep -E '^[0-9-]+$' | median; }
   mb() { awk -v k="$1" 'BEGIN { if (k == "-" || k < 0) print "-"; else printf "%.0f", k / 1024 }'; }
-  printf "%-6s %10s %10s %10s %12s %14s %12s\n" "$name" "$(col 1)" "$(col 2)" "$(col 6)" "$(mb "$(col 3)")" \
-    "$(mb "$(col 4)")" "$(col 5)"
+  gl=$(for r in "${results[@]}"; do echo "$r" | awk '{print $7}'; done | grep -c yes || true)
+  printf "%-9s %8s %8s %8s %12s %14s %12s %4s\n" "$name" "$(col 1)" "$(col 2)" "$(col 6)" "$(mb "$(col 3)")" \
+    "$(mb "$(col 4)")" "$(col 5)" "$([ "$gl" -gt 0 ] && echo yes || echo no)"
   for r in "${results[@]}"; do [ "$r" = "no-mark" ] && echo "  ($name: a run showed no rows)"; done
 done

@@ -11,7 +11,50 @@
 #include <unistd.h>
 #endif
 
+#if QT_CONFIG(opengl)
+#include <QOpenGLContext>
+
+// Exported by Qt GUI without a public header; the engine sets the same
+// context through it when it is started after the application object.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+#endif
+
 namespace {
+
+#if QT_CONFIG(opengl)
+QOpenGLContext *gShareContext = nullptr;
+
+void dropShareContext()
+{
+    if (QOpenGLContext::globalShareContext() == gShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete gShareContext;
+    gShareContext = nullptr;
+}
+#endif
+
+// The engine looks for Qt's global shared GL context as its library loads
+// (it warns without one, and its start-up log reads the context's format).
+// Asked for with Qt::AA_ShareOpenGLContexts before the application object,
+// that context is made at start-up and maps the GL driver into every start
+// (with a software driver such as llvmpipe some 50 MB); made here, only with
+// the first web page. The attribute itself would only warn this late.
+void shareGlContexts()
+{
+#if QT_CONFIG(opengl)
+    if (QOpenGLContext::globalShareContext())
+        return;
+    gShareContext = new QOpenGLContext;
+    gShareContext->setFormat(QSurfaceFormat::defaultFormat());
+    // Like Qt's own: set even when no GL is there; the engine then draws
+    // without it, as it does anyway with the GPU turned off.
+    gShareContext->create();
+    qt_gl_set_global_share_context(gShareContext);
+    qAddPostRoutine(dropShareContext);
+#endif
+}
 
 struct EngineModule {
     DovaneWebEngineCreate create = nullptr;
@@ -24,6 +67,7 @@ const EngineModule &engineModule()
 {
     static const EngineModule module = [] {
         EngineModule found;
+        shareGlContexts();
         const QString dir = QCoreApplication::applicationDirPath();
         const QStringList places { dir, dir + QStringLiteral("/..") };
         for (const QString &place : places) {
@@ -53,7 +97,6 @@ struct WebContentView::State {
 
 void WebContentView::prepareProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #ifdef Q_OS_UNIX
     // The engine refuses to start its sandbox as root (containers, CI).
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))

@@ -16,8 +16,8 @@ class WebEngineBackend;
 class WebContentView : public QWidget {
     Q_OBJECT
 public:
-    // Before the application object: the engine shares GL contexts, and a
-    // process run as root starts it without the sandbox.
+    // Before the application object: the engine runs without the GPU, and
+    // a process run as root starts it without the sandbox.
     static void prepareProcess();
     // The engine's version text; empty when the engine module cannot be loaded.
     static QString engineVersion();

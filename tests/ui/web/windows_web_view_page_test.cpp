@@ -17,7 +17,7 @@
 namespace {
 
 // Serves "/to?<query>": a redirect to the WeChat redirect page with that query;
-// "/": a plain page.
+// "/red": a page filled with one colour; "/": a plain page.
 class RedirectServer : public QObject {
 public:
     RedirectServer()
@@ -33,8 +33,10 @@ public:
                         reply = "HTTP/1.1 302 Found\r\nLocation: " + target
                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                     } else {
-                        const QByteArray body
-                            = "<html><head><title>QR</title></head><body>scan</body></html>";
+                        const QByteArray body = path.startsWith("/red")
+                            ? QByteArray("<html><head><title>Red</title></head>"
+                                         "<body style=\"margin:0;background:#ff0000\"></body></html>")
+                            : QByteArray("<html><head><title>QR</title></head><body>scan</body></html>");
                         reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
                     }
@@ -112,6 +114,33 @@ TEST_F(WindowsWebViewPageTest, ARedirectWithoutAStateLeavesThePageOpen)
     pumpEvents(100);
     EXPECT_EQ(nav->top()->name(), QStringLiteral("WindowsWebViewPage"));
     EXPECT_FALSE(page->_checkWeChatAuth(page->currentUrl()));
+}
+
+// The engine's pages are drawn into the page (its GL context is made only
+// when the first one opens, not at start-up).
+TEST_F(WindowsWebViewPageTest, AWebPageOpenedByItsRouteShowsTheContent)
+{
+    const QVariantMap args { { QStringLiteral("url"), server.url(QStringLiteral("/red")) },
+        { QStringLiteral("title"), QStringLiteral("Help") }, { QStringLiteral("innerWebView"), true } };
+    nav->push(NamedRoutes::build(QStringLiteral("WebViewPage"), args));
+    QPointer<WebViewPage> page = qobject_cast<WebViewPage *>(nav->top()->content());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->content());
+    const auto mostlyRed = [&] {
+        if (!page || page->content()->isLoading() || page->content()->title() != QStringLiteral("Red"))
+            return false;
+        const QImage shot = page->content()->grab().toImage();
+        int red = 0, all = 0;
+        for (int y = 0; y < shot.height(); y += 10) {
+            for (int x = 0; x < shot.width(); x += 10) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                ++all;
+            }
+        }
+        return all > 0 && red * 10 > all * 9;
+    };
+    EXPECT_TRUE(pumpUntil(mostlyRed, 20000)) << "the page's colour never showed";
 }
 
 TEST(WebViewPageTest, OnlyTheInnerFlagEnablesTheWebContent)

@@ -942,6 +942,103 @@ BillMatchedSlice matchedRows(SqlConnection &c, const BillSearchMatches &from, in
     return out;
 }
 
+// A keyword whose tests are its amount and the remark alone finds its
+// candidates through the book and remark index instead of a scan of the
+// book: a book holds far fewer distinct remarks than rows, so the remark
+// test runs once per distinct text and the amount's range is looked up under
+// each of them. None (the book is scanned) when the book holds more distinct
+// remarks than that pays for, remarks that are no texts, or more candidates
+// than reading them one by one pays for.
+constexpr int kMaxDistinctRemarks = 4000;
+constexpr qsizetype kMaxIndexedCandidates = 50000;
+constexpr qsizetype kValuesPerStatement = 500;
+
+std::optional<QList<qint64>> indexedCandidates(
+    SqlConnection &c, const KeywordMatch &m, qint64 bookId, const QString &where, const QVariantList &args)
+{
+    if (!m.amountText || !m.categoryIds.isEmpty() || (m.tagIds && !m.tagIds->isEmpty())
+        || !(std::fabs(m.amount) < 1e12))
+        return std::nullopt;
+    // The steps start at the first text: a number (which a column without
+    // text affinity could keep) sorts before it, bytes after every text;
+    // either sends the book to the scan.
+    if (!c.rawQuery(
+              QStringLiteral("SELECT 1 FROM user_bill WHERE bookid=? AND remark<'' LIMIT 1"), { bookId })
+             .empty())
+        return std::nullopt;
+    // The distinct remarks, each found by one step of the index.
+    QSqlQuery d = c.cursor(
+        QStringLiteral(
+            "WITH RECURSIVE r(v) AS (SELECT (SELECT min(remark) FROM user_bill WHERE bookid=? AND "
+            "remark>='') UNION ALL SELECT (SELECT min(remark) FROM user_bill WHERE bookid=? AND "
+            "remark>r.v) FROM r WHERE r.v IS NOT NULL LIMIT ?) SELECT v FROM r WHERE v IS NOT NULL"),
+        { bookId, bookId, kMaxDistinctRemarks + 2 });
+    QVariantList remarks, matched;
+    while (d.next()) {
+        const QVariant v = d.value(0);
+        if (v.typeId() != QMetaType::QString)
+            return std::nullopt;
+        if (m.regex.match(v.toString()).hasMatch())
+            matched << v;
+        remarks << v;
+    }
+    if (remarks.size() > kMaxDistinctRemarks)
+        return std::nullopt;
+    QSet<qint64> ids;
+    const auto collect = [&](const QString &sql, const QVariantList &values) {
+        QSqlQuery q = c.cursor(sql, values);
+        while (q.next())
+            ids.insert(q.value(0).toLongLong());
+    };
+    const QVariantList range { m.amount - 0.011, m.amount + 0.011 };
+    const auto inBatches
+        = [&](const QVariantList &values, const QString &more, const QVariantList &moreArgs) {
+              for (qsizetype from = 0; from < values.size(); from += kValuesPerStatement) {
+                  const QVariantList slice = values.mid(from, kValuesPerStatement);
+                  QVariantList all { bookId };
+                  all << slice << moreArgs;
+                  collect(QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND remark IN (")
+                          + marks(slice.size()) + QLatin1Char(')') + more,
+                      all);
+              }
+          };
+    // Every row of a matched remark, and the amount under every remark.
+    inBatches(matched, QString(), {});
+    inBatches(remarks, QStringLiteral(" AND money>=? AND money<=?"), range);
+    collect(QStringLiteral(
+                "SELECT id FROM user_bill WHERE bookid=? AND remark IS NULL AND money>=? AND money<=?"),
+        QVariantList { bookId } << range);
+    // A currency record's amount: the plain rows hold none.
+    collect(QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QStringLiteral(") AND NOT ")
+            + DbSchema::billPlainRowMark() + QStringLiteral(" AND instr(extra, 'sv')>0"),
+        args);
+    if (ids.size() > kMaxIndexedCandidates)
+        return std::nullopt;
+    QList<qint64> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// The tested fields of the candidates of these ids under the book's
+// condition, as `forEachSearchFields` gives them; false where that reader
+// refuses a row.
+bool forEachCandidate(SqlConnection &c, const QString &where, const QVariantList &args,
+    const QList<qint64> &ids, const std::function<void(const Bill &)> &each)
+{
+    for (qsizetype from = 0; from < ids.size(); from += kValuesPerStatement) {
+        const QList<qint64> slice = ids.mid(from, kValuesPerStatement);
+        QVariantList all = args;
+        for (qint64 id : slice)
+            all << id;
+        if (!BillDao::forEachSearchFields(c,
+                QStringLiteral("(") + where + QStringLiteral(") AND id IN (") + marks(slice.size())
+                    + QLatin1Char(')'),
+                all, each))
+            return false;
+    }
+    return true;
+}
+
 // Every bill a keyword matches among the rows the books' conditions select,
 // in display order; the rich ones whole (no categories) into `rich`. The
 // keyword is matched exactly as the whole search matches it.
@@ -963,6 +1060,10 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
             c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
         if (!keyword)
             continue;
+        const std::optional<QList<qint64>> candidates
+            = indexedCandidates(c, *keyword, q.bookIds.at(i), where, args);
+        const QString bookWhere = where;
+        const QVariantList bookArgs = args;
         if (const auto condition = keywordCondition(*keyword)) {
             where += QStringLiteral(" AND ") + condition->first;
             args << condition->second;
@@ -972,14 +1073,16 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
         // whole afterwards, by the same reader as the whole read.
         const size_t firstOfBook = out.size();
         QList<qint64> richMatched;
-        const bool fields = BillDao::forEachSearchFields(c, where, args, [&](const Bill &b) {
+        const auto take = [&](const Bill &b) {
             if (!matches(b))
                 return;
             const bool plain = !richIds.contains(b.id);
             out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
             if (!plain)
                 richMatched << b.id;
-        });
+        };
+        const bool fields = candidates ? forEachCandidate(c, bookWhere, bookArgs, *candidates, take)
+                                       : BillDao::forEachSearchFields(c, where, args, take);
         if (!fields) {
             out.resize(firstOfBook);
             for (Bill &b : BillDao::selectBills(c, where, args)) {
@@ -1276,6 +1379,18 @@ BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int 
     if (!from.rows)
         return {};
     return bill_search_pages::matchedRows(c, from, rows);
+}
+
+std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSearchQuery &q,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, qsizetype book)
+{
+    using namespace bill_search_pages;
+    const BookConditions books = bookConditions(q, narrowing, context);
+    const std::optional<KeywordMatch> keyword = keywordMatch(
+        c, q.userId, q.bookIds.at(book), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    if (!keyword)
+        return std::nullopt;
+    return indexedCandidates(c, *keyword, q.bookIds.at(book), books.at(book).first, books.at(book).second);
 }
 
 } // namespace bill_search_matches

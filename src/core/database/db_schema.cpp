@@ -226,6 +226,8 @@ const std::vector<BillIndex> &billIndexes()
             "bookid, type, status, money, time, cateid, userid, platform, assetid, fromid, targetid, images",
             DbSchema::billPlainRowMark() },
         { "user_bill_rich", "bookid, time", QStringLiteral("NOT ") + DbSchema::billPlainRowMark() },
+        // A book's distinct remarks step by step, and an amount under each.
+        { "user_bill_book_remark", "bookid, remark, money", {} },
     };
     return indexes;
 }

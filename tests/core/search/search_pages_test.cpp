@@ -9,6 +9,7 @@
 #include "core/search/search_presenter_impl.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
+#include "database/bill_search_matches.h"
 #include "search_test_support.h"
 #include "support/session_reset.h"
 #include "utils/decimal.h"
@@ -446,4 +447,130 @@ TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsR
     const QString rich
         = plan(QStringLiteral("SELECT * FROM user_bill WHERE (bookid=? AND status!=?) AND NOT ") + plain);
     EXPECT_TRUE(rich.contains(QLatin1String("user_bill_rich"))) << rich.toStdString();
+}
+
+// An amount keyword reads its candidates from the book and remark index
+// wherever that pays; what it finds is what the whole search finds, row for
+// row and to the cent, and what the matching rules name.
+TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
+{
+    const qint64 start = localSeconds(2024, 5, 1);
+    onDb<void>([start](SqlConnection &c) {
+        const QString sql = QStringLiteral(
+            "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, bookid, "
+            "remark, extra) VALUES (?, 'me', ?, ?, 1, ?, ?, ?, ?, ?, ?)");
+        const QVariant none;
+        const QString usd = QStringLiteral(
+            "{\"curr\":{\"ss\":\"USD\",\"sv\":5,\"bs\":\"CNY\",\"bv\":36.15,\"ts\":\"CNY\",\"tv\":36.15}}");
+        struct Row {
+            qint64 id;
+            int type;
+            QVariant money;
+            QVariant remark;
+            QVariant extra;
+            qint64 book;
+        };
+        const std::vector<Row> rows {
+            { 9201, Bill::Spend, 0.5, none, none, 3 },
+            { 9202, Bill::Spend, 5, QStringLiteral(""), none, 3 },
+            { 9203, Bill::Spend, 5.001, QStringLiteral("taxi"), none, 3 },
+            { 9204, Bill::Income, 4.996, QStringLiteral("bus"), QStringLiteral("{\"tags\":[\"t1\"]}"), 3 },
+            { 9205, Bill::Income, 1000, QStringLiteral("bonus"), none, 3 },
+            { 9206, Bill::Spend, -5, QStringLiteral("returned"), none, 3 },
+            { 9207, Bill::Spend, 1234.56, QStringLiteral("rent"), none, 3 },
+            { 9208, Bill::Spend, 36.15, QStringLiteral("abroad"), usd, 3 },
+            { 9209, Bill::Spend, 12, QStringLiteral("paid 0.5 cash"), none, 3 },
+            { 9210, Bill::Spend, 50, QStringLiteral("coffee"), none, 3 },
+            { 9211, Bill::Spend, 0.05, QStringLiteral("tip"), none, 3 },
+            { 9212, Bill::Spend, 5, QStringLiteral("Taxi"), none, 4 },
+            // A remark kept as bytes, as another program may leave it.
+            { 9301, Bill::Spend, 7, QByteArray("57"), none, 5 },
+            { 9302, Bill::Spend, 3, QStringLiteral("7 up"), none, 5 },
+        };
+        for (const Row &r : rows)
+            c.execute(sql,
+                { r.id, r.type, r.money, start + r.id, start + r.id, start + r.id, r.book, r.remark,
+                    r.extra });
+        // A book with more distinct remarks than stepping through them pays for.
+        c.execute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4100) "
+                "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, "
+                "bookid, remark) SELECT 20000+i, 'me', i%2, (i%90)/10.0, 1, ?+i, ?, ?, 6, 'r'||i FROM n"),
+            { start, start, start });
+    });
+    struct Case {
+        const char *keyword;
+        QList<qint64> books;
+        QList<qint64> found; // in book 3, newest first; empty: as the whole search
+        bool indexed;
+        bool exact = false;
+        bool oldestFirst = false;
+    };
+    const std::vector<Case> cases {
+        // The amount to the cent, the foreign amount, and a remark holding the text.
+        { "5", { 3 }, { 9209, 9208, 9204, 9203, 9202 }, true },
+        { "5.00", { 3 }, { 9208, 9204, 9203, 9202 }, true },
+        { "5", { 3 }, { 9208, 9204, 9203, 9202 }, true, true },
+        { "5", { 3 }, { 9202, 9203, 9204, 9208, 9209 }, true, false, true },
+        { "0.5", { 3 }, { 9209, 9201 }, true },
+        { ".5", { 3 }, { 9209, 9201 }, true },
+        { "0.05", { 3 }, { 9211 }, true },
+        { "1000", { 3 }, { 9205 }, true },
+        { "1234.56", { 3 }, { 9207 }, true },
+        { "36.15", { 3 }, { 9208 }, true },
+        // No amount: grouping, a negative amount, zero.
+        { "1,000", { 3 }, {}, false },
+        { "-5", { 3 }, {}, false },
+        { "0", { 3 }, { 9209 }, false },
+        // Two books, a remark in other case.
+        { "taxi", { 3, 4 }, {}, false },
+        { "5", { 4, 3 }, {}, true },
+        // A remark that is no text, and too many distinct remarks: the book is scanned.
+        { "7", { 5 }, {}, false },
+        { "7", { 6 }, {}, false },
+        { "0.7", { 6 }, {}, false },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.keyword) + (k.exact ? " exact" : "")
+            + (k.oldestFirst ? " oldest first" : "") + " in book " + std::to_string(k.books.first()));
+        SearchCriteria c;
+        for (qint64 id : k.books)
+            c.books << bookWithId(id);
+        c.keyword = QString::fromUtf8(k.keyword);
+        c.exactSearch = k.exact;
+        c.sortByTimeDesc = !k.oldestFirst;
+        const BillSearchQuery query = search_rules::toBillSearchQuery(c, QStringLiteral("me"));
+        const bool indexed = onDb<bool>([query](SqlConnection &sql) {
+            SearchContext context;
+            context.loginUserId = QStringLiteral("me");
+            context.tagEnabled = true;
+            return bill_search_matches::_indexedCandidates(sql, query, {}, context, 0).has_value();
+        });
+        EXPECT_EQ(indexed, k.indexed);
+        const auto whole = wholeList(c);
+        if (k.books == QList<qint64> { 3 })
+            EXPECT_EQ(idsOf(whole->bills()), k.found);
+        if (k.books.size() > 1 || k.books.first() >= 5)
+            EXPECT_FALSE(whole->bills().isEmpty());
+
+        for (const bool rowsFirst : { false, true }) {
+            PagesView view;
+            view.rowsFirst = rowsFirst;
+            SearchPresenterImpl presenter(&view);
+            presenter.setPageRows(k.books.first() == 6 ? 200 : 2);
+            readAll(presenter, c);
+            ASSERT_TRUE(view.failures.isEmpty()) << view.failures.join(' ').toStdString();
+            ASSERT_TRUE(view.first);
+            EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()));
+            const BillListFigures &totals = view.first->totals;
+            EXPECT_EQ(totals.count, whole->bills().size());
+            EXPECT_EQ(totals.typeCounts, whole->typeCounts());
+            EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet()));
+            for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i)
+                if (const BillGroupMonth *g = whole->groupAt(i))
+                    EXPECT_EQ(
+                        shownFigures(view.months.value(billMonthKey(g->time))), shownFigures(g->statSet));
+        }
+    }
 }

@@ -959,20 +959,23 @@ std::optional<QList<qint64>> indexedCandidates(
     if (!m.amountText || !m.categoryIds.isEmpty() || (m.tagIds && !m.tagIds->isEmpty())
         || !(std::fabs(m.amount) < 1e12))
         return std::nullopt;
+    // Statements on the book and remark index name its condition.
+    const auto onIndex = [](const char *column, const QString &condition) {
+        return QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null' AND %2")
+            .arg(QLatin1String(column), condition);
+    };
     // The steps start at the first text: a number (which a column without
     // text affinity could keep) sorts before it, bytes after every text;
     // either sends the book to the scan.
-    if (!c.rawQuery(
-              QStringLiteral("SELECT 1 FROM user_bill WHERE bookid=? AND remark<'' LIMIT 1"), { bookId })
-             .empty())
+    if (QSqlQuery n = c.cursor(onIndex("id", QStringLiteral("remark<'' LIMIT 1")), { bookId }); n.next())
         return std::nullopt;
     // The distinct remarks, each found by one step of the index.
-    QSqlQuery d = c.cursor(
-        QStringLiteral(
-            "WITH RECURSIVE r(v) AS (SELECT (SELECT min(remark) FROM user_bill WHERE bookid=? AND "
-            "remark>='') UNION ALL SELECT (SELECT min(remark) FROM user_bill WHERE bookid=? AND "
-            "remark>r.v) FROM r WHERE r.v IS NOT NULL LIMIT ?) SELECT v FROM r WHERE v IS NOT NULL"),
-        { bookId, bookId, kMaxDistinctRemarks + 2 });
+    QSqlQuery d
+        = c.cursor(QStringLiteral("WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r "
+                                  "WHERE r.v IS NOT NULL LIMIT ?) SELECT v FROM r WHERE v IS NOT NULL")
+                       .arg(onIndex("min(remark)", QStringLiteral("remark>=''")),
+                           onIndex("min(remark)", QStringLiteral("remark>r.v"))),
+            { bookId, bookId, kMaxDistinctRemarks + 2 });
     QVariantList remarks, matched;
     while (d.next()) {
         const QVariant v = d.value(0);
@@ -991,22 +994,20 @@ std::optional<QList<qint64>> indexedCandidates(
             ids.insert(q.value(0).toLongLong());
     };
     const QVariantList range { m.amount - 0.011, m.amount + 0.011 };
-    const auto inBatches
-        = [&](const QVariantList &values, const QString &more, const QVariantList &moreArgs) {
-              for (qsizetype from = 0; from < values.size(); from += kValuesPerStatement) {
-                  const QVariantList slice = values.mid(from, kValuesPerStatement);
-                  QVariantList all { bookId };
-                  all << slice << moreArgs;
-                  collect(QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND remark IN (")
-                          + marks(slice.size()) + QLatin1Char(')') + more,
-                      all);
-              }
-          };
+    const auto inBatches = [&](const QVariantList &values, const char *more, const QVariantList &moreArgs) {
+        for (qsizetype from = 0; from < values.size(); from += kValuesPerStatement) {
+            const QVariantList slice = values.mid(from, kValuesPerStatement);
+            QVariantList all { bookId };
+            all << slice << moreArgs;
+            collect(onIndex("id", QStringLiteral("remark IN (") + marks(slice.size()) + QLatin1Char(')'))
+                    + QLatin1String(more),
+                all);
+        }
+    };
     // Every row of a matched remark, and the amount under every remark.
-    inBatches(matched, QString(), {});
-    inBatches(remarks, QStringLiteral(" AND money>=? AND money<=?"), range);
-    collect(QStringLiteral(
-                "SELECT id FROM user_bill WHERE bookid=? AND remark IS NULL AND money>=? AND money<=?"),
+    inBatches(matched, "", {});
+    inBatches(remarks, " AND money>=? AND money<=?", range);
+    collect(onIndex("id", QStringLiteral("remark IS NULL AND money>=? AND money<=?")),
         QVariantList { bookId } << range);
     // A currency record's amount: the plain rows hold none.
     collect(QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QStringLiteral(") AND NOT ")

@@ -130,7 +130,8 @@ constexpr qsizetype kMaxPushedIds = 200;
 // A condition that holds for every row the keyword can match (the match
 // itself is still decided in memory), so the scan returns only candidate
 // rows; none when it cannot be written without missing a match.
-std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMatch &m)
+std::optional<std::pair<QString, QVariantList>> keywordCondition(
+    const KeywordMatch &m, bool exactTags = false)
 {
     QStringList parts;
     QVariantList args;
@@ -154,11 +155,28 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMa
     if (m.tagIds && !m.tagIds->isEmpty()) {
         if (m.tagIds->size() > kMaxPushedIds)
             return std::nullopt;
+        QStringList texts;
+        QVariantList ids;
         for (const QString &id : *m.tagIds) {
             if (!plainInJson(id))
                 return std::nullopt;
-            parts << QStringLiteral("instr(extra, ?)>0");
-            args << id;
+            texts << QStringLiteral("instr(extra, ?)>0");
+            ids << id;
+        }
+        if (!exactTags) {
+            parts << texts;
+            args << ids;
+        } else {
+            // As the row reader takes the tags: the text ids of the list
+            // under "tags" of an extra that is a JSON object. The texts
+            // first, so only the rows that hold an id are parsed.
+            parts << QStringLiteral("((") + texts.join(QStringLiteral(" OR "))
+                    + QStringLiteral(
+                        ") AND json_valid(extra) AND json_type(extra, '$.tags')='array' AND EXISTS "
+                        "(SELECT 1 FROM json_each(extra, '$.tags') WHERE type='text' AND value IN (")
+                    + QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                    + QStringLiteral(")))");
+            args << ids << ids;
         }
     }
     bool asciiLetters = false;
@@ -176,13 +194,13 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMa
 
 // The keyword's condition when it is the match itself, so the table can
 // sum and page the matches as it does a search without keyword: the
-// categories and the remark decide (no amount, tag or whole-text match,
-// which the in-memory test still narrows).
+// categories, the tags and the remark decide (no amount or whole-text
+// match, which the in-memory test still narrows).
 std::optional<std::pair<QString, QVariantList>> exactKeywordCondition(const KeywordMatch &m, bool exactSearch)
 {
-    if (exactSearch || m.amountText || (m.tagIds && !m.tagIds->isEmpty()))
+    if (exactSearch || m.amountText)
         return std::nullopt;
-    return keywordCondition(m);
+    return keywordCondition(m, true);
 }
 
 std::optional<KeywordMatch> keywordMatch(SqlConnection &c, const QString &userId, qint64 bookId,

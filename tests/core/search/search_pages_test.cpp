@@ -229,6 +229,34 @@ protected:
         for (int guard = 0; presenter.hasMore() && guard < 1000; ++guard)
             awaitTask(presenter.loadMore());
     }
+
+    // Both ways of the page, a page at a time, against the whole search:
+    // the same rows in the same order, the same totals and month figures.
+    static void expectPagesOfTheWholeSearch(const SearchCriteria &c, int pageRows, bool totalsApart = false)
+    {
+        const auto whole = wholeList(c);
+        for (const bool rowsFirst : { false, true }) {
+            SCOPED_TRACE(rowsFirst ? "rows before the totals" : "rows with the totals");
+            PagesView view;
+            view.rowsFirst = rowsFirst;
+            SearchPresenterImpl presenter(&view);
+            presenter.setPageRows(pageRows);
+            readAll(presenter, c);
+            ASSERT_TRUE(view.failures.isEmpty()) << view.failures.join(' ').toStdString();
+            ASSERT_TRUE(view.first);
+            if (totalsApart)
+                EXPECT_EQ(view.first->totalsPending, rowsFirst) << "the table decides the keyword";
+            EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()));
+            const BillListFigures &totals = view.first->totals;
+            EXPECT_EQ(totals.count, whole->bills().size());
+            EXPECT_EQ(totals.typeCounts, whole->typeCounts());
+            EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet()));
+            for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i)
+                if (const BillGroupMonth *g = whole->groupAt(i))
+                    EXPECT_EQ(
+                        shownFigures(view.months.value(billMonthKey(g->time))), shownFigures(g->statSet));
+        }
+    }
 };
 
 } // namespace
@@ -554,23 +582,70 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         if (k.books.size() > 1 || k.books.first() >= 5)
             EXPECT_FALSE(whole->bills().isEmpty());
 
-        for (const bool rowsFirst : { false, true }) {
-            PagesView view;
-            view.rowsFirst = rowsFirst;
-            SearchPresenterImpl presenter(&view);
-            presenter.setPageRows(k.books.first() == 6 ? 200 : 2);
-            readAll(presenter, c);
-            ASSERT_TRUE(view.failures.isEmpty()) << view.failures.join(' ').toStdString();
-            ASSERT_TRUE(view.first);
-            EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()));
-            const BillListFigures &totals = view.first->totals;
-            EXPECT_EQ(totals.count, whole->bills().size());
-            EXPECT_EQ(totals.typeCounts, whole->typeCounts());
-            EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet()));
-            for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i)
-                if (const BillGroupMonth *g = whole->groupAt(i))
-                    EXPECT_EQ(
-                        shownFigures(view.months.value(billMonthKey(g->time))), shownFigures(g->statSet));
-        }
+        expectPagesOfTheWholeSearch(c, k.books.first() == 6 ? 200 : 2);
+    }
+}
+
+// A tag keyword is decided by the table as the row reader takes the tags:
+// the text ids of the list under "tags" of an extra that is a JSON object.
+TEST_F(SearchPagesTest, TagKeywordsFindWhatTheWholeSearchFinds)
+{
+    const qint64 start = localSeconds(2024, 6, 1);
+    onDb<void>([start](SqlConnection &c) {
+        const QString tag = QStringLiteral(
+            "INSERT INTO bill_tags8 (id, name, userid, bookid, groupid) VALUES (?, ?, 'me', 7, ?)");
+        c.execute(tag, { QStringLiteral("tr1"), QStringLiteral("Trip Paris"), QStringLiteral("g1") });
+        c.execute(tag, { QStringLiteral("tr2"), QStringLiteral("trip Rome"), QStringLiteral("g2") });
+        c.execute(tag, { QStringLiteral("ot"), QStringLiteral("Other"), QStringLiteral("g2") });
+        c.execute(tag, { QStringLiteral("tr10"), QStringLiteral("Work"), QVariant() });
+        const QString sql = QStringLiteral(
+            "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, bookid, "
+            "remark, extra) VALUES (?, 'me', ?, ?, ?, ?, ?, ?, 7, ?, ?)");
+        struct Row {
+            qint64 id;
+            const char *extra;
+            int type = Bill::Spend;
+            int status = 1;
+            const char *remark = "note";
+        };
+        const std::vector<Row> rows {
+            { 9401, R"({"tags":["tr1"]})" }, { 9402, R"({"tags":["ot","tr2"]})" },
+            { 9403, R"({"tags":["ot"]})" }, { 9404, nullptr }, { 9405, R"({"tags":null})" },
+            { 9406, R"({"tags":"tr1"})" }, { 9407, R"({"x":{"tags":["tr1"]}})" },
+            { 9408, R"({"tags":[1,"tr2"]})" }, { 9409, "not json tr1" },
+            { 9410,
+                R"({"tags":["tr1"],"curr":{"ss":"USD","sv":3,"bs":"CNY","bv":21.6,"ts":"CNY","tv":21.6}})" },
+            { 9411, nullptr, Bill::Spend, 1, "Trip home" }, { 9412, R"({"tags":["tr10"]})" },
+            { 9413, R"({"tags":["TR1"]})" },
+            { 9414, R"({"tags":["tr1"]})", Bill::Spend, Bill::StatusDeleted },
+            { 9415, R"({"tags":["tr2"]})", Bill::Income },
+            { 9416, R"("{\"tags\":[\"tr1\"]}")" }, // a JSON text, not an object
+        };
+        for (const Row &r : rows)
+            c.execute(sql,
+                { r.id, r.type, double(r.id % 100) + 0.25, r.status, start + r.id, start, start,
+                    QString::fromUtf8(r.remark),
+                    r.extra ? QVariant(QString::fromUtf8(r.extra)) : QVariant() });
+    });
+    struct Case {
+        const char *what;
+        bool tags;
+        bool oldestFirst;
+        QList<qint64> found;
+    };
+    const std::vector<Case> cases {
+        { "tags of two groups and a remark", true, false, { 9415, 9411, 9410, 9408, 9402, 9401 } },
+        { "oldest first", true, true, { 9401, 9402, 9408, 9410, 9411, 9415 } },
+        { "tags switched off: the remark alone", false, false, { 9411 } },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        SessionContext::instance().setTagEnabled(k.tags);
+        SearchCriteria c;
+        c.books = { bookWithId(7) };
+        c.keyword = QStringLiteral("trip");
+        c.sortByTimeDesc = !k.oldestFirst;
+        EXPECT_EQ(idsOf(wholeList(c)->bills()), k.found);
+        expectPagesOfTheWholeSearch(c, 2, true);
     }
 }

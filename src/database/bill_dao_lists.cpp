@@ -168,12 +168,12 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(
             args << ids;
         } else {
             // As the row reader takes the tags: the text ids of the list
-            // under "tags" of an extra that is a JSON object. The texts
-            // first, so only the rows that hold an id are parsed.
+            // under "tags" of an extra that is a JSON object (the members of
+            // a list alone have a number for key). The texts first, so only
+            // the rows that hold an id are parsed.
             parts << QStringLiteral("((") + texts.join(QStringLiteral(" OR "))
-                    + QStringLiteral(
-                        ") AND json_valid(extra) AND json_type(extra, '$.tags')='array' AND EXISTS "
-                        "(SELECT 1 FROM json_each(extra, '$.tags') WHERE type='text' AND value IN (")
+                    + QStringLiteral(") AND json_valid(extra) AND EXISTS (SELECT 1 FROM json_each(extra, "
+                                     "'$.tags') WHERE typeof(key)='integer' AND type='text' AND value IN (")
                     + QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))
                     + QStringLiteral(")))");
             args << ids << ids;

@@ -611,8 +611,9 @@ TEST_F(SearchPagesTest, TagKeywordsFindWhatTheWholeSearchFinds)
         const std::vector<Row> rows {
             { 9401, R"({"tags":["tr1"]})" }, { 9402, R"({"tags":["ot","tr2"]})" },
             { 9403, R"({"tags":["ot"]})" }, { 9404, nullptr }, { 9405, R"({"tags":null})" },
-            { 9406, R"({"tags":"tr1"})" }, { 9407, R"({"x":{"tags":["tr1"]}})" },
-            { 9408, R"({"tags":[1,"tr2"]})" }, { 9409, "not json tr1" },
+            { 9406, R"({"tags":"tr1"})" }, { 9417, R"({"tags":{"first":"tr1"}})" },
+            { 9407, R"({"x":{"tags":["tr1"]}})" }, { 9408, R"({"tags":[1,"tr2"]})" },
+            { 9409, "not json tr1" },
             { 9410,
                 R"({"tags":["tr1"],"curr":{"ss":"USD","sv":3,"bs":"CNY","bv":21.6,"ts":"CNY","tv":21.6}})" },
             { 9411, nullptr, Bill::Spend, 1, "Trip home" }, { 9412, R"({"tags":["tr10"]})" },

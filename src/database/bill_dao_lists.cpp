@@ -964,9 +964,10 @@ BillMatchedSlice matchedRows(SqlConnection &c, const BillSearchMatches &from, in
 // candidates through the book and remark index instead of a scan of the
 // book: a book holds far fewer distinct remarks than rows, so the remark
 // test runs once per distinct text and the amount's range is looked up under
-// each of them. None (the book is scanned) when the book holds more distinct
-// remarks than that pays for, remarks that are no texts, or more candidates
-// than reading them one by one pays for.
+// each of them; a book with more distinct remarks than that pays for has its
+// remarks scanned in that index. None (the book's rows are scanned) when the
+// book holds remarks that are no texts, or more candidates than reading them
+// one by one pays for.
 constexpr int kMaxDistinctRemarks = 4000;
 constexpr qsizetype kMaxIndexedCandidates = 50000;
 constexpr qsizetype kValuesPerStatement = 500;
@@ -1003,8 +1004,6 @@ std::optional<QList<qint64>> indexedCandidates(
             matched << v;
         remarks << v;
     }
-    if (remarks.size() > kMaxDistinctRemarks)
-        return std::nullopt;
     QSet<qint64> ids;
     const auto collect = [&](const QString &sql, const QVariantList &values) {
         QSqlQuery q = c.cursor(sql, values);
@@ -1022,9 +1021,18 @@ std::optional<QList<qint64>> indexedCandidates(
                 all);
         }
     };
-    // Every row of a matched remark, and the amount under every remark.
-    inBatches(matched, "", {});
-    inBatches(remarks, " AND money>=? AND money<=?", range);
+    if (remarks.size() <= kMaxDistinctRemarks) {
+        // Every row of a matched remark, and the amount under every remark.
+        inBatches(matched, "", {});
+        inBatches(remarks, " AND money>=? AND money<=?", range);
+    } else {
+        // Too many to step through: the remarks are scanned in the index,
+        // which is still far narrower than the rows. An amount holds digits,
+        // a sign and a point alone, which have no other case.
+        collect(
+            onIndex("id", QStringLiteral("remark>='' AND (instr(remark, ?)>0 OR (money>=? AND money<=?))")),
+            QVariantList { bookId, m.keyword } << range);
+    }
     collect(onIndex("id", QStringLiteral("remark IS NULL AND money>=? AND money<=?")),
         QVariantList { bookId } << range);
     // A currency record's amount: the plain rows hold none.

@@ -554,10 +554,11 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         // Two books, a remark in other case.
         { "taxi", { 3, 4 }, {}, false },
         { "5", { 4, 3 }, {}, true },
-        // A remark that is no text, and too many distinct remarks: the book is scanned.
+        // A remark that is no text: the book is scanned.
         { "7", { 5 }, {}, false },
-        { "7", { 6 }, {}, false },
-        { "0.7", { 6 }, {}, false },
+        // Too many distinct remarks to step through: they are scanned in the index.
+        { "7", { 6 }, {}, true },
+        { "0.7", { 6 }, {}, true },
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + (k.exact ? " exact" : "")

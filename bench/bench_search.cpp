@@ -129,7 +129,7 @@ void BM_SearchFirstPageAlone(benchmark::State &state)
     state.counters["totals_later"] = view.totalsOf ? 1 : 0;
 }
 BENCHMARK(BM_SearchFirstPageAlone)
-    ->ArgsProduct({ { 0, 1, 2, 3 }, { 1000000 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 void BM_SearchTotalsAlone(benchmark::State &state)
@@ -158,12 +158,14 @@ void BM_SearchTotalsAlone(benchmark::State &state)
     }
     state.counters["found"] = double(found);
 }
-BENCHMARK(BM_SearchTotalsAlone)->ArgsProduct({ { 0, 1, 2, 3 }, { 1000000 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTotalsAlone)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 1000000 } })
+    ->Unit(benchmark::kMillisecond);
 
-// The bare statements of the category and the amount keyword: the rows a
-// keyword matches written straight in SQL (the fixture has no currencies,
-// and its remarks hold no category name), the first page of 100 and the
-// totals per type.
+// The bare statements of the keywords: the rows a keyword matches written
+// straight in SQL (the fixture has no currencies, its remarks hold no
+// category or tag name, and its tags are written as the program writes
+// them), the first page of 100 and the totals per type.
 QString bareMatch(int keyword)
 {
     if (keyword == 0)
@@ -173,7 +175,11 @@ QString bareMatch(int keyword)
     if (keyword == 2) // 分类3: the root 30 and its children 31..33 of each book
         return QStringLiteral("(cateid IN (1030,1031,1032,1033,2030,2031,2032,2033,3030,3031,3032,3033)"
                               " OR instr(remark,'分类3')>0)");
-    return QStringLiteral("((money>=123.495 AND money<123.505) OR instr(remark,'123.5')>0)");
+    if (keyword == 3)
+        return QStringLiteral("((money>=123.495 AND money<123.505) OR instr(remark,'123.5')>0)");
+    // 标签3: the tag 3 of each book
+    return QStringLiteral("(instr(extra,'\"tg1_3\"')>0 OR instr(extra,'\"tg2_3\"')>0 OR "
+                          "instr(extra,'\"tg3_3\"')>0 OR instr(remark,'标签3')>0)");
 }
 
 void BM_SearchBareFirstPage(benchmark::State &state)
@@ -188,7 +194,7 @@ void BM_SearchBareFirstPage(benchmark::State &state)
     state.counters["rows"] = n;
 }
 BENCHMARK(BM_SearchBareFirstPage)
-    ->ArgsProduct({ { 0, 1, 2, 3 }, { 100000, 1000000 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 void BM_SearchBareTotals(benchmark::State &state)
@@ -204,7 +210,7 @@ void BM_SearchBareTotals(benchmark::State &state)
     state.counters["rows"] = n;
 }
 BENCHMARK(BM_SearchBareTotals)
-    ->ArgsProduct({ { 0, 1, 2, 3 }, { 100000, 1000000 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

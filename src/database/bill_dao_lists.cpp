@@ -130,7 +130,8 @@ constexpr qsizetype kMaxPushedIds = 200;
 // A condition that holds for every row the keyword can match (the match
 // itself is still decided in memory), so the scan returns only candidate
 // rows; none when it cannot be written without missing a match.
-std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMatch &m)
+std::optional<std::pair<QString, QVariantList>> keywordCondition(
+    const KeywordMatch &m, bool exactTags = false)
 {
     QStringList parts;
     QVariantList args;
@@ -154,11 +155,28 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMa
     if (m.tagIds && !m.tagIds->isEmpty()) {
         if (m.tagIds->size() > kMaxPushedIds)
             return std::nullopt;
+        QStringList texts;
+        QVariantList ids;
         for (const QString &id : *m.tagIds) {
             if (!plainInJson(id))
                 return std::nullopt;
-            parts << QStringLiteral("instr(extra, ?)>0");
-            args << id;
+            texts << QStringLiteral("instr(extra, ?)>0");
+            ids << id;
+        }
+        if (!exactTags) {
+            parts << texts;
+            args << ids;
+        } else {
+            // As the row reader takes the tags: the text ids of the list
+            // under "tags" of an extra that is a JSON object (the members of
+            // a list alone have a number for key). The texts first, so only
+            // the rows that hold an id are parsed.
+            parts << QStringLiteral("((") + texts.join(QStringLiteral(" OR "))
+                    + QStringLiteral(") AND json_valid(extra) AND EXISTS (SELECT 1 FROM json_each(extra, "
+                                     "'$.tags') WHERE typeof(key)='integer' AND type='text' AND value IN (")
+                    + QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                    + QStringLiteral(")))");
+            args << ids << ids;
         }
     }
     bool asciiLetters = false;
@@ -176,13 +194,13 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(const KeywordMa
 
 // The keyword's condition when it is the match itself, so the table can
 // sum and page the matches as it does a search without keyword: the
-// categories and the remark decide (no amount, tag or whole-text match,
-// which the in-memory test still narrows).
+// categories, the tags and the remark decide (no amount or whole-text
+// match, which the in-memory test still narrows).
 std::optional<std::pair<QString, QVariantList>> exactKeywordCondition(const KeywordMatch &m, bool exactSearch)
 {
-    if (exactSearch || m.amountText || (m.tagIds && !m.tagIds->isEmpty()))
+    if (exactSearch || m.amountText)
         return std::nullopt;
-    return keywordCondition(m);
+    return keywordCondition(m, true);
 }
 
 std::optional<KeywordMatch> keywordMatch(SqlConnection &c, const QString &userId, qint64 bookId,
@@ -942,6 +960,112 @@ BillMatchedSlice matchedRows(SqlConnection &c, const BillSearchMatches &from, in
     return out;
 }
 
+// A keyword whose tests are its amount and the remark alone finds its
+// candidates through the book and remark index instead of a scan of the
+// book: a book holds far fewer distinct remarks than rows, so the remark
+// test runs once per distinct text and the amount's range is looked up under
+// each of them; a book with more distinct remarks than that pays for has its
+// remarks scanned in that index. None (the book's rows are scanned) when the
+// book holds remarks that are no texts, or more candidates than reading them
+// one by one pays for.
+constexpr int kMaxDistinctRemarks = 4000;
+constexpr qsizetype kMaxIndexedCandidates = 50000;
+constexpr qsizetype kValuesPerStatement = 500;
+
+std::optional<QList<qint64>> indexedCandidates(
+    SqlConnection &c, const KeywordMatch &m, qint64 bookId, const QString &where, const QVariantList &args)
+{
+    if (!m.amountText || !m.categoryIds.isEmpty() || (m.tagIds && !m.tagIds->isEmpty())
+        || !(std::fabs(m.amount) < 1e12))
+        return std::nullopt;
+    // Statements on the book and remark index name its condition.
+    const auto onIndex = [](const char *column, const QString &condition) {
+        return QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null' AND %2")
+            .arg(QLatin1String(column), condition);
+    };
+    // The steps start at the first text: a number (which a column without
+    // text affinity could keep) sorts before it, bytes after every text;
+    // either sends the book to the scan.
+    if (QSqlQuery n = c.cursor(onIndex("id", QStringLiteral("remark<'' LIMIT 1")), { bookId }); n.next())
+        return std::nullopt;
+    // The distinct remarks, each found by one step of the index.
+    QSqlQuery d
+        = c.cursor(QStringLiteral("WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r "
+                                  "WHERE r.v IS NOT NULL LIMIT ?) SELECT v FROM r WHERE v IS NOT NULL")
+                       .arg(onIndex("min(remark)", QStringLiteral("remark>=''")),
+                           onIndex("min(remark)", QStringLiteral("remark>r.v"))),
+            { bookId, bookId, kMaxDistinctRemarks + 2 });
+    QVariantList remarks, matched;
+    while (d.next()) {
+        const QVariant v = d.value(0);
+        if (v.typeId() != QMetaType::QString)
+            return std::nullopt;
+        if (m.regex.match(v.toString()).hasMatch())
+            matched << v;
+        remarks << v;
+    }
+    QSet<qint64> ids;
+    const auto collect = [&](const QString &sql, const QVariantList &values) {
+        QSqlQuery q = c.cursor(sql, values);
+        while (q.next())
+            ids.insert(q.value(0).toLongLong());
+    };
+    const QVariantList range { m.amount - 0.011, m.amount + 0.011 };
+    const auto inBatches = [&](const QVariantList &values, const char *more, const QVariantList &moreArgs) {
+        for (qsizetype from = 0; from < values.size(); from += kValuesPerStatement) {
+            const QVariantList slice = values.mid(from, kValuesPerStatement);
+            QVariantList all { bookId };
+            all << slice << moreArgs;
+            collect(onIndex("id", QStringLiteral("remark IN (") + marks(slice.size()) + QLatin1Char(')'))
+                    + QLatin1String(more),
+                all);
+        }
+    };
+    if (remarks.size() <= kMaxDistinctRemarks) {
+        // Every row of a matched remark, and the amount under every remark.
+        inBatches(matched, "", {});
+        inBatches(remarks, " AND money>=? AND money<=?", range);
+    } else {
+        // Too many to step through: the remarks are scanned in the index,
+        // which is still far narrower than the rows. An amount holds digits,
+        // a sign and a point alone, which have no other case.
+        collect(
+            onIndex("id", QStringLiteral("remark>='' AND (instr(remark, ?)>0 OR (money>=? AND money<=?))")),
+            QVariantList { bookId, m.keyword } << range);
+    }
+    collect(onIndex("id", QStringLiteral("remark IS NULL AND money>=? AND money<=?")),
+        QVariantList { bookId } << range);
+    // A currency record's amount: the plain rows hold none.
+    collect(QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QStringLiteral(") AND NOT ")
+            + DbSchema::billPlainRowMark() + QStringLiteral(" AND instr(extra, 'sv')>0"),
+        args);
+    if (ids.size() > kMaxIndexedCandidates)
+        return std::nullopt;
+    QList<qint64> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// The tested fields of the candidates of these ids under the book's
+// condition, as `forEachSearchFields` gives them; false where that reader
+// refuses a row.
+bool forEachCandidate(SqlConnection &c, const QString &where, const QVariantList &args,
+    const QList<qint64> &ids, const std::function<void(const Bill &)> &each)
+{
+    for (qsizetype from = 0; from < ids.size(); from += kValuesPerStatement) {
+        const QList<qint64> slice = ids.mid(from, kValuesPerStatement);
+        QVariantList all = args;
+        for (qint64 id : slice)
+            all << id;
+        if (!BillDao::forEachSearchFields(c,
+                QStringLiteral("(") + where + QStringLiteral(") AND id IN (") + marks(slice.size())
+                    + QLatin1Char(')'),
+                all, each))
+            return false;
+    }
+    return true;
+}
+
 // Every bill a keyword matches among the rows the books' conditions select,
 // in display order; the rich ones whole (no categories) into `rich`. The
 // keyword is matched exactly as the whole search matches it.
@@ -963,6 +1087,10 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
             c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
         if (!keyword)
             continue;
+        const std::optional<QList<qint64>> candidates
+            = indexedCandidates(c, *keyword, q.bookIds.at(i), where, args);
+        const QString bookWhere = where;
+        const QVariantList bookArgs = args;
         if (const auto condition = keywordCondition(*keyword)) {
             where += QStringLiteral(" AND ") + condition->first;
             args << condition->second;
@@ -972,14 +1100,16 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
         // whole afterwards, by the same reader as the whole read.
         const size_t firstOfBook = out.size();
         QList<qint64> richMatched;
-        const bool fields = BillDao::forEachSearchFields(c, where, args, [&](const Bill &b) {
+        const auto take = [&](const Bill &b) {
             if (!matches(b))
                 return;
             const bool plain = !richIds.contains(b.id);
             out.push_back({ b.id, b.time, b.packId, b.type, b.money, plain });
             if (!plain)
                 richMatched << b.id;
-        });
+        };
+        const bool fields = candidates ? forEachCandidate(c, bookWhere, bookArgs, *candidates, take)
+                                       : BillDao::forEachSearchFields(c, where, args, take);
         if (!fields) {
             out.resize(firstOfBook);
             for (Bill &b : BillDao::selectBills(c, where, args)) {
@@ -1276,6 +1406,18 @@ BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int 
     if (!from.rows)
         return {};
     return bill_search_pages::matchedRows(c, from, rows);
+}
+
+std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSearchQuery &q,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, qsizetype book)
+{
+    using namespace bill_search_pages;
+    const BookConditions books = bookConditions(q, narrowing, context);
+    const std::optional<KeywordMatch> keyword = keywordMatch(
+        c, q.userId, q.bookIds.at(book), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    if (!keyword)
+        return std::nullopt;
+    return indexedCandidates(c, *keyword, q.bookIds.at(book), books.at(book).first, books.at(book).second);
 }
 
 } // namespace bill_search_matches

@@ -77,5 +77,9 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &query,
     const BillSearchNarrowing &narrowing, const SearchContext &context, int rows);
 BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of);
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows);
+// The candidate ids of the keyword in the book at `book` of the query when
+// they come from the book and remark index; none when the book is scanned.
+std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSearchQuery &query,
+    const BillSearchNarrowing &narrowing, const SearchContext &context, qsizetype book);
 
 } // namespace bill_search_matches

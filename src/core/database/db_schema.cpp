@@ -226,6 +226,10 @@ const std::vector<BillIndex> &billIndexes()
             "bookid, type, status, money, time, cateid, userid, platform, assetid, fromid, targetid, images",
             DbSchema::billPlainRowMark() },
         { "user_bill_rich", "bookid, time", QStringLiteral("NOT ") + DbSchema::billPlainRowMark() },
+        // A book's distinct remarks step by step, and an amount under each.
+        // Every row (money is never null), but only statements that name
+        // the condition use it: the book and time index serves the others.
+        { "user_bill_book_remark", "bookid, remark, money", QStringLiteral("typeof(money)!='null'") },
     };
     return indexes;
 }

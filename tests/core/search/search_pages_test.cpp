@@ -9,6 +9,7 @@
 #include "core/search/search_presenter_impl.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
+#include "database/bill_search_matches.h"
 #include "search_test_support.h"
 #include "support/session_reset.h"
 #include "utils/decimal.h"
@@ -228,6 +229,34 @@ protected:
         for (int guard = 0; presenter.hasMore() && guard < 1000; ++guard)
             awaitTask(presenter.loadMore());
     }
+
+    // Both ways of the page, a page at a time, against the whole search:
+    // the same rows in the same order, the same totals and month figures.
+    static void expectPagesOfTheWholeSearch(const SearchCriteria &c, int pageRows, bool totalsApart = false)
+    {
+        const auto whole = wholeList(c);
+        for (const bool rowsFirst : { false, true }) {
+            SCOPED_TRACE(rowsFirst ? "rows before the totals" : "rows with the totals");
+            PagesView view;
+            view.rowsFirst = rowsFirst;
+            SearchPresenterImpl presenter(&view);
+            presenter.setPageRows(pageRows);
+            readAll(presenter, c);
+            ASSERT_TRUE(view.failures.isEmpty()) << view.failures.join(' ').toStdString();
+            ASSERT_TRUE(view.first);
+            if (totalsApart)
+                EXPECT_EQ(view.first->totalsPending, rowsFirst) << "the table decides the keyword";
+            EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()));
+            const BillListFigures &totals = view.first->totals;
+            EXPECT_EQ(totals.count, whole->bills().size());
+            EXPECT_EQ(totals.typeCounts, whole->typeCounts());
+            EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet()));
+            for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i)
+                if (const BillGroupMonth *g = whole->groupAt(i))
+                    EXPECT_EQ(
+                        shownFigures(view.months.value(billMonthKey(g->time))), shownFigures(g->statSet));
+        }
+    }
 };
 
 } // namespace
@@ -446,4 +475,179 @@ TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsR
     const QString rich
         = plan(QStringLiteral("SELECT * FROM user_bill WHERE (bookid=? AND status!=?) AND NOT ") + plain);
     EXPECT_TRUE(rich.contains(QLatin1String("user_bill_rich"))) << rich.toStdString();
+}
+
+// An amount keyword reads its candidates from the book and remark index
+// wherever that pays; what it finds is what the whole search finds, row for
+// row and to the cent, and what the matching rules name.
+TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
+{
+    const qint64 start = localSeconds(2024, 5, 1);
+    onDb<void>([start](SqlConnection &c) {
+        const QString sql = QStringLiteral(
+            "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, bookid, "
+            "remark, extra) VALUES (?, 'me', ?, ?, 1, ?, ?, ?, ?, ?, ?)");
+        const QVariant none;
+        const QString usd = QStringLiteral(
+            "{\"curr\":{\"ss\":\"USD\",\"sv\":5,\"bs\":\"CNY\",\"bv\":36.15,\"ts\":\"CNY\",\"tv\":36.15}}");
+        struct Row {
+            qint64 id;
+            int type;
+            QVariant money;
+            QVariant remark;
+            QVariant extra;
+            qint64 book;
+        };
+        const std::vector<Row> rows {
+            { 9201, Bill::Spend, 0.5, none, none, 3 },
+            { 9202, Bill::Spend, 5, QStringLiteral(""), none, 3 },
+            { 9203, Bill::Spend, 5.001, QStringLiteral("taxi"), none, 3 },
+            { 9204, Bill::Income, 4.996, QStringLiteral("bus"), QStringLiteral("{\"tags\":[\"t1\"]}"), 3 },
+            { 9205, Bill::Income, 1000, QStringLiteral("bonus"), none, 3 },
+            { 9206, Bill::Spend, -5, QStringLiteral("returned"), none, 3 },
+            { 9207, Bill::Spend, 1234.56, QStringLiteral("rent"), none, 3 },
+            { 9208, Bill::Spend, 36.15, QStringLiteral("abroad"), usd, 3 },
+            { 9209, Bill::Spend, 12, QStringLiteral("paid 0.5 cash"), none, 3 },
+            { 9210, Bill::Spend, 50, QStringLiteral("coffee"), none, 3 },
+            { 9211, Bill::Spend, 0.05, QStringLiteral("tip"), none, 3 },
+            { 9212, Bill::Spend, 5, QStringLiteral("Taxi"), none, 4 },
+            // A remark kept as bytes, as another program may leave it.
+            { 9301, Bill::Spend, 7, QByteArray("57"), none, 5 },
+            { 9302, Bill::Spend, 3, QStringLiteral("7 up"), none, 5 },
+        };
+        for (const Row &r : rows)
+            c.execute(sql,
+                { r.id, r.type, r.money, start + r.id, start + r.id, start + r.id, r.book, r.remark,
+                    r.extra });
+        // A book with more distinct remarks than stepping through them pays for.
+        c.execute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4100) "
+                "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, "
+                "bookid, remark) SELECT 20000+i, 'me', i%2, (i%90)/10.0, 1, ?+i, ?, ?, 6, 'r'||i FROM n"),
+            { start, start, start });
+    });
+    struct Case {
+        const char *keyword;
+        QList<qint64> books;
+        QList<qint64> found; // in book 3, newest first; empty: as the whole search
+        bool indexed;
+        bool exact = false;
+        bool oldestFirst = false;
+    };
+    const std::vector<Case> cases {
+        // The amount to the cent, the foreign amount, and a remark holding the text.
+        { "5", { 3 }, { 9209, 9208, 9204, 9203, 9202 }, true },
+        { "5.00", { 3 }, { 9208, 9204, 9203, 9202 }, true },
+        { "5", { 3 }, { 9208, 9204, 9203, 9202 }, true, true },
+        { "5", { 3 }, { 9202, 9203, 9204, 9208, 9209 }, true, false, true },
+        { "0.5", { 3 }, { 9209, 9201 }, true },
+        { ".5", { 3 }, { 9209, 9201 }, true },
+        { "0.05", { 3 }, { 9211 }, true },
+        { "1000", { 3 }, { 9205 }, true },
+        { "1234.56", { 3 }, { 9207 }, true },
+        { "36.15", { 3 }, { 9208 }, true },
+        // No amount: grouping, a negative amount, zero.
+        { "1,000", { 3 }, {}, false },
+        { "-5", { 3 }, {}, false },
+        { "0", { 3 }, { 9209 }, false },
+        // Two books, a remark in other case.
+        { "taxi", { 3, 4 }, {}, false },
+        { "5", { 4, 3 }, {}, true },
+        // A remark that is no text: the book is scanned.
+        { "7", { 5 }, {}, false },
+        // Too many distinct remarks to step through: they are scanned in the index.
+        { "7", { 6 }, {}, true },
+        { "0.7", { 6 }, {}, true },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.keyword) + (k.exact ? " exact" : "")
+            + (k.oldestFirst ? " oldest first" : "") + " in book " + std::to_string(k.books.first()));
+        SearchCriteria c;
+        for (qint64 id : k.books)
+            c.books << bookWithId(id);
+        c.keyword = QString::fromUtf8(k.keyword);
+        c.exactSearch = k.exact;
+        c.sortByTimeDesc = !k.oldestFirst;
+        const BillSearchQuery query = search_rules::toBillSearchQuery(c, QStringLiteral("me"));
+        const bool indexed = onDb<bool>([query](SqlConnection &sql) {
+            SearchContext context;
+            context.loginUserId = QStringLiteral("me");
+            context.tagEnabled = true;
+            return bill_search_matches::_indexedCandidates(sql, query, {}, context, 0).has_value();
+        });
+        EXPECT_EQ(indexed, k.indexed);
+        const auto whole = wholeList(c);
+        if (k.books == QList<qint64> { 3 })
+            EXPECT_EQ(idsOf(whole->bills()), k.found);
+        if (k.books.size() > 1 || k.books.first() >= 5)
+            EXPECT_FALSE(whole->bills().isEmpty());
+
+        expectPagesOfTheWholeSearch(c, k.books.first() == 6 ? 200 : 2);
+    }
+}
+
+// A tag keyword is decided by the table as the row reader takes the tags:
+// the text ids of the list under "tags" of an extra that is a JSON object.
+TEST_F(SearchPagesTest, TagKeywordsFindWhatTheWholeSearchFinds)
+{
+    const qint64 start = localSeconds(2024, 6, 1);
+    onDb<void>([start](SqlConnection &c) {
+        const QString tag = QStringLiteral(
+            "INSERT INTO bill_tags8 (id, name, userid, bookid, groupid) VALUES (?, ?, 'me', 7, ?)");
+        c.execute(tag, { QStringLiteral("tr1"), QStringLiteral("Trip Paris"), QStringLiteral("g1") });
+        c.execute(tag, { QStringLiteral("tr2"), QStringLiteral("trip Rome"), QStringLiteral("g2") });
+        c.execute(tag, { QStringLiteral("ot"), QStringLiteral("Other"), QStringLiteral("g2") });
+        c.execute(tag, { QStringLiteral("tr10"), QStringLiteral("Work"), QVariant() });
+        const QString sql = QStringLiteral(
+            "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, bookid, "
+            "remark, extra) VALUES (?, 'me', ?, ?, ?, ?, ?, ?, 7, ?, ?)");
+        struct Row {
+            qint64 id;
+            const char *extra;
+            int type = Bill::Spend;
+            int status = 1;
+            const char *remark = "note";
+        };
+        const std::vector<Row> rows {
+            { 9401, R"({"tags":["tr1"]})" }, { 9402, R"({"tags":["ot","tr2"]})" },
+            { 9403, R"({"tags":["ot"]})" }, { 9404, nullptr }, { 9405, R"({"tags":null})" },
+            { 9406, R"({"tags":"tr1"})" }, { 9417, R"({"tags":{"first":"tr1"}})" },
+            { 9407, R"({"x":{"tags":["tr1"]}})" }, { 9408, R"({"tags":[1,"tr2"]})" },
+            { 9409, "not json tr1" },
+            { 9410,
+                R"({"tags":["tr1"],"curr":{"ss":"USD","sv":3,"bs":"CNY","bv":21.6,"ts":"CNY","tv":21.6}})" },
+            { 9411, nullptr, Bill::Spend, 1, "Trip home" }, { 9412, R"({"tags":["tr10"]})" },
+            { 9413, R"({"tags":["TR1"]})" },
+            { 9414, R"({"tags":["tr1"]})", Bill::Spend, Bill::StatusDeleted },
+            { 9415, R"({"tags":["tr2"]})", Bill::Income },
+            { 9416, R"("{\"tags\":[\"tr1\"]}")" }, // a JSON text, not an object
+        };
+        for (const Row &r : rows)
+            c.execute(sql,
+                { r.id, r.type, double(r.id % 100) + 0.25, r.status, start + r.id, start, start,
+                    QString::fromUtf8(r.remark),
+                    r.extra ? QVariant(QString::fromUtf8(r.extra)) : QVariant() });
+    });
+    struct Case {
+        const char *what;
+        bool tags;
+        bool oldestFirst;
+        QList<qint64> found;
+    };
+    const std::vector<Case> cases {
+        { "tags of two groups and a remark", true, false, { 9415, 9411, 9410, 9408, 9402, 9401 } },
+        { "oldest first", true, true, { 9401, 9402, 9408, 9410, 9411, 9415 } },
+        { "tags switched off: the remark alone", false, false, { 9411 } },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        SessionContext::instance().setTagEnabled(k.tags);
+        SearchCriteria c;
+        c.books = { bookWithId(7) };
+        c.keyword = QStringLiteral("trip");
+        c.sortByTimeDesc = !k.oldestFirst;
+        EXPECT_EQ(idsOf(wholeList(c)->bills()), k.found);
+        expectPagesOfTheWholeSearch(c, 2, true);
+    }
 }

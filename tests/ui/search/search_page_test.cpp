@@ -549,6 +549,15 @@ TEST_F(SearchPageTest, TheFieldAndSummaryScrollWithTheResultsAndOutliveEverySear
     EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("search_input")), field.data());
 
     // Selecting hides the field: the head shrinks and the rows follow it up.
+    // The height with the field is taken once the new results' head has
+    // laid itself out (the summary may come back after the rows).
+    auto laidOut = [head] {
+        const int w = head->width();
+        const int want
+            = head->hasHeightForWidth() && w > 0 ? head->heightForWidth(w) : head->sizeHint().height();
+        return head->height() == want;
+    };
+    ASSERT_TRUE(pumpUntil(laidOut));
     const int withField = head->height();
     billBatchProvider().enterSelectionMode(page->shownBills().first());
     // The list lays its rows out again once the head has shrunk.

@@ -11,7 +11,9 @@
 // blending paths).
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "core/config/server_host_config.h"
 #include "core/home_page/home_switch_providers.h"
+#include "core/image/network_image_cache.h"
 #include "ui/base/animations.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
@@ -73,6 +75,14 @@ BillListModel &model()
     static QTemporaryDir icons;
     static std::unique_ptr<BillListModel> m = [] {
         const QList<Category> cats = categories(icons.path());
+        // The transfer icon comes from the server: here it is downloaded
+        // already, as it is after the first start, so its rows are painted
+        // (and kept) as every other row.
+        NetworkImageCache::instance().store(
+            ServerHostConfig::getResUrl(QStringLiteral("app/cate_default_transfer.svg")),
+            QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+                              "<path d=\"M4 8h13l-4-4M20 16H7l4 4\" stroke=\"black\" fill=\"none\" "
+                              "stroke-width=\"2\"/></svg>"));
         QList<Tag> tags;
         for (const char *name : { "出差", "家庭" }) {
             Tag t;
@@ -134,7 +144,9 @@ void warmUp(BillListModel &m)
     IconPixmapCache::instance().clear();
 }
 
-// Category icons on (1) or type dots (0), for the benchmark's run.
+// Category icons on (1) or type dots (0), for the benchmark's run; set
+// after the model watches the switch (a new watcher reads the stored value
+// again, which a set made before would not be).
 void useIcons(bool on)
 {
     HomeSwitchProviders::instance().billShowIconSwitchProvider.set(on);
@@ -157,9 +169,9 @@ void useTheme(const benchmark::State &state)
 // Each row painted once, as a list paints a row the first time it shows.
 void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
 {
+    BillListModel &m = model();
     useIcons(state.range(0) != 0);
     useTheme(state);
-    BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
     keepRows(delegate, state);
@@ -212,9 +224,9 @@ BENCHMARK(BM_DelegatePaintsEachRowOnce)
 // painted a few times while it comes in.
 void BM_DelegateScrollsTheList(benchmark::State &state)
 {
+    BillListModel &m = model();
     useIcons(state.range(0) != 0);
     useTheme(state);
-    BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
     keepRows(delegate, state);
@@ -267,9 +279,9 @@ BENCHMARK(BM_DelegateScrollsTheList)
 // of a paint no cache of layouts can take away.
 void BM_DelegateRepaintsWithTextsLaidOut(benchmark::State &state)
 {
+    BillListModel &m = model();
     useIcons(state.range(0) != 0);
     useTheme(state);
-    BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
     delegate.setRowImageBudget(0);
@@ -324,9 +336,9 @@ public:
 // own time per row it painted, "rows_per_frame" how many it painted.
 void viewFrames(benchmark::State &state, int step)
 {
+    BillListModel &m = model();
     useIcons(state.range(0) != 0);
     useTheme(state);
-    BillListModel &m = model();
     warmUp(m);
     CountingDelegate delegate;
     keepRows(delegate, state);
@@ -338,6 +350,13 @@ void viewFrames(benchmark::State &state, int step)
     // Laid out and painted once before the clock starts.
     while (bar->maximum() == 0 || delegate.paints == 0)
         QCoreApplication::processEvents();
+    // A picture of what is measured when DOVANE_SHOT_DIR names a folder.
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty())
+        view.grab().save(QStringLiteral("%1/bench_view_icons%2_keep%3_dark%4.png")
+                             .arg(dir)
+                             .arg(state.range(0))
+                             .arg(state.range(1))
+                             .arg(state.range(2)));
     delegate.paints = 0;
     delegate.nanoseconds = 0;
     qint64 frames = 0;

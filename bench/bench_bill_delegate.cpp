@@ -219,9 +219,10 @@ BENCHMARK(BM_DelegatePaintsEachRowOnce)
     ->Iterations(kRows)
     ->Unit(benchmark::kMicrosecond);
 
-// Scrolling down a 720-high view 24 pixels a frame: the view moves what it
-// has drawn and paints the rows that touch the uncovered strip, so a row is
-// painted a few times while it comes in.
+// Scrolling down a 720-high view 24 pixels a frame in a view that moves
+// what it has drawn and paints the rows that touch the uncovered strip, so
+// a row is painted a few times while it comes in. (The app's list repaints
+// every row on screen each frame: BM_ViewScrolls.)
 void BM_DelegateScrollsTheList(benchmark::State &state)
 {
     BillListModel &m = model();

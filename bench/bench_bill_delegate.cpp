@@ -11,22 +11,29 @@
 // blending paths).
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "core/config/server_host_config.h"
 #include "core/home_page/home_switch_providers.h"
+#include "core/image/network_image_cache.h"
 #include "ui/base/animations.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
+#include "widgets/refresh_list_view.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -68,6 +75,14 @@ BillListModel &model()
     static QTemporaryDir icons;
     static std::unique_ptr<BillListModel> m = [] {
         const QList<Category> cats = categories(icons.path());
+        // The transfer icon comes from the server: here it is downloaded
+        // already, as it is after the first start, so its rows are painted
+        // (and kept) as every other row.
+        NetworkImageCache::instance().store(
+            ServerHostConfig::getResUrl(QStringLiteral("app/cate_default_transfer.svg")),
+            QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+                              "<path d=\"M4 8h13l-4-4M20 16H7l4 4\" stroke=\"black\" fill=\"none\" "
+                              "stroke-width=\"2\"/></svg>"));
         QList<Tag> tags;
         for (const char *name : { "出差", "家庭" }) {
             Tag t;
@@ -129,7 +144,9 @@ void warmUp(BillListModel &m)
     IconPixmapCache::instance().clear();
 }
 
-// Category icons on (1) or type dots (0), for the benchmark's run.
+// Category icons on (1) or type dots (0), for the benchmark's run; set
+// after the model watches the switch (a new watcher reads the stored value
+// again, which a set made before would not be).
 void useIcons(bool on)
 {
     HomeSwitchProviders::instance().billShowIconSwitchProvider.set(on);
@@ -152,9 +169,9 @@ void useTheme(const benchmark::State &state)
 // Each row painted once, as a list paints a row the first time it shows.
 void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
 {
+    BillListModel &m = model();
     useIcons(state.range(0) != 0);
     useTheme(state);
-    BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
     keepRows(delegate, state);
@@ -164,15 +181,35 @@ void BM_DelegatePaintsEachRowOnce(benchmark::State &state)
     std::vector<int> heights(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
         heights[size_t(r)] = delegate.sizeHint({}, m.index(r)).height();
+    // The time of each kind of row apart: headers, bills with a second-line
+    // text of their own (a remark, mostly never seen before), other bills.
+    enum Kind { Header, WithText, Plain, KindCount };
+    std::vector<Kind> kinds(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        const BillRowData &d = m.rowData(r);
+        kinds[size_t(r)] = d.isGroup                      ? Header
+            : !d.subtitle.isEmpty() && !d.subtitleIsTitle ? WithText
+                                                          : Plain;
+    }
+    std::array<qint64, KindCount> nanoseconds {}, counts {};
     QStyleOptionViewItem option;
     int row = 0;
     for (auto _ : state) {
         option.rect = QRect(0, 0, kWidth, heights[size_t(row)]);
+        const auto start = std::chrono::steady_clock::now();
         delegate.paint(&p, option, m.index(row));
+        const Kind kind = kinds[size_t(row)];
+        nanoseconds[kind]
+            += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                   .count();
+        ++counts[kind];
         row = (row + 1) % rows;
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["rows"] = rows;
+    const char *names[] = { "header_us", "remark_us", "plain_us" };
+    for (int k = 0; k < KindCount; ++k)
+        state.counters[names[k]] = counts[k] ? double(nanoseconds[k]) / double(counts[k]) / 1000 : 0.0;
     state.counters["texts_laid_out"] = delegate.textCache().layoutCount();
     state.counters["row_images"] = delegate.rowImages().renderCount();
 }
@@ -182,14 +219,15 @@ BENCHMARK(BM_DelegatePaintsEachRowOnce)
     ->Iterations(kRows)
     ->Unit(benchmark::kMicrosecond);
 
-// Scrolling down a 720-high view 24 pixels a frame: the view moves what it
-// has drawn and paints the rows that touch the uncovered strip, so a row is
-// painted a few times while it comes in.
+// Scrolling down a 720-high view 24 pixels a frame in a view that moves
+// what it has drawn and paints the rows that touch the uncovered strip, so
+// a row is painted a few times while it comes in. (The app's list repaints
+// every row on screen each frame: BM_ViewScrolls.)
 void BM_DelegateScrollsTheList(benchmark::State &state)
 {
+    BillListModel &m = model();
     useIcons(state.range(0) != 0);
     useTheme(state);
-    BillListModel &m = model();
     warmUp(m);
     BillListDelegate delegate;
     keepRows(delegate, state);
@@ -235,6 +273,126 @@ BENCHMARK(BM_DelegateScrollsTheList)
     ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
     ->ArgNames({ "icons", "keep", "dark" })
     ->Iterations(kRows)
+    ->Unit(benchmark::kMicrosecond);
+
+// Each row painted once more after a first pass laid out all its texts,
+// with no row images: what the row's pixels cost by themselves, the part
+// of a paint no cache of layouts can take away.
+void BM_DelegateRepaintsWithTextsLaidOut(benchmark::State &state)
+{
+    BillListModel &m = model();
+    useIcons(state.range(0) != 0);
+    useTheme(state);
+    warmUp(m);
+    BillListDelegate delegate;
+    delegate.setRowImageBudget(0);
+    QImage target(kWidth, 120, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&target);
+    // As many rows as the text cache holds, so every text stays laid out.
+    const int rows = std::min(m.rowCount(), 1500);
+    std::vector<int> heights(static_cast<size_t>(rows));
+    QStyleOptionViewItem option;
+    for (int r = 0; r < rows; ++r) {
+        heights[size_t(r)] = delegate.sizeHint({}, m.index(r)).height();
+        option.rect = QRect(0, 0, kWidth, heights[size_t(r)]);
+        delegate.paint(&p, option, m.index(r));
+    }
+    const int layouts = delegate.textCache().layoutCount();
+    int row = 0;
+    for (auto _ : state) {
+        option.rect = QRect(0, 0, kWidth, heights[size_t(row)]);
+        delegate.paint(&p, option, m.index(row));
+        row = (row + 1) % rows;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["texts_laid_out"] = delegate.textCache().layoutCount() - layouts;
+}
+BENCHMARK(BM_DelegateRepaintsWithTextsLaidOut)
+    ->ArgsProduct({ { 0, 1 }, { 0 }, { 0, 1 } })
+    ->ArgNames({ "icons", "keep", "dark" })
+    ->Iterations(kRows)
+    ->Unit(benchmark::kMicrosecond);
+
+// The delegate with a count and a clock of its paints.
+class CountingDelegate : public BillListDelegate {
+public:
+    using BillListDelegate::BillListDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        BillListDelegate::paint(painter, option, index);
+        nanoseconds
+            += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                   .count();
+        ++paints;
+    }
+    mutable qint64 paints = 0;
+    mutable qint64 nanoseconds = 0;
+};
+
+// The list as the home shows it: the refreshing list view, 400 by 720, in
+// the window's backing store, moved by its scroll bar `step` pixels a frame
+// and repainted as a frame is. The time is the whole frame's (the view, its
+// scroll bar and the backing store included); "row_us" is the delegate's
+// own time per row it painted, "rows_per_frame" how many it painted.
+void viewFrames(benchmark::State &state, int step)
+{
+    BillListModel &m = model();
+    useIcons(state.range(0) != 0);
+    useTheme(state);
+    warmUp(m);
+    CountingDelegate delegate;
+    keepRows(delegate, state);
+    RefreshListView view;
+    view.resize(kWidth, kViewportHeight);
+    view.setItemModel(&m, &delegate);
+    view.show();
+    QScrollBar *bar = view.verticalScrollBar();
+    // Laid out and painted once before the clock starts.
+    while (bar->maximum() == 0 || delegate.paints == 0)
+        QCoreApplication::processEvents();
+    // A picture of what is measured when DOVANE_SHOT_DIR names a folder.
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty())
+        view.grab().save(QStringLiteral("%1/bench_view_icons%2_keep%3_dark%4.png")
+                             .arg(dir)
+                             .arg(state.range(0))
+                             .arg(state.range(1))
+                             .arg(state.range(2)));
+    delegate.paints = 0;
+    delegate.nanoseconds = 0;
+    qint64 frames = 0;
+    for (auto _ : state) {
+        if (bar->value() + step > bar->maximum())
+            bar->setValue(0);
+        bar->setValue(bar->value() + step);
+        QCoreApplication::processEvents();
+        ++frames;
+    }
+    const double paints = double(std::max<qint64>(delegate.paints, 1));
+    state.counters["row_us"] = double(delegate.nanoseconds) / paints / 1000;
+    state.counters["rows_per_frame"] = double(delegate.paints) / double(std::max<qint64>(frames, 1));
+}
+
+// Scrolling 24 pixels a frame: each row comes in over a few frames.
+void BM_ViewScrolls(benchmark::State &state)
+{
+    viewFrames(state, 24);
+}
+BENCHMARK(BM_ViewScrolls)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "icons", "keep", "dark" })
+    ->Iterations(4000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A screen further each frame (PageDown): every row painted is new.
+void BM_ViewPagesDown(benchmark::State &state)
+{
+    viewFrames(state, kViewportHeight);
+}
+BENCHMARK(BM_ViewPagesDown)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "icons", "keep", "dark" })
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
 // The baseline: the fills and texts of one bill row drawn the plain way

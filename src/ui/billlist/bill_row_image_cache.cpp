@@ -182,15 +182,11 @@ bool BillRowImageCache::paint(QPainter &p, const QRect &rect, const BillRowData 
         }
     }
 
-    // Kept on its first paint only when the row shows in part (it is being
-    // scrolled in and comes again); a row shown whole is kept the second time.
+    // Kept on its second paint: a row painted once may never come again (a
+    // page further down, a jump), and the list repaints every row on screen
+    // each frame it scrolls, so a row that stays pays for one paint only.
     const size_t seenKey = qHashMulti(0, key.rowHash, pixels.width(), pixels.height());
-    QRectF shown(QPointF(0, 0), QSizeF(target->size()));
-    if (const QRegion system = engine->systemClip(); !system.isEmpty())
-        shown &= QRectF(system.boundingRect());
-    if (p.hasClipping())
-        shown &= t.mapRect(p.clipBoundingRect());
-    if (shown.contains(onDevice) && !_seen.contains(seenKey)) {
+    if (!_seen.contains(seenKey)) {
         if (_seen.size() >= bill_row_images::kMaxSeenRows)
             _seen.clear();
         _seen.insert(seenKey);

@@ -15,9 +15,9 @@ class QPainter;
 struct BillRowStyle;
 
 // Bill rows as they were painted, kept for the next paint of the same row:
-// a list scrolling in a strip at a time paints each row several times while
-// it comes in, and a repaint of rows on screen paints them all again; from
-// here each of those is one copy of the row's pixels.
+// a scrolling list repaints every row on screen each frame, and a repaint
+// of rows on screen paints them all again; from here each of those is one
+// copy of the row's pixels.
 //
 // A row is kept only where the copy is the same as a paint: an opaque target
 // (the backing stores' RGB32 and premultiplied ARGB32), a painter that maps
@@ -35,10 +35,9 @@ public:
     }
 
     // Paints `row` into `rect` from its kept image, or makes that image
-    // first when the row is likely to be painted again (it shows only in
-    // part, or was painted whole before). False when the row has to be
-    // painted directly. `generation` is the theme generation `style` was
-    // made in.
+    // first when the row is likely to be painted again (it was painted
+    // before). False when the row has to be painted directly. `generation`
+    // is the theme generation `style` was made in.
     bool paint(QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &style,
         quint64 generation, BillRowTextCache &texts);
 

@@ -1,5 +1,9 @@
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/record_services.h"
+#include "core/core/l10n/text_state_guard.h"
+#include "core/l10n/app_locale.h"
+#include "generated/l10n/s/bill.h"
+#include "generated/l10n/s_base.h"
 #include "support/await.h"
 #include "support/bill_rows.h"
 #include "ui/base/icon_pixmap_cache.h"
@@ -281,6 +285,50 @@ TEST(BillListDelegateTest, RepaintsComeFromTheCachesAndLookLikeAFreshPaintAfterE
     EXPECT_EQ(dark, fresh(360));
     EXPECT_NE(dark.pixel(2, 40), first.pixel(2, 40)) << "the rows kept the light colours";
     ThemeState::instance().setThemeId(kThemeIdLight);
+}
+
+// A change of language changes the not-synced mark of rows whose data stay
+// the same: rows kept as images and texts kept laid out must not show the
+// old language's mark.
+TEST(BillListDelegateTest, KeptRowsShowTheNotSyncedMarkOfTheLanguageNowChosen)
+{
+    TextStateGuard texts;
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    S::load(AppLocale::of("en", QStringLiteral("US")));
+    RecordServices::instance().text = [](const QString &key) { return key; };
+    QList<Bill> bills = twoDays();
+    for (Bill &b : bills)
+        b.status = Bill::StatusChanged;
+    auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
+    m->refresh(bills);
+    ASSERT_TRUE(m->rowData(1).notSynced);
+    BillListDelegate delegate;
+    auto throughDelegate = [&] {
+        return paintRows(*m, 360, [&](QPainter &p, QRect rect, int r) {
+            QStyleOptionViewItem o;
+            o.rect = rect;
+            delegate.paint(&p, o, m->index(r));
+        });
+    };
+    auto fresh = [&] {
+        BillRowTextCache texts;
+        const BillRowStyle style = billRowStyle(currentTheme());
+        return paintRows(*m, 360, [&](QPainter &p, QRect rect, int r) {
+            p.setRenderHint(QPainter::Antialiasing);
+            paintBillRow(p, rect, m->rowData(r), style, texts);
+        });
+    };
+    const QString english = S::bill_item_not_sync();
+    throughDelegate();
+    const QImage kept = throughDelegate(); // the second paint keeps the rows
+    ASSERT_GT(delegate.rowImages().size(), 0);
+    EXPECT_EQ(kept, fresh());
+
+    S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    ASSERT_NE(S::bill_item_not_sync(), english);
+    const QImage chinese = throughDelegate();
+    EXPECT_EQ(chinese, fresh());
+    EXPECT_NE(chinese, kept) << "the rows kept the English mark";
 }
 
 // Amounts placed from the font's glyphs look exactly like amounts laid out

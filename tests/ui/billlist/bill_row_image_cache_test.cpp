@@ -151,8 +151,9 @@ TEST_F(BillRowImageCacheTest, KeptRowsLookLikeAFreshPaintAfterEveryChange)
     }
 }
 
-// A row that shows only in part is being scrolled in: it is kept at once.
-// Where a copy could differ from a paint nothing is kept.
+// A row is kept on its second paint, shown whole or in part (here half of
+// it falls below the image); a row painted once may never come again. Where
+// a copy could differ from a paint nothing is kept.
 TEST_F(BillRowImageCacheTest, KeepsRowsOnlyWhereACopyEqualsAPaint)
 {
     auto m = rowImageModel();
@@ -191,9 +192,12 @@ TEST_F(BillRowImageCacheTest, KeepsRowsOnlyWhereACopyEqualsAPaint)
             return img;
         };
         const QImage first = paint(true);
-        EXPECT_EQ(cache.renderCount(), c.kept ? 1 : 0);
+        EXPECT_EQ(cache.renderCount(), 0) << "kept on its first paint";
         EXPECT_EQ(first, paint(false));
         EXPECT_EQ(paint(true), first);
+        EXPECT_EQ(cache.renderCount(), c.kept ? 1 : 0);
+        EXPECT_EQ(paint(true), first); // from the kept image
+        EXPECT_EQ(cache.renderCount(), c.kept ? 1 : 0);
         EXPECT_EQ(cache.size(), c.kept ? 1 : 0);
     }
 }
@@ -213,6 +217,7 @@ TEST_F(BillRowImageCacheTest, StaysWithinItsBudget)
     for (int i = 0; i < 20; ++i) {
         BillRowData row = m->rowData(1);
         row.moneyText = QString::number(i);
+        EXPECT_FALSE(cache.paint(p, QRect(0, height / 2, 360, height), row, style, 1, texts));
         ASSERT_TRUE(cache.paint(p, QRect(0, height / 2, 360, height), row, style, 1, texts));
         EXPECT_LE(cache.bytes(), rowBytes * 12);
     }
@@ -249,11 +254,13 @@ TEST_F(BillRowImageCacheTest, ARowWaitingForItsIconIsPaintedAgainWhenItArrives)
         img.fill(Qt::magenta);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        EXPECT_TRUE(cache.paint(p, QRect(0, top, 360, height), row, style, 1, texts));
+        if (!cache.paint(p, QRect(0, top, 360, height), row, style, 1, texts))
+            paintBillRow(p, QRect(0, top, 360, height), row, style, texts);
         return img;
     };
     const QPoint iconMiddle(12 + style.iconSize / 2, top + height / 2);
     const QImage waiting = paint();
+    EXPECT_EQ(paint(), waiting); // a second paint would keep it
     EXPECT_EQ(cache.size(), 0);
 
     QImage icon(16, 16, QImage::Format_ARGB32);
@@ -265,8 +272,9 @@ TEST_F(BillRowImageCacheTest, ARowWaitingForItsIconIsPaintedAgainWhenItArrives)
     net.store(url, png);
     const QImage arrived = paint();
     EXPECT_NE(arrived.pixel(iconMiddle), waiting.pixel(iconMiddle)) << "the icon did not show";
-    EXPECT_EQ(cache.size(), 1);
     EXPECT_EQ(paint(), arrived);
+    EXPECT_EQ(paint(), arrived);
+    EXPECT_EQ(cache.size(), 1);
 
     settled.wait(5000); // the download started while waiting ends here
     net.evict(url);

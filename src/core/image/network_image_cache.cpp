@@ -1,5 +1,6 @@
 #include "core/image/network_image_cache.h"
 
+#include "core/clock/clock.h"
 #include "core/config/app_paths.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 
@@ -10,6 +11,8 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
@@ -88,7 +91,20 @@ void NetworkImageCache::remember(const QString &url, const QByteArray &bytes)
     }
 }
 
+namespace {
+constexpr qint64 kFirstRetryMs = 15'000;
+constexpr qint64 kLongestRetryMs = 10 * 60'000;
+} // namespace
+
 void NetworkImageCache::request(const QString &url)
+{
+    if (const auto wait = _backoff.constFind(url);
+        wait != _backoff.cend() && Clock::instance().nowMs() < wait->notBeforeMs)
+        return;
+    start(url);
+}
+
+void NetworkImageCache::start(const QString &url)
 {
     if (!isFetchable(url) || _inFlight.contains(url) || _memory.contains(url))
         return;
@@ -122,12 +138,16 @@ void NetworkImageCache::request(const QString &url)
             if (status > 0 && error.message.isEmpty())
                 error.message = QStringLiteral("HTTP %1").arg(status);
             _errors.insert(url, error);
+            Backoff &wait = _backoff[url];
+            wait.delayMs = wait.delayMs ? std::min(wait.delayMs * 2, kLongestRetryMs) : kFirstRetryMs;
+            wait.notBeforeMs = Clock::instance().nowMs() + wait.delayMs;
             emit failed(url);
             emit settled(url);
             wakeWaiters(url);
             return;
         }
         _errors.remove(url);
+        _backoff.remove(url);
         QDir().mkpath(_dir);
         QSaveFile out(fileFor(url));
         if (out.open(QIODevice::WriteOnly)) {
@@ -180,7 +200,7 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageCache::fetch(QString url)
         co_return bytes;
     if (!isFetchable(url))
         co_return std::nullopt;
-    request(url);
+    start(url);
     // The transfer time-out bounds this wait: every request settles.
     co_await SettledWait(this, url);
     co_return cached(url);
@@ -226,6 +246,7 @@ void NetworkImageCache::clear()
     _memory.clear();
     _order.clear();
     _errors.clear();
+    _backoff.clear();
     _used = 0;
     QDir(_dir).removeRecursively();
 }

@@ -33,6 +33,9 @@ public:
     // The image's bytes when they are in memory or on disk.
     std::optional<QByteArray> cached(const QString &url);
     // Starts one download per url; repeated calls while it runs do nothing.
+    // After a failed download the address waits before it is asked for
+    // again (15 s, doubling to 10 min), so rows painted again and again
+    // while offline do not ask each time; `fetch` asks at once.
     void request(const QString &url);
     // Forgets everything, in memory and on disk.
     void clear();
@@ -67,6 +70,7 @@ signals:
 
 private:
     class SettledWait;
+    void start(const QString &url);
     void remember(const QString &url, const QByteArray &bytes);
     void wakeWaiters(const QString &url);
 
@@ -82,5 +86,10 @@ private:
     // coroutine.
     QHash<QString, std::vector<std::coroutine_handle<>>> _waiters;
     QHash<QString, LoadError> _errors;
+    struct Backoff {
+        qint64 notBeforeMs = 0;
+        qint64 delayMs = 0;
+    };
+    QHash<QString, Backoff> _backoff;
     QNetworkAccessManager *_nam = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "core/clock/clock.h"
 #include "core/image/network_image_cache.h"
 #include "peer/stand_in_server.h"
 #include "support/await.h"
@@ -69,10 +70,48 @@ TEST_F(CacheFixture, FailuresAreNotCached)
     EXPECT_FALSE(cache.cached(u));
     EXPECT_FALSE(QFile::exists(cache.fileFor(u)));
 
-    // The address can be asked for again later.
+    // The address can be asked for again.
+    auto again = cache.fetch(u);
+    EXPECT_FALSE(awaitTask(std::move(again)).has_value());
+    EXPECT_EQ(server.requestsTo("/missing.png").size(), 2);
+}
+
+TEST_F(CacheFixture, AFailedAddressWaitsLongerAfterEachFailureButAFetchAsksAtOnce)
+{
+    auto clock = std::make_shared<ManualClock>(1'000'000);
+    Clock::setInstance(clock);
+    NetworkImageCache cache(dir.path());
+    const QString u = url("/missing.png");
+    auto asked = [&] { return server.requestsTo("/missing.png").size(); };
     cache.request(u);
     EXPECT_FALSE(settle(cache));
-    EXPECT_EQ(server.requestsTo("/missing.png").size(), 2);
+    ASSERT_EQ(asked(), 1);
+
+    // Rows painted again at once ask nothing, until the wait has passed.
+    struct Step {
+        qint64 advanceMs;
+        qsizetype askedAfter;
+    };
+    const Step steps[] = {
+        { 0, 1 },
+        { 14'999, 1 },
+        { 1, 2 }, // 15 s after the first failure
+        { 29'999, 2 }, // the second failure waits 30 s
+        { 1, 3 },
+    };
+    for (const Step &s : steps) {
+        clock->advanceMs(s.advanceMs);
+        cache.request(u);
+        if (asked() < s.askedAfter)
+            EXPECT_FALSE(settle(cache));
+        EXPECT_EQ(asked(), s.askedAfter) << "after " << s.advanceMs << " ms more";
+    }
+
+    // A fetch (a user's save or share) asks at once all the same.
+    auto again = cache.fetch(u);
+    EXPECT_FALSE(awaitTask(std::move(again)).has_value());
+    EXPECT_EQ(asked(), 4);
+    Clock::setInstance(nullptr);
 }
 
 TEST(NetworkImageCache, OnlyWebAddressesAreFetched)

@@ -1,7 +1,12 @@
 #include "database/period_bill_cache.h"
 
+#include "bean/billlist/bill_groups.h"
+#include "bean/billlist/range_bill_list_day.h"
 #include "core/database/database.h"
 #include "database/bill_dao.h"
+#include "utils/decimal.h"
+
+#include <QDateTime>
 
 #include <QSqlQuery>
 
@@ -41,6 +46,23 @@ std::deque<Entry> &entries()
 }
 QMutex g_lock;
 std::atomic<int> g_fileReads { 0 };
+std::atomic<int> g_sumReads { 0 };
+
+// The figures of the one period last summed (the shown one).
+struct SumsEntry {
+    qint64 connection = -1;
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    QString userId;
+    qint64 bookId = 0;
+    BillTimeRange range;
+    PeriodBillCache::Sums sums;
+};
+SumsEntry &sumsEntry()
+{
+    static SumsEntry e;
+    return e;
+}
 
 // Bills this connection changed are logged by temporary triggers (they see
 // this connection's writes only, and die with it), so a period read before a
@@ -430,6 +452,122 @@ PeriodBillCache::Bills PeriodBillCache::keepOn(
     while (cache.size() > kEntries)
         cache.pop_back();
     return kept;
+}
+
+namespace {
+// Adds the figures of later bills to those of the bills before them, as the
+// list's one walk over all of them would: every part and count as it is
+// (StatSet::copy would count each part once and drop the negative ones).
+void addLaterBills(StatSet &to, const StatSet &from)
+{
+    static constexpr double StatSet::*kParts[] = { &StatSet::incomeIn, &StatSet::baoxiaoIn,
+        &StatSet::refundIn, &StatSet::transferIn, &StatSet::creditHuanKuanIn, &StatSet::zhaiwuShouKuanIn,
+        &StatSet::zhaiwuLixiInflow, &StatSet::pureIncome, &StatSet::baoxiaoIncome, &StatSet::refundIncome,
+        &StatSet::refundSpend, &StatSet::zhaiwuDebtIn, &StatSet::zhaiwuLixiIncome, &StatSet::spendOut,
+        &StatSet::baoxiaoOut, &StatSet::transferOut, &StatSet::transferFeeOut, &StatSet::creditHuanKuanOut,
+        &StatSet::zhaiwuLoanOut, &StatSet::zhaiwuHuanKuanOut, &StatSet::zhaiwuLixiOutflow,
+        &StatSet::pureSpend, &StatSet::baoxiaoSpend, &StatSet::transferFee, &StatSet::zhaiwuLixiSpend,
+        &StatSet::totalBaoXiao, &StatSet::notBaoXiao, &StatSet::hasBaoXiao, &StatSet::baoxiaoWithRefund,
+        &StatSet::transfer, &StatSet::creditHuanKuan, &StatSet::coupon, &StatSet::edBaoxiao, &StatSet::refund,
+        &StatSet::totalFlagBoth, &StatSet::totalFlagNotBudget, &StatSet::totalFlagNotCount };
+    static constexpr qint64 StatSet::*kCounts[] = { &StatSet::transferCount, &StatSet::creditHuanKuanCount,
+        &StatSet::spendCount, &StatSet::incomeCount, &StatSet::totalBaoXiaoCount, &StatSet::notBaoXiaoCount,
+        &StatSet::refundCount, &StatSet::imageCount };
+    static_assert(sizeof(StatSet)
+            == sizeof(kParts) / sizeof(kParts[0]) * sizeof(double)
+                + sizeof(kCounts) / sizeof(kCounts[0]) * sizeof(qint64),
+        "every part of StatSet is added");
+    for (double StatSet::*part : kParts)
+        to.*part += from.*part;
+    for (qint64 StatSet::*count : kCounts)
+        to.*count += from.*count;
+}
+} // namespace
+
+PeriodDaySums PeriodDaySums::of(const BillListCore &dayList)
+{
+    PeriodDaySums out;
+    for (const BillListRow &row : dayList.items())
+        if (row.isGroup())
+            out.days.push_back({ static_cast<const BillGroupDay *>(row.group)->time, row.group->statSet });
+    out.total = dayList.statSet();
+    out.bills = dayList.bills().size();
+    return out;
+}
+
+qint64 PeriodBillCache::countOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
+{
+    const auto [where, args] = periodWhere(userId, bookId, range);
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT count(*) FROM user_bill WHERE ") + where, args);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QList<Bill> PeriodBillCache::daysBeforeOn(
+    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range, qint64 before, int count)
+{
+    const BillTimeRange part { range.start, std::min(range.end, before - 1) };
+    if (part.end < part.start)
+        return {};
+    // Where the `count`th bill lies, from the index alone: the read then
+    // takes its whole day in one go.
+    auto [where, args] = periodWhere(userId, bookId, part);
+    args << std::max(0, count - 1);
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT time FROM user_bill WHERE ") + where
+            + QStringLiteral(" ORDER BY time DESC LIMIT 1 OFFSET ?"),
+        args);
+    qint64 from = part.start;
+    if (q.next()) {
+        const qint64 dayStart
+            = QDateTime::fromSecsSinceEpoch(q.value(0).toLongLong()).date().startOfDay().toSecsSinceEpoch();
+        from = std::max(part.start, dayStart);
+    }
+    return readPeriod(c, userId, bookId, BillTimeRange { from, part.end }, std::nullopt);
+}
+
+PeriodBillCache::Sums PeriodBillCache::sumsOn(
+    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
+{
+    const qint64 connection = connectionToken(c);
+    const auto marks = writeMarks(c);
+    const auto sameRead = [&](const SumsEntry &e) {
+        return e.connection == connection && e.changes == marks.first && e.dataVersion == marks.second
+            && e.userId == userId && e.bookId == bookId && e.range.start == range.start
+            && e.range.end == range.end;
+    };
+    {
+        QMutexLocker locker(&g_lock);
+        if (sumsEntry().sums && sameRead(sumsEntry()))
+            return sumsEntry().sums;
+    }
+    ++g_sumReads;
+    // A few thousand bills at a time, each part whole days: a day's group
+    // sums exactly the bills the list shows under it.
+    constexpr int kPartBills = 4000;
+    auto sums = std::make_shared<PeriodDaySums>();
+    qint64 before = range.end + 1;
+    for (;;) {
+        QList<Bill> part = daysBeforeOn(c, userId, bookId, range, before, kPartBills);
+        if (part.isEmpty())
+            break;
+        for (const Bill &b : std::as_const(part))
+            if (fixedN(b.money, 2) != b.money)
+                sums->exact = false;
+        before = QDateTime::fromSecsSinceEpoch(part.constLast().time).date().startOfDay().toSecsSinceEpoch();
+        sums->bills += part.size();
+        RangeBillListDay days(false);
+        days.refresh(std::move(part), true);
+        const PeriodDaySums piece = PeriodDaySums::of(days);
+        sums->days.insert(sums->days.end(), piece.days.begin(), piece.days.end());
+        addLaterBills(sums->total, piece.total);
+    }
+    QMutexLocker locker(&g_lock);
+    sumsEntry() = { connection, marks.first, marks.second, userId, bookId, range, sums };
+    return sums;
+}
+
+int PeriodBillCache::sumReads()
+{
+    return g_sumReads.load();
 }
 
 int PeriodBillCache::fileReads()

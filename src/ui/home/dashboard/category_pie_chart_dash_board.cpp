@@ -5,6 +5,8 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_data_provider.h"
+#include "core/home_page/period_bill_query.h"
+#include "core/session/session_context.h"
 #include "core/statistics/local_stat_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/home/dashboard/dashboard_card.h"
@@ -48,11 +50,21 @@ void CategoryPieChartDashBoard::recompute()
         return;
     }
     QList<Bill> bills = data->dayList ? data->dayList->bills() : QList<Bill>();
-    auto run = [](QPointer<CategoryPieChartDashBoard> self, int seq, QList<Bill> bills,
-                   DateFilter period) -> QCoro::Task<> {
+    // A paged period's list holds its first days only: the helper reads
+    // the period itself, for as long as it sums it.
+    const bool paged = homeDataProvider().paged();
+    auto run = [](QPointer<CategoryPieChartDashBoard> self, int seq, QList<Bill> bills, DateFilter period,
+                   bool paged) -> QCoro::Task<> {
         std::optional<TimeRangeStatistics> stats;
         try {
-            BookFilter books(BookManager::instance().currentBook());
+            const Book book = BookManager::instance().currentBook();
+            if (paged) {
+                auto read = PeriodBillCache::read(SessionContext::instance().loginUserId(), book.bookId,
+                    periodRange(book, period), PeriodBillCache::Keep::NotKept);
+                const PeriodBillCache::Bills whole = co_await std::move(read);
+                bills = *whole;
+            }
+            BookFilter books(book);
             const QString currency = UserApiConfigs::getBaseCurrency();
             LocalStatHelper helper;
             TimeRangeStatistics result
@@ -69,7 +81,7 @@ void CategoryPieChartDashBoard::recompute()
         ++self->_computed;
         self->rebuild();
     };
-    fireAndForget(run(QPointer(this), seq, std::move(bills), data->dateFilter), "dashboard pie");
+    fireAndForget(run(QPointer(this), seq, std::move(bills), data->dateFilter, paged), "dashboard pie");
 }
 
 void CategoryPieChartDashBoard::rebuild()

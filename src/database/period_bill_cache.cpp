@@ -4,7 +4,7 @@
 #include "bean/billlist/range_bill_list_day.h"
 #include "core/database/database.h"
 #include "database/bill_dao.h"
-#include "utils/decimal.h"
+#include "database/period_sums_mark.h"
 
 #include <QDateTime>
 
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace {
@@ -524,6 +525,84 @@ QList<Bill> PeriodBillCache::daysBeforeOn(
     return readPeriod(c, userId, bookId, BillTimeRange { from, part.end }, std::nullopt);
 }
 
+namespace {
+
+struct DayPart {
+    qint64 time = 0; // the newest bill's
+    StatSet statSet;
+};
+
+QString sumsMarkIs(int value)
+{
+    return QStringLiteral(" AND (") + QLatin1String(kPeriodSumsMark) + QStringLiteral(")=%1").arg(value);
+}
+
+// The local day (by its start, within the range) of a time.
+qint64 dayKey(qint64 time, BillTimeRange range)
+{
+    return std::max(range.start, QDateTime::fromSecsSinceEpoch(time).date().startOfDay().toSecsSinceEpoch());
+}
+
+// The summed bills' figures of each local day, from the table alone: what
+// the list's walk adds for each of them. The table groups them by half
+// hours from the first day's start (local days start on one of them in
+// every zone that shifts its clocks by half hours or hours).
+std::map<qint64, DayPart> summedDays(
+    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range, qint64 &bills)
+{
+    constexpr qint64 kPart = 1800;
+    const qint64 origin = QDateTime::fromSecsSinceEpoch(range.start).date().startOfDay().toSecsSinceEpoch();
+    auto [where, args] = periodWhere(userId, bookId, range);
+    args.prepend(origin);
+    QSqlQuery q = c.cursor(
+        QStringLiteral("SELECT (time-?)/%1, type, max(time), count(*),"
+                       " total(CASE WHEN money>0 THEN money ELSE 0 END), sum(money>0), total(money),"
+                       " total(CASE WHEN ifnull(assetid,-1)=-1 THEN money ELSE 0 END),"
+                       " total(CASE WHEN ifnull(fromid,-1)=-1 THEN money ELSE 0 END),"
+                       " total(CASE WHEN ifnull(fromid,-1)!=-1 AND ifnull(targetid,-1)=-1"
+                       " THEN money ELSE 0 END) FROM user_bill WHERE ")
+                .arg(kPart)
+            + where + sumsMarkIs(1) + QStringLiteral(" GROUP BY 1, 2"),
+        args);
+    std::map<qint64, DayPart> out;
+    qint64 lastPart = -1;
+    DayPart *day = nullptr;
+    while (q.next()) {
+        const qint64 part = q.value(0).toLongLong();
+        if (!day || part != lastPart) {
+            day = &out[dayKey(origin + part * kPart, range)];
+            lastPart = part;
+        }
+        day->time = std::max(day->time, q.value(2).toLongLong());
+        bills += q.value(3).toLongLong();
+        const double positive = q.value(4).toDouble();
+        const qint64 positives = q.value(5).toLongLong();
+        StatSet &s = day->statSet;
+        switch (q.value(1).toInt()) {
+        case Bill::Spend:
+            s.pureSpend += positive;
+            s.spendCount += positives;
+            s.spendOut += q.value(7).toDouble();
+            break;
+        case Bill::Income:
+            s.pureIncome += positive;
+            s.incomeCount += positives;
+            s.incomeIn += q.value(7).toDouble();
+            break;
+        case Bill::Transfer:
+            s.transfer += q.value(6).toDouble();
+            s.transferCount += positives;
+            s.transferOut += q.value(8).toDouble();
+            s.transferIn += q.value(9).toDouble();
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+} // namespace
+
 PeriodBillCache::Sums PeriodBillCache::sumsOn(
     SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
 {
@@ -540,29 +619,53 @@ PeriodBillCache::Sums PeriodBillCache::sumsOn(
             return sumsEntry().sums;
     }
     ++g_sumReads;
-    // A few thousand bills at a time, each part whole days: a day's group
-    // sums exactly the bills the list shows under it.
-    constexpr int kPartBills = 4000;
     auto sums = std::make_shared<PeriodDaySums>();
-    qint64 before = range.end + 1;
-    for (;;) {
-        QList<Bill> part = daysBeforeOn(c, userId, bookId, range, before, kPartBills);
-        if (part.isEmpty())
-            break;
-        for (const Bill &b : std::as_const(part))
-            if (fixedN(b.money, 2) != b.money)
+    const auto keep = [&] {
+        QMutexLocker locker(&g_lock);
+        sumsEntry() = { connection, marks.first, marks.second, userId, bookId, range, sums };
+        return sums;
+    };
+    // The table sums the plain bills of each day; the others are read, a
+    // few thousand at a time, and summed as the list groups them. Their ids
+    // come from the sums' index alone (the book and time index would work
+    // the mark out for every bill of the period).
+    QList<qint64> others;
+    {
+        auto [where, args] = periodWhere(userId, bookId, range);
+        QSqlQuery q = c.cursor(
+            QStringLiteral("SELECT id, typeof(money) IN ('integer','real') AND round(money,2)!=money"
+                           " FROM user_bill INDEXED BY %1 WHERE ")
+                    .arg(QLatin1String(kPeriodSumsIndex))
+                + where + sumsMarkIs(0) + QStringLiteral(" ORDER BY time DESC"),
+            args);
+        while (q.next()) {
+            // An amount below a cent (never in a summed bill): summed in
+            // parts it could round another way than in the list's one walk.
+            if (q.value(1).toBool()) {
                 sums->exact = false;
-        before = QDateTime::fromSecsSinceEpoch(part.constLast().time).date().startOfDay().toSecsSinceEpoch();
-        sums->bills += part.size();
-        RangeBillListDay days(false);
-        days.refresh(std::move(part), true);
-        const PeriodDaySums piece = PeriodDaySums::of(days);
-        sums->days.insert(sums->days.end(), piece.days.begin(), piece.days.end());
-        addLaterBills(sums->total, piece.total);
+                return keep();
+            }
+            others << q.value(0).toLongLong();
+        }
     }
-    QMutexLocker locker(&g_lock);
-    sumsEntry() = { connection, marks.first, marks.second, userId, bookId, range, sums };
-    return sums;
+    std::map<qint64, DayPart> byDay = summedDays(c, userId, bookId, range, sums->bills);
+    constexpr qsizetype kPartBills = 2000;
+    for (qsizetype i = 0; i < others.size(); i += kPartBills) {
+        QList<Bill> part = readPeriod(c, userId, bookId, range, std::nullopt, others.mid(i, kPartBills));
+        sums->bills += part.size();
+        RangeBillListDay list(false);
+        list.refresh(std::move(part), true);
+        for (const PeriodDaySums::Day &d : PeriodDaySums::of(list).days) {
+            DayPart &day = byDay[dayKey(d.time, range)];
+            day.time = std::max(day.time, d.time);
+            addLaterBills(day.statSet, d.statSet);
+        }
+    }
+    for (auto it = byDay.crbegin(); it != byDay.crend(); ++it) {
+        sums->days.push_back({ it->second.time, it->second.statSet });
+        addLaterBills(sums->total, it->second.statSet);
+    }
+    return keep();
 }
 
 int PeriodBillCache::sumReads()

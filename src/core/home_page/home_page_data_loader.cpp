@@ -35,6 +35,8 @@ QCoro::Task<Result<bool>> HomePageDataLoader::loadData(DateFilter period, Book b
     // A period found whole among its first rows is kept whole: never one
     // that is to be paged.
     const int firstRows = int(std::min<qint64>(kFirstRows, pagedAbove()));
+    // The first days shown by this load: a paged period keeps them.
+    std::shared_ptr<HomePageDataList> firstDays;
     if (!provider.complete()) {
         // Nothing of this period shows yet: its first days first.
         Result<PeriodFirstDays> first
@@ -48,11 +50,13 @@ QCoro::Task<Result<bool>> HomePageDataLoader::loadData(DateFilter period, Book b
         if (first.value().whole) {
             co_return publish(std::move(first.value().whole), period, requestBookId);
         }
-        if (!provider.complete())
-            provider.setFirstDays(buildPeriodList(std::move(first.value().bills), period), requestBookId);
+        if (!provider.complete()) {
+            firstDays = buildPeriodList(std::move(first.value().bills), period);
+            provider.setFirstDays(firstDays, requestBookId);
+        }
     }
     Result<PeriodRead> read
-        = co_await tableResult(queryPeriod(userId, book, period, firstRows, pagedAbove()));
+        = co_await tableResult(queryPeriod(userId, book, period, firstDays ? 0 : firstRows, pagedAbove()));
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!read)
@@ -61,11 +65,12 @@ QCoro::Task<Result<bool>> HomePageDataLoader::loadData(DateFilter period, Book b
         co_return false;
     }
     if (read.value().sums)
-        co_return publishPaged(std::move(read).value(), period, requestBookId);
+        co_return publishPaged(std::move(read).value(), std::move(firstDays), period, requestBookId);
     co_return publish(std::move(read.value().whole), period, requestBookId);
 }
 
-bool HomePageDataLoader::publishPaged(PeriodRead read, const DateFilter &period, qint64 bookId)
+bool HomePageDataLoader::publishPaged(
+    PeriodRead read, std::shared_ptr<HomePageDataList> firstDays, const DateFilter &period, qint64 bookId)
 {
     HomeDataProvider &provider = homeDataProvider();
     const QString currency = recordBaseCurrency();
@@ -76,11 +81,13 @@ bool HomePageDataLoader::publishPaged(PeriodRead read, const DateFilter &period,
     _published.reset();
     _publishedSums = read.sums;
     _publishedCurrency = currency;
-    qCDebug(lcHomeLoad).noquote() << QStringLiteral("主界面 分页加载 period=%1 %2 bookId=%3 bills=%4")
+    qCDebug(lcHomeLoad).noquote() << QStringLiteral("主界面 加载 period=%1 %2 bookId=%3 bills=%4 paged")
                                          .arg(period.getKey(), period.getValue())
                                          .arg(bookId)
                                          .arg(read.sums->bills);
-    provider.setPaged(buildPeriodList(std::move(read.firstDays), period), read.sums, bookId);
+    if (!firstDays)
+        firstDays = buildPeriodList(std::move(read.firstDays), period);
+    provider.setPaged(std::move(firstDays), read.sums, bookId);
     StartupMark::markOnce("home_period_loaded");
     return true;
 }

@@ -37,7 +37,8 @@ public:
 
 private:
     bool publish(PeriodBillCache::Bills bills, const DateFilter &period, qint64 bookId);
-    bool publishPaged(PeriodRead read, const DateFilter &period, qint64 bookId);
+    bool publishPaged(PeriodRead read, std::shared_ptr<HomePageDataList> firstDays, const DateFilter &period,
+        qint64 bookId);
 
     PeriodLoadGuard _guard;
     PeriodBillCache::Bills _published;

@@ -78,8 +78,9 @@ QCoro::Task<PeriodRead> queryPeriod(
         if (PeriodBillCache::countOn(c, userId, bookId, range) > pagedAbove) {
             out.sums = PeriodBillCache::sumsOn(c, userId, bookId, range);
             if (out.sums->exact) {
-                out.firstDays
-                    = PeriodBillCache::daysBeforeOn(c, userId, bookId, range, range.end + 1, firstRows);
+                if (firstRows > 0)
+                    out.firstDays
+                        = PeriodBillCache::daysBeforeOn(c, userId, bookId, range, range.end + 1, firstRows);
                 return out;
             }
             out.sums.reset();

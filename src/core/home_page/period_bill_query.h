@@ -33,7 +33,8 @@ struct PeriodFirstDays {
 QCoro::Task<PeriodFirstDays> queryPeriodFirstDays(QString userId, Book book, DateFilter period, int count);
 
 // The whole read of the period, or for a period of more than `pagedAbove`
-// bills its figures and first days (as queryPeriodFirstDays gives them), so
+// bills its figures and, unless `firstRows` is 0, its first days (as
+// queryPeriodFirstDays gives them), so
 // its bills are never all held; a period whose amounts need the walk over
 // all its bills at once (see PeriodDaySums::exact) is read whole anyway.
 struct PeriodRead {

@@ -131,10 +131,16 @@ protected:
                     put(bill(++id, Bill::Income, 10005 * (i + 1) / 100.0, t + 60));
             }
         put(bill(++id, Bill::Spend, -3.21, localSeconds(2024, 3, 14, 9))); // a correction
-        Bill transfer = bill(++id, Bill::Transfer, 50, localSeconds(2024, 3, 5, 10));
-        transfer.fromid = 3;
-        transfer.targetid = 4;
-        put(transfer);
+        // Bills of an account and transfers from, to and between accounts.
+        for (const auto &[type, asset, from, to] : { std::tuple { Bill::Spend, 5, -1, -1 },
+                 { Bill::Income, 5, -1, -1 }, { Bill::Transfer, -1, 3, 4 }, { Bill::Transfer, -1, -1, 4 },
+                 { Bill::Transfer, -1, 3, -1 }, { Bill::Transfer, -1, -1, -1 } }) {
+            Bill b = bill(++id, type, 50 + id / 100.0, localSeconds(2024, 3, 5, 10) + id);
+            b.assetid = asset;
+            b.fromid = from;
+            b.targetid = to;
+            put(b);
+        }
         Bill abroad = bill(++id, Bill::Spend, 70, localSeconds(2024, 3, 5, 11));
         abroad.extra = BillExtra();
         abroad.extra->curr = currencies("USD", 10, "CNY", 70, "CNY", 70);
@@ -185,7 +191,7 @@ TEST_F(HomePagedPeriodTest, APagedPeriodShowsTheFiguresAndRowsOfTheWholeRead)
     load(HomePageDataLoader::kPagedAbove);
     ASSERT_FALSE(homeDataProvider().paged());
     const QList<Bill> whole = homeDataProvider().value()->dayList->bills();
-    ASSERT_EQ(whole.size(), 41);
+    ASSERT_EQ(whole.size(), 46);
     const PagedPanels wholePanels = pagedPanelsOf(homeDataProvider(), uid, book);
     EXPECT_EQ(wholePanels.days.size(), 6u);
     expectSamePanels(pagedPanels, wholePanels);
@@ -225,7 +231,7 @@ TEST_F(HomePagedPeriodTest, APagedPeriodReloadsOnlyAfterAWrite)
     load(10);
     EXPECT_GT(published, afterFirst);
     ASSERT_TRUE(homeDataProvider().paged());
-    EXPECT_EQ(homeDataProvider().figures()->bills, 42);
+    EXPECT_EQ(homeDataProvider().figures()->bills, 47);
     EXPECT_EQ(homeDataProvider().value()->dayList->bills().constFirst().id, 1);
     const Book book = bookManager().currentBook();
     const PagedPanels paged = pagedPanelsOf(homeDataProvider(), uid, book);
@@ -242,7 +248,7 @@ TEST_F(HomePagedPeriodTest, AmountsBelowACentAreReadWhole)
     load(10);
     // Summed in parts, such amounts could round another way than the list.
     EXPECT_FALSE(homeDataProvider().paged());
-    EXPECT_EQ(homeDataProvider().value()->dayList->bills().size(), 42);
+    EXPECT_EQ(homeDataProvider().value()->dayList->bills().size(), 47);
 }
 
 } // namespace

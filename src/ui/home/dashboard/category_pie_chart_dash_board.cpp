@@ -5,8 +5,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_data_provider.h"
-#include "core/home_page/period_bill_query.h"
-#include "core/session/session_context.h"
 #include "core/statistics/local_stat_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/home/dashboard/dashboard_card.h"
@@ -50,25 +48,24 @@ void CategoryPieChartDashBoard::recompute()
         return;
     }
     QList<Bill> bills = data->dayList ? data->dayList->bills() : QList<Bill>();
-    // A paged period's list holds its first days only: the helper reads
-    // the period itself, for as long as it sums it.
+    // A paged period's list holds its first days only: the helper walks
+    // the period where it is read, a slice at a time.
     const bool paged = homeDataProvider().paged();
     auto run = [](QPointer<CategoryPieChartDashBoard> self, int seq, QList<Bill> bills, DateFilter period,
                    bool paged) -> QCoro::Task<> {
         std::optional<TimeRangeStatistics> stats;
         try {
-            const Book book = BookManager::instance().currentBook();
-            if (paged) {
-                auto read = PeriodBillCache::read(SessionContext::instance().loginUserId(), book.bookId,
-                    periodRange(book, period), PeriodBillCache::Keep::NotKept);
-                const PeriodBillCache::Bills whole = co_await std::move(read);
-                bills = *whole;
-            }
-            BookFilter books(book);
+            BookFilter books(BookManager::instance().currentBook());
             const QString currency = UserApiConfigs::getBaseCurrency();
             LocalStatHelper helper;
-            TimeRangeStatistics result
-                = co_await helper.processStat(std::move(bills), &books, currency, period);
+            TimeRangeStatistics result;
+            if (paged) {
+                auto walk = helper.stat({ period, &books }, std::nullopt);
+                result = co_await std::move(walk);
+            } else {
+                auto made = helper.processStat(std::move(bills), &books, currency, period);
+                result = co_await std::move(made);
+            }
             result.prepare();
             stats = std::move(result);
         } catch (const std::exception &) {

@@ -79,12 +79,16 @@ public:
     // whole. Kept nowhere.
     static QList<Bill> daysBeforeOn(SqlConnection &c, const QString &userId, qint64 bookId,
         BillTimeRange range, qint64 before, int count);
-    // Body side: the period's figures, summed from its bills read a few
-    // days at a time, so the bills are never held all at once. Answered
-    // again from the last ones while nothing was written to the file.
+    // Body side: the period's figures: the table sums its plain bills by
+    // day, the others are read a few thousand at a time, so the bills are
+    // never held all at once. Answered again from the last ones while
+    // nothing was written to the file; after this connection's writes only
+    // the days they touched are summed again.
     static Sums sumsOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range);
-    // How many times `sumsOn` read the file (tests).
+    // How many times `sumsOn` summed the whole period, and summed only the
+    // days written since (tests).
     static int sumReads();
+    static int sumPatches();
     // How many times `readOn` read the file (tests).
     static int fileReads();
 };

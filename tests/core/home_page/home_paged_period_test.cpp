@@ -1,3 +1,4 @@
+#include "bean/billlist/range_bill_list_day.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_budget_figures.h"
 #include "core/home_page/home_dashboard_rules.h"
@@ -16,6 +17,8 @@
 #include "utils/local_date.h"
 
 #include <QDateTime>
+
+#include <functional>
 
 namespace {
 
@@ -211,7 +214,10 @@ TEST_F(HomePagedPeriodTest, APagedPeriodShowsTheFiguresAndRowsOfTheWholeRead)
         awaitTask(queryPeriodDaysBefore(uid, book, DateFilter::create(2024, 3), oldest, 3)).isEmpty());
 }
 
-TEST_F(HomePagedPeriodTest, APagedPeriodReloadsOnlyAfterAWrite)
+// After this connection's writes only the days they touched are summed
+// again, and to the same figures as a whole read; a write that changes
+// nothing of the period publishes nothing.
+TEST_F(HomePagedPeriodTest, AWriteSumsAgainOnlyTheDaysItTouched)
 {
     putMonth();
     const auto watch = homeDataProvider().watch();
@@ -219,25 +225,55 @@ TEST_F(HomePagedPeriodTest, APagedPeriodReloadsOnlyAfterAWrite)
     QObject::connect(&homeDataProvider(), &HomeDataProvider::changed, [&] { ++published; });
     load(10);
     ASSERT_TRUE(homeDataProvider().paged());
-    const int afterFirst = published;
-    const int sums = PeriodBillCache::sumReads();
-    load(10);
-    EXPECT_EQ(published, afterFirst);
-    EXPECT_EQ(PeriodBillCache::sumReads(), sums);
-
-    // A new bill of today, and one moved from the 1st to the last day.
-    put(bill(100, Bill::Spend, 0.99, localSeconds(2024, 3, 14, 11)));
-    put(bill(1, Bill::Spend, 13.34, localSeconds(2024, 3, 31, 23, 30)));
-    load(10);
-    EXPECT_GT(published, afterFirst);
-    ASSERT_TRUE(homeDataProvider().paged());
-    EXPECT_EQ(homeDataProvider().figures()->bills, 47);
-    EXPECT_EQ(homeDataProvider().value()->dayList->bills().constFirst().id, 1);
     const Book book = bookManager().currentBook();
-    const PagedPanels paged = pagedPanelsOf(homeDataProvider(), uid, book);
-    load(HomePageDataLoader::kPagedAbove);
-    ASSERT_FALSE(homeDataProvider().paged());
-    expectSamePanels(paged, pagedPanelsOf(homeDataProvider(), uid, book));
+    const DateFilter march = DateFilter::create(2024, 3);
+
+    Bill deleted = bill(3, Bill::Spend, (1234 + 100 + 1) / 100.0, localSeconds(2024, 3, 1, 11, 7), 7, 0);
+    const struct {
+        const char *what;
+        std::function<void()> write;
+        bool shows; // a new publication
+        bool whole; // the period summed again whole
+    } steps[] = {
+        { "nothing written", [] {}, false, false },
+        { "a bill of another month", [&] { put(bill(200, Bill::Spend, 5, localSeconds(2024, 4, 2))); }, false,
+            false },
+        { "a new bill of today and one moved from the 1st to the last day",
+            [&] {
+                put(bill(100, Bill::Spend, 0.99, localSeconds(2024, 3, 14, 11)));
+                put(bill(1, Bill::Spend, 13.34, localSeconds(2024, 3, 31, 23, 30)));
+            },
+            true, false },
+        { "a bill deleted", [&] { put(deleted); }, true, false },
+        { "a refund, shown inside the bill it belongs to",
+            [&] { put(bill(300, Bill::Refund, 3, localSeconds(2024, 3, 14, 12))); }, true, true },
+    };
+    for (const auto &step : steps) {
+        const int shown = published;
+        const int reads = PeriodBillCache::sumReads();
+        const int patches = PeriodBillCache::sumPatches();
+        step.write();
+        load(10);
+        ASSERT_TRUE(homeDataProvider().paged()) << step.what;
+        EXPECT_EQ(published > shown, step.shows) << step.what;
+        EXPECT_EQ(PeriodBillCache::sumReads() - reads, step.whole ? 1 : 0) << step.what;
+        if (!step.whole && step.shows)
+            EXPECT_EQ(PeriodBillCache::sumPatches() - patches, 1) << step.what;
+
+        const QList<Bill> bills = awaitTask(queryPeriodBills(uid, book, march));
+        RangeBillListDay list(false);
+        list.refresh(bills, true);
+        const PeriodDaySums whole = PeriodDaySums::of(list);
+        const auto figures = homeDataProvider().figures();
+        EXPECT_EQ(figures->bills, whole.bills) << step.what;
+        EXPECT_EQ(pagedCents(figures->total), pagedCents(whole.total)) << step.what;
+        ASSERT_EQ(figures->days.size(), whole.days.size()) << step.what;
+        for (size_t i = 0; i < whole.days.size(); ++i) {
+            EXPECT_EQ(figures->days[i].time, whole.days[i].time) << step.what << " day " << i;
+            EXPECT_EQ(pagedCents(figures->days[i].statSet), pagedCents(whole.days[i].statSet))
+                << step.what << " day " << i;
+        }
+    }
 }
 
 TEST_F(HomePagedPeriodTest, AmountsBelowACentAreReadWhole)

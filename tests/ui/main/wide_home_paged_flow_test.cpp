@@ -1,5 +1,6 @@
 #include "app_flow_fixture.h"
 #include "bean/billlist/bill_groups.h"
+#include "core/eventbus/event_bus.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "database/bill_dao.h"
 #include "support/bill_rows.h"
@@ -46,7 +47,7 @@ protected:
     QList<Bill> expected;
 };
 
-TEST_F(WideHomePagedFlowTest, ScrollingToTheEndReadsEveryBillInOrderUnderTheWholeMonthsTotals)
+TEST_F(WideHomePagedFlowTest, ScrollingReadsEveryDayInOrderUnderTheMonthsTotalsAndASaveKeepsThePlace)
 {
     startApp(QSize(1400, 800), heldAccount());
     ASSERT_TRUE(waitFor([&] { return desktopHome() && homeDataProvider().paged(); }));
@@ -56,6 +57,13 @@ TEST_F(WideHomePagedFlowTest, ScrollingToTheEndReadsEveryBillInOrderUnderTheWhol
     EXPECT_LT(first, kBills);
     // The totals are the month's, not those of the rows read so far.
     EXPECT_EQ(desktopHome()->totals()->preview().second.amount, QStringLiteral("451.50"));
+
+    // The calendar's oldest day, not read yet: the list reads down to it.
+    const QDate oldest = QDateTime::fromSecsSinceEpoch(expected.constLast().time).date();
+    list->scrollToDay(oldest.year(), oldest.month(), oldest.day());
+    ASSERT_TRUE(waitFor([&] { return !list->reading() && list->topDay() == oldest; }))
+        << "read " << list->model()->list().bills().size();
+    list->scrollToTop();
 
     // Each scroll to the bottom reads the next days, until there are none.
     for (int i = 0; i < 100 && list->model()->list().bills().size() < kBills; ++i) {
@@ -81,6 +89,23 @@ TEST_F(WideHomePagedFlowTest, ScrollingToTheEndReadsEveryBillInOrderUnderTheWhol
     for (const PeriodDaySums::Day &d : figures->days)
         days.push_back({ d.time, d.statSet.totalSpend() });
     EXPECT_EQ(headers, days);
+
+    // A save reloads the period: the list reads down to where it was and
+    // keeps its place.
+    QScrollBar *bar = list->view()->verticalScrollBar();
+    bar->setValue(bar->maximum() - 40);
+    const int place = bar->value();
+    const QDate today = QDate::currentDate();
+    awaitTask(BillDao().insertOrReplace(billAt(kBills + 1, uid, kBook, Bill::Spend, 1,
+        localSeconds(today.year(), today.month(), today.day(), 23, 59), Bill::StatusChanged)));
+    eventBus().sendEvent(QStringLiteral("bill.edit"));
+    ASSERT_TRUE(waitFor([&] {
+        return homeDataProvider().figures()->bills == kBills + 1 && !list->reading()
+            && list->model()->list().bills().size() == kBills + 1;
+    })) << "read "
+        << list->model()->list().bills().size();
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(desktopHome()->totals()->preview().second.amount, QStringLiteral("452.50"));
     EXPECT_FALSE(list->model()->canFetchMore({}) && list->model()->rowCount() == list->model()->totalRows());
 }
 

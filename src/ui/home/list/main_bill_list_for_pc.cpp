@@ -36,6 +36,11 @@
 #include <utility>
 
 namespace {
+qint64 dayStartOf(qint64 time)
+{
+    return QDateTime::fromSecsSinceEpoch(time).date().startOfDay().toSecsSinceEpoch();
+}
+
 qint64 atCurrentTimeOfDay(QDate day)
 {
     const QTime now = QDateTime::fromMSecsSinceEpoch(nowMs()).time();
@@ -158,6 +163,12 @@ void MainBillListForPC::reload()
     const bool samePeriod = HomeListAnchor::periodKey(data->dateFilter) == _shownPeriod;
     _shownPeriod = HomeListAnchor::periodKey(data->dateFilter);
     const int value = _view->verticalScrollBar()->value();
+    // The oldest day read of a paged period: a reload of it reads down to
+    // that day again, so the place shown stays.
+    std::optional<qint64> readDownTo;
+    const int shownRows = _model->rowCount();
+    if (samePeriod && !_placePending && shownRows > 0 && !_model->list().bills().isEmpty())
+        readDownTo = dayStartOf(_model->list().bills().constLast().time);
     _restoring = true;
     BillItemOptions rows;
     rows.showDate = !month;
@@ -170,6 +181,7 @@ void MainBillListForPC::reload()
     ++_readSeq;
     _reading = false;
     _dayWanted.reset();
+    _readDownTo.reset();
     updateMoreToRead();
     const bool waiting = data->isEmpty() && !homeDataProvider().complete();
     _empty->setVisible(data->isEmpty() && !waiting);
@@ -184,6 +196,11 @@ void MainBillListForPC::reload()
     else if (!data->isEmpty())
         restorePlace();
     _restoring = false;
+    if (readDownTo && _model->moreToRead()
+        && dayStartOf(_model->list().bills().constLast().time) > *readDownTo) {
+        _readDownTo = ReadDownTo { *readDownTo, shownRows, value };
+        readMore();
+    }
     if (!_settling)
         emit rowsShown();
 }
@@ -296,10 +313,7 @@ void MainBillListForPC::readMore()
     _reading = true;
     const int seq = _readSeq;
     // Older than every held day: the last held bill's day is whole.
-    const qint64 before = QDateTime::fromSecsSinceEpoch(_model->list().bills().constLast().time)
-                              .date()
-                              .startOfDay()
-                              .toSecsSinceEpoch();
+    const qint64 before = dayStartOf(_model->list().bills().constLast().time);
     const DateFilter period = homeDataProvider().shown()->dateFilter;
     auto run
         = [](QPointer<MainBillListForPC> self, int seq, qint64 before, DateFilter period) -> QCoro::Task<> {
@@ -326,6 +340,19 @@ void MainBillListForPC::readMore()
         self->_view->doItemsLayout();
         self->_view->verticalScrollBar()->setValue(value);
         self->_restoring = was;
+        if (const auto down = self->_readDownTo) {
+            if (self->_model->moreToRead() && dayStartOf(bills.constLast().time) > down->day) {
+                self->readMore();
+                co_return;
+            }
+            // Down to where the list was before the reload: back to its place.
+            self->_readDownTo.reset();
+            const bool restoring = std::exchange(self->_restoring, true);
+            self->_model->ensureRowShown(down->rows - 1);
+            self->_view->doItemsLayout();
+            self->_view->verticalScrollBar()->setValue(down->value);
+            self->_restoring = restoring;
+        }
         if (const std::optional<qint64> day = std::exchange(self->_dayWanted, std::nullopt)) {
             const QDate d = QDateTime::fromSecsSinceEpoch(*day).date();
             self->scrollToDay(d.year(), d.month(), d.day());

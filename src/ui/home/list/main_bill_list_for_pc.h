@@ -91,4 +91,12 @@ private:
     bool _reading = false;
     int _readSeq = 0; // moves with every reload: a read begun before is dropped
     std::optional<qint64> _dayWanted; // scrolled to, not read yet
+    // After a reload of a paged period: the day read down to before, and
+    // the place to go back to once it is read again (rows shown, scroll).
+    struct ReadDownTo {
+        qint64 day;
+        int rows;
+        int value;
+    };
+    std::optional<ReadDownTo> _readDownTo;
 };

@@ -1,7 +1,12 @@
 #include "database/period_bill_cache.h"
 
+#include "bean/billlist/bill_groups.h"
+#include "bean/billlist/range_bill_list_day.h"
 #include "core/database/database.h"
 #include "database/bill_dao.h"
+#include "database/period_sums_mark.h"
+
+#include <QDateTime>
 
 #include <QSqlQuery>
 
@@ -11,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace {
@@ -41,6 +47,36 @@ std::deque<Entry> &entries()
 }
 QMutex g_lock;
 std::atomic<int> g_fileReads { 0 };
+std::atomic<int> g_sumReads { 0 };
+std::atomic<int> g_sumPatches { 0 };
+
+// The figures of one local day of a summed period.
+struct DayPart {
+    qint64 time = 0; // the newest bill's
+    qint64 bills = 0;
+    StatSet statSet;
+};
+
+// The figures of the one period last summed (the shown one), by day, and
+// where the connection's log of changed bills stood (see Entry).
+struct SumsEntry {
+    qint64 connection = -1;
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    qint64 logSeq = 0;
+    qint64 overflow = 0;
+    qint64 schema = 0;
+    QString userId;
+    qint64 bookId = 0;
+    BillTimeRange range;
+    std::map<qint64, DayPart> days;
+    PeriodBillCache::Sums sums;
+};
+SumsEntry &sumsEntry()
+{
+    static SumsEntry e;
+    return e;
+}
 
 // Bills this connection changed are logged by temporary triggers (they see
 // this connection's writes only, and die with it), so a period read before a
@@ -54,12 +90,14 @@ constexpr int kLoggedChanges = 256;
 // (A trigger names the tables it writes unqualified; these are the temporary ones.)
 void createChangeLog(SqlConnection &c)
 {
-    c.execute(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS period_cache_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, id)"));
+    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS period_cache_changes (seq INTEGER PRIMARY KEY "
+                             "AUTOINCREMENT, id, time, type)"));
     const auto trigger = [&](const char *name, const char *event, const QStringList &rows) {
         QString body = QStringLiteral("UPDATE period_cache_mark SET logged = logged + %1;").arg(rows.size());
         for (const QString &row : rows)
-            body += QStringLiteral("INSERT INTO period_cache_changes (id) VALUES (%1.id);").arg(row);
+            body += QStringLiteral(
+                "INSERT INTO period_cache_changes (id, time, type) VALUES (%1.id, %1.time, %1.type);")
+                        .arg(row);
         const QString room = QStringLiteral("(SELECT logged FROM temp.period_cache_mark)");
         c.execute(
             QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.user_bill WHEN %3 < %4 "
@@ -76,6 +114,13 @@ void createChangeLog(SqlConnection &c)
     trigger("period_cache_on_insert", "INSERT", { QStringLiteral("new") });
     trigger("period_cache_on_update", "UPDATE", { QStringLiteral("old"), QStringLiteral("new") });
     trigger("period_cache_on_delete", "DELETE", { QStringLiteral("old") });
+    // A bill saved over one of the same id replaces it without a delete to
+    // see: the row it replaces is logged before, so its day is known.
+    c.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS period_cache_on_replace BEFORE INSERT ON "
+                             "main.user_bill WHEN (SELECT logged FROM temp.period_cache_mark) < %1 BEGIN "
+                             "INSERT INTO period_cache_changes (id, time, type) SELECT id, time, type FROM "
+                             "main.user_bill WHERE id = new.id; END")
+                  .arg(kLoggedChanges));
     // The bills carry their categories and tags: a change to either is read
     // again whole.
     for (const char *table : { "category", "bill_tags8" })
@@ -86,9 +131,9 @@ void createChangeLog(SqlConnection &c)
                     .arg(QLatin1String(table), QLatin1String(event)));
 }
 
-// The triggers above: two for each change of a bill, one for each change of
-// a category or tag.
-constexpr int kLogTriggers = 3 * 2 + 2 * 3;
+// The triggers above: two for each change of a bill and one before a bill
+// is saved, one for each change of a category or tag.
+constexpr int kLogTriggers = 3 * 2 + 1 + 2 * 3;
 
 // A number of this connection alone among all the process opened: kept in
 // a table of the connection's own temporary schema, which dies with it.
@@ -239,6 +284,9 @@ void trimLog(SqlConnection &c, qint64 connection, qint64 overflow, qint64 upTo)
         for (const Entry &e : entries())
             if (e.connection == connection && e.overflow == overflow)
                 upTo = std::min(upTo, e.logSeq);
+        const SumsEntry &sums = sumsEntry();
+        if (sums.sums && sums.connection == connection && sums.overflow == overflow)
+            upTo = std::min(upTo, sums.logSeq);
     }
     if (upTo <= 0)
         return;
@@ -430,6 +478,304 @@ PeriodBillCache::Bills PeriodBillCache::keepOn(
     while (cache.size() > kEntries)
         cache.pop_back();
     return kept;
+}
+
+namespace {
+// Adds the figures of later bills to those of the bills before them, as the
+// list's one walk over all of them would: every part and count as it is
+// (StatSet::copy would count each part once and drop the negative ones).
+void addLaterBills(StatSet &to, const StatSet &from)
+{
+    static constexpr double StatSet::*kParts[] = { &StatSet::incomeIn, &StatSet::baoxiaoIn,
+        &StatSet::refundIn, &StatSet::transferIn, &StatSet::creditHuanKuanIn, &StatSet::zhaiwuShouKuanIn,
+        &StatSet::zhaiwuLixiInflow, &StatSet::pureIncome, &StatSet::baoxiaoIncome, &StatSet::refundIncome,
+        &StatSet::refundSpend, &StatSet::zhaiwuDebtIn, &StatSet::zhaiwuLixiIncome, &StatSet::spendOut,
+        &StatSet::baoxiaoOut, &StatSet::transferOut, &StatSet::transferFeeOut, &StatSet::creditHuanKuanOut,
+        &StatSet::zhaiwuLoanOut, &StatSet::zhaiwuHuanKuanOut, &StatSet::zhaiwuLixiOutflow,
+        &StatSet::pureSpend, &StatSet::baoxiaoSpend, &StatSet::transferFee, &StatSet::zhaiwuLixiSpend,
+        &StatSet::totalBaoXiao, &StatSet::notBaoXiao, &StatSet::hasBaoXiao, &StatSet::baoxiaoWithRefund,
+        &StatSet::transfer, &StatSet::creditHuanKuan, &StatSet::coupon, &StatSet::edBaoxiao, &StatSet::refund,
+        &StatSet::totalFlagBoth, &StatSet::totalFlagNotBudget, &StatSet::totalFlagNotCount };
+    static constexpr qint64 StatSet::*kCounts[] = { &StatSet::transferCount, &StatSet::creditHuanKuanCount,
+        &StatSet::spendCount, &StatSet::incomeCount, &StatSet::totalBaoXiaoCount, &StatSet::notBaoXiaoCount,
+        &StatSet::refundCount, &StatSet::imageCount };
+    static_assert(sizeof(StatSet)
+            == sizeof(kParts) / sizeof(kParts[0]) * sizeof(double)
+                + sizeof(kCounts) / sizeof(kCounts[0]) * sizeof(qint64),
+        "every part of StatSet is added");
+    for (double StatSet::*part : kParts)
+        to.*part += from.*part;
+    for (qint64 StatSet::*count : kCounts)
+        to.*count += from.*count;
+}
+} // namespace
+
+PeriodDaySums PeriodDaySums::of(const BillListCore &dayList)
+{
+    PeriodDaySums out;
+    for (const BillListRow &row : dayList.items())
+        if (row.isGroup())
+            out.days.push_back({ static_cast<const BillGroupDay *>(row.group)->time, row.group->statSet });
+    out.total = dayList.statSet();
+    out.bills = dayList.bills().size();
+    return out;
+}
+
+qint64 PeriodBillCache::countOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
+{
+    const auto [where, args] = periodWhere(userId, bookId, range);
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT count(*) FROM user_bill WHERE ") + where, args);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QList<Bill> PeriodBillCache::daysBeforeOn(
+    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range, qint64 before, int count)
+{
+    const BillTimeRange part { range.start, std::min(range.end, before - 1) };
+    if (part.end < part.start)
+        return {};
+    // Where the `count`th bill lies, from the index alone: the read then
+    // takes its whole day in one go.
+    auto [where, args] = periodWhere(userId, bookId, part);
+    args << std::max(0, count - 1);
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT time FROM user_bill WHERE ") + where
+            + QStringLiteral(" ORDER BY time DESC LIMIT 1 OFFSET ?"),
+        args);
+    qint64 from = part.start;
+    if (q.next()) {
+        const qint64 dayStart
+            = QDateTime::fromSecsSinceEpoch(q.value(0).toLongLong()).date().startOfDay().toSecsSinceEpoch();
+        from = std::max(part.start, dayStart);
+    }
+    return readPeriod(c, userId, bookId, BillTimeRange { from, part.end }, std::nullopt);
+}
+
+namespace {
+
+QString sumsMarkIs(int value)
+{
+    return QStringLiteral(" AND (") + QLatin1String(kPeriodSumsMark) + QStringLiteral(")=%1").arg(value);
+}
+
+// The local day (by its start, within the range) of a time.
+qint64 dayKey(qint64 time, BillTimeRange range)
+{
+    return std::max(range.start, QDateTime::fromSecsSinceEpoch(time).date().startOfDay().toSecsSinceEpoch());
+}
+
+// The summed bills' figures of each local day, from the table alone: what
+// the list's walk adds for each of them. The table groups them by half
+// hours from the first day's start (local days start on one of them in
+// every zone that shifts its clocks by half hours or hours).
+void addSummedDays(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range,
+    std::map<qint64, DayPart> &out)
+{
+    constexpr qint64 kPart = 1800;
+    const qint64 origin = QDateTime::fromSecsSinceEpoch(range.start).date().startOfDay().toSecsSinceEpoch();
+    auto [where, args] = periodWhere(userId, bookId, range);
+    args.prepend(origin);
+    QSqlQuery q = c.cursor(
+        QStringLiteral("SELECT (time-?)/%1, type, max(time), count(*),"
+                       " total(CASE WHEN money>0 THEN money ELSE 0 END), sum(money>0), total(money),"
+                       " total(CASE WHEN ifnull(assetid,-1)=-1 THEN money ELSE 0 END),"
+                       " total(CASE WHEN ifnull(fromid,-1)=-1 THEN money ELSE 0 END),"
+                       " total(CASE WHEN ifnull(fromid,-1)!=-1 AND ifnull(targetid,-1)=-1"
+                       " THEN money ELSE 0 END) FROM user_bill WHERE ")
+                .arg(kPart)
+            + where + sumsMarkIs(1) + QStringLiteral(" GROUP BY 1, 2"),
+        args);
+    qint64 lastPart = -1;
+    DayPart *day = nullptr;
+    while (q.next()) {
+        const qint64 part = q.value(0).toLongLong();
+        if (!day || part != lastPart) {
+            day = &out[dayKey(origin + part * kPart, range)];
+            lastPart = part;
+        }
+        day->time = std::max(day->time, q.value(2).toLongLong());
+        day->bills += q.value(3).toLongLong();
+        const double positive = q.value(4).toDouble();
+        const qint64 positives = q.value(5).toLongLong();
+        StatSet &s = day->statSet;
+        switch (q.value(1).toInt()) {
+        case Bill::Spend:
+            s.pureSpend += positive;
+            s.spendCount += positives;
+            s.spendOut += q.value(7).toDouble();
+            break;
+        case Bill::Income:
+            s.pureIncome += positive;
+            s.incomeCount += positives;
+            s.incomeIn += q.value(7).toDouble();
+            break;
+        case Bill::Transfer:
+            s.transfer += q.value(6).toDouble();
+            s.transferCount += positives;
+            s.transferOut += q.value(8).toDouble();
+            s.transferIn += q.value(9).toDouble();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Adds the figures of the range's bills to the days they fall on: the
+// table sums the plain ones; the others are read, a few thousand at a time,
+// and summed as the list groups them. Their ids come from the sums' index
+// alone (the book and time index would work the mark out for every bill of
+// the period). False when an amount below a cent (never in a summed bill)
+// is met: summed in parts it could round another way than in the list's
+// one walk.
+bool addDays(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range,
+    std::map<qint64, DayPart> &days)
+{
+    QList<qint64> others;
+    {
+        auto [where, args] = periodWhere(userId, bookId, range);
+        QSqlQuery q = c.cursor(
+            QStringLiteral("SELECT id, typeof(money) IN ('integer','real') AND round(money,2)!=money"
+                           " FROM user_bill INDEXED BY %1 WHERE ")
+                    .arg(QLatin1String(kPeriodSumsIndex))
+                + where + sumsMarkIs(0) + QStringLiteral(" ORDER BY time DESC"),
+            args);
+        while (q.next()) {
+            if (q.value(1).toBool())
+                return false;
+            others << q.value(0).toLongLong();
+        }
+    }
+    addSummedDays(c, userId, bookId, range, days);
+    constexpr qsizetype kPartBills = 2000;
+    for (qsizetype i = 0; i < others.size(); i += kPartBills) {
+        QList<Bill> part = readPeriod(c, userId, bookId, range, std::nullopt, others.mid(i, kPartBills));
+        for (const Bill &b : std::as_const(part))
+            ++days[dayKey(b.time, range)].bills;
+        RangeBillListDay list(false);
+        list.refresh(std::move(part), true);
+        for (const PeriodDaySums::Day &d : PeriodDaySums::of(list).days) {
+            DayPart &day = days[dayKey(d.time, range)];
+            day.time = std::max(day.time, d.time);
+            addLaterBills(day.statSet, d.statSet);
+        }
+    }
+    return true;
+}
+
+PeriodBillCache::Sums sumsOf(const std::map<qint64, DayPart> &days)
+{
+    auto sums = std::make_shared<PeriodDaySums>();
+    for (auto it = days.crbegin(); it != days.crend(); ++it) {
+        sums->days.push_back({ it->second.time, it->second.statSet });
+        sums->bills += it->second.bills;
+        addLaterBills(sums->total, it->second.statSet);
+    }
+    return sums;
+}
+
+// The local days (by their start, within the range) of the bills this
+// connection changed since `logSeq`, as they were and as they are; none
+// when the figures of other bills may have changed with them (a refund or
+// reimbursement record, shown inside the bill it belongs to) or too many
+// changed to be worth it.
+std::optional<QSet<qint64>> changedDays(SqlConnection &c, qint64 logSeq, BillTimeRange range)
+{
+    constexpr int kPatchedRows = 400;
+    QSqlQuery q = c.cursor(
+        QStringLiteral("SELECT DISTINCT time, type FROM temp.period_cache_changes WHERE seq>? LIMIT ?"),
+        { logSeq, kPatchedRows + 1 });
+    QSet<qint64> days;
+    int rows = 0;
+    while (q.next()) {
+        if (++rows > kPatchedRows)
+            return std::nullopt;
+        const int type = q.value(1).toInt();
+        if (q.value(1).isNull() || type == Bill::Refund || type == Bill::BaoxiaoRecord)
+            return std::nullopt;
+        if (q.value(0).isNull())
+            return std::nullopt;
+        const qint64 time = q.value(0).toLongLong();
+        if (time >= range.start && time <= range.end)
+            days.insert(dayKey(time, range));
+    }
+    return days;
+}
+
+} // namespace
+
+PeriodBillCache::Sums PeriodBillCache::sumsOn(
+    SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
+{
+    const qint64 connection = connectionToken(c);
+    const auto marks = writeMarks(c);
+    const LogState log = changeLogState(c);
+    std::optional<SumsEntry> held;
+    {
+        QMutexLocker locker(&g_lock);
+        const SumsEntry &e = sumsEntry();
+        if (e.sums && e.connection == connection && e.dataVersion == marks.second && e.userId == userId
+            && e.bookId == bookId && e.range.start == range.start && e.range.end == range.end) {
+            if (e.changes == marks.first)
+                return e.sums;
+            held = e;
+        }
+    }
+    // Written since by this connection alone: only the days its changes
+    // touched are summed again; changes elsewhere keep the very figures.
+    std::optional<QSet<qint64>> touched;
+    if (held && held->sums->exact && log.overflow >= 0 && held->overflow == log.overflow
+        && held->schema == log.schema && held->logSeq <= log.seq)
+        touched = changedDays(c, held->logSeq, range);
+    std::map<qint64, DayPart> days;
+    Sums sums;
+    bool exact = true;
+    if (touched) {
+        ++g_sumPatches;
+        days = held->days;
+        for (qint64 day : std::as_const(*touched))
+            days.erase(day);
+        for (qint64 day : std::as_const(*touched)) {
+            const qint64 end
+                = QDateTime::fromSecsSinceEpoch(day).date().addDays(1).startOfDay().toSecsSinceEpoch() - 1;
+            exact
+                = exact && addDays(c, userId, bookId, BillTimeRange { day, std::min(end, range.end) }, days);
+        }
+        sums = touched->isEmpty() ? held->sums : sumsOf(days);
+    } else {
+        ++g_sumReads;
+        exact = addDays(c, userId, bookId, range, days);
+        sums = sumsOf(days);
+    }
+    if (!exact) {
+        auto none = std::make_shared<PeriodDaySums>();
+        none->exact = false;
+        sums = none;
+        days.clear();
+    }
+    SumsEntry kept { connection, marks.first, marks.second, log.seq, log.overflow, log.schema, userId, bookId,
+        range, std::move(days), sums };
+    {
+        QMutexLocker locker(&g_lock);
+        sumsEntry() = std::move(kept);
+    }
+    // The connection's count of changed rows moves with the log's trimming.
+    if (log.overflow >= 0)
+        trimLog(c, connection, log.overflow, log.seq);
+    const auto after = writeMarks(c);
+    QMutexLocker locker(&g_lock);
+    if (sumsEntry().sums == sums)
+        sumsEntry().changes = after.first;
+    return sums;
+}
+
+int PeriodBillCache::sumReads()
+{
+    return g_sumReads.load();
+}
+
+int PeriodBillCache::sumPatches()
+{
+    return g_sumPatches.load();
 }
 
 int PeriodBillCache::fileReads()

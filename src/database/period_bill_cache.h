@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
+#include "bean/billlist/stat_set.h"
 #include "database/bill_query.h"
 
 #include <QCoro/QCoroTask>
@@ -8,6 +9,28 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+class BillListCore;
+
+// The figures of a period without its bills: the totals of each local day
+// as the home's day list sums them, newest first, and of the whole period.
+struct PeriodDaySums {
+    struct Day {
+        qint64 time; // the day group's time: its newest bill's
+        StatSet statSet;
+    };
+    std::vector<Day> days;
+    StatSet total;
+    qint64 bills = 0;
+    // Every amount is whole cents, so the sums do not depend on how they
+    // were grouped: false means only a walk over all bills at once gives
+    // the list's own figures.
+    bool exact = true;
+
+    // The figures of a day list holding the whole period.
+    static PeriodDaySums of(const BillListCore &dayList);
+};
 
 // One book's bills of a period, not deleted, newest first, each with its
 // category and the category's parent: the one read every panel of the home
@@ -46,6 +69,26 @@ public:
     // reading only the bills this connection changed since; none when
     // that cannot be told (another connection wrote, too many changed).
     static Bills patchOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range);
+
+    using Sums = std::shared_ptr<const PeriodDaySums>;
+    // Body side: how many bills the period holds (the index alone).
+    static qint64 countOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range);
+    // Body side: the period's bills older than `before` (a time; the whole
+    // period when past its end), newest first: at least `count` of them and
+    // every other bill of the last local day among them, so each day is
+    // whole. Kept nowhere.
+    static QList<Bill> daysBeforeOn(SqlConnection &c, const QString &userId, qint64 bookId,
+        BillTimeRange range, qint64 before, int count);
+    // Body side: the period's figures: the table sums its plain bills by
+    // day, the others are read a few thousand at a time, so the bills are
+    // never held all at once. Answered again from the last ones while
+    // nothing was written to the file; after this connection's writes only
+    // the days they touched are summed again.
+    static Sums sumsOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range);
+    // How many times `sumsOn` summed the whole period, and summed only the
+    // days written since (tests).
+    static int sumReads();
+    static int sumPatches();
     // How many times `readOn` read the file (tests).
     static int fileReads();
 };

@@ -1,4 +1,5 @@
 #include "core/database/db_schema.h"
+#include "database/period_sums_mark.h"
 
 #include <QDebug>
 #include <QHash>
@@ -217,8 +218,7 @@ const std::vector<BillIndex> &billIndexes()
         { "user_bill_book_time",
             "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
             {} },
-        { "user_bill_user_time", "userid, time", {} },
-        { "user_bill_status", "status", {} },
+        { "user_bill_user_time", "userid, time", {} }, { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search
         // tests, so a book's sums per type come from this index alone (in
         // type order, no sort), and the rich rows, which are read whole.
@@ -230,6 +230,7 @@ const std::vector<BillIndex> &billIndexes()
         // Every row (money is never null), but only statements that name
         // the condition use it: the book and time index serves the others.
         { "user_bill_book_remark", "bookid, remark, money", QStringLiteral("typeof(money)!='null'") },
+        { kPeriodSumsIndex, kPeriodSumsIndexColumns, {} }, // the home's figures of a large period
     };
     return indexes;
 }

@@ -82,16 +82,17 @@ QList<ValueLine> dayValueLines(double spend, double income)
 }
 
 namespace {
-QMap<int, StatSet> dayStats(const BillListCore &days)
+QMap<int, StatSet> dayStats(const PeriodDaySums &days)
 {
     QMap<int, StatSet> out;
-    for (const BillListRow &row : days.items()) {
-        if (!row.isGroup())
-            continue;
-        const auto *group = static_cast<const BillGroupDay *>(row.group);
-        out[fromSeconds(group->time).date().day()] = group->statSet;
-    }
+    for (const PeriodDaySums::Day &day : days.days)
+        out[fromSeconds(day.time).date().day()] = day.statSet;
     return out;
+}
+
+QMap<int, StatSet> dayStats(const BillListCore &days)
+{
+    return dayStats(PeriodDaySums::of(days));
 }
 } // namespace
 
@@ -113,9 +114,8 @@ QCoro::Task<QMap<int, StatSet>> loadMonthDays(QString userId, Book book, DateFil
     HomeDataProvider &home = homeDataProvider();
     if (home.complete() && home.holds(period, book.bookId)) {
         const BillTimeRange shown = periodRange(book, period);
-        const HomeDataProvider::Value held = home.value();
-        if (shown.start == range.start && shown.end == range.end && held->dayList)
-            co_return dayStats(*held->dayList);
+        if (shown.start == range.start && shown.end == range.end)
+            co_return dayStats(*home.figures());
     }
     // The list's read of the month, when the book's month is the calendar's.
     const PeriodBillCache::Bills bills = co_await PeriodBillCache::read(
@@ -125,15 +125,14 @@ QCoro::Task<QMap<int, StatSet>> loadMonthDays(QString userId, Book book, DateFil
 
 QMap<int, StatSet> sumByMonth(const HomePageDataList &list)
 {
+    return list.dayList ? sumByMonth(PeriodDaySums::of(*list.dayList)) : QMap<int, StatSet>();
+}
+
+QMap<int, StatSet> sumByMonth(const PeriodDaySums &days)
+{
     QMap<int, StatSet> out;
-    if (!list.dayList)
-        return out;
-    for (const BillListRow &row : list.dayList->items()) {
-        if (!row.isGroup())
-            continue;
-        const auto *group = static_cast<const BillGroupDay *>(row.group);
-        out[fromSeconds(group->time).date().month()].copy(group->statSet);
-    }
+    for (const PeriodDaySums::Day &day : days.days)
+        out[fromSeconds(day.time).date().month()].copy(day.statSet);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "bean/billlist/stat_set.h"
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "database/period_bill_cache.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -45,6 +46,7 @@ QMap<int, StatSet> groupByMonthDay(const QList<Bill> &bills);
 QCoro::Task<QMap<int, StatSet>> loadMonthDays(QString userId, Book book, DateFilter period);
 // Sum of each month's (1 to 12) day groups of the published list.
 QMap<int, StatSet> sumByMonth(const HomePageDataList &list);
+QMap<int, StatSet> sumByMonth(const PeriodDaySums &days);
 // The year grid's plain amount: shortest form with a decimal ("0.0", "12.5").
 QString plainAmount(double value);
 

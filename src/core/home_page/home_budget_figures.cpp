@@ -58,16 +58,19 @@ BudgetCardFigures figuresOf(const BudgetSetV2 &set, const std::optional<BookConf
 
 double todaysSpend(const HomePageDataList &list, const BudgetCardFigures &figures, qint64 nowSec)
 {
-    if (figures.limit <= 0 || !figures.dailyBudget || !list.dayList)
+    if (!list.dayList)
+        return 0;
+    return todaysSpend(PeriodDaySums::of(*list.dayList), figures, nowSec);
+}
+
+double todaysSpend(const PeriodDaySums &days, const BudgetCardFigures &figures, qint64 nowSec)
+{
+    if (figures.limit <= 0 || !figures.dailyBudget)
         return 0;
     const QDate today = fromSeconds(nowSec).date();
-    for (const BillListRow &row : list.dayList->items()) {
-        if (!row.isGroup())
-            continue;
-        const auto *g = static_cast<const BillGroupDay *>(row.group);
-        if (fromSeconds(g->time).date() == today)
-            return g->getTotalSpend();
-    }
+    for (const PeriodDaySums::Day &day : days.days)
+        if (fromSeconds(day.time).date() == today)
+            return day.statSet.totalSpend();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/book_config.h"
 #include "bean/budget/budget_set_v2.h"
+#include "database/period_bill_cache.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ BudgetCardFigures figuresOf(const BudgetSetV2 &set, const std::optional<BookConf
 // The spend of today's day group of the displayed list; 0 without a limit
 // or outside the period.
 double todaysSpend(const HomePageDataList &list, const BudgetCardFigures &figures, qint64 nowSec);
+double todaysSpend(const PeriodDaySums &days, const BudgetCardFigures &figures, qint64 nowSec);
 
 // One group of the compare chart: what was spent and the amount.
 struct CompareGroup {

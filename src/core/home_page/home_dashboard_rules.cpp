@@ -5,13 +5,15 @@
 #include "utils/local_date.h"
 
 namespace home_dashboard_detail {
-template<typename F> void eachDayGroup(const HomePageDataList &list, F &&f)
+template<typename F> void eachDayGroup(const PeriodDaySums &days, F &&f)
 {
-    if (!list.dayList)
-        return;
-    for (const BillListRow &row : list.dayList->items())
-        if (row.isGroup())
-            f(*static_cast<const BillGroupDay *>(row.group));
+    for (const PeriodDaySums::Day &d : days.days)
+        f(d);
+}
+
+PeriodDaySums daysOf(const HomePageDataList &list)
+{
+    return list.dayList ? PeriodDaySums::of(*list.dayList) : PeriodDaySums();
 }
 
 std::shared_ptr<MonthStat> newMonth(const QDateTime &at)
@@ -26,10 +28,10 @@ std::shared_ptr<MonthStat> newMonth(const QDateTime &at)
 
 namespace HomeDashboardRules {
 
-PeriodRows dailyStats(const HomePageDataList &list)
+PeriodRows dailyStats(const PeriodDaySums &list)
 {
     std::vector<std::shared_ptr<TimeGroupStat>> rows;
-    home_dashboard_detail::eachDayGroup(list, [&](const BillGroupDay &g) {
+    home_dashboard_detail::eachDayGroup(list, [&](const PeriodDaySums::Day &g) {
         auto d = std::make_shared<DayStat>();
         d->time = g.time;
         d->statSet.copy(g.statSet);
@@ -38,11 +40,11 @@ PeriodRows dailyStats(const HomePageDataList &list)
     return rows;
 }
 
-PeriodRows monthlyStats(const HomePageDataList &list)
+PeriodRows monthlyStats(const PeriodDaySums &list)
 {
     std::vector<std::shared_ptr<TimeGroupStat>> rows;
     QHash<QString, std::shared_ptr<MonthStat>> byKey;
-    home_dashboard_detail::eachDayGroup(list, [&](const BillGroupDay &g) {
+    home_dashboard_detail::eachDayGroup(list, [&](const PeriodDaySums::Day &g) {
         const QDateTime at = fromSeconds(g.time);
         const QString key = QString::number(at.date().year()) + u'-' + QString::number(at.date().month());
         auto &m = byKey[key];
@@ -55,13 +57,13 @@ PeriodRows monthlyStats(const HomePageDataList &list)
     return rows;
 }
 
-AllTimeStats allTimeStats(const HomePageDataList &list)
+AllTimeStats allTimeStats(const PeriodDaySums &list)
 {
     std::vector<std::shared_ptr<TimeGroupStat>> months;
     std::vector<std::shared_ptr<TimeGroupStat>> years;
     std::shared_ptr<MonthStat> month;
     std::shared_ptr<YearStat> year;
-    home_dashboard_detail::eachDayGroup(list, [&](const BillGroupDay &g) {
+    home_dashboard_detail::eachDayGroup(list, [&](const PeriodDaySums::Day &g) {
         const QDateTime at = fromSeconds(g.time);
         if (!year || year->year != at.date().year()) {
             year = std::make_shared<YearStat>();
@@ -79,11 +81,31 @@ AllTimeStats allTimeStats(const HomePageDataList &list)
     return { months, years };
 }
 
+PeriodRows dailyStats(const HomePageDataList &list)
+{
+    return dailyStats(home_dashboard_detail::daysOf(list));
+}
+
+PeriodRows monthlyStats(const HomePageDataList &list)
+{
+    return monthlyStats(home_dashboard_detail::daysOf(list));
+}
+
+AllTimeStats allTimeStats(const HomePageDataList &list)
+{
+    return allTimeStats(home_dashboard_detail::daysOf(list));
+}
+
 std::optional<PeriodBarInput> barChart(const HomePageDataList &list, const std::optional<BookConfig> &config)
 {
-    if (list.isEmpty() || list.dayList->bills().isEmpty())
+    return barChart(list.dateFilter, home_dashboard_detail::daysOf(list), config);
+}
+
+std::optional<PeriodBarInput> barChart(
+    const DateFilter &period, const PeriodDaySums &list, const std::optional<BookConfig> &config)
+{
+    if (list.bills == 0)
         return std::nullopt;
-    const DateFilter &period = list.dateFilter;
     if (period.isMonthFilter())
         return DailyChartBuilderBar::buildDailyChart(
             period, config, dailyStats(list), charttype::kAll, ChartConfigs::dailyHome());

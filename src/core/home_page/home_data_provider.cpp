@@ -34,6 +34,8 @@ void HomeDataProvider::set(Value list, qint64 bookId)
     _bookId = bookId;
     _complete = _value != nullptr;
     _pending.reset();
+    _figures.reset();
+    _paged = false;
     emit changed();
 }
 
@@ -43,7 +45,30 @@ void HomeDataProvider::setFirstDays(Value list, qint64 bookId)
     _bookId = bookId;
     _complete = false;
     _pending.reset();
+    _figures.reset();
+    _paged = false;
     emit changed();
+}
+
+void HomeDataProvider::setPaged(Value firstDays, Figures figures, qint64 bookId)
+{
+    _value = std::move(firstDays);
+    _bookId = bookId;
+    _complete = _value != nullptr;
+    _pending.reset();
+    _figures = std::move(figures);
+    _paged = _figures != nullptr;
+    emit changed();
+}
+
+HomeDataProvider::Figures HomeDataProvider::figures()
+{
+    if (!_figures) {
+        const Value list = value();
+        _figures = std::make_shared<const PeriodDaySums>(
+            list->dayList ? PeriodDaySums::of(*list->dayList) : PeriodDaySums());
+    }
+    return _figures;
 }
 
 bool HomeDataProvider::holds(const DateFilter &period, qint64 bookId) const
@@ -80,5 +105,7 @@ HomeDataProvider::Watch::~Watch()
         _p->_value.reset();
         _p->_complete = false;
         _p->_pending.reset();
+        _p->_figures.reset();
+        _p->_paged = false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/billlist/home_page_data_list.h"
+#include "database/period_bill_cache.h"
 
 #include <QObject>
 
@@ -14,6 +15,9 @@
 // then holds no bills, the first days of the period (whole days) or, while
 // another period is being read, the period shown before, which `shown`
 // hides; panels that show figures of the whole period show a loading state.
+// A period too large to hold is `paged`: the value holds its first days,
+// the list reads the rest as it scrolls, and the figures of every day come
+// with it; panels take the period's figures from `figures` either way.
 class HomeDataProvider : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +31,14 @@ public:
     void set(Value list, qint64 bookId = -1);
     // The period's first whole days while the rest is read.
     void setFirstDays(Value list, qint64 bookId = -1);
+    // The whole period by its first days and the figures of all of them.
+    using Figures = std::shared_ptr<const PeriodDaySums>;
+    void setPaged(Value firstDays, Figures figures, qint64 bookId = -1);
+    bool paged() const { return _figures && _paged; }
+    // The figures of the value's period: those given with a paged value,
+    // else its list's own.
+    Figures figures();
+    qint64 bookId() const { return _bookId; }
     // A load of this period and book begins: when another period or book is
     // shown, its figures give way to the loading state.
     void beginLoad(const DateFilter &period, qint64 bookId);
@@ -61,6 +73,8 @@ private:
     qint64 _bookId = -1;
     bool _complete = false;
     Value _pending; // an empty list of the period being read, if another
+    Figures _figures; // made from the value's list when first asked for, unless paged
+    bool _paged = false;
     int _watchers = 0;
 };
 

@@ -29,11 +29,19 @@ public:
 
     // Bills the first days hold at least (a screen and more of rows).
     static constexpr int kFirstRows = 80;
+    // Periods of more bills than this are paged (see HomeDataProvider):
+    // the list reads them as it scrolls and the figures are summed apart.
+    static constexpr qint64 kPagedAbove = 20000;
+    static void setPagedAboveForTest(qint64 bills);
+    static qint64 pagedAbove();
 
 private:
     bool publish(PeriodBillCache::Bills bills, const DateFilter &period, qint64 bookId);
+    bool publishPaged(PeriodRead read, std::shared_ptr<HomePageDataList> firstDays, const DateFilter &period,
+        qint64 bookId);
 
     PeriodLoadGuard _guard;
     PeriodBillCache::Bills _published;
+    PeriodBillCache::Sums _publishedSums;
     QString _publishedCurrency;
 };

@@ -39,16 +39,21 @@ MainHeaderRules::PeriodKind MainHeaderRules::periodKind(const DateFilter &filter
 
 HeaderPreview MainHeaderRules::preview(const HomePageDataList &list, int mode)
 {
-    const PeriodKind kind = periodKind(list.dateFilter);
+    return preview(list.dateFilter, list.dayList ? list.dayList->statSet() : StatSet(), mode);
+}
+
+HeaderPreview MainHeaderRules::preview(const DateFilter &period, const StatSet &totals, int mode)
+{
+    const PeriodKind kind = periodKind(period);
     const auto pick = [kind](QString all, QString year, QString month) {
         return kind == PeriodKind::All ? all : kind == PeriodKind::Year ? year : month;
     };
     const HeaderPreviewItem spend { pick(S::all_default_spend(), S::annual_spend(), S::month_spend()),
-        amountText(list.totalSpend()) };
+        amountText(totals.totalSpend()) };
     const HeaderPreviewItem income { pick(S::all_default_income(), S::annual_income(), S::month_income()),
-        amountText(list.totalIncome()) };
+        amountText(totals.totalIncome()) };
     const HeaderPreviewItem balance { pick(S::all_default_balance(), S::annual_balance(), S::month_balance()),
-        amountText(list.getYuE()) };
+        amountText(totals.jieYu()) };
     switch (mode) {
     case 0:
         return { spend, income, balance };

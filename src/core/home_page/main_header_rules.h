@@ -36,6 +36,8 @@ public:
     static PeriodKind periodKind(const DateFilter &filter);
     // 0: expense large, 1: income large, 2: balance large.
     static HeaderPreview preview(const HomePageDataList &list, int mode);
+    // The same for the period's totals given apart from its list.
+    static HeaderPreview preview(const DateFilter &period, const StatSet &totals, int mode);
     // The stored mode; 2 when none is stored or it is out of range.
     static int readPreviewMode();
     // The mode after `mode`, stored for the signed-in user.

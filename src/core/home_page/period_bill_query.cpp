@@ -3,6 +3,7 @@
 #include "bean/book_config.h"
 #include "book/book_manager.h"
 #include "core/database/database.h"
+#include "core/home_page/home_page_data_loader.h"
 #include "database/bill_dao.h"
 #include "database/period_bill_cache.h"
 
@@ -18,8 +19,17 @@ BillTimeRange periodRange(const Book &book, const DateFilter &period)
 
 QCoro::Task<PeriodBillCache::Bills> queryPeriodBillsShared(QString userId, Book book, DateFilter period)
 {
-    return PeriodBillCache::read(
-        std::move(userId), book.bookId, periodRange(book, period), PeriodBillCache::Keep::Kept);
+    const BillTimeRange range = periodRange(book, period);
+    const qint64 bookId = book.bookId;
+    const qint64 keptUpTo = HomePageDataLoader::pagedAbove();
+    return DBProvider::db().run<PeriodBillCache::Bills>([userId, bookId, range, keptUpTo](SqlConnection &c) {
+        if (PeriodBillCache::Bills held = PeriodBillCache::peekOn(c, userId, bookId, range))
+            return held;
+        // A period the desktop home pages is not kept whole behind its back.
+        const bool keep = PeriodBillCache::countOn(c, userId, bookId, range) <= keptUpTo;
+        return PeriodBillCache::readOn(
+            c, userId, bookId, range, keep ? PeriodBillCache::Keep::Kept : PeriodBillCache::Keep::NotKept);
+    });
 }
 
 QCoro::Task<QList<Bill>> queryPeriodBills(QString userId, Book book, DateFilter period)
@@ -52,6 +62,41 @@ QCoro::Task<PeriodFirstDays> queryPeriodFirstDays(QString userId, Book book, Dat
         out.bills = PeriodBillCache::firstOn(c, userId, bookId,
             BillTimeRange { std::max(range.start, dayStart), range.end }, std::numeric_limits<int>::max());
         return out;
+    });
+}
+
+QCoro::Task<PeriodRead> queryPeriod(
+    QString userId, Book book, DateFilter period, int firstRows, qint64 pagedAbove)
+{
+    const BillTimeRange range = periodRange(book, period);
+    const qint64 bookId = book.bookId;
+    return DBProvider::db().run<PeriodRead>([userId, bookId, range, firstRows, pagedAbove](SqlConnection &c) {
+        PeriodRead out;
+        out.whole = PeriodBillCache::peekOn(c, userId, bookId, range);
+        if (out.whole)
+            return out;
+        if (PeriodBillCache::countOn(c, userId, bookId, range) > pagedAbove) {
+            out.sums = PeriodBillCache::sumsOn(c, userId, bookId, range);
+            if (out.sums->exact) {
+                if (firstRows > 0)
+                    out.firstDays
+                        = PeriodBillCache::daysBeforeOn(c, userId, bookId, range, range.end + 1, firstRows);
+                return out;
+            }
+            out.sums.reset();
+        }
+        out.whole = PeriodBillCache::readOn(c, userId, bookId, range, PeriodBillCache::Keep::Kept);
+        return out;
+    });
+}
+
+QCoro::Task<QList<Bill>> queryPeriodDaysBefore(
+    QString userId, Book book, DateFilter period, qint64 before, int count)
+{
+    const BillTimeRange range = periodRange(book, period);
+    const qint64 bookId = book.bookId;
+    return DBProvider::db().run<QList<Bill>>([userId, bookId, range, before, count](SqlConnection &c) {
+        return PeriodBillCache::daysBeforeOn(c, userId, bookId, range, before, count);
     });
 }
 

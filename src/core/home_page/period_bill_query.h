@@ -32,6 +32,22 @@ struct PeriodFirstDays {
 };
 QCoro::Task<PeriodFirstDays> queryPeriodFirstDays(QString userId, Book book, DateFilter period, int count);
 
+// The whole read of the period, or for a period of more than `pagedAbove`
+// bills its figures and, unless `firstRows` is 0, its first days (as
+// queryPeriodFirstDays gives them), so
+// its bills are never all held; a period whose amounts need the walk over
+// all its bills at once (see PeriodDaySums::exact) is read whole anyway.
+struct PeriodRead {
+    PeriodBillCache::Bills whole;
+    PeriodBillCache::Sums sums; // set instead of `whole` for a large period
+    QList<Bill> firstDays;
+};
+QCoro::Task<PeriodRead> queryPeriod(
+    QString userId, Book book, DateFilter period, int firstRows, qint64 pagedAbove);
+// The period's whole days older than `before`, at least `count` bills.
+QCoro::Task<QList<Bill>> queryPeriodDaysBefore(
+    QString userId, Book book, DateFilter period, qint64 before, int count);
+
 // The grouped list of the period made from its bills.
 std::shared_ptr<HomePageDataList> buildPeriodList(QList<Bill> bills, const DateFilter &period);
 

@@ -843,7 +843,7 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
     const QStringList expected { QStringLiteral("user_bill_book_remark"),
         QStringLiteral("user_bill_book_time"), QStringLiteral("user_bill_plain"),
         QStringLiteral("user_bill_rich"), QStringLiteral("user_bill_status"),
-        QStringLiteral("user_bill_user_time") };
+        QStringLiteral("user_bill_sums"), QStringLiteral("user_bill_user_time") };
     EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
     for (const char *version : { "963", "964" }) {
         awaitTask(DBProvider::db().close());

@@ -50,7 +50,7 @@ QWidget *HomeBudgetWidgetPC::buildContent(const BudgetSetV2 &set)
     auto *cards = new QBoxLayout(broad ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     cards->setSpacing(12);
     if (f.dailyBudget) {
-        const double today = HomeBudgetFigures::todaysSpend(*homeDataProvider().value(), f, now);
+        const double today = HomeBudgetFigures::todaysSpend(*homeDataProvider().figures(), f, now);
         cards->addWidget(buildBudgetTodayForPC(*f.dailyBudget - today, *f.dailyBudget, toBudgets), 1);
     }
     cards->addWidget(buildBudgetTotalForPC(f.limit, f.used, toBudgets), 1);

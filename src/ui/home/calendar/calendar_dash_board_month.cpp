@@ -92,7 +92,7 @@ CalendarDashBoardMonth::CalendarDashBoardMonth(QWidget *parent)
 
 void CalendarDashBoardMonth::reload()
 {
-    _months = CalendarDashboardRules::sumByMonth(*homeDataProvider().value());
+    _months = CalendarDashboardRules::sumByMonth(*homeDataProvider().figures());
     _grid->update();
 }
 

@@ -48,15 +48,24 @@ void CategoryPieChartDashBoard::recompute()
         return;
     }
     QList<Bill> bills = data->dayList ? data->dayList->bills() : QList<Bill>();
-    auto run = [](QPointer<CategoryPieChartDashBoard> self, int seq, QList<Bill> bills,
-                   DateFilter period) -> QCoro::Task<> {
+    // A paged period's list holds its first days only: the helper walks
+    // the period where it is read, a slice at a time.
+    const bool paged = homeDataProvider().paged();
+    auto run = [](QPointer<CategoryPieChartDashBoard> self, int seq, QList<Bill> bills, DateFilter period,
+                   bool paged) -> QCoro::Task<> {
         std::optional<TimeRangeStatistics> stats;
         try {
             BookFilter books(BookManager::instance().currentBook());
             const QString currency = UserApiConfigs::getBaseCurrency();
             LocalStatHelper helper;
-            TimeRangeStatistics result
-                = co_await helper.processStat(std::move(bills), &books, currency, period);
+            TimeRangeStatistics result;
+            if (paged) {
+                auto walk = helper.stat({ period, &books }, std::nullopt);
+                result = co_await std::move(walk);
+            } else {
+                auto made = helper.processStat(std::move(bills), &books, currency, period);
+                result = co_await std::move(made);
+            }
             result.prepare();
             stats = std::move(result);
         } catch (const std::exception &) {
@@ -69,7 +78,7 @@ void CategoryPieChartDashBoard::recompute()
         ++self->_computed;
         self->rebuild();
     };
-    fireAndForget(run(QPointer(this), seq, std::move(bills), data->dateFilter), "dashboard pie");
+    fireAndForget(run(QPointer(this), seq, std::move(bills), data->dateFilter, paged), "dashboard pie");
 }
 
 void CategoryPieChartDashBoard::rebuild()

@@ -29,7 +29,8 @@ void DailyBarChartDashBoard::reload()
     const HomeDataProvider::Value data = homeDataProvider().value();
     // Its bars are of the whole period: none from part of it.
     std::optional<PeriodBarInput> input = homeDataProvider().complete()
-        ? HomeDashboardRules::barChart(*data, BookManager::instance().currentBook().config)
+        ? HomeDashboardRules::barChart(
+            data->dateFilter, *homeDataProvider().figures(), BookManager::instance().currentBook().config)
         : std::nullopt;
     setVisible(input.has_value());
     if (!input) {

@@ -158,7 +158,6 @@ DashboardSummaryWidget::DashboardSummaryWidget(QWidget *parent)
 
 void DashboardSummaryWidget::reload()
 {
-    const HomeDataProvider::Value data = homeDataProvider().value();
     const bool loading = !homeDataProvider().complete();
     for (DashboardSummaryTile *tile : _tiles)
         tile->setLoading(loading);
@@ -168,7 +167,9 @@ void DashboardSummaryWidget::reload()
         return;
     }
     const QString sign = CurrencyHelper::getCommonCurrencySign();
-    _tiles[0]->setAmount(formatMoney(data->totalSpend(), -1, sign));
-    _tiles[1]->setAmount(formatMoney(data->totalIncome(), -1, sign));
-    _tiles[2]->setAmount(formatMoney(data->getYuE(), -1, sign));
+    const HomeDataProvider::Figures figures = homeDataProvider().figures();
+    const StatSet &total = figures->total;
+    _tiles[0]->setAmount(formatMoney(total.totalSpend(), -1, sign));
+    _tiles[1]->setAmount(formatMoney(total.totalIncome(), -1, sign));
+    _tiles[2]->setAmount(formatMoney(total.jieYu(), -1, sign));
 }

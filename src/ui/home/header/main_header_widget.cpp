@@ -127,9 +127,10 @@ EventMap MainHeaderWidget::initEventBus()
     };
 }
 
-void MainHeaderWidget::setList(std::shared_ptr<const HomePageDataList> list)
+void MainHeaderWidget::setList(std::shared_ptr<const HomePageDataList> list, std::optional<StatSet> totals)
 {
     _list = std::move(list);
+    _totals = std::move(totals);
     rebuild();
 }
 
@@ -164,6 +165,8 @@ void MainHeaderWidget::switchPreviewMode()
 
 HeaderPreview MainHeaderWidget::preview() const
 {
+    if (_list && _totals)
+        return MainHeaderRules::preview(_list->dateFilter, *_totals, _previewMode);
     if (_list)
         return MainHeaderRules::preview(*_list, _previewMode);
     return MainHeaderRules::preview(HomePageDataList(DateFilter::newMonthFilter()), _previewMode);

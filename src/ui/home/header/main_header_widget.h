@@ -28,7 +28,8 @@ public:
     ~MainHeaderWidget() override;
 
     // The host hands a new period list; the header redraws.
-    void setList(std::shared_ptr<const HomePageDataList> list);
+    // `totals`: the period's, when the list holds only part of it.
+    void setList(std::shared_ptr<const HomePageDataList> list, std::optional<StatSet> totals = std::nullopt);
     // While the period's figures are being read: a spinner instead of them.
     void setLoading(bool loading);
     bool loading() const { return _loading; }
@@ -60,6 +61,7 @@ private:
     void layoutEntry();
 
     std::shared_ptr<const HomePageDataList> _list;
+    std::optional<StatSet> _totals;
     bool _loading = false;
     QWidget *_spinner = nullptr;
     std::optional<QString> _cover;

@@ -1,13 +1,17 @@
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/base/scroll_keys.h"
 
+#include "account/account_manager.h"
 #include "bean/billlist/bill_groups.h"
 #include "bean/billlist/range_bill_list_day.h"
 #include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/clock/clock.h"
 #include "core/home_page/home_list_anchor.h"
 #include "core/home_page/home_mobile_rules.h"
+#include "core/home_page/period_bill_query.h"
+#include "core/presenter/presenter.h"
 #include "core/startup/startup_mark.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
@@ -15,6 +19,7 @@
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/home/list/home_period_list_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -31,6 +36,11 @@
 #include <utility>
 
 namespace {
+qint64 dayStartOf(qint64 time)
+{
+    return QDateTime::fromSecsSinceEpoch(time).date().startOfDay().toSecsSinceEpoch();
+}
+
 qint64 atCurrentTimeOfDay(QDate day)
 {
     const QTime now = QDateTime::fromMSecsSinceEpoch(nowMs()).time();
@@ -110,6 +120,11 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
 
 MainBillListForPC::~MainBillListForPC() = default;
 
+BillListModel *MainBillListForPC::model() const
+{
+    return _model;
+}
+
 bool MainBillListForPC::eventFilter(QObject *watched, QEvent *event)
 {
     if (!_rowsMarked && watched == _view->viewport() && event->type() == QEvent::Paint) {
@@ -136,8 +151,9 @@ void MainBillListForPC::reload()
     const bool withYear = data->dateFilter.year < 1;
     if (!_model || withYear != _modelWithYear) {
         auto *old = _model;
-        _model = new BillListModel(std::make_unique<RangeBillListDay>(withYear), this);
+        _model = new HomePeriodListModel(std::make_unique<RangeBillListDay>(withYear), this);
         _model->setPageRows(kPageRows);
+        connect(_model, &HomePeriodListModel::moreWanted, this, &MainBillListForPC::readMore);
         _modelWithYear = withYear;
         _proxy->setSourceModel(_model);
         if (!_view->model())
@@ -147,6 +163,12 @@ void MainBillListForPC::reload()
     const bool samePeriod = HomeListAnchor::periodKey(data->dateFilter) == _shownPeriod;
     _shownPeriod = HomeListAnchor::periodKey(data->dateFilter);
     const int value = _view->verticalScrollBar()->value();
+    // The oldest day read of a paged period: a reload of it reads down to
+    // that day again, so the place shown stays.
+    std::optional<qint64> readDownTo;
+    const int shownRows = _model->rowCount();
+    if (samePeriod && !_placePending && shownRows > 0 && !_model->list().bills().isEmpty())
+        readDownTo = dayStartOf(_model->list().bills().constLast().time);
     _restoring = true;
     BillItemOptions rows;
     rows.showDate = !month;
@@ -156,6 +178,11 @@ void MainBillListForPC::reload()
     groups.clickable = true;
     _model->setGroupOptions(groups);
     _model->refresh(data->dayList ? data->dayList->bills() : QList<Bill>(), true);
+    ++_readSeq;
+    _reading = false;
+    _dayWanted.reset();
+    _readDownTo.reset();
+    updateMoreToRead();
     const bool waiting = data->isEmpty() && !homeDataProvider().complete();
     _empty->setVisible(data->isEmpty() && !waiting);
     _loading->setVisible(waiting);
@@ -169,6 +196,11 @@ void MainBillListForPC::reload()
     else if (!data->isEmpty())
         restorePlace();
     _restoring = false;
+    if (readDownTo && _model->moreToRead()
+        && dayStartOf(_model->list().bills().constLast().time) > *readDownTo) {
+        _readDownTo = ReadDownTo { *readDownTo, shownRows, value };
+        readMore();
+    }
     if (!_settling)
         emit rowsShown();
 }
@@ -267,14 +299,83 @@ void MainBillListForPC::scrollToTop()
     commonScrollToTop(_view);
 }
 
+void MainBillListForPC::updateMoreToRead()
+{
+    HomeDataProvider &home = homeDataProvider();
+    _model->setMoreToRead(home.paged() && home.holds(home.shown()->dateFilter, home.bookId())
+        && _model->list().bills().size() < home.figures()->bills);
+}
+
+void MainBillListForPC::readMore()
+{
+    if (_reading || !_model || !_model->moreToRead() || _model->list().bills().isEmpty())
+        return;
+    _reading = true;
+    const int seq = _readSeq;
+    // Older than every held day: the last held bill's day is whole.
+    const qint64 before = dayStartOf(_model->list().bills().constLast().time);
+    const DateFilter period = homeDataProvider().shown()->dateFilter;
+    auto run
+        = [](QPointer<MainBillListForPC> self, int seq, qint64 before, DateFilter period) -> QCoro::Task<> {
+        const QString userId = AccountManager::instance().getLoginUserId();
+        const Book book = BookManager::instance().currentBook();
+        auto read = tableResult(queryPeriodDaysBefore(userId, book, period, before, kReadBills));
+        Result<QList<Bill>> got = co_await std::move(read);
+        if (!self || seq != self->_readSeq)
+            co_return;
+        self->_reading = false;
+        // A failed read is tried again on the next scroll to the end.
+        if (!got)
+            co_return;
+        const QList<Bill> bills = std::move(got).value();
+        if (bills.isEmpty()) {
+            self->_model->setMoreToRead(false);
+            co_return;
+        }
+        // Appending builds the rows again: the view keeps its place.
+        const int value = self->_view->verticalScrollBar()->value();
+        const bool was = std::exchange(self->_restoring, true);
+        self->_model->append(bills);
+        self->updateMoreToRead();
+        self->_view->doItemsLayout();
+        self->_view->verticalScrollBar()->setValue(value);
+        self->_restoring = was;
+        if (const auto down = self->_readDownTo) {
+            if (self->_model->moreToRead() && dayStartOf(bills.constLast().time) > down->day) {
+                self->readMore();
+                co_return;
+            }
+            // Down to where the list was before the reload: back to its place.
+            self->_readDownTo.reset();
+            const bool restoring = std::exchange(self->_restoring, true);
+            self->_model->ensureRowShown(down->rows - 1);
+            self->_view->doItemsLayout();
+            self->_view->verticalScrollBar()->setValue(down->value);
+            self->_restoring = restoring;
+        }
+        if (const std::optional<qint64> day = std::exchange(self->_dayWanted, std::nullopt)) {
+            const QDate d = QDateTime::fromSecsSinceEpoch(*day).date();
+            self->scrollToDay(d.year(), d.month(), d.day());
+        }
+    };
+    fireAndForget(run(QPointer(this), seq, before, period), "home list more days");
+}
+
 void MainBillListForPC::scrollToDay(int year, int month, int day)
 {
     if (!_model)
         return;
     const qint64 time = QDateTime(QDate(year, month, day), QTime(0, 0)).toSecsSinceEpoch();
     const std::optional<int> row = _model->list().getGroupIndex(time);
-    if (!row)
+    if (!row) {
+        // A day of a paged period not read yet: read on down to it.
+        const QList<Bill> &held = _model->list().bills();
+        if (_model->moreToRead() && !held.isEmpty() && held.constLast().time > time) {
+            _dayWanted = time;
+            readMore();
+        }
         return;
+    }
     if (*row >= _model->rowCount()) {
         _model->ensureRowShown(*row + kPageRows);
         _view->doItemsLayout();

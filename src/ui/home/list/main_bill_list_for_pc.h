@@ -11,6 +11,7 @@
 class BillBatchListHook;
 class BillBatchRowsProxy;
 class BillListModel;
+class HomePeriodListModel;
 class QLabel;
 class QListView;
 class QModelIndex;
@@ -41,7 +42,7 @@ public:
     // The day whose bills the list shows at its top; none without rows.
     std::optional<QDate> topDay() const;
 
-    BillListModel *model() const { return _model; }
+    BillListModel *model() const;
     QListView *view() const { return _view; }
     QLabel *emptyLabel() const { return _empty; }
     QWidget *loadingIndicator() const { return _loading; }
@@ -49,6 +50,10 @@ public:
 
     // Rows laid out and formatted at a time, more as the view scrolls.
     static constexpr int kPageRows = 200;
+    // Bills of a paged period read at a time (whole days) as it scrolls.
+    static constexpr int kReadBills = 500;
+    // Whether a read of further days of a paged period is under way.
+    bool reading() const { return _reading; }
 
 signals:
     // A published list is shown and in its place.
@@ -64,6 +69,9 @@ private:
     void recordPlace();
     void restorePlace();
     void applyPlace();
+    // The next days of a paged period, after the held ones.
+    void readMore();
+    void updateMoreToRead();
 
     std::unique_ptr<HomeDataProvider::Watch> _watch;
     QVBoxLayout *_layout;
@@ -71,7 +79,7 @@ private:
     QLabel *_empty;
     QWidget *_loading = nullptr;
     QListView *_view;
-    BillListModel *_model = nullptr;
+    HomePeriodListModel *_model = nullptr;
     bool _modelWithYear = false;
     BillBatchRowsProxy *_proxy = nullptr;
     BillBatchListHook *_hook = nullptr;
@@ -80,4 +88,15 @@ private:
     bool _settling = false;
     bool _placePending = true;
     bool _rowsMarked = false; // the start-up mark of the first rows shown
+    bool _reading = false;
+    int _readSeq = 0; // moves with every reload: a read begun before is dropped
+    std::optional<qint64> _dayWanted; // scrolled to, not read yet
+    // After a reload of a paged period: the day read down to before, and
+    // the place to go back to once it is read again (rows shown, scroll).
+    struct ReadDownTo {
+        qint64 day;
+        int rows;
+        int value;
+    };
+    std::optional<ReadDownTo> _readDownTo;
 };

@@ -275,7 +275,9 @@ void HomePageForPC::buildBody()
         if (!totals)
             return;
         totals->setLoading(!homeDataProvider().complete());
-        totals->setList(homeDataProvider().value());
+        HomeDataProvider &home = homeDataProvider();
+        totals->setList(home.value(),
+            home.paged() ? std::optional<StatSet>(home.figures()->total) : std::optional<StatSet>());
     });
     _root->addWidget(_body, 1);
 }

@@ -1,7 +1,8 @@
 // The statistics of one book's year and the year before on the generated
 // databases of 100,000 and 1,000,000 bills (about 3,300 and 33,000 bills a
 // year): the engine's load (read, assembly, category ranking, monthly
-// series, totals), the same through a whole read of the bills into a list,
+// series, totals), the same as a walk over bills assembled a slice at a
+// time and through a whole read of the bills into a list,
 // the aggregation alone (year and daily series over bills in hand), next to
 // bare SQL GROUP BY statements over one year that return the same sums.
 #include "bench_main.h"
@@ -11,6 +12,7 @@
 #include "core/database/database.h"
 #include "core/statistics/local_stat_helper.h"
 #include "database/bill_dao.h"
+#include "database/bill_figures_reader.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -76,6 +78,45 @@ void BM_StatYearWithPrevious(benchmark::State &state)
     int n = QCoro::waitFor(engineYearWithPrevious(book)); // warm the page cache, as the bare side
     for (auto _ : state)
         n = QCoro::waitFor(engineYearWithPrevious(book));
+    state.counters["bills"] = n;
+}
+
+// The same two years walked as bills assembled a slice at a time (the
+// figures' reader through QtSql), each added with its whole figures: the
+// walk the statistics made before plain rows were read by type and amount.
+QCoro::Task<int> sliceWalkYearWithPrevious(Book book)
+{
+    int n = 0;
+    for (int year : { kYear, kYear - 1 }) {
+        const DateFilter date = DateFilter::newYearFilter(year);
+        const auto range = BookConfig::getTimeRangeByDateFilter(date, std::nullopt);
+        auto walk = std::make_shared<LocalStatHelper::Accumulator>(
+            LocalStatHelper::groupingOf(date, range), QStringLiteral("CNY"));
+        const QList<qint64> books { book.bookId };
+        const BillTimeRange span { range[0], range[1] };
+        auto t = DBProvider::db().run<bool>([=](SqlConnection &c) {
+            return forEachBillFiguresSlice(c, QString(), books, span, [&](const QList<Bill> &slice) {
+                for (const Bill &b : slice)
+                    if (walk->add(b))
+                        walk->addParent(b, std::nullopt);
+            });
+        });
+        co_await std::move(t);
+        TimeRangeStatistics stat = walk->finish(range);
+        stat.prepare();
+        n += static_cast<int>(stat.bills ? stat.bills->size() : 0);
+    }
+    co_return n;
+}
+
+void BM_StatYearWithPreviousSliceWalk(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const Book book(1, QStringLiteral("u1"));
+    int n = QCoro::waitFor(sliceWalkYearWithPrevious(book));
+    for (auto _ : state)
+        n = QCoro::waitFor(sliceWalkYearWithPrevious(book));
     state.counters["bills"] = n;
 }
 
@@ -191,6 +232,7 @@ void BM_StatYearWithPreviousBare(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StatYearWithPrevious)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousSliceWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPreviousWholeRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearBareGroupBy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

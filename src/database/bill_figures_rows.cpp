@@ -116,10 +116,12 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
 {
     // In the book and time index's order, which holds every column read.
     static const char *const kBook
-        = "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM user_bill "
+        = "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM "
+          "user_bill "
           "WHERE bookid=?1 AND time>=?2 AND time<=?3 AND status!=0 ORDER BY time DESC, packid DESC";
     static const char *const kNoBook
-        = "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM user_bill "
+        = "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM "
+          "user_bill "
           "WHERE (userid=?4 OR userid='') AND bookid=?1 AND time>=?2 AND time<=?3 AND status!=0 "
           "ORDER BY time DESC, packid DESC";
     Statement st(db, bookId == -1 ? kNoBook : kBook);
@@ -138,7 +140,8 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
         for (int col = 0; col < kColumns; ++col)
             types[col] = sqlite3_column_type(s, col);
         const auto type = [&types](int col) { return types[col]; };
-        const auto intOrNull = [&](int col) { return type(col) == SQLITE_INTEGER || type(col) == SQLITE_NULL; };
+        const auto intOrNull
+            = [&](int col) { return type(col) == SQLITE_INTEGER || type(col) == SQLITE_NULL; };
         const auto textOrNull = [&](int col) { return type(col) == SQLITE_TEXT || type(col) == SQLITE_NULL; };
         if (type(kId) != SQLITE_INTEGER || type(kTime) != SQLITE_INTEGER || !intOrNull(kPack)
             || type(kType) != SQLITE_INTEGER || type(kStatus) != SQLITE_INTEGER
@@ -169,7 +172,8 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
 }
 
 // Each distinct category id read once, as the assembly of bills reads them.
-void readCategories(SqlConnection &c, const std::vector<BillFiguresRow> &rows, QHash<qint64, CowBox<Category>> &out)
+void readCategories(
+    SqlConnection &c, const std::vector<BillFiguresRow> &rows, QHash<qint64, CowBox<Category>> &out)
 {
     QList<qint64> ids;
     for (const BillFiguresRow &r : rows)

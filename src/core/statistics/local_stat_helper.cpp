@@ -320,10 +320,12 @@ QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk,
                 plain.type = r.type;
                 plain.money = r.money;
                 plain.cateid = r.hasCateid ? std::optional<qint64>(r.cateid) : std::nullopt;
-                plain.category = r.hasCateid && r.cateid != 0 ? read.categories.value(r.cateid) : CowBox<Category>();
+                plain.category
+                    = r.hasCateid && r.cateid != 0 ? read.categories.value(r.cateid) : CowBox<Category>();
                 plain.extra = r.extra;
                 plain.userid = read.texts.at(r.user);
-                plain.userName = r.userName >= 0 ? std::optional<QString>(read.texts.at(r.userName)) : std::nullopt;
+                plain.userName
+                    = r.userName >= 0 ? std::optional<QString>(read.texts.at(r.userName)) : std::nullopt;
             }
             if (r.rich ? !keep(*b) : !keepPlain(narrowing, *b, baseSeen, *currencies))
                 continue;
@@ -384,8 +386,8 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     auto currencies = std::make_shared<QList<QString>>();
     const auto walk = std::make_shared<Accumulator>(groupingOf(*date, range), statCurrency);
     const BillTimeRange span { range[0], range[1] };
-    const bool walked
-        = co_await walkPeriod(walk, predicateOf(narrowing, currencies), narrowing, currencies, userId, bookIds, span);
+    const bool walked = co_await walkPeriod(
+        walk, predicateOf(narrowing, currencies), narrowing, currencies, userId, bookIds, span);
     TimeRangeStatistics result;
     if (walked) {
         result = walk->finish(range);
@@ -547,7 +549,8 @@ std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, co
         }
         break;
     case Grouping::month:
-        if (newDay && (first || day.year() != s.previousDay->year() || day.month() != s.previousDay->month())) {
+        if (newDay
+            && (first || day.year() != s.previousDay->year() || day.month() != s.previousDay->month())) {
             auto entry = std::make_shared<MonthStat>();
             entry->year = day.year();
             entry->month = day.month();

@@ -19,9 +19,11 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -229,6 +231,44 @@ void BM_StatYearWithPreviousBare(benchmark::State &state)
     state.counters["rows"] = n;
 }
 
+// The floor of the figures' read: the same rows and columns of both years
+// stepped through SQLite's own interface, each value fetched, nothing done
+// with them.
+void BM_StatYearWithPreviousBareRows(benchmark::State &state)
+{
+    QSqlDatabase &db = bare(int(state.range(0)));
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw,
+        "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM "
+        "user_bill "
+        "WHERE bookid=?1 AND time>=?2 AND time<=?3 AND status!=0 ORDER BY time DESC, packid DESC",
+        -1, &st, nullptr);
+    int n = 0;
+    for (auto _ : state) {
+        n = 0;
+        for (int year : { kYear, kYear - 1 }) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, 1);
+            sqlite3_bind_int64(st, 2, localSeconds(year, 1, 1));
+            sqlite3_bind_int64(st, 3, localSeconds(year + 1, 1, 1) - 1);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int col = 0; col < 11; ++col) {
+                    benchmark::DoNotOptimize(sqlite3_column_type(st, col));
+                    benchmark::DoNotOptimize(sqlite3_column_int64(st, col));
+                }
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 7));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 8));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 9));
+                ++n;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    state.counters["rows"] = n;
+}
+
 } // namespace
 
 BENCHMARK(BM_StatYearWithPrevious)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -236,6 +276,7 @@ BENCHMARK(BM_StatYearWithPreviousSliceWalk)->Arg(100000)->Arg(1000000)->Unit(ben
 BENCHMARK(BM_StatYearWithPreviousWholeRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearBareGroupBy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousBareRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPreviousBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

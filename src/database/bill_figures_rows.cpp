@@ -99,6 +99,22 @@ struct Shared {
     }
 };
 
+// A column's text as the row before held it: the user and their name are
+// mostly the same from one row to the next, so the look-up is skipped.
+struct LastText {
+    std::string text;
+    int index = -1;
+
+    int of(std::string_view t, Shared &shared)
+    {
+        if (index < 0 || text != t) {
+            index = shared.text(t);
+            text.assign(t);
+        }
+        return index;
+    }
+};
+
 // An extra whose figures are those of a bill without one: tags and links
 // to other bills change no amount of this bill.
 bool plainExtra(const BillExtra &e)
@@ -134,6 +150,8 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
     const QByteArray user = userId.toUtf8();
     if (bookId == -1)
         sqlite3_bind_text(s, 4, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    LastText lastUser;
+    LastText lastName;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         int types[kColumns];
@@ -162,9 +180,9 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
             r.extra = shared.extra(textOf(s, kExtra));
             r.rich = r.extra && !plainExtra(*std::as_const(r.extra));
         }
-        r.user = shared.text(textOf(s, kUser));
+        r.user = lastUser.of(textOf(s, kUser), shared);
         if (type(kUserName) == SQLITE_TEXT)
-            r.userName = shared.text(textOf(s, kUserName));
+            r.userName = lastName.of(textOf(s, kUserName), shared);
         if (type(kImages) == SQLITE_TEXT && textOf(s, kImages) != "[]")
             r.rich = true;
     }

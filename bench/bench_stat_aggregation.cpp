@@ -72,12 +72,28 @@ QCoro::Task<int> engineYearWithPrevious(Book book)
     co_return n;
 }
 
+// A first load: nothing read before is kept.
 void BM_StatYearWithPrevious(benchmark::State &state)
 {
     DBProvider &db = provider(int(state.range(0)));
     DBProvider::Scope scope(db);
     const Book book(1, QStringLiteral("u1"));
     int n = QCoro::waitFor(engineYearWithPrevious(book)); // warm the page cache, as the bare side
+    for (auto _ : state) {
+        dropKeptBillFiguresRows();
+        n = QCoro::waitFor(engineYearWithPrevious(book));
+    }
+    state.counters["bills"] = n;
+}
+
+// A refresh of the page over an unchanged file: the rows read last are
+// walked again.
+void BM_StatYearWithPreviousRefresh(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const Book book(1, QStringLiteral("u1"));
+    int n = QCoro::waitFor(engineYearWithPrevious(book));
     for (auto _ : state)
         n = QCoro::waitFor(engineYearWithPrevious(book));
     state.counters["bills"] = n;
@@ -272,6 +288,7 @@ void BM_StatYearWithPreviousBareRows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StatYearWithPrevious)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousRefresh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPreviousSliceWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPreviousWholeRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

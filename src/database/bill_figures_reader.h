@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SqlConnection;
@@ -50,3 +51,12 @@ struct BillFiguresRows {
 // read whole. False when a row needs the whole reader's conversions.
 bool readBillFiguresRows(SqlConnection &c, const QString &userId, const QList<qint64> &bookIds,
     BillTimeRange range, BillFiguresRows &out);
+
+// The same read, kept: while neither this connection nor another wrote to
+// the file since, the rows read last for the same books and range are given
+// again (the statistics page reads its period and the one before on every
+// refresh). Empty when a row needs the whole reader's conversions.
+std::shared_ptr<const BillFiguresRows> keptBillFiguresRows(
+    SqlConnection &c, const QString &userId, const QList<qint64> &bookIds, BillTimeRange range);
+// Benchmarks of a first load: the kept reads are dropped.
+void dropKeptBillFiguresRows();

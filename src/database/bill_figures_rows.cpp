@@ -6,11 +6,15 @@
 #include "database/bill_dao.h"
 #include "database/bill_figures_reader.h"
 
+#include <QMutex>
 #include <QSqlDriver>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -300,4 +304,95 @@ bool readBillFiguresRows(SqlConnection &c, const QString &userId, const QList<qi
             rows.begin() + qsizetype(bookEnds[k]), later);
     readCategories(c, out.rows, out.categories);
     return readRich(c, out.rows, out.rich);
+}
+
+namespace bill_figures_rows {
+
+// A number of this connection alone among all the process opened, kept in
+// its temporary schema, which dies with it.
+qint64 connectionToken(SqlConnection &c)
+{
+    static std::atomic<qint64> next { 0 };
+    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS figures_rows_mark (token INTEGER)"));
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT token FROM temp.figures_rows_mark"));
+    if (q.next())
+        return q.value(0).toLongLong();
+    const qint64 token = ++next;
+    c.execute(QStringLiteral("INSERT INTO temp.figures_rows_mark (token) VALUES (?)"), { token });
+    return token;
+}
+
+struct Kept {
+    qint64 connection = 0;
+    qint64 changes = 0; // rows this connection changed, any table
+    qint64 dataVersion = 0; // moves when another connection commits
+    QString userId;
+    QList<qint64> bookIds;
+    BillTimeRange range;
+    std::shared_ptr<const BillFiguresRows> rows;
+};
+
+// The period shown and the one before it. Larger reads are not kept.
+constexpr size_t kKept = 2;
+constexpr size_t kMaxKeptRows = 100000;
+QMutex g_keptLock;
+std::deque<Kept> &kept()
+{
+    static std::deque<Kept> k;
+    return k;
+}
+
+qint64 scalarOf(SqlConnection &c, const QString &sql)
+{
+    QSqlQuery q = c.cursor(sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace bill_figures_rows
+
+std::shared_ptr<const BillFiguresRows> keptBillFiguresRows(
+    SqlConnection &c, const QString &userId, const QList<qint64> &bookIds, BillTimeRange range)
+{
+    using namespace bill_figures_rows;
+    Kept key;
+    key.connection = connectionToken(c);
+    key.changes = scalarOf(c, QStringLiteral("SELECT total_changes()"));
+    key.dataVersion = scalarOf(c, QStringLiteral("PRAGMA data_version"));
+    key.userId = userId;
+    key.bookIds = bookIds;
+    key.range = range;
+    const auto same = [&key](const Kept &k) {
+        return k.connection == key.connection && k.changes == key.changes && k.dataVersion == key.dataVersion
+            && k.userId == key.userId && k.bookIds == key.bookIds && k.range.start == key.range.start
+            && k.range.end == key.range.end;
+    };
+    {
+        QMutexLocker lock(&g_keptLock);
+        auto &all = kept();
+        std::erase_if(all, [&key](const Kept &k) {
+            return k.connection == key.connection
+                && (k.changes != key.changes || k.dataVersion != key.dataVersion);
+        });
+        for (const Kept &k : all)
+            if (same(k))
+                return k.rows;
+    }
+    auto rows = std::make_shared<BillFiguresRows>();
+    if (!readBillFiguresRows(c, userId, bookIds, range, *rows))
+        return nullptr;
+    if (rows->rows.size() <= kMaxKeptRows) {
+        key.rows = rows;
+        QMutexLocker lock(&g_keptLock);
+        auto &all = kept();
+        all.push_front(std::move(key));
+        while (all.size() > kKept)
+            all.pop_back();
+    }
+    return rows;
+}
+
+void dropKeptBillFiguresRows()
+{
+    QMutexLocker lock(&bill_figures_rows::g_keptLock);
+    bill_figures_rows::kept().clear();
 }

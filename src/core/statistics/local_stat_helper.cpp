@@ -297,16 +297,19 @@ bool LocalStatHelper::_processCateStatNow(const Bill &bill, Side &side, double a
 namespace {
 
 // The period walked where it is read: the plain rows as their type and
-// amount, the rich ones as whole bills, in the list's order.
+// amount, the rich ones as whole bills, in the list's order. The rows of an
+// unchanged file are those read last (a refresh reads the period before
+// again).
 QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk, BillPredicate keep,
     Narrowing narrowing, std::shared_ptr<QList<QString>> currencies, QString userId, QList<qint64> bookIds,
     BillTimeRange span)
 {
     return DBProvider::db().run<bool>([=](SqlConnection &c) {
         bool baseSeen = false;
-        BillFiguresRows read;
-        if (!readBillFiguresRows(c, userId, bookIds, span, read))
+        const std::shared_ptr<const BillFiguresRows> rows = keptBillFiguresRows(c, userId, bookIds, span);
+        if (!rows)
             return false;
+        const BillFiguresRows &read = *rows;
         Bill plain;
         plain.images = QStringList();
         for (const BillFiguresRow &r : read.rows) {

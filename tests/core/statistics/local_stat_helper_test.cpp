@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <functional>
@@ -830,6 +832,58 @@ TEST_F(LocalStatFiguresTest, DayEntriesFollowTheLocalDateInEveryKindOfZone)
             if (!g->isAverage)
                 got[fromSeconds(static_cast<const DayStat &>(*g).time).date()] += int(g->statSet.spendCount);
         EXPECT_EQ(got, expected) << z.what;
+    }
+}
+
+// The rows of a period are kept between loads while the file is unchanged;
+// every kind of write since shows in the next load.
+TEST_F(LocalStatFiguresTest, ALoadAfterAWriteShowsItThoughTheRowsBeforeWereKept)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
+    const auto all = [](const Bill &) { return true; };
+    const auto same = [&](const char *what) {
+        EXPECT_EQ(figuresOf(run(march)).toStdString(),
+            figuresOf(whole({ book() }, march, all, std::nullopt)).toStdString())
+            << what;
+    };
+    same("the first load");
+    same("a load of the unchanged file");
+    const auto sql = [&](const QString &statement) {
+        awaitTask(DBProvider::db().run<void>([=](SqlConnection &c) { c.execute(statement); }));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } steps[] = {
+        { "a new bill", [&] { save({ bill(70, Bill::Spend, 7.5, at(2024, 3, 21), 100) }); } },
+        { "an amount changed", [&] { sql(QStringLiteral("UPDATE user_bill SET money=8.25 WHERE id=70")); } },
+        { "a bill deleted", [&] { sql(QStringLiteral("UPDATE user_bill SET status=0 WHERE id=1")); } },
+        { "a category renamed",
+            [&] { sql(QStringLiteral("UPDATE category SET name='Meals' WHERE id=100")); } },
+        { "a refund of a bill changed outside the period",
+            [&] {
+                sql(QStringLiteral("UPDATE user_bill SET money=35, time=%1 WHERE id=501")
+                        .arg(at(2024, 5, 1)));
+            } },
+        { "another connection's write",
+            [&] {
+                const QString name = QStringLiteral("stat_other_writer");
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    other.setDatabaseName(dir.filePath(QStringLiteral("client.db")));
+                    ASSERT_TRUE(other.open());
+                    QSqlQuery q(other);
+                    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE user_bill SET money=11 WHERE id=2")));
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            } },
+    };
+    for (const auto &step : steps) {
+        step.write();
+        same(step.what);
     }
 }
 

@@ -266,7 +266,11 @@ bool readBillFiguresRows(SqlConnection &c, const QString &userId, const QList<qi
     Shared shared(out.texts);
     std::vector<size_t> bookEnds;
     try {
-        for (qint64 bookId : bookIds) {
+        QList<qint64> books;
+        for (qint64 bookId : bookIds)
+            if (!books.contains(bookId))
+                books << bookId; // a book named twice is read once, as by one statement
+        for (qint64 bookId : std::as_const(books)) {
             if (!readBook(db, userId, bookId, range, shared, out.rows))
                 return false;
             bookEnds.push_back(out.rows.size());

@@ -718,7 +718,9 @@ TEST_F(LocalStatFiguresTest, ThePeriodsRowsComeInTheListsOrderAndOnlyRichOnesAre
         }
         return ids;
     };
-    for (const QList<qint64> &books : { QList<qint64> { 1 }, QList<qint64> { 1, 2 } }) {
+    // A book named twice is read once.
+    for (const QList<qint64> &books :
+        { QList<qint64> { 1 }, QList<qint64> { 1, 2 }, QList<qint64> { 2, 1, 2 } }) {
         const std::optional<BillFiguresRows> rows = read(books);
         ASSERT_TRUE(rows) << books.size();
         std::vector<qint64> order;
@@ -731,7 +733,7 @@ TEST_F(LocalStatFiguresTest, ThePeriodsRowsComeInTheListsOrderAndOnlyRichOnesAre
         EXPECT_EQ(order, idsOf(books)) << books.size() << " books";
         std::sort(rich.begin(), rich.end());
         std::vector<qint64> expected { 4, 5, 6, 7, 8, 10, 13, 42, 43, 44, 45 };
-        if (books.size() > 1)
+        if (books.contains(2))
             expected.push_back(62);
         EXPECT_EQ(rich, expected) << "a currency, refunds, reimbursements, a fee or coupon, a flag or images";
         EXPECT_EQ(rows->rich.size(), qsizetype(expected.size()));

@@ -705,7 +705,11 @@ TEST_F(LocalStatFiguresTest, ThePeriodsRowsComeInTheListsOrderAndOnlyRichOnesAre
             return std::optional<BillFiguresRows>(std::move(rows));
         }));
     };
-    const auto idsOf = [&](QList<qint64> books) {
+    const auto idsOf = [&](QList<qint64> named) {
+        QList<qint64> books;
+        for (qint64 b : named)
+            if (!books.contains(b))
+                books << b;
         std::vector<qint64> ids;
         for (const Bill &b : awaitTask(BillDao().listByTime(uid, books, { range[0], range[1] })))
             ids.push_back(b.id);

@@ -59,10 +59,10 @@ struct TextEqual {
 };
 template<typename V> using TextMap = std::unordered_map<std::string, V, TextHash, TextEqual>;
 
-std::string_view textOf(sqlite3_stmt *s, int col)
+std::string_view textOf(sqlite3_value *v)
 {
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
-    return { p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)) };
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return { p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)) };
 }
 
 // What the rows of one read share: each distinct extra text is parsed once,
@@ -158,9 +158,14 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
     LastText lastName;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        // Each value taken once: the column calls each lock the connection,
+        // which only this thread uses while the statement steps.
+        sqlite3_value *v[kColumns];
         int types[kColumns];
-        for (int col = 0; col < kColumns; ++col)
-            types[col] = sqlite3_column_type(s, col);
+        for (int col = 0; col < kColumns; ++col) {
+            v[col] = sqlite3_column_value(s, col);
+            types[col] = sqlite3_value_type(v[col]);
+        }
         const auto type = [&types](int col) { return types[col]; };
         const auto intOrNull
             = [&](int col) { return type(col) == SQLITE_INTEGER || type(col) == SQLITE_NULL; };
@@ -172,22 +177,22 @@ bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange r
             || !textOrNull(kImages))
             return false;
         BillFiguresRow &r = rows.emplace_back();
-        r.id = sqlite3_column_int64(s, kId);
-        r.time = sqlite3_column_int64(s, kTime);
+        r.id = sqlite3_value_int64(v[kId]);
+        r.time = sqlite3_value_int64(v[kTime]);
         r.packNull = type(kPack) == SQLITE_NULL;
-        r.packId = r.packNull ? -1 : sqlite3_column_int64(s, kPack);
-        r.type = int(sqlite3_column_int64(s, kType));
-        r.money = sqlite3_column_double(s, kMoney);
+        r.packId = r.packNull ? -1 : sqlite3_value_int64(v[kPack]);
+        r.type = int(sqlite3_value_int64(v[kType]));
+        r.money = sqlite3_value_double(v[kMoney]);
         r.hasCateid = type(kCate) == SQLITE_INTEGER;
-        r.cateid = r.hasCateid ? sqlite3_column_int64(s, kCate) : 0;
+        r.cateid = r.hasCateid ? sqlite3_value_int64(v[kCate]) : 0;
         if (type(kExtra) == SQLITE_TEXT) {
-            r.extra = shared.extra(textOf(s, kExtra));
+            r.extra = shared.extra(textOf(v[kExtra]));
             r.rich = r.extra && !plainExtra(*std::as_const(r.extra));
         }
-        r.user = lastUser.of(textOf(s, kUser), shared);
+        r.user = lastUser.of(textOf(v[kUser]), shared);
         if (type(kUserName) == SQLITE_TEXT)
-            r.userName = lastName.of(textOf(s, kUserName), shared);
-        if (type(kImages) == SQLITE_TEXT && textOf(s, kImages) != "[]")
+            r.userName = lastName.of(textOf(v[kUserName]), shared);
+        if (type(kImages) == SQLITE_TEXT && textOf(v[kImages]) != "[]")
             r.rich = true;
     }
     return rc == SQLITE_DONE;

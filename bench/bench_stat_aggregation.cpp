@@ -1,7 +1,8 @@
 // The statistics of one book's year and the year before on the generated
 // databases of 100,000 and 1,000,000 bills (about 3,300 and 33,000 bills a
 // year): the engine's load (read, assembly, category ranking, monthly
-// series, totals), the same through a whole read of the bills into a list,
+// series, totals), the same as a walk over bills assembled a slice at a
+// time and through a whole read of the bills into a list,
 // the aggregation alone (year and daily series over bills in hand), next to
 // bare SQL GROUP BY statements over one year that return the same sums.
 #include "bench_main.h"
@@ -11,15 +12,18 @@
 #include "core/database/database.h"
 #include "core/statistics/local_stat_helper.h"
 #include "database/bill_dao.h"
+#include "database/bill_figures_reader.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -68,14 +72,69 @@ QCoro::Task<int> engineYearWithPrevious(Book book)
     co_return n;
 }
 
+// A first load: nothing read before is kept.
 void BM_StatYearWithPrevious(benchmark::State &state)
 {
     DBProvider &db = provider(int(state.range(0)));
     DBProvider::Scope scope(db);
     const Book book(1, QStringLiteral("u1"));
     int n = QCoro::waitFor(engineYearWithPrevious(book)); // warm the page cache, as the bare side
+    for (auto _ : state) {
+        dropKeptBillFiguresRows();
+        n = QCoro::waitFor(engineYearWithPrevious(book));
+    }
+    state.counters["bills"] = n;
+}
+
+// A refresh of the page over an unchanged file: the rows read last are
+// walked again.
+void BM_StatYearWithPreviousRefresh(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const Book book(1, QStringLiteral("u1"));
+    int n = QCoro::waitFor(engineYearWithPrevious(book));
     for (auto _ : state)
         n = QCoro::waitFor(engineYearWithPrevious(book));
+    state.counters["bills"] = n;
+}
+
+// The same two years walked as bills assembled a slice at a time (the
+// figures' reader through QtSql), each added with its whole figures: the
+// walk the statistics made before plain rows were read by type and amount.
+QCoro::Task<int> sliceWalkYearWithPrevious(Book book)
+{
+    int n = 0;
+    for (int year : { kYear, kYear - 1 }) {
+        const DateFilter date = DateFilter::newYearFilter(year);
+        const auto range = BookConfig::getTimeRangeByDateFilter(date, std::nullopt);
+        auto walk = std::make_shared<LocalStatHelper::Accumulator>(
+            LocalStatHelper::groupingOf(date, range), QStringLiteral("CNY"));
+        const QList<qint64> books { book.bookId };
+        const BillTimeRange span { range[0], range[1] };
+        auto t = DBProvider::db().run<bool>([=](SqlConnection &c) {
+            return forEachBillFiguresSlice(c, QString(), books, span, [&](const QList<Bill> &slice) {
+                for (const Bill &b : slice)
+                    if (walk->add(b))
+                        walk->addParent(b, std::nullopt);
+            });
+        });
+        co_await std::move(t);
+        TimeRangeStatistics stat = walk->finish(range);
+        stat.prepare();
+        n += static_cast<int>(stat.bills ? stat.bills->size() : 0);
+    }
+    co_return n;
+}
+
+void BM_StatYearWithPreviousSliceWalk(benchmark::State &state)
+{
+    DBProvider &db = provider(int(state.range(0)));
+    DBProvider::Scope scope(db);
+    const Book book(1, QStringLiteral("u1"));
+    int n = QCoro::waitFor(sliceWalkYearWithPrevious(book));
+    for (auto _ : state)
+        n = QCoro::waitFor(sliceWalkYearWithPrevious(book));
     state.counters["bills"] = n;
 }
 
@@ -188,12 +247,53 @@ void BM_StatYearWithPreviousBare(benchmark::State &state)
     state.counters["rows"] = n;
 }
 
+// The floor of the figures' read: the same rows and columns of both years
+// stepped through SQLite's own interface, each value fetched, nothing done
+// with them.
+void BM_StatYearWithPreviousBareRows(benchmark::State &state)
+{
+    QSqlDatabase &db = bare(int(state.range(0)));
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw,
+        "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM "
+        "user_bill "
+        "WHERE bookid=?1 AND time>=?2 AND time<=?3 AND status!=0 ORDER BY time DESC, packid DESC",
+        -1, &st, nullptr);
+    int n = 0;
+    for (auto _ : state) {
+        n = 0;
+        for (int year : { kYear, kYear - 1 }) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, 1);
+            sqlite3_bind_int64(st, 2, localSeconds(year, 1, 1));
+            sqlite3_bind_int64(st, 3, localSeconds(year + 1, 1, 1) - 1);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int col = 0; col < 11; ++col) {
+                    benchmark::DoNotOptimize(sqlite3_column_type(st, col));
+                    benchmark::DoNotOptimize(sqlite3_column_int64(st, col));
+                }
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 7));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 8));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 9));
+                ++n;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    state.counters["rows"] = n;
+}
+
 } // namespace
 
 BENCHMARK(BM_StatYearWithPrevious)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousRefresh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousSliceWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPreviousWholeRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearAggregateOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearBareGroupBy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPreviousBareRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPreviousBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -26,27 +26,54 @@ QString symbolOf(const Bill &bill, const QString &baseCurrency)
     return baseCurrency;
 }
 
-// The local date of a time. Bills come in time order, so the bounds of the
-// last day seen answer most look-ups without a time-zone conversion; the
-// bounds are the day's own local midnights, so a 23- or 25-hour day is one day.
-class LocalDayCache {
+// The local date of a time from the zone's offset at it, which holds for
+// months: a few time-zone conversions per fortnight of bills and some
+// twenty at a change of offset, instead of a few per day. The one thing it
+// assumes is that no two changes of offset come within a week.
+class LocalDays {
 public:
     QDate of(qint64 seconds)
     {
-        if (_valid && seconds >= _start && seconds < _end)
-            return _date;
-        _date = fromSeconds(seconds).date();
-        _start = localSeconds(_date.year(), _date.month(), _date.day());
-        const QDate next = _date.addDays(1);
-        _end = localSeconds(next.year(), next.month(), next.day());
-        _valid = _start <= seconds && seconds < _end;
-        return _date;
+        if (!_valid || seconds < _lo || seconds > _hi)
+            find(seconds);
+        return QDate::fromJulianDay(kUnixEpochJulianDay + floorDays(seconds + _offset));
     }
 
 private:
-    QDate _date;
-    qint64 _start = 0;
-    qint64 _end = 0;
+    static constexpr qint64 kDay = 86400;
+    static constexpr qint64 kWeek = 7 * kDay;
+    static constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+    static qint64 floorDays(qint64 s) { return s >= 0 ? s / kDay : -((-s + kDay - 1) / kDay); }
+    static int offsetAt(qint64 seconds) { return fromSeconds(seconds).offsetFromUtc(); }
+
+    // The span around `seconds` that has its offset: a week either side,
+    // cut where the offset changes.
+    void find(qint64 seconds)
+    {
+        _offset = offsetAt(seconds);
+        _lo = edge(seconds, -kWeek);
+        _hi = edge(seconds, kWeek);
+        _valid = true;
+    }
+
+    // The time farthest from `from` towards from + step with from's offset.
+    qint64 edge(qint64 from, qint64 step) const
+    {
+        if (offsetAt(from + step) == _offset)
+            return from + step;
+        qint64 same = from;
+        qint64 other = from + step;
+        while (same - other > 1 || other - same > 1) {
+            const qint64 mid = same + (other - same) / 2;
+            (offsetAt(mid) == _offset ? same : other) = mid;
+        }
+        return same;
+    }
+
+    qint64 _lo = 0;
+    qint64 _hi = 0;
+    int _offset = 0;
     bool _valid = false;
 };
 
@@ -106,6 +133,23 @@ BillPredicate predicateOf(const Narrowing &n, std::shared_ptr<QList<QString>> cu
         }
         return !n.symbol || symbol == *n.symbol;
     };
+}
+
+// The filter for a bill without a currency of its own, as predicateOf's:
+// its currency is the base currency.
+bool keepPlain(const Narrowing &n, const Bill &b, bool &baseSeen, QList<QString> &currencies)
+{
+    if (n.memberIds && !n.memberIds->contains(b.userid))
+        return false;
+    if (n.tags && !n.tags->matchBillTagIds(b.extra ? b.extra->tagIDs : std::nullopt))
+        return false;
+    if (n.categories && !n.categories->matchBillCategoryId(b.cateid))
+        return false;
+    if (!baseSeen) {
+        baseSeen = true;
+        currencies.append(n.baseCurrency);
+    }
+    return !n.symbol || n.baseCurrency == *n.symbol;
 }
 
 qint64 endOfLocalDay(qint64 seconds)
@@ -252,19 +296,46 @@ bool LocalStatHelper::_processCateStatNow(const Bill &bill, Side &side, double a
 
 namespace {
 
-// The period walked where it is read, a slice at a time.
+// The period walked where it is read: the plain rows as their type and
+// amount, the rich ones as whole bills, in the list's order. The rows of an
+// unchanged file are those read last (a refresh reads the period before
+// again).
 QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk, BillPredicate keep,
-    QString userId, QList<qint64> bookIds, BillTimeRange span)
+    Narrowing narrowing, std::shared_ptr<QList<QString>> currencies, QString userId, QList<qint64> bookIds,
+    BillTimeRange span)
 {
     return DBProvider::db().run<bool>([=](SqlConnection &c) {
-        return forEachBillFiguresSlice(c, userId, bookIds, span, [&](const QList<Bill> &slice) {
-            for (const Bill &b : slice) {
-                if (!keep(b))
-                    continue;
-                if (const std::optional<qint64> parentId = walk->add(b))
-                    walk->addParent(b, categoryOn(c, *parentId));
+        bool baseSeen = false;
+        const std::shared_ptr<const BillFiguresRows> rows = keptBillFiguresRows(c, userId, bookIds, span);
+        if (!rows)
+            return false;
+        const BillFiguresRows &read = *rows;
+        Bill plain;
+        plain.images = QStringList();
+        for (const BillFiguresRow &r : read.rows) {
+            const Bill *b = &plain;
+            if (r.rich) {
+                b = &*read.rich.constFind(r.id);
+            } else {
+                plain.id = r.id;
+                plain.time = r.time;
+                plain.packId = r.packId;
+                plain.type = r.type;
+                plain.money = r.money;
+                plain.cateid = r.hasCateid ? std::optional<qint64>(r.cateid) : std::nullopt;
+                plain.category
+                    = r.hasCateid && r.cateid != 0 ? read.categories.value(r.cateid) : CowBox<Category>();
+                plain.extra = r.extra;
+                plain.userid = read.texts.at(r.user);
+                plain.userName
+                    = r.userName >= 0 ? std::optional<QString>(read.texts.at(r.userName)) : std::nullopt;
             }
-        });
+            if (r.rich ? !keep(*b) : !keepPlain(narrowing, *b, baseSeen, *currencies))
+                continue;
+            if (const std::optional<qint64> parentId = r.rich ? walk->add(*b) : walk->addPlain(*b))
+                walk->addParent(*b, categoryOn(c, *parentId));
+        }
+        return true;
     });
 }
 
@@ -318,7 +389,8 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     auto currencies = std::make_shared<QList<QString>>();
     const auto walk = std::make_shared<Accumulator>(groupingOf(*date, range), statCurrency);
     const BillTimeRange span { range[0], range[1] };
-    const bool walked = co_await walkPeriod(walk, predicateOf(narrowing, currencies), userId, bookIds, span);
+    const bool walked = co_await walkPeriod(
+        walk, predicateOf(narrowing, currencies), narrowing, currencies, userId, bookIds, span);
     TimeRangeStatistics result;
     if (walked) {
         result = walk->finish(range);
@@ -371,10 +443,13 @@ struct LocalStatHelper::Accumulator::State {
     Side spend, income;
     MemberMap members;
     std::map<QString, std::optional<QString>> memberNames; // the last bill's name
+    QString memberId; // the last bill's user, its entry and its name's
+    MemberStat *member = nullptr;
+    std::optional<QString> *memberName = nullptr;
     double interestSpend = 0;
     double interestIncome = 0;
     std::optional<QDate> previousDay;
-    LocalDayCache days;
+    LocalDays days;
     qsizetype count = 0;
     Side *pendingSide = nullptr;
     double pendingAmount = 0;
@@ -396,12 +471,73 @@ qsizetype LocalStatHelper::Accumulator::count() const
     return _s->count;
 }
 
+namespace {
+
+// What StatSet::copy adds for a plain bill's figures, field by field: the
+// figures of a bill of this type and amount without extra are one or two
+// fields, and copy also counts the two reimbursement fields of every bill
+// (a zero counts there).
+void addPlainFigures(StatSet &to, int type, double money)
+{
+    const double a = 0.0 + money; // as a figure starting from zero holds it
+    double totalBaoXiao = 0;
+    double notBaoXiao = 0;
+    switch (type) {
+    case Bill::Spend:
+    case Bill::InterestExpense:
+        to.addPureSpend(a);
+        break;
+    case Bill::Income:
+    case Bill::InterestIncome:
+        if (a > 0)
+            to.addPureIncome(a);
+        break;
+    case Bill::Transfer:
+        to.addTransfer(a);
+        break;
+    case Bill::CreditRepay:
+        to.addCreditHuanKuan(a);
+        break;
+    case Bill::Baoxiao:
+        if (a >= 0)
+            totalBaoXiao = notBaoXiao = 0.0 + a;
+        to.addBaoxiaoWithRefund(a);
+        break;
+    case Bill::Refund:
+        to.addRefund(a);
+        break;
+    case Bill::BaoxiaoRecord:
+        to.addEDBaoxiao(a);
+        break;
+    default:
+        break;
+    }
+    to.addTotalBaoXiao(totalBaoXiao);
+    to.addNotBaoXiao(notBaoXiao);
+}
+
+} // namespace
+
 std::optional<qint64> LocalStatHelper::Accumulator::add(const Bill &bill)
+{
+    const BillStatItem item = BillStatItem::fromBill2(bill, false, _s->currency);
+    return addWith(bill, &item.statSet);
+}
+
+std::optional<qint64> LocalStatHelper::Accumulator::addPlain(const Bill &bill)
+{
+    return addWith(bill, nullptr);
+}
+
+std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, const StatSet *part)
 {
     State &s = *_s;
     ++s.count;
     const QDate day = s.days.of(bill.time);
     const bool first = !s.previousDay;
+    // Most bills share the day of the one before: its month and year are
+    // worked out only for a new day.
+    const bool newDay = first || day != *s.previousDay;
     const auto open = [&](std::shared_ptr<TimeGroupStat> entry) {
         s.current = entry.get();
         s.groups.push_back(std::move(entry));
@@ -409,14 +545,15 @@ std::optional<qint64> LocalStatHelper::Accumulator::add(const Bill &bill)
     };
     switch (s.grouping) {
     case Grouping::day:
-        if (first || day != *s.previousDay) {
+        if (newDay) {
             auto entry = std::make_shared<DayStat>();
             entry->time = bill.time;
             open(std::move(entry));
         }
         break;
     case Grouping::month:
-        if (first || day.year() != s.previousDay->year() || day.month() != s.previousDay->month()) {
+        if (newDay
+            && (first || day.year() != s.previousDay->year() || day.month() != s.previousDay->month())) {
             auto entry = std::make_shared<MonthStat>();
             entry->year = day.year();
             entry->month = day.month();
@@ -424,7 +561,7 @@ std::optional<qint64> LocalStatHelper::Accumulator::add(const Bill &bill)
         }
         break;
     case Grouping::year:
-        if (first || day.year() != s.previousDay->year()) {
+        if (newDay && (first || day.year() != s.previousDay->year())) {
             auto entry = std::make_shared<YearStat>();
             entry->year = day.year();
             open(std::move(entry));
@@ -435,39 +572,71 @@ std::optional<qint64> LocalStatHelper::Accumulator::add(const Bill &bill)
     }
     s.previousDay = day;
 
-    const BillStatItem item = BillStatItem::fromBill2(bill, false, s.currency);
-    const StatSet &part = item.statSet;
-    if (s.current)
-        s.current->statSet.copy(part);
-    s.totals.copy(part);
-    MemberStat &member = s.members[bill.userid];
-    member.userid = bill.userid;
-    member.statSet.copy(part);
-    s.memberNames[bill.userid] = bill.userName;
+    // Bills of one user mostly follow each other: the map is searched only
+    // when the user changes (its entries never move).
+    if (!s.member || s.memberId != bill.userid) {
+        s.memberId = bill.userid;
+        s.member = &s.members[bill.userid];
+        s.member->userid = bill.userid;
+        s.memberName = &s.memberNames[bill.userid];
+    }
+    *s.memberName = bill.userName;
 
     Side *side = nullptr;
     double amount = 0;
-    switch (bill.type) {
-    case Bill::Spend:
-        side = &s.spend;
-        amount = part.pureSpend;
-        break;
-    case Bill::Income:
-        side = &s.income;
-        amount = part.pureIncome;
-        break;
-    case Bill::Baoxiao:
-        side = &s.spend;
-        amount = part.baoxiaoSpend;
-        break;
-    case Bill::InterestExpense:
-        s.interestSpend = Decimal::add(s.interestSpend, part.pureSpend);
-        break;
-    case Bill::InterestIncome:
-        s.interestIncome = Decimal::add(s.interestIncome, part.pureIncome);
-        break;
-    default:
-        break;
+    if (part) {
+        if (s.current)
+            s.current->statSet.copy(*part);
+        s.totals.copy(*part);
+        s.member->statSet.copy(*part);
+        switch (bill.type) {
+        case Bill::Spend:
+            side = &s.spend;
+            amount = part->pureSpend;
+            break;
+        case Bill::Income:
+            side = &s.income;
+            amount = part->pureIncome;
+            break;
+        case Bill::Baoxiao:
+            side = &s.spend;
+            amount = part->baoxiaoSpend;
+            break;
+        case Bill::InterestExpense:
+            s.interestSpend = Decimal::add(s.interestSpend, part->pureSpend);
+            break;
+        case Bill::InterestIncome:
+            s.interestIncome = Decimal::add(s.interestIncome, part->pureIncome);
+            break;
+        default:
+            break;
+        }
+    } else {
+        if (s.current)
+            addPlainFigures(s.current->statSet, bill.type, bill.money);
+        addPlainFigures(s.totals, bill.type, bill.money);
+        addPlainFigures(s.member->statSet, bill.type, bill.money);
+        // The category amounts of the bill's figures: nothing reimbursed
+        // means no reimbursement spend.
+        const double a = 0.0 + bill.money;
+        switch (bill.type) {
+        case Bill::Spend:
+            side = &s.spend;
+            amount = a;
+            break;
+        case Bill::Income:
+            side = &s.income;
+            amount = a > 0 ? a : 0.0;
+            break;
+        case Bill::InterestExpense:
+            s.interestSpend = Decimal::add(s.interestSpend, a);
+            break;
+        case Bill::InterestIncome:
+            s.interestIncome = Decimal::add(s.interestIncome, a > 0 ? a : 0.0);
+            break;
+        default:
+            break;
+        }
     }
     if (!side || !(amount > 0) || _processCateStatNow(bill, *side, amount))
         return std::nullopt;

@@ -87,6 +87,9 @@ public:
         // returns the parent's id: the caller reads it and ends the bill
         // with addParent before the next one.
         std::optional<qint64> add(const Bill &bill);
+        // The same for a bill whose figures are its type and amount alone
+        // (no extra but tags and links, no images), without working them out.
+        std::optional<qint64> addPlain(const Bill &bill);
         void addParent(const Bill &bill, std::optional<Category> parent);
         qsizetype count() const;
         TimeRangeStatistics finish(const std::array<qint64, 2> &range);
@@ -94,6 +97,8 @@ public:
     private:
         struct State;
         std::unique_ptr<State> _s;
+        // `part`: the bill's figures; none for a plain bill.
+        std::optional<qint64> addWith(const Bill &bill, const StatSet *part);
     };
 
 private:

@@ -2,11 +2,17 @@
 
 #include "bean/filter/book_filter.h"
 #include "bean/filter/book_member_filter.h"
+#include "database/bill_figures_reader.h"
 #include "stat_db_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextStream>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -508,6 +514,383 @@ TEST_F(LocalStatHelperTest, ARefundAndItsBillInDifferentSlicesStillNetOut)
     const TimeRangeStatistics r = run(DateFilter::newMonthFilter(2024, 3));
     EXPECT_DOUBLE_EQ(r.statSet.totalSpend(), 120) << "70 of the refunded bill and 5000 cents";
     EXPECT_EQ(r.bills->size(), 5002);
+}
+
+// The rows of saveMarch and more, each kind of bill the figures tell apart,
+// for the read that takes plain rows by type and amount.
+class LocalStatFiguresTest : public LocalStatHelperTest {
+protected:
+    static constexpr const char *kOther = "someone-else";
+
+    void saveMore()
+    {
+        saveMarch();
+        category(500, "Odd", 0);
+        category(501, "Odd child", 0, 500, 2);
+        std::vector<Bill> bills;
+        // At both ends of a day, and of the month's last (23-hour) day.
+        bills.push_back(bill(30, Bill::Spend, 0.1, localSeconds(2024, 3, 12, 0, 0, 0), 501));
+        bills.push_back(bill(31, Bill::Spend, 0.2, localSeconds(2024, 3, 11, 23, 59, 59), 501));
+        bills.push_back(bill(32, Bill::Income, 0.3, localSeconds(2024, 3, 31, 0, 0, 0), 200));
+        bills.push_back(bill(33, Bill::Spend, 0.7, localSeconds(2024, 3, 31, 23, 59, 59), 500));
+        // Deleted: in no figure.
+        Bill gone = billAt(34, uid, 1, Bill::Spend, 5000, at(2024, 3, 12), Bill::StatusDeleted);
+        gone.cateid = 100;
+        bills.push_back(gone);
+        // Transfers and repayments without fee, a reimbursable bill of a
+        // negative amount, interest, and a type no figure reads.
+        bills.push_back(bill(35, Bill::Transfer, 40, at(2024, 3, 13, 8)));
+        bills.push_back(bill(36, Bill::CreditRepay, 25.25, at(2024, 3, 13, 9)));
+        bills.push_back(bill(37, Bill::Baoxiao, -4, at(2024, 3, 13, 10), 300));
+        bills.push_back(bill(38, Bill::InterestIncome, -1, at(2024, 3, 13, 11)));
+        bills.push_back(bill(39, Bill::DebtLend, 300, at(2024, 3, 13, 12)));
+        // Tagged, and a refund record naming the bill it refunds: plain.
+        Bill tagged = bill(40, Bill::Spend, 2.675, at(2024, 3, 14, 8), 501);
+        tagged.extra = BillExtra();
+        tagged.extra->tagIDs = QStringList { QStringLiteral("t1") };
+        bills.push_back(tagged);
+        Bill record = bill(41, Bill::Refund, 1.5, at(2024, 3, 14, 9));
+        record.extra = BillExtra();
+        record.extra->refundsid = 5;
+        bills.push_back(record);
+        // Rich: images, the old reimbursed form, a coupon, a budget flag.
+        Bill pictured = bill(42, Bill::Spend, 9.99, at(2024, 3, 14, 10), 100);
+        pictured.images = QStringList { QStringLiteral("a.jpg"), QStringLiteral("b.jpg") };
+        bills.push_back(pictured);
+        Bill oldForm = bill(43, Bill::Baoxiao, 30, at(2024, 3, 14, 11), 300);
+        oldForm.extra = BillExtra();
+        oldForm.extra->baoxiaoed = 1;
+        bills.push_back(oldForm);
+        Bill coupon = bill(44, Bill::Spend, 20, at(2024, 3, 14, 12), 400);
+        coupon.setFeeOrCoupon(-3);
+        bills.push_back(coupon);
+        Bill notBudget = bill(45, Bill::Income, 8, at(2024, 3, 14, 13), 200);
+        notBudget.setFlag(BillExtra::FlagNotBudget);
+        bills.push_back(notBudget);
+        // The same second three times, by the other user under two names,
+        // with a missing pack id, a pack id of -1 and one of 7: the
+        // member's name is the last bill's in the list's order.
+        for (int i = 0; i < 3; ++i) {
+            Bill b = bill(50 + i, Bill::Spend, 0.015 * (i + 1), at(2024, 3, 16), 501);
+            b.userid = QString::fromLatin1(kOther);
+            b.userName = i == 1 ? QStringLiteral("Ben") : QStringLiteral("Bo");
+            b.packId = i == 2 ? 7 : -1;
+            bills.push_back(b);
+        }
+        save(bills);
+        // Book 2: the same second as bills of book 1, one with a name of
+        // its own for the other user.
+        std::vector<Bill> second;
+        Bill b1 = bill(60, Bill::Spend, 8.885, at(2024, 3, 16), 100);
+        b1.bookId = 2;
+        b1.userid = QString::fromLatin1(kOther);
+        b1.userName = QStringLiteral("Bea");
+        second.push_back(b1);
+        Bill b2 = bill(61, Bill::Income, 12.5, at(2024, 3, 31, 1, 30), 200);
+        b2.bookId = 2;
+        second.push_back(b2);
+        Bill b3 = bill(62, Bill::Spend, 3.3, at(2024, 3, 20), 400);
+        b3.bookId = 2;
+        b3.setCurrencyExtra(currencies("USD", 0.5, "CNY", 3.3, "CNY", 3.3));
+        second.push_back(b3);
+        save(second);
+        awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+            c.execute(QStringLiteral("UPDATE user_bill SET packid=NULL WHERE id IN (50, 60)"));
+        }));
+    }
+
+    // The figures as before: the bills read whole into a list, narrowed by
+    // the test's own reading of the filters (a currency named keeps only its
+    // bills), and aggregated there.
+    TimeRangeStatistics whole(const std::vector<Book> &list, const DateFilter &date,
+        const std::function<bool(const Bill &)> &keep, const std::optional<QString> &currency)
+    {
+        BookFilter books;
+        books.addAll(QList<Book>(list.begin(), list.end()));
+        const auto range = BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig());
+        QList<qint64> ids;
+        for (const Book &b : list)
+            ids << b.bookId;
+        QSet<QString> symbols;
+        QList<Bill> kept;
+        for (const Bill &b : awaitTask(BillDao().listByTime(uid, ids, { range[0], range[1] }))) {
+            if (!keep(b))
+                continue;
+            const auto c = b.getCurrencyExtra();
+            const QString symbol = c && c->srcSymbol ? *c->srcSymbol : QStringLiteral("CNY");
+            symbols << symbol;
+            if (!currency || symbol == *currency)
+                kept << b;
+        }
+        TimeRangeStatistics r = awaitTask(
+            LocalStatHelper().processStat(kept, &books, currency.value_or(QStringLiteral("CNY")), date));
+        r.currencies = symbols;
+        return r;
+    }
+};
+
+TEST_F(LocalStatFiguresTest, TheReadOfPlainRowsGivesTheFiguresOfTheWholeBillsUnderEveryFilter)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    const auto all = [](const Bill &) { return true; };
+    BookMemberFilter them(BookMember(1, QStringLiteral("Them"), QString::fromLatin1(kOther)));
+    Tag t1;
+    t1.id = QStringLiteral("t1");
+    Category food(0);
+    food.id = 100;
+    Category oddChild(0);
+    oddChild.id = 501;
+    DateFilter days;
+    days.setTimeRangeFilter(localDateTime(2024, 3, 10), localDateTime(2024, 4, 2));
+    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
+
+    const struct {
+        const char *what;
+        std::vector<Book> books;
+        DateFilter date;
+        const BookMemberFilter *members;
+        std::optional<QString> currency;
+        std::optional<TagsFilter> tags;
+        std::optional<CategoriesFilter> categories;
+        std::function<bool(const Bill &)> keep;
+    } cases[] = {
+        { "a month by day", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt, all },
+        { "a year by month", { book() }, DateFilter::newYearFilter(2024), nullptr, std::nullopt, std::nullopt,
+            std::nullopt, all },
+        { "days over a month's end", { book() }, days, nullptr, std::nullopt, std::nullopt, std::nullopt,
+            all },
+        { "two books", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt, std::nullopt, all },
+        { "one member", { book(), book(2) }, march, &them, std::nullopt, std::nullopt, std::nullopt,
+            [](const Bill &b) { return b.userid == QLatin1String(kOther); } },
+        { "dollars", { book(), book(2) }, march, nullptr, QStringLiteral("USD"), std::nullopt, std::nullopt,
+            all },
+        { "the base currency named", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
+            std::nullopt, all },
+        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { t1 }), std::nullopt,
+            [](const Bill &b) {
+                return b.extra && b.extra->tagIDs && b.extra->tagIDs->contains(QStringLiteral("t1"));
+            } },
+        { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
+            CategoriesFilter({ food, oddChild }),
+            [](const Bill &b) { return b.cateid == 100 || b.cateid == 501; } },
+    };
+    for (const auto &c : cases) {
+        BookFilter books;
+        books.addAll(QList<Book>(c.books.begin(), c.books.end()));
+        QList<StatFilterArg> filters { StatFilterArg(c.date), StatFilterArg(&books) };
+        if (c.members)
+            filters << StatFilterArg(c.members);
+        if (c.currency)
+            filters << StatFilterArg(CurrencyFilter(*c.currency));
+        if (c.tags)
+            filters << StatFilterArg(*c.tags);
+        const TimeRangeStatistics read = awaitTask(LocalStatHelper().stat(filters, c.categories));
+        EXPECT_EQ(figuresOf(read).toStdString(),
+            figuresOf(whole(c.books, c.date, c.keep, c.currency)).toStdString())
+            << c.what;
+    }
+}
+
+TEST_F(LocalStatFiguresTest, ThePeriodsRowsComeInTheListsOrderAndOnlyRichOnesAreReadWhole)
+{
+    saveMore();
+    const auto range
+        = BookConfig::getTimeRangeByDateFilter(DateFilter::newMonthFilter(2024, 3), std::nullopt);
+    const auto read = [&](QList<qint64> books) {
+        return awaitTask(DBProvider::db().run<std::optional<BillFiguresRows>>([=](SqlConnection &c) {
+            BillFiguresRows rows;
+            if (!readBillFiguresRows(c, uid, books, { range[0], range[1] }, rows))
+                return std::optional<BillFiguresRows>();
+            return std::optional<BillFiguresRows>(std::move(rows));
+        }));
+    };
+    const auto idsOf = [&](QList<qint64> named) {
+        QList<qint64> books;
+        for (qint64 b : named)
+            if (!books.contains(b))
+                books << b;
+        std::vector<qint64> ids;
+        for (const Bill &b : awaitTask(BillDao().listByTime(uid, books, { range[0], range[1] })))
+            ids.push_back(b.id);
+        if (books.size() > 1) {
+            QList<Bill> bills = awaitTask(BillDao().listByTime(uid, books, { range[0], range[1] }));
+            Bill::sortByTime(bills, true);
+            ids.clear();
+            for (const Bill &b : bills)
+                ids.push_back(b.id);
+        }
+        return ids;
+    };
+    // A book named twice is read once.
+    for (const QList<qint64> &books :
+        { QList<qint64> { 1 }, QList<qint64> { 1, 2 }, QList<qint64> { 2, 1, 2 } }) {
+        const std::optional<BillFiguresRows> rows = read(books);
+        ASSERT_TRUE(rows) << books.size();
+        std::vector<qint64> order;
+        std::vector<qint64> rich;
+        for (const BillFiguresRow &r : rows->rows) {
+            order.push_back(r.id);
+            if (r.rich)
+                rich.push_back(r.id);
+        }
+        EXPECT_EQ(order, idsOf(books)) << books.size() << " books";
+        std::sort(rich.begin(), rich.end());
+        std::vector<qint64> expected { 4, 5, 6, 7, 8, 10, 13, 42, 43, 44, 45 };
+        if (books.contains(2))
+            expected.push_back(62);
+        EXPECT_EQ(rich, expected) << "a currency, refunds, reimbursements, a fee or coupon, a flag or images";
+        EXPECT_EQ(rows->rich.size(), qsizetype(expected.size()));
+        ASSERT_TRUE(rows->rich.contains(5));
+        EXPECT_TRUE(rows->rich.value(5).refundBills) << "whole bills come with their sub-bills";
+    }
+
+    // A value the whole reader converts: the caller reads the period whole.
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_bill SET money='12.5 yuan' WHERE id=30"));
+    }));
+    EXPECT_FALSE(read({ 1 }));
+}
+
+// A plain bill's figures taken from its type and amount are those of its
+// whole form, to the last bit: the sums run over both kinds in one order.
+TEST_F(LocalStatFiguresTest, APlainBillAddsWhatItsWholeFiguresAdd)
+{
+    Category top(0);
+    top.id = 100;
+    top.level = 1;
+    top.parentId = -1;
+    Category child(0);
+    child.id = 101;
+    child.level = 2;
+    child.parentId = 100;
+    const double amounts[] = { 12.34, 0, -0.0, -5.5, 0.1, 0.2, 1e9 + 0.015, 0.005 };
+    const int types[] = { Bill::Spend, Bill::Income, Bill::Transfer, Bill::CreditRepay, Bill::Baoxiao,
+        Bill::Refund, Bill::BaoxiaoRecord, Bill::InterestExpense, Bill::InterestIncome, Bill::DebtLend };
+    const std::array<qint64, 2> range { at(2024, 3, 1, 0), localSeconds(2024, 3, 31, 23, 59, 59) };
+    for (int type : types) {
+        LocalStatHelper::Accumulator whole(LocalStatHelper::Grouping::day, QStringLiteral("CNY"));
+        LocalStatHelper::Accumulator plain(LocalStatHelper::Grouping::day, QStringLiteral("CNY"));
+        qint64 id = 0;
+        for (double money : amounts) {
+            for (const Category *c : { &top, &child }) {
+                Bill b = bill(++id, type, money, at(2024, 3, 20 - int(id % 5), 12 - int(id % 7)), c->id);
+                b.category = *c;
+                b.extra = BillExtra();
+                b.extra->tagIDs = QStringList { QStringLiteral("t1") };
+                ASSERT_FALSE(whole.add(b)) << "the parent is in the tree";
+                ASSERT_FALSE(plain.addPlain(b));
+            }
+        }
+        setNow(2024, 4, 12);
+        EXPECT_EQ(figuresOf(plain.finish(range)).toStdString(), figuresOf(whole.finish(range)).toStdString())
+            << "type " << type;
+    }
+}
+
+// Days are told from the zone's offset, read a few times a fortnight: a
+// change of offset at midnight, one of half an hour and both hemispheres'.
+TEST_F(LocalStatFiguresTest, DayEntriesFollowTheLocalDateInEveryKindOfZone)
+{
+    const struct {
+        const char *what;
+        const char *tz;
+        QDate from; // a month around a change of offset
+    } zones[] = {
+        { "Berlin, spring", kBerlinTz, { 2024, 3, 15 } },
+        { "Berlin, autumn", kBerlinTz, { 2024, 10, 10 } },
+        { "Auckland, both", kAucklandTz, { 2024, 9, 1 } },
+        { "summer time from midnight", "<-03>3<-02>,M11.1.0/0,M2.3.0/0", { 2024, 10, 20 } },
+        { "summer time until midnight", "<-03>3<-02>,M11.1.0/0,M2.3.0/0", { 2024, 2, 1 } },
+        { "half an hour", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", { 2024, 9, 20 } },
+    };
+    qint64 id = 0;
+    for (const auto &z : zones) {
+        ScopedTimeZone tz(z.tz);
+        awaitTask(DBProvider::db().run<void>(
+            [](SqlConnection &conn) { conn.execute(QStringLiteral("DELETE FROM user_bill")); }));
+        DateFilter days;
+        days.setTimeRangeFilter(localDateTime(z.from.year(), z.from.month(), z.from.day()),
+            localDateTime(z.from.year(), z.from.month(), z.from.day()).addDays(40));
+        const auto range = BookConfig::getTimeRangeByDateFilter(days, std::nullopt);
+        // Every 3 h 7 min, and the seconds either side of each local midnight.
+        std::vector<Bill> bills;
+        std::map<QDate, int> expected;
+        const auto put = [&](qint64 t) {
+            if (t < range[0] || t > range[1])
+                return;
+            bills.push_back(bill(++id, Bill::Spend, 1, t));
+            ++expected[fromSeconds(t).date()];
+        };
+        for (qint64 t = range[0]; t <= range[1]; t += 3 * 3600 + 7 * 60)
+            put(t);
+        for (QDate d = z.from; d <= z.from.addDays(41); d = d.addDays(1)) {
+            const qint64 midnight = toSeconds(QDateTime(d, QTime(0, 0)));
+            put(midnight - 1);
+            put(midnight);
+        }
+        save(bills);
+        setNow(2025, 6, 1);
+        const TimeRangeStatistics r = run(days);
+        ASSERT_TRUE(r.timeGroupStats) << z.what;
+        std::map<QDate, int> got;
+        for (const auto &g : *r.timeGroupStats)
+            if (!g->isAverage)
+                got[fromSeconds(static_cast<const DayStat &>(*g).time).date()] += int(g->statSet.spendCount);
+        EXPECT_EQ(got, expected) << z.what;
+    }
+}
+
+// The rows of a period are kept between loads while the file is unchanged;
+// every kind of write since shows in the next load.
+TEST_F(LocalStatFiguresTest, ALoadAfterAWriteShowsItThoughTheRowsBeforeWereKept)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
+    const auto all = [](const Bill &) { return true; };
+    const auto same = [&](const char *what) {
+        EXPECT_EQ(figuresOf(run(march)).toStdString(),
+            figuresOf(whole({ book() }, march, all, std::nullopt)).toStdString())
+            << what;
+    };
+    same("the first load");
+    same("a load of the unchanged file");
+    const auto sql = [&](const QString &statement) {
+        awaitTask(DBProvider::db().run<void>([=](SqlConnection &c) { c.execute(statement); }));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } steps[] = {
+        { "a new bill", [&] { save({ bill(70, Bill::Spend, 7.5, at(2024, 3, 21), 100) }); } },
+        { "an amount changed", [&] { sql(QStringLiteral("UPDATE user_bill SET money=8.25 WHERE id=70")); } },
+        { "a bill deleted", [&] { sql(QStringLiteral("UPDATE user_bill SET status=0 WHERE id=1")); } },
+        { "a category renamed",
+            [&] { sql(QStringLiteral("UPDATE category SET name='Meals' WHERE id=100")); } },
+        { "a refund of a bill changed outside the period",
+            [&] {
+                sql(QStringLiteral("UPDATE user_bill SET money=35, time=%1 WHERE id=501")
+                        .arg(at(2024, 5, 1)));
+            } },
+        { "another connection's write",
+            [&] {
+                const QString name = QStringLiteral("stat_other_writer");
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    other.setDatabaseName(dir.filePath(QStringLiteral("client.db")));
+                    ASSERT_TRUE(other.open());
+                    QSqlQuery q(other);
+                    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE user_bill SET money=11 WHERE id=2")));
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            } },
+    };
+    for (const auto &step : steps) {
+        step.write();
+        same(step.what);
+    }
 }
 
 } // namespace

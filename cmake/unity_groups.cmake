@@ -8,8 +8,10 @@
 # of its area that has room and none of its names. An area is the file's
 # folder cut to three levels (src/ui/billentry, tests/core/bean), so a file
 # added or removed moves files between batches of its own area only and the
-# compiler cache keeps every other batch; an area with a single file joins
-# the area above it instead of compiling alone. A file-scope `using namespace`
+# compiler cache keeps every other batch; an area with fewer files than one
+# batch joins the area above it instead (partly filled batches of small
+# folders were a third of all compiles, each reading the headers again). A
+# file-scope `using namespace`
 # changes name lookup in the files around it and a `#define` their text, so
 # such a file compiles on its own, as does a file carrying a `// no-unity`
 # line (with its reason) or named in DOVANE_UNITY_SKIP (paths relative to the
@@ -114,7 +116,7 @@ function(dovane_unity_groups target batch)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
 
   # Each file's area: three folder levels, fewer while its area would hold
-  # only that file.
+  # less than one batch.
   set(files "")
   foreach(src IN LISTS sources)
     if(NOT EXISTS "${src}")
@@ -140,7 +142,7 @@ function(dovane_unity_groups target batch)
       math(EXPR _size_${_area_${src}} "${_size_${_area_${src}}} + 1")
     endforeach()
     foreach(src IN LISTS files)
-      if(_size_${_area_${src}} LESS 2 AND _levels_${src} GREATER 1)
+      if(_size_${_area_${src}} LESS batch AND _levels_${src} GREATER 1)
         math(EXPR _levels_${src} "${_levels_${src}} - 1")
       endif()
     endforeach()

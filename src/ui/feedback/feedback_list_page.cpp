@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/server_host_config.h"
 #include "core/feedback/feedback_local.h"
+#include "core/functions.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/common/empty/empty_list_hint_widget.h"

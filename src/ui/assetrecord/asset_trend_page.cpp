@@ -3,6 +3,7 @@
 #include "assetrecord/data/balance_sheet_colors.h"
 #include "assetrecord/setup/asset_record_setup.h"
 #include "core/async/fire_and_forget.h"
+#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"

@@ -2,6 +2,7 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "generated/l10n/s/category.h"
 #include "generated/l10n/s_base.h"
 #include "ui/budget/budget_ui_fixture.h"
 #include "ui/category/submit/category_submit_page.h"

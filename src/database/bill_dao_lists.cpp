@@ -1227,7 +1227,8 @@ std::pair<QString, QVariantList> keywordCandidates(SqlConnection &c, const Keywo
     QStringList parts;
     QVariantList args;
     if (!m.categoryIds.isEmpty()) {
-        parts << QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND cateid IN (")
+        parts << QStringLiteral(
+                     "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
                 + marks(m.categoryIds.size()) + QLatin1Char(')');
         args << bookId;
         for (qint64 id : m.categoryIds)

@@ -231,7 +231,11 @@ const std::vector<BillIndex> &billIndexes()
         // the condition use it: the book and time index serves the others.
         { "user_bill_book_remark", "bookid, remark, money", QStringLiteral("typeof(money)!='null'") },
         // A book's rows of some categories, for the search's keyword sums.
-        { "user_bill_book_cate", "bookid, cateid", {} },
+        // Only statements that name the condition use it: with it, the
+        // planner would read a book's rows of a few categories through it
+        // and sort them, where the book and time index gives the first rows
+        // in order at once.
+        { "user_bill_book_cate", "bookid, cateid", QStringLiteral("typeof(cateid)!='null'") },
     };
     return indexes;
 }

@@ -1220,31 +1220,46 @@ BillSearchSlice tableFirstRows(SqlConnection &c, BookConditions books, bool newe
 // each of its tests answered by an index: the tags' rows by the tag table,
 // the categories' by the book and category index, the matching remarks'
 // by the book and remark index (its distinct remarks stepped through and
-// tested once each, or, when there are many, its remarks scanned there).
-// The condition itself still decides among them.
-std::pair<QString, QVariantList> keywordCandidates(SqlConnection &c, const KeywordMatch &m, qint64 bookId)
+// tested once each). The condition itself still decides among them. None
+// when reading the rows one by one would cost more than the book's scan:
+// too many candidates, or too many distinct remarks to step through.
+constexpr qint64 kMaxSummedCandidates = 16000;
+
+std::optional<std::pair<QString, QVariantList>> keywordCandidates(
+    SqlConnection &c, const KeywordMatch &m, qint64 bookId)
 {
     QStringList parts;
     QVariantList args;
+    qint64 count = 0;
+    const auto add = [&](const QString &part, const QVariantList &partArgs) {
+        QSqlQuery n = c.cursor(QStringLiteral("SELECT count(*) FROM (") + part + QLatin1Char(')'), partArgs);
+        if (n.next())
+            count += n.value(0).toLongLong();
+        parts << part;
+        args << partArgs;
+    };
     if (!m.categoryIds.isEmpty()) {
-        parts << QStringLiteral(
-                     "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
-                + marks(m.categoryIds.size()) + QLatin1Char(')');
-        args << bookId;
+        QVariantList ids { bookId };
         for (qint64 id : m.categoryIds)
-            args << id;
+            ids << id;
+        add(QStringLiteral(
+                "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
+                + marks(m.categoryIds.size()) + QLatin1Char(')'),
+            ids);
     }
     if (m.tagIds && !m.tagIds->isEmpty()) {
-        parts << QStringLiteral("SELECT billid FROM user_bill_tag WHERE bookid=? AND tagid IN (")
-                + marks(m.tagIds->size()) + QLatin1Char(')');
-        args << bookId;
+        QVariantList ids { bookId };
         for (const QString &id : *m.tagIds)
-            args << id;
+            ids << id;
+        add(QStringLiteral("SELECT billid FROM user_bill_tag WHERE bookid=? AND tagid IN (")
+                + marks(m.tagIds->size()) + QLatin1Char(')'),
+            ids);
     }
     const QString onIndex
         = QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null'");
     const auto stepped = remarkTest(m, QStringLiteral("v"));
-    const auto scanned = remarkTest(m, QStringLiteral("remark"));
+    if (!stepped)
+        return std::nullopt;
     // Every distinct value in the index's order, whatever its type.
     QSqlQuery d = c.cursor(
         QStringLiteral(
@@ -1261,17 +1276,18 @@ std::pair<QString, QVariantList> keywordCandidates(SqlConnection &c, const Keywo
         if (d.value(1).toBool())
             matched << d.value(0);
     }
-    if (distinct > kMaxDistinctRemarks) {
-        parts << onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND ") + scanned->first;
-        args << bookId << scanned->second;
-    } else if (!matched.isEmpty()) {
-        parts << onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark IN (")
-                + marks(matched.size()) + QLatin1Char(')');
-        args << bookId << matched;
-    }
+    if (distinct > kMaxDistinctRemarks)
+        return std::nullopt;
+    if (!matched.isEmpty())
+        add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark IN (") + marks(matched.size())
+                + QLatin1Char(')'),
+            QVariantList { bookId } << matched);
+    if (count > kMaxSummedCandidates)
+        return std::nullopt;
     if (parts.isEmpty())
-        return { QStringLiteral("0"), {} };
-    return { QStringLiteral("id IN (") + parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'), args };
+        return std::make_pair(QStringLiteral("0"), QVariantList());
+    return std::make_pair(
+        QStringLiteral("id IN (") + parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'), args);
 }
 
 // Each book's condition with the keyword's, when the keyword's condition
@@ -1294,9 +1310,11 @@ std::optional<BookConditions> exactKeywordBooks(SqlConnection &c, const BillSear
             return std::nullopt;
         books[i].first += QStringLiteral(" AND ") + condition->first;
         books[i].second << condition->second;
-        const auto [ids, idArgs] = keywordCandidates(c, *keyword, q.bookIds.at(i));
-        sums.append(
-            { books[i].first + QStringLiteral(" AND ") + ids, QVariantList(books[i].second) << idArgs });
+        if (const auto ids = keywordCandidates(c, *keyword, q.bookIds.at(i)))
+            sums.append({ books[i].first + QStringLiteral(" AND ") + ids->first,
+                QVariantList(books[i].second) << ids->second });
+        else
+            sums.append(books[i]);
     }
     return books;
 }

@@ -56,7 +56,7 @@ Db &database()
     return d;
 }
 
-Bill transferBill(qint64 id)
+Bill transferBill(qint64 id, bool tagged = false)
 {
     Bill b = billAt(id, QStringLiteral("u1"), 1, Bill::Transfer, 95, 1700000000, Bill::StatusChanged);
     b.fromid = 1;
@@ -65,6 +65,8 @@ Bill transferBill(qint64 id)
     b.targetact = QStringLiteral("acct2");
     b.remark = QStringLiteral("房租 transfer");
     b.setFeeOrCoupon(5);
+    if (tagged)
+        b.extra->tagIDs = QStringList { QStringLiteral("tg1"), QStringLiteral("tg2") };
     return b;
 }
 
@@ -75,7 +77,7 @@ void BM_SaveBillWithBalancesAndLog(benchmark::State &state)
     Bill before = transferBill(0);
     for (auto _ : state) {
         BillSaveRequest r;
-        r.bill = transferBill(++id);
+        r.bill = transferBill(++id, state.range(0) != 0);
         r.bill.money = 95 + double(id % 7);
         r.baseCurrency = QStringLiteral("CNY");
         before.id = r.bill.id;
@@ -84,7 +86,8 @@ void BM_SaveBillWithBalancesAndLog(benchmark::State &state)
         benchmark::DoNotOptimize(BillEntryDao::saveWithBalancesOn(*d.conn, r));
     }
 }
-BENCHMARK(BM_SaveBillWithBalancesAndLog)->Unit(benchmark::kMicrosecond);
+// Argument: the bill carries two tags (each a row of the bills' tag table).
+BENCHMARK(BM_SaveBillWithBalancesAndLog)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BareBillInsert(benchmark::State &state)
 {
@@ -100,7 +103,7 @@ BENCHMARK(BM_BareBillInsert)->Unit(benchmark::kMicrosecond);
 void BM_BarePreparedBillInsert(benchmark::State &state)
 {
     Db &d = database();
-    const Json row = transferBill(0).toDbJson();
+    const Json row = transferBill(0, state.range(0) != 0).toDbJson();
     QStringList columns, marks;
     QVariantList values;
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -122,7 +125,57 @@ void BM_BarePreparedBillInsert(benchmark::State &state)
         q.finish();
     }
 }
-BENCHMARK(BM_BarePreparedBillInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePreparedBillInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A sync's bulk write: 200,000 bills (a third with a tag) in one transaction
+// into a new file, with the tag table's triggers (1) or without them (0).
+void BM_BulkInsertBills(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_bulk"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("bulk.db")));
+            db.open();
+            SqlConnection c(db);
+            DbSchema::configureConnection(c);
+            DbSchema::onCreate(c, 964);
+            if (state.range(0) == 0)
+                for (const char *t :
+                    { "user_bill_tag_insert", "user_bill_tag_update", "user_bill_tag_delete" })
+                    c.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(t));
+            const Json row = transferBill(0).toDbJson();
+            QStringList columns, marks;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                columns << fromStd(it.key());
+                marks << QStringLiteral("?");
+            }
+            const int idAt = int(columns.indexOf(QStringLiteral("id")));
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT OR REPLACE INTO user_bill (") + columns.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+            state.ResumeTiming();
+            c.transaction([&] {
+                for (qint64 id = 1; id <= 200'000; ++id) {
+                    const Json r = transferBill(id, id % 3 == 0).toDbJson();
+                    int i = 0;
+                    for (auto it = r.begin(); it != r.end(); ++it, ++i)
+                        q.bindValue(i, SqlConnection::toSqlValue(it.value()));
+                    q.bindValue(idAt, id);
+                    if (!q.exec())
+                        state.SkipWithError(q.lastError().text().toStdString().c_str());
+                }
+            });
+            state.PauseTiming();
+            q.finish();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_bulk"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BulkInsertBills)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -127,6 +127,20 @@ bool plainInJson(const QString &text)
 
 constexpr qsizetype kMaxPushedIds = 200;
 
+// The SQL remark test of the keyword on `column`; none when SQL cannot
+// tell every case the in-memory test finds.
+std::optional<std::pair<QString, QVariantList>> remarkTest(const KeywordMatch &m, const QString &column)
+{
+    bool asciiLetters = false;
+    if (!likeFindsAllCases(m.keyword, asciiLetters))
+        return std::nullopt;
+    if (asciiLetters)
+        return std::make_pair(
+            column + QStringLiteral(" LIKE ? ESCAPE '\\'"), QVariantList { containsPattern(m.keyword) });
+    return std::make_pair(
+        QStringLiteral("instr(") + column + QStringLiteral(", ?)>0"), QVariantList { m.keyword });
+}
+
 // A condition that holds for every row the keyword can match (the match
 // itself is still decided in memory), so the scan returns only candidate
 // rows; none when it cannot be written without missing a match.
@@ -179,16 +193,11 @@ std::optional<std::pair<QString, QVariantList>> keywordCondition(
             args << ids << ids;
         }
     }
-    bool asciiLetters = false;
-    if (!likeFindsAllCases(m.keyword, asciiLetters))
+    const auto remark = remarkTest(m, QStringLiteral("remark"));
+    if (!remark)
         return std::nullopt;
-    if (asciiLetters) {
-        parts << QStringLiteral("remark LIKE ? ESCAPE '\\'");
-        args << containsPattern(m.keyword);
-    } else {
-        parts << QStringLiteral("instr(remark, ?)>0");
-        args << m.keyword;
-    }
+    parts << remark->first;
+    args << remark->second;
     return std::make_pair(QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'), args);
 }
 
@@ -1182,12 +1191,13 @@ BookConditions bookConditions(
 // The first rows and the whole figures of a search the books' conditions
 // decide alone.
 BillSearchSlice tableFirstRows(SqlConnection &c, BookConditions books, bool newestFirst, int rows,
-    BookConditions richOf = {}, bool totalsLater = false)
+    BookConditions richOf = {}, bool totalsLater = false, BookConditions sums = {})
 {
     BillSearchSlice out;
     out.next.newestFirst = newestFirst;
     out.next.books = std::move(books);
     out.next.richOf = std::move(richOf);
+    out.next.sums = std::move(sums);
     QStringList parts;
     for (const auto &[where, bookArgs] : std::as_const(out.next.books)) {
         parts << QStringLiteral("(") + where + QLatin1Char(')');
@@ -1197,21 +1207,99 @@ BillSearchSlice tableFirstRows(SqlConnection &c, BookConditions books, bool newe
     out.next.richByMonth = totalsLater;
     out.totalsLater = totalsLater;
     if (!totalsLater) {
-        out.plainSums = plainSums(c, out.next.books, QString(), {}, out.next.richOf);
+        const BookConditions &whole = out.next.sums.isEmpty() ? out.next.books : out.next.sums;
+        out.plainSums = plainSums(c, whole, QString(), {}, out.next.richOf);
         AssembleOptions subBills;
-        out.richBills = BillDao::_assemble(c, richRows(c, out.next.books), false, subBills);
+        out.richBills = BillDao::_assemble(c, richRows(c, whole), false, subBills);
     }
     fillRows(c, out, BillSearchRowsQuery(out.next), rows);
     return out;
 }
 
+// The ids of a book's rows that can meet the keyword's exact condition,
+// each of its tests answered by an index: the tags' rows by the tag table,
+// the categories' by the book and category index, the matching remarks'
+// by the book and remark index (its distinct remarks stepped through and
+// tested once each). The condition itself still decides among them. None
+// when reading the rows one by one would cost more than the book's scan:
+// too many candidates, or too many distinct remarks to step through.
+constexpr qint64 kMaxSummedCandidates = 16000;
+
+std::optional<std::pair<QString, QVariantList>> keywordCandidates(
+    SqlConnection &c, const KeywordMatch &m, qint64 bookId)
+{
+    QStringList parts;
+    QVariantList args;
+    qint64 count = 0;
+    const auto add = [&](const QString &part, const QVariantList &partArgs) {
+        QSqlQuery n = c.cursor(QStringLiteral("SELECT count(*) FROM (") + part + QLatin1Char(')'), partArgs);
+        if (n.next())
+            count += n.value(0).toLongLong();
+        parts << part;
+        args << partArgs;
+    };
+    if (!m.categoryIds.isEmpty()) {
+        QVariantList ids { bookId };
+        for (qint64 id : m.categoryIds)
+            ids << id;
+        add(QStringLiteral(
+                "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
+                + marks(m.categoryIds.size()) + QLatin1Char(')'),
+            ids);
+    }
+    if (m.tagIds && !m.tagIds->isEmpty()) {
+        QVariantList ids { bookId };
+        for (const QString &id : *m.tagIds)
+            ids << id;
+        add(QStringLiteral("SELECT billid FROM user_bill_tag WHERE bookid=? AND tagid IN (")
+                + marks(m.tagIds->size()) + QLatin1Char(')'),
+            ids);
+    }
+    const QString onIndex
+        = QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null'");
+    const auto stepped = remarkTest(m, QStringLiteral("v"));
+    if (!stepped)
+        return std::nullopt;
+    // Every distinct value in the index's order, whatever its type.
+    QSqlQuery d = c.cursor(
+        QStringLiteral(
+            "WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r WHERE r.v IS NOT NULL "
+            "LIMIT ?) SELECT v, %3 FROM r WHERE v IS NOT NULL")
+            .arg(onIndex.arg(QStringLiteral("min(remark)")),
+                onIndex.arg(QStringLiteral("min(remark)")) + QStringLiteral(" AND remark>r.v"),
+                stepped->first),
+        QVariantList { bookId, bookId, kMaxDistinctRemarks + 2 } << stepped->second);
+    QVariantList matched;
+    int distinct = 0;
+    while (d.next()) {
+        ++distinct;
+        if (d.value(1).toBool())
+            matched << d.value(0);
+    }
+    if (distinct > kMaxDistinctRemarks)
+        return std::nullopt;
+    if (!matched.isEmpty())
+        add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark IN (") + marks(matched.size())
+                + QLatin1Char(')'),
+            QVariantList { bookId } << matched);
+    if (count > kMaxSummedCandidates)
+        return std::nullopt;
+    if (parts.isEmpty())
+        return std::make_pair(QStringLiteral("0"), QVariantList());
+    return std::make_pair(
+        QStringLiteral("id IN (") + parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'), args);
+}
+
 // Each book's condition with the keyword's, when the keyword's condition
-// is its match in every book.
+// is its match in every book; `sums` gets the same with the ids that can
+// match, which the totals read by id instead of scanning the book.
 std::optional<BookConditions> exactKeywordBooks(SqlConnection &c, const BillSearchQuery &q,
-    const BillSearchNarrowing &narrowing, const SearchContext &context, BookConditions &richOf)
+    const BillSearchNarrowing &narrowing, const SearchContext &context, BookConditions &richOf,
+    BookConditions &sums)
 {
     BookConditions books = bookConditions(q, narrowing, context);
     richOf = books;
+    sums.clear();
     for (qsizetype i = 0; i < books.size(); ++i) {
         const std::optional<KeywordMatch> keyword = keywordMatch(
             c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
@@ -1222,6 +1310,11 @@ std::optional<BookConditions> exactKeywordBooks(SqlConnection &c, const BillSear
             return std::nullopt;
         books[i].first += QStringLiteral(" AND ") + condition->first;
         books[i].second << condition->second;
+        if (const auto ids = keywordCandidates(c, *keyword, q.bookIds.at(i)))
+            sums.append({ books[i].first + QStringLiteral(" AND ") + ids->first,
+                QVariantList(books[i].second) << ids->second });
+        else
+            sums.append(books[i]);
     }
     return books;
 }
@@ -1328,9 +1421,10 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const Bi
     const bool keyword = q.keyword && !q.keyword->isEmpty();
     if (q.bookIds.isEmpty() || !keyword || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
         return out;
-    BookConditions richOf;
-    if (std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf)) {
-        out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf));
+    BookConditions richOf, sums;
+    if (std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf, sums)) {
+        out.slice = tableFirstRows(
+            c, std::move(*books), q.newestFirst, rows, std::move(richOf), false, std::move(sums));
         out.next.table = out.slice.next;
         out.next.tableHasMore = out.slice.hasMore;
         return out;
@@ -1370,14 +1464,15 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &q, const Bi
     if (q.bookIds.isEmpty() || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
         return out;
     std::optional<BookConditions> books;
-    BookConditions richOf;
+    BookConditions richOf, sums;
     if (!(q.keyword && !q.keyword->isEmpty()))
         books = bookConditions(q, narrowing, context);
     else
-        books = exactKeywordBooks(c, q, narrowing, context, richOf);
+        books = exactKeywordBooks(c, q, narrowing, context, richOf, sums);
     if (!books)
         return _firstRows(c, q, narrowing, context, rows);
-    out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true);
+    out.slice
+        = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true, std::move(sums));
     out.next.table = out.slice.next;
     out.next.tableHasMore = out.slice.hasMore;
     return out;
@@ -1387,9 +1482,10 @@ BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of)
 {
     using namespace bill_search_pages;
     BillSearchSlice out;
-    out.plainSums = plainSums(c, of.books, QString(), {}, of.richOf);
+    const BookConditions &whole = of.sums.isEmpty() ? of.books : of.sums;
+    out.plainSums = plainSums(c, whole, QString(), {}, of.richOf);
     AssembleOptions subBills;
-    out.richBills = BillDao::_assemble(c, richRows(c, of.books), false, subBills);
+    out.richBills = BillDao::_assemble(c, richRows(c, whole), false, subBills);
     return out;
 }
 

@@ -40,6 +40,9 @@ struct BillSearchRowsQuery {
     // With a keyword: each book's condition without it, whose rich rows
     // tell the plain ones apart (empty: the plain mark does).
     QList<QPair<QString, QVariantList>> richOf;
+    // Each book's condition for the whole result's totals, when its rows are
+    // better found by id than in order (empty: `books`).
+    QList<QPair<QString, QVariantList>> sums;
     bool newestFirst = true;
     // The sort key of the last row read, as the table holds it (a missing
     // time or pack id sorts below every value).

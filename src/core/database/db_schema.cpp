@@ -218,7 +218,8 @@ const std::vector<BillIndex> &billIndexes()
         { "user_bill_book_time",
             "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
             {} },
-        { "user_bill_user_time", "userid, time", {} }, { "user_bill_status", "status", {} },
+        { "user_bill_user_time", "userid, time", {} },
+        { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search
         // tests, so a book's sums per type come from this index alone (in
         // type order, no sort), and the rich rows, which are read whole.
@@ -231,8 +232,71 @@ const std::vector<BillIndex> &billIndexes()
         // the condition use it: the book and time index serves the others.
         { "user_bill_book_remark", "bookid, remark, money", QStringLiteral("typeof(money)!='null'") },
         { kPeriodSumsIndex, kPeriodSumsIndexColumns, {} }, // the home's figures of a large period
+        // A book's rows of some categories, for the search's keyword sums.
+        // Only statements that name the condition use it: with it, the
+        // planner would read a book's rows of a few categories through it
+        // and sort them, where the book and time index gives the first rows
+        // in order at once.
+        { "user_bill_book_cate", "bookid, cateid", QStringLiteral("typeof(cateid)!='null'") },
     };
     return indexes;
+}
+
+// Each bill's tag ids as the search reads them (the text members of the list
+// under "tags" of an extra that is JSON), kept in step by triggers, so a tag
+// keyword finds a book's tagged rows without parsing every extra. The search
+// tests every row it finds here again, so a row kept here longer than it
+// holds the tag costs a lookup, never a wrong answer; a tag missing here
+// would, so the table is refilled whenever a trigger is missing.
+QString putTagsOf(const char *row)
+{
+    const QLatin1String r(row);
+    return QStringLiteral(
+        "INSERT INTO user_bill_tag (billid, bookid, tagid) SELECT %1.id, %1.bookid, j.value "
+        "FROM %2json_each(CASE WHEN json_valid(%1.extra) THEN %1.extra END, '$.tags') AS j "
+        "WHERE typeof(j.key)='integer' AND j.type='text'")
+        .arg(r, r == QLatin1String("user_bill") ? QStringLiteral("user_bill, ") : QString());
+}
+
+struct BillTagTrigger {
+    const char *name;
+    QString body;
+};
+
+const std::vector<BillTagTrigger> &billTagTriggers()
+{
+    // A replacing insert deletes the old row without its delete trigger
+    // (recursive triggers are off), so an insert clears the id first.
+    static const std::vector<BillTagTrigger> triggers = {
+        { "user_bill_tag_insert",
+            QStringLiteral("AFTER INSERT ON user_bill BEGIN DELETE FROM user_bill_tag WHERE billid=new.id; ")
+                + putTagsOf("new") + QStringLiteral("; END") },
+        { "user_bill_tag_update",
+            QStringLiteral("AFTER UPDATE OF id, bookid, extra ON user_bill BEGIN DELETE FROM user_bill_tag "
+                           "WHERE billid=old.id; ")
+                + putTagsOf("new") + QStringLiteral("; END") },
+        { "user_bill_tag_delete",
+            QStringLiteral(
+                "AFTER DELETE ON user_bill BEGIN DELETE FROM user_bill_tag WHERE billid=old.id; END") },
+    };
+    return triggers;
+}
+
+bool billTagsCurrent(SqlConnection &c)
+{
+    if (c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_tag'"))
+            .empty())
+        return false;
+    for (const BillTagTrigger &t : billTagTriggers()) {
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND name=?"),
+                { QLatin1String(t.name) });
+        if (rows.empty() || !rows.front()["sql"].is_string()
+            || fromStd(rows.front()["sql"].get<std::string>())
+                != QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ') + t.body)
+            return false;
+    }
+    return true;
 }
 
 // The definition after "CREATE INDEX ".
@@ -534,6 +598,10 @@ QString DbSchema::billPlainRowMark()
 
 void DbSchema::ensureIndexes(SqlConnection &c)
 {
+    const bool hasStatistics
+        = !c.rawQuery(
+                QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'"))
+               .empty();
     for (const BillIndex &index : billIndexes()) {
         const auto rows
             = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
@@ -547,11 +615,28 @@ void DbSchema::ensureIndexes(SqlConnection &c)
         _execute_sql(c, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + indexDefinition(index));
         // In a file with statistics, an index without any looks cheaper to
         // the planner than it is, and takes queries the others serve better.
-        if (!rows.empty()
-            && !c.rawQuery(
-                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'"))
-                    .empty())
+        // A new index as much as a replaced one.
+        if (hasStatistics)
             _execute_sql(c, QStringLiteral("ANALYZE ") + QLatin1String(index.name));
+    }
+    const bool hasBills
+        = !c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill'"))
+               .empty();
+    if (hasBills && !billTagsCurrent(c)) {
+        for (const BillTagTrigger &t : billTagTriggers())
+            _execute_sql(c, QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t.name));
+        _execute_sql(c, QStringLiteral("DROP TABLE IF EXISTS user_bill_tag"));
+        _execute_sql(
+            c, QStringLiteral("CREATE TABLE user_bill_tag (billid INTEGER NOT NULL, bookid, tagid)"));
+        _execute_sql(c, QStringLiteral("CREATE INDEX user_bill_tag_bill ON user_bill_tag (billid)"));
+        _execute_sql(
+            c, QStringLiteral("CREATE INDEX user_bill_tag_book ON user_bill_tag (bookid, tagid, billid)"));
+        for (const BillTagTrigger &t : billTagTriggers())
+            _execute_sql(
+                c, QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ') + t.body);
+        _execute_sql(c, putTagsOf("user_bill"));
+        if (hasStatistics)
+            _execute_sql(c, QStringLiteral("ANALYZE user_bill_tag"));
     }
 }
 
@@ -565,7 +650,7 @@ bool DbSchema::billIndexesCurrent(SqlConnection &c)
             || fromStd(rows.front()["sql"].get<std::string>()) != storedIndexSql(index))
             return false;
     }
-    return true;
+    return billTagsCurrent(c);
 }
 
 void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const QString &loginUserId)

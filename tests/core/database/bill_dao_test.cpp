@@ -840,10 +840,11 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
             names << fromStd(row["name"].get<std::string>());
         return names;
     };
-    const QStringList expected { QStringLiteral("user_bill_book_remark"),
-        QStringLiteral("user_bill_book_time"), QStringLiteral("user_bill_plain"),
-        QStringLiteral("user_bill_rich"), QStringLiteral("user_bill_status"),
-        QStringLiteral("user_bill_sums"), QStringLiteral("user_bill_user_time") };
+    const QStringList expected { QStringLiteral("user_bill_book_cate"),
+        QStringLiteral("user_bill_book_remark"), QStringLiteral("user_bill_book_time"),
+        QStringLiteral("user_bill_plain"), QStringLiteral("user_bill_rich"),
+        QStringLiteral("user_bill_status"), QStringLiteral("user_bill_sums"),
+        QStringLiteral("user_bill_user_time") };
     EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
     for (const char *version : { "963", "964" }) {
         awaitTask(DBProvider::db().close());

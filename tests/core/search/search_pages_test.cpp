@@ -628,6 +628,10 @@ TEST_F(SearchPagesTest, TagKeywordsFindWhatTheWholeSearchFinds)
                 { r.id, r.type, double(r.id % 100) + 0.25, r.status, start + r.id, start, start,
                     QString::fromUtf8(r.remark),
                     r.extra ? QVariant(QString::fromUtf8(r.extra)) : QVariant() });
+        // A category the keyword names.
+        c.execute(QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, userid) "
+                                 "VALUES (77, 'Trips', 0, 7, -1, 1, 'me')"));
+        c.execute(QStringLiteral("UPDATE user_bill SET cateid=77 WHERE id=9404"));
     });
     struct Case {
         const char *what;
@@ -635,19 +639,74 @@ TEST_F(SearchPagesTest, TagKeywordsFindWhatTheWholeSearchFinds)
         bool oldestFirst;
         QList<qint64> found;
     };
-    const std::vector<Case> cases {
-        { "tags of two groups and a remark", true, false, { 9415, 9411, 9410, 9408, 9402, 9401 } },
-        { "oldest first", true, true, { 9401, 9402, 9408, 9410, 9411, 9415 } },
-        { "tags switched off: the remark alone", false, false, { 9411 } },
+    const auto search = [](const std::vector<Case> &cases, const QList<qint64> &books) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.what);
+            SessionContext::instance().setTagEnabled(k.tags);
+            SearchCriteria c;
+            for (qint64 book : books)
+                c.books << bookWithId(book);
+            c.keyword = QStringLiteral("trip");
+            c.sortByTimeDesc = !k.oldestFirst;
+            EXPECT_EQ(idsOf(wholeList(c)->bills()), k.found);
+            expectPagesOfTheWholeSearch(c, 2, true);
+        }
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.what);
-        SessionContext::instance().setTagEnabled(k.tags);
-        SearchCriteria c;
-        c.books = { bookWithId(7) };
-        c.keyword = QStringLiteral("trip");
-        c.sortByTimeDesc = !k.oldestFirst;
-        EXPECT_EQ(idsOf(wholeList(c)->bills()), k.found);
-        expectPagesOfTheWholeSearch(c, 2, true);
-    }
+    search(
+        {
+            { "tags of two groups, a category and a remark", true, false,
+                { 9415, 9411, 9410, 9408, 9404, 9402, 9401 } },
+            { "oldest first", true, true, { 9401, 9402, 9404, 9408, 9410, 9411, 9415 } },
+            { "tags switched off: the category and the remark", false, false, { 9411, 9404 } },
+        },
+        { 7 });
+
+    // The table of the bills' tags follows every write: the same rows as
+    // when it is filled anew from the bills.
+    const auto tagRows = [](SqlConnection &c, const QString &sql) {
+        QStringList out;
+        for (const Json &r : c.rawQuery(sql))
+            out << QString::fromStdString(r.dump());
+        return out;
+    };
+    const auto inStep = [&] {
+        onDb<void>([&](SqlConnection &c) {
+            EXPECT_EQ(tagRows(c,
+                          QStringLiteral("SELECT billid, bookid, tagid FROM user_bill_tag ORDER BY 1, 2, 3")),
+                tagRows(c,
+                    QStringLiteral(
+                        "SELECT user_bill.id AS billid, bookid, j.value AS tagid FROM user_bill, "
+                        "json_each(CASE WHEN "
+                        "json_valid(extra) THEN extra END, '$.tags') AS j WHERE typeof(j.key)='integer' "
+                        "AND j.type='text' ORDER BY 1, 2, 3")));
+        });
+    };
+    inStep();
+    onDb<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_bill SET extra='{\"tags\":[\"tr1\"]}' WHERE id=9403")); // gains
+        c.execute(QStringLiteral("UPDATE user_bill SET extra='{\"tags\":[\"ot\"]}' WHERE id=9401")); // loses
+        c.execute(QStringLiteral("UPDATE user_bill SET bookid=8 WHERE id=9402")); // moves
+        c.execute(QStringLiteral("UPDATE user_bill SET status=0 WHERE id=9408"));
+        c.execute(QStringLiteral("DELETE FROM user_bill WHERE id=9415"));
+        c.execute(QStringLiteral("UPDATE user_bill SET id=9419 WHERE id=9412")); // tr10 under a new id
+    });
+    inStep();
+    // A sync's bulk write: a new tagged bill, and a copy of a tagged one
+    // without its tags replacing it.
+    Bill pulled = bill(9420, Bill::Spend, 4.5, start + 9420, 7);
+    pulled.updatetime = start + 1;
+    extraOf(pulled).tagIDs = QStringList { QStringLiteral("tr2") };
+    Bill untagged = bill(9410, Bill::Spend, 10.25, start + 9410, 7);
+    untagged.updatetime = start + 1;
+    untagged.remark = QStringLiteral("note");
+    BillPullPage page;
+    page.changes = QList<Bill> { pulled, untagged };
+    awaitTask(BillDao().savePullResult(page));
+    inStep();
+    search(
+        {
+            { "after the writes, over both books", true, false, { 9420, 9411, 9404, 9403, 9402 } },
+            { "oldest first", true, true, { 9402, 9403, 9404, 9411, 9420 } },
+        },
+        { 7, 8 });
 }

@@ -168,7 +168,7 @@ TEST_F(DatabaseTest, CloseThenUseOpensAgainAndRecreatesADeletedFile)
     EXPECT_NE(before, after);
     EXPECT_TRUE(QFile::exists(dbPath()));
     EXPECT_EQ(
-        onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 29); // with sqlite_sequence
+        onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 30); // with sqlite_sequence
 }
 
 TEST_F(DatabaseTest, BodiesRunOffTheCallerThreadInIssueOrder)

@@ -93,7 +93,8 @@ TEST_F(DbUpgradeTest, Version963GetsOnlyTheUploadTraceTable)
         { QStringLiteral(
             "CREATE TABLE category_icon (id INTEGER PRIMARY KEY, groupname TEXT, name TEXT, icon TEXT)") });
     EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }),
-        (QStringList { "user_bill", "category", "category_icon", "image_upload_trace" }));
+        (QStringList { "user_bill", "category", "category_icon", "image_upload_trace", "user_bill_tag" }))
+        << "and the bills' tag table, which comes with the bill indexes";
 }
 
 TEST_F(DbUpgradeTest, BankOfVersion912GetsAnEmptyTextType)

@@ -190,7 +190,6 @@ TEST_F(SavingPlanDetailTest, HomeOpensAPlanCancelsADepositReordersAndDeletes)
     NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
     ASSERT_TRUE(waitFor(
         [&] { return (homePage = find<SavingPlanHomePage>()) && homePage->model()->rowCount() == 2; }));
-    const QStringList before = storedOrder();
 
     // Open the 52-week plan from its card.
     const int carRow = homePage->model()->plans()[0].planid == weeks.planid ? 0 : 1;
@@ -219,6 +218,8 @@ TEST_F(SavingPlanDetailTest, HomeOpensAPlanCancelsADepositReordersAndDeletes)
     QPointer<SavingPlanSortPage> sort;
     ASSERT_TRUE(waitFor([&] { return (sort = find<SavingPlanSortPage>()) && sort->plans().size() == 2; }));
     EXPECT_FALSE(sort->saveAction()->isVisible());
+    // The order the page shows: the table's sort values may tie.
+    const QStringList before { sort->plans()[0].planid, sort->plans()[1].planid };
     sort->list()->setFocus();
     sort->list()->setCurrentIndex(sort->list()->model()->index(1, 0));
     QTest::keyClick(sort->list(), Qt::Key_Up, Qt::AltModifier);

@@ -2,6 +2,7 @@
 // tags and refund and reimbursement sub-bills, and the look-up by id.
 #include "database/bill_dao.h"
 #include "database/bill_figures_reader.h"
+#include "database/dao_support.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -61,19 +62,11 @@ constexpr qsizetype kIdsPerLookup = 500;
 template<typename Id, typename F>
 void lookUpRows(SqlConnection &c, const QString &table, const QList<Id> &ids, F &&onRow)
 {
-    for (qsizetype from = 0; from < ids.size(); from += kIdsPerLookup) {
-        const qsizetype n = std::min(kIdsPerLookup, ids.size() - from);
-        QVariantList args;
-        args.reserve(n);
-        for (qsizetype i = 0; i < n; ++i)
-            args << QVariant(ids[from + i]);
-        QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id IN (");
-        for (qsizetype i = 0; i < n; ++i)
-            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += QLatin1Char(')');
-        for (const Json &row : c.rawQuery(sql, args))
+    dao_support::forEachIdSlice(ids, kIdsPerLookup, [&](const QString &inList, const QVariantList &args) {
+        for (const Json &row : c.rawQuery(
+                 QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id IN ") + inList, args))
             onRow(row);
-    }
+    });
 }
 
 // Reads the categories among `ids` that are not cached yet, in a few

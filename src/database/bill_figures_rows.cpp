@@ -5,6 +5,7 @@
 #include "core/json/json_field.h"
 #include "database/bill_dao.h"
 #include "database/bill_figures_reader.h"
+#include "database/dao_support.h"
 
 #include <QMutex>
 #include <QSqlDriver>
@@ -208,17 +209,9 @@ void readCategories(
             out.insert(r.cateid, CowBox<Category>());
             ids << r.cateid;
         }
-    constexpr qsizetype kPerStatement = 500;
-    for (qsizetype from = 0; from < ids.size(); from += kPerStatement) {
-        const qsizetype n = std::min(kPerStatement, ids.size() - from);
-        QVariantList args;
-        QString sql = QStringLiteral("SELECT * FROM category WHERE id IN (");
-        for (qsizetype i = 0; i < n; ++i) {
-            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-            args << ids[from + i];
-        }
-        sql += QLatin1Char(')');
-        for (const Json &row : c.rawQuery(sql, args)) {
+    dao_support::forEachIdSlice(ids, 500, [&](const QString &inList, const QVariantList &args) {
+        for (const Json &row :
+            c.rawQuery(QStringLiteral("SELECT * FROM category WHERE id IN ") + inList, args)) {
             const qint64 id = parseAsInt(fieldOf(row, "id"), 0);
             CowBox<Category> category;
             try {
@@ -228,7 +221,7 @@ void readCategories(
             }
             out.insert(id, category);
         }
-    }
+    });
 }
 
 // The rich rows read whole, with their sub-bills.
@@ -238,19 +231,10 @@ bool readRich(SqlConnection &c, const std::vector<BillFiguresRow> &rows, QHash<q
     for (const BillFiguresRow &r : rows)
         if (r.rich)
             ids << r.id;
-    constexpr qsizetype kPerStatement = 500;
     QList<Bill> bills;
-    for (qsizetype from = 0; from < ids.size(); from += kPerStatement) {
-        const qsizetype n = std::min(kPerStatement, ids.size() - from);
-        QVariantList args;
-        QString where = QStringLiteral("id IN (");
-        for (qsizetype i = 0; i < n; ++i) {
-            where += i ? QStringLiteral(",?") : QStringLiteral("?");
-            args << ids[from + i];
-        }
-        where += QLatin1Char(')');
-        bills.append(BillDao::selectBills(c, where, args));
-    }
+    dao_support::forEachIdSlice(ids, 500, [&](const QString &inList, const QVariantList &args) {
+        bills.append(BillDao::selectBills(c, QStringLiteral("id IN ") + inList, args));
+    });
     for (Bill &b : BillDao::_assemble(c, std::move(bills), true))
         out.insert(b.id, std::move(b));
     return out.size() == ids.size();

@@ -4,9 +4,11 @@
 #include "core/json/json.h"
 #include "database/base_dao.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -67,5 +69,24 @@ template<typename T> std::vector<Json> dbRows(const std::vector<T> &records)
 // Integer or decimal text in a row; `def` otherwise.
 qint64 rowInt(const Json &row, const char *key, qint64 def);
 QString rowText(const Json &row, const char *key);
+
+// Runs `each(inList, args)` for each slice of at most `perStatement` ids:
+// `inList` is "(?,?,…)" for the slice and `args` its ids, so a long list
+// stays within the statement's limit on bound values.
+template<typename Id, typename F> void forEachIdSlice(const QList<Id> &ids, qsizetype perStatement, F &&each)
+{
+    for (qsizetype from = 0; from < ids.size(); from += perStatement) {
+        const qsizetype n = std::min(perStatement, ids.size() - from);
+        QVariantList args;
+        args.reserve(n);
+        QString inList = QStringLiteral("(");
+        for (qsizetype i = 0; i < n; ++i) {
+            inList += i ? QStringLiteral(",?") : QStringLiteral("?");
+            args << QVariant(ids[from + i]);
+        }
+        inList += QLatin1Char(')');
+        each(inList, args);
+    }
+}
 
 } // namespace dao_support

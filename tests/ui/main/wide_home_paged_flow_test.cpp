@@ -1,9 +1,11 @@
 #include "app_flow_fixture.h"
 #include "bean/billlist/bill_groups.h"
+#include "core/batch/bill_batch_notifier.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "database/bill_dao.h"
 #include "support/bill_rows.h"
+#include "ui/batch/bill_batch_list_hook.h"
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
@@ -107,6 +109,25 @@ TEST_F(WideHomePagedFlowTest, ScrollingReadsEveryDayInOrderUnderTheMonthsTotalsA
     EXPECT_EQ(bar->value(), place);
     EXPECT_EQ(desktopHome()->totals()->preview().second.amount, QStringLiteral("452.50"));
     EXPECT_FALSE(list->model()->canFetchMore({}) && list->model()->rowCount() == list->model()->totalRows());
+}
+
+// Select all takes every bill of the period, the days not read yet too.
+TEST_F(WideHomePagedFlowTest, SelectAllReadsTheUnreadDaysAndSelectsTheWholePeriod)
+{
+    startApp(QSize(1400, 800), heldAccount());
+    ASSERT_TRUE(waitFor([&] { return desktopHome() && homeDataProvider().paged(); }));
+    // Found again on each look: the home may build its list anew.
+    auto list = [&] { return desktopHome() ? desktopHome()->billList() : nullptr; };
+    ASSERT_TRUE(waitFor([&] { return list() && list()->model()->rowCount() > 0; }));
+    ASSERT_LT(list()->model()->list().bills().size(), kBills);
+
+    billBatchProvider().enterSelectionMode(list()->model()->list().bills().constFirst());
+    list()->batchHook()->onSelectAll(false);
+    EXPECT_TRUE(waitFor([&] { return billBatchProvider().state().selectedCount() == kBills; }))
+        << "selected " << billBatchProvider().state().selectedCount();
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->model()->list().bills().size(), kBills);
+    billBatchProvider().exitSelectionMode();
 }
 
 } // namespace

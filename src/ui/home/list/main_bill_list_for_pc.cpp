@@ -103,6 +103,7 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     });
     // Select all here always selects and never ends the selection.
     _hook->setPanelOptions(false, 22);
+    _hook->setSelectAllHandler([this](bool) { selectWholePeriod(); });
     connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordPlace(); });
 
     const auto restyle = [this] {
@@ -183,6 +184,8 @@ void MainBillListForPC::reload()
     _dayWanted.reset();
     _readDownTo.reset();
     updateMoreToRead();
+    if (_selectAllPending)
+        finishSelectAll(); // the new list's unread days are read in turn
     const bool waiting = data->isEmpty() && !homeDataProvider().complete();
     _empty->setVisible(data->isEmpty() && !waiting);
     _loading->setVisible(waiting);
@@ -330,6 +333,8 @@ void MainBillListForPC::readMore()
         const QList<Bill> bills = std::move(got).value();
         if (bills.isEmpty()) {
             self->_model->setMoreToRead(false);
+            if (self->_selectAllPending)
+                self->finishSelectAll();
             co_return;
         }
         // Appending builds the rows again: the view keeps its place.
@@ -357,8 +362,27 @@ void MainBillListForPC::readMore()
             const QDate d = QDateTime::fromSecsSinceEpoch(*day).date();
             self->scrollToDay(d.year(), d.month(), d.day());
         }
+        if (self->_selectAllPending)
+            self->finishSelectAll();
     };
     fireAndForget(run(QPointer(this), seq, before, period), "home list more days");
+}
+
+void MainBillListForPC::selectWholePeriod()
+{
+    _selectAllPending = true;
+    finishSelectAll();
+}
+
+void MainBillListForPC::finishSelectAll()
+{
+    if (_model && _model->moreToRead() && !_model->list().bills().isEmpty()) {
+        readMore(); // comes back here once the next days are in
+        return;
+    }
+    _selectAllPending = false;
+    if (billBatchProvider().state().isSelectionMode())
+        billBatchProvider().selectAll(_hook->shownBills());
 }
 
 void MainBillListForPC::scrollToDay(int year, int month, int day)

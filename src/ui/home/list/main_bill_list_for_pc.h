@@ -72,6 +72,9 @@ private:
     // The next days of a paged period, after the held ones.
     void readMore();
     void updateMoreToRead();
+    // Select all in a paged period: the days not read yet are read first.
+    void selectWholePeriod();
+    void finishSelectAll();
 
     std::unique_ptr<HomeDataProvider::Watch> _watch;
     QVBoxLayout *_layout;
@@ -91,6 +94,7 @@ private:
     bool _reading = false;
     int _readSeq = 0; // moves with every reload: a read begun before is dropped
     std::optional<qint64> _dayWanted; // scrolled to, not read yet
+    bool _selectAllPending = false; // select all waits for the unread days
     // After a reload of a paged period: the day read down to before, and
     // the place to go back to once it is read again (rows shown, scroll).
     struct ReadDownTo {

@@ -548,26 +548,22 @@ TEST_F(SearchPageTest, TheFieldAndSummaryScrollWithTheResultsAndOutliveEverySear
     EXPECT_FALSE(field.isNull()) << "new results keep the field, its text and focus";
     EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("search_input")), field.data());
 
-    // Selecting hides the field: the head shrinks and the rows follow it up.
-    // The height with the field is taken once the new results' head has
-    // laid itself out (the summary may come back after the rows).
+    // Selecting hides the field: the head lays itself out without it and the
+    // rows follow it up; the field's return makes it taller again. Both are
+    // looked at in one state of the results, whose summary may still grow.
     auto laidOut = [head] {
         const int w = head->width();
         const int want
             = head->hasHeightForWidth() && w > 0 ? head->heightForWidth(w) : head->sizeHint().height();
         return head->height() == want;
     };
-    ASSERT_TRUE(pumpUntil(laidOut));
-    const int withField = head->height();
+    auto rowsFollow = [&] { return list->visualRect(list->model()->index(1, 0)).top() == head->height(); };
     billBatchProvider().enterSelectionMode(page->shownBills().first());
-    // The list lays its rows out again once the head has shrunk.
-    pumpUntil([&] {
-        return head->height() < withField
-            && list->visualRect(list->model()->index(1, 0)).top() == head->height();
-    });
-    EXPECT_LT(head->height(), withField);
-    EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).top(), head->height());
+    EXPECT_TRUE(pumpUntil([&] { return !field->isVisible() && laidOut() && rowsFollow(); }));
+    const int selecting = head->height();
     billBatchProvider().exitSelectionMode();
+    EXPECT_TRUE(pumpUntil([&] { return field->isVisible() && laidOut() && rowsFollow(); }));
+    EXPECT_GT(head->height(), selecting) << "the field takes its place in the head again";
 }
 
 TEST_F(SearchPageTest, PanelsSlideAndFadeAndTheDimLayerFadesWithThem)

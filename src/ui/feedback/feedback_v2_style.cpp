@@ -33,7 +33,7 @@ FeedbackV2Style FeedbackV2Style::current()
     s.tileControlBg = withAlpha(t.color(ColorRole::MediaShadeV2), 0.55);
     s.videoTileBg = withAlpha(t.color(ColorRole::MediaShadeV2), 0.87);
     s.playDiscBg = withAlpha(t.color(ColorRole::MediaShadeV2), 0.5);
-    s.onMedia = t.color(ColorRole::OnMediaV2);
+    s.onMedia = t.color(ColorRole::ImageOverlayFgV2);
     s.hashtag = t.color(ColorRole::HashtagV2);
     s.guideSubmit = t.color(ColorRole::GuideSubmitV2);
     s.text = t.color(ColorRole::MainText);

@@ -176,6 +176,8 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     // Second-generation colours, dark value first.
     auto both
         = [&](ColorRole r, QRgb darkValue, QRgb lightValue) { set(r, rgb(dark ? darkValue : lightValue)); };
+    // The same in both themes: hues that carry a meaning, and marks over pictures.
+    const auto fixed = [&](ColorRole r, QRgb value) { set(r, rgb(value)); };
     set(ColorRole::CardBgV2, rgb(dark ? s.surface : 0xFFFFFFFF));
     both(ColorRole::PageBgV2, 0xFF101014, 0xFFF5F5F5);
     both(ColorRole::SubtleBgV2, 0xFF101014, 0xFFF2F3F5);
@@ -200,49 +202,47 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     both(ColorRole::SheetHeaderBgV2, 0xFF1A1B1F, 0xFFF5F5F5);
     both(ColorRole::SheetCloseBgV2, 0xFF313235, 0xFFFAFAFA);
     both(ColorRole::SheetPlainBgV2, 0xFF1A1B1F, 0xFFFFFFFF);
-    both(ColorRole::CategoryCellIconV2, 0xFFA1A7B2, 0xFFA1A7B2);
+    fixed(ColorRole::CategoryCellIconV2, 0xFFA1A7B2);
     both(ColorRole::CategoryPanelCellV2, 0x0FFFFFFF, 0x0A000000);
     both(ColorRole::HeaderCoverShadeV2, 0x2E000000, 0x33000000);
-    both(ColorRole::HeaderCoverBandV2, 0x33000000, 0x33000000);
+    fixed(ColorRole::HeaderCoverBandV2, 0x33000000);
     set(ColorRole::DialogFrameBg, dark ? rgb(0xFF1A1B1F) : t.color(ColorRole::DialogBackground));
-    both(ColorRole::AccentV2, 0xFF2E98FF, 0xFF2E98FF);
-    both(ColorRole::OnAccentV2, 0xFFFFFFFF, 0xFFFFFFFF);
-    both(ColorRole::DangerTextV2, 0xFFEB545E, 0xFFEB545E);
+    fixed(ColorRole::AccentV2, 0xFF2E98FF);
+    fixed(ColorRole::OnAccentV2, 0xFFFFFFFF);
+    fixed(ColorRole::DangerTextV2, 0xFFEB545E);
     both(ColorRole::DangerSoftBgV2, 0xFF2B2024, 0xFFF4E9E9);
-    both(ColorRole::FavourableV2, 0xFF25B87A, 0xFF25B87A);
-    both(ColorRole::UnfavourableV2, 0xFFEB595E, 0xFFEB595E);
-    both(ColorRole::SwitchThumb, 0xFFFFFFFF, 0xFFFFFFFF);
+    fixed(ColorRole::FavourableV2, 0xFF25B87A);
+    fixed(ColorRole::UnfavourableV2, 0xFFEB595E);
+    fixed(ColorRole::SwitchThumb, 0xFFFFFFFF);
     set(ColorRole::ToastBg, atOpacity(0xFF000000, 0.87));
-    both(ColorRole::ToastText, 0xFFFFFFFF, 0xFFFFFFFF);
-    both(ColorRole::ToastErrorBg, 0xFFF44336, 0xFFF44336);
+    fixed(ColorRole::ToastText, 0xFFFFFFFF);
+    fixed(ColorRole::ToastErrorBg, 0xFFF44336);
     // Light pages and sheet headers share one grey, so a field on either needs
     // its own; the dark sheet-header colour already stands out from the page.
     both(ColorRole::InputFieldBgV2, 0xFF1A1B1F, 0xFFE9EBEE);
     both(ColorRole::BillStrikeV2, 0xB2FFFFFF, 0xFF000000);
-    both(ColorRole::AssetModeGridV2, 0xFF12AA9C, 0xFF12AA9C);
-    both(ColorRole::CalendarDisabledDayV2, 0xFFBFBFBF, 0xFFBFBFBF);
+    fixed(ColorRole::AssetModeGridV2, 0xFF12AA9C);
+    fixed(ColorRole::CalendarDisabledDayV2, 0xFFBFBFBF);
     // Over a picture, so the same in both themes.
-    both(ColorRole::ImageOverlayScrimV2, 0x5A000000, 0x5A000000);
-    both(ColorRole::ImageOverlayTrackV2, 0x50FFFFFF, 0x50FFFFFF);
-    both(ColorRole::ImageOverlayFgV2, 0xFFFFFFFF, 0xFFFFFFFF);
-    both(ColorRole::ImageBadgeBgV2, 0xAA000000, 0xAA000000);
+    fixed(ColorRole::ImageOverlayScrimV2, 0x5A000000);
+    fixed(ColorRole::ImageOverlayTrackV2, 0x50FFFFFF);
+    fixed(ColorRole::ImageOverlayFgV2, 0xFFFFFFFF);
+    fixed(ColorRole::ImageBadgeBgV2, 0xAA000000);
     set(ColorRole::ImageViewerBgV2, QColor(Qt::black));
-    both(ColorRole::ImageViewerPanelV2, 0xEB2A2A2E, 0xEB2A2A2E);
-    both(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0, 0xFFD0D0D0);
-    both(ColorRole::FilterScrimV2, 0x33000000, 0x33000000);
-    both(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0, 0xFFE0E0E0);
-    both(ColorRole::CropShadeV2, 0x96000000, 0x96000000);
+    fixed(ColorRole::ImageViewerPanelV2, 0xEB2A2A2E);
+    fixed(ColorRole::ImageGalleryMutedV2, 0xFFD0D0D0);
+    fixed(ColorRole::FilterScrimV2, 0x33000000);
+    fixed(ColorRole::ChartPlaceholderV2, 0xFFE0E0E0);
+    fixed(ColorRole::CropShadeV2, 0x96000000);
     set(ColorRole::NoticeOrangeV2, AppColors::warning());
     // The brand blue, lighter on dark pages so the ring stands out from cards and fills.
     both(ColorRole::FocusRingV2, 0xFF6CB6FF, 0xFF2E98FF);
     both(ColorRole::FocusRingInnerV2, 0xFF101114, 0xFFFFFFFF);
-    const auto fixed = [&](ColorRole r, QRgb value) { set(r, rgb(value)); };
     fixed(ColorRole::FeedbackWarningHueV2, 0xFFD68910);
     fixed(ColorRole::FeedbackSuccessHueV2, 0xFF22A06B);
     fixed(ColorRole::HashtagV2, 0xFF009688);
     fixed(ColorRole::GuideSubmitV2, 0xFFF4673C);
     fixed(ColorRole::MediaShadeV2, 0xFF000000);
-    fixed(ColorRole::OnMediaV2, 0xFFFFFFFF);
     fixed(ColorRole::SavingCustomV2, 0xFF007AFF);
     fixed(ColorRole::SavingDaily365V2, 0xFFFF6150);
     fixed(ColorRole::SavingWeekly52V2, 0xFF8C62D1);

@@ -113,7 +113,6 @@ enum class ColorRole {
     HashtagV2, // a hashtag in a feedback text
     GuideSubmitV2, // the help centre's submit card
     MediaShadeV2, // the dark shades laid over pictures and videos
-    OnMediaV2, // marks drawn over those shades
     SavingCustomV2, // the saving plan kinds, each its own hue
     SavingDaily365V2,
     SavingWeekly52V2,

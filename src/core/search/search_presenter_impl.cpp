@@ -83,24 +83,16 @@ QCoro::Task<> SearchPresenterImpl::searchInTable(SearchCriteria criteria, int ro
     if (criteria.keyword.isEmpty()) {
         auto read = BillDao().searchFirstRows(std::move(query), std::move(narrowing), rows);
         Result<BillSearchSlice> found = co_await tableResult(std::move(read));
-        if (!self || request != _request || !_view)
+        if (!self || !landed(request, criteria.keyword, found))
             co_return;
-        if (!found.ok()) {
-            _view->onSearchFailed(criteria.keyword, found.failure().message);
-            co_return;
-        }
         BillSearchSlice slice = std::move(found).value();
         cursor.table = std::move(slice.next);
         result = firstTableRows(std::move(slice), criteria.sortByTimeDesc, cursor);
     } else {
         auto read = _matchQuery(std::move(query), std::move(narrowing), rows);
         Result<BillMatchedSlice> found = co_await tableResult(std::move(read));
-        if (!self || request != _request || !_view)
+        if (!self || !landed(request, criteria.keyword, found))
             co_return;
-        if (!found.ok()) {
-            _view->onSearchFailed(criteria.keyword, found.failure().message);
-            co_return;
-        }
         BillMatchedSlice matched = std::move(found).value();
         cursor.matches = std::move(matched.next);
         result = firstTableRows(std::move(matched.slice), criteria.sortByTimeDesc, cursor);
@@ -115,12 +107,8 @@ QCoro::Task<> SearchPresenterImpl::searchPageFirst(
     QPointer self = this;
     auto read = _pageQuery(std::move(query), std::move(narrowing), rows);
     Result<BillMatchedSlice> found = co_await tableResult(std::move(read));
-    if (!self || request != _request || !_view)
+    if (!self || !landed(request, criteria.keyword, found))
         co_return;
-    if (!found.ok()) {
-        _view->onSearchFailed(criteria.keyword, found.failure().message);
-        co_return;
-    }
     BillMatchedSlice matched = std::move(found).value();
     const bool pending = matched.slice.totalsLater;
     const BillSearchRowsQuery of = matched.slice.next;
@@ -138,12 +126,8 @@ QCoro::Task<> SearchPresenterImpl::searchPageFirst(
     // Its own read, after the rows: a newer search started meanwhile drops it.
     auto sumsRead = _totalsQuery(of);
     Result<BillSearchSlice> sums = co_await tableResult(std::move(sumsRead));
-    if (!self || request != _request || !_view)
+    if (!self || !landed(request, criteria.keyword, sums))
         co_return;
-    if (!sums.ok()) {
-        _view->onSearchFailed(criteria.keyword, sums.failure().message);
-        co_return;
-    }
     BillSearchSlice whole = std::move(sums).value();
     RangeBillListMonth rich(std::nullopt);
     rich.refresh(std::move(whole.richBills), criteria.sortByTimeDesc);
@@ -208,12 +192,8 @@ QCoro::Task<> SearchPresenterImpl::searchInMemory(SearchCriteria criteria, int r
     BillSearchQuery query
         = search_rules::toBillSearchQuery(criteria, SessionContext::instance().loginUserId());
     Result<QList<Bill>> found = co_await tableResult(_query(std::move(query)));
-    if (!self || request != _request || !_view)
+    if (!self || !landed(request, criteria.keyword, found))
         co_return;
-    if (!found.ok()) {
-        _view->onSearchFailed(criteria.keyword, found.failure().message);
-        co_return;
-    }
     // The whole result as a list: its order, totals and months are those
     // the page shows; the page then receives it a part at a time.
     RangeBillListMonth all(std::nullopt);

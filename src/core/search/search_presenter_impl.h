@@ -112,6 +112,19 @@ private:
         QHash<QDate, StatSet> richMonths;
     };
 
+    // Whether a read that landed is still this search's and gave its value;
+    // a failed one is reported to the view. Asked only while this lives.
+    template<typename T> bool landed(quint64 request, const QString &keyword, const Result<T> &read)
+    {
+        if (request != _request || !_view)
+            return false;
+        if (!read.ok()) {
+            _view->onSearchFailed(keyword, read.failure().message);
+            return false;
+        }
+        return true;
+    }
+
     QCoro::Task<> searchInTable(SearchCriteria criteria, int rows, quint64 request);
     QCoro::Task<> searchPageFirst(SearchCriteria criteria, BillSearchQuery query,
         BillSearchNarrowing narrowing, int rows, quint64 request);

@@ -18,11 +18,11 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 if [ "${1:-}" = "--fix" ]; then
-  printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$CLANG_FORMAT" -i --style=file
+  printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" "$CLANG_FORMAT" -i --style=file
   exit 0
 fi
 
-if printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$CLANG_FORMAT" --dry-run -Werror --style=file; then
+if printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" "$CLANG_FORMAT" --dry-run -Werror --style=file; then
   echo "format_check: ${#files[@]} files formatted"
 else
   echo "format_check: files above need ./dev format" >&2

@@ -8,9 +8,16 @@ cd "$(dirname "$0")/.."
 
 mapfile -t classes < <(grep -rhoE '(findChild|findChildren|qobject_cast|find)<\s*[A-Z][A-Za-z0-9_]*\s*\*?\s*>' src tests tools |
   sed -E 's/.*<\s*([A-Za-z0-9_]+).*/\1/' | grep -v '^Q' | sort -u)
+# Where each class is declared, from one pass over the tree (the first file
+# in grep's order, as a search per class found it).
+declare -A declared
+while IFS=: read -r file c; do
+  [ -z "${declared[$c]:-}" ] && declared[$c]=$file
+done < <(grep -rE "^class [A-Za-z0-9_]+( final)? *: *public [^;]*$" src tests tools --include='*.h' --include='*.cpp' |
+  sed -E 's/^([^:]+):class ([A-Za-z0-9_]+).*/\1:\2/')
 bad=0
 for c in "${classes[@]}"; do
-  header=$(grep -rlE "^class $c( final)? *: *public [^;]*$" src tests tools --include='*.h' --include='*.cpp' | head -n1 || true)
+  header=${declared[$c]:-}
   [ -z "$header" ] && continue
   # The macro stands within two lines of the class's opening brace, which
   # may come a few lines down when the list of bases wraps.

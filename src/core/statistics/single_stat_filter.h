@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
+#include "bean/book_config.h"
 #include "bean/book_member.h"
 #include "bean/filter/assets_filter.h"
 #include "bean/filter/category_filter.h"

@@ -12,6 +12,7 @@
 #include "ui/billentry/category/category_option_sheet.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/category_grids_loaded.h"
 #include "ui/billentry/chips/add_bill_choice_chip.h"
 #include "ui/billentry/chips/currency_chip_widget.h"
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
@@ -112,14 +113,8 @@ public:
             });
         nav->pushPage(page, QStringLiteral("SubmitBillPage"));
         awaitTask(page->start());
-        for (int i = 0; i < 300; ++i) {
-            bool loading = false;
-            for (ChooseCategoryPage *g : page->findChildren<ChooseCategoryPage *>())
-                loading = loading || g->loading();
-            if (!loading)
-                break;
+        for (int i = 0; i < 300 && !shownCategoryGridsLoaded(page); ++i)
             QTest::qWait(10);
-        }
         page->setFocus();
         return page;
     }

@@ -20,6 +20,7 @@
 #include "generated/l10n/s_base.h"
 #include "support/bill_rows.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/category_grids_loaded.h"
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/main/app_shell.h"
@@ -167,12 +168,7 @@ protected:
         auto *page = qobject_cast<SubmitBillPage *>(nav()->top()->content());
         if (!page)
             return nullptr;
-        waitFor([&] {
-            for (ChooseCategoryPage *g : page->findChildren<ChooseCategoryPage *>())
-                if (g->loading())
-                    return false;
-            return true;
-        });
+        waitFor([&] { return shownCategoryGridsLoaded(page); });
         page->setFocus();
         return page;
     }

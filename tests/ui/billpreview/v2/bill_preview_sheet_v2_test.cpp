@@ -7,6 +7,7 @@
 #include "generated/l10n/s.h"
 #include "ui/billentry/bill_entry_routes.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/category_grids_loaded.h"
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/billpreview/bill_preview_bind_bills_layout.h"
 #include "ui/billpreview/bill_preview_rows.h"
@@ -111,14 +112,7 @@ TEST_F(BillPreviewSheetV2Test, ABillOpensByItsRouteIsEditedOnTheEntryPageAndDele
     SubmitBillPage *page = entryPage();
     ASSERT_NE(page, nullptr);
     // Ready once its category grid has loaded.
-    ASSERT_TRUE(waitFor([&] {
-        if (!page->ready())
-            return false;
-        for (ChooseCategoryPage *g : page->findChildren<ChooseCategoryPage *>())
-            if (g->loading())
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(waitFor([&] { return page->ready() && shownCategoryGridsLoaded(page); }));
     pumpEvents(10);
     SubmitBillPresenter *p = page->presenter();
     ASSERT_TRUE(p->isEdit());

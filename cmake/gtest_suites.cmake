@@ -8,6 +8,7 @@
 # test file needs no re-configure.
 #
 # dovane_gtest_suites(<target> TIMEOUT <seconds> ENVIRONMENT <VAR=value>...)
+# Suites named in DOVANE_LONG_TEST_SUITES are started first.
 function(dovane_gtest_suites target)
   cmake_parse_arguments(arg "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
@@ -24,6 +25,7 @@ if(NOT listed EQUAL 0)
   add_test(${target}_CANNOT_LIST \"\${exe}\" --gtest_list_tests)
   return()
 endif()
+set(long_suites \"${DOVANE_LONG_TEST_SUITES}\")
 string(REPLACE \"\\n\" \";\" lines \"\${listing}\")
 foreach(line IN LISTS lines)
   if(line MATCHES \"^([A-Za-z_][A-Za-z0-9_/]*)\\\\.\")
@@ -31,6 +33,12 @@ foreach(line IN LISTS lines)
     add_test(\"\${suite}\" \"\${exe}\" \"--gtest_filter=\${suite}.*\")
     set_tests_properties(\"\${suite}\" PROPERTIES WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\"
       TIMEOUT ${arg_TIMEOUT} ENVIRONMENT \"${arg_ENVIRONMENT}\")
+    # A fresh build has no record of how long each suite ran: the longest
+    # start first, so none of them is left running alone at the end.
+    list(FIND long_suites \"\${suite}\" long_at)
+    if(long_at GREATER -1)
+      set_tests_properties(\"\${suite}\" PROPERTIES COST 1000)
+    endif()
   endif()
 endforeach()
 ")

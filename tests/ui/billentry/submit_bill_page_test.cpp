@@ -314,8 +314,8 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
                 EXPECT_DOUBLE_EQ(after.at(id), Decimal::add(was, d == c.delta.end() ? 0 : d->second))
                     << "account " << id;
             }
-            QTest::qWait(20);
-            EXPECT_TRUE(!held || nav->top()->name() != "SubmitBillPage") << "the page closes after the save";
+            EXPECT_TRUE(pumpUntil([&] { return !held || nav->top()->name() != "SubmitBillPage"; }))
+                << "the page closes after the save";
         }
     }
 }
@@ -345,8 +345,7 @@ TEST_F(SubmitBillPageTest, TheRemarkTakesTypingEnterSavesItAndEscClosesWithoutSa
     QPointer<SubmitBillPage> held = second;
     typeKeys(second, QStringLiteral("9"));
     press(second, Qt::Key_Escape);
-    QTest::qWait(20);
-    EXPECT_FALSE(held && nav->top()->content() == second);
+    EXPECT_TRUE(pumpUntil([&] { return !(held && nav->top()->content() == second); }));
     EXPECT_FALSE(lastSaved.has_value());
     EXPECT_EQ(balances(), before);
 }
@@ -687,7 +686,8 @@ TEST_F(SubmitBillPageTest, TheCurrencyChipConvertsTheAmountAndTheBillKeepsTheCur
     page->setFocus();
     typeKeys(page, QStringLiteral("10"));
     click(chip->chip());
-    QTest::qWait(10);
+    // The conversion's answer is taken after the converter returns.
+    pumpUntil([&] { return asked.size() == 1 && chip->code() == "USD"; });
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].srcSymbol, "USD");
     EXPECT_DOUBLE_EQ(asked[0].srcValue, 10);
@@ -697,7 +697,7 @@ TEST_F(SubmitBillPageTest, TheCurrencyChipConvertsTheAmountAndTheBillKeepsTheCur
 
     // A second tap shows the values already entered, without the list.
     click(chip->chip());
-    QTest::qWait(10);
+    pumpUntil([&] { return asked.size() == 2; });
     EXPECT_EQ(picked.size(), 1);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].srcSymbol, "USD");
@@ -750,7 +750,8 @@ TEST_F(SubmitBillPageTest, TheCurrencyChipOnATransferNeedsTwoAccountsInDifferent
         t->state().setAsset(c.out ? std::optional<Asset>(accountRecord(*c.out)) : std::nullopt, true);
         t->state().setAsset(c.in ? std::optional<Asset>(accountRecord(*c.in)) : std::nullopt, false);
         click(page->currencyChip()->chip());
-        QTest::qWait(10);
+        pumpUntil(
+            [&] { return converted == c.conversions && (c.toast.isEmpty() || shown.contains(c.toast)); });
         EXPECT_EQ(converted, c.conversions);
         if (!c.toast.isEmpty()) {
             EXPECT_TRUE(shown.contains(c.toast)) << shown.join(';').toStdString();
@@ -786,7 +787,7 @@ TEST_F(SubmitBillPageTest, ChosenTagsMoveTheTagsChipToTheirOwnLineWhichOpensTheT
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(page->tagLine()->findChild<BillTagsChipWidget *>()->text(), "#(2)");
     click(chips[0]);
-    QTest::qWait(10);
+    pumpUntil([&] { return nav->top() && nav->top()->name() == "bill_tags_select_sheet"; });
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_EQ(nav->top()->name(), "bill_tags_select_sheet");
     nav->pop();
@@ -827,17 +828,17 @@ TEST_F(SubmitBillPageTest, ACategoryCellsOptionsOpenTheirPagesByName)
                 QContextMenuEvent::Mouse, where, g->gridView()->viewport()->mapToGlobal(where));
             QCoreApplication::sendEvent(g->gridView()->viewport(), &menu);
         }
-        QTest::qWait(10);
+        pumpUntil([&] { return nav->top() && nav->top()->name() == "CategoryOptionSheet"; });
         ASSERT_NE(nav->top(), nullptr);
         ASSERT_EQ(nav->top()->name(), "CategoryOptionSheet");
         auto *row = nav->top()->content()->findChild<DVTappable *>(c.row);
         ASSERT_NE(row, nullptr);
         click(row);
-        QTest::qWait(30);
+        pumpUntil([&] { return nav->top() && nav->top()->name() == c.route; });
         ASSERT_NE(nav->top(), nullptr);
         EXPECT_EQ(nav->top()->name(), c.route);
         nav->pop();
-        QTest::qWait(10);
+        pumpUntil([&] { return nav->top() && nav->top()->content() == page; });
     }
     // A child has no "Add Subcategory".
     Category child = category(kOtherSpend, 0, page->presenter()->book().bookId);

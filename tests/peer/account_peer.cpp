@@ -29,6 +29,15 @@ Json parse(const QString &text)
 AccountPeer::AccountPeer(ApiPeer &api)
     : _api(api)
 {
+    // A profile set here is the one the app's start-up reply brings back too;
+    // else that late reply would swap the user under an open page.
+    _api.setProfileSource([this](const QString &uid) -> std::optional<Json> {
+        QMutexLocker lock(&_mutex);
+        const auto it = _accounts.find(uid);
+        if (it == _accounts.end())
+            return std::nullopt;
+        return it->second.profile;
+    });
     _api.addOperation("user/update", [this](const PeerRequest &r, const QString &uid) {
         QMutexLocker lock(&_mutex);
         count("user/update");
@@ -71,7 +80,7 @@ AccountPeer::AccountPeer(ApiPeer &api)
         after[field] = "";
         const bool anyLeft = !blankField(after, "phone") || !blankField(after, "email")
             || !blankField(after, "weixinid") || !blankField(after, "appleid");
-        if (after.value("platform", 0) == pt || !anyLeft)
+        if (!anyLeft)
             return apiRefuse(40020, QStringLiteral("请先绑定其他登录方式"));
         a.profile = after;
         return apiOk(Json { { "user", a.profile } });

@@ -26,7 +26,11 @@
 //   outside account set with setOutsideAccount.
 class AccountPeer {
 public:
+    // The api peer hands this peer's profiles back in its start-up reply:
+    // keep this one until the server has stopped.
     explicit AccountPeer(ApiPeer &api);
+    AccountPeer(const AccountPeer &) = delete;
+    AccountPeer &operator=(const AccountPeer &) = delete;
 
     // The user's profile fields (merged over the defaults) and password.
     void setProfile(const QString &userId, const Json &fields, const QString &password = QString());

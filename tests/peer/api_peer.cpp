@@ -180,6 +180,12 @@ void ApiPeer::addOperation(const char *path, UserOperation op)
     on(path, true, [op = std::move(op)](Call &c) { return op(c.request, c.userId); });
 }
 
+void ApiPeer::setProfileSource(ProfileSource source)
+{
+    QMutexLocker lock(&_mutex);
+    _profileSource = std::move(source);
+}
+
 void ApiPeer::addPublicOperation(const char *path, UserOperation op)
 {
     on(path, false, [op = std::move(op)](Call &c) { return op(c.request, c.userId); });
@@ -436,7 +442,8 @@ void ApiPeer::installOperations()
     on("client/init", false, [this](Call &c) {
         Json data { { "configs", Json { { "version", 7 }, { "enable_fps", 0 } } } };
         if (!c.userId.isEmpty()) {
-            data["userinfo"] = userJson(_users[c.userId]);
+            std::optional<Json> kept = _profileSource ? _profileSource(c.userId) : std::nullopt;
+            data["userinfo"] = kept ? *kept : userJson(_users[c.userId]);
             data["userconfigs"] = _users[c.userId].configs;
         }
         return apiOk(data);

@@ -6,7 +6,9 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 // Envelope-level faults of the API stand-in.
@@ -51,6 +53,10 @@ public:
     // The same for an operation open to callers who are not signed in (the
     // user id is then empty); a token that is sent is still checked.
     void addPublicOperation(const char *path, UserOperation op);
+    // The profile another peer keeps for a user (none: this peer's own), so
+    // the start-up reply hands back the same profile as that peer's pages.
+    using ProfileSource = std::function<std::optional<Json>(const QString &userId)>;
+    void setProfileSource(ProfileSource source);
 
     // The next `times` replies on `path` ("*" for any) carry the fault;
     // `code` is the "ec" of EmptyMessage.
@@ -108,6 +114,7 @@ private:
     std::map<QString, QString> _expiredCodes;
     QString _codeSeparator; // of the code digest handed to the client
     std::map<QByteArray, FaultRule> _faults;
+    ProfileSource _profileSource;
     int _nextUser = 100001;
     qint64 _nextId = 5000;
 };

@@ -138,7 +138,8 @@ protected:
         for (const auto &[type, asset, from, to] : { std::tuple { Bill::Spend, 5, -1, -1 },
                  { Bill::Income, 5, -1, -1 }, { Bill::Transfer, -1, 3, 4 }, { Bill::Transfer, -1, -1, 4 },
                  { Bill::Transfer, -1, 3, -1 }, { Bill::Transfer, -1, -1, -1 } }) {
-            Bill b = bill(++id, type, 50 + id / 100.0, localSeconds(2024, 3, 5, 10) + id);
+            const qint64 next = ++id;
+            Bill b = bill(next, type, 50 + next / 100.0, localSeconds(2024, 3, 5, 10) + next);
             b.assetid = asset;
             b.fromid = from;
             b.targetid = to;

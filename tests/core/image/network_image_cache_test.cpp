@@ -101,8 +101,11 @@ TEST_F(CacheFixture, AFailedAddressWaitsLongerAfterEachFailureButAFetchAsksAtOnc
     };
     for (const Step &s : steps) {
         clock->advanceMs(s.advanceMs);
+        // Counted before the request: the server can log it before this
+        // thread looks, and the reply must still be waited for.
+        const qsizetype before = asked();
         cache.request(u);
-        if (asked() < s.askedAfter)
+        if (before < s.askedAfter)
             EXPECT_FALSE(settle(cache));
         EXPECT_EQ(asked(), s.askedAfter) << "after " << s.advanceMs << " ms more";
     }

@@ -3,6 +3,8 @@
 #include "../main/app_flow_fixture.h"
 #include "core/auth/local_auth_kit.h"
 #include "core/auth/lock_attempts.h"
+#include "core/home_page/home_page_initer.h"
+#include "core/kv/kv.h"
 #include "peer/account_peer.h"
 #include "support/scoped_clock.h"
 #include "ui/account/local_auth_page.h"
@@ -47,6 +49,10 @@ protected:
     {
         startApp(size, profileAccount(fields));
         ASSERT_TRUE(waitFor([&] { return mainApp() != nullptr; }));
+        // The home's start-up reply carries the profile too: landing after a
+        // test's own change, it would bring the older profile back.
+        ASSERT_TRUE(waitFor([] { return KV::getUserInt(HomePageIniter::kRefreshTimeKey).has_value(); }))
+            << "the start-up settings reply";
     }
 
     MainAppWidget *mainApp() const { return window ? window->findChild<MainAppWidget *>() : nullptr; }

@@ -39,11 +39,16 @@ TEST_F(LabsPagesTest, TheRouteSheetSwitchesTheHostAndTheFrameRateRowFlipsTheOver
     const QList<Host> hosts = ServerHostConfig::getSelectHostList();
     ASSERT_GE(hosts.size(), 2);
     ASSERT_NO_FATAL_FAILURE(tapLabsRow(QStringLiteral("labs_route_row")));
+    // Held, so a client built anew can't take its address; a request of the
+    // app while the sheet closes may build the new one already.
+    std::shared_ptr<ApiHttpClient> before = ApiHttpClient::shared();
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("network_route_1")));
     ASSERT_TRUE(waitFor([&] { return !find(QStringLiteral("network_route_1")); }));
     EXPECT_EQ(ServerHostConfig::getSelectHost(), hosts[1].host);
     EXPECT_TRUE(shownToasts.contains(S::network_route_switch()));
-    EXPECT_FALSE(ApiHttpClient::hasShared()) << "the next request builds its client anew";
+    EXPECT_TRUE(!ApiHttpClient::hasShared() || ApiHttpClient::shared() != before)
+        << "the next request builds its client anew";
+    before.reset();
     ASSERT_TRUE(waitFor([&] {
         auto *value = qobject_cast<QLabel *>(labsRow(QStringLiteral("labs_route_row_value")));
         return value && value->text() == hosts[1].label;

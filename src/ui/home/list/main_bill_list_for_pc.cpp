@@ -167,9 +167,18 @@ void MainBillListForPC::reload()
     // The oldest day read of a paged period: a reload of it reads down to
     // that day again, so the place shown stays.
     std::optional<qint64> readDownTo;
-    const int shownRows = _model->rowCount();
-    if (samePeriod && !_placePending && shownRows > 0 && !_model->list().bills().isEmpty())
+    int shownRows = _model->rowCount();
+    int placeValue = value;
+    if (samePeriod && !_placePending && shownRows > 0 && !_model->list().bills().isEmpty()) {
         readDownTo = dayStartOf(_model->list().bills().constLast().time);
+        // A reload while the last one still reads down (a sync landing just
+        // after a save) keeps that one's place, not the days read so far.
+        if (_readDownTo && _readDownTo->day < *readDownTo) {
+            readDownTo = _readDownTo->day;
+            shownRows = _readDownTo->rows;
+            placeValue = _readDownTo->value;
+        }
+    }
     _restoring = true;
     BillItemOptions rows;
     rows.showDate = !month;
@@ -201,7 +210,7 @@ void MainBillListForPC::reload()
     _restoring = false;
     if (readDownTo && _model->moreToRead()
         && dayStartOf(_model->list().bills().constLast().time) > *readDownTo) {
-        _readDownTo = ReadDownTo { *readDownTo, shownRows, value };
+        _readDownTo = ReadDownTo { *readDownTo, shownRows, placeValue };
         readMore();
     }
     if (!_settling)

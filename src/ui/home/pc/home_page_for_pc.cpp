@@ -335,7 +335,11 @@ EventMap HomePageForPC::initEventBus()
             } },
         { QStringLiteral("account.refresh"),
             [this](const QVariant &) {
-                build();
+                // Only the sign-in state shapes this page: a replaced user
+                // record (the start-up settings reply brings one) rebuilt the
+                // list under the user and lost its place.
+                if (_bodySignedIn != SessionContext::instance().signedIn())
+                    build();
                 refreshLater(false);
             } },
         { QStringLiteral("book.switch"), [](const QVariant &) { resetMonth(); } },

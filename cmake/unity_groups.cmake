@@ -11,11 +11,12 @@
 # compiler cache keeps every other batch; an area with fewer files than one
 # batch joins the area above it instead (partly filled batches of small
 # folders were a third of all compiles, each reading the headers again). A
-# file-scope `using namespace`
-# changes name lookup in the files around it and a `#define` their text, so
-# such a file compiles on its own, as does a file carrying a `// no-unity`
-# line (with its reason) or named in DOVANE_UNITY_SKIP (paths relative to the
-# source dir). A file compiled alone costs
+# using-declaration (`using Styles::kGap;`) and a namespace alias count as
+# names of the file. A file-scope `using namespace` changes name lookup in
+# the files around it and a `#define` their text, so such a file compiles on
+# its own, as does a file carrying a `// no-unity` line (with its reason) or
+# named in DOVANE_UNITY_SKIP (paths relative to the source dir): name the few
+# names a file takes from a namespace instead. A file compiled alone costs
 # about four times its share of a batch, mostly in the headers every file
 # reads.
 #
@@ -38,6 +39,13 @@ function(_dovane_file_scope_names file out kind)
       # Last in a batch it would still see, through its using-directive,
       # the names its batch mates' headers brought in, and clash with them.
       set(what alone)
+    elseif(line MATCHES "^namespace[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=")
+      # A namespace alias.
+      set(name "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^using[ \t]+(typename[ \t]+)?([A-Za-z_][A-Za-z0-9_:]*)::([A-Za-z_][A-Za-z0-9_]*)[ \t]*;")
+      # A using-declaration, as "name@Scope": the same declaration may repeat
+      # in a batch, any other use of the name may not.
+      set(name "${CMAKE_MATCH_3}@${CMAKE_MATCH_2}")
     elseif(line MATCHES "^(#|//|namespace|template|extern|return|public|private|protected)")
     elseif(line MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_SUITE|INSTANTIATE_TEST_SUITE_P|Q_DECLARE_METATYPE)[ \t]*\\(")
     elseif(line MATCHES "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=")
@@ -176,9 +184,12 @@ function(dovane_unity_groups target batch)
       endif()
       set(clash FALSE)
       foreach(n IN LISTS own)
-        if(_names_${area}_${g} MATCHES ";${n};")
-          set(clash TRUE)
-          break()
+        string(REGEX REPLACE "@.*" "" base "${n}")
+        if(_names_${area}_${g} MATCHES ";${base}(@[^;]*)?;")
+          if(NOT n MATCHES "@" OR NOT CMAKE_MATCH_0 STREQUAL ";${n};")
+            set(clash TRUE)
+            break()
+          endif()
         endif()
       endforeach()
       if(NOT clash)

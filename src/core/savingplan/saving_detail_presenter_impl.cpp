@@ -82,7 +82,10 @@ QCoro::Task<Result<qint64>> deleteWrite(QString userId, QString planId, bool del
 }
 } // namespace saving_detail_detail
 
-using namespace saving_detail_detail;
+using saving_detail_detail::cancelWrite;
+using saving_detail_detail::deleteWrite;
+using saving_detail_detail::LocalDetail;
+using saving_detail_detail::readLocal;
 
 SavingDetailPresenterImpl::SavingDetailPresenterImpl(SavingDetailView *view, QObject *parent)
     : Presenter(parent)

@@ -221,8 +221,6 @@ private:
 };
 
 namespace {
-using namespace export_page_views;
-
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *l
@@ -277,7 +275,7 @@ ExportPage::ExportPage(QWidget *parent)
     scroll->setWidget(body);
 
     auto card = [body](QVBoxLayout *&rows) {
-        auto *c = new Card(body);
+        auto *c = new export_page_views::Card(body);
         rows = new QVBoxLayout(c);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
@@ -327,7 +325,7 @@ ExportPage::ExportPage(QWidget *parent)
 
     // The result of the last run.
     content->addSpacing(12);
-    _resultCard = new Card(body);
+    _resultCard = new export_page_views::Card(body);
     _resultCard->setObjectName(QStringLiteral("export_result_card"));
     auto *result = new QHBoxLayout(_resultCard);
     result->setContentsMargins(16, 12, 16, 12);
@@ -348,7 +346,8 @@ ExportPage::ExportPage(QWidget *parent)
     view->setObjectName(QStringLiteral("export_result_view"));
     result->addWidget(view);
     content->addWidget(_resultCard);
-    auto *link = new LinkText(QStringLiteral("export_garbled"), S::export_file_mistranslate(), body);
+    auto *link = new export_page_views::LinkText(
+        QStringLiteral("export_garbled"), S::export_file_mistranslate(), body);
     link->setOnTap([this] { openGuide(); });
     _garbledLink = link;
     content->addSpacing(12);

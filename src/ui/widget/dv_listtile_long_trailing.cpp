@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace OptionRowStyles;
+using OptionRowStyles::kBottomBorder;
+using OptionRowStyles::kListTileGap;
+using OptionRowStyles::kLongTrailingPadding;
+using OptionRowStyles::kLongTrailingPaddingSubtitle;
+using OptionRowStyles::kSidePadding;
 
 namespace {
 // One line of text aligned to the end, cut with an ellipsis to its width.

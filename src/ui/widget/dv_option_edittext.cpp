@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace OptionRowStyles;
+using OptionRowStyles::kSidePadding;
 
 namespace {
 InputFormatter wrap(std::shared_ptr<TextInputFormatter> f)

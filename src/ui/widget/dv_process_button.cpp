@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace OptionRowStyles;
+using OptionRowStyles::kIconGap;
+using OptionRowStyles::kProcessButtonMinHeight;
+using OptionRowStyles::kRaisedButtonMinWidth;
+using OptionRowStyles::kRaisedButtonPadding;
+using OptionRowStyles::kRaisedButtonRadius;
+using OptionRowStyles::kSpinnerBox;
 
 ProcessButton::ProcessButton(const QString &text, ProcessButtonOptions options, QWidget *parent)
     : DVTappable(parent)

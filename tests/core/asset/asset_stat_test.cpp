@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace asset_fixture;
+using asset_fixture::account;
+using asset_fixture::card;
+using asset_fixture::currency;
+using asset_fixture::debtLoan;
+using asset_fixture::group;
+using asset_fixture::inGroup;
+using asset_fixture::priceMap;
+using asset_fixture::PriceRows;
+using asset_fixture::rates;
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace asset_fixture;
+using asset_fixture::account;
+using asset_fixture::card;
+using asset_fixture::debtLoan;
 
 namespace {
 

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace asset_fixture;
+using asset_fixture::account;
+using asset_fixture::card;
+using asset_fixture::debtLoan;
+using asset_fixture::rates;
 
 namespace {
 

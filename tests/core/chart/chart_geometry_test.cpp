@@ -4,7 +4,18 @@
 
 #include <gtest/gtest.h>
 
-using namespace chartgeo;
+using chartgeo::barRects;
+using chartgeo::BarSeries;
+using chartgeo::barSeries;
+using chartgeo::gridValues;
+using chartgeo::linePoints;
+using chartgeo::pointCentreX;
+using chartgeo::slotWidth;
+using chartgeo::tooltipBox;
+using chartgeo::valueY;
+using chartgeo::xLabelIndices;
+using chartgeo::xLabelLeft;
+using chartgeo::yLabelText;
 
 TEST(ChartGeometry, XLabelsAreSkippedOnNarrowSlotsKeepingFirstAndLast)
 {

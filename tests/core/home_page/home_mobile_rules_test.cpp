@@ -4,7 +4,28 @@
 
 #include <gtest/gtest.h>
 
-using namespace HomeMobileRules;
+using HomeMobileRules::AppBarActions;
+using HomeMobileRules::appBarActions;
+using HomeMobileRules::bottomControlsHidden;
+using HomeMobileRules::floatingAddButtonExists;
+using HomeMobileRules::gradientProgress;
+using HomeMobileRules::hasTabBar;
+using HomeMobileRules::headItems;
+using HomeMobileRules::inShownPeriod;
+using HomeMobileRules::kBaoXiao;
+using HomeMobileRules::kBudget;
+using HomeMobileRules::kEmptyHint;
+using HomeMobileRules::kLoginTips;
+using HomeMobileRules::kPeriodHeader;
+using HomeMobileRules::kSyncEntry;
+using HomeMobileRules::kWeekly;
+using HomeMobileRules::TabBarItem;
+using HomeMobileRules::tabBarItems;
+using HomeMobileRules::tabBarSpansWidth;
+using HomeMobileRules::tabIndexTarget;
+using HomeMobileRules::TabPage;
+using HomeMobileRules::tabPages;
+using HomeMobileRules::tabSemantics;
 
 namespace {
 

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace HomeStatTabRules;
+using HomeStatTabRules::CategoryTap;
+using HomeStatTabRules::categoryTap;
+using HomeStatTabRules::periodOfTimeGroup;
+using HomeStatTabRules::previousValue;
+using HomeStatTabRules::Row;
+using HomeStatTabRules::RowContext;
+using HomeStatTabRules::RowKind;
+using HomeStatTabRules::rows;
+using HomeStatTabRules::typeAfterResult;
 
 namespace {
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace openpanel;
-
 namespace {
 
 class OpenPanelTest : public ::testing::Test {
@@ -21,9 +19,9 @@ protected:
     }
     void TearDown() override { Clock::setInstance(nullptr); }
 
-    OpenPanelOptions options(bool goodSecret = true)
+    openpanel::OpenPanelOptions options(bool goodSecret = true)
     {
-        OpenPanelOptions o;
+        openpanel::OpenPanelOptions o;
         o.clientId = "0b6d3a5e-1111-2222-3333-444455556666";
         o.clientSecret = goodSecret ? "sec_0123456789abcdef0123" : "sec_wrong";
         o.apiUrl = server.baseUrl();
@@ -34,9 +32,9 @@ protected:
         o.platformVersion = "10.0";
         return o;
     }
-    std::unique_ptr<AppPanel> panel(OpenPanelOptions o)
+    std::unique_ptr<openpanel::AppPanel> panel(openpanel::OpenPanelOptions o)
     {
-        auto p = std::make_unique<AppPanel>(std::move(o));
+        auto p = std::make_unique<openpanel::AppPanel>(std::move(o));
         p->api().baseDelayMs = 5; // the back-off doubles from here
         return p;
     }
@@ -166,12 +164,12 @@ TEST(OpenPanelUserAgent, ChosenByTheFirstMatchingPlatformWord)
             "Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko) Chrome/127.0.0.0 Safari/537.36 A/R" },
     };
     for (const auto &[platform, prefix] : cases) {
-        OpenPanelOptions o;
+        openpanel::OpenPanelOptions o;
         o.platform = platform;
         o.platformVersion = "1.2";
         o.appName = "A";
         o.appVersion = "R";
-        const QString ua = OpenPanel::buildUserAgent(o);
+        const QString ua = openpanel::OpenPanel::buildUserAgent(o);
         EXPECT_TRUE(ua.startsWith(prefix)) << platform << ": " << ua.toStdString();
         EXPECT_TRUE(ua.endsWith(" A/R")) << platform;
     }

@@ -29,7 +29,15 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-using namespace HomeMobileRules;
+using HomeMobileRules::AppBarActions;
+using HomeMobileRules::appBarActions;
+using HomeMobileRules::kBaoXiao;
+using HomeMobileRules::kBudget;
+using HomeMobileRules::kEmptyHint;
+using HomeMobileRules::kLoginTips;
+using HomeMobileRules::kPeriodHeader;
+using HomeMobileRules::kSyncEntry;
+using HomeMobileRules::kWeekly;
 
 namespace {
 constexpr int kLoginCardHeight = 52;

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPointer>
 
-using namespace LeftSideStyle;
+using LeftSideStyle::kChooserArrow;
+using LeftSideStyle::kChooserPadding;
+using LeftSideStyle::kChooserRadius;
 
 AppBarChoseMonthWidget::AppBarChoseMonthWidget(DateFilter period, OnChange onChange, QWidget *parent)
     : DVTappable(parent)

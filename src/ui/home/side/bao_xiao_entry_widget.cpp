@@ -9,7 +9,10 @@
 
 #include <QPainter>
 
-using namespace LeftSideStyle;
+using LeftSideStyle::kCardArrow;
+using LeftSideStyle::kCardGap;
+using LeftSideStyle::kCardPadding;
+using LeftSideStyle::kCardRadius;
 
 namespace {
 QFont titleFont()

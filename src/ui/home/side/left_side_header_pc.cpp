@@ -11,7 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-using namespace LeftSideStyle;
+using LeftSideStyle::kAvatarRadius;
+using LeftSideStyle::kEmptyHeaderHeight;
+using LeftSideStyle::kHeaderLineGap;
+using LeftSideStyle::kHeaderPadding;
 
 namespace {
 QFont nameFont()

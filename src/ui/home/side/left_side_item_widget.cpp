@@ -6,7 +6,11 @@
 
 #include <QPainter>
 
-using namespace LeftSideStyle;
+using LeftSideStyle::kFocusRadius;
+using LeftSideStyle::kIconGap;
+using LeftSideStyle::kIconSize;
+using LeftSideStyle::kItemHeight;
+using LeftSideStyle::kItemPadding;
 
 LeftSideItemWidget::LeftSideItemWidget(Options options, QWidget *parent)
     : DVTappable(parent)

@@ -12,7 +12,21 @@
 
 #include <algorithm>
 
-using namespace chartgeo;
+using chartgeo::Bar;
+using chartgeo::barRects;
+using chartgeo::barSeries;
+using chartgeo::Frame;
+using chartgeo::gridValues;
+using chartgeo::kYBand;
+using chartgeo::linePoints;
+using chartgeo::pointCentreX;
+using chartgeo::pointStep;
+using chartgeo::slotWidth;
+using chartgeo::tooltipBox;
+using chartgeo::valueY;
+using chartgeo::xLabelIndices;
+using chartgeo::xLabelLeft;
+using chartgeo::yLabelText;
 
 namespace {
 QFont sizedFont(double size, int weight = 400)

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace OptionRowStyles;
+using OptionRowStyles::kButtonCommonRadius;
+using OptionRowStyles::kIconGap;
+using OptionRowStyles::kRaisedButtonMinHeight;
+using OptionRowStyles::kRaisedButtonMinWidth;
+using OptionRowStyles::kRaisedButtonPadding;
 
 DVButtonCommon::DVButtonCommon(const QString &text, DVButtonCommonOptions options, QWidget *parent)
     : DVTappable(parent)

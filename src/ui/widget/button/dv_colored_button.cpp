@@ -9,7 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace OptionRowStyles;
+using OptionRowStyles::kRaisedButtonMinHeight;
+using OptionRowStyles::kRaisedButtonMinWidth;
+using OptionRowStyles::kRaisedButtonPadding;
+using OptionRowStyles::kRaisedButtonRadius;
+using OptionRowStyles::kSmallButtonMinHeight;
+using OptionRowStyles::kSmallButtonMinWidth;
+using OptionRowStyles::kTintOpacity;
 
 AbsDVColoredButton::AbsDVColoredButton(const QString &text, std::function<void()> onPressed, bool isSmall,
     const QString &semanticsIdentifier, QWidget *parent)

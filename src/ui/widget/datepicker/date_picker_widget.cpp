@@ -16,7 +16,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-using namespace DatePickerRules;
+using DatePickerRules::atTimeOf;
+using DatePickerRules::clampToRange;
+using DatePickerRules::defaultMaxDate;
+using DatePickerRules::defaultMinDate;
+using DatePickerRules::isSameYearMonth;
+using DatePickerRules::QuickDay;
+using DatePickerRules::QuickItem;
+using DatePickerRules::quickItems;
 
 namespace {
 QDateTime nowLocal()

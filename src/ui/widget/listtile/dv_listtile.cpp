@@ -9,7 +9,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-using namespace OptionRowStyles;
+using OptionRowStyles::kListTileGap;
+using OptionRowStyles::kListTilePaddingPlain;
+using OptionRowStyles::kListTilePaddingSubtitle;
+using OptionRowStyles::kListTilePaddingSwitch;
+using OptionRowStyles::kSidePadding;
 
 int DVListTile::verticalPaddingFor(const QWidget *trailing, bool hasSubTitle)
 {

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-using namespace BillMoneyInputRules;
+using BillMoneyInputRules::confirm;
+using BillMoneyInputRules::Layout;
+using BillMoneyInputRules::layoutFor;
+using BillMoneyInputRules::Outcome;
+using BillMoneyInputRules::Prefill;
+using BillMoneyInputRules::prefill;
 using Kind = Outcome::Kind;
 
 // Money texts read with the platform's separators, as after start-up.

@@ -5,7 +5,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-using namespace RepeatTaskFormRules;
+using RepeatTaskFormRules::AccountAmounts;
+using RepeatTaskFormRules::buildRecord;
+using RepeatTaskFormRules::checkForm;
+using RepeatTaskFormRules::fromTask;
+using RepeatTaskFormRules::moneyForAsset;
+using RepeatTaskFormRules::moneyHintText;
+using RepeatTaskFormRules::multipleCurrencyHint;
+using RepeatTaskFormRules::netMoney;
+using RepeatTaskFormRules::parseDateTime;
 
 Category food(qint64 bookId = 7)
 {

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace DatePickerRules;
+using DatePickerRules::clampToRange;
+using DatePickerRules::defaultMaxDate;
+using DatePickerRules::defaultMinDate;
+using DatePickerRules::filterForTitleSegment;
+using DatePickerRules::QuickDay;
+using DatePickerRules::QuickItem;
+using DatePickerRules::quickItems;
+using DatePickerRules::titleSegmentOf;
 
 namespace {
 class DatePickerRulesZones : public ::testing::TestWithParam<const char *> {

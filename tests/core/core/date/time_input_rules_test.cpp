@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace TimeInputRules;
+using TimeInputRules::checkInput;
+using TimeInputRules::HourMinute;
+using TimeInputRules::parseHiddenInput;
 
 TEST(TimeInputRules, TypedDigitsFormAValueBelowTheLimitOrStartAgain)
 {

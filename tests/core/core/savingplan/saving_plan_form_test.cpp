@@ -10,7 +10,17 @@
 
 namespace {
 
-using namespace SavingPlanForm;
+using SavingPlanForm::checkCustom;
+using SavingPlanForm::checkFixed;
+using SavingPlanForm::checkIncreasing;
+using SavingPlanForm::dayStart;
+using SavingPlanForm::defaultInitialAmount;
+using SavingPlanForm::fixedHint;
+using SavingPlanForm::frequencyName;
+using SavingPlanForm::increasingHint;
+using SavingPlanForm::PeriodEntry;
+using SavingPlanForm::readPeriod;
+using SavingPlanForm::RuleCheck;
 
 class SavingPlanFormTest : public ::testing::Test {
 protected:

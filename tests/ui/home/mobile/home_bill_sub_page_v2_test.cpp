@@ -35,7 +35,11 @@
 #include <QScrollBar>
 #include <QTest>
 
-using namespace HomeMobileRules;
+using HomeMobileRules::kBudget;
+using HomeMobileRules::kEmptyHint;
+using HomeMobileRules::kPeriodHeader;
+using HomeMobileRules::kSyncEntry;
+using HomeMobileRules::kWeekly;
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "ui/statistics/page/bill_stat_page.h"
 #include "ui/statistics/page/stat_top_items_widget.h"
 #include "ui/statistics/ranking/category_stat_widget.h"
+#include "ui/widget/appbar/dv_app_bar.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -893,6 +893,76 @@ TEST_F(LocalStatFiguresTest, ALoadAfterAWriteShowsItThoughTheRowsBeforeWereKept)
     }
 }
 
+// The period before is loaded only as far as the page compares it: its
+// totals, category trees, currencies and count are those of the whole
+// statistics, to the last bit, whatever narrows the bills.
+TEST_F(LocalStatFiguresTest, TheComparisonLoadGivesTheWholeLoadsComparedFiguresUnderEveryFilter)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    BookMemberFilter them(BookMember(1, QStringLiteral("Them"), QString::fromLatin1(kOther)));
+    BookMemberFilter amy(BookMember(1, QStringLiteral("Amy"), uid));
+    Tag t1;
+    t1.id = QStringLiteral("t1");
+    Category food(0);
+    food.id = 100;
+    Category oddChild(0);
+    oddChild.id = 501;
+    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
+
+    const struct {
+        const char *what;
+        std::vector<Book> books;
+        DateFilter date;
+        const BookMemberFilter *members;
+        std::optional<QString> currency;
+        std::optional<TagsFilter> tags;
+        std::optional<CategoriesFilter> categories;
+    } cases[] = {
+        { "a month", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt },
+        { "a year", { book() }, DateFilter::newYearFilter(2024), nullptr, std::nullopt, std::nullopt,
+            std::nullopt },
+        { "two books", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt, std::nullopt },
+        { "a member", { book(), book(2) }, march, &them, std::nullopt, std::nullopt, std::nullopt },
+        { "the signed-in member", { book() }, march, &amy, std::nullopt, std::nullopt, std::nullopt },
+        { "dollars", { book(), book(2) }, march, nullptr, QStringLiteral("USD"), std::nullopt, std::nullopt },
+        { "the base currency", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
+            std::nullopt },
+        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { t1 }), std::nullopt },
+        { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
+            CategoriesFilter({ food, oddChild }) },
+    };
+    const auto check = [&](const char *state) {
+        for (const auto &c : cases) {
+            BookFilter books;
+            books.addAll(QList<Book>(c.books.begin(), c.books.end()));
+            QList<StatFilterArg> filters { StatFilterArg(c.date), StatFilterArg(&books) };
+            if (c.members)
+                filters << StatFilterArg(c.members);
+            if (c.currency)
+                filters << StatFilterArg(CurrencyFilter(*c.currency));
+            if (c.tags)
+                filters << StatFilterArg(*c.tags);
+            TimeRangeStatistics whole = awaitTask(LocalStatHelper().stat(filters, c.categories));
+            ASSERT_TRUE(whole.bills && whole.currencies) << c.what;
+            // What the comparison leaves out.
+            whole.timeGroupStats.reset();
+            whole.memberStats.reset();
+            dropKeptBillFiguresRows(); // each load reads the period itself
+            const TimeRangeStatistics compared
+                = awaitTask(LocalStatHelper().statForComparison(filters, c.categories));
+            EXPECT_EQ(figuresOf(compared).toStdString(), figuresOf(whole).toStdString())
+                << c.what << ", " << state;
+        }
+    };
+    check("rows read by the figures' reader");
+    // Text that is no number stays text in the amount's column.
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_bill SET money='12.5 yuan' WHERE id=30"));
+    }));
+    check("a row only the whole reader takes");
+}
+
 // The rows of a book come from its index in whichever direction the plan
 // scans it; bills of the same second in both books, with missing pack ids,
 // must still come as listByTime gives them.

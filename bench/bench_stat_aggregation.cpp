@@ -1,16 +1,18 @@
 // The statistics of one book's year and the year before on the generated
 // databases of 100,000 and 1,000,000 bills (about 3,300 and 33,000 bills a
-// year): the engine's load (read, assembly, category ranking, monthly
-// series, totals), the same as a walk over bills assembled a slice at a
-// time and through a whole read of the bills into a list,
-// the aggregation alone (year and daily series over bills in hand), next to
-// bare SQL GROUP BY statements over one year that return the same sums.
+// year): the presenter's load (read, assembly, category ranking, monthly
+// series, totals; of the year before what the page compares), the same as a
+// walk over bills assembled a slice at a time and through a whole read of
+// the bills into a list, the aggregation alone (year and daily series over
+// bills in hand), next to bare SQL GROUP BY statements over one year that
+// return the same sums.
 #include "bench_main.h"
 #include "bill_fixture.h"
 
 #include "bean/filter/book_filter.h"
 #include "core/database/database.h"
 #include "core/statistics/local_stat_helper.h"
+#include "core/statistics/stat_presenter.h"
 #include "database/bill_dao.h"
 #include "database/bill_figures_reader.h"
 #include "utils/local_date.h"
@@ -56,20 +58,28 @@ QSqlDatabase &bare(int count)
 
 QCoro::Task<QList<Bill>> yearBills(Book book, int year = kYear);
 
-// What the statistics page waits for: the year and the year before, as the
-// presenter loads them.
+class KeptView : public StatView {
+public:
+    void onGetData(TimeRangeStatistics statistics) override { shown = std::move(statistics); }
+    std::optional<TimeRangeStatistics> shown;
+};
+
+// What the statistics page waits for: the presenter's load of the year and
+// of what it is compared with of the year before, ranked as the page shows it.
 QCoro::Task<int> engineYearWithPrevious(Book book)
 {
     BookFilter books(book);
-    int n = 0;
-    for (int year : { kYear, kYear - 1 }) {
-        const QList<StatFilterArg> filters { StatFilterArg(DateFilter::newYearFilter(year)),
-            StatFilterArg(&books) };
-        TimeRangeStatistics stat = co_await LocalStatHelper().stat(filters, std::nullopt);
-        stat.prepare();
-        n += static_cast<int>(stat.bills ? stat.bills->size() : 0);
-    }
-    co_return n;
+    KeptView view;
+    StatPresenterImpl presenter(&view);
+    QCoro::Task<> load = presenter.refresh(
+        DateFilter::newYearFilter(kYear), &books, nullptr, std::nullopt, std::nullopt, std::nullopt);
+    co_await std::move(load);
+    if (!view.shown || !view.shown->previous)
+        co_return -1;
+    TimeRangeStatistics &stat = *view.shown;
+    stat.prepare();
+    const auto count = [](const TimeRangeStatistics &s) { return int(s.bills ? s.bills->size() : 0); };
+    co_return count(stat) + count(*stat.previous);
 }
 
 // A first load: nothing read before is kept.

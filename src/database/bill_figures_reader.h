@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,7 +42,9 @@ struct BillFiguresRow {
 };
 
 struct BillFiguresRows {
-    std::vector<BillFiguresRow> rows; // in the order listByTime gives the bills
+    // In the order listByTime gives the bills; a deque, as rows arrive
+    // oldest first and several books' rows are merged.
+    std::deque<BillFiguresRow> rows;
     QList<QString> texts; // user ids and names, each once
     QHash<qint64, CowBox<Category>> categories; // of the rows' category ids; empty: no readable row
     QHash<qint64, Bill> rich; // the rich rows as whole bills with their sub-bills, by id

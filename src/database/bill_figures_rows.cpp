@@ -130,78 +130,176 @@ bool plainExtra(const BillExtra &e)
 
 enum Col { kId, kTime, kPack, kType, kStatus, kMoney, kCate, kExtra, kUser, kUserName, kImages, kColumns };
 
-// Reads one book's rows; false on a value the whole reader converts or
-// refuses (the caller then reads the period whole).
-bool readBook(sqlite3 *db, const QString &userId, qint64 bookId, BillTimeRange range, Shared &shared,
-    std::vector<BillFiguresRow> &rows)
+// One row's values in Col order into `r`; false on a value the whole reader
+// converts or refuses. Throws as Shared::extra does.
+bool takeRow(
+    sqlite3_value *const *v, Shared &shared, LastText &lastUser, LastText &lastName, BillFiguresRow &r)
+{
+    int types[kColumns];
+    for (int col = 0; col < kColumns; ++col)
+        types[col] = sqlite3_value_type(v[col]);
+    const auto type = [&types](int col) { return types[col]; };
+    const auto intOrNull = [&](int col) { return type(col) == SQLITE_INTEGER || type(col) == SQLITE_NULL; };
+    const auto textOrNull = [&](int col) { return type(col) == SQLITE_TEXT || type(col) == SQLITE_NULL; };
+    if (type(kId) != SQLITE_INTEGER || type(kTime) != SQLITE_INTEGER || !intOrNull(kPack)
+        || type(kType) != SQLITE_INTEGER || type(kStatus) != SQLITE_INTEGER
+        || (type(kMoney) != SQLITE_INTEGER && type(kMoney) != SQLITE_FLOAT) || !intOrNull(kCate)
+        || !textOrNull(kExtra) || type(kUser) != SQLITE_TEXT || !textOrNull(kUserName)
+        || !textOrNull(kImages))
+        return false;
+    r.id = sqlite3_value_int64(v[kId]);
+    r.time = sqlite3_value_int64(v[kTime]);
+    r.packNull = type(kPack) == SQLITE_NULL;
+    r.packId = r.packNull ? -1 : sqlite3_value_int64(v[kPack]);
+    r.type = int(sqlite3_value_int64(v[kType]));
+    r.money = sqlite3_value_double(v[kMoney]);
+    r.hasCateid = type(kCate) == SQLITE_INTEGER;
+    r.cateid = r.hasCateid ? sqlite3_value_int64(v[kCate]) : 0;
+    if (type(kExtra) == SQLITE_TEXT) {
+        r.extra = shared.extra(textOf(v[kExtra]));
+        r.rich = r.extra && !plainExtra(*std::as_const(r.extra));
+    }
+    r.user = lastUser.of(textOf(v[kUser]), shared);
+    if (type(kUserName) == SQLITE_TEXT)
+        r.userName = lastName.of(textOf(v[kUserName]), shared);
+    if (type(kImages) == SQLITE_TEXT && textOf(v[kImages]) != "[]")
+        r.rich = true;
+    return true;
+}
+
+#define DOVANE_FIGURES_COLUMNS                                                                               \
+    "id, time, packid, type, status, money, cateid, extra, userid, username, images"
+#define DOVANE_FIGURES_WHERE "bookid=?1 AND time>=?2 AND time<=?3 AND status!=0"
+#define DOVANE_FIGURES_NO_BOOK "(userid=?4 OR userid='') AND "
+
+void bindPeriod(sqlite3_stmt *s, qint64 bookId, BillTimeRange range, const QByteArray &user)
+{
+    sqlite3_bind_int64(s, 1, bookId);
+    sqlite3_bind_int64(s, 2, range.start);
+    sqlite3_bind_int64(s, 3, range.end);
+    if (bookId == -1)
+        sqlite3_bind_text(s, 4, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+}
+
+// Reads one book's rows newest first through the column interface; false on
+// a value the whole reader converts or refuses (the caller then reads the
+// period whole).
+bool readBook(sqlite3 *db, const QByteArray &user, qint64 bookId, BillTimeRange range, Shared &shared,
+    std::deque<BillFiguresRow> &rows)
 {
     // In the book and time index's order, which holds every column read.
     static const char *const kBook
-        = "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM "
-          "user_bill "
-          "WHERE bookid=?1 AND time>=?2 AND time<=?3 AND status!=0 ORDER BY time DESC, packid DESC";
-    static const char *const kNoBook
-        = "SELECT id, time, packid, type, status, money, cateid, extra, userid, username, images FROM "
-          "user_bill "
-          "WHERE (userid=?4 OR userid='') AND bookid=?1 AND time>=?2 AND time<=?3 AND status!=0 "
-          "ORDER BY time DESC, packid DESC";
+        = "SELECT " DOVANE_FIGURES_COLUMNS " FROM user_bill WHERE " DOVANE_FIGURES_WHERE
+          " ORDER BY time DESC, packid DESC";
+    static const char *const kNoBook = "SELECT " DOVANE_FIGURES_COLUMNS
+                                       " FROM user_bill WHERE " DOVANE_FIGURES_NO_BOOK DOVANE_FIGURES_WHERE
+                                       " ORDER BY time DESC, packid DESC";
     Statement st(db, bookId == -1 ? kNoBook : kBook);
     sqlite3_stmt *s = st.get();
     if (!s)
         return false;
-    sqlite3_bind_int64(s, 1, bookId);
-    sqlite3_bind_int64(s, 2, range.start);
-    sqlite3_bind_int64(s, 3, range.end);
-    const QByteArray user = userId.toUtf8();
-    if (bookId == -1)
-        sqlite3_bind_text(s, 4, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    bindPeriod(s, bookId, range, user);
     LastText lastUser;
     LastText lastName;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        // Each value taken once: the column calls each lock the connection,
-        // which only this thread uses while the statement steps.
+        // Each value taken once: the column calls each lock the connection.
         sqlite3_value *v[kColumns];
-        int types[kColumns];
-        for (int col = 0; col < kColumns; ++col) {
+        for (int col = 0; col < kColumns; ++col)
             v[col] = sqlite3_column_value(s, col);
-            types[col] = sqlite3_value_type(v[col]);
-        }
-        const auto type = [&types](int col) { return types[col]; };
-        const auto intOrNull
-            = [&](int col) { return type(col) == SQLITE_INTEGER || type(col) == SQLITE_NULL; };
-        const auto textOrNull = [&](int col) { return type(col) == SQLITE_TEXT || type(col) == SQLITE_NULL; };
-        if (type(kId) != SQLITE_INTEGER || type(kTime) != SQLITE_INTEGER || !intOrNull(kPack)
-            || type(kType) != SQLITE_INTEGER || type(kStatus) != SQLITE_INTEGER
-            || (type(kMoney) != SQLITE_INTEGER && type(kMoney) != SQLITE_FLOAT) || !intOrNull(kCate)
-            || !textOrNull(kExtra) || type(kUser) != SQLITE_TEXT || !textOrNull(kUserName)
-            || !textOrNull(kImages))
+        if (!takeRow(v, shared, lastUser, lastName, rows.emplace_back()))
             return false;
-        BillFiguresRow &r = rows.emplace_back();
-        r.id = sqlite3_value_int64(v[kId]);
-        r.time = sqlite3_value_int64(v[kTime]);
-        r.packNull = type(kPack) == SQLITE_NULL;
-        r.packId = r.packNull ? -1 : sqlite3_value_int64(v[kPack]);
-        r.type = int(sqlite3_value_int64(v[kType]));
-        r.money = sqlite3_value_double(v[kMoney]);
-        r.hasCateid = type(kCate) == SQLITE_INTEGER;
-        r.cateid = r.hasCateid ? sqlite3_value_int64(v[kCate]) : 0;
-        if (type(kExtra) == SQLITE_TEXT) {
-            r.extra = shared.extra(textOf(v[kExtra]));
-            r.rich = r.extra && !plainExtra(*std::as_const(r.extra));
-        }
-        r.user = lastUser.of(textOf(v[kUser]), shared);
-        if (type(kUserName) == SQLITE_TEXT)
-            r.userName = lastName.of(textOf(v[kUserName]), shared);
-        if (type(kImages) == SQLITE_TEXT && textOf(v[kImages]) != "[]")
-            r.rich = true;
     }
     return rc == SQLITE_DONE;
 }
 
+// Where dovane_figures_row puts the rows of one statement. It is handed to
+// the statement as a bound pointer of this type only, so SQL text cannot
+// name one.
+constexpr const char *kSinkType = "dovane_figures_sink";
+constexpr const char *kRowFunction = "dovane_figures_row";
+
+struct Sink {
+    Shared &shared;
+    std::deque<BillFiguresRow> &rows;
+    LastText lastUser;
+    LastText lastName;
+};
+
+// The aggregate's step: the row goes in front of those before, since the
+// index gives a book's rows oldest first.
+void figuresRowStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *sink
+        = argc == kColumns + 1 ? static_cast<Sink *>(sqlite3_value_pointer(argv[0], kSinkType)) : nullptr;
+    if (!sink) {
+        sqlite3_result_error(ctx, "dovane_figures_row: no sink", -1);
+        return;
+    }
+    try {
+        if (takeRow(argv + 1, sink->shared, sink->lastUser, sink->lastName, sink->rows.emplace_front()))
+            return;
+    } catch (const std::exception &) {
+        // An extra the whole reader refuses.
+    }
+    sqlite3_result_error(ctx, "dovane_figures_row: a row for the whole reader", -1);
+}
+
+void figuresRowFinal(sqlite3_context *ctx)
+{
+    sqlite3_result_null(ctx);
+}
+
+// A statement of the aggregate, which is registered the first time a
+// connection lacks it. It writes to its sink, so it is neither
+// deterministic nor allowed in the schema, a view or a trigger.
+sqlite3_stmt *prepareWithRowFunction(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK)
+        return s;
+    sqlite3_finalize(s);
+    s = nullptr;
+    if (!std::string_view(sqlite3_errmsg(db)).starts_with("no such function")
+        || sqlite3_create_function_v2(db, kRowFunction, kColumns + 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+               nullptr, nullptr, figuresRowStep, figuresRowFinal, nullptr)
+            != SQLITE_OK)
+        return nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK)
+        return s;
+    sqlite3_finalize(s);
+    return nullptr;
+}
+
+enum class Taken { all, refused, unavailable };
+
+// One book's rows through the aggregate, newest first if the index gave
+// them oldest first (the caller checks the order).
+Taken takeBook(sqlite3 *db, const QByteArray &user, qint64 bookId, BillTimeRange range, Shared &shared,
+    std::deque<BillFiguresRow> &rows)
+{
+    static const char *const kBook = "SELECT dovane_figures_row(?5, " DOVANE_FIGURES_COLUMNS
+                                     ") FROM user_bill WHERE " DOVANE_FIGURES_WHERE;
+    static const char *const kNoBook = "SELECT dovane_figures_row(?5, " DOVANE_FIGURES_COLUMNS
+                                       ") FROM user_bill WHERE " DOVANE_FIGURES_NO_BOOK DOVANE_FIGURES_WHERE;
+    sqlite3_stmt *s = prepareWithRowFunction(db, bookId == -1 ? kNoBook : kBook);
+    if (!s)
+        return Taken::unavailable;
+    Sink sink { shared, rows, {}, {} };
+    bindPeriod(s, bookId, range, user);
+    sqlite3_bind_pointer(s, 5, &sink, kSinkType, nullptr);
+    const int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    return rc == SQLITE_ROW ? Taken::all : Taken::refused;
+}
+
+#undef DOVANE_FIGURES_COLUMNS
+#undef DOVANE_FIGURES_WHERE
+#undef DOVANE_FIGURES_NO_BOOK
+
 // Each distinct category id read once, as the assembly of bills reads them.
 void readCategories(
-    SqlConnection &c, const std::vector<BillFiguresRow> &rows, QHash<qint64, CowBox<Category>> &out)
+    SqlConnection &c, const std::deque<BillFiguresRow> &rows, QHash<qint64, CowBox<Category>> &out)
 {
     QList<qint64> ids;
     for (const BillFiguresRow &r : rows)
@@ -225,7 +323,7 @@ void readCategories(
 }
 
 // The rich rows read whole, with their sub-bills.
-bool readRich(SqlConnection &c, const std::vector<BillFiguresRow> &rows, QHash<qint64, Bill> &out)
+bool readRich(SqlConnection &c, const std::deque<BillFiguresRow> &rows, QHash<qint64, Bill> &out)
 {
     QList<qint64> ids;
     for (const BillFiguresRow &r : rows)
@@ -252,27 +350,10 @@ bool readBillFiguresRows(SqlConnection &c, const QString &userId, const QList<qi
     sqlite3 *db = handleOf(c);
     if (!db)
         return false;
-    Shared shared(out.texts);
-    std::vector<size_t> bookEnds;
-    try {
-        QList<qint64> books;
-        for (qint64 bookId : bookIds)
-            if (!books.contains(bookId))
-                books << bookId; // a book named twice is read once, as by one statement
-        for (qint64 bookId : std::as_const(books)) {
-            if (!readBook(db, userId, bookId, range, shared, out.rows))
-                return false;
-            bookEnds.push_back(out.rows.size());
-        }
-    } catch (const std::exception &) {
-        // An extra the whole reader refuses: it leaves that row out and logs it.
-        return false;
-    }
     // listByTime's order: one book as the table orders it (a missing pack id
     // below every other), more books as the statistics sorts them (a missing
-    // pack id as -1). Each book comes newest first from its index, bills of
-    // the same second in the index's order: those are put in order, then the
-    // books merged.
+    // pack id as -1). Bills of the same second come in the index's order:
+    // those are put in order, then the books merged.
     const bool oneBook = bookIds.size() == 1;
     const auto later = [oneBook](const BillFiguresRow &a, const BillFiguresRow &b) {
         if (a.time != b.time)
@@ -283,18 +364,54 @@ bool readBillFiguresRows(SqlConnection &c, const QString &userId, const QList<qi
             return a.packId > b.packId;
         return a.id > b.id;
     };
-    auto &rows = out.rows;
-    for (size_t i = 0; i < rows.size();) {
-        size_t j = i + 1;
-        while (j < rows.size() && rows[j].time == rows[i].time)
-            ++j;
-        if (j - i > 1)
-            std::sort(rows.begin() + qsizetype(i), rows.begin() + qsizetype(j), later);
-        i = j;
+    const auto sortTies = [&later](std::deque<BillFiguresRow> &rows) {
+        for (auto i = rows.begin(); i != rows.end();) {
+            auto j = i + 1;
+            while (j != rows.end() && j->time == i->time)
+                ++j;
+            if (j - i > 1)
+                std::sort(i, j, later);
+            i = j;
+        }
+    };
+    Shared shared(out.texts);
+    const QByteArray user = userId.toUtf8();
+    try {
+        QList<qint64> books;
+        for (qint64 bookId : bookIds)
+            if (!books.contains(bookId))
+                books << bookId; // a book named twice is read once, as by one statement
+        for (qint64 bookId : std::as_const(books)) {
+            std::deque<BillFiguresRow> rows;
+            const Taken taken = takeBook(db, user, bookId, range, shared, rows);
+            if (taken == Taken::refused)
+                return false;
+            bool ordered = false;
+            if (taken == Taken::all) {
+                sortTies(rows);
+                // Another plan of the statement may give the rows in another order.
+                ordered = std::is_sorted(rows.begin(), rows.end(), later);
+            }
+            if (!ordered) {
+                rows.clear();
+                if (!readBook(db, user, bookId, range, shared, rows))
+                    return false;
+                sortTies(rows);
+            }
+            if (out.rows.empty()) {
+                out.rows = std::move(rows);
+            } else {
+                std::deque<BillFiguresRow> merged;
+                std::merge(std::make_move_iterator(out.rows.begin()), std::make_move_iterator(out.rows.end()),
+                    std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
+                    std::back_inserter(merged), later);
+                out.rows = std::move(merged);
+            }
+        }
+    } catch (const std::exception &) {
+        // An extra the whole reader refuses: it leaves that row out and logs it.
+        return false;
     }
-    for (size_t k = 1; k < bookEnds.size(); ++k)
-        std::inplace_merge(rows.begin(), rows.begin() + qsizetype(bookEnds[k - 1]),
-            rows.begin() + qsizetype(bookEnds[k]), later);
     readCategories(c, out.rows, out.categories);
     return readRich(c, out.rows, out.rich);
 }

@@ -302,8 +302,10 @@ namespace {
 // again).
 QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk, BillPredicate keep,
     Narrowing narrowing, std::shared_ptr<QList<QString>> currencies, QString userId, QList<qint64> bookIds,
-    BillTimeRange span)
+    BillTimeRange span, bool members)
 {
+    // A plain row's user is read by the member figures and filter alone.
+    const bool user = members || narrowing.memberIds;
     return DBProvider::db().run<bool>([=](SqlConnection &c) {
         bool baseSeen = false;
         const std::shared_ptr<const BillFiguresRows> rows = keptBillFiguresRows(c, userId, bookIds, span);
@@ -326,9 +328,11 @@ QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk,
                 plain.category
                     = r.hasCateid && r.cateid != 0 ? read.categories.value(r.cateid) : CowBox<Category>();
                 plain.extra = r.extra;
-                plain.userid = read.texts.at(r.user);
-                plain.userName
-                    = r.userName >= 0 ? std::optional<QString>(read.texts.at(r.userName)) : std::nullopt;
+                if (user)
+                    plain.userid = read.texts.at(r.user);
+                if (members)
+                    plain.userName
+                        = r.userName >= 0 ? std::optional<QString>(read.texts.at(r.userName)) : std::nullopt;
             }
             if (r.rich ? !keep(*b) : !keepPlain(narrowing, *b, baseSeen, *currencies))
                 continue;
@@ -343,6 +347,18 @@ QCoro::Task<bool> walkPeriod(std::shared_ptr<LocalStatHelper::Accumulator> walk,
 
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
+{
+    return statOf(std::move(filters), std::move(categoriesFilter), true);
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::statForComparison(
+    QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
+{
+    return statOf(std::move(filters), std::move(categoriesFilter), false);
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
+    QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter, bool whole)
 {
     std::optional<DateFilter> date;
     const BookFilter *books = nullptr;
@@ -387,10 +403,11 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
     // its bills is built or kept.
     const Narrowing narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
     auto currencies = std::make_shared<QList<QString>>();
-    const auto walk = std::make_shared<Accumulator>(groupingOf(*date, range), statCurrency);
+    const auto walk = std::make_shared<Accumulator>(
+        whole ? groupingOf(*date, range) : Grouping::none, statCurrency, whole);
     const BillTimeRange span { range[0], range[1] };
     const bool walked = co_await walkPeriod(
-        walk, predicateOf(narrowing, currencies), narrowing, currencies, userId, bookIds, span);
+        walk, predicateOf(narrowing, currencies), narrowing, currencies, userId, bookIds, span, whole);
     TimeRangeStatistics result;
     if (walked) {
         result = walk->finish(range);
@@ -402,6 +419,10 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(
         QList<Bill> bills = co_await BillDao().listByTime(userId, bookIds, span, options);
         result = co_await processStat(std::move(bills), bookCount, config, statCurrency, *date);
         result.bills = StatBills::counted(result.bills ? result.bills->size() : 0);
+        if (!whole) {
+            result.timeGroupStats.reset();
+            result.memberStats.reset();
+        }
     }
     result.currencies = QSet<QString>(currencies->begin(), currencies->end());
     co_return result;
@@ -450,16 +471,18 @@ struct LocalStatHelper::Accumulator::State {
     double interestIncome = 0;
     std::optional<QDate> previousDay;
     LocalDays days;
+    bool keepMembers = true;
     qsizetype count = 0;
     Side *pendingSide = nullptr;
     double pendingAmount = 0;
 };
 
-LocalStatHelper::Accumulator::Accumulator(Grouping grouping, std::optional<QString> currency)
+LocalStatHelper::Accumulator::Accumulator(Grouping grouping, std::optional<QString> currency, bool members)
     : _s(std::make_unique<State>())
 {
     _s->grouping = grouping;
     _s->currency = std::move(currency);
+    _s->keepMembers = members;
 }
 
 LocalStatHelper::Accumulator::~Accumulator() = default;
@@ -529,11 +552,10 @@ std::optional<qint64> LocalStatHelper::Accumulator::addPlain(const Bill &bill)
     return addWith(bill, nullptr);
 }
 
-std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, const StatSet *part)
+void LocalStatHelper::Accumulator::openGroup(qint64 time)
 {
     State &s = *_s;
-    ++s.count;
-    const QDate day = s.days.of(bill.time);
+    const QDate day = s.days.of(time);
     const bool first = !s.previousDay;
     // Most bills share the day of the one before: its month and year are
     // worked out only for a new day.
@@ -541,13 +563,13 @@ std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, co
     const auto open = [&](std::shared_ptr<TimeGroupStat> entry) {
         s.current = entry.get();
         s.groups.push_back(std::move(entry));
-        s.groupTimes.push_back(bill.time);
+        s.groupTimes.push_back(time);
     };
     switch (s.grouping) {
     case Grouping::day:
         if (newDay) {
             auto entry = std::make_shared<DayStat>();
-            entry->time = bill.time;
+            entry->time = time;
             open(std::move(entry));
         }
         break;
@@ -571,16 +593,25 @@ std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, co
         break;
     }
     s.previousDay = day;
+}
+
+std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, const StatSet *part)
+{
+    State &s = *_s;
+    ++s.count;
+    if (s.grouping != Grouping::none)
+        openGroup(bill.time);
 
     // Bills of one user mostly follow each other: the map is searched only
     // when the user changes (its entries never move).
-    if (!s.member || s.memberId != bill.userid) {
+    if (s.keepMembers && (!s.member || s.memberId != bill.userid)) {
         s.memberId = bill.userid;
         s.member = &s.members[bill.userid];
         s.member->userid = bill.userid;
         s.memberName = &s.memberNames[bill.userid];
     }
-    *s.memberName = bill.userName;
+    if (s.member)
+        *s.memberName = bill.userName;
 
     Side *side = nullptr;
     double amount = 0;
@@ -588,7 +619,8 @@ std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, co
         if (s.current)
             s.current->statSet.copy(*part);
         s.totals.copy(*part);
-        s.member->statSet.copy(*part);
+        if (s.member)
+            s.member->statSet.copy(*part);
         switch (bill.type) {
         case Bill::Spend:
             side = &s.spend;
@@ -615,7 +647,8 @@ std::optional<qint64> LocalStatHelper::Accumulator::addWith(const Bill &bill, co
         if (s.current)
             addPlainFigures(s.current->statSet, bill.type, bill.money);
         addPlainFigures(s.totals, bill.type, bill.money);
-        addPlainFigures(s.member->statSet, bill.type, bill.money);
+        if (s.member)
+            addPlainFigures(s.member->statSet, bill.type, bill.money);
         // The category amounts of the bill's figures: nothing reimbursed
         // means no reimbursement spend.
         const double a = 0.0 + bill.money;
@@ -754,6 +787,8 @@ TimeRangeStatistics LocalStatHelper::Accumulator::finish(const std::array<qint64
     result.spendCategoryStats = std::move(spendList);
     result.incomeCategoryStats = std::move(incomeList);
 
+    if (!s.keepMembers)
+        return result;
     std::vector<MemberStat> memberList;
     memberList.reserve(s.members.size());
     for (auto &[id, m] : s.members) {

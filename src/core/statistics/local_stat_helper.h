@@ -44,6 +44,10 @@ public:
 
     QCoro::Task<TimeRangeStatistics> stat(
         QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter);
+    // What the page compares the shown period with: stat's totals, category
+    // trees, currencies and count, without the time groups and members.
+    QCoro::Task<TimeRangeStatistics> statForComparison(
+        QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter);
 
     // The books' shared range configuration and their count stand for the
     // book filter (more than one book means the bills get sorted here).
@@ -78,7 +82,8 @@ public:
     // are read; the texts are made by finish, on the main thread.
     class Accumulator {
     public:
-        Accumulator(Grouping grouping, std::optional<QString> currency);
+        // Without `members`, no member figures are kept.
+        Accumulator(Grouping grouping, std::optional<QString> currency, bool members = true);
         ~Accumulator();
         Accumulator(Accumulator &&) noexcept;
         Accumulator &operator=(Accumulator &&) noexcept;
@@ -97,11 +102,16 @@ public:
     private:
         struct State;
         std::unique_ptr<State> _s;
+        // Opens the time group of a bill at `time` when it starts a new one.
+        void openGroup(qint64 time);
         // `part`: the bill's figures; none for a plain bill.
         std::optional<qint64> addWith(const Bill &bill, const StatSet *part);
     };
 
 private:
+    QCoro::Task<TimeRangeStatistics> statOf(
+        QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter, bool whole);
+
     // Parents read from the category table during this load, by side.
     struct Side {
         CateMap top;

@@ -7,16 +7,38 @@ StatPresenterImpl::StatPresenterImpl(StatView *view, QPointer<QObject> alive)
 {
 }
 
-QCoro::Task<TimeRangeStatistics> StatPresenterImpl::_loadFromDB(DateFilter date, const BookFilter *books,
-    const BookMemberFilter *members, std::optional<CurrencyFilter> currency,
-    std::optional<CategoriesFilter> categories, std::optional<TagsFilter> tags)
+namespace {
+
+QList<StatFilterArg> filtersOf(DateFilter date, const BookFilter *books, const BookMemberFilter *members,
+    std::optional<CurrencyFilter> currency, std::optional<TagsFilter> tags)
 {
     QList<StatFilterArg> filters;
     filters << StatFilterArg(std::move(date)) << StatFilterArg(books) << StatFilterArg(members);
     filters << (currency ? StatFilterArg(std::move(*currency)) : StatFilterArg());
     filters << (tags ? StatFilterArg(std::move(*tags)) : StatFilterArg());
+    return filters;
+}
+
+} // namespace
+
+QCoro::Task<TimeRangeStatistics> StatPresenterImpl::_loadFromDB(DateFilter date, const BookFilter *books,
+    const BookMemberFilter *members, std::optional<CurrencyFilter> currency,
+    std::optional<CategoriesFilter> categories, std::optional<TagsFilter> tags)
+{
     LocalStatHelper helper;
-    co_return co_await helper.stat(std::move(filters), std::move(categories));
+    co_return co_await helper.stat(
+        filtersOf(std::move(date), books, members, std::move(currency), std::move(tags)),
+        std::move(categories));
+}
+
+QCoro::Task<TimeRangeStatistics> StatPresenterImpl::_loadPreviousFromDB(DateFilter date,
+    const BookFilter *books, const BookMemberFilter *members, std::optional<CurrencyFilter> currency,
+    std::optional<CategoriesFilter> categories, std::optional<TagsFilter> tags)
+{
+    LocalStatHelper helper;
+    co_return co_await helper.statForComparison(
+        filtersOf(std::move(date), books, members, std::move(currency), std::move(tags)),
+        std::move(categories));
 }
 
 QCoro::Task<> StatPresenterImpl::refresh(DateFilter date, const BookFilter *books,
@@ -38,8 +60,8 @@ QCoro::Task<> StatPresenterImpl::refresh(DateFilter date, const BookFilter *book
         // The shared filter objects are read again as they are now; gone means the page is gone.
         if (!bookGuard || (hadMembers && !memberGuard))
             co_return;
-        TimeRangeStatistics previous
-            = co_await _loadFromDB(*last, bookGuard.data(), memberGuard.data(), currency, categories, tags);
+        TimeRangeStatistics previous = co_await _loadPreviousFromDB(
+            *last, bookGuard.data(), memberGuard.data(), currency, categories, tags);
         result.previous = std::make_shared<TimeRangeStatistics>(std::move(previous));
     }
     if (*counter != request || !view || (guarded && !alive))

@@ -24,9 +24,10 @@ public:
         = 0;
 };
 
-// Loads the period and, for a month or a year, the period before it; only
-// the latest refresh reaches the view. An older one runs to its end and is
-// dropped. A failed load reaches nobody: the view keeps what it shows.
+// Loads the period and, for a month or a year, what the page compares it
+// with of the period before; only the latest refresh reaches the view. An
+// older one runs to its end and is dropped. A failed load reaches nobody:
+// the view keeps what it shows.
 class StatPresenterImpl : public StatPresenter {
 public:
     // `alive` guards the view: the presenter reports nothing once it is gone.
@@ -39,6 +40,11 @@ public:
 
     // Stateless, so a refresh can go on after the presenter is gone.
     static QCoro::Task<TimeRangeStatistics> _loadFromDB(DateFilter date, const BookFilter *books,
+        const BookMemberFilter *members, std::optional<CurrencyFilter> currency,
+        std::optional<CategoriesFilter> categories, std::optional<TagsFilter> tags);
+    // The period before, as far as the page compares with it (no time
+    // groups, no members).
+    static QCoro::Task<TimeRangeStatistics> _loadPreviousFromDB(DateFilter date, const BookFilter *books,
         const BookMemberFilter *members, std::optional<CurrencyFilter> currency,
         std::optional<CategoriesFilter> categories, std::optional<TagsFilter> tags);
 

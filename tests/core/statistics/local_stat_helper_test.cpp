@@ -893,4 +893,147 @@ TEST_F(LocalStatFiguresTest, ALoadAfterAWriteShowsItThoughTheRowsBeforeWereKept)
     }
 }
 
+// The period before is loaded only as far as the page compares it: its
+// totals, category trees, currencies and count are those of the whole
+// statistics, to the last bit, whatever narrows the bills.
+TEST_F(LocalStatFiguresTest, TheComparisonLoadGivesTheWholeLoadsComparedFiguresUnderEveryFilter)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    BookMemberFilter them(BookMember(1, QStringLiteral("Them"), QString::fromLatin1(kOther)));
+    BookMemberFilter amy(BookMember(1, QStringLiteral("Amy"), uid));
+    Tag t1;
+    t1.id = QStringLiteral("t1");
+    Category food(0);
+    food.id = 100;
+    Category oddChild(0);
+    oddChild.id = 501;
+    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
+
+    const struct {
+        const char *what;
+        std::vector<Book> books;
+        DateFilter date;
+        const BookMemberFilter *members;
+        std::optional<QString> currency;
+        std::optional<TagsFilter> tags;
+        std::optional<CategoriesFilter> categories;
+    } cases[] = {
+        { "a month", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt },
+        { "a year", { book() }, DateFilter::newYearFilter(2024), nullptr, std::nullopt, std::nullopt,
+            std::nullopt },
+        { "two books", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt, std::nullopt },
+        { "a member", { book(), book(2) }, march, &them, std::nullopt, std::nullopt, std::nullopt },
+        { "the signed-in member", { book() }, march, &amy, std::nullopt, std::nullopt, std::nullopt },
+        { "dollars", { book(), book(2) }, march, nullptr, QStringLiteral("USD"), std::nullopt, std::nullopt },
+        { "the base currency", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
+            std::nullopt },
+        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { t1 }), std::nullopt },
+        { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
+            CategoriesFilter({ food, oddChild }) },
+    };
+    const auto check = [&](const char *state) {
+        for (const auto &c : cases) {
+            BookFilter books;
+            books.addAll(QList<Book>(c.books.begin(), c.books.end()));
+            QList<StatFilterArg> filters { StatFilterArg(c.date), StatFilterArg(&books) };
+            if (c.members)
+                filters << StatFilterArg(c.members);
+            if (c.currency)
+                filters << StatFilterArg(CurrencyFilter(*c.currency));
+            if (c.tags)
+                filters << StatFilterArg(*c.tags);
+            TimeRangeStatistics whole = awaitTask(LocalStatHelper().stat(filters, c.categories));
+            ASSERT_TRUE(whole.bills && whole.currencies) << c.what;
+            // What the comparison leaves out.
+            whole.timeGroupStats.reset();
+            whole.memberStats.reset();
+            dropKeptBillFiguresRows(); // each load reads the period itself
+            const TimeRangeStatistics compared
+                = awaitTask(LocalStatHelper().statForComparison(filters, c.categories));
+            EXPECT_EQ(figuresOf(compared).toStdString(), figuresOf(whole).toStdString())
+                << c.what << ", " << state;
+        }
+    };
+    check("rows read by the figures' reader");
+    // Text that is no number stays text in the amount's column.
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_bill SET money='12.5 yuan' WHERE id=30"));
+    }));
+    check("a row only the whole reader takes");
+}
+
+// The rows of a book come from its index in whichever direction the plan
+// scans it; bills of the same second in both books, with missing pack ids,
+// must still come as listByTime gives them.
+TEST_F(LocalStatFiguresTest, ThePeriodsRowsKeepTheListsOrderWhicheverWayTheIndexIsScanned)
+{
+    saveMore();
+    // More ties in time: across the books, and a pack id against a missing one.
+    Bill tie = bill(80, Bill::Spend, 1.25, at(2024, 3, 16), 100);
+    tie.bookId = 2;
+    tie.packId = 9;
+    Bill early = bill(81, Bill::Income, 2.5, at(2024, 3, 3, 10), 200);
+    early.bookId = 2;
+    save({ tie, early, bill(82, Bill::Spend, 0.5, at(2024, 3, 3, 10), 100) });
+    const auto range
+        = BookConfig::getTimeRangeByDateFilter(DateFilter::newMonthFilter(2024, 3), std::nullopt);
+    const BillTimeRange span { range[0], range[1] };
+    const auto listed = [&](QList<qint64> books) {
+        QList<Bill> bills = awaitTask(BillDao().listByTime(uid, books, span));
+        if (books.size() > 1)
+            Bill::sortByTime(bills, true);
+        std::vector<qint64> ids;
+        for (const Bill &b : bills)
+            ids.push_back(b.id);
+        return ids;
+    };
+    const auto read = [&](QList<qint64> books) {
+        return awaitTask(DBProvider::db().run<std::vector<qint64>>([=](SqlConnection &c) {
+            BillFiguresRows rows;
+            std::vector<qint64> ids;
+            if (readBillFiguresRows(c, uid, books, span, rows))
+                for (const BillFiguresRow &r : rows.rows)
+                    ids.push_back(r.id);
+            return ids;
+        }));
+    };
+    for (const bool reversed : { false, true }) {
+        awaitTask(DBProvider::db().run<void>([reversed](SqlConnection &c) {
+            c.execute(QStringLiteral("PRAGMA reverse_unordered_selects=%1").arg(reversed ? 1 : 0));
+        }));
+        for (const QList<qint64> &books :
+            { QList<qint64> { 1 }, QList<qint64> { 2 }, QList<qint64> { 1, 2 }, QList<qint64> { 2, 1 } }) {
+            const std::vector<qint64> expected = listed(books);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(read(books), expected) << books.size() << " books, reversed scan " << reversed;
+        }
+    }
+}
+
+// The rows reach the reader through a function of the connection; SQL text
+// cannot hand it a place to write to.
+TEST_F(LocalStatFiguresTest, TheRowFunctionTakesNoAddressFromTheStatementsText)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    run(DateFilter::newMonthFilter(2024, 3)); // the connection has the function from now on
+    const auto runs = [](QString first, QString where) {
+        return awaitTask(DBProvider::db().run<bool>([=](SqlConnection &c) {
+            try {
+                c.rawQuery(QStringLiteral("SELECT dovane_figures_row(") + first
+                    + QStringLiteral(", id, time, packid, type, status, money, cateid, extra, userid, "
+                                     "username, images) FROM user_bill WHERE ")
+                    + where);
+            } catch (const DbError &) {
+                return false;
+            }
+            return true;
+        }));
+    };
+    ASSERT_TRUE(runs(QStringLiteral("NULL"), QStringLiteral("0"))) << "the function is there";
+    int somewhere = 0;
+    EXPECT_FALSE(runs(QString::number(reinterpret_cast<quintptr>(&somewhere)), QStringLiteral("1")));
+}
+
 } // namespace

@@ -428,8 +428,10 @@ TEST_F(LocalStatHelperTest, TheWalkWhereTheBillsAreReadGivesTheFiguresOfTheWhole
     std::vector<Bill> awkward;
     qint64 id = 9000;
     for (double money : { 0.005, 1.005, 0.125, 2.675, -3.335, 0.0049999, 1e9 + 0.015, 0.3, 0.1, 0.2 }) {
-        awkward.push_back(bill(++id, Bill::Spend, money, at(2024, 3, 12, 8, int(id % 60)), 501));
-        awkward.push_back(bill(++id, Bill::Income, money, at(2024, 3, 12, 9, int(id % 60)), 200));
+        const qint64 spend = ++id;
+        awkward.push_back(bill(spend, Bill::Spend, money, at(2024, 3, 12, 8, int(spend % 60)), 501));
+        const qint64 income = ++id;
+        awkward.push_back(bill(income, Bill::Income, money, at(2024, 3, 12, 9, int(income % 60)), 200));
     }
     Bill flagged = bill(++id, Bill::Spend, 4.445, at(2024, 3, 13), 500);
     flagged.setFlag(BillExtra::FlagNotBudget);
@@ -774,7 +776,8 @@ TEST_F(LocalStatFiguresTest, APlainBillAddsWhatItsWholeFiguresAdd)
         qint64 id = 0;
         for (double money : amounts) {
             for (const Category *c : { &top, &child }) {
-                Bill b = bill(++id, type, money, at(2024, 3, 20 - int(id % 5), 12 - int(id % 7)), c->id);
+                const qint64 next = ++id;
+                Bill b = bill(next, type, money, at(2024, 3, 20 - int(next % 5), 12 - int(next % 7)), c->id);
                 b.category = *c;
                 b.extra = BillExtra();
                 b.extra->tagIDs = QStringList { QStringLiteral("t1") };

@@ -488,8 +488,9 @@ TEST_F(LocalStatHelperTest, TheWalkWhereTheBillsAreReadGivesTheFiguresOfTheWhole
 
     // A row the figures' reader cannot take (an amount stored as text) is
     // read by the whole reader, as before.
-    awaitTask(DBProvider::db().run<void>(
-        [](SqlConnection &c) { c.execute(QStringLiteral("UPDATE user_bill SET money='12.5' WHERE id=1")); }));
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_bill SET money='12.5 yuan' WHERE id=1"));
+    }));
     EXPECT_EQ(figuresOf(walked({ book() }, DateFilter::newMonthFilter(2024, 3))).toStdString(),
         figuresOf(whole({ book() }, DateFilter::newMonthFilter(2024, 3))).toStdString())
         << "a row only the whole reader takes";

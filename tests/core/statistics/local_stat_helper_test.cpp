@@ -630,25 +630,25 @@ protected:
         r.currencies = symbols;
         return r;
     }
-};
 
-TEST_F(LocalStatFiguresTest, TheReadOfPlainRowsGivesTheFiguresOfTheWholeBillsUnderEveryFilter)
-{
-    saveMore();
-    setNow(2024, 4, 12);
-    const auto all = [](const Bill &) { return true; };
-    BookMemberFilter them(BookMember(1, QStringLiteral("Them"), QString::fromLatin1(kOther)));
-    Tag t1;
-    t1.id = QStringLiteral("t1");
-    Category food(0);
-    food.id = 100;
-    Category oddChild(0);
-    oddChild.id = 501;
-    DateFilter days;
-    days.setTimeRangeFilter(localDateTime(2024, 3, 10), localDateTime(2024, 4, 2));
+    // The filters the figures are compared under: a tag, categories by id,
+    // the other member's bills and March.
+    static Tag tagT1()
+    {
+        Tag t;
+        t.id = QStringLiteral("t1");
+        return t;
+    }
+    static Category categoryOf(qint64 id)
+    {
+        Category c(0);
+        c.id = id;
+        return c;
+    }
+    BookMemberFilter them { BookMember(1, QStringLiteral("Them"), QString::fromLatin1(kOther)) };
     const DateFilter march = DateFilter::newMonthFilter(2024, 3);
 
-    const struct {
+    struct Narrowing {
         const char *what;
         std::vector<Book> books;
         DateFilter date;
@@ -656,6 +656,32 @@ TEST_F(LocalStatFiguresTest, TheReadOfPlainRowsGivesTheFiguresOfTheWholeBillsUnd
         std::optional<QString> currency;
         std::optional<TagsFilter> tags;
         std::optional<CategoriesFilter> categories;
+    };
+    // The statistics' filters of a case; `books` is filled with its books.
+    static QList<StatFilterArg> filtersOf(const Narrowing &c, BookFilter &books)
+    {
+        books.addAll(QList<Book>(c.books.begin(), c.books.end()));
+        QList<StatFilterArg> filters { StatFilterArg(c.date), StatFilterArg(&books) };
+        if (c.members)
+            filters << StatFilterArg(c.members);
+        if (c.currency)
+            filters << StatFilterArg(CurrencyFilter(*c.currency));
+        if (c.tags)
+            filters << StatFilterArg(*c.tags);
+        return filters;
+    }
+};
+
+TEST_F(LocalStatFiguresTest, TheReadOfPlainRowsGivesTheFiguresOfTheWholeBillsUnderEveryFilter)
+{
+    saveMore();
+    setNow(2024, 4, 12);
+    const auto all = [](const Bill &) { return true; };
+    DateFilter days;
+    days.setTimeRangeFilter(localDateTime(2024, 3, 10), localDateTime(2024, 4, 2));
+
+    // Each case with the test's own reading of what it keeps.
+    const struct : Narrowing {
         std::function<bool(const Bill &)> keep;
     } cases[] = {
         { "a month by day", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt, all },
@@ -670,25 +696,17 @@ TEST_F(LocalStatFiguresTest, TheReadOfPlainRowsGivesTheFiguresOfTheWholeBillsUnd
             all },
         { "the base currency named", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
             std::nullopt, all },
-        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { t1 }), std::nullopt,
+        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { tagT1() }), std::nullopt,
             [](const Bill &b) {
                 return b.extra && b.extra->tagIDs && b.extra->tagIDs->contains(QStringLiteral("t1"));
             } },
         { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
-            CategoriesFilter({ food, oddChild }),
+            CategoriesFilter({ categoryOf(100), categoryOf(501) }),
             [](const Bill &b) { return b.cateid == 100 || b.cateid == 501; } },
     };
     for (const auto &c : cases) {
         BookFilter books;
-        books.addAll(QList<Book>(c.books.begin(), c.books.end()));
-        QList<StatFilterArg> filters { StatFilterArg(c.date), StatFilterArg(&books) };
-        if (c.members)
-            filters << StatFilterArg(c.members);
-        if (c.currency)
-            filters << StatFilterArg(CurrencyFilter(*c.currency));
-        if (c.tags)
-            filters << StatFilterArg(*c.tags);
-        const TimeRangeStatistics read = awaitTask(LocalStatHelper().stat(filters, c.categories));
+        const TimeRangeStatistics read = awaitTask(LocalStatHelper().stat(filtersOf(c, books), c.categories));
         EXPECT_EQ(figuresOf(read).toStdString(),
             figuresOf(whole(c.books, c.date, c.keep, c.currency)).toStdString())
             << c.what;
@@ -701,7 +719,7 @@ TEST_F(LocalStatFiguresTest, ThePeriodsRowsComeInTheListsOrderAndOnlyRichOnesAre
     const auto range
         = BookConfig::getTimeRangeByDateFilter(DateFilter::newMonthFilter(2024, 3), std::nullopt);
     const auto read = [&](QList<qint64> books) {
-        return awaitTask(DBProvider::db().run<std::optional<BillFiguresRows>>([=](SqlConnection &c) {
+        return awaitTask(DBProvider::db().run<std::optional<BillFiguresRows>>([=, this](SqlConnection &c) {
             BillFiguresRows rows;
             if (!readBillFiguresRows(c, uid, books, { range[0], range[1] }, rows))
                 return std::optional<BillFiguresRows>();
@@ -904,25 +922,8 @@ TEST_F(LocalStatFiguresTest, TheComparisonLoadGivesTheWholeLoadsComparedFiguresU
 {
     saveMore();
     setNow(2024, 4, 12);
-    BookMemberFilter them(BookMember(1, QStringLiteral("Them"), QString::fromLatin1(kOther)));
     BookMemberFilter amy(BookMember(1, QStringLiteral("Amy"), uid));
-    Tag t1;
-    t1.id = QStringLiteral("t1");
-    Category food(0);
-    food.id = 100;
-    Category oddChild(0);
-    oddChild.id = 501;
-    const DateFilter march = DateFilter::newMonthFilter(2024, 3);
-
-    const struct {
-        const char *what;
-        std::vector<Book> books;
-        DateFilter date;
-        const BookMemberFilter *members;
-        std::optional<QString> currency;
-        std::optional<TagsFilter> tags;
-        std::optional<CategoriesFilter> categories;
-    } cases[] = {
+    const Narrowing cases[] = {
         { "a month", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt },
         { "a year", { book() }, DateFilter::newYearFilter(2024), nullptr, std::nullopt, std::nullopt,
             std::nullopt },
@@ -932,21 +933,14 @@ TEST_F(LocalStatFiguresTest, TheComparisonLoadGivesTheWholeLoadsComparedFiguresU
         { "dollars", { book(), book(2) }, march, nullptr, QStringLiteral("USD"), std::nullopt, std::nullopt },
         { "the base currency", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
             std::nullopt },
-        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { t1 }), std::nullopt },
+        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { tagT1() }), std::nullopt },
         { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
-            CategoriesFilter({ food, oddChild }) },
+            CategoriesFilter({ categoryOf(100), categoryOf(501) }) },
     };
     const auto check = [&](const char *state) {
         for (const auto &c : cases) {
             BookFilter books;
-            books.addAll(QList<Book>(c.books.begin(), c.books.end()));
-            QList<StatFilterArg> filters { StatFilterArg(c.date), StatFilterArg(&books) };
-            if (c.members)
-                filters << StatFilterArg(c.members);
-            if (c.currency)
-                filters << StatFilterArg(CurrencyFilter(*c.currency));
-            if (c.tags)
-                filters << StatFilterArg(*c.tags);
+            const QList<StatFilterArg> filters = filtersOf(c, books);
             TimeRangeStatistics whole = awaitTask(LocalStatHelper().stat(filters, c.categories));
             ASSERT_TRUE(whole.bills && whole.currencies) << c.what;
             // What the comparison leaves out.
@@ -993,7 +987,7 @@ TEST_F(LocalStatFiguresTest, ThePeriodsRowsKeepTheListsOrderWhicheverWayTheIndex
         return ids;
     };
     const auto read = [&](QList<qint64> books) {
-        return awaitTask(DBProvider::db().run<std::vector<qint64>>([=](SqlConnection &c) {
+        return awaitTask(DBProvider::db().run<std::vector<qint64>>([=, this](SqlConnection &c) {
             BillFiguresRows rows;
             std::vector<qint64> ids;
             if (readBillFiguresRows(c, uid, books, span, rows))

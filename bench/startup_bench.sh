@@ -98,5 +98,9 @@ for c in "${CASES[@]}"; do
   gl=$(for r in "${results[@]}"; do echo "$r" | awk '{print $7}'; done | grep -c yes || true)
   printf "%-9s %8s %8s %8s %12s %14s %12s %4s\n" "$name" "$(col 1)" "$(col 2)" "$(col 6)" "$(mb "$(col 3)")" \
     "$(mb "$(col 4)")" "$(col 5)" "$([ "$gl" -gt 0 ] && echo yes || echo no)"
-  for r in "${results[@]}"; do [ "$r" = "no-mark" ] && echo "  ($name: a run showed no rows)"; done
+  for r in "${results[@]}"; do
+    if [ "$r" = "no-mark" ]; then echo "  ($name: a run showed no rows)"; failed=1; fi
+  done
 done
+# Only a run that showed no rows is a failure; the loop's own last test is not.
+exit "${failed:-0}"

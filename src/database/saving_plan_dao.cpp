@@ -63,11 +63,11 @@ QCoro::Task<bool> SavingPlanDao::savePlans(std::vector<StoredSavingPlan> plans)
     });
 }
 
-QCoro::Task<bool> SavingPlanDao::deletePlan(QString planId, bool withBills)
+QCoro::Task<bool> SavingPlanDao::deletePlan(QString planId, bool withBills, QString baseCurrency)
 {
     return DBProvider::db().run<bool>([=](SqlConnection &c) {
         c.transaction([&] {
-            SavingTransactionDao::deleteByPlanOn(c, planId, withBills);
+            SavingTransactionDao::deleteByPlanOn(c, planId, withBills, baseCurrency);
             c.remove(kTable, QStringLiteral("planid = ?"), { planId });
         });
         return true;

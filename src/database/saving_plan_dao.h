@@ -28,9 +28,9 @@ public:
     QCoro::Task<bool> savePlans(std::vector<StoredSavingPlan> plans);
 
     // The plan's deposits, with `withBills` the bills they made (removed
-    // outright, not marked for sync), and the plan's row, in one
-    // transaction: all of them go or none.
-    QCoro::Task<bool> deletePlan(QString planId, bool withBills);
+    // outright, not marked for sync, their balances taken back), and the
+    // plan's row, in one transaction: all of them go or none.
+    QCoro::Task<bool> deletePlan(QString planId, bool withBills, QString baseCurrency);
 
     // "sort" becomes each plan's place in `planIds`, in one transaction.
     QCoro::Task<> setOrder(QStringList planIds);

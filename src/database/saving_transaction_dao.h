@@ -16,14 +16,18 @@ public:
     // Oldest first.
     QCoro::Task<std::vector<Json>> listByPlan(QString planId);
     // Deletes the plan's deposits and, `withBills`, the bills they made
-    // (removed outright, not marked for sync), in one transaction.
-    QCoro::Task<> deleteByPlan(QString planId, bool withBills);
-    // One deposit and the bill it made (removed outright), in one transaction.
-    QCoro::Task<> deleteRecord(QString transId, std::optional<qint64> billId);
+    // (removed outright, not marked for sync) with the balances those bills
+    // moved taken back, in one transaction. Gives the accounts written.
+    QCoro::Task<std::vector<Asset>> deleteByPlan(QString planId, bool withBills, QString baseCurrency);
+    // One deposit and the bill it made (removed outright, its balances taken
+    // back), in one transaction. Gives the accounts written.
+    QCoro::Task<std::vector<Asset>> deleteRecord(
+        QString transId, std::optional<qint64> billId, QString baseCurrency);
 
     // A deposit the server made and, with `bill`, its transfer bill with the
     // balances it moves, in one transaction. Gives the accounts written.
     QCoro::Task<std::vector<Asset>> storeDeposit(Json record, std::optional<BillSaveRequest> bill);
 
-    static void deleteByPlanOn(SqlConnection &c, const QString &planId, bool withBills);
+    static std::vector<Asset> deleteByPlanOn(
+        SqlConnection &c, const QString &planId, bool withBills, const QString &baseCurrency);
 };

@@ -56,10 +56,11 @@ void announceBillsRemoved()
 
 QCoro::Task<Result<EmptyValue>> cancelWrite(QString userId, QString transId, std::optional<qint64> billId)
 {
+    const QString base = SessionContext::instance().baseCurrency();
     auto write = WriteService::submit(
         "saving deposit cancel", [=] { return SavingPlanAPI().cancelDeposit(userId, transId); },
-        [=](EmptyValue) { return SavingTransactionDao().deleteRecord(transId, billId); },
-        [=](const EmptyValue &, const std::monostate &) {
+        [=](EmptyValue) { return SavingTransactionDao().deleteRecord(transId, billId, base); },
+        [=](const EmptyValue &, const std::vector<Asset> &) {
             if (billId)
                 announceBillsRemoved();
             refreshSavingHomeProvider().increment();
@@ -69,9 +70,10 @@ QCoro::Task<Result<EmptyValue>> cancelWrite(QString userId, QString transId, std
 
 QCoro::Task<Result<qint64>> deleteWrite(QString userId, QString planId, bool deleteBills)
 {
+    const QString base = SessionContext::instance().baseCurrency();
     auto write = WriteService::submit(
         "saving plan delete", [=] { return SavingPlanAPI().deleteSavingPlan(userId, planId, deleteBills); },
-        [=](qint64) { return SavingPlanDao().deletePlan(planId, deleteBills); },
+        [=](qint64) { return SavingPlanDao().deletePlan(planId, deleteBills, base); },
         [=](qint64, bool) {
             if (deleteBills)
                 announceBillsRemoved();

@@ -107,8 +107,8 @@ TEST_F(PlanTablesTest, DeletingAPlansDepositsWithTheirBills)
         { deposit("d1", "a", 1, 1, 101), deposit("d2", "a", 1, 2), deposit("d3", "b", 1, 3, 103),
             deposit("d4", "c", 1, 4, 102) });
     SavingTransactionDao dao;
-    awaitTask(dao.deleteByPlan(QStringLiteral("a"), true));
-    awaitTask(dao.deleteByPlan(QStringLiteral("b"), false));
+    awaitTask(dao.deleteByPlan(QStringLiteral("a"), true, QStringLiteral("CNY")));
+    awaitTask(dao.deleteByPlan(QStringLiteral("b"), false, QStringLiteral("CNY")));
     const auto bills = onDb<std::vector<Json>>(
         [](SqlConnection &c) { return c.rawQuery(QStringLiteral("SELECT id FROM user_bill ORDER BY id")); });
     ASSERT_EQ(bills.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "core/eventbus/event_bus.h"
 #include "core/json/json.h"
+#include "core/savingplan/saving_detail_presenter_impl.h"
 #include "core/savingplan/saving_plan_providers.h"
 #include "core/statistics/stat_db_fixture.h"
 #include "database/asset_dao.h"
@@ -169,6 +170,47 @@ TEST_F(SavingPlanWritesTest, AFailedLocalWriteLeavesNeitherRecordNorBalances)
     EXPECT_FALSE(awaitTask(
         SavingPlanWrites::deposit(uid, { QStringLiteral("nope"), 5, 1, std::nullopt, Json::object() })));
     EXPECT_EQ(rowCount("saving_transaction"), 0u);
+}
+
+TEST_F(SavingPlanWritesTest, DepositBillsRemovedWithTheirRecordOrPlanTakeTheirBalancesBack)
+{
+    struct Case {
+        const char *name;
+        bool cancelOne; // else the whole plan goes
+        bool withBills;
+        double from, to;
+    };
+    // Two deposits of 100 and 50 moved 500/20 to 350/170.
+    const Case cases[] = {
+        { "cancel one deposit", true, true, 450, 70 },
+        { "delete the plan with its bills", false, true, 500, 20 },
+        { "delete the plan, keep its bills", false, false, 350, 170 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SavingPlan plan = awaitTask(SavingPlanWrites::submit(uid, newPlan())).value();
+        account(1, 500);
+        account(2, 20);
+        const Json accounts = j(R"({"images":null,"outAssetId":1,"inAssetId":2,"bookId":1})");
+        const auto first = awaitTask(
+            SavingPlanWrites::deposit(uid, { plan.planid, 100, at(2025, 3, 5), std::nullopt, accounts }));
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(awaitTask(
+            SavingPlanWrites::deposit(uid, { plan.planid, 50, at(2025, 3, 12), std::nullopt, accounts })));
+        ASSERT_DOUBLE_EQ(balance(1), 350);
+
+        auto page = std::make_unique<SavingDetailPresenterImpl>(nullptr);
+        const bool done = c.cancelOne ? awaitTask(page->cancelDeposit(first.value().transaction))
+                                      : awaitTask(page->deletePlan(plan.planid, c.withBills));
+        EXPECT_TRUE(done);
+        EXPECT_DOUBLE_EQ(balance(1), c.from);
+        EXPECT_DOUBLE_EQ(balance(2), c.to);
+        EXPECT_EQ(rowCount("user_bill"), c.cancelOne ? 1u : (c.withBills ? 0u : 2u));
+        awaitTask(DBProvider::db().run<void>([](SqlConnection &db) {
+            for (const char *t : { "saving_plan", "saving_transaction", "user_bill" })
+                db.remove(QString::fromLatin1(t), QString(), {});
+        }));
+    }
 }
 
 TEST_F(SavingPlanWritesTest, ReorderSetsTheStoredSort)

@@ -140,11 +140,18 @@ std::vector<AccountAmount> AssetDataHelper::entryEffect(const Bill &bill)
 
 void AssetDataHelper::deleteSingleBillOn(AccountWorkingSet &set, const Bill &bill)
 {
+    revertSingleBillOn(set, bill, true);
+}
+
+void AssetDataHelper::revertSingleBillOn(AccountWorkingSet &set, const Bill &bill, bool withLinked)
+{
     logd(QStringLiteral("========删除债务账单 ") + bill.toString());
     const int t = bill.type;
     if (bill.isAllSpend() || bill.isAllIncome() || t == Bill::Baoxiao || t == Bill::Refund
         || t == Bill::BaoxiaoRecord) {
         deleteBillAsset(set, bill);
+        if (!withLinked)
+            return;
         if (t == Bill::Refund || t == Bill::BaoxiaoRecord)
             deleteSourceBySubBill(set.connection(), bill);
         else if (bill.canRefund())

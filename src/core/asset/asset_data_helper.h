@@ -75,6 +75,10 @@ public:
     // rows go), a deleted refund or record leaves its source's lists. The
     // caller saves `set`.
     static void deleteSingleBillOn(AccountWorkingSet &set, const Bill &bill);
+    // The bill's own effect reverted; `withLinked` runs the cascades of
+    // deleteSingleBillOn too, else its refunds, reimbursement records and
+    // source stay as they are.
+    static void revertSingleBillOn(AccountWorkingSet &set, const Bill &bill, bool withLinked);
     // Reverts one sub-bill of a deleted source and removes its row; false
     // when it does not exist.
     static bool handleDeleteSingleSubBillByDeleteSource(AccountWorkingSet &set, qint64 subBillId);

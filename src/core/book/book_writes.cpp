@@ -1,16 +1,19 @@
 #include "core/book/book_writes.h"
 
 #include "book/book_manager.h"
+#include "core/asset/asset_data_helper.h"
 #include "core/async/fire_and_forget.h"
-#include "core/batch/bill_batch_delete_operation.h"
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
+#include "core/functions.h"
 #include "core/network/api/book_api.h"
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "database/user_log_dao.h"
+#include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 
 namespace BookWrites {
@@ -39,17 +42,22 @@ QCoro::Task<bool> storeBook(Book book)
     return BookDao().insertOrReplace(std::move(book));
 }
 
-// Reverts and removes the bills matching `where`, standing ones through
-// the bill deletion rules, the rest (deleted, not yet pushed) as rows.
+// Removes exactly the bill rows matching `where`, as the server removed
+// them: each standing bill's own effect on its accounts is given back, and
+// a refund or reimbursement record of another book or outside the range
+// keeps its row, its amount and its link.
 int removeBillsOn(SqlConnection &c, const QString &where, const QVariantList &args, const QString &base,
     std::optional<UserLog> log)
 {
     return c.transaction([&] {
-        QList<qint64> standing;
+        AccountWorkingSet set(c, base);
         for (const Bill &b : BillDao::selectBills(c, where + QStringLiteral(" AND status != 0"), args))
-            standing << b.id;
-        BillBatchDeleteOperation::applyLocalOn(c, standing, base, log);
-        return int(standing.size()) + c.remove(BillDao().getTableName(), where, args);
+            AssetDataHelper::revertSingleBillOn(set, b, false);
+        set.save();
+        const int removed = c.remove(BillDao().getTableName(), where, args);
+        if (log)
+            c.insert(UserLogDao().getTableName(), log->toDbJson(), true);
+        return removed;
     });
 }
 
@@ -208,6 +216,18 @@ QCoro::Task<Result<int>> clear(qint64 bookId, QString bookName, qint64 startDay,
     const QString user = uid();
     const qint64 start = getStartOfDay(startDay);
     const qint64 end = getEndOfDay(endDay);
+    if (bookId != -1) {
+        // Only the book's creator clears it: refused here, before anything is sent.
+        BookDao books; // outlives the read's suspension
+        auto reading = tableResult(books.findById(QVariant(bookId)));
+        const Result<std::optional<Book>> stored = co_await std::move(reading);
+        if (!stored)
+            co_return stored.failure();
+        if (!stored.value() || !stored.value()->isBookOwner(user)) {
+            toast(S::error_only_book_owner_can_clear());
+            co_return Failure { Failure::Kind::Server, std::nullopt, S::error_only_book_owner_can_clear() };
+        }
+    }
     auto acceptedCall = WriteService::send([=] { return BookAPI().clearBook(user, bookId, start, end); });
     Result<EmptyValue> accepted = co_await std::move(acceptedCall);
     if (!accepted)

@@ -54,13 +54,15 @@ QCoro::Task<Result<int>> clear(qint64 bookId, QString bookName, qint64 startDay,
 // Deletes the book on the server, then its row and its bills locally.
 QCoro::Task<Done> deleteBook(qint64 bookId);
 
-// The local side of a cleared range [start, endExclusive) of a book: the
-// standing bills' effects on their accounts are reverted, every row of the
-// range goes and the audit entry is written, in one transaction. Book -1
-// takes only the rows of `userId`. Gives the number of rows removed.
+// The local side of a cleared range [start, endExclusive) of a book, as the
+// server cleared it: exactly the rows of the range go, each standing one
+// giving its own effect on its accounts back, while the bills linked to
+// them from outside keep their rows, amounts and links; the audit entry is
+// written in the same transaction. Book -1 takes only the rows of `userId`.
+// Gives the number of rows removed.
 int clearOn(SqlConnection &c, QString userId, qint64 bookId, qint64 start, qint64 endExclusive,
     QString baseCurrency, std::optional<UserLog> log);
-// The local side of a deleted or left book: its row and bills, the same way.
+// The local side of a deleted or left book: its row and its bills, the same way.
 int removeBookOn(SqlConnection &c, qint64 bookId, QString baseCurrency);
 
 // Whether a code typed to join a book has the form of one: 8 or more

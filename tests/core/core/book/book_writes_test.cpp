@@ -174,6 +174,38 @@ TEST_F(BookWritesTest, ClearingTakesWholeDaysAndGivesTheBalancesBack)
     EXPECT_TRUE(events.contains(QStringLiteral("bill.main_refresh_local")));
 }
 
+TEST_F(BookWritesTest, ClearingAMonthLeavesTheLaterRefundOfItsPurchaseAsTheServerKeepsIt)
+{
+    addAccount(1, 1000);
+    const Book book = mirrored(QStringLiteral("Home"));
+    Bill purchase = entered(bill(1, Bill::Spend, 100, at(2024, 3, 10), 1, book.bookId));
+    const Bill refund = refundOf(purchase, 2, 30, at(2024, 4, 2), 1);
+    ASSERT_DOUBLE_EQ(balance(1), 930);
+
+    ASSERT_TRUE(awaitTask(BookWrites::clear(book.bookId, *book.name, at(2024, 3, 1), at(2024, 3, 31))));
+    EXPECT_FALSE(row(1));
+    const std::optional<Bill> kept = row(2);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->extra);
+    EXPECT_EQ(kept->extra->refundsid, purchase.id) << "the April refund keeps its link";
+    EXPECT_DOUBLE_EQ(kept->money, refund.money);
+    // The purchase's own 100 comes back; the refund still stands.
+    EXPECT_DOUBLE_EQ(balance(1), 1030);
+}
+
+TEST_F(BookWritesTest, ANonOwnersClearIsRefusedBeforeItIsSent)
+{
+    addAccount(1, 1000);
+    Book shared(77, QStringLiteral("someone-else"));
+    shared.name = QStringLiteral("Shared");
+    ASSERT_TRUE(awaitTask(BookDao().insertOrReplace(shared)));
+    entered(bill(1, Bill::Spend, 100, at(2024, 3, 10), 1, shared.bookId));
+    EXPECT_FALSE(awaitTask(BookWrites::clear(shared.bookId, *shared.name, at(2024, 3, 1), at(2024, 3, 31))));
+    EXPECT_TRUE(server.requestsTo("/data/clearbook").isEmpty());
+    EXPECT_TRUE(row(1));
+    EXPECT_DOUBLE_EQ(balance(1), 900);
+}
+
 TEST_F(BookWritesTest, DeletingTheCurrentBookRemovesItsBillsAndLeavesTheInitialBookCurrent)
 {
     addAccount(1, 1000);

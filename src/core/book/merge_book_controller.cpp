@@ -121,22 +121,31 @@ QCoro::Task<> MergeBookController::beginMigration()
     if (!sourceBook || !targetBook)
         co_return;
     QPointer<MergeBookController> self = this;
+    // After the server accepted this very merge, a retry repeats only the
+    // local clean-up: merging again would be refused or merge twice.
+    const bool onlyLocal = _accepted && _state.migratingState.kind == MigratingState::Kind::Failed
+        && _state.migratingState.failedStep == QStringLiteral("store")
+        && _accepted->first == sourceBook->bookId && _accepted->second.first == targetBook->bookId;
     set(_state.copyWith(MigrationStep::migrating, std::nullopt, migrating(MigratingState::Kind::Submitting)));
+    const Book source = *sourceBook;
     const Book target = *targetBook;
-    auto merging = BookWrites::merge(*sourceBook, target);
-    const Result<std::optional<MergeBookResult>> merged = co_await std::move(merging);
+    auto merging = BookWrites::merge(
+        source, target, onlyLocal ? std::optional<MergeBookResult>(_accepted->second.second) : std::nullopt);
+    const BookWrites::MergeAttempt merged = co_await std::move(merging);
     if (!self)
         co_return; // the local side is done already; only the page's part is left
-    if (!merged) {
-        const bool refused = merged.failure().kind != Failure::Kind::Table;
-        QString message = merged.failure().message;
+    if (merged.failure) {
+        if (merged.accepted)
+            _accepted.emplace(source.bookId, std::pair(target.bookId, *merged.accepted));
+        QString message = merged.failure->message;
         if (message.isEmpty())
             message = S::merge_book_migrate_failed();
         set(_state.copyWith(std::nullopt, std::nullopt,
             migrating(MigratingState::Kind::Failed, message,
-                refused ? QStringLiteral("submit") : QStringLiteral("store"))));
+                merged.accepted ? QStringLiteral("store") : QStringLiteral("submit"))));
         co_return;
     }
+    _accepted.reset();
     // Both category types of the target, fetched while the page is there.
     auto *categories = new ManagePresenter(this);
     co_await categories->refresh(target.bookId, -1);
@@ -145,8 +154,8 @@ QCoro::Task<> MergeBookController::beginMigration()
     categories->deleteLater();
     MergeBookUiState next
         = _state.copyWith(std::nullopt, std::nullopt, migrating(MigratingState::Kind::SyncingTargetBook));
-    if (merged.value())
-        next.result = merged.value();
+    if (merged.result)
+        next.result = merged.result;
     set(next);
     co_await _syncTarget();
 }
@@ -172,15 +181,43 @@ QCoro::Task<> MergeBookController::_syncTarget()
 
 namespace BookWrites {
 
-QCoro::Task<Result<std::optional<MergeBookResult>>> merge(Book source, Book target)
+QCoro::Task<MergeAttempt> merge(Book source, Book target, std::optional<MergeBookResult> accepted)
+{
+    MergeAttempt attempt;
+    if (!accepted) {
+        auto sending = sendMerge(source, target);
+        const Result<MergeBookResult> sent = co_await std::move(sending);
+        if (!sent) {
+            attempt.failure = sent.failure();
+            co_return attempt;
+        }
+        accepted = sent.value();
+    }
+    attempt.accepted = accepted;
+    auto storing = storeMerge(std::move(source), std::move(target), *accepted);
+    const Result<std::optional<MergeBookResult>> stored = co_await std::move(storing);
+    if (!stored)
+        attempt.failure = stored.failure();
+    else
+        attempt.result = stored.value();
+    co_return attempt;
+}
+
+QCoro::Task<Result<MergeBookResult>> sendMerge(Book source, Book target)
 {
     const QString user = uid();
     const qint64 from = source.bookId;
     const qint64 to = target.bookId;
     auto call = WriteService::send([=] { return BookAPI().migrateBook(user, from, to); });
-    Result<MergeBookResult> accepted = co_await std::move(call);
-    if (!accepted)
-        co_return accepted.failure();
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<Result<std::optional<MergeBookResult>>> storeMerge(
+    Book source, Book target, MergeBookResult accepted)
+{
+    const QString user = uid();
+    const qint64 from = source.bookId;
+    const qint64 to = target.bookId;
     // Bill times are seconds: this bound takes every bill from time 0 on.
     const qint64 end = nowMs() * 1000;
     auto write = WriteService::stored("merged bills", BillDao().clearBook(user, from, 0, end));
@@ -192,7 +229,7 @@ QCoro::Task<Result<std::optional<MergeBookResult>>> merge(Book source, Book targ
     BookManager::instance().switchBook(target);
     eventBus().sendEvent(QStringLiteral("book_refresh_local"));
     eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));
-    const MergeBookResult r = accepted.value();
+    const MergeBookResult r = accepted;
     if (r.billCount == 0 && r.categoryCount == 0 && r.memberCount == 0)
         co_return std::optional<MergeBookResult>();
     co_return std::optional<MergeBookResult>(r);

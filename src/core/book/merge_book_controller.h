@@ -76,12 +76,30 @@ private:
     QCoro::Task<> _syncTarget();
 
     MergeBookUiState _state;
+    // The merge the server accepted (source, target and its answer) while
+    // its local clean-up has not been stored.
+    std::optional<std::pair<qint64, std::pair<qint64, MergeBookResult>>> _accepted;
 };
 
 namespace BookWrites {
-// The merge of `source` into `target` on the server; once it is accepted,
-// the source's local bills go in one transaction, both books' pull state
-// is forgotten, the target becomes current and the lists reload, whether
-// or not the page that asked is still there.
-QCoro::Task<Result<std::optional<MergeBookResult>>> merge(Book source, Book target);
+// What a merge came to: the server's answer once it accepted, then either
+// a failure (of the server's step without `accepted`, else of the local
+// clean-up) or the result worth showing (none when nothing moved).
+struct MergeAttempt {
+    std::optional<MergeBookResult> accepted;
+    std::optional<Failure> failure;
+    std::optional<MergeBookResult> result;
+};
+// The merge of `source` into `target`: the server's step unless `accepted`
+// says the server took it already, then the local clean-up, whether or not
+// the page that asked is still there.
+QCoro::Task<MergeAttempt> merge(Book source, Book target, std::optional<MergeBookResult> accepted);
+// The merge of `source` into `target` on the server.
+QCoro::Task<Result<MergeBookResult>> sendMerge(Book source, Book target);
+// Once the server accepted it: the source's local bills go in one
+// transaction, both books' pull state is forgotten, the target becomes
+// current and the lists reload, whether or not the page that asked is still
+// there. Repeatable on its own when it failed.
+QCoro::Task<Result<std::optional<MergeBookResult>>> storeMerge(
+    Book source, Book target, MergeBookResult accepted);
 } // namespace BookWrites

@@ -2,6 +2,7 @@
 
 #include "../snyc/sync_fixture.h"
 #include "book/book_manager.h"
+#include "core/database/database.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
@@ -123,6 +124,34 @@ TEST_F(MergeBookControllerTest, AFailureAtEachStepSaysWhichAndKeepsWhatItMust)
         awaitTask(c->retryTargetBookSync());
         EXPECT_EQ(c->uiState().step, MigrationStep::completed);
     }
+}
+
+TEST_F(MergeBookControllerTest, ARetryAfterAnAcceptedMergeRepeatsOnlyTheLocalCleanUp)
+{
+    auto c = readyController();
+    auto refuseBillDeletes = [](bool on) {
+        awaitTask(DBProvider::db().run<void>([on](SqlConnection &db) {
+            db.execute(on
+                    ? QStringLiteral("CREATE TRIGGER refuse_bill_delete BEFORE DELETE ON user_bill BEGIN "
+                                     "SELECT RAISE(ABORT, 'refused by the test'); END")
+                    : QStringLiteral("DROP TRIGGER refuse_bill_delete"));
+        }));
+    };
+    refuseBillDeletes(true);
+    awaitTask(c->beginMigration());
+    EXPECT_EQ(c->uiState().migratingState.kind, MK::Failed);
+    EXPECT_EQ(c->uiState().migratingState.failedStep, QStringLiteral("store"));
+    EXPECT_EQ(server.requestsTo("/data/mergebookv2").size(), 1);
+    EXPECT_EQ(localIds(), (QList<qint64> { 1, 2, 3 }));
+
+    refuseBillDeletes(false);
+    awaitTask(c->beginMigration());
+    EXPECT_EQ(server.requestsTo("/data/mergebookv2").size(), 1) << "the server's merge is not sent again";
+    EXPECT_EQ(localIds(), QList<qint64> { 3 });
+    EXPECT_EQ(BookManager::instance().getCurrentBookId(), target.bookId);
+    EXPECT_EQ(c->uiState().step, MigrationStep::completed);
+    ASSERT_TRUE(c->uiState().result);
+    EXPECT_EQ(c->uiState().result->billCount, 2);
 }
 
 TEST_F(MergeBookControllerTest, AReplyAfterThePageClosedStillCleansUpLocally)

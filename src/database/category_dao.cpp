@@ -1,5 +1,6 @@
 #include "database/category_dao.h"
 
+#include "database/book_dao.h"
 #include "database/dao_support.h"
 
 #include <QDebug>
@@ -145,8 +146,13 @@ QCoro::Task<int> CategoryDao::removeMovingBills(
             // Other members' bills first: those already in the new book.
             int moved = c.update(bills, Json { { "cateid", newCateId } },
                 QStringLiteral("cateid = ? AND bookid = ? AND userid <> ?"), { id, *newBookId, userId });
-            moved += c.update(bills, Json { { "cateid", newCateId }, { "bookid", *newBookId } },
-                QStringLiteral("cateid = ? AND userid = ?"), { id, userId });
+            // Moved bills show their new book's name, as the server gives it.
+            Json move { { "cateid", newCateId }, { "bookid", *newBookId } };
+            const auto book
+                = c.query(BookDao::kTable, QStringLiteral("bookid = ?"), { *newBookId }, QString(), 1);
+            if (!book.empty() && book.front().contains("name") && book.front()["name"].is_string())
+                move["bookname"] = book.front()["name"];
+            moved += c.update(bills, move, QStringLiteral("cateid = ? AND userid = ?"), { id, userId });
             return moved;
         });
     });

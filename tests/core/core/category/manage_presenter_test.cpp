@@ -181,6 +181,30 @@ TEST_F(ManagePresenterTest, DeletingMovesTheBillsToTheCategoryThatTakesThemOver)
     eventBus().removeListener(QStringLiteral("bill.main_refresh_local"), listener);
 }
 
+TEST_F(ManagePresenterTest, BillsMovedToAnotherBookTakeItsName)
+{
+    serverHas(cat(1, 0));
+    serverHas(cat(2, 0));
+    ManagePresenter p;
+    awaitTask(p.refresh(5, 0));
+    Json book6 = Json { { "bookid", 6 }, { "userid", toStd(uid) }, { "name", "Travel" } };
+    putRow(QStringLiteral("user_book2"), book6);
+    Bill b;
+    b.id = 71;
+    b.cateid = 2;
+    b.bookId = 5;
+    b.bookName = QStringLiteral("Home");
+    b.money = 10;
+    b.userid = uid;
+    putRow(QStringLiteral("user_bill"), b.toDbJson());
+
+    ASSERT_TRUE(awaitTask(p.deleteCategory(2, 1, 6)).ok());
+    const auto moved = rowsOf(QStringLiteral("user_bill"), QStringLiteral("id=71"));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0]["bookid"], 6);
+    EXPECT_EQ(moved[0]["bookname"], "Travel");
+}
+
 TEST_F(ManagePresenterTest, SubmitAndReorderWriteWhatTheServerAccepted)
 {
     ManagePresenter p;

@@ -68,6 +68,11 @@ QCoro::Task<PullResult> DataSyncPullImpl::start()
     co_return result;
 }
 
+std::string DataSyncPullImpl::bookTimeKey(qint64 bookId)
+{
+    return bookId == -1 ? std::string("book-1") : std::to_string(bookId);
+}
+
 Json DataSyncPullImpl::_getBookLastSyncTimes()
 {
     const std::optional<QString> text = KV::getUserString(kTimesKey);
@@ -83,7 +88,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const Json stored = _getBookLastSyncTimes();
     Json fresh = Json::object();
-    const auto overall = stored.find("-1");
+    const auto overall = stored.find(kOverallTimeKey);
     const bool pause
         = overall == stored.end() || !overall->is_number_integer() || overall->get<qint64>() <= 0;
 
@@ -191,7 +196,7 @@ void DataSyncPullImpl::_saveLastPullTimes(Json stored, const Json &fresh)
     } else {
         kept = fresh;
     }
-    if (const auto it = kept.find("-1"); it != kept.end() && it->is_number_integer())
+    if (const auto it = kept.find(kOverallTimeKey); it != kept.end() && it->is_number_integer())
         _cachedTime = it->get<qint64>();
     KV::saveUserString(kTimesKey, dumpJsonText(kept));
 }
@@ -206,7 +211,7 @@ qint64 DataSyncPullImpl::getLastSyncTimeInSec()
     if (_cachedTime >= 0)
         return _cachedTime;
     const Json stored = _getBookLastSyncTimes();
-    const auto it = stored.find("-1");
+    const auto it = stored.find(kOverallTimeKey);
     _cachedTime = it != stored.end() && it->is_number_integer() ? it->get<qint64>() : 0;
     return _cachedTime;
 }
@@ -221,15 +226,12 @@ void DataSyncPullImpl::reset()
 void DataSyncPullImpl::deleteBook(qint64 bookId)
 {
     _cachedTime = -1;
-    // "-1" holds the overall time, never a book's.
-    if (bookId == -1)
-        return;
     const std::optional<QString> text = KV::getUserString(kTimesKey);
     if (!text)
         return;
     Json map = parseJsonOrDiscarded(*text);
     if (!map.is_object())
         return;
-    map.erase(QString::number(bookId).toStdString());
+    map.erase(bookTimeKey(bookId));
     KV::saveUserString(kTimesKey, dumpJsonText(map));
 }

@@ -76,6 +76,14 @@ TEST_F(DataSyncPullTest, TheDefaultBooksTimeIsKeptApartFromTheOverallTime)
     }
     puller.deleteBook(-1);
     EXPECT_TRUE(lastTimesOf().contains("-1")) << "no book's forgetting drops the overall time";
+    EXPECT_FALSE(lastTimesOf().contains("book-1"));
+    // Its bills gone here (the book cleared), the next pull brings them all again.
+    awaitTask(DBProvider::db().run<void>(
+        [](SqlConnection &c) { c.remove(QStringLiteral("user_bill"), QStringLiteral("bookid = -1"), {}); }));
+    awaitTask(puller.start());
+    for (qint64 id : { 1, 10, 11 })
+        EXPECT_EQ(localRows().count(id), 1u) << id;
+    EXPECT_EQ(localRows().count(2), 1u);
 }
 
 // A bill deleted here comes back from another device that had not seen the
@@ -298,8 +306,11 @@ TEST_F(DataSyncPullTest, DeleteBookForgetsOnlyThatBook)
     puller.deleteBook(3);
     EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kTimesKey).has_value())
         << "nothing stored, nothing saved";
-    KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"-1":100,"3":7,"4":8})"));
+    KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"-1":100,"book-1":9,"3":7,"4":8})"));
     puller.deleteBook(3);
+    EXPECT_EQ(parseJsonOrDiscarded(*KV::getUserString(DataSyncPullImpl::kTimesKey)),
+        Json::parse(R"({"-1":100,"book-1":9,"4":8})"));
+    puller.deleteBook(-1);
     EXPECT_EQ(parseJsonOrDiscarded(*KV::getUserString(DataSyncPullImpl::kTimesKey)),
         Json::parse(R"({"-1":100,"4":8})"));
     puller.reset();

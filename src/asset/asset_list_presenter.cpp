@@ -80,10 +80,7 @@ QCoro::Task<Result<AssetListData>> AssetListPresenter::fetchServer()
     co_return data;
 }
 
-namespace {
-// Runs on when the list is gone: only the status column is written, and the
-// revert puts back the old status only while the row still has the new one.
-QCoro::Task<Done> writeVisibility(QString userId, qint64 id, int before, int wanted)
+QCoro::Task<Done> AssetListPresenter::writeVisibility(QString userId, qint64 id, int before, int wanted)
 {
     auto change = AssetDao().change(id, [wanted](Asset &a) {
         a.status = wanted;
@@ -112,7 +109,6 @@ QCoro::Task<Done> writeVisibility(QString userId, qint64 id, int before, int wan
         eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     co_return Done(sent.failure());
 }
-} // namespace
 
 QCoro::Task<Done> AssetListPresenter::toggleVisible(Asset account)
 {

@@ -32,6 +32,10 @@ public:
     // state; a failed server call puts the local row back and is returned
     // for the screen's message.
     QCoro::Task<Done> toggleVisible(Asset account);
+    // The visibility write of every account list, which runs on when the
+    // list is gone: only the status column becomes `wanted`, then the server
+    // is told; a refusal puts `before` back while the row still has `wanted`.
+    static QCoro::Task<Done> writeVisibility(QString userId, qint64 id, int before, int wanted);
     // After the server took a visibility change (desktop shortcuts follow).
     std::function<void()> onVisibilityChanged;
 

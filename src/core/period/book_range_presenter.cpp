@@ -5,6 +5,7 @@
 #include "core/network/api/book_api.h"
 #include "core/period/book_range_mode.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "database/book_dao.h"
 #include "utils/logger/logger.h"
 #include "widgetkit/widget_kit_helper.h"
@@ -32,47 +33,57 @@ QCoro::Task<Result<BookRangePresenterImpl::Outcome>> BookRangePresenterImpl::sav
     Book book = bookManager().currentBook();
     if (BookRangeMode::sameRange(book.config, config))
         co_return Outcome::Unchanged;
-    const std::optional<BookConfig> previous = book.config;
-    const qint64 bookId = book.bookId;
-    book.config = config;
-    bookManager().updateCurrentBook(book);
-    fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
-
-    Done written = co_await _writeRow(book);
+    auto write = _store(uid, book.bookId, book.config, config);
+    Result<EmptyValue> done = co_await std::move(write);
     if (!self)
         co_return cancelled();
+    if (!done)
+        co_return done.failure();
+    co_return Outcome::Saved;
+}
+
+QCoro::Task<Result<EmptyValue>> BookRangePresenterImpl::_store(
+    QString uid, qint64 bookId, std::optional<BookConfig> previous, std::optional<BookConfig> config)
+{
+    // Holds nothing of the picker: it runs to its end when the picker closes.
+    if (Book held = bookManager().currentBook(); held.bookId == bookId) {
+        held.config = config;
+        bookManager().updateCurrentBook(held);
+    }
+    fireAndForget(WidgetKitHelper::refreshWidgetKit(), "refreshWidgetKit");
+    Done written = co_await _writeRange(bookId, config, std::nullopt);
     if (!written) {
         _restore(bookId, config, previous);
         co_return written.failure();
     }
     const std::optional<QString> range = config ? config->range : std::nullopt;
-    Result<EmptyValue> posted = co_await _post(uid, bookId, range);
-    if (!self || posted.cancelled())
-        co_return cancelled();
+    auto call = WriteService::send([=] { return BookAPI().saveConfig(uid, bookId, range); });
+    Result<EmptyValue> posted = co_await std::move(call);
     if (!posted) {
         logw(QStringLiteral("账本显示方式保存失败，已恢复原设置: ") + QString::number(bookId));
-        if (std::optional<Book> restored = _restore(bookId, config, previous)) {
-            Done back = co_await _writeRow(*restored);
-            (void)back; // a table failure is already logged; the server's failure is the one reported
-        }
+        _restore(bookId, config, previous);
+        // Only while the row still has this save's range.
+        Done back = co_await _writeRange(bookId, previous, config);
+        (void)back; // a table failure is already logged; the server's failure is the one reported
         co_return posted.failure();
     }
-    co_return Outcome::Saved;
+    co_return Result<EmptyValue>(EmptyValue {});
 }
 
-QCoro::Task<Result<EmptyValue>> BookRangePresenterImpl::_post(
-    QString uid, qint64 bookId, std::optional<QString> range)
+QCoro::Task<Done> BookRangePresenterImpl::_writeRange(
+    qint64 bookId, std::optional<BookConfig> config, std::optional<std::optional<BookConfig>> onlyFrom)
 {
-    return serverResult([=] { return BookAPI().saveConfig(uid, bookId, range); });
-}
-
-QCoro::Task<Done> BookRangePresenterImpl::_writeRow(Book book)
-{
-    BookDao dao;
-    Result<bool> r = co_await tableResult(dao.update(std::move(book)));
+    // The range alone, in a body that reads the current row.
+    auto change = BookDao().change(bookId, [config, onlyFrom](Book &b) {
+        if (onlyFrom && b.config != *onlyFrom)
+            return false;
+        b.config = config;
+        return true;
+    });
+    Result<std::optional<Book>> r = co_await tableResult(std::move(change));
     if (!r)
         co_return r.failure();
-    if (!r.value())
+    if (!r.value() && !onlyFrom)
         co_return Failure { Failure::Kind::Table, std::nullopt, QStringLiteral("book row not written") };
     co_return Done(std::monostate {});
 }

@@ -26,8 +26,13 @@ public:
     QCoro::Task<Result<Outcome>> saveRange(std::optional<BookConfig> config);
 
 private:
-    QCoro::Task<Result<EmptyValue>> _post(QString uid, qint64 bookId, std::optional<QString> range);
-    static QCoro::Task<Done> _writeRow(Book book);
+    // The write itself, which outlives the picker: the held book, the row's
+    // range column, the server, and the way back when either refuses.
+    static QCoro::Task<Result<EmptyValue>> _store(
+        QString uid, qint64 bookId, std::optional<BookConfig> previous, std::optional<BookConfig> config);
+    // The row's range only; with `onlyFrom`, only while the row still has that range.
+    static QCoro::Task<Done> _writeRange(
+        qint64 bookId, std::optional<BookConfig> config, std::optional<std::optional<BookConfig>> onlyFrom);
     // The held book with its previous range again, unless the book or its
     // range changed since this save applied it.
     static std::optional<Book> _restore(

@@ -47,4 +47,35 @@ TEST_F(HomeAssetSubPagePresenterTest, AHideTheServerRefusesIsUndone)
     eventBus().removeListener(QStringLiteral("asset.refresh_local"), listener);
 }
 
+TEST_F(HomeAssetSubPagePresenterTest, AHideOutlivesTheTabAndWritesOnlyTheStatus)
+{
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(asset_fixture::listed(uid, 7))));
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(asset_fixture::listed(uid, 8))));
+    struct Case {
+        qint64 id;
+        bool refused;
+        int statusAfter;
+    } cases[] = { { 7, false, Asset::statusHidden }, { 8, true, Asset::statusNormal } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const Asset held = awaitTask(AssetDao().findById(QVariant(c.id))).value();
+        // A bill saved elsewhere moves the balance after the tab read the account.
+        awaitTask(AssetDao().change(c.id, [](Asset &a) {
+            a.money = 999;
+            return true;
+        }));
+        if (c.refused)
+            peer->failNext("/asset/visible", ApiFault::EmptyMessage);
+        server.setFault("/asset/visible", PeerFault::Delay, 1, 300);
+        auto tab = std::make_unique<HomeAssetSubPagePresenter>();
+        auto hiding = tab->hideAccount(held);
+        tab.reset(); // the tab closes before the reply
+        awaitTask(std::move(hiding));
+        const Asset after = awaitTask(AssetDao().findById(QVariant(c.id))).value();
+        EXPECT_EQ(after.status, c.statusAfter);
+        EXPECT_DOUBLE_EQ(after.money, 999) << "only the status is written";
+        server.clearFaults();
+    }
+}
+
 } // namespace

@@ -119,6 +119,39 @@ TEST_F(BookRangePresenterTest, AFailedServerSavePutsTheRangeBack)
     EXPECT_TRUE(toasts.contains(QStringLiteral("账本不存在")));
 }
 
+TEST_F(BookRangePresenterTest, ASaveOutlivesThePickerAndWritesOnlyTheRange)
+{
+    struct Case {
+        const char *name;
+        bool refused;
+        QString rangeAfter;
+    } cases[] = { { "accepted", false, QStringLiteral("all") }, { "refused", true, QStringLiteral("y") } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BookManager::resetForTest();
+        refuse.set(c.refused ? Json("稍后再试") : Json::object());
+        holdBook(QStringLiteral("y"));
+        server.setFault("/book/config", PeerFault::Delay, 1, 300);
+        const int before = posts();
+        auto picker = std::make_unique<BookRangePresenterImpl>();
+        auto saving = picker->saveRange(BookConfig(QStringLiteral("all")));
+        // A sync renames the book meanwhile; the picker closes before the reply.
+        awaitTask(BookDao().change(7, [](Book &b) {
+            b.name = QStringLiteral("Renamed");
+            return true;
+        }));
+        picker.reset();
+        awaitTask(std::move(saving));
+        EXPECT_EQ(posts(), before + 1) << "sent even though the picker closed";
+        EXPECT_EQ(rowRange(), c.rangeAfter);
+        EXPECT_EQ(heldRange(), c.rangeAfter);
+        const auto row = awaitTask(BookDao().findByUserAndId(qint64(7), uid));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->name, QStringLiteral("Renamed")) << "only the range is written";
+        server.clearFaults();
+    }
+}
+
 TEST_F(BookRangePresenterTest, ARangeChangedMeanwhileIsNotOverwrittenByTheRestore)
 {
     holdBook(QStringLiteral("y"));

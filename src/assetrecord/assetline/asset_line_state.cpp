@@ -1,9 +1,11 @@
 #include "assetrecord/assetline/asset_line_state.h"
 
 #include "core/clock/clock.h"
+#include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_line_api.h"
 #include "core/session/session_context.h"
+#include "core/write/write_service.h"
 #include "currency/currency_convertor.h"
 #include "database/asset_snapshot_dao.h"
 #include "utils/decimal.h"
@@ -169,8 +171,21 @@ QCoro::Task<Result<>> AssetLineState::doSave()
     isSaving = true;
     changed();
     const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId, snaps] { return AssetLineAPI().submit(userId, snaps); });
-    auto reply = co_await std::move(call);
+    const qint64 assetId = account.assetId;
+    // Outlives the page: what the server accepted is stored and announced
+    // even when the page has closed.
+    auto write = WriteService::submit(
+        "asset line values", [userId, snaps] { return AssetLineAPI().submit(userId, snaps); },
+        [](QList<AssetSnapshot> saved) {
+            std::vector<Json> maps;
+            for (const AssetSnapshot &s : saved)
+                maps.push_back(s.toJson());
+            return AssetSnapshotDao().saveAll(std::move(maps));
+        },
+        [assetId](const QList<AssetSnapshot> &, const std::monostate &) {
+            eventBus().sendEventWithData(QStringLiteral("asset_trend.refresh"), assetId);
+        });
+    auto reply = co_await std::move(write);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     isSaving = false;
@@ -180,17 +195,6 @@ QCoro::Task<Result<>> AssetLineState::doSave()
         changed();
         co_return reply.failure();
     }
-    std::vector<Json> maps;
-    for (const AssetSnapshot &s : reply.value())
-        maps.push_back(s.toJson());
-    auto saved = co_await tableResult(AssetSnapshotDao().saveAll(std::move(maps)));
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    if (!saved) {
-        changed();
-        co_return saved.failure();
-    }
-    eventBus().sendEventWithData(QStringLiteral("asset_trend.refresh"), account.assetId);
     isAdjusting = false;
     hasEdits = false;
     unsaved.clear();
@@ -209,8 +213,22 @@ QCoro::Task<Result<>> AssetLineState::doReset()
     isResetting = true;
     changed();
     const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId, ids] { return AssetLineAPI().reset(userId, ids); });
-    auto reply = co_await std::move(call);
+    const qint64 assetId = account.assetId;
+    // The rows go together or not at all, and a failure is reported as one.
+    auto write = WriteService::submit(
+        "asset line reset", [userId, ids] { return AssetLineAPI().reset(userId, ids); },
+        [ids](EmptyValue) {
+            return DBProvider::db().run<void>([ids](SqlConnection &c) {
+                c.transaction([&] {
+                    for (const QString &id : ids)
+                        c.remove(AssetSnapshotDao::kTable, QStringLiteral("dataid = ?"), { id });
+                });
+            });
+        },
+        [assetId](const EmptyValue &, const std::monostate &) {
+            eventBus().sendEventWithData(QStringLiteral("asset_trend.refresh"), assetId);
+        });
+    auto reply = co_await std::move(write);
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!reply) {
@@ -218,16 +236,9 @@ QCoro::Task<Result<>> AssetLineState::doReset()
         changed();
         co_return reply.failure();
     }
-    for (const QString &id : ids) {
-        auto removed = co_await tableResult(AssetSnapshotDao().deleteByKey(id));
-        if (!self)
-            co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-        Q_UNUSED(removed);
-    }
     co_await load();
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
-    eventBus().sendEventWithData(QStringLiteral("asset_trend.refresh"), account.assetId);
     hasEdits = false;
     isAdjusting = false;
     isResetting = false;

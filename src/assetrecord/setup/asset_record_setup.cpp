@@ -4,8 +4,7 @@
 #include "core/kv/kv.h"
 #include "core/network/api/asset_line_api.h"
 #include "core/session/session_context.h"
-
-#include <QPointer>
+#include "core/write/write_service.h"
 
 bool AssetRecordSetup::isSetUp()
 {
@@ -14,12 +13,11 @@ bool AssetRecordSetup::isSetUp()
 
 QCoro::Task<Result<qint64>> AssetRecordSetup::init()
 {
-    QPointer<AssetRecordSetup> self = this;
     const QString userId = SessionContext::instance().loginUserId();
-    auto call = serverResult([userId] { return AssetLineAPI().init(userId); });
+    // Outside the page's scope: a set-up the server made is recorded here
+    // even when the page has closed before the reply.
+    auto call = WriteService::send([userId] { return AssetLineAPI().init(userId); });
     auto reply = co_await std::move(call);
-    if (!self)
-        co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!reply)
         co_return reply.failure();
     KV::saveUserInt(QStringLiteral("asset_record_init_time"), reply.value());

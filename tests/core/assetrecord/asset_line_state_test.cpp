@@ -101,6 +101,55 @@ TEST_F(AssetLineStateTest, ResetRemovesTheStoredMonthsAndRebuildsFromTheBills)
     EXPECT_TRUE(state.collectForReset().isEmpty());
 }
 
+TEST_F(AssetLineStateTest, WhatTheServerTookIsStoredAfterThePageClosed)
+{
+    peer->addOperation("assetline/submit", [](const PeerRequest &r, const QString &) {
+        return apiOk(Json { { "list", Json::parse(r.formField(QStringLiteral("v")).toStdString()) } });
+    });
+    int refreshes = 0;
+    auto listener = eventBus().addListener(
+        QStringLiteral("asset_trend.refresh"), [&](const QVariant &) { ++refreshes; });
+    const Asset a = seed();
+    struct Case {
+        const char *name;
+        const char *path;
+        bool reset;
+        size_t rowsAfter;
+    } cases[] = { { "save", "/assetline/submit", false, 2 }, { "reset", "/assetline/reset", true, 0 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = std::make_unique<AssetLineState>(a);
+        page->setYears(2024, 2024);
+        awaitTask(page->load());
+        page->startAdjust();
+        if (!c.reset) {
+            ASSERT_TRUE(page->typeValue(1, 200));
+        }
+        refreshes = 0;
+        server.setFault(c.path, PeerFault::Delay, 1, 300);
+        auto write = c.reset ? page->doReset() : page->doSave();
+        page.reset(); // the page closes before the reply
+        awaitTask(std::move(write));
+        EXPECT_EQ(rowsOf(AssetSnapshotDao::kTable).size(), c.rowsAfter);
+        EXPECT_EQ(refreshes, 1);
+        server.clearFaults();
+    }
+    eventBus().removeListener(QStringLiteral("asset_trend.refresh"), listener);
+}
+
+TEST_F(AssetLineStateTest, AResetWhoseRowsCannotGoIsReportedAsAFailure)
+{
+    AssetLineState state(seed());
+    state.setYears(2024, 2024);
+    awaitTask(state.load());
+    state.startAdjust();
+    failWritesOn(AssetSnapshotDao::kTable);
+    EXPECT_FALSE(awaitTask(state.doReset()));
+    EXPECT_EQ(rowsOf(AssetSnapshotDao::kTable).size(), 1u) << "the stored May is still there";
+    EXPECT_FALSE(state.isResetting);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 5000));
+}
+
 TEST(AssetLineRealtimeRow, AFinishedDebtDropsTheLiveRowByYearAndMonth)
 {
     ScopedTimeZone zone("Asia/Shanghai");

@@ -112,22 +112,27 @@ QCoro::Task<bool> AccountPresenter::bindWeChat(
     AbsRequest::ErrorCallback onError;
     if (boundElsewhere)
         onError = buildOnRequestErrorMultiple({ { 40006, boundElsewhere } });
-    auto call = serverResult([&] { return AccountAPI().bindWX(uid, code, webAuth, onError); });
+    auto call = WriteService::send([=] { return AccountAPI().bindWX(uid, code, webAuth, onError); });
     Result<User> r = co_await std::move(call);
-    if (!self || !r)
+    if (!r)
         co_return false;
-    co_return co_await holdUser(std::move(r).value());
+    // The binding the server made is held whether or not the page is still there.
+    auto held = WriteService::storedIfTrue("wechat binding", holdUser(std::move(r).value()));
+    const Result<bool> done = co_await std::move(held);
+    co_return self &&done.ok();
 }
 
 QCoro::Task<bool> AccountPresenter::unbind(int kind)
 {
     QPointer self = this;
     const QString uid = signedInUserId();
-    auto call = serverResult([&] { return AccountAPI().unbind(uid, kind); });
+    auto call = WriteService::send([=] { return AccountAPI().unbind(uid, kind); });
     Result<User> r = co_await std::move(call);
-    if (!self || !r)
+    if (!r)
         co_return false;
-    co_return co_await holdUser(std::move(r).value());
+    auto held = WriteService::storedIfTrue("account unbinding", holdUser(std::move(r).value()));
+    const Result<bool> done = co_await std::move(held);
+    co_return self &&done.ok();
 }
 
 void AccountPresenter::logoutOnServer()

@@ -8,6 +8,7 @@
 #include "core/network/api/tag_api.h"
 #include "core/network/api/user_api.h"
 #include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "core/tags/tag_providers.h"
 #include "core/write/write_service.h"
 #include "database/tag_dao.h"
@@ -24,14 +25,6 @@ template<typename T> QList<T> listOf(std::vector<T> rows)
 {
     return QList<T>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
-
-QCoro::Task<> sendTagSwitch(QString uid, bool on)
-{
-    Json configs = Json::object();
-    configs["tagon"] = on ? 1 : 0;
-    co_await UserAPI().updateConfig(std::move(uid), std::move(configs));
-}
-
 } // namespace
 
 TagEditPresenter::TagEditPresenter(QObject *parent)
@@ -163,9 +156,9 @@ bool TagEditPresenter::toggleBillTagSwitch()
     SwitchProvider &tagSwitch = HomeSwitchProviders::instance().billTagSwitchProvider;
     const bool on = !tagSwitch.value();
     tagSwitch.set(on);
-    UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), on ? 1 : 0);
-    const SessionContext &session = SessionContext::instance();
-    if (session.signedIn())
-        fireAndForget(sendTagSwitch(session.loginUserId(), on), "tag switch");
+    // The settings row's write path: the store, the server, and on a refusal
+    // the earlier value back in the store and in the switch.
+    UserSwitches::storeAndSend(QStringLiteral("tagon"), on,
+        [on] { HomeSwitchProviders::instance().billTagSwitchProvider.set(!on); });
     return true;
 }

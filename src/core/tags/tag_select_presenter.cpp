@@ -4,6 +4,7 @@
 #include "core/network/api/tag_api.h"
 #include "core/session/session_context.h"
 #include "core/tags/tag_manage_presenter.h"
+#include "core/write/write_service.h"
 #include "database/tag_dao.h"
 
 #include <QPointer>
@@ -59,22 +60,13 @@ QCoro::Task<Result<QList<TagGroup>>> TagSelectPresenter::_requestList(QString ui
     return backgroundResult([=] { return TagAPI().listAll(uid, 0, true); });
 }
 
-QCoro::Task<Result<Tag>> TagSelectPresenter::_requestSubmit(QString uid, QString name)
-{
-    return serverResult(
-        [=] { return TagAPI().submitTag(uid, std::nullopt, std::nullopt, name, std::nullopt); });
-}
-
 QCoro::Task<Result<Tag>> TagSelectPresenter::submitTag(QString name)
 {
-    QPointer self = this;
     const QString uid = SessionContext::instance().loginUserId();
-    Result<Tag> reply = co_await _requestSubmit(uid, name);
-    if (!self || !reply)
-        co_return reply;
-    TagDao dao;
-    Result<bool> saved = co_await tableResult(dao.insertOrReplace(reply.value()));
-    if (!saved)
-        co_return saved.failure();
-    co_return reply;
+    // A tag the server made is stored even when the sheet has closed; a row
+    // that cannot be written says so and forces a sync.
+    auto write = WriteService::submit(
+        "tag", [=] { return TagAPI().submitTag(uid, std::nullopt, std::nullopt, name, std::nullopt); },
+        [](Tag made) { return TagDao().insertOrReplace(std::move(made)); }, [](const Tag &, bool) {});
+    co_return co_await std::move(write);
 }

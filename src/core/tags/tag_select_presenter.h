@@ -28,7 +28,6 @@ public:
 private:
     // Post the requests (not coroutines: the calls' closures stay out of the frames).
     QCoro::Task<Result<QList<TagGroup>>> _requestList(QString uid);
-    QCoro::Task<Result<Tag>> _requestSubmit(QString uid, QString name);
 
     Sink _sink;
     quint64 _loads = 0;

@@ -12,6 +12,8 @@
 #include "peer/account_peer.h"
 #include "support/presenter_fixture.h"
 
+#include <functional>
+
 #include <memory>
 
 namespace {
@@ -175,6 +177,33 @@ TEST_F(AccountPresenterTest, AWeChatAccountBoundElsewhereIsToldThroughTheCallbac
 
     EXPECT_TRUE(awaitTask(presenter->bindWeChat(QStringLiteral("wx-new"), false)));
     EXPECT_EQ(held().weixinid, QStringLiteral("wx-new"));
+}
+
+TEST_F(AccountPresenterTest, ABindingOrUnbindingTheServerTookIsHeldAfterThePageClosed)
+{
+    hold(Json { { "platform", 2 }, { "phone", "13800000000" }, { "email", "amy@example.com" } });
+    struct Case {
+        const char *name;
+        const char *path;
+        std::function<QCoro::Task<bool>(AccountPresenter &)> run;
+        std::function<bool(const User &)> held;
+    } cases[] = {
+        { "bind", "/account/bindwx",
+            [](AccountPresenter &p) { return p.bindWeChat(QStringLiteral("wx-late"), false, {}); },
+            [](const User &u) { return u.weixinid == QStringLiteral("wx-late"); } },
+        { "unbind", "/account/unbind", [](AccountPresenter &p) { return p.unbind(User::Email); },
+            [](const User &u) { return u.email.value_or(QString()).isEmpty(); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setFault(c.path, PeerFault::Delay, 1, 300);
+        auto page = std::make_unique<AccountPresenter>();
+        auto task = c.run(*page);
+        page.reset(); // the page closes before the reply
+        awaitTask(std::move(task));
+        EXPECT_TRUE(c.held(held()));
+        server.clearFaults();
+    }
 }
 
 TEST_F(AccountPresenterTest, ANameTheServerTookIsHeldAndARefusedOneIsNot)

@@ -1,3 +1,5 @@
+#include "core/config/user_api_configs.h"
+#include "core/settings/user_switches.h"
 #include "core/tags/tag_edit_presenter.h"
 
 #include "core/eventbus/event_bus.h"
@@ -168,6 +170,17 @@ TEST_F(TagEditPresenterTest, TheTagSwitchNeedsASignedInUser)
     signOutLocally();
     EXPECT_FALSE(TagEditPresenter::toggleBillTagSwitch());
     EXPECT_EQ(tagSwitch.value(), !before);
+}
+
+TEST_F(TagEditPresenterTest, ATagSwitchTheServerRefusesGoesBackAsTheSettingsRowDoes)
+{
+    SwitchProvider &tagSwitch = HomeSwitchProviders::instance().billTagSwitchProvider;
+    const bool before = tagSwitch.value();
+    peer->failNext("/user/updateconfig", ApiFault::EmptyMessage, 1, 500);
+    ASSERT_TRUE(TagEditPresenter::toggleBillTagSwitch());
+    EXPECT_EQ(tagSwitch.value(), !before);
+    ASSERT_TRUE(pumpUntil([&] { return UserSwitches::pending() == 0 && tagSwitch.value() == before; }, 5000));
+    EXPECT_EQ(UserApiConfigs::isTagEnabled(), before) << "the stored value is put back too";
 }
 
 } // namespace

@@ -184,6 +184,23 @@ TEST_F(TagSelectPresenterTest, LocalFirstThenTheServerWhenOlderThanAnHour)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
+TEST_F(TagSelectPresenterTest, ANewTagIsStoredAfterTheSheetClosedAndAFailedRowForcesASync)
+{
+    server.setFault("/tag/submittag", PeerFault::Delay, 1, 300);
+    auto sheet = std::make_unique<TagSelectPresenter>([](QList<TagGroup>, QString) {});
+    auto making = sheet->submitTag(QStringLiteral("茶"));
+    sheet.reset(); // the sheet closes before the reply
+    EXPECT_TRUE(awaitTask(std::move(making)).ok());
+    ASSERT_EQ(rowsOf(QStringLiteral("bill_tags8")).size(), 1u);
+    server.clearFaults();
+
+    failWritesOn(QStringLiteral("bill_tags8"));
+    const Result<Tag> unstored = awaitTask(presenter.submitTag(QStringLiteral("咖啡")));
+    EXPECT_FALSE(unstored.ok());
+    EXPECT_EQ(unstored.failure().kind, Failure::Kind::Table);
+    EXPECT_TRUE(pumpUntil([this] { return syncForced(); }, 5000));
+}
+
 TEST_F(TagSelectPresenterTest, ANewTagIsStoredLocally)
 {
     const Result<Tag> made = awaitTask(presenter.submitTag(QStringLiteral("咖啡")));

@@ -140,7 +140,8 @@ std::vector<AccountAmount> AssetDataHelper::entryEffect(const Bill &bill)
 
 void AssetDataHelper::deleteSingleBillOn(AccountWorkingSet &set, const Bill &bill)
 {
-    logd(QStringLiteral("========删除债务账单 ") + bill.toString());
+    logd(QStringLiteral("deleting bill ") + QString::number(bill.id) + QStringLiteral(" of type ")
+        + QString::number(bill.type));
     const int t = bill.type;
     if (bill.isAllSpend() || bill.isAllIncome() || t == Bill::Baoxiao || t == Bill::Refund
         || t == Bill::BaoxiaoRecord) {

@@ -34,7 +34,7 @@ void show(const ToastRequest &request)
     if (hooks().toast)
         hooks().toast(request);
     else
-        qInfo().noquote() << (request.error ? "toastError:" : "toast:") << request.text;
+        qCDebug(lcDovane).noquote() << (request.error ? "toastError:" : "toast:") << request.text;
 }
 
 bool defaultLaunch(const QUrl &url)

@@ -2,6 +2,7 @@
 
 #include "database/book_dao.h"
 #include "database/dao_support.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QHash>
@@ -35,7 +36,7 @@ std::vector<Category> CategoryDao::buildTrees(const std::vector<Json> &rows)
                 root.subList = QList<Category>();
             root.subList->append(std::move(*c));
         } else {
-            qDebug().noquote() << "==============WRONG CATEGORY:" << dumpJsonText(row);
+            qCDebug(lcDovane).noquote() << "==============WRONG CATEGORY:" << dumpJsonText(row);
         }
     }
     return roots;

@@ -4,6 +4,7 @@
 #include "database/category_dao.h"
 #include "database/dao_support.h"
 #include "utils/decimal.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QHash>
@@ -150,8 +151,9 @@ std::vector<UserBudget> UserBudgetDao::applyUsage(std::vector<UserBudget> budget
         QList<UserBudget> all(budgets.begin(), budgets.end());
         w.setTotalCateLimitAndUsed(BudgetSetV2::getLimitAndUsedOfCategory(all));
         w.notBudgetMoney = notBudgetTotal;
-        qDebug().noquote() << "========预算总支出  " << bookTotal << "  totalCateUsed=" << w.totalCateUsed
-                           << "  totalCateLimit=" << w.totalCateLimit;
+        qCDebug(lcDovane).noquote() << "========预算总支出  " << bookTotal
+                                    << "  totalCateUsed=" << w.totalCateUsed
+                                    << "  totalCateLimit=" << w.totalCateLimit;
     }
     return result;
 }
@@ -237,7 +239,8 @@ QCoro::Task<bool> UserBudgetDao::saveBudgetList(
             qWarning().noquote() << "预算保存失败" << e.what();
             return false;
         }
-        qDebug().noquote() << "========保存的预算 " << rows.size() << " 保存分类 " << categoryRows.size();
+        qCDebug(lcDovane).noquote() << "========保存的预算 " << rows.size() << " 保存分类 "
+                                    << categoryRows.size();
         return true;
     });
 }

@@ -145,7 +145,8 @@ void AssetDataHelper::deleteSingleBillOn(AccountWorkingSet &set, const Bill &bil
 
 void AssetDataHelper::revertSingleBillOn(AccountWorkingSet &set, const Bill &bill, bool withLinked)
 {
-    logd(QStringLiteral("========删除债务账单 ") + bill.toString());
+    logd(QStringLiteral("deleting bill ") + QString::number(bill.id) + QStringLiteral(" of type ")
+        + QString::number(bill.type));
     const int t = bill.type;
     if (bill.isAllSpend() || bill.isAllIncome() || t == Bill::Baoxiao || t == Bill::Refund
         || t == Bill::BaoxiaoRecord) {

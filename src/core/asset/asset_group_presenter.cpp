@@ -8,6 +8,7 @@
 #include "core/write/write_service.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
+#include "utils/logger/logger.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -165,7 +166,8 @@ QCoro::Task<Done> writeGroupDeleted(QString userId, QString groupId)
     if (cleared)
         eventBus().sendEvent(QStringLiteral("asset.refresh_local"));
     else
-        qDebug().noquote() << QStringLiteral("删除分组时，刷新隐藏资产失败: ") + cleared.failure().message;
+        qCDebug(lcDovane).noquote() << QStringLiteral("删除分组时，刷新隐藏资产失败: ")
+                + cleared.failure().message;
     eventBus().sendEvent(QStringLiteral("asset.group_changed"));
     co_return Done(std::monostate {});
 }

@@ -87,7 +87,7 @@ std::optional<QString> XCallbackHandler::_decodeTextFromUrlParameter(const std::
     // A broken escape or bytes that are not UTF-8 leave the text as it came.
     const QString out = QString::fromUtf8(decoded);
     if (out.contains(QChar::ReplacementCharacter) && !text->contains(QChar::ReplacementCharacter)) {
-        qDebug().noquote() << QStringLiteral("解码失败: invalid UTF-8, encodedText=") + *text;
+        qCDebug(lcDovane).noquote() << QStringLiteral("解码失败: invalid UTF-8, encodedText=") + *text;
         return text;
     }
     return out;

@@ -82,6 +82,13 @@ CalendarHubData::CalendarHubData(QDateTime selected, QObject *parent)
 {
 }
 
+void CalendarHubData::setSelectedDate(const QDateTime &date)
+{
+    if (date.date() != _selected.date())
+        _dayBills.clear();
+    _selected = date;
+}
+
 std::shared_ptr<RangeBillListDay> CalendarHubData::newMonthList()
 {
     return std::make_shared<RangeBillListDay>(false);

@@ -51,7 +51,9 @@ public:
     explicit CalendarHubData(QDateTime selected, QObject *parent = nullptr);
 
     const QDateTime &selectedDate() const { return _selected; }
-    void setSelectedDate(const QDateTime &date) { _selected = date; }
+    // Another day drops the shown day's bills at once: until its own read
+    // arrives the list shows nothing rather than the day marked before.
+    void setSelectedDate(const QDateTime &date);
     CalendarHubPresenterImpl &presenter() { return _presenter; }
 
     const RangeBillListDay &monthList() const { return *_monthList; }

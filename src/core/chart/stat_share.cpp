@@ -1,5 +1,7 @@
 #include "core/chart/stat_share.h"
 
+#include "utils/decimal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -34,7 +36,7 @@ QString formatSharePercent(double ratio)
 {
     if (!std::isfinite(ratio))
         return QStringLiteral("0%");
-    return QString::number(std::clamp(ratio, 0.0, 1.0) * 100, 'f', 2) + QLatin1Char('%');
+    return toFixedText(std::clamp(ratio, 0.0, 1.0) * 100, 2) + QLatin1Char('%');
 }
 
 double shareFillWidth(double ratio, double width)

@@ -12,7 +12,8 @@ const std::vector<QColor> &incomeChartPalette();
 // Income palette for kind 1, else the expense palette.
 QColor chartPaletteColor(int kind, int row);
 
-// "12.34%"; "0%" for a ratio that is not a number.
+// "12.34%": every share on a list or a chart is written this one way;
+// "0%" for a ratio that is not a number.
 QString formatSharePercent(double ratio);
 // The bar's fill: the ratio clamped to 0..1 (0 when not a number) of the width.
 double shareFillWidth(double ratio, double width);

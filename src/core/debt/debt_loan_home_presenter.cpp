@@ -6,6 +6,7 @@
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
 #include "database/asset_dao.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -51,7 +52,8 @@ QCoro::Task<> DebtLoanHomePresenterImpl::loadList(bool force)
         if (have && !isExpired(refreshKey(_stype, _status), kRefreshMs))
             co_return;
     }
-    qDebug().noquote() << QStringLiteral("开始刷新债务列表 assetSType=%1 status=%2").arg(_stype).arg(_status);
+    qCDebug(lcDovane).noquote()
+        << QStringLiteral("开始刷新债务列表 assetSType=%1 status=%2").arg(_stype).arg(_status);
     co_await _loadFromAPI();
 }
 

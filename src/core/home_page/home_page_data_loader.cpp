@@ -8,7 +8,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcHomeLoad, "dovane.home.load")
+Q_LOGGING_CATEGORY(lcHomeLoad, "dovane.home.load", QtInfoMsg)
 
 namespace {
 qint64 g_pagedAbove = HomePageDataLoader::kPagedAbove;

@@ -10,7 +10,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcRangeLoad, "dovane.home.range")
+Q_LOGGING_CATEGORY(lcRangeLoad, "dovane.home.range", QtInfoMsg)
 
 QCoro::Task<Result<std::shared_ptr<HomePageDataList>>> RangeBillListPresenterImpl::_loadFromDB(
     DateFilter period)

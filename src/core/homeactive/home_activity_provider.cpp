@@ -1,6 +1,7 @@
 #include "core/homeactive/home_activity_provider.h"
 #include "core/network/request_origin.h"
 #include "core/settings/labs/appstore_helper.h"
+#include "utils/logger/logger.h"
 
 #include "account/account_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -87,7 +88,7 @@ QCoro::Task<std::optional<HomeActivity>> HomeActivityProvider::load()
             candidate = HomeActivity::fromJson(decoded);
         }
     } catch (const std::exception &e) {
-        qDebug() << "home activity:" << e.what();
+        qCDebug(lcDovane) << "home activity:" << e.what();
         candidate.reset();
     }
     if (HomeActivity::check(candidate))
@@ -113,7 +114,7 @@ QCoro::Task<std::optional<HomeActivity>> HomeActivityProvider::firstBuiltIn()
             co_return a;
     } catch (const std::exception &e) {
         // As with the server's activity: a failure shows no card.
-        qDebug() << "home activity:" << e.what();
+        qCDebug(lcDovane) << "home activity:" << e.what();
     }
     co_return std::nullopt;
 }

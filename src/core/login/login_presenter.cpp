@@ -13,6 +13,7 @@
 #include "core/network/security.h"
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -68,7 +69,7 @@ QCoro::Task<bool> LoginPresenter::onPreLogin(std::optional<LoginData> data)
     if (data->userconfigs)
         co_await UserApiConfigs::saveConfigs(*data->userconfigs);
     if (data->books && !data->books->isEmpty()) {
-        qDebug() << "======登录成功，保存账本数据 " << data->books->size();
+        qCDebug(lcDovane) << "======登录成功，保存账本数据 " << data->books->size();
         QList<Book> books;
         for (const Json &b : *data->books)
             if (auto book = Book::fromJson(b))

@@ -8,6 +8,7 @@
 #include "core/network/api/common_api.h"
 #include "core/upload/local_file_cache_manager.h"
 #include "services/qiniu/qiniu_service.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<QString>> RandomAvatarGenerator::uploadAvatar(QString 
     QString error;
     auto *controller = new PutController;
     QObject::connect(controller, &PutController::progress, controller,
-        [](qint64 sent, qint64 total) { qDebug() << "avatar upload" << sent << "/" << total; });
+        [](qint64 sent, qint64 total) { qCDebug(lcDovane) << "avatar upload" << sent << "/" << total; });
     try {
         std::unique_ptr<Storage> storage = QiniuService::createStorage();
         const PutOptions options = QiniuService::createPutOptions(controller, *key);
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<QString>> RandomAvatarGenerator::uploadAvatar(QString 
     }
     controller->deleteLater();
     if (stored.isEmpty()) {
-        qDebug() << "发生错误: " << error;
+        qCDebug(lcDovane) << "发生错误: " << error;
         co_return std::nullopt;
     }
     const QString address = asBookCover ? Book::buildCoverImageUrl(stored) : assembleUploadUserAvatar(stored);

@@ -3,6 +3,7 @@
 #include "core/config/deploy_settings.h"
 #include "core/platform/social/social_kits.h"
 #include "generated/l10n/s.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -112,7 +113,7 @@ QCoro::Task<> WeChatAuthHelper::startAuth()
         try {
             const bool sent
                 = SocialKits::wechat().sendAuth(QStringLiteral("snsapi_userinfo"), *_state, false);
-            qDebug() << "WeChat auth request sent:" << sent;
+            qCDebug(lcDovane) << "WeChat auth request sent:" << sent;
         } catch (const std::exception &e) {
             qWarning("WeChat kit: %s", e.what());
         }
@@ -133,8 +134,8 @@ QCoro::Task<> WeChatAuthHelper::startAuth()
 void WeChatAuthHelper::onKitResponse(int errorCode, const QString &code, const QString &state)
 {
     // The code itself stays out of the log.
-    qDebug() << "微信登录回调 resp=" << (errorCode == 0) << " code=" << (code.isEmpty() ? "none" : "(set)")
-             << "  state=" << state;
+    qCDebug(lcDovane) << "微信登录回调 resp=" << (errorCode == 0)
+                      << " code=" << (code.isEmpty() ? "none" : "(set)") << "  state=" << state;
     if (errorCode != 0) {
         if (_onError)
             _onError();

@@ -1,6 +1,7 @@
 #include "core/network/abs_request.h"
 #include "core/network/reply_ptr.h"
 #include "core/network/request_scope.h"
+#include "utils/logger/logger.h"
 
 #include "core/clock/clock.h"
 #include "core/json/json_field.h"
@@ -185,9 +186,10 @@ QString detailOf(const AbsRequest &r, std::optional<int> status)
         + (status ? QString::number(*status) : QStringLiteral("null"));
 }
 
+// The failure comes back to the caller as a value; the line is for the developer.
 void warn(const AbsRequest &r, const QString &what)
 {
-    qWarning("请求失败 %s: %s", qPrintable(r._path), qPrintable(what));
+    qCDebug(lcDovane, "请求失败 %s: %s", qPrintable(r._path), qPrintable(what));
 }
 
 // The token a dead-token reply was last acted on for: several replies that

@@ -6,6 +6,7 @@
 #include "core/kv/kv.h"
 #include "core/snyc/sync_account.h"
 #include "core/snyc/sync_state.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QVariantList>
@@ -93,11 +94,11 @@ void DataSyncerV2::_onSyncFinished(int count, quint64 generation)
 bool DataSyncerV2::checkStatus()
 {
     if (!SyncAccount::signedIn()) {
-        qWarning("同步: 未登录");
+        qCDebug(lcDovane, "同步: 未登录");
         return false;
     }
     if (_running) {
-        qWarning("同步: 正在同步");
+        qCDebug(lcDovane, "同步: 正在同步");
         return false;
     }
     return true;
@@ -106,11 +107,11 @@ bool DataSyncerV2::checkStatus()
 QCoro::Task<SyncStartResult> DataSyncerV2::startSyncWithResult(bool force)
 {
     if (!SyncAccount::signedIn()) {
-        qWarning("同步: 未登录");
+        qCDebug(lcDovane, "同步: 未登录");
         co_return SyncStartResult::notLoggedIn;
     }
     if (_running) {
-        qWarning("同步: 正在同步");
+        qCDebug(lcDovane, "同步: 正在同步");
         co_return SyncStartResult::alreadyRunning;
     }
     const qint64 now = nowSeconds();
@@ -162,7 +163,7 @@ QCoro::Task<bool> DataSyncerV2::_runPush()
         co_return false;
     _onSyncStarted();
     const quint64 generation = ++_generation;
-    qWarning("同步: 仅推送");
+    qCDebug(lcDovane, "同步: 仅推送");
     std::shared_ptr<bool> alive = _alive;
     const PushResult pushed = co_await _push.start();
     if (!*alive)

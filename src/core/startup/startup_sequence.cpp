@@ -1,6 +1,7 @@
 #include "core/startup/startup_sequence.h"
 
 #include "core/async/fire_and_forget.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 
@@ -57,7 +58,7 @@ QCoro::Task<StartupReport> StartupSequence::run(std::vector<StartupStep> steps)
     StartupReport report;
     for (auto &step : steps) {
         if (!step.run) {
-            qInfo().noquote() << "start-up:" << step.name << "not wired, skipped";
+            qCDebug(lcDovane).noquote() << "start-up:" << step.name << "not wired, skipped";
             report.skipped << step.name;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "bean/billlist/bill_groups.h"
 #include "bean/book_config.h"
+#include "core/chart/stat_share.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
@@ -280,9 +281,8 @@ QList<SingleStatTagSlice> SingleStatChartRules::tagSlices(
     for (int i = 0; i < out.size(); ++i) {
         SingleStatTagSlice &slice = out[i];
         slice.color = tagSliceColor(type, i);
-        const QString amount = moneyLabels
-            ? formatMoney(slice.value, -1, QString(), 2, true)
-            : QString::number(sum > 0 ? slice.value * 100 / sum : 0, 'f', 2) + QStringLiteral("%");
+        const QString amount = moneyLabels ? formatMoney(slice.value, -1, QString(), 2, true)
+                                           : formatSharePercent(sum > 0 ? slice.value / sum : 0);
         slice.label = slice.name + QLatin1Char(' ') + amount;
     }
     return out;

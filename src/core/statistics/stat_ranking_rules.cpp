@@ -17,11 +17,7 @@ QString StatRankingRules::shareText(double share)
 {
     if (!(share >= 0.02))
         return QStringLiteral(" <2%");
-    const double percent = std::round(share * 100 * 100) / 100;
-    QString text = QString::number(percent, 'g', 15);
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return u' ' + text + u'%';
+    return u' ' + formatSharePercent(share);
 }
 
 double StatRankingRules::barFraction(double share)
@@ -69,7 +65,7 @@ QString StatPieRules::categoryShareText(double value, double total)
 {
     if (!(total > 0))
         return QStringLiteral("0%");
-    return QString::number(value * 100 / total, 'f', 2) + u'%';
+    return formatSharePercent(value / total);
 }
 
 std::vector<StatPieSlice> StatPieRules::categorySlices(

@@ -14,7 +14,7 @@ class StatRankingRules {
 public:
     // value / total when total is above 0, else 0 (never NaN).
     static double share(double value, double total);
-    // " 25.0%" from 2 %, else " <2%".
+    // " 25.00%" from 2 %, else " <2%".
     static QString shareText(double share);
     // The bar: the share, but 1 % below 0.5 %.
     static double barFraction(double share);

@@ -31,6 +31,21 @@ StatTimePanelModel::StatTimePanelModel(bool applyAtOnce, QObject *parent)
     : QObject(parent)
     , _applyAtOnce(applyAtOnce)
 {
+    if (applyAtOnce)
+        connect(&statFilters(), &StatFilterProviders::dateFilterChanged, this,
+            [this] { follow(statFilters().dateFilter()); });
+}
+
+void StatTimePanelModel::follow(const DateFilter &shown)
+{
+    if (_filter == shown)
+        return;
+    _filter = copyOf(shown);
+    if (isDefaultDateFilter(shown) || shown.isAll())
+        _customRange.reset();
+    else
+        _customRange = copyOf(shown);
+    emit changed();
 }
 
 std::vector<StatTimePanelModel::Preset> StatTimePanelModel::presets() const

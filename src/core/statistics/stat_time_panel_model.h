@@ -31,6 +31,10 @@ public:
 
     // The period the panel opens with: a custom period shows in the custom buttons.
     void start(const std::optional<DateFilter> &initial);
+    // Apply-at-once mode follows the statistics' period wherever it was
+    // changed (the month and year switch, the arrows), so the panel never
+    // marks a period other than the one shown.
+    void follow(const DateFilter &shown);
     void tapPreset(int index);
     void updateFilter(const DateFilter &filter);
     void checkCustomFilter(const QDateTime &date, bool isStart);

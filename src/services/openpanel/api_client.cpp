@@ -1,6 +1,7 @@
 #include "services/openpanel/api_client.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
+#include "utils/logger/logger.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -34,7 +35,7 @@ ApiClient::~ApiClient()
 void ApiClient::log(const QString &line) const
 {
     if (_verbose)
-        qDebug().noquote() << "[ApiClient]" << line;
+        qCDebug(lcDovane).noquote() << "[ApiClient]" << line;
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)

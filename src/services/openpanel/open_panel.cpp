@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/clock/clock.h"
+#include "utils/logger/logger.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -92,7 +93,7 @@ OpenPanel::OpenPanel(OpenPanelOptions options)
 void OpenPanel::log(const QString &line) const
 {
     if (_options.verbose)
-        qDebug().noquote() << "[OpenPanel SDK]" << line;
+        qCDebug(lcDovane).noquote() << "[OpenPanel SDK]" << line;
 }
 
 QCoro::Task<bool> OpenPanel::track(QString name, std::optional<Json> properties)

@@ -151,7 +151,7 @@ QCoro::Task<> openAccounts(QPointer<QWidget> sheet, Bill bill, AccountChoiceLook
         co_return;
     }
     const auto icon = [&look](const QString &file) {
-        return look.serverIcons ? ServerHostConfig::getResUrl(file) : QStringLiteral("assets/") + file;
+        return look.serverIcons ? ServerHostConfig::getResUrl(file) : QStringLiteral("assets/icons/") + file;
     };
     SimpleOptionListSheetOptions o;
     o.title = S::goto_asset_details();

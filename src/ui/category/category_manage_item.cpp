@@ -7,7 +7,6 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,24 +47,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppTheme &theme = currentTheme();
         const QColor tint = theme.color(ColorRole::Hint);
-        // A drawn mark stands in while the packaged icon is missing.
-        const bool packaged = QFile::exists(QStringLiteral(":/icons/ic_more_circle_vert.svg"));
-        const QImage icon = packaged
-            ? IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_more_circle_vert.svg"),
-                QSize(20, 20) * devicePixelRatioF(), tint)
-            : QImage();
+        const QImage icon
+            = IconPixmapCache::instance().icon(QStringLiteral("assets/icons/ic_more_circle_vert.svg"),
+                QSize(20, 20) * devicePixelRatioF(), tint);
         const QRectF box(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
-        if (!icon.isNull()) {
+        if (!icon.isNull())
             p.drawImage(box, icon);
-        } else {
-            p.setPen(QPen(tint, 1.3));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(box.adjusted(1, 1, -1, -1));
-            p.setPen(Qt::NoPen);
-            p.setBrush(tint);
-            for (const double dy : { -4.0, 0.0, 4.0 })
-                p.drawEllipse(QPointF(box.center().x(), box.center().y() + dy), 1.2, 1.2);
-        }
         if (hasFocus()) {
             p.setPen(QPen(theme.color(ColorRole::Secondary), 1));
             p.setBrush(Qt::NoBrush);

@@ -28,9 +28,10 @@ void registerChooserRoutes()
         };
         auto *w = new ChooseBookSheetV2(o);
         *sheet = w;
+        // The route paints the panel: the sheet paints only its list card,
+        // and its title would otherwise stand on the scrim.
         OverlayOptions overlay;
         overlay.routeName = book;
-        overlay.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Sheet, w, overlay);
     });
 }

@@ -13,6 +13,7 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/image/image_decode.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"
+#include "utils/logger/logger.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
@@ -151,7 +152,7 @@ QCoro::Task<> ImageCropPage::_loadImageData()
     const QImage image = co_await decodeImageBytes(*bytes);
     if (!self)
         co_return;
-    qDebug() << "crop source size" << ImageCompressHandler::getImageSize(bytes->size());
+    qCDebug(lcDovane) << "crop source size" << ImageCompressHandler::getImageSize(bytes->size());
     _source = bytes;
     _editor = new CropEditor(image, _aspect);
     // The first scale request after opening is refused, later ones allowed.
@@ -213,7 +214,7 @@ QCoro::Task<> ImageCropPage::_onSaveImage(std::optional<QByteArray> cropped)
             = co_await ImageCompressHandler::compressImageData(*cropped, _minHeight, _minWidth);
         if (!self)
             co_return;
-        qDebug() << "crop sizes" << cropped->size() << (_source ? _source->size() : 0);
+        qCDebug(lcDovane) << "crop sizes" << cropped->size() << (_source ? _source->size() : 0);
         if (!compressed || compressed->isEmpty())
             throw std::runtime_error("compression gave nothing");
         QFile out(file);

@@ -1,5 +1,7 @@
 #include "ui/login/avatar_change_widget.h"
 
+#include "ui/base/icon_pixmap_cache.h"
+
 #include "core/async/fire_and_forget.h"
 #include "core/config/deploy_settings.h"
 #include "core/functions.h"
@@ -228,10 +230,16 @@ void AvatarChangeWidget::paintEvent(QPaintEvent *)
     QPainterPath circle;
     circle.addEllipse(QRectF(box));
     p.fillPath(circle, themeColor(ColorRole::PageBgV2));
-    if (!_picture.isNull()) {
+    // Until a picture is there (none chosen, or not downloaded yet) the blank
+    // avatar stands in, so the badge never floats on its own.
+    const QImage shown = !_picture.isNull()
+        ? _picture
+        : IconPixmapCache::instance().icon(
+            QStringLiteral("assets/nav/nav_blank_avatar.svg"), box.size() * devicePixelRatioF());
+    if (!shown.isNull()) {
         p.save();
         p.setClipPath(circle);
-        p.drawImage(QRectF(box), _picture);
+        p.drawImage(QRectF(box), shown);
         p.restore();
     }
     if (_o.foldable && _folded) {

@@ -95,11 +95,6 @@ QColor SavingPlanStyle::kindHue(SavingsMode mode)
     return recordFallback();
 }
 
-QColor SavingPlanStyle::cheerHue()
-{
-    return hue(ColorRole::SavingCheerV2);
-}
-
 QList<QColor> SavingPlanStyle::confettiColors()
 {
     return { hue(ColorRole::Confetti1V2), hue(ColorRole::Confetti2V2), hue(ColorRole::Confetti3V2),

@@ -60,8 +60,6 @@ struct SavingPlanStyle {
     static QColor recordFallback();
     // The circle behind each kind of the new-plan sheet.
     static QColor kindHue(SavingsMode mode);
-    // The star drawn while the cheering picture is not shipped.
-    static QColor cheerHue();
     // The confetti's five colours.
     static QList<QColor> confettiColors();
     static QColor withAlpha(QColor c, double alpha);

@@ -7,10 +7,41 @@
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
+#include "ui/widget/sheet/sheet_parts.h"
 
+#include <QPainter>
 #include <QPointer>
 
 namespace {
+// An option of the choice dialogs that marks the current choice.
+class ChoiceOption : public DVSimpleDialogOption {
+public:
+    ChoiceOption(const QString &text, bool current)
+        : DVSimpleDialogOption(text, {}, true)
+        , _current(current)
+    {
+        setProperty("selected", current);
+        if (current)
+            setAccessibleDescription(S::a11y_selected());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        DVSimpleDialogOption::paintEvent(e);
+        if (!_current)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double size = 18;
+        paintCheckCircle(p, QRectF(width() - 16 - size, (height() - size) / 2, size, size),
+            currentTheme().color(ColorRole::Secondary));
+    }
+
+private:
+    bool _current;
+};
+
 // Closes the dialog the option sits in.
 void closeDialogOf(QWidget *option)
 {
@@ -39,10 +70,22 @@ QList<std::pair<QString, AppLocale>> AppAppearance::languageRows()
     return {
         { QStringLiteral("简体中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")) },
         { QStringLiteral("繁體中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("TW")) },
-        { QStringLiteral("繁體中文（香港[中國]）"),
-            AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
+        { QStringLiteral("繁體中文（香港）"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
         { QStringLiteral("English"), AppLocale::of(QStringLiteral("en")) },
     };
+}
+
+int AppAppearance::currentLanguageRow(const AppLocale &current)
+{
+    const auto rows = languageRows();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].second.languageCode == current.languageCode
+            && rows[i].second.countryCode == current.countryCode)
+            return int(i);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].second.languageCode == current.languageCode && !rows[i].second.countryCode)
+            return int(i);
+    return -1;
 }
 
 bool AppAppearance::setLanguage(const AppLocale &locale)
@@ -58,9 +101,10 @@ QCoro::Task<> AppAppearance::showLanguageDialog(QWidget *context)
 {
     QList<DVSimpleDialogOption *> options;
     const auto rows = languageRows();
+    const int current = currentLanguageRow(LanguageManager::getCurrentLocaleNoneNull());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const AppLocale locale = rows[i].second;
-        auto *option = new DVSimpleDialogOption(rows[i].first, {}, true);
+        auto *option = new ChoiceOption(rows[i].first, i == current);
         QPointer<DVSimpleDialogOption> self = option;
         option->setOnTap([self, locale] {
             if (!self || !AppLocalizationDelegate::isSupported(locale)) {
@@ -85,7 +129,7 @@ QCoro::Task<> AppAppearance::showThemeDialog(QWidget *context)
     };
     QList<DVSimpleDialogOption *> options;
     for (const auto &[label, id] : themes) {
-        auto *option = new DVSimpleDialogOption(label, {}, true);
+        auto *option = new ChoiceOption(label, id == ThemeState::instance().themeId());
         QPointer<DVSimpleDialogOption> self = option;
         const QString themeId = id;
         option->setOnTap([self, themeId] {

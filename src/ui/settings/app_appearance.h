@@ -21,6 +21,10 @@ void setTheme(const QString &themeId);
 
 // The languages offered, each with its label as written in every language.
 QList<std::pair<QString, AppLocale>> languageRows();
+// The row of `languageRows` that the interface speaks now: the same language
+// and country, else the row of the same language without a country; -1 when
+// none is.
+int currentLanguageRow(const AppLocale &current);
 // Applies a supported locale; otherwise shows the "not supported" toast
 // and returns false.
 bool setLanguage(const AppLocale &locale);

@@ -468,8 +468,9 @@ void SettingsPageContent::fill(QVBoxLayout *column)
                     fireAndForget(AppAppearance::showLanguageDialog(self), "language dialog");
             }) });
 
-    // The device line copies what follows its prefix.
-    {
+    // The device line (it copies what follows its prefix) is for developer
+    // accounts only, like the debug line under it.
+    if (showDebugInfo()) {
         auto *device = new DVTappable;
         device->setObjectName(QStringLiteral("settings_device_line"));
         const QString text = deviceText(window());

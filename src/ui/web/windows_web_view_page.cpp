@@ -14,6 +14,7 @@
 #include "ui/web/web_content_view.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -140,7 +141,7 @@ void WindowsWebViewPage::initController()
         [this](const QString &t) { _title->setText(t.isEmpty() ? _titleText : t); });
     connect(_content, &WebContentView::loadingChanged, _loading, &QWidget::setVisible);
     connect(_content, &WebContentView::fullScreenChanged, this, [this](bool on) {
-        qDebug() << "Contains fullscreen element: " << on;
+        qCDebug(lcDovane) << "Contains fullscreen element: " << on;
         if (QWidget *w = window())
             on ? w->showFullScreen() : w->showNormal();
     });

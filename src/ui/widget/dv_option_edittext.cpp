@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <cmath>
 
-using OptionRowStyles::kSidePadding;
-
 namespace {
 InputFormatter wrap(std::shared_ptr<TextInputFormatter> f)
 {
@@ -43,7 +41,10 @@ OptionEditItem::OptionEditItem(const QString &title, OptionEditItemOptions optio
 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kSidePadding, 0, 0, 0);
+    // The same sides as the option rows it stands among, so titles and
+    // values line up down a form.
+    column->setContentsMargins(
+        OptionRowStyles::kOptionItemPadding.left(), 0, OptionRowStyles::kOptionItemPadding.right(), 0);
     column->setSpacing(0);
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +97,7 @@ OptionEditItem::OptionEditItem(const QString &title, OptionEditItemOptions optio
     if (!_o.tips.isEmpty()) {
         _tips = themedLabel(_o.tips, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), this);
         _tips->setWordWrap(true);
-        _tips->setContentsMargins(0, 0, kSidePadding, 8);
+        _tips->setContentsMargins(0, 0, 0, 8);
         column->addWidget(_tips);
     }
 

@@ -4,6 +4,11 @@
 #include "core/config/deploy_settings.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
+
+// Debug lines are for the developer: off unless asked for with
+// QT_LOGGING_RULES="dovane.debug=true"; information and worse always print.
+Q_LOGGING_CATEGORY(lcDovane, "dovane", QtInfoMsg)
 
 namespace {
 #ifdef NDEBUG
@@ -41,16 +46,16 @@ void Logger::write(Level level, const QString &message)
     }
     switch (level) {
     case Level::Debug:
-        qDebug().noquote() << message;
+        qCDebug(lcDovane).noquote() << message;
         break;
     case Level::Info:
-        qInfo().noquote() << message;
+        qCInfo(lcDovane).noquote() << message;
         break;
     case Level::Warning:
-        qWarning().noquote() << message;
+        qCWarning(lcDovane).noquote() << message;
         break;
     case Level::Error:
-        qCritical().noquote() << message;
+        qCCritical(lcDovane).noquote() << message;
         break;
     }
 }

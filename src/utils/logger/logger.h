@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <functional>
 
 // The developer log: prints only in development builds; release builds
-// print nothing through it. Never pass a secret to it.
+// print nothing through it. Debug lines print only when the "dovane.debug"
+// logging rule is on, never in a normal run. Never pass a secret or the
+// contents of a record (a bill's remark or amount) to it: name records by id.
+// The category of the developer lines written straight to a stream; its
+// debug level is off unless the logging rules turn it on.
+Q_DECLARE_LOGGING_CATEGORY(lcDovane)
+
 class Logger {
 public:
     enum class Level { Debug, Info, Warning, Error };

@@ -130,6 +130,41 @@ TEST_F(CalendarHubDataTest, AMonthWithoutBillsStillNamesEveryLunarDayAndLateDeli
     EXPECT_TRUE(data.dayBills().isEmpty());
 }
 
+// The list under the calendar shows the marked day's bills, never those of
+// the day marked before: a day without bills shows none, at once and after
+// its read, and a late read of the old day changes nothing.
+TEST_F(CalendarHubDataTest, TheDayListFollowsTheMarkedDay)
+{
+    setNow(2024, 5, 20);
+    save({ dayBill(1, 0, 10, at(2024, 5, 12, 9, 0)), dayBill(2, 0, 20, at(2024, 5, 12, 18, 0)),
+        dayBill(3, 1, 30, at(2024, 5, 14, 8, 0)) });
+    CalendarHubData data(QDateTime(QDate(2024, 5, 12), QTime(9, 0)));
+    awaitTask(data.autoRefresh());
+    ASSERT_EQ(data.dayBills().size(), 2);
+
+    struct Case {
+        int day;
+        QList<qint64> ids;
+    };
+    for (const Case &c :
+        std::vector<Case> { { 13, {} }, { 14, { 3 } }, { 12, { 2, 1 } }, { 12, { 2, 1 } }, { 20, {} } }) {
+        const bool sameDay = data.selectedDate().date().day() == c.day;
+        const QList<Bill> before = data.dayBills();
+        data.setSelectedDate(QDateTime(QDate(2024, 5, c.day), QTime(9, 0)));
+        if (!sameDay)
+            EXPECT_TRUE(data.dayBills().isEmpty()) << c.day << ": no other day's bills while it loads";
+        else
+            EXPECT_EQ(data.dayBills().size(), before.size()) << c.day << ": the same day keeps its list";
+        awaitTask(data.loadSelectedDay());
+        QList<qint64> ids;
+        for (const Bill &b : data.dayBills())
+            ids << b.id;
+        EXPECT_EQ(ids, c.ids) << c.day;
+    }
+    awaitTask(data.presenter().loadBillsByDay(2024, 5, 12));
+    EXPECT_TRUE(data.dayBills().isEmpty()) << "the old day's late read is dropped";
+}
+
 TEST_F(CalendarHubDataTest, ABookWithACustomMonthStartStillShowsTheCalendarMonth)
 {
     setNow(2024, 3, 10);

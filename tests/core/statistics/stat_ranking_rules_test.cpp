@@ -1,5 +1,6 @@
 #include "core/statistics/stat_ranking_rules.h"
 
+#include "core/chart/stat_share.h"
 #include "core/session/session_context.h"
 #include "stat_db_fixture.h"
 
@@ -41,9 +42,11 @@ TEST_F(StatRankingRulesTest, ShareTextAndBar)
         double bar;
     } cases[] = {
         { 1.99, 100, " <2%", 0.0199 },
-        { 2, 100, " 2.0%", 0.02 },
-        { 25, 100, " 25.0%", 0.25 },
-        { 12.5, 100, " 12.5%", 0.125 },
+        { 2, 100, " 2.00%", 0.02 },
+        { 25, 100, " 25.00%", 0.25 },
+        { 12.5, 100, " 12.50%", 0.125 },
+        { 18.5, 100, " 18.50%", 0.185 },
+        { 100, 100, " 100.00%", 1.0 },
         { 1, 3, " 33.33%", 1.0 / 3 },
         { 0.3, 100, " <2%", 0.01 },
         { 0.6, 100, " <2%", 0.006 },
@@ -53,6 +56,18 @@ TEST_F(StatRankingRulesTest, ShareTextAndBar)
         const double s = StatRankingRules::share(c.value, c.total);
         EXPECT_EQ(StatRankingRules::shareText(s), QString::fromUtf8(c.text)) << c.value << "/" << c.total;
         EXPECT_DOUBLE_EQ(StatRankingRules::barFraction(s), c.bar) << c.value << "/" << c.total;
+    }
+}
+
+// The ranking list and the pie show a category's share side by side: the
+// same share must read the same in both.
+TEST_F(StatRankingRulesTest, TheListAndThePieWriteAShareOneWay)
+{
+    for (const auto &[value, total] : { std::pair { 18.5, 100.0 }, { 1.0, 3.0 }, { 2.0, 3.0 }, { 40.0, 40.0 },
+             { 0.125, 1.0 }, { 7.0, 8.0 } }) {
+        const QString list = StatRankingRules::shareText(StatRankingRules::share(value, total)).trimmed();
+        EXPECT_EQ(list, StatPieRules::categoryShareText(value, total)) << value << "/" << total;
+        EXPECT_EQ(list, formatSharePercent(value / total)) << value << "/" << total;
     }
 }
 

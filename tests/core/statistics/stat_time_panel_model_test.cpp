@@ -131,4 +131,33 @@ TEST_F(StatTimePanelModelTest, ApplyAtOnceWaitsForConfirmOfTheRangeButAppliesPre
     EXPECT_EQ(p.refresh(), 2);
 }
 
+// The wide statistics page's panel marks the period the page shows, however
+// it was changed; the filter page's own choice waits for Confirm instead.
+TEST_F(StatTimePanelModelTest, ThePanelThatAppliesAtOnceFollowsTheShownPeriod)
+{
+    StatTimePanelModel wide(true);
+    StatTimePanelModel page(false);
+    wide.start(DateFilter::newMonthFilter());
+    page.start(DateFilter::newMonthFilter());
+    struct Case {
+        const char *what;
+        DateFilter shown;
+        std::vector<int> marked;
+    } cases[] = {
+        { "the year switch", DateFilter::newYearFilter(2026), { 3 } },
+        { "an arrow back", DateFilter::newYearFilter(2025), { 4 } },
+        { "an older year", DateFilter::newYearFilter(2023), {} },
+        { "the month switch", DateFilter::newMonthFilter(), { 1 } },
+    };
+    for (const Case &c : cases) {
+        statFilters().setDateFilter(c.shown);
+        EXPECT_EQ(marked(wide), c.marked) << c.what;
+        EXPECT_TRUE(wide.filter() == c.shown) << c.what;
+        EXPECT_EQ(marked(page), std::vector<int> { 1 }) << c.what;
+    }
+    wide.tapPreset(2);
+    EXPECT_TRUE(statFilters().dateFilter() == DateFilter::newLastMonthFilter()) << "a tap still applies";
+    EXPECT_EQ(marked(wide), std::vector<int> { 2 });
+}
+
 } // namespace

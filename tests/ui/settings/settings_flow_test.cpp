@@ -103,10 +103,25 @@ TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTh
         { "language_option_zh_TW", "zh", "TW", "設定" },
         { "language_option_zh_HK", "zh", "HK", nullptr },
     };
+    const char *previous = nullptr;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
         QPointer<QWidget> oldList = settings();
         ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_language")));
+        if (previous) {
+            // The list marks the language the interface speaks, and only that one.
+            ASSERT_TRUE(waitFor([&] {
+                QWidget *w = find(QString::fromLatin1(c.option));
+                return w && w->isVisible();
+            }));
+            QStringList marked;
+            for (QWidget *w : window->findChildren<QWidget *>())
+                if (w->objectName().startsWith(QStringLiteral("language_option_"))
+                    && w->property("selected").toBool())
+                    marked << w->objectName();
+            EXPECT_EQ(marked, QStringList { QString::fromLatin1(previous) });
+        }
+        previous = c.option;
         ASSERT_NO_FATAL_FAILURE(tapShown(QString::fromLatin1(c.option)));
         ASSERT_TRUE(waitFor([&] { return !oldList && row(QStringLiteral("settings_language")); }))
             << "the settings list is built again in the new language";

@@ -6,6 +6,7 @@
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 
@@ -28,7 +29,7 @@ QCoro::Task<Done> run()
         qWarning("重置同步: 删除已同步账单失败");
         co_return Done(deleted.failure());
     }
-    qInfo().noquote() << "重置同步: 删除已同步账单" << deleted.value();
+    qCDebug(lcDovane).noquote() << "重置同步: 删除已同步账单" << deleted.value();
     DataSyncerV2 &syncer = DataSyncerV2::instance();
     syncer.reset();
     fireAndForget(

@@ -1,5 +1,6 @@
 #include "core/snyc/pull/data_sync_pull_impl.h"
 #include "core/network/request_origin.h"
+#include "utils/logger/logger.h"
 
 #include "core/kv/kv.h"
 #include "core/network/api/sync_api.h"
@@ -51,7 +52,7 @@ void DataSyncPullImpl::setFirstPullPauseForTest(int baseMs, int spreadMs)
 
 QCoro::Task<PullResult> DataSyncPullImpl::start()
 {
-    qInfo().noquote() << "开始同步[" + className() + "]";
+    qCDebug(lcDovane).noquote() << "开始同步[" + className() + "]";
     if (_running || !SyncAccount::signedIn())
         co_return PullResult {};
     const quint64 run = onStart();
@@ -59,7 +60,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::start()
     try {
         result = co_await _pullNewData(run);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "=======同步错误" << errorText(e);
+        qCDebug(lcDovane).noquote() << "同步错误" << errorText(e);
         SyncAccount::toast(failureToast(errorText(e)));
         onEnd(run);
         co_return PullResult::fail();
@@ -108,8 +109,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     try {
         while (isActive(run)) {
             ++requests;
-            qInfo().noquote() << "==========拉取翻页参数，curBookId=" << bookId
-                              << " pageOffset=" << pageOffset;
+            qCDebug(lcDovane).noquote()
+                << "==========拉取翻页参数，curBookId=" << bookId << " pageOffset=" << pageOffset;
             const APIResult<EmptyValue> reply = co_await BackgroundRequests::run(
                 [&] { return SyncApi().pull(uid, bookId, stored, pageOffset, pageSign); });
             std::optional<SyncResultPull> page;

@@ -1,5 +1,6 @@
 #include "core/snyc/pull/tags_sync_pull_impl.h"
 #include "core/network/request_origin.h"
+#include "utils/logger/logger.h"
 
 #include "bean/tag.h"
 #include "core/clock/clock.h"
@@ -51,17 +52,16 @@ QCoro::Task<PullResult> TagsSyncPullImpl::start(bool force)
 {
     if (_running || !SyncAccount::signedIn())
         co_return PullResult {};
-    qInfo().noquote() << "开始同步[" + className() + "] force=" << force;
+    qCDebug(lcDovane).noquote() << "开始同步[" + className() + "] force=" << force;
     const quint64 run = onStart();
     PullResult result;
     try {
         result = co_await doSync();
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
-        qWarning().noquote() << reason;
         SyncAccount::toast(failureToast(reason));
         onEnd(run);
-        qWarning().noquote() << "同步失败:" << reason;
+        qCDebug(lcDovane).noquote() << "同步失败:" << reason;
         co_return PullResult::fail();
     }
     onEnd(run);
@@ -98,7 +98,7 @@ QCoro::Task<PullResult> TagsSyncPullImpl::doSync()
             break;
         }
         try {
-            qInfo().noquote() << "同步标签 pageIndex=" << pageIndex << " lastSyncTime=" << lastTime;
+            qCDebug(lcDovane).noquote() << "同步标签 pageIndex=" << pageIndex << " lastSyncTime=" << lastTime;
             const APIResult<Json> r = co_await BackgroundRequests::run(
                 [&] { return TagAPI().syncAll(uid, pageIndex, lastTime); });
             succeeded = r.isSuccess();
@@ -118,6 +118,6 @@ QCoro::Task<PullResult> TagsSyncPullImpl::doSync()
         KV::saveUserInt(kTimeKey, startedAtMs);
         co_return PullResult::success(count);
     }
-    qWarning().noquote() << "======标签同步失败 " << reason.value_or(QString());
+    qCDebug(lcDovane).noquote() << "标签同步失败" << reason.value_or(QString());
     co_return PullResult::fail();
 }

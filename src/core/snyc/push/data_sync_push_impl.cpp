@@ -1,5 +1,6 @@
 #include "core/snyc/push/data_sync_push_impl.h"
 #include "core/network/request_origin.h"
+#include "utils/logger/logger.h"
 
 #include "core/network/api/bill_api.h"
 #include "core/snyc/sync_account.h"
@@ -29,8 +30,8 @@ QCoro::Task<PushResult> DataSyncPushImpl::start(bool holdDeletions)
             SyncSet set = co_await loadUnSyncData(uid);
             if (holdDeletions)
                 set.deleted.clear();
-            qInfo().noquote() << "同步中，未同步数据 change=" << set.changed.size()
-                              << " delete=" << set.deleted.size();
+            qCDebug(lcDovane).noquote()
+                << "同步中，未同步数据 change=" << set.changed.size() << " delete=" << set.deleted.size();
             if (set.isEmpty())
                 break; // nothing pending: the run is done
             const int n = int(set.changed.size() + set.deleted.size());

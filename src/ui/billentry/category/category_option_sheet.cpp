@@ -8,7 +8,6 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/listtile/dv_listtile.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -37,26 +36,9 @@ protected:
             ? QStringLiteral("assets/nav/nav_settings.svg")
             : _option == CategoryOptionSheet::ViewStatistics ? QStringLiteral("assets/nav/ic_analyse.svg")
                                                              : QStringLiteral("assets/nav/add.svg");
-        // A drawn mark stands in while the packaged icon is missing.
-        const bool packaged = QFile::exists(QStringLiteral(":/") + path.mid(7));
-        const QImage icon = packaged
-            ? IconPixmapCache::instance().icon(path, size() * devicePixelRatioF(), tint)
-            : QImage();
-        if (!icon.isNull()) {
+        const QImage icon = IconPixmapCache::instance().icon(path, size() * devicePixelRatioF(), tint);
+        if (!icon.isNull())
             p.drawImage(rect(), icon);
-            return;
-        }
-        p.setPen(QPen(tint, 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
-        if (_option == CategoryOptionSheet::ViewStatistics) {
-            // Three bars of a chart.
-            p.drawLine(QPointF(box.left() + 2, box.bottom()), QPointF(box.left() + 2, box.center().y()));
-            p.drawLine(QPointF(box.center().x(), box.bottom()), QPointF(box.center().x(), box.top()));
-            p.drawLine(QPointF(box.right() - 2, box.bottom()), QPointF(box.right() - 2, box.top() + 5));
-        } else {
-            p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
-            p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
-        }
     }
 
 private:

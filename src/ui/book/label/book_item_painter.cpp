@@ -66,7 +66,12 @@ void paintBookTile(QPainter &p, const QRectF &rect, const BookTile &tile)
     shape.addRoundedRect(rect, radius, radius);
     QColor text;
     if (tile.book.isPureCover() || tile.cover.isNull()) {
-        p.fillPath(shape, theme.color(ColorRole::CardBgV2));
+        // The panel the tiles lie on is itself a card: a tile without a
+        // picture takes the subtle ground and an edge, so it still shows.
+        p.fillPath(shape, theme.color(ColorRole::SubtleBgV2));
+        p.setPen(QPen(theme.color(ColorRole::DividerV2), 1));
+        p.drawPath(shape);
+        p.setPen(Qt::NoPen);
         text = theme.color(ColorRole::PrimaryTextV2);
     } else {
         p.setClipPath(shape);
@@ -107,7 +112,8 @@ void paintBookTile(QPainter &p, const QRectF &rect, const BookTile &tile)
         paintMoreMark(p, bookTileMoreRect(rect), more);
     }
     if (tile.current)
-        paintCheckCircle(p, QRectF(rect.right() - 30, rect.bottom() - 30, 20, 20), text);
+        paintCheckCircle(
+            p, QRectF(rect.right() - 30, rect.bottom() - 30, 20, 20), theme.color(ColorRole::Secondary));
     p.restore();
 }
 

@@ -234,7 +234,8 @@ void BookListPage::buildContent()
             },
             QStringLiteral("book_list_refresh"));
         SimpleBarActionOptions add;
-        add.title = S::title_book_add();
+        add.svgAsset = QStringLiteral("assets/icons/ic_appbar_add.svg");
+        add.svgSize = 24;
         add.tooltips = S::title_book_add();
         add.semanticsIdentifier = QStringLiteral("book_list_add");
         SimpleBarActionOptions options;
@@ -406,6 +407,8 @@ QCoro::Task<> BookListPage::showAddSheet()
     sheet.identifier = QStringLiteral("book_add_sheet");
     sheet.options = { S::title_book_add(), S::title_book_copy(), S::title_book_join() };
     sheet.subTitles = { S::title_book_add_hint(), S::title_book_copy_hint(), S::title_book_join_hint() };
+    sheet.icons = { QStringLiteral("assets/nav/ic_new_book.svg"),
+        QStringLiteral("assets/nav/ic_copy_book.svg"), QStringLiteral("assets/nav/ic_join_others.svg") };
     const int picked = co_await pickBookOption(this, sheet);
     if (!self)
         co_return;

@@ -6,6 +6,7 @@
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/book/book_sheets.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -28,6 +29,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 using PK = PrepareSyncState::Kind;
@@ -88,11 +91,59 @@ protected:
     }
 };
 
-FlowCard *headerCard(QVBoxLayout *col, const QString &title, const QString &desc)
+// One of the flow's pictures: line icons take the accent colour, the result
+// badges keep their own.
+class FlowIcon : public QWidget {
+public:
+    FlowIcon(QString path, int size, bool tinted)
+        : _path(std::move(path))
+        , _tinted(tinted)
+    {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor tint = _tinted ? currentTheme().color(ColorRole::AccentV2) : QColor();
+        const QImage icon
+            = IconPixmapCache::instance().icon(_path, (QSizeF(size()) * devicePixelRatioF()).toSize(), tint);
+        if (!icon.isNull())
+            p.drawImage(QRectF(rect()), icon);
+    }
+
+private:
+    QString _path;
+    bool _tinted;
+};
+
+QString mergeIcon(const char *name)
+{
+    return QStringLiteral("assets/book_merge/") + QString::fromLatin1(name) + QStringLiteral(".svg");
+}
+
+// A title and its description beside an icon.
+QHBoxLayout *iconTexts(QWidget *icon, QLabel *title, QLabel *desc)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(desc);
+    row->addLayout(texts, 1);
+    return row;
+}
+
+FlowCard *headerCard(QVBoxLayout *col, const QString &icon, const QString &title, const QString &desc)
 {
     auto *card = new FlowCard;
-    card->column->addWidget(line(title, TextRole::BodyLarge, ColorRole::PrimaryTextV2, true));
-    card->column->addWidget(line(desc, TextRole::BodySmall, ColorRole::SecondaryTextV2));
+    card->column->addLayout(iconTexts(new FlowIcon(icon, 24, true),
+        line(title, TextRole::BodyLarge, ColorRole::PrimaryTextV2, true),
+        line(desc, TextRole::BodySmall, ColorRole::SecondaryTextV2)));
     col->addWidget(card);
     return card;
 }
@@ -231,11 +282,14 @@ void MergeBookFlowPage::rebuild()
 void MergeBookFlowPage::buildPrepare(QVBoxLayout *col)
 {
     const PrepareSyncState &p = _controller->uiState().prepareSyncState;
-    FlowCard *card = headerCard(col, S::merge_book_prepare_title(), S::merge_book_prepare_desc());
+    FlowCard *card = headerCard(col, mergeIcon("ic_book_merge_prepare_cloud"), S::merge_book_prepare_title(),
+        S::merge_book_prepare_desc());
     auto *box = new StatusBox;
     auto *row = new QHBoxLayout;
     if (p.kind == PK::Checking || p.kind == PK::Syncing)
         row->addWidget(new ActivityIndicator(8));
+    else
+        row->addWidget(new FlowIcon(mergeIcon("ic_book_merge_sync_refresh"), 18, true), 0, Qt::AlignTop);
     QString title;
     QString sub;
     switch (p.kind) {
@@ -269,21 +323,25 @@ void MergeBookFlowPage::buildPrepare(QVBoxLayout *col)
     box->column->addLayout(row);
     card->column->addWidget(box);
     col->addWidget(line(S::merge_book_guide_header(), TextRole::BodyMedium, ColorRole::PrimaryTextV2, true));
-    const std::pair<QString, QString> guides[]
-        = { { S::merge_book_guide_1_title(), S::merge_book_guide_1_desc() },
-              { S::merge_book_guide_2_title(), S::merge_book_guide_2_desc() },
-              { S::merge_book_guide_3_title(), S::merge_book_guide_3_desc() } };
-    for (const auto &[gt, gd] : guides) {
+    const std::tuple<QString, QString, QString> guides[] = { { mergeIcon("ic_book_merge_cloud_check"),
+                                                                 S::merge_book_guide_1_title(),
+                                                                 S::merge_book_guide_1_desc() },
+        { mergeIcon("ic_book_merge_shield_alert"), S::merge_book_guide_2_title(),
+            S::merge_book_guide_2_desc() },
+        { mergeIcon("ic_book_merge_clock"), S::merge_book_guide_3_title(), S::merge_book_guide_3_desc() } };
+    for (const auto &[icon, gt, gd] : guides) {
         auto *g = new FlowCard;
-        g->column->addWidget(line(gt, TextRole::BodyMedium, ColorRole::PrimaryTextV2, true));
-        g->column->addWidget(line(gd, TextRole::BodySmall, ColorRole::SecondaryTextV2));
+        g->column->addLayout(iconTexts(new FlowIcon(icon, 22, true),
+            line(gt, TextRole::BodyMedium, ColorRole::PrimaryTextV2, true),
+            line(gd, TextRole::BodySmall, ColorRole::SecondaryTextV2)));
         col->addWidget(g);
     }
 }
 
 void MergeBookFlowPage::buildSelect(QVBoxLayout *col)
 {
-    FlowCard *card = headerCard(col, S::merge_book_select_title(), S::merge_book_select_desc());
+    FlowCard *card = headerCard(
+        col, mergeIcon("ic_book_merge_target"), S::merge_book_select_title(), S::merge_book_select_desc());
     QPointer<MergeBookFlowPage> self = this;
     for (const bool source : { true, false }) {
         AssetValueRow tile = makeAssetValueRow(source ? S::source_book() : S::target_book(), QString(),
@@ -307,7 +365,7 @@ void MergeBookFlowPage::buildMigrating(QVBoxLayout *col)
     const MigratingState &m = _controller->uiState().migratingState;
     if (m.kind == MK::Submitting || m.kind == MK::SyncingTargetBook) {
         const bool submitting = m.kind == MK::Submitting;
-        FlowCard *card = headerCard(col,
+        FlowCard *card = headerCard(col, mergeIcon("ic_book_merge_prepare_cloud"),
             submitting ? S::merge_book_migrating_title() : S::merge_book_sync_target_title(),
             submitting ? S::merge_book_migrating_desc() : S::merge_book_sync_target_desc());
         card->column->addWidget(
@@ -319,10 +377,20 @@ void MergeBookFlowPage::buildMigrating(QVBoxLayout *col)
         return;
     }
     const bool refused = m.kind == MK::Failed;
-    FlowCard *card = headerCard(col,
-        refused ? S::merge_book_migrate_failed_title() : S::merge_book_sync_after_failed_title(),
-        refused ? S::merge_book_migrate_failed_desc() : S::merge_book_sync_after_failed_desc());
-    card->findChild<QLabel *>()->setObjectName(QStringLiteral("merge_book_failed_title"));
+    auto *card = new FlowCard;
+    card->column->addWidget(
+        new FlowIcon(
+            mergeIcon(refused ? "ic_book_merge_failed_badge" : "ic_book_merge_shield_alert"), 48, !refused),
+        0, Qt::AlignHCenter);
+    QLabel *failedTitle
+        = line(refused ? S::merge_book_migrate_failed_title() : S::merge_book_sync_after_failed_title(),
+            TextRole::BodyLarge, ColorRole::PrimaryTextV2, true, true);
+    failedTitle->setObjectName(QStringLiteral("merge_book_failed_title"));
+    card->column->addWidget(failedTitle);
+    card->column->addWidget(
+        line(refused ? S::merge_book_migrate_failed_desc() : S::merge_book_sync_after_failed_desc(),
+            TextRole::BodySmall, ColorRole::SecondaryTextV2, false, true));
+    col->addWidget(card);
     if (!m.message.isEmpty()) {
         QLabel *msg = line(m.message, TextRole::BodySmall, ColorRole::AccentV2, false, true);
         msg->setObjectName(QStringLiteral("merge_book_failed_message"));
@@ -342,6 +410,8 @@ void MergeBookFlowPage::buildMigrating(QVBoxLayout *col)
 void MergeBookFlowPage::buildCompleted(QVBoxLayout *col)
 {
     auto *card = new FlowCard;
+    card->column->addWidget(
+        new FlowIcon(mergeIcon("ic_book_merge_success_badge"), 48, false), 0, Qt::AlignHCenter);
     QLabel *title
         = line(S::merge_book_done_title(), TextRole::BodyLarge, ColorRole::PrimaryTextV2, true, true);
     title->setObjectName(QStringLiteral("merge_book_done_title"));
@@ -349,13 +419,22 @@ void MergeBookFlowPage::buildCompleted(QVBoxLayout *col)
     card->column->addWidget(
         line(S::merge_book_done_desc(), TextRole::BodySmall, ColorRole::SecondaryTextV2, false, true));
     if (const auto &r = _controller->uiState().result) {
-        const std::pair<qint64, QString> rows[]
-            = { { r->billCount, S::merge_book_done_bills_fmt(int(r->billCount)) },
-                  { r->categoryCount, S::merge_book_done_categories_fmt(int(r->categoryCount)) },
-                  { r->memberCount, S::merge_book_done_members_fmt(int(r->memberCount)) } };
-        for (const auto &[n, text] : rows)
-            if (n > 0)
-                card->column->addWidget(line(text, TextRole::BodyMedium, ColorRole::PrimaryTextV2));
+        const std::tuple<qint64, QString, QString> rows[]
+            = { { r->billCount, mergeIcon("ic_book_merge_document"),
+                    S::merge_book_done_bills_fmt(int(r->billCount)) },
+                  { r->categoryCount, mergeIcon("ic_book_merge_folder_copy"),
+                      S::merge_book_done_categories_fmt(int(r->categoryCount)) },
+                  { r->memberCount, mergeIcon("ic_book_merge_members"),
+                      S::merge_book_done_members_fmt(int(r->memberCount)) } };
+        for (const auto &[n, icon, text] : rows) {
+            if (n <= 0)
+                continue;
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            row->addWidget(new FlowIcon(icon, 20, true));
+            row->addWidget(line(text, TextRole::BodyMedium, ColorRole::PrimaryTextV2), 1);
+            card->column->addLayout(row);
+        }
     }
     col->addWidget(card);
 }

@@ -27,6 +27,7 @@
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/styles/colors_v2.h"
+#include "ui/widget/sheet/sheet_parts.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -193,15 +194,20 @@ private:
     QString _label;
 };
 
-// A row of a chooser sheet: its text, the whole row a button.
+// A row of a chooser sheet: its text, the whole row a button; the current
+// choice is marked.
 class ChooserRow : public DVTappable {
 public:
-    ChooserRow(QString text, const QString &id, QWidget *parent = nullptr)
+    ChooserRow(QString text, const QString &id, bool current, QWidget *parent = nullptr)
         : DVTappable(parent)
         , _text(std::move(text))
+        , _current(current)
     {
         setSemantics(id, _text);
         setFocusPolicy(Qt::StrongFocus);
+        setProperty("selected", current);
+        if (current)
+            setAccessibleDescription(S::a11y_selected());
     }
     QSize sizeHint() const override { return { 300, 50 }; }
 
@@ -215,18 +221,25 @@ protected:
         p.setPen(primaryTextColorV2(theme));
         p.setFont(theme.font(TextRole::BodyMedium));
         p.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        if (_current) {
+            p.setRenderHint(QPainter::Antialiasing);
+            const double size = 18;
+            paintCheckCircle(p, QRectF(width() - 20 - size, (height() - size) / 2, size, size),
+                theme.color(ColorRole::Secondary));
+        }
     }
 
 private:
     QString _text;
+    bool _current;
 };
 
 QCoro::Task<> openChooser(QPointer<QWidget> from, QString title, QString contentId,
-    QList<std::pair<QString, std::function<bool()>>> rows)
+    QList<std::pair<QString, std::function<bool()>>> rows, int current)
 {
     if (!from)
         co_return;
-    std::function<QWidget *()> builder = [title, contentId, rows]() -> QWidget * {
+    std::function<QWidget *()> builder = [title, contentId, rows, current]() -> QWidget * {
         auto *content = new QWidget;
         content->setObjectName(contentId);
         auto *column = new QVBoxLayout(content);
@@ -234,7 +247,9 @@ QCoro::Task<> openChooser(QPointer<QWidget> from, QString title, QString content
         column->setSpacing(0);
         int i = 0;
         for (const auto &[text, act] : rows) {
-            auto *row = new ChooserRow(text, contentId + QStringLiteral("_row_") + QString::number(i++));
+            const bool marked = i == current;
+            auto *row
+                = new ChooserRow(text, contentId + QStringLiteral("_row_") + QString::number(i++), marked);
             QPointer<QWidget> self = row;
             const std::function<bool()> action = act;
             row->setOnTap([self, action] {
@@ -642,18 +657,16 @@ void HomeMineSubPageV2::_showThemeOption()
         { S::theme_id_white(), choose(QStringLiteral("white")) },
         { S::theme_id_dark(), choose(QStringLiteral("dblack")) },
     };
-    fireAndForget(homeminetab::openChooser(this, S::title_theme(), QStringLiteral("mine_theme_sheet"), rows),
+    const QString id = ThemeState::instance().themeId();
+    const int current = id == QStringLiteral("white") ? 1 : id == QStringLiteral("dblack") ? 2 : 0;
+    fireAndForget(
+        homeminetab::openChooser(this, S::title_theme(), QStringLiteral("mine_theme_sheet"), rows, current),
         "mine theme chooser");
 }
 
 QList<std::pair<QString, AppLocale>> HomeMineSubPageV2::languageRows()
 {
-    return {
-        { QStringLiteral("简体中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")) },
-        { QStringLiteral("繁體中文"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("TW")) },
-        { QStringLiteral("繁體中文（香港）"), AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) },
-        { QStringLiteral("English"), AppLocale::of(QStringLiteral("en")) },
-    };
+    return AppAppearance::languageRows();
 }
 
 bool HomeMineSubPageV2::_setLanguage(const AppLocale &locale)
@@ -672,8 +685,8 @@ void HomeMineSubPageV2::_gotoLanguageSettings()
         const AppLocale l = locale;
         rows.append({ text, [self, l] { return self && self->_setLanguage(l); } });
     }
-    fireAndForget(
-        homeminetab::openChooser(this, S::settings_i18n(), QStringLiteral("mine_language_sheet"), rows),
+    fireAndForget(homeminetab::openChooser(this, S::settings_i18n(), QStringLiteral("mine_language_sheet"),
+                      rows, AppAppearance::currentLanguageRow(LanguageManager::getCurrentLocaleNoneNull())),
         "mine language chooser");
 }
 

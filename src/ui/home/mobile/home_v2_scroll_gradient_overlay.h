@@ -27,8 +27,11 @@ class HomeV2ScrollGradientOverlay : public QWidget {
     Q_OBJECT
 public:
     using Listener = std::function<void(const HomeV2ScrollNotification &)>;
-    // The fade's height: the app bar less 32 (no safe area on a desktop).
-    static constexpr int kGradientHeight = 56 - 32;
+    // The fade's height: the app bar and 32 below it. On a phone the fade
+    // starts under the status bar and the app bar's glass blurs the rest; a
+    // desktop window has neither, so the fade itself covers the whole bar
+    // and the rows no longer show through its buttons.
+    static constexpr int kGradientHeight = 56 + 32;
 
     HomeV2ScrollGradientOverlay(QWidget *child, QAbstractScrollArea *scroller, bool showGradient,
         Listener listener = {}, QWidget *parent = nullptr);

@@ -24,7 +24,7 @@ using Style = SavingPlanStyle;
 namespace {
 constexpr double kFramesPerSecond = 60;
 
-// The cheering picture; a painted party popper while the file is not shipped.
+// The cheering picture, drawn for each theme.
 class CheerPicture : public QWidget {
 public:
     explicit CheerPicture(QWidget *parent)
@@ -38,26 +38,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QString file = currentTheme().isDark() ? QStringLiteral("assets/icons/cheer_dark.png")
-                                                     : QStringLiteral("assets/icons/cheer.png");
+        const QString file = currentTheme().isDark() ? QStringLiteral("assets/icons/cheer_dark.svg")
+                                                     : QStringLiteral("assets/icons/cheer.svg");
         const qreal dpr = devicePixelRatioF();
         const QImage img = IconPixmapCache::instance().icon(file, (QSizeF(size()) * dpr).toSize());
-        if (!img.isNull()) {
+        if (!img.isNull())
             p.drawImage(QRectF(rect()), img);
-            return;
-        }
-        // A five-pointed star in the cheering colour.
-        QPolygonF star;
-        const QPointF c = QRectF(rect()).center();
-        const double outer = Style::cheerPicture * 0.32;
-        for (int i = 0; i < 10; ++i) {
-            const double r = i % 2 == 0 ? outer : outer * 0.45;
-            const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-            star << c + QPointF(std::cos(a) * r, std::sin(a) * r);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(Style::cheerHue());
-        p.drawPolygon(star);
     }
 };
 } // namespace

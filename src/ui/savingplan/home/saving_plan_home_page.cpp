@@ -7,6 +7,7 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/icon_pixmap_cache.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/savingplan/saving_plan_item_widget_v2.h"
 #include "ui/savingplan/saving_plan_style.h"
@@ -22,26 +23,37 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kSide = 12;
 constexpr double kKindCircle = 34;
+constexpr double kKindIcon = 18;
 
 struct PlanKind {
     SavingsMode mode;
     QString (*name)();
     QString (*intro)();
+    const char *icon;
 };
 
 const PlanKind kKinds[] = {
-    { SavingsMode::custom, &S::saving_plan_custom, &S::saving_plan_custom_intro },
-    { SavingsMode::daily365, &S::saving_plan_365, &S::saving_plan_365_intro },
-    { SavingsMode::weekly52, &S::saving_plan_52, &S::saving_plan_52_intro },
-    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &S::saving_plan_52_reverse_intro },
-    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &S::saving_plan_fixed_amount_intro },
-    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &S::saving_plan_12m_intro },
-    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &S::saving_plan_36m_intro },
+    { SavingsMode::custom, &S::saving_plan_custom, &S::saving_plan_custom_intro,
+        "assets/icons/saving_plan_custom.svg" },
+    { SavingsMode::daily365, &S::saving_plan_365, &S::saving_plan_365_intro,
+        "assets/icons/saving_plan_365.svg" },
+    { SavingsMode::weekly52, &S::saving_plan_52, &S::saving_plan_52_intro,
+        "assets/icons/saving_plan_52w.svg" },
+    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &S::saving_plan_52_reverse_intro,
+        "assets/icons/saving_plan_52w_reverse.svg" },
+    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &S::saving_plan_fixed_amount_intro,
+        "assets/icons/saving_plan_fixed_amount.svg" },
+    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &S::saving_plan_12m_intro,
+        "assets/icons/saving_plan_12m.svg" },
+    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &S::saving_plan_36m_intro,
+        "assets/icons/saving_plan_36m.svg" },
 };
 
 SavingPlanItemWidgetV2::Look cardLook()
@@ -81,9 +93,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(SavingPlanStyle::kindHue(_kind.mode));
         p.drawEllipse(circle);
-        p.setPen(t.color(ColorRole::OnAccentV2));
-        p.setFont(titleStyle().font());
-        p.drawText(circle, Qt::AlignCenter, _kind.name().left(1));
+        const QRectF glyph(
+            circle.center() - QPointF(kKindIcon / 2, kKindIcon / 2), QSizeF(kKindIcon, kKindIcon));
+        const QImage icon = IconPixmapCache::instance().icon(QString::fromLatin1(_kind.icon),
+            (glyph.size() * devicePixelRatioF()).toSize(), t.color(ColorRole::OnAccentV2));
+        if (!icon.isNull())
+            p.drawImage(glyph, icon);
         const QRect text = textRect(width());
         p.setPen(t.color(ColorRole::PrimaryTextV2));
         p.drawText(text.adjusted(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, _kind.name());
@@ -108,6 +123,40 @@ private:
         return QRect(left, 12, std::max(40, w - left - kSide), 1000);
     }
     PlanKind _kind;
+};
+// The empty hint names the add button by its picture: the "➕" of the text
+// is drawn as the app bar's own plus icon, in the hint's colour, since
+// fonts draw that sign as a boxed cross or not at all.
+class PlusHintLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor ink = currentTheme().color(ColorRole::Hint);
+        const double glyph = QFontMetricsF(font()).height() * 0.9;
+        const qreal dpr = devicePixelRatioF();
+        QImage plus = IconPixmapCache::instance().icon(
+            QStringLiteral("assets/nav/add.svg"), QSizeF(glyph * dpr, glyph * dpr).toSize(), ink);
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(font());
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc.setDefaultTextOption(option);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("plus")), plus);
+        const QString image
+            = QStringLiteral("<img src=\"plus\" width=\"%1\" height=\"%1\" style=\"vertical-align: middle\">")
+                  .arg(qRound(glyph));
+        QString html = text().toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"));
+        html.replace(QStringLiteral("➕"), image);
+        doc.setHtml(QStringLiteral("<div style=\"color:%1\">%2</div>").arg(ink.name(), html));
+        doc.setTextWidth(width());
+        QPainter p(this);
+        p.translate(0, std::max(0.0, (height() - doc.size().height()) / 2));
+        doc.drawContents(&p);
+    }
 };
 } // namespace
 
@@ -205,12 +254,14 @@ SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
         openPlan(i.data(SavingPlanListModel::PlanRole).value<SavingPlan>());
     });
 
-    auto action = [](const QString &title, const char *id, std::function<void()> tap) {
-        SimpleBarActionOptions o;
-        o.title = title;
-        o.semanticsIdentifier = QString::fromLatin1(id);
-        return new DVAppBarAction(std::move(tap), o);
-    };
+    auto iconAction
+        = [](const QString &svg, const QString &tooltip, const char *id, std::function<void()> tap) {
+              SimpleBarActionOptions o;
+              o.svgAsset = svg;
+              o.tooltips = tooltip;
+              o.semanticsIdentifier = QString::fromLatin1(id);
+              return new DVAppBarAction(std::move(tap), o);
+          };
     _refresh = new DVRefreshAppBarButton(
         [self] {
             if (self && !self->_refreshing)
@@ -233,20 +284,20 @@ SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
                        if (self)
                            self->startAddPlan();
                    }),
-        action(S::common_sort(), "saving_plan_sort_button", [self] {
-            if (self)
-                self->openSortPage();
-        }) };
+        iconAction(
+            QStringLiteral("assets/nav/sort.svg"), S::common_sort(), "saving_plan_sort_button", [self] {
+                if (self)
+                    self->openSortPage();
+            }) };
     outer->addWidget(DVAppBar::build(bar, this));
     outer->addWidget(_list, 1);
 
-    _empty = new QLabel(this);
+    _empty = new PlusHintLabel(this);
     _empty->setObjectName(QStringLiteral("saving_plan_empty_hint"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
     _empty->setText(S::saving_plan_empty() + QStringLiteral("\n\n") + S::saving_plan_empty_hint());
     _empty->setFont(textStyleOf(TextRole::BodyMedium).font());
-    bindThemePalette(_empty, { { QPalette::WindowText, roleColor(ColorRole::Hint) } });
     _empty->hide();
 
     connect(&refreshSavingHomeProvider(), &CounterProvider::changed, this,

@@ -199,6 +199,13 @@ PeriodLineLayout layoutLines(const PeriodLineInput &input, QSizeF size)
             l.maxY = std::max(l.maxY, pt.y());
         }
     }
+    // The value axis starts at zero (or below it for a negative balance) and
+    // reaches the builder's extremes: a line of one month or year must not
+    // magnify its smallest value into the bottom of the chart.
+    if (!first) {
+        l.minY = std::min({ l.minY, input.smallest, 0.0 });
+        l.maxY = std::max({ l.maxY, input.largest, 0.0 });
+    }
     if (!(l.maxY - l.minY > 0))
         l.maxY = l.minY + 1; // a flat chart: the line lies on the bottom
     return l;

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 // The accent of the tree's check boxes and badges.
@@ -403,7 +405,10 @@ QSize CategoryFilterDelegate::sizeHint(const QStyleOptionViewItem &option, const
 {
     using M = CategoryFilterRowMetrics;
     using Kind = CategoryFilterTreeModel::RowKind;
-    const int w = option.rect.width();
+    // The list stretches each row to its width; asking for more would add a
+    // sideways scroll and push the check box out of sight.
+    const int w = 1;
+    Q_UNUSED(option);
     switch (Kind(index.data(CategoryFilterTreeModel::KindRole).toInt())) {
     case Kind::group:
         return { w, M::groupHeight };
@@ -431,6 +436,27 @@ CategoryFilterListView::CategoryFilterListView(CategoryFilterTreeModel *model, Q
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // Rows take the width they are given: never a sideways scroll.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometry(); });
+}
+
+QSize CategoryFilterListView::sizeHint() const
+{
+    constexpr int kMaxHeight = 560;
+    int h = 0;
+    for (int row = 0; row < _model->rowCount() && h < kMaxHeight; ++row)
+        h += sizeHintForRow(row);
+    return { 360, std::clamp(h + 2 * frameWidth(), minimumSizeHint().height(), kMaxHeight) };
+}
+
+QSize CategoryFilterListView::minimumSizeHint() const
+{
+    return { 240, 240 };
 }
 
 QPoint CategoryFilterListView::rowPoint(int row, bool onCheckbox) const

@@ -107,6 +107,9 @@ public:
     CategoryFilterTreeModel *treeModel() const { return _model; }
     // Where a tap on that part of the row lands.
     QPoint rowPoint(int row, bool onCheckbox) const;
+    // As tall as its rows, up to a cap: the sheet takes its height from here.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;

@@ -1,6 +1,7 @@
 #include "ui/widget/image/image_file_dialogs.h"
 
 #include "core/config/app_paths.h"
+#include "generated/l10n/s.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -44,7 +45,7 @@ QCoro::Task<QStringList> ImageFileDialogs::openImages(QWidget *parent)
     QStringList patterns;
     for (const QString &ext : imageExtensions())
         patterns << QStringLiteral("*.") + ext;
-    const QString filter = QStringLiteral("images (%1)").arg(patterns.join(QLatin1Char(' ')));
+    const QString filter = S::image_file_filter(patterns.join(QLatin1Char(' ')));
     co_return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
 }
 

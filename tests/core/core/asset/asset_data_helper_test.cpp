@@ -6,6 +6,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "utils/decimal.h"
+#include "utils/logger/logger.h"
 
 #include <functional>
 #include <map>
@@ -247,6 +248,31 @@ TEST_F(AssetDataHelperTest, DeletingABillRevertsItsAccounts)
         ++round;
     }
     EXPECT_EQ(round, std::size(cases));
+}
+
+// A deletion's developer lines name the bill by id: its remark and amount
+// are the user's own and never reach a log, at any level.
+TEST_F(AssetDataHelperTest, DeletingABillLogsNoneOfItsContents)
+{
+    put(account(1, 100));
+    Bill b = makeBill(10, Bill::Spend, 4321.87);
+    b.assetid = 1;
+    b.remark = QStringLiteral("dinner with Mireille");
+    put(b);
+    QStringList logged;
+    Logger::setSink([&](Logger::Level, const QString &line) { logged << line; });
+    const bool wasEnabled = Logger::enabled();
+    Logger::setEnabled(true);
+    const bool deleted = awaitTask(BillDeleteOperation::deleteBill(b)).ok();
+    Logger::setEnabled(wasEnabled);
+    Logger::setSink(nullptr);
+    ASSERT_TRUE(deleted);
+    EXPECT_DOUBLE_EQ(find(1)->money, 4421.87) << "the deletion ran";
+    for (const QString &line : logged) {
+        EXPECT_FALSE(line.contains(QLatin1String("Mireille"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("4321"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("\"remark\""))) << line.toStdString();
+    }
 }
 
 TEST_F(AssetDataHelperTest, DebtRepaymentDeletionTakesTotalPayBack)

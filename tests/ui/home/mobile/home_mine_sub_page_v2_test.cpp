@@ -292,6 +292,21 @@ TEST_F(HomeMineSubPageV2Test, LanguageChooserTakesASupportedLocale)
         [&] { return nav->top() && nav->top()->name() != QStringLiteral("mine_language_sheet"); }, 3000);
     EXPECT_EQ(nav->top()->name(), QStringLiteral("HomeMineSubPageV2")) << "the chooser closed";
     EXPECT_FALSE(tab->_setLanguage(AppLocale::of(QStringLiteral("fr"))));
+
+    // Opened again, the chooser marks English and nothing else.
+    QTest::mouseClick(button(QStringLiteral("mine_language_entry")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            QWidget *s = host->findChild<QWidget *>(QStringLiteral("mine_language_sheet"));
+            return s && s->isVisible();
+        },
+        3000));
+    sheet = host->findChild<QWidget *>(QStringLiteral("mine_language_sheet"));
+    QStringList marked;
+    for (QAbstractButton *b : sheet->findChildren<QAbstractButton *>())
+        if (b->property("selected").toBool())
+            marked << b->objectName();
+    EXPECT_EQ(marked, QStringList { QStringLiteral("mine_language_sheet_row_3") });
 }
 
 TEST_F(HomeMineSubPageV2Test, APushedPageGoesBackAndLeavesTheHomeAlone)

@@ -193,4 +193,22 @@ TEST_F(ChartWrapperTest, ChartsPaintTheirDataAndEmptyDataPaintsNoRods)
     EXPECT_TRUE(std::isfinite(l.map(QPointF(3, 0)).y()));
 }
 
+// A year in which every month has spending: the value axis still starts at
+// zero, so the cheapest month stands above the bottom instead of on it.
+TEST_F(ChartWrapperTest, AYearLineStartsItsValueAxisAtZero)
+{
+    std::vector<std::shared_ptr<TimeGroupStat>> rows;
+    for (int m = 1; m <= 12; ++m)
+        rows.push_back(monthRow(2024, m, 5000 + m * 400));
+    for (const int type : { charttype::kExpense, charttype::kAll }) {
+        const auto line = MonthChartBuilderLine(0.5).buildChart(DateFilter::newYearFilter(2024), rows, type);
+        ASSERT_TRUE(line) << type;
+        const PeriodLineLayout l = layoutLines(*line, QSizeF(320, 110));
+        EXPECT_DOUBLE_EQ(l.minY, 0) << type;
+        EXPECT_GE(l.maxY, 5000 + 12 * 400) << type;
+        const double cheapest = l.map(QPointF(1, 5400)).y();
+        EXPECT_LT(cheapest, l.plot.bottom() - l.plot.height() / 2) << "5,400 of 9,800 is above the middle";
+    }
+}
+
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(StatRankingPieTest, CategoryRowTapsByMouseAndKeyAndSpeaksItsFigures)
     f.showMoM = true;
     f.onTap = [&](const CategoryStat &, int index) { tapped.push_back(index); };
     auto *row = showPage(new CategoryStatWidget(f));
-    EXPECT_EQ(row->shareText(), QStringLiteral(" 25.0%"));
+    EXPECT_EQ(row->shareText(), QStringLiteral(" 25.00%"));
     EXPECT_EQ(row->amountText(), QStringLiteral("$25.00")) << "the base currency's sign";
     EXPECT_EQ(row->rowColor(), StatRankingRules::rowColor(0, 0)) << "the 12th expense row wraps";
     ASSERT_TRUE(row->compareDelta());
@@ -83,7 +83,7 @@ TEST_F(StatRankingPieTest, CategoryRowTapsByMouseAndKeyAndSpeaksItsFigures)
     EXPECT_FALSE(same.compareDelta()) << "no chip below a cent";
     EXPECT_EQ(same.spokenLabel(),
         A11ySemantics::statCategoryRowLabel(
-            QStringLiteral("$25.00"), true, std::nullopt, QStringLiteral("Food"), QStringLiteral(" 25.0%")));
+            QStringLiteral("$25.00"), true, std::nullopt, QStringLiteral("Food"), QStringLiteral(" 25.00%")));
     EXPECT_FALSE(same.isEnabled()) << "without a tap the row is inert";
 
     CategoryStatWidget::Fields broken;

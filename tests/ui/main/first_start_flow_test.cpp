@@ -83,4 +83,37 @@ TEST_F(FirstStartFlowTest, TryItOutSavesEditsAndDeletesABillWithoutAServer)
     EXPECT_EQ(monthSpent(), QStringLiteral("0.00"));
 }
 
+// An income with a remark, chosen on the income tab by keys, is kept as such.
+TEST_F(FirstStartFlowTest, AnIncomeWithARemarkIsSavedSignedOut)
+{
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("WelcomePageV2"); }))
+        << topName().toStdString();
+    ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("welcome_try_button")));
+    SubmitBillPage *page = entryPage();
+    ASSERT_TRUE(page);
+    QTest::keyClick(page, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+        auto *income = find<ChooseCategoryPage>(QStringLiteral("submit_bill_income_categories"));
+        return income && income->isVisible() && shownCategoryGridsLoaded(page);
+    }));
+    keys(page, { Qt::Key_8, Qt::Key_0, Qt::Key_0 });
+    auto *remark = find(QStringLiteral("remark_input"));
+    ASSERT_TRUE(remark);
+    tap(remark);
+    ASSERT_TRUE(waitFor([&] { return remark->hasFocus(); }));
+    QTest::keyClicks(remark, QStringLiteral("June bonus"));
+    QTest::keyClick(remark, Qt::Key_Return);
+
+    ASSERT_TRUE(waitFor([&] { return shownMoney() == QList<double> { 800 }; }))
+        << "on top: " << topName().toStdString();
+    const auto shown = billRowValues(billTab()->model(),
+        [](const Bill &b) { return QStringLiteral("%1 %2").arg(b.type).arg(b.remark.value_or(QString())); });
+    EXPECT_EQ(shown, QStringList { QStringLiteral("1 June bonus") });
+    EXPECT_TRUE(waitFor([&] {
+        auto *header = qobject_cast<MainBillListTopHeaderMobile *>(
+            billTab()->headCard(HomeMobileRules::kPeriodHeader));
+        return header && header->header()->preview().first.amount == QStringLiteral("800.00");
+    }));
+}
+
 } // namespace

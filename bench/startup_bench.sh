@@ -54,7 +54,7 @@ work=$(mktemp -d)
 cp -r "$data"/. "$work"/
 log=$work/log.txt
 start=$(date +%s%N)
-DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true" "$app" "${open[@]}" >"$log" 2>&1 &
+DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true;dovane.startup.debug=true" "$app" "${open[@]}" >"$log" 2>&1 &
 pid=$!
 seen=""
 for _ in $(seq 1 6000); do

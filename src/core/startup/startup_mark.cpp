@@ -1,12 +1,16 @@
 #include "core/startup/startup_mark.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QString>
 
 #include <cstdio>
 
 namespace {
+// For the start-up benchmark, which turns the rule on: a normal run prints none.
+Q_LOGGING_CATEGORY(lcStartupMark, "dovane.startup", QtInfoMsg)
+
 QElapsedTimer &timer()
 {
     static QElapsedTimer t;
@@ -32,5 +36,5 @@ void StartupMark::markOnce(const char *name)
     if (done.contains(key))
         return;
     done.insert(key);
-    qInfo("%s %s ms=%lld", kTag, name, static_cast<long long>(elapsedMs()));
+    qCDebug(lcStartupMark, "%s %s ms=%lld", kTag, name, static_cast<long long>(elapsedMs()));
 }

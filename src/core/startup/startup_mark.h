@@ -4,6 +4,7 @@
 
 // Marks in the log of how long the start took, read by the start-up
 // benchmark: one line each, with the milliseconds since the process began.
+// They are debug lines of "dovane.startup", off unless the rules turn them on.
 namespace StartupMark {
 // The fixed tag the marks' lines start with.
 inline constexpr const char *kTag = "[startup-mark]";

@@ -30,6 +30,8 @@ protected:
         env.insert(QStringLiteral("DOVANE_DATA_DIR"), data.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The developer lines the test reads are off in a normal run.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dovane.debug=true"));
         socket = DesktopNativeRunner::serverNameFor(data.path(), runtime.path());
     }
     void TearDown() override

@@ -69,6 +69,21 @@ public:
     int heightForWidth(int w) const override { return int(w / _ratio); }
     QSize sizeHint() const override { return { 360, heightForWidth(360) }; }
 
+protected:
+    // Not every column that holds the card asks for a height by width (the
+    // narrow home's list does not): the least height keeps the ratio there.
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        const int h = heightForWidth(width());
+        if (minimumHeight() != h)
+            setMinimumHeight(h);
+        // The chart follows at once, also when the height came from the
+        // least height just set.
+        if (layout())
+            layout()->setGeometry(rect());
+    }
+
 private:
     double _ratio;
 };

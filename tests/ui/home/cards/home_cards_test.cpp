@@ -14,7 +14,9 @@
 #include "ui/widget/switch_button.h"
 #include "utils/local_date.h"
 
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -79,6 +81,37 @@ TEST_F(HomeCardsTest, BudgetSheetPreviewsAtOnceAndStoresOnConfirm)
     EXPECT_EQ(enableBudgetEntry(7).style, 0);
     EXPECT_TRUE(shown.contains(S::budget_hide_hint()));
     EXPECT_FALSE(card.isVisible());
+}
+
+// In the narrow home the card lies in a plain column of a scroll area,
+// which asks for no height by width: the chart must keep its ratio there
+// rather than shrink to a few pixels.
+TEST_F(HomeCardsTest, TheWeeklyChartKeepsItsHeightInAPlainColumn)
+{
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    auto *card = new WeeklyEntryWidget(true);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    scroll.setWidget(column);
+    scroll.resize(480, 900);
+    scroll.show();
+    auto &n = weeklyEntryParamProvider();
+    ASSERT_TRUE(pumpUntil([&] { return !n.loading() && n.data(); }, 5000));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            auto *chart = card->findChild<QWidget *>(QStringLiteral("weekly_chart"));
+            return chart && chart->isVisible();
+        },
+        5000));
+    QWidget *area = card->findChild<QWidget *>(QStringLiteral("weekly_entry_chart_area"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return area->height() >= area->width() / 3.6 - 1; }, 5000))
+        << area->width() << "x" << area->height();
+    auto *chart = card->findChild<QWidget *>(QStringLiteral("weekly_chart"));
+    EXPECT_GE(chart->height(), area->height() - 1);
 }
 
 TEST_F(HomeCardsTest, WeeklySheetHidesTheCardAndTheTypeRowFollowsTheRange)

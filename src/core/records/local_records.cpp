@@ -1,5 +1,8 @@
 #include "core/records/local_records.h"
 
+#include "asset/asset_list_presenter.h"
+#include "asset/asset_stat.h"
+
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
@@ -32,6 +35,39 @@ QCoro::Task<Result<std::optional<Asset>>> account(qint64 id)
     AssetDao dao;
     auto read = tableResult(dao.findById(QVariant(id)));
     co_return co_await std::move(read);
+}
+
+QCoro::Task<Result<std::optional<Asset>>> accountForDetails(qint64 id)
+{
+    AssetDao dao;
+    auto read = tableResult(dao.listAllAssets(userId(), -1, std::nullopt, true));
+    const Result<std::vector<Asset>> all = co_await std::move(read);
+    if (!all)
+        co_return all.failure();
+    std::shared_ptr<Asset> found;
+    std::vector<std::shared_ptr<Asset>> cards;
+    for (const Asset &a : all.value()) {
+        auto held = std::make_shared<Asset>(a);
+        if (held->assetId == id)
+            found = held;
+        if (held->type == Asset::typeCredit) {
+            if (held->creditInfo) {
+                held->creditInfo->shareAsset.reset();
+                held->creditInfo->shareMoney.reset();
+            }
+            cards.push_back(held);
+        }
+    }
+    if (!found) {
+        // Not one of the signed-in user's listed accounts: the plain row.
+        co_return co_await account(id);
+    }
+    if (found->type == Asset::typeCredit) {
+        auto rates = tableResult(AssetListPresenter::loadRates(all.value()));
+        const Result<std::shared_ptr<const CurrencyPriceMap>> prices = co_await std::move(rates);
+        AssetStat::processSharedLimit(cards, prices ? prices.value().get() : nullptr);
+    }
+    co_return std::optional<Asset>(*found);
 }
 
 QCoro::Task<Result<std::vector<Asset>>> accountsOfType(int type)

@@ -29,6 +29,10 @@
 // screen checks its QPointer after awaiting one, as after any await.
 namespace LocalRecords {
 QCoro::Task<Result<std::optional<Asset>>> account(qint64 id);
+// The account as the account list shows it: with its instalments and, for a
+// card, the shared-limit figures of its group (the owner card and the
+// group's balance), read from every card as they are stored now.
+QCoro::Task<Result<std::optional<Asset>>> accountForDetails(qint64 id);
 // The signed-in user's accounts of `type` (any status).
 QCoro::Task<Result<std::vector<Asset>>> accountsOfType(int type);
 // The cards sharing `card`'s limit; none when it shares none.

@@ -169,6 +169,12 @@ QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
         toast(QStringLiteral("请输入退款金额"));
         co_return SaveOutcome::NoAmount;
     }
+    // Whatever text reached the field, the credited amount stays finite and
+    // within the largest one a money field takes.
+    if (!DVMoneyFormatter::isAmountInRange(amount)) {
+        toast(S::bill_money_too_large());
+        co_return SaveOutcome::NoAmount;
+    }
     const QString base = SessionContext::instance().baseCurrency();
     if (needsCurrencyValues(base))
         co_return SaveOutcome::NeedsCurrency;

@@ -1,27 +1,29 @@
 #include "core/share/share_card_loader.h"
 
+#include "bean/filter/book_filter.h"
 #include "core/clock/clock.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
-#include "database/bill_dao.h"
 #include "database/installment_dao.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 QCoro::Task<Result<YearCardConfig>> ShareCardLoader::load(
-    int year, TimeRangeStatistics stat, QSet<qint64> bookIds)
+    int year, TimeRangeStatistics stat, ShareCardFilters filters)
 {
     const QString uid = SessionContext::instance().loginUserId();
+    QSet<qint64> bookIds;
+    for (const StatFilterArg &f : filters.filters)
+        if (const auto *books = std::get_if<const BookFilter *>(&f); books && *books)
+            bookIds = (*books)->ids();
     if (!stat.bills || !stat.bills->list()) {
         // A statistics read from the table keeps only the count; the card's
-        // largest and smallest expense and its days need the year's bills.
-        const QDate first(year, 1, 1);
-        // The list's end is inclusive: the last second of the year.
-        const BillTimeRange range { first.startOfDay().toSecsSinceEpoch(),
-            first.addYears(1).startOfDay().toSecsSinceEpoch() - 1 };
-        auto reading = BillDao().listByTime(uid, QList<qint64>(bookIds.begin(), bookIds.end()), range);
-        auto bills = co_await tableResult(std::move(reading));
+        // largest and smallest expense and its days need the bills it
+        // counted: the same filters over the book's range of the year.
+        LocalStatHelper helper;
+        auto reading = tableResult(helper.billsOf(std::move(filters.filters), std::move(filters.categories)));
+        auto bills = co_await std::move(reading);
         if (!bills)
             co_return bills.failure();
         stat.bills = StatBills(bills.value());

@@ -428,6 +428,52 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
     co_return result;
 }
 
+QCoro::Task<QList<Bill>> LocalStatHelper::billsOf(
+    QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
+{
+    std::optional<DateFilter> date;
+    const BookFilter *books = nullptr;
+    const BookMemberFilter *members = nullptr;
+    std::optional<CurrencyFilter> currencyFilter;
+    std::optional<TagsFilter> tags;
+    for (const StatFilterArg &f : filters) {
+        if (const auto *d = std::get_if<DateFilter>(&f))
+            date = *d;
+        else if (const auto *b = std::get_if<const BookFilter *>(&f))
+            books = *b;
+        else if (const auto *m = std::get_if<const BookMemberFilter *>(&f))
+            members = *m;
+        else if (const auto *c = std::get_if<CurrencyFilter>(&f))
+            currencyFilter = *c;
+        else if (const auto *t = std::get_if<TagsFilter>(&f))
+            tags = *t;
+    }
+    if (!date || !books || books->isEmpty())
+        co_return QList<Bill>();
+    QList<qint64> bookIds;
+    for (const Book &b : books->books())
+        bookIds << b.bookId;
+    const std::optional<BookConfig> config = books->getBookConfig();
+    std::optional<QSet<QString>> memberIds;
+    if (members && members->hasValue())
+        memberIds = members->asSet();
+    if (tags && !tags->hasFilter())
+        tags.reset();
+    if (categoriesFilter && categoriesFilter->isEmpty())
+        categoriesFilter.reset();
+    const QString baseCurrency = UserApiConfigs::getBaseCurrency();
+    const std::optional<QString> filterSymbol = currencyFilter ? currencyFilter->symbol() : std::nullopt;
+    const auto range = BookConfig::getTimeRangeByDateFilter(*date, config);
+    const Narrowing narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
+    ListByTimeOptions options;
+    options.dbFilter = predicateOf(narrowing, std::make_shared<QList<QString>>());
+    QList<Bill> bills = co_await BillDao().listByTime(
+        BillDao::loginUserId(), bookIds, BillTimeRange { range[0], range[1] }, options);
+    if (bookIds.size() >= 2)
+        Bill::sortByTime(bills, true);
+    co_return bills;
+}
+
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(
     QList<Bill> bills, const BookFilter *bookFilter, QString currency, DateFilter dateFilter)
 {

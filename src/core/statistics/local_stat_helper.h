@@ -48,6 +48,10 @@ public:
     // trees, currencies and count, without the time groups and members.
     QCoro::Task<TimeRangeStatistics> statForComparison(
         QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter);
+    // The bills stat counts, as a list: the same books, members, tags,
+    // categories and currency over the same book range, newest first.
+    QCoro::Task<QList<Bill>> billsOf(
+        QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter);
 
     // The books' shared range configuration and their count stand for the
     // book filter (more than one book means the bills get sorted here).

@@ -12,6 +12,7 @@
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
 #include "ui/navigator/overlay.h"
 #include "ui/tags/select/select_tags_list_tile.h"
@@ -228,7 +229,7 @@ void BoxiaoFinishSheet::setTargetAccount(std::optional<Asset> account)
 
 bool BoxiaoFinishSheet::setCustomAmount(double amount)
 {
-    if (amount > kMaxAmount) {
+    if (!DVMoneyFormatter::isAmountInRange(amount)) {
         toast(S::bill_money_too_large());
         return false;
     }
@@ -318,8 +319,13 @@ QCoro::Task<> BoxiaoFinishSheet::_showInputMoney()
         if (self)
             self->setCustomAmount(DVMoneyFormatter::string2Double(t, 0.0, 2));
     };
-    auto asked
-        = showTextFieldDialogV2(this, S::baoxiao_custom_money(), QString(), placeholder, std::move(onText));
+    TextFieldDialogV2Options field;
+    field.keyboardType = KeyboardType::number;
+    for (const auto &f : DVMoneyFormatter::getInputFormatterForMoney())
+        field.inputFormatters.push_back(
+            [f](const TextEditValue &o, const TextEditValue &n) { return f->formatEditUpdate(o, n); });
+    auto asked = showTextFieldDialogV2(
+        this, S::baoxiao_custom_money(), QString(), placeholder, std::move(onText), std::move(field));
     co_await std::move(asked);
 }
 
@@ -386,6 +392,13 @@ QCoro::Task<> BoxiaoFinishSheet::onNext()
     }
     if (!_panel->isImagePrepared()) {
         toast(S::bill_image_is_uploading());
+        _running = false;
+        co_return;
+    }
+    // Converted values or a selection's sum pass through no field: the
+    // amount sent still keeps to the money field maximum.
+    if (!DVMoneyFormatter::isAmountInRange(finalMoney())) {
+        toast(S::bill_money_too_large());
         _running = false;
         co_return;
     }

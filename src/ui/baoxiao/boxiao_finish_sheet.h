@@ -26,7 +26,6 @@ class BoxiaoFinishSheet : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *kLastAssetKey = "bx_last_in_asset";
-    static constexpr double kMaxAmount = 9999999999.0;
 
     explicit BoxiaoFinishSheet(bool fullHeight, QWidget *parent = nullptr);
 

@@ -10,11 +10,13 @@
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
 #include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
+#include "ui/v2/components/input_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
@@ -32,8 +34,36 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace refund_page {
+// The money field rule of every amount field: at most ten integer digits and
+// two decimals; an edit that breaks it is cut or refused as the user types or pastes.
+void applyMoneyRule(QLineEdit *field)
+{
+    std::vector<InputFormatter> rules;
+    for (const auto &f : DVMoneyFormatter::getInputFormatterForMoney())
+        rules.push_back(
+            [f](const TextEditValue &o, const TextEditValue &n) { return f->formatEditUpdate(o, n); });
+    auto last = std::make_shared<TextEditValue>(TextEditValue::withCaretAtEnd(field->text()));
+    // The field's own text, not the signal's: a refused edit's signal can
+    // arrive after the text was put back.
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, last] {
+        if (!field->isModified())
+            *last = TextEditValue::withCaretAtEnd(field->text());
+    });
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, rules, last](const QString &proposed) {
+        const int caret = field->cursorPosition();
+        const TextEditValue result = applyFormatters(rules, *last, { proposed, caret, caret });
+        *last = result;
+        if (result.text != proposed) {
+            field->setText(result.text);
+            field->setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
+        }
+    });
+}
+
 QWidget *formRow(
     const char *id, const QString &title, QWidget *value, QWidget *parent, std::function<void()> tap)
 {
@@ -115,7 +145,9 @@ RefundSubmitPage::RefundSubmitPage(
     _amount->setObjectName(QStringLiteral("refund_money_input"));
     _amount->setAlignment(Qt::AlignRight);
     _amount->setFrame(false);
-    connect(_amount, &QLineEdit::textChanged, this, [this](const QString &t) { _state.setAmountText(t); });
+    refund_page::applyMoneyRule(_amount);
+    // Read the field itself: a refused edit puts the previous text back.
+    connect(_amount, &QLineEdit::textChanged, this, [this] { _state.setAmountText(_amount->text()); });
     b->addWidget(refund_page::formRow("refund_money", S::refund_money(), _amount, body, {}));
     _remark = new QLineEdit();
     _remark->setObjectName(QStringLiteral("refund_remark_input"));

@@ -1,6 +1,7 @@
 #include "ui/share/share_card_page.h"
 
 #include "bean/filter/book_filter.h"
+#include "bean/filter/book_member_filter.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/app_paths.h"
 #include "core/functions.h"
@@ -161,8 +162,19 @@ ShareCardPage::~ShareCardPage() = default;
 QCoro::Task<> ShareCardPage::load()
 {
     QPointer self = this;
-    QSet<qint64> books = _params.bookFilter ? _params.bookFilter->ids() : QSet<qint64>();
-    auto loaded = co_await ShareCardLoader::load(_params.dateFilter.year, _params.statistics, books);
+    ShareCardFilters filters;
+    filters.filters << StatFilterArg(_params.dateFilter);
+    if (_params.bookFilter)
+        filters.filters << StatFilterArg(static_cast<const BookFilter *>(_params.bookFilter.data()));
+    if (_params.memberFilter)
+        filters.filters << StatFilterArg(static_cast<const BookMemberFilter *>(_params.memberFilter.data()));
+    if (_params.currencyFilter)
+        filters.filters << StatFilterArg(*_params.currencyFilter);
+    if (_params.tagsFilter)
+        filters.filters << StatFilterArg(*_params.tagsFilter);
+    filters.categories = _params.categoriesFilter;
+    auto loaded
+        = co_await ShareCardLoader::load(_params.dateFilter.year, _params.statistics, std::move(filters));
     if (!self)
         co_return;
     if (!loaded) {

@@ -8,7 +8,9 @@
 #include "core/eventbus/event_bus.h"
 #include "core/startup/service_wiring.h"
 #include "currency/currency_helper.h"
+#include "database/asset_dao.h"
 #include "database/bill_dao.h"
+#include "database/bill_entry_dao.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/asset/detail/asset_detail_rules.h"
@@ -519,4 +521,75 @@ TEST_F(AssetDetailPageTest, ADebtsBillRowsOpenOnATapAndStartMultiSelectOnALongPr
     EXPECT_EQ(nav->top()->name(), QStringLiteral("DebtAssetDetailPage")) << "the long press opened nothing";
 }
 
+} // namespace
+
+namespace {
+class SharedLimitDetailTest : public AssetDetailPageTest {
+protected:
+    // Card 3 owns a limit of 1000 that card 4 shares.
+    void storeCards(double ownerMoney, double memberMoney)
+    {
+        for (auto [id, money, share] : { std::tuple { 3, ownerMoney, std::optional<qint64>() },
+                 std::tuple { 4, memberMoney, std::optional<qint64>(3) } }) {
+            Asset a(uid);
+            a.assetId = id;
+            a.name = QStringLiteral("Card%1").arg(id);
+            a.icon = QString();
+            a.type = Asset::typeCredit;
+            a.money = money;
+            CreditInfo c;
+            c.limit = share ? std::nullopt : std::optional<double>(1000);
+            c.shareid = share;
+            c.statedate = 5;
+            a.creditInfo = c;
+            ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
+        }
+    }
+    QString cell(AbsAssetDetailPage *page, int i) const
+    {
+        const auto *w = page->findChild<QWidget *>(QStringLiteral("asset_detail_cell_%1").arg(i));
+        if (!w)
+            return QString();
+        QStringList texts;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            texts << l->text();
+        return texts.join(QLatin1Char('|'));
+    }
+};
+
+TEST_F(SharedLimitDetailTest, ACardOpenedByIdShowsItsGroupsLimitAndFollowsABillOnTheOwner)
+{
+    registerAppRoutes();
+    storeCards(-100, -200);
+    // The bill sheet's account row names the card by id only.
+    NamedRoutes::push(
+        QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QStringLiteral("4") } }, nav);
+    AbsAssetDetailPage *page = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            page = nav->findChild<CreditAssetDetailPage *>();
+            return page && cell(page, 0).contains(formatMoney(1000.0));
+        },
+        3000))
+        << cell(page, 0).toStdString();
+    EXPECT_TRUE(cell(page, 1).contains(formatMoney(700.0))) << cell(page, 1).toStdString();
+
+    // A bill saved on the owner card moves the group's available credit.
+    BillSaveRequest save;
+    save.bill = billOf(50, 3, 50);
+    save.changes = { { 3, -50 } };
+    save.baseCurrency = QStringLiteral("CNY");
+    const std::vector<Asset> written = awaitTask(BillEntryDao().saveWithBalances(save));
+    ASSERT_EQ(written.size(), 1u);
+    eventBus().sendEvent(QStringLiteral("asset.detail_change_single"), QVariant::fromValue(written.front()));
+    EXPECT_TRUE(pumpUntil([&] { return cell(page, 1).contains(formatMoney(650.0)); }, 3000))
+        << cell(page, 1).toStdString();
+    EXPECT_TRUE(cell(page, 0).contains(formatMoney(1000.0))) << "not \"Not set\"";
+
+    // The owner's own page counts the whole group, not its balance alone.
+    auto *owner = new CreditAssetDetailPage(awaitTask(AssetDao().findById(3)).value());
+    nav->pushPage(owner, QStringLiteral("AssetDetailPage"));
+    EXPECT_TRUE(pumpUntil([&] { return cell(owner, 1).contains(formatMoney(650.0)); }, 3000))
+        << cell(owner, 1).toStdString();
+}
 } // namespace

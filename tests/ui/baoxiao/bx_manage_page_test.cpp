@@ -16,6 +16,8 @@
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/tipssheet/tile_tips_list_sheet.h"
+#include "utils/money/dv_money_formatter.h"
+
 #include <QTest>
 
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QListView>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -161,6 +165,9 @@ TEST_F(BxManagePageTest, TheInlineFormCompletesOnceWhileASecondTapIsIgnored)
     ASSERT_TRUE(form);
     EXPECT_DOUBLE_EQ(form->finalMoney(), 30);
     EXPECT_FALSE(form->setCustomAmount(10000000000.0));
+    EXPECT_TRUE(form->setCustomAmount(DVMoneyFormatter::kMaxAmount))
+        << "the one maximum of every money field";
+    EXPECT_FALSE(form->setCustomAmount(std::numeric_limits<double>::infinity()));
     EXPECT_TRUE(form->setCustomAmount(9999999999.0));
     EXPECT_TRUE(form->setCustomAmount(25));
 

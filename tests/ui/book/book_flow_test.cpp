@@ -3,6 +3,7 @@
 #include "peer/book_peer.h"
 #include "ui/book/clear/clear_book_page.h"
 #include "ui/book/delete/delete_book_page.h"
+#include "ui/book/detail/book_detail_page.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
@@ -154,6 +155,39 @@ TEST_F(BookFlowTest, ABookIsCreatedChosenFilledClearedAndDeleted)
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), -1);
     EXPECT_TRUE(books->book(created).is_null());
     EXPECT_TRUE(waitFor([&] { return rowOf(list, created) < 0; }));
+}
+
+TEST_F(BookFlowTest, EditingABookTwiceFromItsDetailsStartsEachTimeFromTheStoredBook)
+{
+    startApp(QSize(420, 760), heldAccount());
+    ASSERT_TRUE(waitFor([&] { return billTab() && billTab()->loaded(); }));
+    BookListPage *list = openBookList();
+    ASSERT_TRUE(list);
+    list->grid()->setFocus();
+    list->grid()->setCurrentIndex(list->grid()->model()->index(rowOf(list, kBook), 0));
+    QTest::keyClick(list->grid(), Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookDetailPage"); }));
+
+    for (const QString &next : { QStringLiteral("Home"), QStringLiteral("Home2") }) {
+        SCOPED_TRACE(next.toStdString());
+        const QString before = QString::fromStdString(books->book(kBook)["name"].get<std::string>());
+        tapOnceShown(QStringLiteral("book_detail_edit"));
+        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookSubmitPage"); }));
+        auto *name = nav()->top()->content()->findChild<QLineEdit *>();
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), before) << "the form starts from the stored book";
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, next);
+        tap(find(QStringLiteral("book_submit_save")));
+        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookDetailPage"); }))
+            << topName().toStdString();
+        EXPECT_EQ(QString::fromStdString(books->book(kBook)["name"].get<std::string>()), next);
+        auto *details = qobject_cast<BookDetailPage *>(nav()->top()->content());
+        ASSERT_TRUE(details);
+        EXPECT_TRUE(waitFor([&] { return details->book().name == next; }))
+            << "the details follow the stored book";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,32 @@ TEST_F(RefundSubmitPageTest, AnEditLoadsItsSourceAndAccountAndSavesTheNewAmount)
     EXPECT_TRUE(waitFor([&] { return !held; }));
     EXPECT_DOUBLE_EQ(balance(1), 110);
     EXPECT_DOUBLE_EQ(row(11)->money, 50);
+}
+
+TEST_F(RefundSubmitPageTest, AnAmountPastTheMoneyFieldMaximumIsNeitherTypedNorSent)
+{
+    addAccount(1, 100);
+    const Bill source = stored(bill(10, Bill::Spend, 100, 1000, 1));
+    auto *page = new RefundSubmitPage(source, std::nullopt);
+    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    ASSERT_TRUE(waitFor([&] { return page->state().account.has_value(); }));
+
+    // Pasted into the field: the money rule refuses what is not an amount.
+    page->amountInput()->setFocus();
+    page->amountInput()->insert(QStringLiteral("1e99"));
+    EXPECT_FALSE(page->amountInput()->text().contains(QLatin1Char('e')));
+    page->amountInput()->clear();
+    page->amountInput()->insert(QStringLiteral("123456789012"));
+    EXPECT_LE(DVMoneyFormatter::string2Double(page->amountInput()->text()), DVMoneyFormatter::kMaxAmount);
+
+    // Text that reached the field another way is refused by the save itself.
+    for (const char *text : { "1e99", "10000000000" }) {
+        SCOPED_TRACE(text);
+        page->amountInput()->setText(QString::fromLatin1(text));
+        awaitTask(page->onSave());
+        EXPECT_TRUE(server.requestsTo("/bill/refund2").isEmpty());
+        EXPECT_DOUBLE_EQ(balance(1), 100);
+    }
 }
 
 TEST_F(RefundSubmitPageTest, WithoutItsSourceTheEditCannotBeSaved)

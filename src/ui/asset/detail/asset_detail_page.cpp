@@ -587,6 +587,10 @@ QCoro::Task<> AbsAssetDetailPage::doRefresh()
 {
     QPointer self = this;
     setLoading(true);
+    // However the page was opened, it shows the record as the list has it.
+    co_await refreshRecord();
+    if (!self)
+        co_return;
     const Result<QList<Bill>> bills = co_await LocalRecords::billsOfAccount(_asset.assetId);
     if (!self)
         co_return;
@@ -684,12 +688,43 @@ void AbsAssetDetailPage::onAssetChanged(const QVariant &payload)
 {
     if (!payload.canConvert<Asset>())
         return;
-    Asset next = payload.value<Asset>();
-    if (next.assetId != _asset.assetId)
+    const Asset changed = payload.value<Asset>();
+    // A card sharing this one's limit changes its figures too.
+    auto groupOf = [](const Asset &a) -> qint64 {
+        if (a.type != Asset::typeCredit || !a.creditInfo)
+            return -1;
+        return a.creditInfo->shareid.value_or(a.assetId);
+    };
+    const bool mine = changed.assetId == _asset.assetId;
+    const qint64 group = groupOf(_asset);
+    if (!mine && (group < 0 || (groupOf(changed) != group && changed.assetId != group)))
         return;
+    std::optional<Asset> fallback;
+    if (mine) {
+        fallback = changed;
+        fallback->installmentList = _asset.installmentList;
+    }
+    fireAndForget(refreshRecord(std::move(fallback)), "asset detail record");
+}
+
+QCoro::Task<> AbsAssetDetailPage::refreshRecord(std::optional<Asset> fallback)
+{
+    QPointer self = this;
+    const int serial = ++_recordSerial;
+    const Result<std::optional<Asset>> read = co_await LocalRecords::accountForDetails(_asset.assetId);
+    if (!self || serial != _recordSerial)
+        co_return;
+    // A table failure (logged) or a row not there keeps what is known.
+    if (read && read.value())
+        applyRecord(*read.value());
+    else if (fallback)
+        applyRecord(std::move(*fallback));
+}
+
+void AbsAssetDetailPage::applyRecord(Asset next)
+{
     const bool reread = shouldReloadBillsForAsset(_asset, next);
-    next.installmentList = _asset.installmentList;
-    _asset = next;
+    _asset = std::move(next);
     // The list keeps its kind; only its account follows.
     const_cast<BillListCore &>(_model->list()).asset = _asset;
     rebuildHeader();

@@ -93,6 +93,10 @@ private:
     void onBillChanged(const QVariant &payload, bool edit);
     void onBillDeleted(const QVariant &payload);
     void onAssetChanged(const QVariant &payload);
+    // Reads the record again, shared-limit figures included, and shows it;
+    // `fallback` when the table has none to give.
+    QCoro::Task<> refreshRecord(std::optional<Asset> fallback = std::nullopt);
+    void applyRecord(Asset next);
     void rebuildHeader();
     void placeHeader();
     void rebuildBottom();
@@ -103,6 +107,7 @@ private:
     void reload();
 
     Asset _asset;
+    int _recordSerial = 0;
     bool _loading = false;
     BillListModel *_model = nullptr;
     BillBatchRowsProxy *_proxy = nullptr;

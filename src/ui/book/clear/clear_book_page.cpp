@@ -108,8 +108,14 @@ QCoro::Task<> ClearBookPage::_chooseBook()
     const QString title = S::title_choose_book_to_clear();
     auto picking = pickBook(this, title, BookVisibility::kAll, _book ? _book->bookId : 0);
     const std::optional<Book> picked = co_await std::move(picking);
-    if (self && picked)
-        setBook(*picked);
+    if (!self || !picked)
+        co_return;
+    // Only the creator clears a book; a shared one stays unchosen.
+    if (!picked->isBookOwner(SessionContext::instance().loginUserId())) {
+        toast(S::error_only_book_owner_can_clear());
+        co_return;
+    }
+    setBook(*picked);
 }
 
 QCoro::Task<> ClearBookPage::_showDatePicker(bool start)
@@ -134,6 +140,10 @@ void ClearBookPage::_showConfirmDialog()
 {
     if (_signedIn && !_book) {
         toast(S::error_choose_book_to_clear());
+        return;
+    }
+    if (_book && !_book->isBookOwner(SessionContext::instance().loginUserId())) {
+        toast(S::error_only_book_owner_can_clear());
         return;
     }
     if (!_start || !_end) {

@@ -5,6 +5,7 @@
 #include "core/book/book_writes.h"
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
+#include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/preview/asset_list_delegate.h"
@@ -197,7 +198,10 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
     , _presenter(new BookMemberPresenterImpl(this, this))
 {
     QPointer<BookDetailPage> self = this;
-    const QVariantMap withBook { { QStringLiteral("book"), QVariant::fromValue(_book) } };
+    // The book as stored now: the page follows every save.
+    auto withBook = [self] {
+        return QVariantMap { { QStringLiteral("book"), QVariant::fromValue(self->_book) } };
+    };
     addGap();
     addRow(makeAssetValueRow(S::str_edit(), QString(), QStringLiteral("book_detail_edit"), [self] {
         if (self)
@@ -224,11 +228,10 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
             _hideRow.row->subTitleLabel()->setWordWrap(true);
         addRow(_hideRow.row);
     }
-    AssetValueRow type
-        = makeAssetValueRow(S::str_book_type(), QString(), QStringLiteral("book_detail_type"), {});
-    type.set(_book.typeName.value_or(QString()));
-    type.arrow->hide();
-    addRow(type.row);
+    _typeRow = makeAssetValueRow(S::str_book_type(), QString(), QStringLiteral("book_detail_type"), {});
+    _typeRow.set(_book.typeName.value_or(QString()));
+    _typeRow.arrow->hide();
+    addRow(_typeRow.row);
     AssetValueRow created = makeAssetValueRow(
         S::title_book_create_time(), QString(), QStringLiteral("book_detail_created"), {});
     created.set(time2DateTimeNoSecond(_book.createtimeInSec));
@@ -239,14 +242,15 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
         S::migrate_book_title(), QString(), QStringLiteral("book_detail_migrate"), [self, withBook] {
             if (self)
                 self->ownerOnly(S::migrate_book_error_only_owner(), [self, withBook] {
-                    NamedRoutes::push(QStringLiteral("BookMigratePage"), withBook, self);
+                    NamedRoutes::push(QStringLiteral("BookMigratePage"), withBook(), self);
                 });
         }).row);
     addRow(makeAssetValueRow(
         S::book_clear_title(), QString(), QStringLiteral("book_detail_clear"), [self, withBook] {
             if (self)
-                self->ownerOnly(S::error_only_book_owner_can_clear(),
-                    [self, withBook] { NamedRoutes::push(QStringLiteral("ClearBookPage"), withBook, self); });
+                self->ownerOnly(S::error_only_book_owner_can_clear(), [self, withBook] {
+                    NamedRoutes::push(QStringLiteral("ClearBookPage"), withBook(), self);
+                });
         }).row);
     addRow(makeAssetValueRow(
         S::title_book_delete(), QString(), QStringLiteral("book_detail_delete"), [self, withBook] {
@@ -257,7 +261,7 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
                 return;
             }
             self->ownerOnly(S::error_can_not_delete_other_book(),
-                [self, withBook] { NamedRoutes::push(QStringLiteral("DeleteBookPage"), withBook, self); });
+                [self, withBook] { NamedRoutes::push(QStringLiteral("DeleteBookPage"), withBook(), self); });
         }).row);
     addGap();
     AssetValueRow members = makeAssetValueRow(
@@ -288,11 +292,32 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
 EventMap BookDetailPage::initEventBus()
 {
     QPointer<BookDetailPage> self = this;
-    return { { QStringLiteral("book.delete"), [self](const QVariant &data) {
-                  const QVariantList ids = data.toList();
-                  if (self && !ids.isEmpty() && ids.first().toLongLong() == self->_book.bookId)
-                      closeRouteOf(self);
-              } } };
+    return { { QStringLiteral("book.delete"),
+                 [self](const QVariant &data) {
+                     const QVariantList ids = data.toList();
+                     if (self && !ids.isEmpty() && ids.first().toLongLong() == self->_book.bookId)
+                         closeRouteOf(self);
+                 } },
+        // Sent after every stored book change: an edit made from here, a
+        // hide, a sync.
+        { QStringLiteral("book_refresh_local"), [self](const QVariant &) {
+             if (self)
+                 fireAndForget(self->_reloadBook(), "book details reload");
+         } } };
+}
+
+QCoro::Task<> BookDetailPage::_reloadBook()
+{
+    QPointer<BookDetailPage> self = this;
+    const int serial = ++_bookSerial;
+    const Result<std::optional<Book>> stored = co_await LocalRecords::book(_book.bookId);
+    if (!self || serial != _bookSerial || !stored || !stored.value())
+        co_return;
+    _book = *stored.value();
+    _typeRow.set(_book.typeName.value_or(QString()));
+    if (_hideRow.toggle && !_toggling)
+        _hideRow.toggle->setValue(!_book.isVisible());
+    _list->setMembers(_book, _members);
 }
 
 bool BookDetailPage::canEditBook() const

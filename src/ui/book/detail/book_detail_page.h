@@ -43,6 +43,8 @@ public:
     void onGetMembers(QList<BookMember> members) override;
     QCoro::Task<> _refresh();
     QCoro::Task<> _toggleVisible();
+    // The stored book again, shown in place of the one the page holds.
+    QCoro::Task<> _reloadBook();
     QCoro::Task<> _startQuitBook(QString memberId);
     QCoro::Task<> _doQuitBook(QString memberId);
     void getInvitedCode();
@@ -64,5 +66,7 @@ private:
     BookMemberPresenterImpl *_presenter;
     BookMemberList *_list = nullptr;
     AssetSwitchRow _hideRow;
+    AssetValueRow _typeRow;
+    int _bookSerial = 0;
     bool _toggling = false;
 };

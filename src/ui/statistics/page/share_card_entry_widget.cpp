@@ -120,7 +120,15 @@ void ShareCardEntryWidget::open()
 {
     if (_year < 1)
         return;
-    const ShareCardParams params = _params;
+    ShareCardParams params = _params;
+    // The card counts what the statistics show: their filters as they stand.
+    StatFilterProviders &filters = StatFilterProviders::instance();
+    if (!params.bookFilter)
+        params.bookFilter = filters.bookFilter();
+    params.memberFilter = filters.memberFilter();
+    params.currencyFilter = filters.currencyFilter();
+    params.tagsFilter = filters.tagsFilter();
+    params.categoriesFilter = filters.categoriesFilter();
     NamedRoutes::push(
         QStringLiteral("ShareCardPage"), { { QStringLiteral("params"), QVariant::fromValue(params) } }, this);
 }

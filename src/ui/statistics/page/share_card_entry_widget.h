@@ -10,11 +10,16 @@
 class BookFilter;
 class DVTappable;
 
-// What the yearly share card is made from.
+// What the yearly share card is made from: the statistics and the filters
+// they were read under.
 struct ShareCardParams {
     DateFilter dateFilter;
     TimeRangeStatistics statistics;
     QPointer<BookFilter> bookFilter;
+    QPointer<BookMemberFilter> memberFilter;
+    std::optional<CurrencyFilter> currencyFilter;
+    std::optional<TagsFilter> tagsFilter;
+    std::optional<CategoriesFilter> categoriesFilter;
 };
 Q_DECLARE_METATYPE(ShareCardParams)
 

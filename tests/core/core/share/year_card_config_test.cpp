@@ -37,9 +37,15 @@ protected:
     }
     // The card as the share page gets it: a statistics read from the table
     // keeps only the count of its bills, so the loader reads the year's bills.
-    std::optional<YearCardConfig> cardOf(int year, TimeRangeStatistics stat)
+    std::optional<YearCardConfig> cardOf(
+        int year, TimeRangeStatistics stat, std::optional<TagsFilter> tags = std::nullopt)
     {
-        auto loaded = awaitTask(ShareCardLoader::load(year, std::move(stat), { book().bookId }));
+        BookFilter books(book());
+        ShareCardFilters filters;
+        filters.filters << StatFilterArg(DateFilter::newYearFilter(year)) << StatFilterArg(&books);
+        if (tags)
+            filters.filters << StatFilterArg(*tags);
+        auto loaded = awaitTask(ShareCardLoader::load(year, std::move(stat), std::move(filters)));
         if (!loaded.ok())
             return std::nullopt;
         return loaded.value();
@@ -147,6 +153,48 @@ TEST_F(YearCardTest, SameDayAndRefundedBillsCountAsTheyShould)
     EXPECT_DOUBLE_EQ(card->minSpend, 30);
     EXPECT_EQ(card->recordDayCount, 3) << "May 1 once, May 2 and June 1";
     EXPECT_EQ(card->minCategory->id, card->maxCategory->id) << "one category is both";
+}
+
+TEST_F(YearCardTest, TheCardCountsOnlyTheBillsTheStatisticsFiltersKeep)
+{
+    category(10, "Food", 0);
+    Tag trip;
+    trip.id = QStringLiteral("trip");
+    auto tagged = [&](Bill b) {
+        b.extra = BillExtra();
+        b.extra->tagIDs = QStringList { trip.id };
+        return b;
+    };
+    save({ tagged(bill(1, Bill::Spend, 80, at(2024, 3, 1), 10)),
+        tagged(bill(2, Bill::Spend, 20, at(2024, 3, 9), 10)), bill(3, Bill::Spend, 900, at(2024, 4, 1), 10),
+        bill(4, Bill::Spend, 1, at(2024, 5, 1), 10) });
+    struct Case {
+        const char *name;
+        std::optional<TagsFilter> tags;
+        int count;
+        double largest, smallest;
+        int days;
+    } cases[] = {
+        { "no filter", std::nullopt, 4, 900, 1, 4 },
+        { "tag trip", TagsFilter(false, { trip }), 2, 80, 20, 2 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BookFilter books(book());
+        QList<StatFilterArg> filters { StatFilterArg(DateFilter::newYearFilter(2024)),
+            StatFilterArg(&books) };
+        if (c.tags)
+            filters << StatFilterArg(*c.tags);
+        // As the statistics page holds it: read from the table, counted only.
+        TimeRangeStatistics stat = awaitTask(LocalStatHelper().stat(filters, std::nullopt));
+        stat.prepare();
+        const std::optional<YearCardConfig> card = cardOf(2024, stat, c.tags);
+        ASSERT_TRUE(card.has_value());
+        EXPECT_EQ(card->billCount, c.count);
+        EXPECT_DOUBLE_EQ(card->maxSpend, c.largest);
+        EXPECT_DOUBLE_EQ(card->minSpend, c.smallest);
+        EXPECT_EQ(card->recordDayCount, c.days);
+    }
 }
 
 TEST_F(YearCardTest, HiddenTotalsDropOnlyTheTwoTotals)

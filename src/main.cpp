@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
 
     const QList<MethodCall> ownCalls = DesktopNativeRunner::callsFromArguments(QApplication::arguments());
     auto runner = std::make_shared<DesktopNativeRunner>();
-    if (!runner->listen()) {
+    // Without a private folder for the channel this instance runs alone.
+    if (!runner->serverName().isEmpty() && !runner->listen()) {
         fireAndForget(handOffAndQuit(runner->serverName(), ownCalls), "hand-off");
         const int rc = app.exec();
         DBProvider::shutdown();

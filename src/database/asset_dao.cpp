@@ -131,6 +131,21 @@ QCoro::Task<std::optional<Asset>> AssetDao::findById(QVariant key)
     });
 }
 
+QCoro::Task<std::optional<Asset>> AssetDao::findByIdOfUser(qint64 id, QString userId)
+{
+    if (id < 1 || userId.isEmpty())
+        return ready<std::optional<Asset>>(std::nullopt);
+    return DBProvider::db().run<std::optional<Asset>>([=](SqlConnection &c) -> std::optional<Asset> {
+        auto rows = c.query(kTable, QStringLiteral("id = ? AND userid = ?"), { id, userId }, QString(), 1);
+        if (rows.empty())
+            return std::nullopt;
+        std::optional<Asset> asset = read(rows.front());
+        if (asset)
+            attachInstallments(c, *asset, asset->userid);
+        return asset;
+    });
+}
+
 QCoro::Task<> AssetDao::saveAll(std::vector<Asset> records, bool)
 {
     return BaseDao<Asset>::saveAll(std::move(records), false);

@@ -37,6 +37,9 @@ public:
 
     // An id below 1 (or none) gives nothing without touching the database.
     QCoro::Task<std::optional<Asset>> findById(QVariant key) override;
+    // The same, but only an account of `userId`: ids that come from outside
+    // the app never reach another local user's account.
+    QCoro::Task<std::optional<Asset>> findByIdOfUser(qint64 id, QString userId);
     // Writes an account the server returned. For an edit (`isEdit`, id above
     // 0) whose name differs from the stored one, the new name is written into
     // the account's bills too, in the same transaction; true then.

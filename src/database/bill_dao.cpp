@@ -458,6 +458,12 @@ QCoro::Task<> BillDao::saveAll(std::vector<Bill> bills, bool clearAllAtFirst)
         });
 }
 
+void BillDao::saveAllOn(SqlConnection &c, std::vector<Bill> bills)
+{
+    const std::vector<Json> rows = billRowsOf(bills);
+    writeBills(c, rows, carriedCategoryRows(bills));
+}
+
 QCoro::Task<> BillDao::saveAll(QList<std::optional<Bill>> bills)
 {
     std::vector<Bill> present;
@@ -696,6 +702,32 @@ QCoro::Task<int> BillDao::deleteSyncedDataOf(QString userId)
                 "status=? AND (userid=? OR (bookid!=-1 AND bookid IN (SELECT bookid FROM user_book2 "
                 "WHERE userid=? OR memberid=?)))"),
             { kStatusSynced, userId, userId, userId });
+    });
+}
+
+QCoro::Task<QList<qint64>> BillDao::syncedBillIdsOf(QString userId)
+{
+    return DBProvider::db().run<QList<qint64>>([=](SqlConnection &c) {
+        QList<qint64> ids;
+        QSqlQuery q = c.cursor(QStringLiteral("SELECT id FROM ") + kTable
+                + QStringLiteral(" WHERE status=? AND (userid=? OR (bookid!=-1 AND bookid IN (SELECT bookid "
+                                 "FROM user_book2 WHERE userid=? OR memberid=?)))"),
+            { kStatusSynced, userId, userId, userId });
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return ids;
+    });
+}
+
+QCoro::Task<int> BillDao::deleteSyncedAmong(QList<qint64> ids)
+{
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        return c.transaction([&] {
+            int n = 0;
+            for (const qint64 id : ids)
+                n += c.remove(kTable, QStringLiteral("id=? AND status=?"), { id, kStatusSynced });
+            return n;
+        });
     });
 }
 

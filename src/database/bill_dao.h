@@ -44,6 +44,8 @@ public:
     QCoro::Task<bool> insertOrReplace(Bill &bill);
     // One transaction: the bills, then the categories they carry (the first
     // bill of a category id wins).
+    // saveAll's body, for a transaction of a caller that writes more.
+    static void saveAllOn(SqlConnection &c, std::vector<Bill> bills);
     QCoro::Task<> saveAll(std::vector<Bill> bills, bool clearAllAtFirst = false) override;
     QCoro::Task<> saveAll(QList<std::optional<Bill>> bills);
     // One pulled page, in one transaction: changes, deletes, categories. A
@@ -81,6 +83,11 @@ public:
     // user owns or belongs to (the default book -1 only by the user's own
     // id). What another user of this device keeps stays.
     QCoro::Task<int> deleteSyncedDataOf(QString userId);
+    // The ids deleteSyncedDataOf would delete.
+    QCoro::Task<QList<qint64>> syncedBillIdsOf(QString userId);
+    // Deletes, in one transaction, those of `ids` that are still synced (a
+    // bill changed meanwhile stays); how many went.
+    QCoro::Task<int> deleteSyncedAmong(QList<qint64> ids);
     QCoro::Task<int> deleteByBookId(qint64 bookId);
     // [start, end) of one book; book -1 only for the given user.
     QCoro::Task<int> clearBook(QString userId, qint64 bookId, qint64 start, qint64 end);

@@ -10,7 +10,7 @@ const QString kBillTable = QStringLiteral("user_bill");
 void writeLog(SqlConnection &c, const std::optional<UserLog> &log)
 {
     if (log)
-        c.insert(UserLogDao().getTableName(), log->toDbJson(), true);
+        UserLogDao::insertOn(c, log->toDbJson());
 }
 } // namespace
 

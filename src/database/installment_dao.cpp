@@ -1,5 +1,6 @@
 #include "database/installment_dao.h"
 
+#include "database/bill_dao.h"
 #include "database/dao_support.h"
 #include "utils/local_date.h"
 
@@ -48,4 +49,18 @@ QCoro::Task<std::optional<Installment>> InstallmentDao::changeDebt(qint64 id, bo
                 plan.data->setIsFeeInCount(feeInCount);
             return true;
         });
+}
+
+QCoro::Task<> InstallmentDao::savePlanWithBills(std::optional<Installment> plan, std::vector<Bill> bills)
+{
+    std::optional<Json> row;
+    if (plan)
+        row = toDbJson(*plan);
+    return DBProvider::db().run<void>([row = std::move(row), bills = std::move(bills)](SqlConnection &c) {
+        c.transaction([&] {
+            if (row)
+                c.insert(kTable, *row, true);
+            BillDao::saveAllOn(c, bills);
+        });
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/bill.h"
 #include "bean/installment.h"
 #include "database/base_dao.h"
 
@@ -20,6 +21,10 @@ public:
     // Whether the plan, and its interest, count into the card's debt; only
     // those fields of the current row. None when the row is gone.
     QCoro::Task<std::optional<Installment>> changeDebt(qint64 id, bool inCount, bool feeInCount);
+
+    // The plan (when given) and its bills in one transaction: a kill or a
+    // failure between them leaves neither.
+    QCoro::Task<> savePlanWithBills(std::optional<Installment> plan, std::vector<Bill> bills);
 
     static std::optional<Installment> read(const std::optional<Json> &row);
     static std::vector<Installment> listByAssetOn(SqlConnection &c, const QString &userId, qint64 assetId);

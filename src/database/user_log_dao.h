@@ -9,4 +9,10 @@ class UserLogDao : public BaseDao<UserLog> {
 public:
     QString getTableName() const override { return QStringLiteral("user_log"); }
     std::optional<UserLog> parseFromDB(const std::optional<Json> &row) const override;
+
+    // Adds the entry, never over another one: an id some entry already has
+    // (another run may have drawn it) moves on to the next free one.
+    QCoro::Task<bool> insertOrReplace(std::optional<UserLog> record) override;
+    // The same inside a caller's database body; gives the id stored.
+    static qint64 insertOn(SqlConnection &c, Json row);
 };

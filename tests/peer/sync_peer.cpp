@@ -234,13 +234,18 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
         const auto it = lastTimes.find(timeKeyOf(book));
         return it != lastTimes.end() && it->is_number_integer() ? it->get<qint64>() : qint64(0);
     };
-    auto idsOf = [&](qint64 book) {
-        std::set<qint64> ids;
+    auto idsOf = [&](qint64 book) -> const std::vector<qint64> & {
         const qint64 last = lastOf(book);
+        IdsMemo &m = _idsMemo;
+        if (m.userId == userId && m.book == book && m.last == last && m.snap == snap
+            && m.logSize == u.log.size())
+            return m.ids;
+        std::set<qint64> ids;
         for (const Entry &e : u.log)
             if (e.bookId == book && e.seq > last && e.seq <= snap)
                 ids.insert(e.billId);
-        return std::vector<qint64>(ids.begin(), ids.end());
+        m = IdsMemo { userId, book, last, snap, u.log.size(), std::vector<qint64>(ids.begin(), ids.end()) };
+        return m.ids;
     };
 
     Json lastOut = Json::object();
@@ -254,7 +259,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
     // Books with nothing new are passed over within the same page.
     while (it != books.end()) {
         const qint64 book = *it;
-        const std::vector<qint64> ids = idsOf(book);
+        const std::vector<qint64> &ids = idsOf(book);
         if (offset < qint64(ids.size())) {
             const qint64 end = std::min<qint64>(qint64(ids.size()), offset + _pageSize);
             for (qint64 i = offset; i < end; ++i) {

@@ -106,6 +106,17 @@ private:
     std::function<void(int)> _afterTagPage;
     std::function<void(int)> _afterPullPage;
     int _pullPages = 0;
+    // The ids of one book's changes for a run, kept between its pages: a
+    // book of a hundred thousand bills is not sorted again for every page.
+    struct IdsMemo {
+        QString userId;
+        qint64 book = 0;
+        qint64 last = 0;
+        qint64 snap = 0;
+        size_t logSize = 0;
+        std::vector<qint64> ids;
+    };
+    IdsMemo _idsMemo;
     qint64 _seq = 0;
     int _pageSize = 50;
     int _tagPageSize = 20;

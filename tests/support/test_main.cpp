@@ -15,6 +15,8 @@ std::unique_ptr<QTemporaryDir> makeScratchDataDir()
     if (!dir->isValid())
         qFatal("cannot create a scratch data directory");
     qputenv("DOVANE_DATA_DIR", dir->path().toUtf8());
+    // Nor the desktop's keyring: the settings key goes to the scratch folder.
+    qputenv("DOVANE_NO_KEYRING", "1");
     return dir;
 }
 

@@ -4,7 +4,8 @@
 #include <memory>
 
 // Gives the whole test run its own data directory (DOVANE_DATA_DIR), so no
-// test ever reads or writes a user's real files.
+// test ever reads or writes a user's real files, and keeps the desktop's
+// keyring out of it (DOVANE_NO_KEYRING).
 std::unique_ptr<QTemporaryDir> makeScratchDataDir();
 
 // A test process that crashes prints its stack (module and offset per frame:

@@ -2,6 +2,7 @@
 
 #include "account/account_manager.h"
 #include "bean/user_log.h"
+#include "core/account/account_erase.h"
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
@@ -154,9 +155,10 @@ QCoro::Task<bool> deleteWith(QString uid, std::function<QCoro::Task<APIResult<Em
     const auto r = co_await std::move(call);
     if (!r)
         co_return false;
+    // The account is gone on the server; what is left to say is whether
+    // this device let go of everything.
     auto after = afterAccountDeleted(uid);
-    co_await std::move(after);
-    co_return true;
+    co_return co_await std::move(after);
 }
 } // namespace
 
@@ -224,12 +226,13 @@ QCoro::Task<> commitAvatar(QString oldAvatar, QString newAvatar)
 
 QCoro::Task<bool> afterAccountDeleted(QString userId)
 {
-    KV::removeSys(QStringLiteral("login_account"));
+    // Before anything goes: a kill from here on is finished at the next start.
+    AccountErase::markPending(userId);
     AccountManager::instance().onLogout();
     auto erase = eraseLocalUserData(userId);
     const bool erased = co_await std::move(erase);
     if (!erased)
-        qWarning().noquote() << "the deleted account's local rows could not all be removed";
+        qWarning().noquote() << "the deleted account's local data could not all be removed";
     co_return erased;
 }
 
@@ -237,33 +240,6 @@ QCoro::Task<bool> eraseLocalUserData(QString userId)
 {
     if (userId.isEmpty())
         co_return false;
-    KV::removeUserScope(userId);
-    KV::removeSys(AccountManager::kTokenPrefix + userId);
-    KV::removeSys(AccountManager::kOldTokenPrefix + userId);
-    KV::flush();
-    try {
-        auto run = DBProvider::db().run<bool>([userId](SqlConnection &c) {
-            return c.transaction([&] {
-                const auto tables = c.rawQuery(QStringLiteral(
-                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-                for (const Json &t : tables) {
-                    QString name = fromStd(t.value("name", std::string()));
-                    // A name of the schema itself, quoted as an identifier.
-                    const QString quoted = u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
-                    for (const Json &col : c.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(quoted))) {
-                        const QString column = fromStd(col.value("name", std::string()));
-                        if (column.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0
-                            || column.compare(QLatin1String("memberid"), Qt::CaseInsensitive) == 0)
-                            c.execute(QStringLiteral("DELETE FROM %1 WHERE \"%2\" = ?").arg(quoted, column),
-                                { userId });
-                    }
-                }
-                return true;
-            });
-        });
-        co_return co_await std::move(run);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "erasing the user's rows failed:" << e.what();
-        co_return false;
-    }
+    auto erase = AccountErase::run(userId);
+    co_return co_await std::move(erase);
 }

@@ -65,10 +65,11 @@ public:
 // written to the local audit log. Not tied to any page.
 QCoro::Task<> commitAvatar(QString oldAvatar, QString newAvatar);
 
-// After the server deleted the account: forget the remembered sign-in
-// account, sign out, then remove what the device kept of that user (the
-// rows of every table carrying the user's id, the user's settings and the
-// lock code). Runs whether or not a page is still open.
+// After the server deleted the account: mark the erase as begun, sign out,
+// then remove what the device kept of that user (see AccountErase: the
+// rows of every user table in one transaction, then the settings and the
+// lock code, then the cache folders). Runs whether or not a page is still
+// open; false when something is left (the next start finishes it).
 QCoro::Task<bool> afterAccountDeleted(QString userId);
-// The local part of that: true when every table was cleared.
+// The local part of that: true when everything went.
 QCoro::Task<bool> eraseLocalUserData(QString userId);

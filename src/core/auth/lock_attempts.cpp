@@ -3,7 +3,25 @@
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
 
+#include <QHash>
+
 #include <algorithm>
+
+namespace {
+// Where this process measures a user's wait from on its monotonic clock, for
+// the last wrong code it belongs to: a wall clock moved forward does not end
+// the wait, nor does one set back freeze it.
+struct Anchor {
+    qint64 lastFailMs = 0; // the stored wall time it was taken for
+    qint64 wait = 0;
+    qint64 monotonicStart = 0;
+};
+QHash<QString, Anchor> &anchors()
+{
+    static QHash<QString, Anchor> a;
+    return a;
+}
+} // namespace
 
 const QString LockAttempts::kFailCountKey = QStringLiteral("securityFailCount");
 const QString LockAttempts::kLastFailKey = QStringLiteral("securityLastFailMs");
@@ -29,23 +47,39 @@ qint64 LockAttempts::remainingMs()
     if (wait == 0)
         return 0;
     const qint64 last = KV::getUserInt(kLastFailKey, 0).value_or(0);
-    const qint64 now = Clock::instance().nowMs();
-    // A clock set back before the last wrong code does not stretch the wait
-    // beyond its length, nor end it.
-    if (now < last)
-        return wait;
-    return std::max<qint64>(0, last + wait - now);
+    const QString key = KV::_getUserKey(kLastFailKey);
+    const qint64 mono = Clock::instance().monotonicMs();
+    auto it = anchors().find(key);
+    if (it == anchors().end() || it->lastFailMs != last || it->wait != wait) {
+        // First look in this process: the wall clock tells how much of the
+        // wait went by before it started, never more than the whole wait; a
+        // clock behind the last wrong code counts as none.
+        const qint64 now = Clock::instance().nowMs();
+        const qint64 passed = now < last ? 0 : std::min(now - last, wait);
+        it = anchors().insert(key, Anchor { last, wait, mono - passed });
+    }
+    return std::clamp<qint64>(wait - (mono - it->monotonicStart), 0, wait);
 }
 
 void LockAttempts::recordFailure()
 {
-    KV::saveUserInt(kFailCountKey, failures() + 1);
-    KV::saveUserInt(kLastFailKey, Clock::instance().nowMs());
+    const int count = failures() + 1;
+    const qint64 now = Clock::instance().nowMs();
+    KV::saveUserInt(kFailCountKey, count);
+    KV::saveUserInt(kLastFailKey, now);
     KV::flush();
+    anchors().insert(
+        KV::_getUserKey(kLastFailKey), Anchor { now, waitAfter(count), Clock::instance().monotonicMs() });
 }
 
 void LockAttempts::reset()
 {
+    anchors().remove(KV::_getUserKey(kLastFailKey));
     KV::removeUser(kFailCountKey);
     KV::removeUser(kLastFailKey);
+}
+
+void LockAttempts::forgetProcessStateForTest()
+{
+    anchors().clear();
 }

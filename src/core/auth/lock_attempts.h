@@ -6,7 +6,8 @@
 // Wrong lock codes slow the next try down: after kFreeAttempts wrong codes
 // the code panel waits kFirstWaitMs, twice as long after every further one.
 // The count and the time of the last wrong code are kept per user in the
-// settings store, so quitting the application does not shorten the wait.
+// settings store, so quitting the application does not shorten the wait;
+// while the process runs the wait is measured on its monotonic clock.
 class LockAttempts {
 public:
     static constexpr int kFreeAttempts = 5;
@@ -20,6 +21,8 @@ public:
     static qint64 remainingMs();
     static void recordFailure();
     static void reset();
+    // Tests: as a new process, which has only the stored wall times.
+    static void forgetProcessStateForTest();
 
     static const QString kFailCountKey; // "securityFailCount"
     static const QString kLastFailKey; // "securityLastFailMs"

@@ -251,7 +251,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
     }
 
     const double amount = getAmount(payload);
-    if (amount < 0)
+    // The entry page's own limit: nothing it could not have stored.
+    if (amount < 0 || !DVMoneyFormatter::isAmountInRange(amount))
         co_return fail(QStringLiteral("Wrong bill amount:") + amountText(amount),
             QStringLiteral("账单金额错误:") + amountText(amount));
 
@@ -303,14 +304,14 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
             co_return fail(m, m);
         }
         AssetDao findFromDao;
-        auto findFrom = findFromDao.findById(from);
+        auto findFrom = findFromDao.findByIdOfUser(from, loginId);
         const std::optional<Asset> fromAsset = co_await std::move(findFrom);
         if (!fromAsset) {
             const QString m = QStringLiteral("Wrong from asset:") + QString::number(from);
             co_return fail(m, m);
         }
         AssetDao findToDao;
-        auto findTo = findToDao.findById(to);
+        auto findTo = findToDao.findByIdOfUser(to, loginId);
         const std::optional<Asset> toAsset = co_await std::move(findTo);
         if (!toAsset) {
             const QString m = QStringLiteral("Wrong to asset:") + QString::number(to);
@@ -326,7 +327,7 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
         const qint64 assetId = payloadInt(payload, "assetId", -1);
         if (assetId > 0) {
             AssetDao findDao;
-            auto find = findDao.findById(assetId);
+            auto find = findDao.findByIdOfUser(assetId, loginId);
             const std::optional<Asset> asset = co_await std::move(find);
             if (!asset)
                 co_return fail(QStringLiteral("Wrong asset:") + QString::number(assetId), std::nullopt);

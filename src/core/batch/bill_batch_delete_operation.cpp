@@ -119,7 +119,7 @@ std::vector<Asset> BillBatchDeleteOperation::applyLocalOn(SqlConnection &c, cons
         for (qint64 id : ids)
             c.remove(table, QStringLiteral("id = ?"), { id });
         if (log)
-            c.insert(UserLogDao().getTableName(), log->toDbJson(), true);
+            UserLogDao::insertOn(c, log->toDbJson());
         return set.save();
     });
 }

@@ -142,7 +142,7 @@ void BillBatchModifyOperation::applyLocalOn(
             b.clearCategoryIfNotNeeded();
             c.insert(table, b.toDbJson(), true);
         }
-        c.insert(UserLogDao().getTableName(), log.toDbJson(), true);
+        UserLogDao::insertOn(c, log.toDbJson());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "core/clock/clock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 namespace {
 std::shared_ptr<Clock> &current()
@@ -13,6 +14,16 @@ std::shared_ptr<Clock> &current()
 qint64 Clock::nowMs() const
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Clock::monotonicMs() const
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
 }
 
 Clock &Clock::instance()

@@ -9,6 +9,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual qint64 nowMs() const;
+    // Milliseconds of a clock that only runs forward while this process
+    // lives, whatever the wall clock is set to; its zero means nothing.
+    virtual qint64 monotonicMs() const;
 
     qint64 nowSeconds() const { return nowMs() / 1000; }
 
@@ -25,11 +28,19 @@ public:
     {
     }
     qint64 nowMs() const override { return _ms; }
+    qint64 monotonicMs() const override { return _mono; }
+    // Sets the wall clock only, as a user changing the time does.
     void setMs(qint64 ms) { _ms = ms; }
-    void advanceMs(qint64 ms) { _ms += ms; }
+    // Time passes: both clocks move.
+    void advanceMs(qint64 ms)
+    {
+        _ms += ms;
+        _mono += ms;
+    }
 
 private:
     qint64 _ms;
+    qint64 _mono = 0;
 };
 
 inline qint64 nowMs()

@@ -64,7 +64,8 @@ BillPredicate billTest(const ExportChoices &choices, bool multiCurrency, const Q
 
 QString filterFileName(const QString &text)
 {
-    static const QRegularExpression banned(QStringLiteral(R"([/\\:*?"<>|])"));
+    // Control characters too: a NUL would cut the name where the system reads it.
+    static const QRegularExpression banned(QStringLiteral(R"([/\\:*?"<>|\x{0000}-\x{001F}\x{007F}])"));
     QString out = text;
     return out.remove(banned);
 }
@@ -73,8 +74,19 @@ QString suggestedFileName(const QList<Book> &books, const QDateTime &localNow)
 {
     const QString bookPart = books.size() == 1 ? books.first().name.value_or(QString())
                                                : QStringLiteral("books") + QString::number(books.size());
-    return QStringLiteral("Dovane_") + filterFileName(bookPart) + QLatin1Char('_')
-        + localNow.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".xlsx");
+    const QString head = QStringLiteral("Dovane_");
+    const QString tail
+        = QLatin1Char('_') + localNow.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".xlsx");
+    // File systems count bytes (255 on most); the save beside the target
+    // needs a few more for its temporary name, so the book's part gives way.
+    QString book = filterFileName(bookPart);
+    const qsizetype room = kMaxFileNameBytes - head.toUtf8().size() - tail.toUtf8().size();
+    while (book.toUtf8().size() > room) {
+        book.chop(1);
+        if (!book.isEmpty() && book.back().isHighSurrogate())
+            book.chop(1);
+    }
+    return head + book + tail;
 }
 
 } // namespace export_run

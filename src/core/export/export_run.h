@@ -36,9 +36,11 @@ struct ExportChoices {
 namespace export_run {
 // The filters as one test of a loaded bill (category, parent and tags).
 BillPredicate billTest(const ExportChoices &choices, bool multiCurrency, const QString &baseCurrency);
-// The text without / \ : * ? " < > |.
+// The text without / \ : * ? " < > | and control characters.
 QString filterFileName(const QString &text);
 // "Dovane_" + book part + "_" + 2024-03-05_091502 + ".xlsx".
+// At most kMaxFileNameBytes in UTF-8, the extension kept.
+constexpr qsizetype kMaxFileNameBytes = 200;
 QString suggestedFileName(const QList<Book> &books, const QDateTime &localNow);
 } // namespace export_run
 

@@ -83,9 +83,8 @@ public:
         QFile in(_tempFile);
         if (!in.open(QIODevice::ReadOnly) || in.size() == 0)
             return false;
+        // Never written in place: a failure leaves the earlier file whole.
         QSaveFile out(target);
-        // The path the user chose is used as it is.
-        out.setDirectWriteFallback(true);
         if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
         QByteArray chunk;

@@ -28,9 +28,23 @@ NullValuesError::NullValuesError(const QString &record, QStringList keys)
 
 namespace {
 
+// What an error text shows of a value: a scalar as it is, a container only
+// by its kind and size, since writing out one nested many levels deep
+// would exhaust the stack.
+QString describe(const Json &value)
+{
+    if (value.is_discarded())
+        return QStringLiteral("nothing");
+    if (value.is_array())
+        return QStringLiteral("an array of %1 items").arg(value.size());
+    if (value.is_object())
+        return QStringLiteral("an object of %1 keys").arg(value.size());
+    return dumpJsonText(value);
+}
+
 [[noreturn]] void wrongKind(const Json &value, const char *key, const char *record, const char *wanted)
 {
-    const QString shown = value.is_discarded() ? QStringLiteral("nothing") : dumpJsonText(value);
+    const QString shown = describe(value);
     throw JsonFieldError(record, QString::fromLatin1(key ? key : ""),
         QStringLiteral("%1.%2 is not %3: %4")
             .arg(QLatin1String(record ? record : ""), QLatin1String(key ? key : ""), QLatin1String(wanted),
@@ -168,7 +182,7 @@ std::optional<qint64> integer(
         return v;
     if (how == Leniency::Tolerant) {
         qDebug("%s.%s: not an integer in range: %s", record ? record : "", key ? key : "",
-            value.dump().substr(0, 200).c_str());
+            qPrintable(describe(value).left(200)));
         return std::nullopt;
     }
     wrongKind(value, key, record, readable ? "an integer in range" : "an integer");
@@ -190,7 +204,7 @@ std::optional<double> number(const Json &value, Leniency how, const char *key, c
     }
     if (how == Leniency::Tolerant) {
         qDebug("%s.%s: not a number: %s", record ? record : "", key ? key : "",
-            value.dump().substr(0, 200).c_str());
+            qPrintable(describe(value).left(200)));
         return std::nullopt;
     }
     wrongKind(value, key, record, "a number");

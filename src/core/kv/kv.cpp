@@ -364,6 +364,11 @@ KVWrite KV::removeUserScope(const QString &userId)
     return KVWrite(true);
 }
 
+QStringList KV::sysKeys()
+{
+    return ready().values.keys();
+}
+
 bool KV::flush()
 {
     Store &s = store();

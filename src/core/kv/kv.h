@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <coroutine>
 #include <functional>
@@ -47,6 +48,8 @@ public:
     static void setCipher(TextTransform encrypt, TextTransform decrypt);
 
     static bool containsKey(const QString &key);
+    // Every key the store holds, as stored (user keys with their prefix).
+    static QStringList sysKeys();
     static bool containsUserKey(const QString &key);
 
     static bool getSysBool(const QString &key, std::optional<bool> defV = std::nullopt);

@@ -8,13 +8,16 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -24,6 +27,33 @@ QByteArray line(const Json &message)
 {
     return dumpJson(message) + '\n';
 }
+
+#ifdef Q_OS_UNIX
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// A folder nobody but this user can enter or write to.
+bool isPrivateDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() && info.ownerId() == uint(geteuid())
+        && !(info.permissions() & kOthers);
+}
+
+// The data folder's own socket folder, made (or narrowed) to this user only.
+QString ownSocketDir(const QString &dataDir)
+{
+    const QString dir = QDir(dataDir).filePath(QStringLiteral("ipc"));
+    if (!QFileInfo(dir).isSymLink())
+        QDir().mkpath(dir);
+    const QFileInfo info(dir);
+    if (info.isDir() && !info.isSymLink() && info.ownerId() == uint(geteuid()))
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return isPrivateDir(dir) ? dir : QString();
+}
+#endif
 
 Json errorReply(const Json &id, const QString &code, const QString &message)
 {
@@ -44,11 +74,8 @@ DesktopNativeRunner::~DesktopNativeRunner() = default;
 QString DesktopNativeRunner::defaultServerName()
 {
 #ifdef Q_OS_UNIX
-    // The runtime directory is the user's own (mode 0700).
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return serverNameFor(AppPaths::dataDir(), dir);
+    return serverNameFor(
+        AppPaths::dataDir(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
 #else
     return serverNameFor(AppPaths::dataDir(), QString());
 #endif
@@ -61,8 +88,13 @@ QString DesktopNativeRunner::serverNameFor(const QString &dataDir, const QString
               .toHex()
               .left(16);
 #ifdef Q_OS_UNIX
-    return QDir(runtimeDir)
-        .filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
+    // Never a shared folder such as the temp folder, where another user
+    // could listen first: the runtime folder when it is this user's alone,
+    // else a folder of our own under the data folder.
+    const QString dir = isPrivateDir(runtimeDir) ? runtimeDir : ownSocketDir(dataDir);
+    if (dir.isEmpty())
+        return QString();
+    return QDir(dir).filePath(QStringLiteral("dovane-") + QString::fromLatin1(tag) + QStringLiteral(".sock"));
 #else
     Q_UNUSED(runtimeDir);
     const QByteArray user
@@ -83,6 +115,8 @@ bool DesktopNativeRunner::listen()
 {
     if (isListening())
         return true;
+    if (_serverName.isEmpty())
+        return false;
     if (!_server) {
         _server = new QLocalServer(this);
         _server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -245,6 +279,11 @@ QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunne
         serverName, QIODevice::ReadWrite, std::chrono::milliseconds(timeoutMs));
     if (!connected)
         co_return std::nullopt;
+    // Links and commands go only to an instance of this same user.
+    if (!peerIsSameUser(&socket)) {
+        socket.abort();
+        co_return std::nullopt;
+    }
     for (int i = 0; i < calls.size(); ++i)
         socket.write(line(Json { { "id", i }, { "method", toStd(calls[i].method) },
             { "arguments", codecToJson(calls[i].arguments) } }));

@@ -37,7 +37,8 @@ public:
     ~DesktopNativeRunner() override;
 
     // Per user and per data directory; on Unix a socket path inside the
-    // user's private runtime directory.
+    // user's private runtime directory, or else inside a 0700 folder of
+    // our own under the data directory (empty when neither can be had).
     static QString defaultServerName();
     // The same for a given data directory and runtime directory.
     static QString serverNameFor(const QString &dataDir, const QString &runtimeDir);

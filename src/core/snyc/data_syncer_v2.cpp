@@ -230,6 +230,20 @@ void DataSyncerV2::reset()
     _pullerReset();
 }
 
+QCoro::Task<SyncStartResult> DataSyncerV2::pullFromStart(std::shared_ptr<PullFromStart> fromStart)
+{
+    reset();
+    // Forgotten positions only make the next pull longer; kept ones after
+    // the drop would hide the dropped bills for good.
+    KV::flush();
+    _dataPull.setPullFromStart(fromStart);
+    std::shared_ptr<bool> alive = _alive;
+    const SyncStartResult result = co_await startSyncWithResult(true);
+    if (*alive)
+        _dataPull.setPullFromStart(nullptr);
+    co_return result;
+}
+
 void DataSyncerV2::deleteBook(qint64 bookId)
 {
     _dataPull.deleteBook(bookId);

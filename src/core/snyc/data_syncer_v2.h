@@ -45,6 +45,9 @@ public:
     bool checkStatus();
     void interrupt();
     void reset();
+    // Forgets the signed-in user's pull positions (durably), then runs a
+    // forced sync whose data pull works for `fromStart`.
+    QCoro::Task<SyncStartResult> pullFromStart(std::shared_ptr<PullFromStart> fromStart);
     void deleteBook(qint64 bookId);
 
     bool isRunning() const { return _running; }

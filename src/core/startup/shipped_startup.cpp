@@ -2,11 +2,14 @@
 
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "core/account/account_erase.h"
+#include "core/config/app_paths.h"
 #include "core/config/server_host_config.h"
 #include "core/configkit/config_kit.h"
 #include "core/configs.h"
 #include "core/database/database.h"
 #include "core/encrypt/encrypt.h"
+#include "core/encrypt/secret_store.h"
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
@@ -24,6 +27,23 @@ QCoro::Task<> ready()
     co_return;
 }
 
+// The settings, then the end of an account erase a kill interrupted, before
+// anything reads the account.
+QCoro::Task<> openSettings()
+{
+    // Secrets are sealed with this installation's own key; values of the
+    // earlier form are read once more and sealed again.
+    auto key = SecretStore::open(AppPaths::dataDir());
+    co_await std::move(key);
+    KV::setCipher(
+        [](const QString &plain) { return SecretStore::isOpen() ? SecretStore::seal(plain) : QString(); },
+        [](const QString &stored) { return SecretStore::unseal(stored); });
+    KV::init();
+    SecretStore::migrateStoredValues();
+    auto finish = AccountErase::finishPending();
+    co_await std::move(finish);
+}
+
 QCoro::Task<> configureFeedback()
 {
     ServiceWiring::configureFeedback(AccountManager::instance().user());
@@ -34,12 +54,7 @@ QCoro::Task<> configureFeedback()
 AppInitHooks ShippedStartup::initHooks()
 {
     AppInitHooks h;
-    h.openSettings = [] {
-        KV::setCipher([](const QString &plain) { return Encrypt::aesEncrypt(plain); },
-            [](const QString &cipher) { return Encrypt::aesDecrypt(cipher); });
-        KV::init();
-        return ready();
-    };
+    h.openSettings = [] { return openSettings(); };
     h.readAccount = [] { AccountManager::instance().init(); };
     h.recordStartTime = [] { Configs::init(); };
     h.initMoneyFormatter = [] {

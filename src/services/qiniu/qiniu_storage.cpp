@@ -137,6 +137,24 @@ std::optional<qint64> Storage::deadlineOfToken(const QString &token)
     return j["deadline"].get<qint64>();
 }
 
+QByteArray Storage::quotedFileName(const QString &name)
+{
+    // As form submissions encode it: a quote or a line break in the name
+    // can neither end the parameter nor start a header of its own.
+    QByteArray out;
+    for (const char c : name.toUtf8()) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString Storage::bucketOfToken(const QString &token)
 {
     const Json j = policyOf(token);
@@ -185,7 +203,8 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
     QHttpPart filePart;
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QByteArray("form-data; name=\"file\"; filename=\"") + QFileInfo(path).fileName().toUtf8() + '"');
+        QByteArray("form-data; name=\"file\"; filename=\"")
+            + Storage::quotedFileName(QFileInfo(path).fileName()) + '"');
     filePart.setBodyDevice(file);
     file->setParent(multi);
     multi->append(filePart);

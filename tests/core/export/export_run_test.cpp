@@ -221,6 +221,23 @@ TEST(ExportFileName, BookPartAndLocalTime)
     EXPECT_EQ(export_run::suggestedFileName({ book(1, {}), book(2, {}), book(3, {}) }, at),
         "Dovane_books3_2024-03-05_090502.xlsx");
     EXPECT_EQ(export_run::filterFileName(QStringLiteral(R"(a\b*c?d"e<f>g|h i)")), "abcdefgh i");
+    EXPECT_EQ(export_run::filterFileName(QString::fromUtf8("a\0b\nc\x7f", 6)), "abc") << "a NUL cuts nothing";
+}
+
+// A book name of any length gives a name the file system takes, with room
+// for the temporary name beside it, and the extension and time kept.
+TEST(ExportFileName, LongBookNamesAreShortenedToFit)
+{
+    const QDateTime at(QDate(2024, 3, 5), QTime(9, 5, 2));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x90\xB1");
+    for (const QString &name : { QString(300, QChar(0x8D26)), emoji.repeated(120), QString(400, u'x') }) {
+        const QString file = export_run::suggestedFileName({ book(1, name) }, at);
+        EXPECT_LE(file.toUtf8().size(), export_run::kMaxFileNameBytes);
+        EXPECT_TRUE(file.startsWith(QStringLiteral("Dovane_")));
+        EXPECT_TRUE(file.endsWith(QStringLiteral("_2024-03-05_090502.xlsx"))) << file.toStdString();
+        EXPECT_GT(file.size(), 60) << "only what does not fit goes";
+        EXPECT_EQ(QString::fromUtf8(file.toUtf8()), file) << "no half of a character is left";
+    }
 }
 
 class ExportReaderTest : public DbTestEnv {

@@ -254,6 +254,29 @@ TEST_F(XlsxExporterTest, AnEmptyListGivesTheHeaderAndReplacesTheFileWhole)
     EXPECT_EQ(book.text(0, 5), "类型");
 }
 
+// A file the export cannot replace through a fresh file beside it (here: a
+// name so long that no other name fits next to it) is left byte for byte.
+TEST_F(XlsxExporterTest, AFailedExportLeavesTheEarlierFileAsItWas)
+{
+    const QString target = QDir(QFileInfo(out).path()).filePath(QString(250, u'a') + QStringLiteral(".xlsx"));
+    const QByteArray earlier("the earlier export");
+    QFile existing(target);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(earlier);
+    existing.close();
+    auto exporter = ExportFactory::getExporter(target);
+    bool written = false;
+    try {
+        written = awaitTask(exporter->startExport(QList<Bill>(), false));
+    } catch (const std::exception &) {
+        written = false;
+    }
+    EXPECT_FALSE(written);
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), earlier);
+}
+
 // ---- the image download ---------------------------------------------------
 
 class ExportImageDownloadTest : public XlsxExporterTest {

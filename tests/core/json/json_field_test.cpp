@@ -235,3 +235,47 @@ TEST(JsonValueDepth, DeepValuesInMemoryAreRefusedByTheReaders)
 }
 
 } // namespace
+
+#include "core/network/parser/sync_result_pull.h"
+
+namespace {
+// An array holding an array, `depth` levels down, built in place (a copy of
+// it would recurse as deep).
+void nestInto(Json &slot, int depth)
+{
+    slot = Json::array();
+    Json *inner = &slot;
+    for (int i = 0; i < depth; ++i) {
+        inner->push_back(Json::array());
+        inner = &inner->back();
+    }
+}
+} // namespace
+
+// A value nested a hundred thousand levels deep is described in an error,
+// never written out: reading it fails with a short text instead of running
+// out of stack.
+TEST(JsonFieldErrors, DeeplyNestedValuesAreDescribedNotDumped)
+{
+    Json bill = Json::object();
+    nestInto(bill["remark"], 100000);
+    try {
+        JsonField::text(bill["remark"], Leniency::Strict, "remark", "Bill");
+        ADD_FAILURE() << "a nested remark was read as a text";
+    } catch (const JsonFieldError &e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains(QStringLiteral("an array of 1 items"))) << e.what();
+        EXPECT_LT(message.size(), 200);
+    }
+
+    // The nested key last: an object that grows copies what it holds.
+    std::optional<Json> page = Json::object();
+    (*page)["changes"] = Json::array();
+    (*page)["bookid"] = 1;
+    (*page)["pageoffset"] = 0;
+    (*page)["hasmore"] = 0;
+    (*page)["count"] = 0;
+    nestInto((*page)["deletes"], 1);
+    nestInto((*page)["deletes"][0], 100000);
+    EXPECT_THROW(SyncResultPull::fromJson(page), JsonFormatError);
+}

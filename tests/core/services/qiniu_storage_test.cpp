@@ -86,6 +86,21 @@ TEST_F(StorageTest, SmallFileGoesInOneFormUploadWithProgress)
     EXPECT_EQ(lastSent, 1000);
 }
 
+// A file name with a quote and a line break stays inside its parameter: the
+// part gets no header of the name's making.
+TEST_F(StorageTest, AFileNameCannotBreakOutOfItsPartHeader)
+{
+    const PutResponse r
+        = awaitTask(storage->putFile(makeFile("a\"b\r\nX-Evil: 1.jpg", 10), token, options("img/1")));
+    EXPECT_EQ(r.key, "img/1");
+    const auto sent = server.requests();
+    ASSERT_FALSE(sent.isEmpty());
+    const QByteArray body = sent.last().body;
+    EXPECT_FALSE(body.contains("\r\nX-Evil")) << body.left(600).toStdString();
+    EXPECT_TRUE(body.contains("filename=\"a%22b%0D%0AX-Evil: 1.jpg\"")) << body.left(600).toStdString();
+    EXPECT_EQ(Storage::quotedFileName(QStringLiteral("账单 1.jpg")), QStringLiteral("账单 1.jpg").toUtf8());
+}
+
 TEST_F(StorageTest, LargeFileGoesInPartsAndArrivesWhole)
 {
     const qint64 size = 3 * 1024 * 1024 + 17;

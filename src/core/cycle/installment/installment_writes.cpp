@@ -18,13 +18,15 @@ bool carriesPlan(const InstallmentSubmitBean &bean)
 
 QCoro::Task<> storeBean(InstallmentSubmitBean bean)
 {
-    if (carriesPlan(bean)) {
-        InstallmentDao dao;
-        auto write = dao.insertOrReplace(bean.install);
-        co_await std::move(write);
-    }
-    auto bills = cycle_writes::storeBills(bean.bills);
-    co_await std::move(bills);
+    std::optional<Installment> plan;
+    if (carriesPlan(bean))
+        plan = bean.install;
+    std::vector<Bill> bills;
+    if (bean.bills)
+        bills.assign(bean.bills->begin(), bean.bills->end());
+    InstallmentDao dao;
+    auto write = dao.savePlanWithBills(std::move(plan), std::move(bills));
+    co_await std::move(write);
 }
 } // namespace installment_writes_detail
 

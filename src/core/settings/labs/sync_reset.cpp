@@ -5,8 +5,10 @@
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
+#include "core/snyc/sync_account.h"
 #include "database/bill_dao.h"
 #include "utils/logger/logger.h"
+#include "generated/l10n/s.h"
 
 #include <QDebug>
 
@@ -23,21 +25,24 @@ QCoro::Task<Done> run()
     if (userId.isEmpty())
         co_return Done(Failure { Failure::Kind::Cancelled, std::nullopt, QString() });
     recordExpire(kTimeKey);
-    auto deletion = tableResult(BillDao().deleteSyncedDataOf(userId));
-    const Result<int> deleted = co_await std::move(deletion);
-    if (!deleted) {
-        qWarning("重置同步: 删除已同步账单失败");
-        co_return Done(deleted.failure());
+    auto listing = tableResult(BillDao().syncedBillIdsOf(userId));
+    const Result<QList<qint64>> synced = co_await std::move(listing);
+    if (!synced) {
+        qWarning("重置同步: 读取已同步账单失败");
+        SyncAccount::toast(S::sync_reset_failed());
+        co_return Done(synced.failure());
     }
-    qCDebug(lcDovane).noquote() << "重置同步: 删除已同步账单" << deleted.value();
-    DataSyncerV2 &syncer = DataSyncerV2::instance();
-    syncer.reset();
-    fireAndForget(
-        [](DataSyncerV2 *s) -> QCoro::Task<> {
-            auto t = s->startSync(false);
-            co_await std::move(t);
-        }(&syncer),
-        "sync after reset");
+    auto fromStart = std::make_shared<PullFromStart>();
+    fromStart->candidates = QSet<qint64>(synced.value().cbegin(), synced.value().cend());
+    auto pull = DataSyncerV2::instance().pullFromStart(fromStart);
+    co_await std::move(pull);
+    if (!fromStart->dropped) {
+        // Every row is still there; the next sync pulls from the beginning.
+        qWarning("重置同步: 拉取未完成, 未删除任何账单");
+        SyncAccount::toast(S::sync_reset_failed());
+        co_return Done(Failure { Failure::Kind::Network, -1, QString() });
+    }
+    qCDebug(lcDovane).noquote() << "重置同步: 删除服务器已没有的账单" << *fromStart->dropped;
     co_return Done(std::monostate {});
 }
 

@@ -16,9 +16,9 @@ constexpr qint64 kLimitMs = 60000;
 // False within a minute of this user's last confirmed reset.
 bool allowed();
 
-// Notes the time, deletes the user's synced bills and, when that worked,
-// resets the synchroniser (that user's pull positions only) and starts a
-// run that is not waited for. A failed deletion leaves the synchroniser
-// alone.
+// Notes the time, forgets that user's pull positions and runs a sync that
+// pulls from the beginning; only once the pull went through to its last page
+// are the synced bills the server did not send dropped. A failure leaves
+// every row and says so.
 QCoro::Task<Done> run();
 } // namespace SyncReset

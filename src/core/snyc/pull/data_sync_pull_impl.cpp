@@ -17,6 +17,7 @@
 #include <vector>
 
 const QString DataSyncPullImpl::kTimesKey = QStringLiteral("syncbook_times_v3");
+const QString DataSyncPullImpl::kCursorKey = QStringLiteral("syncbook_cursor_v3");
 
 namespace {
 int &pauseBaseMs()
@@ -105,6 +106,19 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     // are stored: times never run ahead of what is in the tables.
     std::vector<QCoro::Task<>> writes;
     std::optional<QString> error;
+    const std::shared_ptr<PullFromStart> fromStart = std::exchange(_fromStart, nullptr);
+    // A run that stopped before the last page goes on where it stood, with
+    // the times it sent: a book too long for one run still completes.
+    Json requestTimes = stored;
+    if (const std::optional<PageCursor> cursor = fromStart ? std::nullopt : _loadCursor()) {
+        requestTimes = cursor->times;
+        bookId = cursor->bookId;
+        pageOffset = cursor->pageOffset;
+        pageSign = cursor->pageSign;
+    }
+    // The cursor after each page; one is stored once its page is in the table.
+    std::vector<PageCursor> cursors;
+    size_t confirmed = 0;
 
     try {
         while (isActive(run)) {
@@ -112,7 +126,7 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
             qCDebug(lcDovane).noquote()
                 << "==========拉取翻页参数，curBookId=" << bookId << " pageOffset=" << pageOffset;
             const APIResult<EmptyValue> reply = co_await BackgroundRequests::run(
-                [&] { return SyncApi().pull(uid, bookId, stored, pageOffset, pageSign); });
+                [&] { return SyncApi().pull(uid, bookId, requestTimes, pageOffset, pageSign); });
             std::optional<SyncResultPull> page;
             if (reply.isSuccess())
                 page = SyncResultPull::fromJson(reply.json);
@@ -121,13 +135,27 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
                 failed = true;
                 break;
             }
+            if (fromStart && page->changes)
+                for (const Bill &b : *page->changes)
+                    fromStart->seen.insert(b.id);
             // Written while the next page is asked for.
             writes.push_back(
                 BillDao().savePullResult(BillPullPage { page->changes, page->deletes, page->categories }));
             const SyncParams &p = page->params;
+            cursors.push_back(PageCursor { requestTimes, p.bookid, p.pageoffset, p.pagesign });
+            // The page before this one was written while this one was asked for.
+            if (writes.size() >= 2) {
+                const size_t i = confirmed++;
+                QCoro::Task<> written = std::move(writes[i]);
+                co_await std::move(written);
+                _saveCursor(cursors[i]);
+            }
             // A last page that arrives as the 200th request ends the pull as
-            // any last page does; only a server that still has more is cut off.
-            if (requests >= kMaxRequests && p.hasmore) {
+            // any last page does; only a server that still has more and no
+            // longer moves its cursor is cut off. A long first pull goes on
+            // (to a bound; the next run resumes from the stored cursor).
+            const bool stalled = p.bookid == bookId && p.pageoffset == pageOffset && p.pagesign == pageSign;
+            if (p.hasmore && ((requests >= kMaxRequests && stalled) || requests >= kMaxRunRequests)) {
                 qWarning().noquote() << "==========拉取次数太多，停止 " << requests;
                 capped = true;
                 failed = true;
@@ -163,14 +191,18 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     // Await every write, also after an error: a write still queued refers
     // to its task.
     std::optional<QString> writeError;
-    for (QCoro::Task<> &w : writes) {
+    for (size_t i = confirmed; i < writes.size(); ++i) {
         try {
-            co_await std::move(w);
+            co_await std::move(writes[i]);
+            if (!writeError && !complete)
+                _saveCursor(cursors[i]);
         } catch (const std::exception &e) {
             if (!writeError)
                 writeError = errorText(e);
         }
     }
+    if (complete && !writeError)
+        KV::removeUser(kCursorKey);
     if (error)
         throw std::runtime_error(error->toStdString());
     if (writeError) {
@@ -181,6 +213,12 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     }
     if (capped)
         SyncAccount::toast(capToast());
+    if (fromStart && complete && !failed) {
+        QSet<qint64> gone = fromStart->candidates;
+        gone.subtract(fromStart->seen);
+        auto drop = BillDao().deleteSyncedAmong(QList<qint64>(gone.cbegin(), gone.cend()));
+        fromStart->dropped = co_await std::move(drop);
+    }
     _saveLastPullTimes(stored, fresh);
     co_return PullResult { count, failed, complete };
 }
@@ -222,11 +260,46 @@ void DataSyncPullImpl::reset()
     _cachedUserId.reset();
     _cachedTime = -1;
     KV::removeUser(kTimesKey);
+    KV::removeUser(kCursorKey);
+}
+
+std::optional<DataSyncPullImpl::PageCursor> DataSyncPullImpl::_loadCursor()
+{
+    const std::optional<QString> text = KV::getUserString(kCursorKey);
+    if (!text)
+        return std::nullopt;
+    const Json map = parseJsonOrDiscarded(*text);
+    if (!map.is_object() || !map.contains("times") || !map["times"].is_object()
+        || !map.value("bookid", Json()).is_number_integer()
+        || !map.value("pageoffset", Json()).is_number_integer())
+        return std::nullopt;
+    PageCursor c;
+    c.times = map["times"];
+    c.bookId = map["bookid"].get<qint64>();
+    c.pageOffset = map["pageoffset"].get<qint64>();
+    if (map.contains("pagesign") && map["pagesign"].is_string())
+        c.pageSign = fromStd(map["pagesign"].get<std::string>());
+    return c;
+}
+
+void DataSyncPullImpl::_saveCursor(const PageCursor &cursor)
+{
+    Json map { { "times", cursor.times }, { "bookid", cursor.bookId }, { "pageoffset", cursor.pageOffset } };
+    if (cursor.pageSign)
+        map["pagesign"] = toStd(*cursor.pageSign);
+    KV::saveUserString(kCursorKey, dumpJsonText(map));
+    // The store's flush waits for a quiet moment, which a long pull never
+    // gives: now and then it is made durable here, so a killed run loses
+    // little.
+    if (++_cursorSaves % 20 == 0)
+        KV::flush();
 }
 
 void DataSyncPullImpl::deleteBook(qint64 bookId)
 {
     _cachedTime = -1;
+    // A run stopped inside the book would go on with it.
+    KV::removeUser(kCursorKey);
     const std::optional<QString> text = KV::getUserString(kTimesKey);
     if (!text)
         return;

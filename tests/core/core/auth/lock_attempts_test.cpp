@@ -69,6 +69,39 @@ TEST_F(LockAttemptsTest, TheWaitRunsOnTheClockAndOutlivesARestart)
     EXPECT_EQ(LockAttempts::remainingMs(), 0);
 }
 
+// Moving the wall clock neither ends the wait nor stops it counting down:
+// while the process runs, only time that really passed counts. A new
+// process with the clock behind the last wrong code waits once in full.
+TEST_F(LockAttemptsTest, AClockChangeNeitherShortensNorFreezesTheWait)
+{
+    LockAttempts::reset();
+    for (int i = 0; i < 5; ++i)
+        LockAttempts::recordFailure();
+    const qint64 start = clock.clock->nowMs();
+    const struct {
+        const char *step;
+        qint64 wallMs; // the wall clock set to start + this
+        qint64 passMs; // then this much time really passes
+        qint64 remainingMs;
+    } steps[] = {
+        { "a day forward", 86400000, 0, 30000 },
+        { "ten seconds pass", 86400000, 10000, 20000 },
+        { "a day back", -86400000, 0, 20000 },
+        { "and time passes", -86400000, 5000, 15000 },
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        clock.clock->setMs(start + s.wallMs);
+        clock.clock->advanceMs(s.passMs);
+        EXPECT_EQ(LockAttempts::remainingMs(), s.remainingMs);
+    }
+    restart();
+    LockAttempts::forgetProcessStateForTest();
+    EXPECT_EQ(LockAttempts::remainingMs(), 30000) << "behind the last wrong code: the whole wait";
+    clock.clock->advanceMs(30000);
+    EXPECT_EQ(LockAttempts::remainingMs(), 0) << "which then runs out";
+}
+
 TEST_F(LockAttemptsTest, EachUserCountsTheirOwnWrongCodes)
 {
     for (int i = 0; i < 5; ++i)

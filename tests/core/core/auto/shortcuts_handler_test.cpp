@@ -7,11 +7,14 @@
 #include "core/methodchannel/native_call_handler.h"
 #include "core/startup/service_wiring.h"
 #include "support/presenter_fixture.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -473,4 +476,83 @@ TEST_F(ShortcutsHandlerTest, SnapshotWriteBackTriesFourTimes)
     native->answer = [](const QString &, const QVariant &) { return QVariant(true); };
     EXPECT_TRUE(awaitTask(VeskAutoBillLogChannel::updateFinalSnapshot(std::nullopt, QStringLiteral("l"), 3)));
     EXPECT_EQ(native->callsOf(QStringLiteral("updateVeskAutoBillLogFinalSnapshot")).size(), 1);
+}
+
+namespace {
+struct OwnershipCase {
+    const char *name;
+    Json payload;
+    const char *refusal; // none: saved
+};
+} // namespace
+
+// Another local user's accounts and books in the same data file are out of a
+// payload's reach, and so is any amount the entry page could not hold.
+TEST_F(ShortcutsHandlerTest, PayloadsReachOnlyTheSignedInUsersDataAndRange)
+{
+    putRow(QStringLiteral("user_asset"),
+        Json { { "id", 901 }, { "userid", "other-user" }, { "name", "别人的卡" }, { "icon", "" },
+            { "money", 500.0 }, { "incount", 1 }, { "type", 1 }, { "stype", 12 },
+            { "createtime", 1700000000 }, { "status", 0 }, { "sort", 0 } });
+    putRow(QStringLiteral("user_book2"),
+        Json { { "bookid", 9101 }, { "userid", "other-user" }, { "name", "别人的账本" },
+            { "createtime", 1700000000 }, { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
+    const Json huge = Json::parse("123456789012345678901234567890");
+    const OwnershipCase cases[] = {
+        { "own account", Json { { "amount", 1 }, { "categroyId", 5 }, { "assetId", 701 } }, nullptr },
+        { "own accounts, transfer",
+            Json { { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 701 }, { "toAssetId", 702 } },
+            nullptr },
+        { "own book", Json { { "amount", 1 }, { "categroyId", 5 }, { "bookId", 9001 } }, nullptr },
+        { "the largest amount",
+            Json { { "amount", DVMoneyFormatter::kMaxAmount }, { "categroyId", 5 }, { "assetId", 702 } },
+            nullptr },
+        { "another user's account", Json { { "amount", 1 }, { "categroyId", 5 }, { "assetId", 901 } },
+            "Wrong asset:901" },
+        { "income into another user's account",
+            Json { { "billType", 1 }, { "amount", 1 }, { "categroyId", 5 }, { "assetId", 901 } },
+            "Wrong asset:901" },
+        { "transfer from another user's account",
+            Json { { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 901 }, { "toAssetId", 701 } },
+            "Wrong from asset:901" },
+        { "repayment to another user's account",
+            Json { { "billType", 3 }, { "amount", 1 }, { "fromAssetId", 701 }, { "toAssetId", 901 } },
+            "Wrong to asset:901" },
+        { "another user's book", Json { { "amount", 1 }, { "categroyId", 5 }, { "bookId", 9101 } },
+            "账本不存在或已被移除，请重新打开 App 选择账本" },
+        { "a cent over the largest amount",
+            Json { { "amount", 10000000000.0 }, { "categroyId", 5 }, { "assetId", 701 } },
+            "Wrong bill amount:" },
+        { "1e300", Json { { "amount", 1e300 }, { "categroyId", 5 }, { "assetId", 701 } },
+            "Wrong bill amount:" },
+        { "a 30-digit integer",
+            Json { { "billType", 2 }, { "amount", huge }, { "fromAssetId", 701 }, { "toAssetId", 702 } },
+            "Wrong bill amount:" },
+    };
+    size_t saved = 0;
+    for (const OwnershipCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json p = c.payload;
+        p["userId"] = "$me";
+        const auto replies = send({ payload(p) });
+        ASSERT_EQ(replies.size(), 1);
+        ASSERT_FALSE(replies[0].isError()) << replies[0].errorMessage.toStdString();
+        const QVariantMap reply = replies[0].result.toMap();
+        if (!c.refusal) {
+            EXPECT_EQ(reply.value(QStringLiteral("result")), QVariant(true))
+                << reply.value(QStringLiteral("message")).toString().toStdString();
+            ++saved;
+        } else {
+            EXPECT_EQ(reply.value(QStringLiteral("result")), QVariant(false));
+            EXPECT_TRUE(
+                reply.value(QStringLiteral("message")).toString().startsWith(QString::fromUtf8(c.refusal)))
+                << reply.value(QStringLiteral("message")).toString().toStdString();
+        }
+        EXPECT_EQ(bills().size(), saved);
+    }
+    EXPECT_DOUBLE_EQ(balance(901), 500) << "another user's balance never moves";
+    EXPECT_DOUBLE_EQ(balance(701), 100 - 1 - 1);
+    EXPECT_DOUBLE_EQ(balance(702), 50 + 1 - DVMoneyFormatter::kMaxAmount);
+    for (const Bill &b : bills())
+        EXPECT_LE(std::fabs(b.money), DVMoneyFormatter::kMaxAmount);
 }

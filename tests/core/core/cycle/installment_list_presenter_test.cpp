@@ -165,4 +165,17 @@ TEST_F(InstallmentListTest, WritesStoreOnlyWhatTheServerAccepted)
     EXPECT_TRUE(localRows().empty());
     EXPECT_EQ(awaitTask(BillDao().listByPackId(uid, *created.packId)).size(), 4);
 }
+
+// A plan and its due bills are one write: when the bills cannot be stored
+// (or the process stops between them) no plan is left without its bills.
+TEST_F(InstallmentListTest, APlanIsStoredWithItsBillsOrNotAtAll)
+{
+    Installment fresh = Installment::fromJson(plan(1, 1, 2, 0, 1704067200));
+    fresh.dataId.reset();
+    fresh.packId.reset();
+    failWritesOn(QStringLiteral("user_bill"));
+    EXPECT_FALSE(awaitTask(InstallmentWrites::submit(fresh)));
+    EXPECT_TRUE(localRows().empty()) << "the plan went back with its bills";
+    EXPECT_TRUE(rowsOf(QStringLiteral("user_bill")).empty());
+}
 } // namespace

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 QCoro::Task<QVariant> echoHandler(MethodCall call)
@@ -90,6 +92,46 @@ TEST_F(DesktopNativeRunnerTest, TheChannelIsPrivateToItsUser)
     EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 #endif
 }
+
+#ifdef Q_OS_UNIX
+// Without a runtime folder of this user's alone (none, or a shared one such
+// as the temp folder) the socket goes into a 0700 folder of our own under
+// the data folder, narrowed again if someone widened it; never elsewhere.
+TEST_F(DesktopNativeRunnerTest, WithoutAPrivateRuntimeFolderTheSocketStaysInOurOwnFolder)
+{
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFile::Permissions(0x7777)));
+    const QString own = QDir(data).filePath(QStringLiteral("ipc"));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const struct {
+        const char *name;
+        QString runtime;
+    } cases[] = { { "no runtime folder", QString() }, { "a shared runtime folder", shared },
+        { "the temp folder", QDir::tempPath() } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = DesktopNativeRunner::serverNameFor(data, c.runtime);
+        EXPECT_EQ(QFileInfo(name).absolutePath(), own);
+        EXPECT_EQ(QFile::permissions(own) & (ownerOnly | others), ownerOnly);
+        // Widened by someone: narrowed again before use.
+        ASSERT_TRUE(QFile::setPermissions(own, QFile::Permissions(0x7777)));
+    }
+    QFile::setPermissions(own, ownerOnly);
+    DesktopNativeRunner runner(DesktopNativeRunner::serverNameFor(data, QString()));
+    ASSERT_TRUE(runner.listen());
+    EXPECT_TRUE(awaitTask(DesktopNativeRunner::handOff(
+        runner.serverName(), { { QStringLiteral("clickShortcut"), QStringLiteral("x") } })));
+
+    // A private runtime folder is used as it is.
+    QTemporaryDir runtime;
+    EXPECT_EQ(QFileInfo(DesktopNativeRunner::serverNameFor(data, runtime.path())).absolutePath(),
+        QFileInfo(runtime.path()).absoluteFilePath());
+}
+#endif
 
 TEST_F(DesktopNativeRunnerTest, GarbageLinesGetAnErrorAndTheConnectionKeepsWorking)
 {

@@ -4,8 +4,10 @@
 #include "sync_fixture.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 Json lastTimesOf()
@@ -337,4 +339,97 @@ TEST_F(DataSyncPullTest, ALastPageAtTheRequestCapEndsThePullNormally)
     EXPECT_EQ(server.requestsTo("/syncv2/pull").size(), DataSyncPullImpl::kMaxRequests);
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(puller.getLastSyncTimeInSec(), 500);
+}
+
+// A first pull of one book far longer than a run's cap of stalled pages,
+// through a server error, a stopped run whose unflushed settings are lost
+// (as a kill loses them) and another error: every run goes on where the one
+// before stood, and the book arrives whole.
+TEST_F(DataSyncPullTest, AHundredThousandBillsInOneBookArriveThroughFaultsAndAKill)
+{
+    constexpr qint64 kBills = 100000;
+    std::vector<Json> seeded;
+    seeded.reserve(size_t(kBills));
+    for (qint64 id = 1; id <= kBills; ++id)
+        seeded.push_back(bill(id, 7, 1, Bill::StatusSynced).toJson());
+    sync->seedBills(uid, seeded);
+    seeded.clear();
+    std::atomic<int> served { 0 };
+    sync->setAfterPullPage([&](int pages) {
+        served = pages;
+        if (pages == 150 || pages == 1300)
+            server.setFault("/syncv2/pull", PeerFault::Http500, 1);
+    });
+    auto puller = std::make_unique<DataSyncPullImpl>();
+    bool killed = false;
+    QTimer killer;
+    killer.setInterval(1);
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!killed && served >= 700) {
+            killed = true;
+            puller->stop();
+        }
+    });
+    killer.start();
+    bool restarted = false;
+    qsizetype requestsBeforeRestart = 0;
+    PullResult r;
+    int runs = 0;
+    while (runs < 10 && !r.complete) {
+        ++runs;
+        r = awaitTask(puller->start(), 120000);
+        if (killed && !restarted) {
+            restarted = true;
+            KV::resetForTest(KV::filePath());
+            KV::init();
+            puller = std::make_unique<DataSyncPullImpl>();
+            requestsBeforeRestart = server.requestsTo("/syncv2/pull").size();
+        }
+    }
+    killer.stop();
+    sync->setAfterPullPage(nullptr);
+    ASSERT_TRUE(r.complete) << "after " << runs << " runs";
+    EXPECT_GE(runs, 3) << "two failed runs and a stopped one came before";
+    const auto pulls = server.requestsTo("/syncv2/pull");
+    ASSERT_GT(pulls.size(), requestsBeforeRestart);
+    EXPECT_GT(pulls[requestsBeforeRestart].formField(QStringLiteral("pageoffset")).toLongLong(), 0)
+        << "the restarted process goes on from what the settings file kept";
+    EXPECT_LT(pulls.size(), qsizetype(kBills / 50 + 200)) << "only the lost pages are asked for again";
+    const auto counts = awaitTask(DBProvider::db().run<std::vector<Json>>([](SqlConnection &c) {
+        return c.rawQuery(QStringLiteral(
+            "SELECT COUNT(*) AS n, COUNT(DISTINCT id) AS d, MIN(id) AS lo, MAX(id) AS hi FROM user_bill"));
+    }));
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0]["n"].get<qint64>(), kBills);
+    EXPECT_EQ(counts[0]["d"].get<qint64>(), kBills);
+    EXPECT_EQ(counts[0]["lo"].get<qint64>(), 1);
+    EXPECT_EQ(counts[0]["hi"].get<qint64>(), kBills);
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kCursorKey)) << "a completed pull leaves no cursor";
+    EXPECT_GT(puller->getLastSyncTimeInSec(), 0);
+}
+
+// The stored cursor is only a place to go on from: a reset forgets it, and
+// so does dropping a book.
+TEST_F(DataSyncPullTest, ACursorIsForgottenByAResetAndByDroppingABook)
+{
+    sync->setPageSize(1);
+    for (qint64 id : { 1, 2, 3 })
+        sync->putBill(uid, bill(id, 7).toJson());
+    sync->setAfterPullPage([this](int pages) {
+        if (pages == 1)
+            server.setFault("/syncv2/pull", PeerFault::Http500, 1);
+    });
+    DataSyncPullImpl puller;
+    EXPECT_TRUE(awaitTask(puller.start()).failed);
+    ASSERT_TRUE(KV::getUserString(DataSyncPullImpl::kCursorKey)) << "the first page's cursor is kept";
+    puller.deleteBook(7);
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kCursorKey));
+    sync->setAfterPullPage(nullptr);
+    KV::saveUserString(
+        DataSyncPullImpl::kCursorKey, QStringLiteral(R"({"times":{},"bookid":7,"pageoffset":2})"));
+    puller.reset();
+    EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kCursorKey));
+    const PullResult r = awaitTask(puller.start());
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(localRows().size(), 3u);
 }

@@ -3,7 +3,10 @@
 #include "core/settings/labs/sync_reset.h"
 #include "core/snyc/pull/tags_sync_pull_impl.h"
 #include "database/book_dao.h"
+#include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
+
+#include <QFile>
 
 namespace {
 
@@ -44,16 +47,33 @@ protected:
     }
     static QString otherKey(const QString &key) { return QString::fromLatin1(kOther) + u'_' + key; }
     bool runDone() { return !DataSyncerV2::instance().isRunning(); }
+    // This user's pull positions as the settings file on disk holds them.
+    std::optional<Json> positionsOnDisk()
+    {
+        QFile f(KV::filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const Json root = parseJsonOrDiscarded(f.readAll());
+        const std::string key = toStd(KV::_getUserKey(DataSyncPullImpl::kTimesKey));
+        if (!root.is_object() || !root.contains(key))
+            return std::nullopt;
+        return root[key];
+    }
 };
 
 TEST_F(SyncResetTest, AResetPullsTheUsersBillsAgainAndLeavesAnotherUsersRowsAndPositions)
 {
     // A bill the server dropped meanwhile must not survive the reset.
     sync->deleteBill(uid, 3);
+    KV::flush();
+    const std::optional<Json> oldPositions = positionsOnDisk();
+    ASSERT_TRUE(oldPositions);
     const auto pullsBefore = server.requestsTo("/syncv2/pull").size();
 
     const Done done = awaitTask(SyncReset::run());
     ASSERT_TRUE(done);
+    // Killed now, the device must not come back with the old positions.
+    EXPECT_NE(positionsOnDisk(), oldPositions);
     ASSERT_TRUE(pumpUntil([&] {
         return server.requestsTo("/syncv2/pull").size() > pullsBefore && runDone();
     })) << "the reset starts a run";
@@ -73,6 +93,57 @@ TEST_F(SyncResetTest, AResetPullsTheUsersBillsAgainAndLeavesAnotherUsersRowsAndP
     // The other user is not made to pull again, nor does he lose positions.
     EXPECT_EQ(KV::getSysString(otherKey(DataSyncPullImpl::kTimesKey)), QStringLiteral("{\"9\":12}"));
     EXPECT_EQ(KV::getSysString(otherKey(TagsSyncPullImpl::kTimeKey)), QStringLiteral("77"));
+}
+
+// The bills stay until the server's copy is in: a reset whose pull does not
+// go through to the last page deletes nothing and says so, and the positions
+// it forgot are forgotten on disk too.
+TEST_F(SyncResetTest, AResetWhosePullFailsLeavesEveryRowAndSaysSo)
+{
+    const struct {
+        const char *name;
+        std::function<void()> fault;
+    } cases[] = {
+        { "no answer", [this] { server.setFault("/syncv2/pull", PeerFault::DropRequest); } },
+        { "server error", [this] { server.setFault("/syncv2/pull", PeerFault::Http500); } },
+        { "a page that does not read", [this] { sync->failNext(SyncFault::MissingDeletes); } },
+        { "a failure after the first page",
+            [this] {
+                sync->setPageSize(1);
+                sync->setAfterPullPage([this](int pages) {
+                    if (pages == 1)
+                        server.setFault("/syncv2/pull", PeerFault::Http500);
+                });
+            } },
+    };
+    sync->deleteBill(uid, 3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = localRows();
+        ASSERT_EQ(before.size(), 6u);
+        toasts.clear();
+        c.fault();
+        const Done done = awaitTask(SyncReset::run(), 20000);
+        EXPECT_FALSE(done);
+        ASSERT_TRUE(pumpUntil([&] { return runDone(); }));
+        const auto after = localRows();
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto &[id, row] : before)
+            EXPECT_TRUE(after.count(id)) << id;
+        EXPECT_TRUE(toasts.contains(S::sync_reset_failed())) << toasts.join(u'|').toStdString();
+        if (std::string_view(c.name) == "no answer")
+            EXPECT_FALSE(positionsOnDisk()) << "forgotten before the pull, durably";
+        server.clearFaults();
+        sync->clearFaults();
+        sync->setAfterPullPage(nullptr);
+        sync->setPageSize(50);
+    }
+    // With the server back, the reset goes through.
+    ASSERT_TRUE(awaitTask(SyncReset::run(), 20000));
+    ASSERT_TRUE(pumpUntil([&] { return runDone(); }));
+    const auto rows = localRows();
+    EXPECT_TRUE(rows.count(1) && rows.count(2) && rows.count(50) && rows.count(60));
+    EXPECT_FALSE(rows.count(3));
 }
 
 TEST_F(SyncResetTest, AConfirmedResetHoldsOffTheNextForAMinuteForThatUserOnly)

@@ -1,5 +1,6 @@
 #include "app/server.h"
 #include "core/config/deploy_settings.h"
+#include "core/platform/deviceinfo/device_info_compat.h"
 #include "util/server_log.h"
 
 #include <QCommandLineParser>
@@ -44,7 +45,9 @@ int main(int argc, char **argv)
     DeploySettings::load();
     ServerConfig config;
     config.signing = SigningConstants::fromDeploySettings();
-    config.packageName = DeploySettings::value(QStringLiteral("app_package_name"));
+    // The package the desktop app reports, and the deployment's own name.
+    config.packageNames = QStringList { QString::fromLatin1(DeviceInfoCompat::kPackageName),
+        DeploySettings::value(QStringLiteral("app_package_name")) };
     config.codeSeparator = DeploySettings::value(QStringLiteral("verify_code_separator"));
     QString error;
     if (parser.isSet(configOpt) && !config.readFile(parser.value(configOpt), &error)) {

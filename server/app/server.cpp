@@ -167,7 +167,8 @@ std::optional<Reply> DovaneServer::refuseSignature(
     if (QString::fromUtf8(headerOf(headers, "Ctrl")) != module
         || QString::fromUtf8(headerOf(headers, "Act")) != action || headerOf(headers, "Mk") != "vudido"
         || headerOf(headers, "os") != "7"
-        || (!cfg.packageName.isEmpty() && QString::fromUtf8(headerOf(headers, "Pkg")) != cfg.packageName))
+        || (!cfg.packageNames.isEmpty()
+            && !cfg.packageNames.contains(QString::fromUtf8(headerOf(headers, "Pkg")))))
         return refuse(ErrorCode::kBadSignature, QStringLiteral("签名无效"));
     const QString reqId = QString::fromLatin1(headerOf(headers, "Reqidv2"));
     if (!isDigest(reqId)
@@ -186,8 +187,15 @@ Reply DovaneServer::dispatch(const QString &module, const QString &action, const
     Reply reply;
     auto finish = [&](Reply r) {
         const int ec = r.envelope.value("ec", 0);
+        QString code = QString::number(ec);
+        if (ec == ErrorCode::kRefused) {
+            const Json inner
+                = parseJsonOrDiscarded(QString::fromStdString(r.envelope.value("em", std::string())));
+            if (inner.is_object())
+                code += QLatin1Char('/') + QString::number(inner.value("code", 0));
+        }
         if (ec != 200 || timer.elapsed() > 500)
-            ServerLog::info(QStringLiteral("%1 ec=%2 %3 ms").arg(path).arg(ec).arg(timer.elapsed()));
+            ServerLog::info(QStringLiteral("%1 ec=%2 %3 ms").arg(path, code).arg(timer.elapsed()));
         return r;
     };
     if (const auto refused = refuseSignature(module, action, headers))

@@ -4,6 +4,7 @@
 #include "store/store.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,7 +45,7 @@ struct ServerConfig {
 
     // The request signature the clients were built with, and their package.
     SigningConstants signing;
-    QString packageName;
+    QStringList packageNames; // "Pkg" values accepted; empty accepts any
     QString codeSeparator; // of the code digest the client checks typed codes against
 
     bool tls() const { return !tlsCert.isEmpty() && !tlsKey.isEmpty(); }

@@ -165,7 +165,7 @@ ServerFixture::ServerFixture(Backend backend)
 {
     _config.dataDir = _dir.path();
     _config.signing = testSigning();
-    _config.packageName = testPackage();
+    _config.packageNames = QStringList { testPackage() };
     _config.codeSeparator = QStringLiteral("#d$");
     if (backend == Backend::Postgres) {
         static QAtomicInteger<int> n;

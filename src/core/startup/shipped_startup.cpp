@@ -4,6 +4,7 @@
 #include "book/book_manager.h"
 #include "core/account/account_erase.h"
 #include "core/config/app_paths.h"
+#include "core/config/own_server.h"
 #include "core/config/server_host_config.h"
 #include "core/configkit/config_kit.h"
 #include "core/configs.h"
@@ -40,6 +41,7 @@ QCoro::Task<> openSettings()
         [](const QString &stored) { return SecretStore::unseal(stored); });
     KV::init();
     SecretStore::migrateStoredValues();
+    OwnServer::restoreChoice();
     auto finish = AccountErase::finishPending();
     co_await std::move(finish);
 }

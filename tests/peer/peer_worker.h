@@ -15,7 +15,7 @@ class QTcpSocket;
 class PeerWorker : public QObject {
 public:
     explicit PeerWorker(StandInServer *owner);
-    quint16 listen();
+    quint16 listen(quint16 port = 0);
     void shutdown();
 
 private:

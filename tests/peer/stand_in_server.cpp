@@ -113,10 +113,10 @@ PeerWorker::PeerWorker(StandInServer *owner)
 {
 }
 
-quint16 PeerWorker::listen()
+quint16 PeerWorker::listen(quint16 port)
 {
     _server = new QTcpServer(this);
-    if (!_server->listen(QHostAddress::LocalHost, 0))
+    if (!_server->listen(QHostAddress::LocalHost, port))
         return 0;
     connect(_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = _server->nextPendingConnection()) {
@@ -229,6 +229,16 @@ StandInServer::~StandInServer()
 
 bool StandInServer::start()
 {
+    return listenOn(0);
+}
+
+bool StandInServer::restart()
+{
+    return _lastPort != 0 && listenOn(_lastPort);
+}
+
+bool StandInServer::listenOn(quint16 wanted)
+{
     if (_worker)
         return true;
     _thread.setObjectName(QStringLiteral("stand-in peer"));
@@ -237,7 +247,7 @@ bool StandInServer::start()
     _worker->moveToThread(&_thread);
     quint16 port = 0;
     QMetaObject::invokeMethod(
-        _worker, [&] { port = _worker->listen(); }, Qt::BlockingQueuedConnection);
+        _worker, [&] { port = _worker->listen(wanted); }, Qt::BlockingQueuedConnection);
     _port = port;
     return _port != 0;
 }
@@ -256,6 +266,7 @@ void StandInServer::stop()
     _worker = nullptr;
     _thread.quit();
     _thread.wait();
+    _lastPort = _port;
     _port = 0;
 }
 

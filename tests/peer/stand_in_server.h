@@ -77,6 +77,9 @@ public:
 
     bool start();
     void stop();
+    // Listens again on the port it had before stop(): clients that kept its
+    // address find it back, as after a server's outage.
+    bool restart();
     quint16 port() const { return _port; }
     QString baseUrl() const;
 
@@ -105,6 +108,7 @@ public:
     void serve(const PeerRequest &request, PeerResponse *response, PeerFault *fault, int *delayMs);
 
 private:
+    bool listenOn(quint16 port);
     struct FaultRule {
         PeerFault fault = PeerFault::None;
         int times = -1;
@@ -121,4 +125,5 @@ private:
     QThread _thread;
     PeerWorker *_worker = nullptr;
     quint16 _port = 0;
+    quint16 _lastPort = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/kv/kv.h"
 #include "core/network/api/client_api.h"
 #include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "core/snyc/data_syncer_v2.h"
 
 #include <QDebug>
@@ -17,8 +18,10 @@
 QCoro::Task<> HomePageIniter::refreshClientConfigs()
 {
     const qint64 now = Clock::instance().nowMs();
-    if (const auto last = KV::getUserInt(kRefreshTimeKey); last && now - *last < kClientConfigRefreshMs)
+    if (const auto last = KV::getUserInt(kRefreshTimeKey); last && now - *last < kClientConfigRefreshMs) {
+        co_await UserSwitches::sendUnsent();
         co_return;
+    }
     const bool installed = KV::getSysBool(kInstalledKey, false);
     try {
         const qint64 version = KV::getSysInt(kConfigVersionKey).value_or(-1);
@@ -44,9 +47,12 @@ QCoro::Task<> HomePageIniter::refreshClientConfigs()
                     if (User::fromJson(data["userinfo"]))
                         co_await AccountManager::instance().updateInfo(data["userinfo"]);
                 }
+                // What this device changed while the server was away wins
+                // over the server's older copy, and goes to it now.
                 if (hasKey(data, "userconfigs"))
-                    co_await UserApiConfigs::saveConfigs(data["userconfigs"]);
+                    co_await UserApiConfigs::saveConfigs(UserSwitches::withoutUnsent(data["userconfigs"]));
                 KV::saveUserInt(kRefreshTimeKey, Clock::instance().nowMs());
+                co_await UserSwitches::sendUnsent();
             }
         }
         if (!installed)

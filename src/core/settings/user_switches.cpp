@@ -13,6 +13,7 @@
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"
 #include "core/network/api/user_api.h"
+#include "core/network/request_origin.h"
 #include "core/session/session_context.h"
 #include "core/write/write_service.h"
 
@@ -36,17 +37,70 @@ QHash<QString, quint64> &generations()
     return g;
 }
 
+// Written here but not yet on the server because it could not be reached:
+// key -> value, kept per user across restarts until the server answers.
+const QString kUnsentKey = QStringLiteral("user_configs_unsent");
+
+Json unsent()
+{
+    const Json j = parseJsonOrDiscarded(KV::getUserString(kUnsentKey).value_or(QString()));
+    return j.is_object() ? j : Json::object();
+}
+
+void saveUnsent(const Json &entries)
+{
+    if (entries.empty())
+        KV::removeUser(kUnsentKey);
+    else
+        KV::saveUserString(kUnsentKey, fromStd(entries.dump()));
+}
+
+void keepUnsent(const QString &key, const Json &value)
+{
+    Json entries = unsent();
+    entries[toStd(key)] = value;
+    saveUnsent(entries);
+}
+
+void dropUnsent(const QString &key)
+{
+    Json entries = unsent();
+    if (entries.erase(toStd(key)) > 0)
+        saveUnsent(entries);
+}
+
+// No reply is not a refusal: the quiet request leaves the value on this
+// device, to be sent again once the server answers.
+QCoro::Task<Result<EmptyValue>> post(QString userId, Json configs)
+{
+    co_return co_await BackgroundRequests::run([&] {
+        return WriteService::send([userId, configs] { return UserAPI().updateConfig(userId, configs); });
+    });
+}
+
+void followServer();
+
 QCoro::Task<> sendNow(
     QString userId, QString key, Json value, quint64 generation, std::function<void()> restore)
 {
     ++pendingCount();
     Json configs = Json::object();
-    configs[toStd(key)] = std::move(value);
-    auto call = WriteService::send([userId, configs] { return UserAPI().updateConfig(userId, configs); });
-    const Result<EmptyValue> result = co_await std::move(call);
+    configs[toStd(key)] = value;
+    const Result<EmptyValue> result = co_await post(userId, configs);
     --pendingCount();
-    if (!result && restore && generations().value(key) == generation)
-        restore();
+    if (result.cancelled() || generations().value(key) != generation
+        || SessionContext::instance().loginUserId() != userId)
+        co_return;
+    if (result) {
+        dropUnsent(key);
+    } else if (result.failure().kind == Failure::Kind::Network) {
+        keepUnsent(key, value);
+        followServer();
+    } else {
+        dropUnsent(key);
+        if (restore)
+            restore();
+    }
 }
 
 SwitchProvider *providerOf(UserSwitch id)
@@ -93,6 +147,57 @@ void announce(const UserSwitchRule &r, bool on)
         eventBus().sendEvent(r.event, on);
     else
         eventBus().sendEvent(r.event);
+}
+
+// What a refusal does to a switch: the shared state back to `was`, and the
+// listeners of the switches whose views cache the value hear it.
+void putBack(UserSwitch id, bool was)
+{
+    setShared(id, was);
+    if (id == UserSwitch::MultiCurrency || id == UserSwitch::Thousands)
+        announce(UserSwitches::rule(id), was);
+}
+
+// A refused write that had waited for the server: the value before it comes
+// back where this device knows it.
+void putBackDeferred(const QString &key, const Json &sent)
+{
+    if (!sent.is_number_integer())
+        return;
+    const bool on = sent.get<qint64>() != 0;
+    if (key == QLatin1String("moneycolor")) {
+        UserApiConfigs::updateUserSwitch(key, on ? 0 : 1);
+        eventBus().sendEvent(QStringLiteral("money_color_switch"), !on);
+        return;
+    }
+    for (const UserSwitchRule &r : UserSwitches::rules())
+        if (r.key == key && r.sent && r.id != UserSwitch::QuickOpen && r.id != UserSwitch::DebtLoan) {
+            UserApiConfigs::updateUserSwitch(key, on ? 0 : 1);
+            putBack(r.id, !on);
+        }
+}
+
+bool &resending()
+{
+    static bool busy = false;
+    return busy;
+}
+
+// Once a write has waited, the server answering again (any reply after the
+// device was offline, or a finished synchronisation) sends what waits.
+void followServer()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    QObject::connect(
+        &NetworkStatus::instance(), &NetworkStatus::changed, &NetworkStatus::instance(), [](bool offline) {
+            if (!offline)
+                fireAndForget(UserSwitches::sendUnsent(), "user switches after outage");
+        });
+    eventBus().addListener(QStringLiteral("bill.on_sync_success"),
+        [](const QVariant &) { fireAndForget(UserSwitches::sendUnsent(), "user switches after sync"); });
 }
 } // namespace
 
@@ -169,13 +274,7 @@ bool UserSwitches::toggle(UserSwitch id)
         if (id == UserSwitch::ExpandSubList)
             UserApiConfigs::updateExpandSubList(on);
         storeAndSend(
-            r.key, on,
-            [id, was] {
-                setShared(id, was);
-                if (id == UserSwitch::MultiCurrency || id == UserSwitch::Thousands)
-                    announce(rule(id), was);
-            },
-            [&r, on] { announce(r, on); });
+            r.key, on, [id, was] { putBack(id, was); }, [&r, on] { announce(r, on); });
         return true;
     }
     announce(r, on);
@@ -209,6 +308,53 @@ void UserSwitches::send(const QString &key, Json value, std::function<void()> re
 int UserSwitches::pending()
 {
     return pendingCount();
+}
+
+Json UserSwitches::unsentConfigs()
+{
+    return unsent();
+}
+
+Json UserSwitches::withoutUnsent(Json serverConfigs)
+{
+    if (!serverConfigs.is_object())
+        return serverConfigs;
+    const Json waiting = unsent();
+    for (auto it = waiting.begin(); it != waiting.end(); ++it)
+        serverConfigs.erase(it.key());
+    return serverConfigs;
+}
+
+QCoro::Task<> UserSwitches::sendUnsent()
+{
+    const SessionContext &session = SessionContext::instance();
+    const Json waiting = unsent();
+    if (resending() || !session.signedIn() || waiting.empty())
+        co_return;
+    followServer();
+    resending() = true;
+    ++pendingCount();
+    const QString userId = session.loginUserId();
+    QHash<QString, quint64> sentAt;
+    for (auto it = waiting.begin(); it != waiting.end(); ++it)
+        sentAt.insert(fromStd(it.key()), generations().value(fromStd(it.key())));
+    const Result<EmptyValue> result = co_await post(userId, waiting);
+    --pendingCount();
+    resending() = false;
+    if (result.cancelled() || SessionContext::instance().loginUserId() != userId)
+        co_return;
+    if (!result && result.failure().kind == Failure::Kind::Network)
+        co_return;
+    // Accepted or refused, what was sent stops waiting; a write made since
+    // has its own request and decides by itself.
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        const QString key = fromStd(it.key());
+        if (generations().value(key) != sentAt.value(key))
+            continue;
+        dropUnsent(key);
+        if (!result)
+            putBackDeferred(key, it.value());
+    }
 }
 
 bool UserSwitches::setMoneyColor(bool redForSpending)

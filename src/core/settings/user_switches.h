@@ -44,6 +44,8 @@ struct UserSwitchRule {
 // local store, the events, then the server. A server refusal puts the
 // earlier value back (store and shared state) so that this device and the
 // account never disagree silently; the request layer shows the failure.
+// No reply at all is no refusal: the value stays and waits, and goes to the
+// server once it answers again (or at the next configuration refresh).
 class UserSwitches {
 public:
     static const QList<UserSwitchRule> &rules();
@@ -76,4 +78,13 @@ public:
 
     // Server writes still in flight (tests wait for none).
     static int pending();
+
+    // The entries written here that wait for the server, key -> value.
+    static Json unsentConfigs();
+    // The server's configuration without the entries that wait: a refresh
+    // must not bring back what this device changed offline.
+    static Json withoutUnsent(Json serverConfigs);
+    // Sends what waits in one request. Accepted, it stops waiting; refused,
+    // the earlier values come back; with no reply it waits on.
+    static QCoro::Task<> sendUnsent();
 };

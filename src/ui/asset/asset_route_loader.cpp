@@ -16,24 +16,40 @@ AssetRouteLoader::AssetRouteLoader(qint64 assetId, Open open, QWidget *parent)
     setFixedSize(1, 1);
 }
 
+AssetRouteLoader::AssetRouteLoader(Asset account, Open open, QWidget *parent)
+    : AssetRouteLoader(account.assetId, std::move(open), parent)
+{
+    _given = std::move(account);
+}
+
 void AssetRouteLoader::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (_started)
         return;
     _started = true;
+    // The route is shown before the navigator counts it as pushed: closing
+    // it from here would miss it and leave its scrim over what it opens.
+    QMetaObject::invokeMethod(this, &AssetRouteLoader::start, Qt::QueuedConnection);
+}
+
+void AssetRouteLoader::start()
+{
     fireAndForget(
-        [](QPointer<AssetRouteLoader> self, qint64 id) -> QCoro::Task<> {
-            const Result<std::optional<Asset>> found = co_await LocalRecords::account(id);
-            if (!self)
-                co_return;
-            // A table failure opens the page as a missing account does.
-            const std::optional<Asset> account = found ? found.value() : std::nullopt;
+        [](QPointer<AssetRouteLoader> self, qint64 id, std::optional<Asset> given) -> QCoro::Task<> {
+            std::optional<Asset> account = std::move(given);
+            if (!account) {
+                const Result<std::optional<Asset>> found = co_await LocalRecords::account(id);
+                if (!self)
+                    co_return;
+                // A table failure opens the page as a missing account does.
+                account = found ? found.value() : std::nullopt;
+            }
             QPointer<Navigator> nav = Navigator::of(self);
             Open open = self->_open;
             closeRouteOf(self);
             if (nav && open)
                 open(nav, account);
-        }(this, _id),
+        }(this, _id, _given),
         "asset route load");
 }

@@ -29,9 +29,8 @@ Route *byAccount(const QString &name, const QVariantMap &args, AssetRouteLoader:
     OverlayOptions o;
     o.routeName = name;
     if (args.value(QStringLiteral("asset")).canConvert<Asset>()) {
-        const Asset account = args.value(QStringLiteral("asset")).value<Asset>();
-        auto *loader = new AssetRouteLoader(
-            -1, [open, account](QWidget *nav, const std::optional<Asset> &) { open(nav, account); });
+        auto *loader
+            = new AssetRouteLoader(args.value(QStringLiteral("asset")).value<Asset>(), std::move(open));
         return makeOverlayRoute(OverlayKind::Loading, loader, o);
     }
     const qint64 id = args.value(QStringLiteral("id")).toString().toLongLong();

@@ -8,12 +8,15 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
+#include "core/home_page/home_page_initer.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/home_page/weekly_entry_data.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
+#include "core/network/api_http_client.h"
+#include "core/network/request_origin.h"
 #include "core/statistics/stat_db_fixture.h"
 #include "generated/l10n/s_base.h"
 #include "support/api_fixture.h"
@@ -41,6 +44,7 @@ protected:
     void TearDown() override
     {
         settle();
+        NetworkStatus::instance().setOffline(false);
         setToastSink(nullptr);
         AccountManager::resetForTest();
         GracePeriodProviders::instance().resetForTest();
@@ -56,6 +60,13 @@ protected:
         const QString uid = signIn();
         AccountManager::instance().onPreLogin(Json { { "id", toStd(uid) } }, heldToken());
         return uid;
+    }
+    // The server goes away from the address the client already holds, as an
+    // outage after the start does.
+    void serverDown()
+    {
+        ApiHttpClient::shared();
+        server.stop();
     }
     static void settle()
     {
@@ -175,6 +186,65 @@ TEST_F(UserSwitchesTest, ARefusedSendPutsTheEarlierValueBack)
     settle();
     EXPECT_TRUE(tags.value());
     EXPECT_EQ(stored(QStringLiteral("tagon")), 1);
+}
+
+TEST_F(UserSwitchesTest, WithNoServerASwitchKeepsItsValueAndGoesOutOnceTheServerAnswersAgain)
+{
+    const QString uid = signInEverywhere();
+    SwitchProvider &time = HomeSwitchProviders::instance().billTimeSwitchProvider;
+    SwitchProvider &tags = HomeSwitchProviders::instance().billTagSwitchProvider;
+    serverDown();
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::BillTime));
+    settle();
+    EXPECT_TRUE(time.value()) << "no reply is no refusal";
+    EXPECT_EQ(stored(QStringLiteral("billtimeon")), 1);
+    EXPECT_EQ(UserSwitches::unsentConfigs(), (Json { { "billtimeon", 1 } }));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+
+    // The next configuration refresh keeps the value over the server's older
+    // copy and sends it.
+    ASSERT_TRUE(server.restart());
+    awaitTask(HomePageIniter::refreshClientConfigs());
+    settle();
+    EXPECT_TRUE(time.value());
+    EXPECT_EQ(stored(QStringLiteral("billtimeon")), 1);
+    EXPECT_EQ(peer->userConfigs(uid).value("billtimeon", Json()), Json(1));
+    EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
+
+    // Any reply after an outage sends what waits too: here the next switch's.
+    serverDown();
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Thousands));
+    settle();
+    EXPECT_TRUE(UserApiConfigs::isThousandsEnabled());
+    ASSERT_TRUE(NetworkStatus::instance().offline());
+    ASSERT_TRUE(server.restart());
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Tag));
+    settle();
+    EXPECT_TRUE(tags.value());
+    EXPECT_TRUE(UserApiConfigs::isThousandsEnabled());
+    EXPECT_EQ(peer->userConfigs(uid).value("thousands", Json()), Json(1));
+    EXPECT_EQ(peer->userConfigs(uid).value("tagon", Json()), Json(1));
+    EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+}
+
+TEST_F(UserSwitchesTest, AWaitingSwitchRefusedOnceTheServerIsBackIsPutBack)
+{
+    const QString uid = signInEverywhere();
+    SwitchProvider &tags = HomeSwitchProviders::instance().billTagSwitchProvider;
+    serverDown();
+    ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Tag));
+    settle();
+    ASSERT_TRUE(tags.value());
+    ASSERT_TRUE(server.restart());
+    peer->failNext("/user/updateconfig", ApiFault::EmptyMessage, 1, 500);
+    awaitTask(UserSwitches::sendUnsent());
+    settle();
+    EXPECT_FALSE(tags.value());
+    EXPECT_EQ(stored(QStringLiteral("tagon")), 0);
+    EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
+    EXPECT_FALSE(peer->userConfigs(uid).contains("tagon"));
 }
 
 TEST_F(UserSwitchesTest, MoneyColourAlreadyChosenDoesNothing)

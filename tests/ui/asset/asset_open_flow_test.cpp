@@ -1,0 +1,157 @@
+// The accounts list through the app's own start-up: a click on an account
+// opens its details, and the window answers as before once they close.
+#include "../main/app_flow_fixture.h"
+#include "core/asset/asset_fixture.h"
+#include "core/home_page/home_switch_providers.h"
+#include "core/home_page/left_side_index_provider.h"
+#include "database/asset_dao.h"
+#include "ui/asset/detail/asset_detail_page.h"
+#include "ui/asset/preview/asset_list_page.h"
+#include "ui/home/mobile/home_asset_sub_page_v2.h"
+#include "ui/home/side/left_side_item_widget.h"
+#include "ui/navigator/route.h"
+
+
+namespace {
+
+class AssetOpenFlowTest : public AppFlowFixture {
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        seedBook();
+        // One account, on this device and on the server alike.
+        Asset cash = asset_fixture::listed(uid, 41);
+        cash.name = QStringLiteral("Wallet");
+        awaitTask(AssetDao().saveAll({ cash }, false));
+        peer->putItem(uid, "assets", cash.toJson());
+    }
+
+    // The list of the open layout with the account's row in it.
+    QListView *accountList(bool wide)
+    {
+        QListView *list = nullptr;
+        waitFor([&] {
+            list = nullptr;
+            if (wide) {
+                if (auto *page = window->findChild<AssetListPage *>(); page && page->isVisible())
+                    list = page->listView();
+            } else if (auto *page = window->findChild<HomeAssetSubPageV2 *>(); page && page->isVisible()) {
+                list = page->listView();
+            }
+            return list && accountRow(list) >= 0;
+        });
+        return list;
+    }
+    static int accountRow(QListView *list)
+    {
+        auto *model = qobject_cast<AssetListModel *>(list->model());
+        return model ? model->rowOf(QStringLiteral("asset_item_41")) : -1;
+    }
+    void tapShown(const QString &name)
+    {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            w = nullptr;
+            for (QWidget *c : window->findChildren<QWidget *>(name))
+                if (c->isVisible())
+                    w = c;
+            return w != nullptr;
+        })) << name.toStdString();
+        tap(w);
+    }
+    void startOnWideAccounts()
+    {
+        startApp(QSize(1400, 800), heldAccount());
+        HomeSwitchProviders::instance().assetSwitchProvider.set(true);
+        LeftSideItemWidget *item = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            item = nullptr;
+            for (auto *w : window->findChildren<LeftSideItemWidget *>())
+                if (w->key() == HomeNavKey::assets && w->isVisible())
+                    item = w;
+            return item != nullptr;
+        }));
+        tap(item);
+    }
+    bool anyOverlay() const
+    {
+        for (Route *r : nav()->routes())
+            if (r->isOverlay() && !r->isClosed())
+                return true;
+        return false;
+    }
+    AbsAssetDetailPage *shownDetail() const
+    {
+        auto *page = nav()->top() ? dynamic_cast<AbsAssetDetailPage *>(nav()->top()->content()) : nullptr;
+        return page && page->isVisible() ? page : nullptr;
+    }
+
+    // Opens the account from `list`, checks the details answer, and closes
+    // them by Esc or by the back arrow.
+    void openAndClose(QListView *list, bool byEsc)
+    {
+        ASSERT_TRUE(list);
+        const int row = accountRow(list);
+        ASSERT_GE(row, 0);
+        const int depth = nav()->depth();
+        list->scrollTo(list->model()->index(row, 0));
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); }))
+            << "on top: " << topName().toStdString() << ", depth " << nav()->depth();
+        EXPECT_EQ(shownDetail()->asset().assetId, 41);
+        EXPECT_EQ(nav()->depth(), depth + 1);
+        shot(QStringLiteral("asset_detail_from_list_%1.png").arg(window->width()));
+
+        // Its settings sheet closes by a click on the scrim.
+        ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("asset_detail_setting")));
+        ASSERT_TRUE(waitFor([&] { return nav()->top() && nav()->top()->kind() == RouteKind::Sheet; }))
+            << topName().toStdString();
+        QTest::mouseClick(nav()->top(), Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
+
+        if (byEsc) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget *>(window.get()), Qt::Key_Escape);
+        } else {
+            QWidget *back = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                back = nullptr;
+                if (AbsAssetDetailPage *page = shownDetail())
+                    for (QWidget *b : page->findChildren<QWidget *>(QStringLiteral("dv_app_bar_back_button")))
+                        if (b->isVisible())
+                            back = b;
+                return back != nullptr;
+            })) << "the back arrow of the details";
+            tap(back);
+        }
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == depth && !anyOverlay(); }))
+            << "on top: " << topName().toStdString();
+        EXPECT_TRUE(list->isVisible());
+    }
+};
+
+TEST_F(AssetOpenFlowTest, WideAccountsListOpensTheDetailsWithTheServerUpAndDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
+
+    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(true), true));
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(true), false));
+}
+
+TEST_F(AssetOpenFlowTest, NarrowAccountsTabOpensTheDetailsWithTheServerUpAndDown)
+{
+    startApp(QSize(500, 900), heldAccount());
+    HomeSwitchProviders::instance().assetSwitchProvider.set(true);
+    HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
+
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), false));
+    ASSERT_TRUE(server.restart());
+    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), true));
+}
+
+} // namespace

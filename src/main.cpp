@@ -1,4 +1,5 @@
 #include "core/async/fire_and_forget.h"
+#include "core/config/own_server.h"
 #include "core/database/database.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/startup/app_command_line.h"
@@ -81,10 +82,19 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << AppCommandLine::helpText(program);
         return 0;
     }
+    // Refused before anything starts, also where no display is.
+    const QString ownServer = AppCommandLine::server(rawArguments);
+    if (QString why; !ownServer.isEmpty() && !OwnServer::acceptable(ownServer, &why)) {
+        QTextStream(stderr) << "dovane: " << why << '\n';
+        return 2;
+    }
     WebContentView::prepareProcess();
     CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));
     QApplication::setOrganizationName(QStringLiteral("Dovane"));
+    // After the application exists: the deployment file beside the program is read first.
+    if (!ownServer.isEmpty())
+        OwnServer::apply(ownServer);
     DovaneStyle::install();
 
     const QList<MethodCall> ownCalls = DesktopNativeRunner::callsFromArguments(QApplication::arguments());

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when a C++ file under src/, tests/, bench/ or tools/ differs from
+# Fails when a C++ file under src/, server/, tests/, bench/ or tools/ differs from
 # what clang-format makes of it with the repository's .clang-format.
 #   tools/format_check.sh          check every file
 #   tools/format_check.sh --fix    format them in place instead
@@ -12,7 +12,7 @@ if ! command -v "$CLANG_FORMAT" >/dev/null 2>&1; then
   exit 2
 fi
 
-mapfile -d '' files < <(find src tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+mapfile -d '' files < <(find src server tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi

@@ -81,11 +81,16 @@ int DeploySettings::intValue(const QString &key, int fallback)
     return ok ? v : fallback;
 }
 
-void DeploySettings::overrideForTest(const QString &key, const QString &value)
+void DeploySettings::set(const QString &key, const QString &value)
 {
     if (!loaded())
         load();
     values()[key] = value;
+}
+
+void DeploySettings::overrideForTest(const QString &key, const QString &value)
+{
+    set(key, value);
 }
 
 void DeploySettings::resetForTest()

@@ -17,6 +17,10 @@ public:
     static QString value(const QString &key);
     static int intValue(const QString &key, int fallback = 0);
 
+    // A value given at start-up (the own-server option points the hosts
+    // at one address); later reads see it.
+    static void set(const QString &key, const QString &value);
+
     // Tests give their own values.
     static void overrideForTest(const QString &key, const QString &value);
     static void resetForTest();

@@ -2,6 +2,7 @@
 
 #include "core/config/deploy_settings.h"
 #include "core/config/image_host_config.h"
+#include "core/config/own_server.h"
 #include "core/kv/kv.h"
 #include "core/network/api_http_client.h"
 
@@ -76,6 +77,9 @@ LocationHostConfig &ServerHostConfig::_getCurrentConfig()
 
 QString ServerHostConfig::getCurrentHost()
 {
+    // An own server replaces every built-in host and any stored choice.
+    if (const QString own = OwnServer::current(); !own.isEmpty())
+        return own;
     return _getCurrentConfig().getCurrentHost();
 }
 
@@ -115,6 +119,8 @@ QString ServerHostConfig::getResUrl(const QString &path)
 
 QString ServerHostConfig::_getResHost()
 {
+    if (const QString own = OwnServer::current(); !own.isEmpty())
+        return own;
     HostState &s = state();
     if (!s.resHost)
         s.resHost = storedText(QStringLiteral("configkit_res_host"))

@@ -223,6 +223,8 @@ QList<MethodCall> DesktopNativeRunner::callsFromArguments(const QStringList &arg
             calls.append({ QStringLiteral("clickShortcut"), arg.mid(11) });
         } else if (arg == QLatin1String("--shortcut") && i + 1 < arguments.size()) {
             calls.append({ QStringLiteral("clickShortcut"), arguments[++i] });
+        } else if (arg == QLatin1String("--server")) {
+            ++i; // its address is where requests go, not a link to open
         } else {
             const QUrl url(arg);
             const QString scheme = url.scheme().toLower();

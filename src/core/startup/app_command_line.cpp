@@ -39,6 +39,9 @@ QString helpText(const QString &program)
             QStringLiteral("ID") },
         { QStringLiteral("shortcut"), QStringLiteral("Run this shortcut of the running instance."),
             QStringLiteral("NAME") },
+        { QStringLiteral("server"),
+            QStringLiteral("Use this dovane-server (https, or http on this machine only)."),
+            QStringLiteral("URL") },
     });
     parser.addPositionalArgument(QStringLiteral("link"),
         QStringLiteral("An http(s) link of the app to open."), QStringLiteral("[link...]"));
@@ -66,6 +69,11 @@ QString openRoute(const QStringList &arguments)
 QString theme(const QStringList &arguments)
 {
     return valueAfter(arguments, QStringLiteral("--theme"));
+}
+
+QString server(const QStringList &arguments)
+{
+    return valueAfter(arguments, QStringLiteral("--server"));
 }
 
 } // namespace AppCommandLine

@@ -22,5 +22,7 @@ std::optional<QSize> windowSize(const QStringList &arguments);
 QString openRoute(const QStringList &arguments);
 // "--theme ID": the theme shown.
 QString theme(const QStringList &arguments);
+// "--server URL": the own server every request goes to.
+QString server(const QStringList &arguments);
 
 } // namespace AppCommandLine

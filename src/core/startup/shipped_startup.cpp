@@ -2,6 +2,7 @@
 
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "core/config/own_server.h"
 #include "core/config/server_host_config.h"
 #include "core/configkit/config_kit.h"
 #include "core/configs.h"
@@ -38,6 +39,7 @@ AppInitHooks ShippedStartup::initHooks()
         KV::setCipher([](const QString &plain) { return Encrypt::aesEncrypt(plain); },
             [](const QString &cipher) { return Encrypt::aesDecrypt(cipher); });
         KV::init();
+        OwnServer::restoreChoice();
         return ready();
     };
     h.readAccount = [] { AccountManager::instance().init(); };

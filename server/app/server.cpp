@@ -1,0 +1,253 @@
+#include "app/server.h"
+
+#include "core/clock/clock.h"
+#include "modules/accounts.h"
+#include "util/secrets.h"
+#include "util/server_log.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <httplib.h>
+
+namespace {
+// Thrown out of a request's transaction so a refusal leaves nothing behind.
+struct RollbackOnly { };
+
+QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, const char *name)
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+bool isDigest(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
+    return re.match(s).hasMatch();
+}
+
+void sendJson(httplib::Response &res, const Json &value)
+{
+    const QByteArray body = dumpJson(value);
+    res.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
+}
+} // namespace
+
+QList<QPair<QString, QString>> parseFormBody(const QByteArray &body)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QByteArray &part : body.split('&')) {
+        if (part.isEmpty())
+            continue;
+        const qsizetype eq = part.indexOf('=');
+        QByteArray name = eq < 0 ? part : part.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        out.append({ QString::fromUtf8(QByteArray::fromPercentEncoding(name)),
+            QString::fromUtf8(QByteArray::fromPercentEncoding(value)) });
+    }
+    return out;
+}
+
+DovaneServer::DovaneServer(ServerConfig config)
+    : _ctx(std::make_unique<ServerContext>(std::move(config)))
+{
+}
+
+DovaneServer::~DovaneServer()
+{
+    stop();
+}
+
+QString DovaneServer::baseUrl() const
+{
+    const QString host = _ctx->config.listenAddress == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1")
+                                                                                : _ctx->config.listenAddress;
+    return QStringLiteral("%1://%2:%3").arg(_ctx->config.tls() ? "https" : "http", host).arg(_port);
+}
+
+bool DovaneServer::start(QString *error)
+{
+    if (!Secrets::init()) {
+        *error = QStringLiteral("the crypto library did not start");
+        return false;
+    }
+    const ServerConfig &cfg = _ctx->config;
+    if (!cfg.logFile.isEmpty() && !ServerLog::open(cfg.logFile, error))
+        return false;
+    if (!_ctx->store.open(error))
+        return false;
+    _table = OperationTable::build();
+
+    if (cfg.tls())
+        _http = std::make_unique<httplib::SSLServer>(
+            cfg.tlsCert.toLocal8Bit().constData(), cfg.tlsKey.toLocal8Bit().constData());
+    else
+        _http = std::make_unique<httplib::Server>();
+    if (!_http->is_valid()) {
+        *error = QStringLiteral("the TLS certificate or key could not be read");
+        return false;
+    }
+    // Uploads are the largest bodies; operations are held to their own limit below.
+    _http->set_payload_max_length(size_t(std::max(cfg.maxBodyBytes, cfg.maxUploadBytes) + 64 * 1024));
+    _http->set_read_timeout(30, 0);
+    _http->set_write_timeout(30, 0);
+
+    for (const OperationTable::RawRoute &r : _table.rawRoutes()) {
+        auto handler = [this, h = r.handler](
+                           const httplib::Request &req, httplib::Response &res) { h(*_ctx, req, res); };
+        const std::string pattern = r.pattern.toStdString();
+        if (r.method == QLatin1String("GET"))
+            _http->Get(pattern, handler);
+        else if (r.method == QLatin1String("PUT"))
+            _http->Put(pattern, handler);
+        else
+            _http->Post(pattern, handler);
+    }
+    _http->Post(
+        R"(/([A-Za-z0-9_]+)/([A-Za-z0-9_]+))", [this](const httplib::Request &req, httplib::Response &res) {
+            QList<QPair<QByteArray, QByteArray>> headers;
+            for (const auto &[k, v] : req.headers)
+                headers.append({ QByteArray::fromStdString(k), QByteArray::fromStdString(v) });
+            const Reply r
+                = dispatch(QString::fromStdString(req.matches[1]), QString::fromStdString(req.matches[2]),
+                    QByteArray::fromStdString(req.body), headers, QString::fromStdString(req.remote_addr));
+            sendJson(res, r.envelope);
+        });
+    _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (res.status == 413)
+            sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).envelope);
+    });
+    _http->set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
+        ServerLog::warn(QStringLiteral("unexpected failure on %1").arg(QString::fromStdString(req.path)));
+        res.status = 500;
+    });
+
+    const std::string host = cfg.listenAddress.toStdString();
+    const int port = cfg.port == 0 ? _http->bind_to_any_port(host)
+                                   : (_http->bind_to_port(host, cfg.port) ? cfg.port : -1);
+    if (port <= 0) {
+        *error = QStringLiteral("cannot listen on %1:%2").arg(cfg.listenAddress).arg(cfg.port);
+        return false;
+    }
+    _port = quint16(port);
+    _ctx->publicUrl = cfg.publicUrl.isEmpty() ? baseUrl() : cfg.publicUrl;
+    while (_ctx->publicUrl.endsWith(QLatin1Char('/')))
+        _ctx->publicUrl.chop(1);
+    _thread = std::thread([this] { _http->listen_after_bind(); });
+    ServerLog::info(
+        QStringLiteral("listening on %1 (%2 operations)").arg(baseUrl()).arg(_table.paths().size()));
+    return true;
+}
+
+void DovaneServer::wait()
+{
+    if (_thread.joinable())
+        _thread.join();
+}
+
+void DovaneServer::stop()
+{
+    if (_http)
+        _http->stop();
+    if (_thread.joinable())
+        _thread.join();
+    _http.reset();
+}
+
+std::optional<Reply> DovaneServer::refuseSignature(
+    const QString &module, const QString &action, const QList<QPair<QByteArray, QByteArray>> &headers) const
+{
+    const ServerConfig &cfg = _ctx->config;
+    if (!headerOf(headers, "Content-Type").startsWith("application/x-www-form-urlencoded"))
+        return refuse(ErrorCode::kBadSignature, QStringLiteral("非法请求"));
+    if (QString::fromUtf8(headerOf(headers, "Ctrl")) != module
+        || QString::fromUtf8(headerOf(headers, "Act")) != action || headerOf(headers, "Mk") != "vudido"
+        || headerOf(headers, "os") != "7"
+        || (!cfg.packageNames.isEmpty()
+            && !cfg.packageNames.contains(QString::fromUtf8(headerOf(headers, "Pkg")))))
+        return refuse(ErrorCode::kBadSignature, QStringLiteral("签名无效"));
+    const QString reqId = QString::fromLatin1(headerOf(headers, "Reqidv2"));
+    if (!isDigest(reqId)
+        || !Secrets::sameText(QString::fromLatin1(headerOf(headers, "Tok")),
+            Security::buildRequestToken(cfg.signing, reqId, module, action)))
+        return refuse(ErrorCode::kBadSignature, QStringLiteral("签名无效"));
+    return std::nullopt;
+}
+
+Reply DovaneServer::dispatch(const QString &module, const QString &action, const QByteArray &body,
+    const QList<QPair<QByteArray, QByteArray>> &headers, const QString &clientAddress)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = module + QLatin1Char('/') + action;
+    Reply reply;
+    auto finish = [&](Reply r) {
+        const int ec = r.envelope.value("ec", 0);
+        QString code = QString::number(ec);
+        if (ec == ErrorCode::kRefused) {
+            const Json inner
+                = parseJsonOrDiscarded(QString::fromStdString(r.envelope.value("em", std::string())));
+            if (inner.is_object())
+                code += QLatin1Char('/') + QString::number(inner.value("code", 0));
+        }
+        if (ec != 200 || timer.elapsed() > 500)
+            ServerLog::info(QStringLiteral("%1 ec=%2 %3 ms").arg(path, code).arg(timer.elapsed()));
+        return r;
+    };
+    if (const auto refused = refuseSignature(module, action, headers))
+        return finish(*refused);
+    if (body.size() > _ctx->config.maxBodyBytes)
+        return finish(fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")));
+    const Operation *op = _table.find(path);
+    if (!op)
+        return finish(fail(ErrorCode::kNotFound, QStringLiteral("此服务器不提供该功能")));
+
+    Call call { *_ctx, module, action, parseFormBody(body), headers, {}, {}, clientAddress, nullptr };
+    try {
+        const QString token = QString::fromUtf8(headerOf(headers, "utoken"));
+        if (!token.isEmpty()) {
+            call.tokenDigest = Secrets::digest(token);
+            Sql sql = _ctx->store.plain();
+            const qint64 now = nowSeconds();
+            const auto row = sql.one(
+                QStringLiteral(
+                    "SELECT user_id, expires_at FROM tokens WHERE token_digest = ? AND expires_at > ?"),
+                { call.tokenDigest, now });
+            if (!row)
+                return finish(refuse(ErrorCode::kSignedOut, QStringLiteral("登录已失效，请重新登录")));
+            call.userId = row->value(QStringLiteral("user_id")).toString();
+            // A token in use lives on; one left unused runs out.
+            if (row->value(QStringLiteral("expires_at")).toLongLong() - now
+                < AccountRules::kTokenLifetimeSec - AccountRules::kTokenRenewSec)
+                sql.exec(QStringLiteral("UPDATE tokens SET expires_at = ? WHERE token_digest = ?"),
+                    { now + AccountRules::kTokenLifetimeSec, call.tokenDigest });
+        }
+        if (op->access == Access::SignedIn && call.userId.isEmpty())
+            return finish(refuse(ErrorCode::kSignedOut, QStringLiteral("请先登录")));
+        // A caller acts only for itself.
+        for (const char *own : { "uid", "fr" }) {
+            const QString v = call.field(own);
+            if (!v.isEmpty() && !call.userId.isEmpty() && v != call.userId)
+                return finish(refuse(ErrorCode::kForbidden, QStringLiteral("无权操作")));
+        }
+        _ctx->store.transaction(op->kind, [&](Sql &sql) {
+            call.sql = &sql;
+            reply = op->handler(call);
+            // A refusal changes nothing.
+            if (reply.envelope.value("ec", 0) != 200 && !reply.keepWrites)
+                throw RollbackOnly {};
+        });
+    } catch (const RollbackOnly &) {
+    } catch (const StoreError &e) {
+        ServerLog::warn(QStringLiteral("%1: storage failed: %2").arg(path, QString::fromUtf8(e.what())));
+        reply = fail(ErrorCode::kServer, QStringLiteral("服务器繁忙，请稍后再试"));
+    } catch (const std::exception &e) {
+        ServerLog::warn(QStringLiteral("%1: failed: %2").arg(path, QString::fromUtf8(e.what())));
+        reply = fail(ErrorCode::kServer, QStringLiteral("服务器繁忙，请稍后再试"));
+    }
+    return finish(reply);
+}

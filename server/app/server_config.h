@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/network/security.h"
+#include "store/store.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Everything the server reads at start, from one JSON file:
+// {
+//   "listen": "127.0.0.1", "port": 8470, "data_dir": "/var/lib/dovane",
+//   "database": { "driver": "sqlite" } or
+//               { "driver": "postgres", "host": "...", "port": 5432, "name": "...", "user": "...",
+//               "password": "..." },
+//   "tls": { "cert": "/path/cert.pem", "key": "/path/key.pem" },
+//   "mail": { "mode": "outbox" },            (or "smtp" with "host", "port", "user", "password", "from")
+//   "log_file": "/var/log/dovane-server.log",
+//   "public_url": "https://books.example.org",
+//   "analytics": "drop",                     (or "store")
+//   "holidays_file": "/path/holidays.json",
+//   "limits": { "body_bytes": 2097152, "upload_bytes": 10485760 }
+// }
+// Relative paths are read from the data folder.
+struct ServerConfig {
+    QString listenAddress = QStringLiteral("127.0.0.1");
+    int port = 0; // 0: any free port
+    QString dataDir;
+    StoreOptions database; // sqlitePath defaults to <data_dir>/dovane.sqlite
+    QString tlsCert;
+    QString tlsKey;
+    QString mailMode = QStringLiteral("outbox");
+    QString smtpHost;
+    int smtpPort = 587;
+    QString smtpUser;
+    QString smtpPassword;
+    QString smtpFrom;
+    QString logFile;
+    QString publicUrl; // how clients reach us; defaults to the listen address
+    bool storeAnalytics = false;
+    QString holidaysFile;
+    qint64 maxBodyBytes = 2 * 1024 * 1024;
+    qint64 maxUploadBytes = 10 * 1024 * 1024;
+
+    // The request signature the clients were built with, and their package.
+    SigningConstants signing;
+    QStringList packageNames; // "Pkg" values accepted; empty accepts any
+    QString codeSeparator; // of the code digest the client checks typed codes against
+
+    bool tls() const { return !tlsCert.isEmpty() && !tlsKey.isEmpty(); }
+    QString outboxPath() const;
+    QString filesDir() const;
+
+    // Reads the file over the defaults; false with a message on bad input.
+    bool readFile(const QString &path, QString *error);
+    // Fills the paths that depend on the data folder; the message of the
+    // first setting that cannot work (e.g. listening beyond this machine
+    // without TLS), empty when all is well.
+    QString finish();
+};
+
+// True for 127.0.0.0/8, ::1 and "localhost".
+bool isLoopbackAddress(const QString &address);

@@ -1,0 +1,100 @@
+#include "http/operation.h"
+
+#include "util/server_log.h"
+
+#include <algorithm>
+#include <vector>
+
+Reply ok(const Json &data)
+{
+    return Reply { Json { { "ec", 200 }, { "em", "" }, { "data", data } } };
+}
+
+Reply fail(int ec, const QString &em)
+{
+    return Reply { Json { { "ec", ec }, { "em", toStd(em) } } };
+}
+
+Reply refuse(int innerCode, const QString &msg)
+{
+    return fail(ErrorCode::kRefused, dumpJsonText(Json { { "code", innerCode }, { "msg", toStd(msg) } }));
+}
+
+QString Call::field(const char *name) const
+{
+    for (const auto &f : fields)
+        if (f.first == QLatin1String(name))
+            return f.second;
+    return {};
+}
+
+bool Call::has(const char *name) const
+{
+    for (const auto &f : fields)
+        if (f.first == QLatin1String(name))
+            return true;
+    return false;
+}
+
+QByteArray Call::header(const char *name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+void OperationTable::add(const QString &path, Access access, Store::Kind kind, Handler handler)
+{
+    if (_ops.count(path))
+        ServerLog::warn(QStringLiteral("operation %1 installed twice; the later one wins").arg(path));
+    _ops[path] = Operation { access, kind, std::move(handler) };
+}
+
+void OperationTable::addRaw(const QString &method, const QString &pattern, RawHandler handler, int order)
+{
+    _raw.push_back(RawRoute { method, pattern, std::move(handler), order });
+}
+
+std::vector<OperationTable::RawRoute> OperationTable::rawRoutes() const
+{
+    std::vector<RawRoute> out = _raw;
+    std::stable_sort(
+        out.begin(), out.end(), [](const RawRoute &a, const RawRoute &b) { return a.order < b.order; });
+    return out;
+}
+
+const Operation *OperationTable::find(const QString &path) const
+{
+    const auto it = _ops.find(path);
+    return it == _ops.end() ? nullptr : &it->second;
+}
+
+QStringList OperationTable::paths() const
+{
+    QStringList out;
+    for (const auto &[p, op] : _ops)
+        out << p;
+    return out;
+}
+
+namespace {
+std::vector<std::pair<const char *, ModuleInstaller::Install>> &installers()
+{
+    static std::vector<std::pair<const char *, ModuleInstaller::Install>> list;
+    return list;
+}
+} // namespace
+
+ModuleInstaller::ModuleInstaller(const char *name, Install install)
+{
+    installers().emplace_back(name, install);
+}
+
+OperationTable OperationTable::build()
+{
+    OperationTable t;
+    for (const auto &[name, install] : installers())
+        install(t);
+    return t;
+}

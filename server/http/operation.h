@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "store/store.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class ServerContext;
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+// What an operation answers: the envelope {"ec", "em", "data"}.
+struct Reply {
+    Json envelope;
+    // A refusal rolls its request back; this keeps what it wrote (a failed
+    // attempt counted against a lock).
+    bool keepWrites = false;
+};
+Reply ok(const Json &data = Json::object());
+// A plain failure: the client shows "em".
+Reply fail(int ec, const QString &em);
+// 8888 with {"code", "msg"}: the failures the client tells apart by code
+// (40005 signs it out).
+Reply refuse(int innerCode, const QString &msg);
+
+// The error codes this server answers with, as the client reads them.
+namespace ErrorCode {
+constexpr int kBadRequest = 400; // a field missing or malformed
+constexpr int kNotFound = 404;
+constexpr int kTooLarge = 413;
+constexpr int kTooMany = 429;
+constexpr int kServer = 500;
+constexpr int kRefused = 8888;
+// Inner codes of 8888.
+constexpr int kBadSignature = 40001;
+constexpr int kWrongPassword = 40002;
+constexpr int kForbidden = 40003;
+constexpr int kSignedOut = 40005;
+constexpr int kNotSupported = 40007;
+constexpr int kAccountExists = 40010;
+constexpr int kWrongCode = 40011;
+constexpr int kCodeExpired = 40012;
+constexpr int kLocked = 40013;
+} // namespace ErrorCode
+
+// One request as an operation sees it, after the signature and token checks.
+struct Call {
+    ServerContext &ctx;
+    QString module;
+    QString action;
+    QList<QPair<QString, QString>> fields; // form fields, in order, decoded
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QString userId; // empty on public operations called without a token
+    QString tokenDigest; // of the token sent, empty when none
+    QString clientAddress;
+    Sql *sql = nullptr; // the request's transaction
+
+    // The first value of a form field, or a null QString when absent.
+    QString field(const char *name) const;
+    bool has(const char *name) const;
+    QByteArray header(const char *name) const;
+    Sql &db() const { return *sql; }
+};
+
+enum class Access {
+    Public, // answered without a token; a token sent is still checked
+    SignedIn, // needs a live token
+};
+
+using Handler = std::function<Reply(Call &)>;
+// Routes that are not operations (stored files); they run their own checks.
+using RawHandler = std::function<void(ServerContext &, const httplib::Request &, httplib::Response &)>;
+
+struct Operation {
+    Access access = Access::SignedIn;
+    Store::Kind kind = Store::Kind::Read; // Write: one write transaction
+    Handler handler;
+};
+
+// Every operation by "module/action". Each module file fills its part from
+// a static installer, so modules are added without touching one another:
+//   static const ModuleInstaller install("book", [](OperationTable &t) { t.add("book/list", ...); });
+class OperationTable {
+public:
+    void add(const QString &path, Access access, Store::Kind kind, Handler handler);
+    // Routes are tried in `order`, lowest first (a catch-all takes a high one).
+    void addRaw(const QString &method, const QString &pattern, RawHandler handler, int order = 100);
+    const Operation *find(const QString &path) const;
+    QStringList paths() const;
+
+    struct RawRoute {
+        QString method;
+        QString pattern; // a regular expression on the path, as cpp-httplib takes it
+        RawHandler handler;
+        int order = 100;
+    };
+    std::vector<RawRoute> rawRoutes() const;
+
+    // The table of every installed module.
+    static OperationTable build();
+
+private:
+    std::map<QString, Operation> _ops;
+    std::vector<RawRoute> _raw;
+};
+
+struct ModuleInstaller {
+    using Install = void (*)(OperationTable &);
+    ModuleInstaller(const char *name, Install install);
+};

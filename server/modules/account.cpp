@@ -1,0 +1,466 @@
+#include "modules/account_hooks.h"
+#include "modules/accounts.h"
+
+#include "app/server.h"
+#include "core/clock/clock.h"
+#include "core/network/security.h"
+#include "http/operation.h"
+#include "modules/user_profile.h"
+#include "util/secrets.h"
+#include "util/server_log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <sodium.h>
+
+#include <vector>
+
+// Accounts: codes by e-mail, registration, sign-in by password, tokens,
+// profile and settings. Addresses are compared in lower case.
+
+namespace {
+std::vector<AccountHooks::UserCreated> &createdHooks()
+{
+    static std::vector<AccountHooks::UserCreated> h;
+    return h;
+}
+std::vector<AccountHooks::LoginData> &loginHooks()
+{
+    static std::vector<AccountHooks::LoginData> h;
+    return h;
+}
+} // namespace
+
+AccountHooks::OnUserCreated::OnUserCreated(UserCreated hook)
+{
+    createdHooks().push_back(hook);
+}
+
+AccountHooks::OnLoginData::OnLoginData(LoginData hook)
+{
+    loginHooks().push_back(hook);
+}
+
+void AccountHooks::userCreated(Sql &sql, const QString &userId)
+{
+    for (UserCreated h : createdHooks())
+        h(sql, userId);
+}
+
+void AccountHooks::fillLoginData(Sql &sql, const QString &userId, Json &data)
+{
+    for (LoginData h : loginHooks())
+        h(sql, userId, data);
+}
+
+QString AccountRules::newCode()
+{
+    static const char alphabet[] = "23456789abcdefghjkmnpqrstuvwxyz";
+    QString out;
+    for (int i = 0; i < kCodeLength; ++i)
+        out += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
+    return out;
+}
+
+namespace {
+using namespace AccountRules;
+
+const QString kWrongCode = QStringLiteral("验证码错误");
+const QString kExpired = QStringLiteral("验证码已过期");
+const QString kBadInput = QStringLiteral("参数错误");
+
+QString normalizedAddress(const QString &text)
+{
+    return text.trimmed().toLower();
+}
+
+bool isAddress(const QString &a)
+{
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]{1,64}@[^@\\s]+\\.[^@\\s]+$"));
+    return a.size() <= 254 && re.match(a).hasMatch();
+}
+
+bool isDigest(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
+    return re.match(s).hasMatch();
+}
+
+const char *purposeName(int purpose)
+{
+    switch (purpose) {
+    case Register:
+        return "registration";
+    case ResetPassword:
+        return "password reset";
+    default:
+        return "address binding";
+    }
+}
+
+// Writes the code where the server's owner reads it. The log line names the
+// address and the purpose, never the code.
+void deliverCode(ServerContext &ctx, const QString &address, int purpose, const QString &code)
+{
+    static QMutex outboxMutex;
+    {
+        QMutexLocker lock(&outboxMutex);
+        QFile f(ctx.config.outboxPath());
+        if (f.open(QIODevice::Append | QIODevice::Text)) {
+            const QString line = QStringLiteral("%1 to=%2 purpose=%3 code=%4\n")
+                                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), address,
+                                         QString::number(purpose), code);
+            f.write(line.toUtf8());
+        }
+    }
+    ServerLog::info(QStringLiteral("verification code (%1) for %2 written to the outbox")
+                        .arg(QLatin1String(purposeName(purpose)), address));
+}
+
+bool isLocked(Sql &db, const QString &address)
+{
+    const auto r
+        = db.one(QStringLiteral("SELECT locked_until FROM address_locks WHERE email = ?"), { address });
+    return r && r->value(QStringLiteral("locked_until")).toLongLong() > nowSeconds();
+}
+
+Reply lockedReply()
+{
+    return refuse(ErrorCode::kLocked, QStringLiteral("尝试次数过多，请15分钟后再试"));
+}
+
+// One more wrong code or password, kept though the request is refused.
+Reply countFailure(Sql &db, const QString &address, Reply refusal)
+{
+    refusal.keepWrites = true;
+    {
+        const qint64 now = nowSeconds();
+        const auto r
+            = db.one(QStringLiteral("SELECT failures, first_failure_at FROM address_locks WHERE email = ?"),
+                { address });
+        int failures = 1;
+        qint64 first = now;
+        if (r && r->value(QStringLiteral("first_failure_at")).toLongLong() + kFailureWindowSec > now) {
+            failures = r->value(QStringLiteral("failures")).toInt() + 1;
+            first = r->value(QStringLiteral("first_failure_at")).toLongLong();
+        }
+        const qint64 lockedUntil = failures >= kFailuresBeforeLock ? now + kLockSec : 0;
+        db.exec(QStringLiteral(
+                    "INSERT INTO address_locks (email, failures, first_failure_at, locked_until) "
+                    "VALUES (?, ?, ?, ?) ON CONFLICT (email) DO UPDATE SET failures = excluded.failures, "
+                    "first_failure_at = excluded.first_failure_at, locked_until = excluded.locked_until"),
+            { address, failures, first, lockedUntil });
+        if (lockedUntil)
+            ServerLog::warn(QStringLiteral("%1 locked after %2 failed attempts").arg(address).arg(failures));
+        if (lockedUntil)
+            db.exec(QStringLiteral("DELETE FROM verify_codes WHERE email = ?"), { address });
+    }
+    return refusal;
+}
+
+void clearFailures(Sql &db, const QString &address)
+{
+    db.exec(QStringLiteral("DELETE FROM address_locks WHERE email = ?"), { address });
+}
+
+// Checks a code and uses it up. None: the code was right.
+std::optional<Reply> takeCode(Call &c, const QString &address, int purpose, const QString &code)
+{
+    Sql &db = c.db();
+    if (isLocked(db, address))
+        return lockedReply();
+    const auto r = db.one(
+        QStringLiteral("SELECT code_digest, expires_at FROM verify_codes WHERE email = ? AND purpose = ?"),
+        { address, purpose });
+    if (!r || code.isEmpty()
+        || !Secrets::sameText(r->value(QStringLiteral("code_digest")).toString(), Secrets::digest(code)))
+        return countFailure(db, address, refuse(ErrorCode::kWrongCode, kWrongCode));
+    if (r->value(QStringLiteral("expires_at")).toLongLong() <= nowSeconds())
+        return refuse(ErrorCode::kCodeExpired, kExpired);
+    db.exec(QStringLiteral("DELETE FROM verify_codes WHERE email = ? AND purpose = ?"), { address, purpose });
+    clearFailures(db, address);
+    return std::nullopt;
+}
+
+QString deviceName(const Call &c)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(c.header("Devname"))).left(100);
+}
+
+// A new token for the user: the caller gets the value, the store its digest.
+QString issueToken(Call &c, const QString &userId)
+{
+    const QString token = Secrets::randomHex(32);
+    const qint64 now = nowSeconds();
+    c.db().exec(
+        QStringLiteral("INSERT INTO tokens (token_digest, id, user_id, device_id, device_name, created_at, "
+                       "expires_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        { Secrets::digest(token), c.db().nextId(QStringLiteral("token"), 1), userId,
+            QString::fromUtf8(c.header("devid")).left(100), deviceName(c), now, now + kTokenLifetimeSec });
+    return token;
+}
+
+Json loginData(Call &c, const QString &userId)
+{
+    Json data { { "user", userProfileJson(c.db(), userId) }, { "token", toStd(issueToken(c, userId)) },
+        { "books", Json::array() }, { "userconfigs", userConfigsJson(c.db(), userId) } };
+    AccountHooks::fillLoginData(c.db(), userId, data);
+    return data;
+}
+
+std::optional<QString> userIdByAddress(Sql &db, const QString &address)
+{
+    const auto r = db.one(QStringLiteral("SELECT id FROM users WHERE email = ?"), { address });
+    if (!r)
+        return std::nullopt;
+    return r->value(QStringLiteral("id")).toString();
+}
+
+// ---- operations -----------------------------------------------------------
+
+Reply getVerifyCode(Call &c)
+{
+    const QString address = normalizedAddress(c.field("v"));
+    const int purpose = c.field("t").toInt();
+    if (!isAddress(address) || purpose < Register || purpose > BindAddress)
+        return fail(ErrorCode::kBadRequest, kBadInput);
+    Sql &db = c.db();
+    if (isLocked(db, address))
+        return lockedReply();
+    const bool exists = userIdByAddress(db, address).has_value();
+    if (purpose == Register && exists)
+        return refuse(ErrorCode::kAccountExists, QStringLiteral("账号已存在"));
+    if (purpose == BindAddress && exists)
+        return refuse(ErrorCode::kAccountExists, QStringLiteral("该邮箱已绑定其他账号"));
+    const qint64 now = nowSeconds();
+    const auto recent
+        = db.one(QStringLiteral("SELECT COUNT(*) AS n, MAX(requested_at) AS last FROM code_requests "
+                                "WHERE email = ? AND requested_at > ?"),
+            { address, now - 3600 });
+    const auto fromClient
+        = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM code_requests WHERE client_address = ? "
+                                "AND requested_at > ?"),
+            { c.clientAddress, now - 3600 });
+    const int sentToAddress = recent ? recent->value(QStringLiteral("n")).toInt() : 0;
+    const qint64 last = recent ? recent->value(QStringLiteral("last")).toLongLong() : 0;
+    if (sentToAddress >= kCodesPerAddressPerHour || (sentToAddress > 0 && last + kCodeGapSec > now)
+        || (fromClient && fromClient->value(QStringLiteral("n")).toInt() >= kCodesPerClientPerHour))
+        return fail(ErrorCode::kTooMany, QStringLiteral("验证码发送过于频繁，请稍后再试"));
+
+    const QString code = newCode();
+    db.exec(
+        QStringLiteral("INSERT INTO code_requests (email, client_address, requested_at) VALUES (?, ?, ?)"),
+        { address, c.clientAddress, now });
+    // A reset for an address nobody has gets an answer like any other, so
+    // the answer does not tell which addresses have accounts; no mail goes out.
+    if (purpose == ResetPassword && !exists) {
+        ServerLog::info(QStringLiteral("password reset asked for an unknown address"));
+    } else {
+        db.exec(QStringLiteral(
+                    "INSERT INTO verify_codes (email, purpose, code_digest, expires_at) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (email, purpose) DO UPDATE SET code_digest = excluded.code_digest, "
+                    "expires_at = excluded.expires_at"),
+            { address, purpose, Secrets::digest(code), now + kCodeLifetimeSec });
+        deliverCode(c.ctx, address, purpose, code);
+    }
+    // The client checks a typed code against this digest before it sends it.
+    return ok(Json { { "v", toStd(Security::md5Hex(c.field("v") + c.ctx.config.codeSeparator + code)) } });
+}
+
+Reply registerAccount(Call &c)
+{
+    const Json v = parseJsonOrDiscarded(c.field("v"));
+    if (!v.is_object())
+        return fail(ErrorCode::kBadRequest, kBadInput);
+    auto text = [&v](const char *key) {
+        const auto it = v.find(key);
+        return it != v.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+    };
+    const QString address = normalizedAddress(text("account"));
+    const QString pwd = text("pwd");
+    const QString name = text("name").trimmed();
+    if (!isAddress(address) || !isDigest(pwd) || name.size() > 50 || text("avatar").size() > 500)
+        return fail(ErrorCode::kBadRequest, kBadInput);
+    if (auto refused = takeCode(c, address, Register, text("code")))
+        return *refused;
+    Sql &db = c.db();
+    if (userIdByAddress(db, address))
+        return refuse(ErrorCode::kAccountExists, QStringLiteral("账号已存在"));
+    const QString userId = QString::number(db.nextId(QStringLiteral("user"), 100001));
+    const QString hash = Secrets::hashPassword(pwd);
+    if (hash.isEmpty())
+        return fail(ErrorCode::kServer, QStringLiteral("服务器繁忙，请稍后再试"));
+    db.exec(QStringLiteral("INSERT INTO users (id, email, password_hash, name, avatar, configs, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, '{}', ?)"),
+        { userId, address, hash, name.isEmpty() ? address.section(QLatin1Char('@'), 0, 0) : name,
+            text("avatar"), nowSeconds() });
+    AccountHooks::userCreated(db, userId);
+    ServerLog::info(QStringLiteral("user %1 registered").arg(userId));
+    return ok(loginData(c, userId));
+}
+
+Reply login(Call &c)
+{
+    const QString address = normalizedAddress(c.field("v"));
+    const QString pwd = c.field("pwd");
+    Sql &db = c.db();
+    if (isLocked(db, address))
+        return lockedReply();
+    const auto r = db.one(QStringLiteral("SELECT id, password_hash FROM users WHERE email = ?"), { address });
+    if (!r || !isDigest(pwd)
+        || !Secrets::verifyPassword(r->value(QStringLiteral("password_hash")).toString(), pwd)) {
+        const Reply refusal = refuse(ErrorCode::kWrongPassword, QStringLiteral("账号或密码错误"));
+        return isAddress(address) ? countFailure(db, address, refusal) : refusal;
+    }
+    clearFailures(db, address);
+    return ok(loginData(c, r->value(QStringLiteral("id")).toString()));
+}
+
+Reply setPassword(Call &c)
+{
+    const QString address = normalizedAddress(c.field("account"));
+    if (!isDigest(c.field("pwd")))
+        return fail(ErrorCode::kBadRequest, QStringLiteral("密码格式错误"));
+    if (auto refused = takeCode(c, address, ResetPassword, c.field("code")))
+        return *refused;
+    const auto userId = userIdByAddress(c.db(), address);
+    if (!userId)
+        return refuse(ErrorCode::kWrongCode, kWrongCode);
+    c.db().exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+        { Secrets::hashPassword(c.field("pwd")), *userId });
+    // Whoever knew the old password is signed out everywhere.
+    c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { *userId });
+    ServerLog::info(QStringLiteral("user %1 set a new password").arg(*userId));
+    return ok();
+}
+
+Reply bindAddress(Call &c)
+{
+    const QString address = normalizedAddress(c.field("account"));
+    if (!isAddress(address) || !isDigest(c.field("pwd")))
+        return fail(ErrorCode::kBadRequest, kBadInput);
+    if (auto refused = takeCode(c, address, BindAddress, c.field("code")))
+        return *refused;
+    if (const auto other = userIdByAddress(c.db(), address); other && *other != c.userId)
+        return refuse(ErrorCode::kAccountExists, QStringLiteral("该邮箱已绑定其他账号"));
+    c.db().exec(QStringLiteral("UPDATE users SET email = ?, password_hash = ? WHERE id = ?"),
+        { address, Secrets::hashPassword(c.field("pwd")), c.userId });
+    return ok(Json { { "user", userProfileJson(c.db(), c.userId) } });
+}
+
+Reply notSupported(Call &)
+{
+    return refuse(ErrorCode::kNotSupported, QStringLiteral("此服务器不支持第三方账号登录，请使用邮箱"));
+}
+
+Reply logout(Call &c)
+{
+    c.db().exec(QStringLiteral("DELETE FROM tokens WHERE token_digest = ?"), { c.tokenDigest });
+    return ok();
+}
+
+Reply deleteAccount(Call &c)
+{
+    const auto r = c.db().one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), { c.userId });
+    if (!r || !Secrets::verifyPassword(r->value(QStringLiteral("password_hash")).toString(), c.field("pwd")))
+        return refuse(ErrorCode::kWrongPassword, QStringLiteral("密码错误"));
+    c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
+    // The row stays for the books it shares; it can no longer sign in.
+    c.db().exec(
+        QStringLiteral("UPDATE users SET email = NULL, password_hash = '' WHERE id = ?"), { c.userId });
+    ServerLog::info(QStringLiteral("user %1 closed the account").arg(c.userId));
+    return ok();
+}
+
+Reply loginRecords(Call &c)
+{
+    Json list = Json::array();
+    for (const Row &r :
+        c.db().select(QStringLiteral("SELECT id, token_digest, device_id, device_name, created_at "
+                                     "FROM tokens WHERE user_id = ? AND expires_at > ? ORDER BY id DESC"),
+            { c.userId, nowSeconds() })) {
+        list.push_back(Json { { "id", r.value(QStringLiteral("id")).toLongLong() },
+            { "time", r.value(QStringLiteral("created_at")).toLongLong() },
+            { "deviceid", toStd(r.value(QStringLiteral("device_id")).toString()) },
+            { "iscurrent", r.value(QStringLiteral("token_digest")).toString() == c.tokenDigest ? 1 : 0 },
+            { "name", toStd(r.value(QStringLiteral("device_name")).toString()) } });
+    }
+    return ok(Json { { "list", list } });
+}
+
+Reply removeLogin(Call &c)
+{
+    const int n = c.db().exec(QStringLiteral("DELETE FROM tokens WHERE id = ? AND user_id = ?"),
+        { c.field("did").toLongLong(), c.userId });
+    if (n == 0)
+        return fail(ErrorCode::kNotFound, QStringLiteral("记录不存在"));
+    return ok();
+}
+
+Reply updateProfile(Call &c)
+{
+    const Json v = parseJsonOrDiscarded(c.field("v"));
+    if (!v.is_object())
+        return fail(ErrorCode::kBadRequest, kBadInput);
+    if (const auto n = v.find("name"); n != v.end()) {
+        const QString name = n->is_string() ? fromStd(n->get<std::string>()).trimmed() : QString();
+        if (name.isEmpty() || name.size() > 50)
+            return fail(ErrorCode::kBadRequest, kBadInput);
+        c.db().exec(QStringLiteral("UPDATE users SET name = ? WHERE id = ?"), { name, c.userId });
+    }
+    if (const auto a = v.find("avatar"); a != v.end()) {
+        const QString avatar = a->is_string() ? fromStd(a->get<std::string>()) : QString();
+        if (avatar.size() > 500)
+            return fail(ErrorCode::kBadRequest, kBadInput);
+        c.db().exec(QStringLiteral("UPDATE users SET avatar = ? WHERE id = ?"), { avatar, c.userId });
+    }
+    return ok();
+}
+
+Reply updateConfigs(Call &c)
+{
+    const Json v = parseJsonOrDiscarded(c.field("v"));
+    if (!v.is_object())
+        return fail(ErrorCode::kBadRequest, kBadInput);
+    Json configs = userConfigsJson(c.db(), c.userId);
+    for (auto it = v.begin(); it != v.end(); ++it)
+        configs[it.key()] = it.value();
+    const QString text = dumpJsonText(configs);
+    if (text.size() > 64 * 1024)
+        return fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大"));
+    c.db().exec(QStringLiteral("UPDATE users SET configs = ? WHERE id = ?"), { text, c.userId });
+    return ok();
+}
+
+Reply profileReply(Call &c)
+{
+    return ok(Json { { "user", userProfileJson(c.db(), c.userId) } });
+}
+
+void install(OperationTable &t)
+{
+    using K = Store::Kind;
+    t.add(QStringLiteral("account/getverifycode"), Access::Public, K::Write, getVerifyCode);
+    t.add(QStringLiteral("account/register"), Access::Public, K::Write, registerAccount);
+    t.add(QStringLiteral("account/login"), Access::Public, K::Write, login);
+    t.add(QStringLiteral("account/setpwd"), Access::Public, K::Write, setPassword);
+    t.add(QStringLiteral("account/bindaccount"), Access::SignedIn, K::Write, bindAddress);
+    t.add(QStringLiteral("account/loginwx"), Access::Public, K::Read, notSupported);
+    t.add(QStringLiteral("account/bindwx"), Access::SignedIn, K::Read, notSupported);
+    t.add(QStringLiteral("account/bindapple"), Access::SignedIn, K::Read, notSupported);
+    t.add(QStringLiteral("account/cancelthirdaccount"), Access::Public, K::Read, notSupported);
+    // Nothing outside is ever bound here, so there is nothing to unbind.
+    t.add(QStringLiteral("account/unbind"), Access::SignedIn, K::Read, profileReply);
+    t.add(QStringLiteral("account/logout"), Access::SignedIn, K::Write, logout);
+    t.add(QStringLiteral("account/cancelaccount"), Access::SignedIn, K::Write, deleteAccount);
+    t.add(QStringLiteral("account/loginrecords2"), Access::SignedIn, K::Read, loginRecords);
+    t.add(QStringLiteral("account/removelogin"), Access::SignedIn, K::Write, removeLogin);
+    t.add(QStringLiteral("user/update"), Access::SignedIn, K::Write, updateProfile);
+    t.add(QStringLiteral("user/updateconfig"), Access::SignedIn, K::Write, updateConfigs);
+}
+} // namespace
+
+static const ModuleInstaller installer("account", install);

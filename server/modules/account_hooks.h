@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QString>
+
+class Sql;
+
+// Points where other modules join the account flows, each registered from a
+// static object in that module's file.
+namespace AccountHooks {
+// A user was just created (inside the registration's transaction).
+using UserCreated = void (*)(Sql &, const QString &userId);
+// The sign-in reply is being built; a hook adds its part ("books").
+using LoginData = void (*)(Sql &, const QString &userId, Json &data);
+
+struct OnUserCreated {
+    explicit OnUserCreated(UserCreated hook);
+};
+struct OnLoginData {
+    explicit OnLoginData(LoginData hook);
+};
+
+void userCreated(Sql &sql, const QString &userId);
+void fillLoginData(Sql &sql, const QString &userId, Json &data);
+} // namespace AccountHooks

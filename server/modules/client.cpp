@@ -1,0 +1,27 @@
+#include "http/operation.h"
+#include "modules/user_profile.h"
+
+// What the app reads at start: its remote settings and, when signed in,
+// the profile and settings kept for this user.
+namespace {
+Reply init(Call &c)
+{
+    Json data { { "configs", Json { { "version", 1 } } } };
+    if (!c.userId.isEmpty()) {
+        data["userinfo"] = userProfileJson(c.db(), c.userId);
+        data["userconfigs"] = userConfigsJson(c.db(), c.userId);
+    }
+    return ok(data);
+}
+
+void install(OperationTable &t)
+{
+    t.add(QStringLiteral("client/init"), Access::Public, Store::Kind::Read, init);
+    // No feedback service here: nothing is waiting.
+    t.add(QStringLiteral("client/checkfeedback2"), Access::SignedIn, Store::Kind::Read, [](Call &) {
+        return ok(Json { { "v", "" } });
+    });
+}
+} // namespace
+
+static const ModuleInstaller installer("client", install);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// A statement that failed; the request that ran it is rolled back and
+// answered with a server error.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using Row = QVariantMap;
+
+// One connection's statements. Every value is bound ("?" placeholders);
+// table and column names come only from the code's own constants. The same
+// text runs on SQLite and PostgreSQL: keep to the SQL both understand
+// (BIGINT, TEXT, DOUBLE PRECISION, ON CONFLICT ... DO UPDATE).
+class Sql {
+public:
+    Sql(QSqlDatabase db, bool postgres)
+        : _db(std::move(db))
+        , _postgres(postgres)
+    {
+    }
+    std::vector<Row> select(const QString &sql, const QVariantList &binds = {});
+    std::optional<Row> one(const QString &sql, const QVariantList &binds = {});
+    // Rows changed.
+    int exec(const QString &sql, const QVariantList &binds = {});
+    bool postgres() const { return _postgres; }
+    // The next value of a named counter (user ids, upload ids ...), inside
+    // the caller's transaction.
+    qint64 nextId(const QString &counter, qint64 first);
+
+private:
+    QSqlDatabase _db;
+    bool _postgres;
+};
+
+struct StoreOptions {
+    QString driver = QStringLiteral("sqlite"); // "sqlite" or "postgres"
+    QString sqlitePath; // the database file
+    QString pgHost = QStringLiteral("127.0.0.1");
+    int pgPort = 5432;
+    QString pgDatabase;
+    QString pgUser;
+    QString pgPassword; // never logged
+};
+
+// The server's database. QtSql connections belong to one thread, so each
+// thread that asks gets its own connection, closed when the thread ends.
+class Store {
+public:
+    explicit Store(StoreOptions options);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Opens the first connection and brings the schema up to date.
+    bool open(QString *error);
+    bool postgres() const { return _options.driver == QLatin1String("postgres"); }
+
+    enum class Kind { Read, Write };
+    // Runs `body` in one transaction: committed when it returns, rolled back
+    // when it throws (the exception goes on to the caller). A write takes
+    // the write lock first on SQLite, so two writers never deadlock.
+    void transaction(Kind kind, const std::function<void(Sql &)> &body);
+    // A statement outside any transaction (for lookups before a request's own).
+    Sql plain();
+
+private:
+    QSqlDatabase connection();
+
+    StoreOptions _options;
+    QString _prefix; // of this store's connection names
+};

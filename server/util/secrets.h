@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Random values and one-way digests of secrets. Tokens and codes are kept
+// only as digests; passwords only as Argon2id digests (libsodium).
+namespace Secrets {
+// Must run once before any other call (libsodium's own start-up).
+bool init();
+// `bytes` random bytes as lower-case hexadecimal.
+QString randomHex(int bytes);
+// A random decimal code of `digits` digits (leading zeros kept).
+QString randomDigits(int digits);
+// SHA-256 hexadecimal of the UTF-8 text: for tokens and codes, which are
+// long random values, so a fast digest is enough.
+QString digest(const QString &text);
+// Argon2id digest string of a password (salt and parameters included).
+QString hashPassword(const QString &password);
+bool verifyPassword(const QString &stored, const QString &password);
+// Equality that takes the same time wherever the texts differ.
+bool sameText(const QString &a, const QString &b);
+} // namespace Secrets

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// A server of the user's own (dovane-server) in place of the built-in
+// hosts: requests, uploads, stored images, configuration files, resources
+// and usage events all go to its one address.
+namespace OwnServer {
+// https to any host, or plain http only to this machine (127.0.0.0/8,
+// localhost, ::1): elsewhere the token would cross the network in the clear.
+// False with the reason when refused.
+bool acceptable(const QString &url, QString *why = nullptr);
+// Points every host at the server; false (and nothing changed) when the
+// address is refused.
+bool apply(const QString &url, QString *why = nullptr);
+// The address in use, empty for the built-in hosts.
+QString current();
+// The sign-in page's choice, kept for later starts and applied at once; an
+// empty address forgets it (the built-in hosts come back with the next start).
+bool choose(const QString &url, QString *why = nullptr);
+// The kept choice (empty when none).
+QString chosen();
+// At start, once the settings store is open: applies the kept choice unless
+// the command line already named a server.
+void restoreChoice();
+// Back to the built-in hosts (tests).
+void resetForTest();
+} // namespace OwnServer

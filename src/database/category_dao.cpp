@@ -91,6 +91,26 @@ QCoro::Task<> CategoryDao::saveNewList(QString userId, std::vector<Category> roo
     });
 }
 
+QCoro::Task<bool> CategoryDao::seedIfEmpty(QString userId, qint64 bookId, std::vector<Category> roots)
+{
+    std::vector<Json> rows;
+    for (const Category &root : roots) {
+        rows.push_back(root.toDbJson());
+        for (const Category &child : root.subList.value_or(QList<Category> {}))
+            rows.push_back(child.toDbJson());
+    }
+    return DBProvider::db().run<bool>([=](SqlConnection &c) {
+        return c.transaction([&] {
+            // The check and the write in one body: nothing can add rows between them.
+            if (!c.query(kTable, QStringLiteral("userid=? AND bookid=?"), { userId, bookId }, QString(), 1)
+                     .empty())
+                return false;
+            dao_support::saveOn(c, kTable, rows);
+            return true;
+        });
+    });
+}
+
 QCoro::Task<std::optional<Category>> CategoryDao::findDefaultCategory(QString userId, qint64 bookId, int type)
 {
     QStringList items { QStringLiteral("bookid"), QStringLiteral("editable"), QStringLiteral("type") };

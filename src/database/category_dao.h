@@ -17,6 +17,10 @@ public:
     // Saves the trees; with `clearFirst`, replaces the stored categories of
     // the first root's book and this type in the same transaction.
     QCoro::Task<> saveNewList(QString userId, std::vector<Category> roots, int type, bool clearFirst);
+    // Writes the trees for `userId`'s book `bookId` only when that book has no
+    // category of that user yet; all rows or none, in one transaction. Gives
+    // whether they were written.
+    QCoro::Task<bool> seedIfEmpty(QString userId, qint64 bookId, std::vector<Category> roots);
     QCoro::Task<std::optional<Category>> findDefaultCategory(QString userId, qint64 bookId, int type);
     QCoro::Task<std::vector<Category>> getSubList(QString userId, qint64 parentId);
 

@@ -1,5 +1,7 @@
 #include "core/category/base_presenter.h"
 
+#include "core/category/default_category_seed.h"
+#include "core/l10n/language_manager.h"
 #include "core/session/session_context.h"
 
 const QString BasePresenter::kLocalUserId = QStringLiteral("u10001");
@@ -21,6 +23,17 @@ QCoro::Task<Result<QList<Category>>> BasePresenter::loadList(qint64 bookId, int 
     Result<std::vector<Category>> roots = co_await std::move(read);
     if (!roots)
         co_return roots.failure();
+    // Signed out, the default book would otherwise start with nothing to pick.
+    if (roots.value().empty() && bookId == -1 && !SessionContext::instance().signedIn()) {
+        const Result<bool> seeded = co_await DefaultCategorySeed::ensure(
+            kLocalUserId, LanguageManager::getCurrentLocaleNoneNull().toString());
+        if (seeded && seeded.value()) {
+            auto again = tableResult(_dao.getListByType(kLocalUserId, bookId, type));
+            roots = co_await std::move(again);
+            if (!roots)
+                co_return roots.failure();
+        }
+    }
     co_return QList<Category>(roots.value().begin(), roots.value().end());
 }
 

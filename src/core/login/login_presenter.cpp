@@ -10,6 +10,8 @@
 #include "core/login/login_rules.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/category_api.h"
+#include "core/network/api_http_client.h"
+#include "core/network/request_origin.h"
 #include "core/network/security.h"
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
@@ -27,6 +29,18 @@ LoginPresenter::LoginPresenter(QObject *parent)
 {
 }
 
+template<typename T> void LoginPresenter::noteReachability(const APIResult<T> &r)
+{
+    // No usable reply and the request layer found no server: nothing
+    // answered at all, as opposed to a server that answered badly.
+    if (r.ec == -1 && NetworkStatus::instance().offline()) {
+        // The address the request went to, which a new choice has not changed yet.
+        _unreachableHost = ApiHttpClient::shared()->baseUrl();
+    } else {
+        _unreachableHost.reset();
+    }
+}
+
 QCoro::Task<bool> LoginPresenter::login(QString account, QString password)
 {
     QPointer self = this;
@@ -34,7 +48,10 @@ QCoro::Task<bool> LoginPresenter::login(QString account, QString password)
     const QString p = password.trimmed();
     QCoro::Task<APIResult<LoginData>> call = requests().run([&] { return AccountAPI().login(a, p); });
     const APIResult<LoginData> r = co_await std::move(call);
-    if (!self || !r.isSuccess())
+    if (!self)
+        co_return false;
+    noteReachability(r);
+    if (!r.isSuccess())
         co_return false;
     std::optional<LoginData> data = r.data;
     if (!co_await onPreLogin(std::move(data)))
@@ -136,7 +153,10 @@ QCoro::Task<std::optional<QString>> LoginPresenter::getVerifyCode(QString accoun
     QCoro::Task<APIResult<QString>> call
         = requests().run([&] { return AccountAPI().getVerifyCode(account, codeType); });
     const APIResult<QString> r = co_await std::move(call);
-    if (!self || !r.isSuccess())
+    if (!self)
+        co_return std::nullopt;
+    noteReachability(r);
+    if (!r.isSuccess())
         co_return std::nullopt;
     co_return r.data;
 }
@@ -148,7 +168,10 @@ QCoro::Task<bool> LoginPresenter::registerAccount(
     const Json v = AccountAPI::registrationJson(nickname, 1, password, code, account, avatar);
     QCoro::Task<APIResult<LoginData>> call = requests().run([&] { return AccountAPI().registerAccount(v); });
     const APIResult<LoginData> r = co_await std::move(call);
-    if (!self || !r.isSuccess())
+    if (!self)
+        co_return false;
+    noteReachability(r);
+    if (!r.isSuccess())
         co_return false;
     AccountManager &holder = AccountManager::instance();
     if (r.data && r.data->user && holder.onPreLogin(r.data->user->toJson(), r.data->token))

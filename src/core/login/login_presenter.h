@@ -40,4 +40,15 @@ public:
     // Binding an account to the signed-in user; `password` none sends the
     // digest of the empty text. True when the account holder took the new user.
     QCoro::Task<bool> bindAccount(QString account, QString code, std::optional<QString> password);
+
+    // The address of the last sign-in, code or registration request when no
+    // server answered there (refused, unreachable or timed out); none after a
+    // reply of any kind. Those requests toast no connection failure: their
+    // pages say it in place.
+    const std::optional<QString> &unreachableHost() const { return _unreachableHost; }
+
+private:
+    template<typename T> void noteReachability(const APIResult<T> &r);
+
+    std::optional<QString> _unreachableHost;
 };

@@ -293,7 +293,8 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
                                                : QStringLiteral("connectionTimeout");
         warn(request, QStringLiteral("timeout ") + kind);
         NetworkStatus::instance().setOffline(true);
-        if (!background && !(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
+        if (!request.quietWhenUnreachable && !background
+            && !(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
             env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind
                 + QStringLiteral(") ") + detailOf(request, status));
         co_return ApiReply {};
@@ -312,7 +313,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("connection: ") + reply->errorString());
         NetworkStatus::instance().setOffline(true);
-        if (!request.silent && !background)
+        if (!request.silent && !request.quietWhenUnreachable && !background)
             env.toast(env.text(QStringLiteral("network_error_connection")));
         co_return ApiReply {};
     }

@@ -81,6 +81,9 @@ public:
     QString action;
     ErrorCallback onRequestError;
     bool silent = false;
+    // No toast when no server answers (refused, unreachable, timed out): the
+    // page that asked says it in place. Server messages still show.
+    bool quietWhenUnreachable = false;
     // Background work reports no network failure; see BackgroundRequests.
     RequestOrigin origin = RequestOrigin::User;
 

@@ -905,6 +905,16 @@ bool SubmitBillPage::eventFilter(QObject *watched, QEvent *event)
             handleKey(e);
             return true;
         }
+        // Enter picks in the grid, or closes the open subcategories of the
+        // chosen root without a new choice: either way keys build the amount
+        // again, and arrows still reach the grid.
+        if (index && *index == CalculatePanelState::KeySave) {
+            QPointer self = this;
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->setFocus();
+            });
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include "ui/login/location_widget.h"
 #include "ui/login/login_input_box.h"
 #include "ui/login/login_page_parts.h"
+#include "ui/login/server_unreachable_notice.h"
 #include "ui/login/third_login_button.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_palette.h"
@@ -42,6 +43,9 @@ LoginPageV2::LoginPageV2(QWidget *parent)
     column->addSpacing(24);
     column->addWidget(new LocationWidget(body));
     column->addSpacing(16);
+    _unreachable = new ServerUnreachableNotice(body);
+    column->addWidget(_unreachable);
+    column->addSpacing(12);
 
     _account = new LoginInputBox(QStringLiteral("login_email_input"), S::login_phone_or_email(), body);
     column->addWidget(_account);
@@ -252,6 +256,7 @@ QCoro::Task<> LoginPageV2::_gotoLogin()
     const bool done = co_await _presenter->login(account, password);
     if (!self)
         co_return;
+    _unreachable->showFor(_presenter->unreachableHost());
     // A completed sign-in keeps its kind until the page has gone.
     if (!done)
         _onLoginFinished(LoginKind::kEmail);

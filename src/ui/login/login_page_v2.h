@@ -14,6 +14,7 @@ class LoginInputBox;
 class LoginPresenter;
 class ProcessButton;
 class QHBoxLayout;
+class ServerUnreachableNotice;
 class QWidget;
 class ThirdLoginButton;
 
@@ -52,6 +53,7 @@ private:
     LoginInputBox *_account = nullptr;
     LoginInputBox *_password = nullptr;
     ProcessButton *_submit = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
     QWidget *_thirdBlock = nullptr;
     QHBoxLayout *_thirdRow = nullptr;
     QSet<int> _inProgress;

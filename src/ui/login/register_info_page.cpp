@@ -7,6 +7,7 @@
 #include "ui/login/avatar_change_widget.h"
 #include "ui/login/login_input_box.h"
 #include "ui/login/login_page_parts.h"
+#include "ui/login/server_unreachable_notice.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/option_row_styles.h"
@@ -33,6 +34,9 @@ RegisterInfoPage::RegisterInfoPage(QString account, QString code, QWidget *paren
     };
     column->addWidget(new AvatarChangeWidget(avatar, body), 0, Qt::AlignHCenter);
     column->addSpacing(24);
+    _unreachable = new ServerUnreachableNotice(body);
+    column->addWidget(_unreachable);
+    column->addSpacing(12);
     const auto label = [body](const QString &text) {
         return themedLabel(
             text, textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::PrimaryTextV2), body);
@@ -96,6 +100,7 @@ QCoro::Task<> RegisterInfoPage::submit()
     const bool ok = co_await _presenter->registerAccount(_account, _code, nickname, password, _avatar);
     if (!self)
         co_return;
+    _unreachable->showFor(_presenter->unreachableHost());
     if (ok) {
         closeRouteOf(this);
         co_return;

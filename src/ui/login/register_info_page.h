@@ -7,6 +7,7 @@
 
 class LoginInputBox;
 class LoginPresenter;
+class ServerUnreachableNotice;
 class ProcessButton;
 
 // Completes a registration: avatar, nickname and password; the new user is
@@ -31,6 +32,7 @@ private:
     int _gender = 1;
     bool _loading = false;
     LoginPresenter *_presenter = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
     LoginInputBox *_nickname = nullptr;
     LoginInputBox *_password = nullptr;
     ProcessButton *_done = nullptr;

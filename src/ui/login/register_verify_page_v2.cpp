@@ -9,6 +9,7 @@
 #include "ui/login/location_widget.h"
 #include "ui/login/login_input_box.h"
 #include "ui/login/login_page_parts.h"
+#include "ui/login/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -83,6 +84,9 @@ RegisterVerifyPageV2::RegisterVerifyPageV2(int mode, std::optional<QString> acco
     }
     column->addWidget(new LocationWidget(body));
     column->addSpacing(16);
+    _unreachable = new ServerUnreachableNotice(body);
+    column->addWidget(_unreachable);
+    column->addSpacing(12);
     _account = new LoginInputBox(QStringLiteral("verify_account_input"), d::hintOf(mode), body);
     if (account)
         _account->setText(*account);
@@ -201,6 +205,7 @@ QCoro::Task<> RegisterVerifyPageV2::_getVerifyCode()
         = co_await _presenter->getVerifyCode(account, LoginRules::codeTypeForMode(_mode));
     if (!self)
         co_return;
+    _unreachable->showFor(_presenter->unreachableHost());
     if (digest) {
         _digest = digest;
         _code->edit()->setFocus();

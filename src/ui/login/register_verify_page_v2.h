@@ -10,6 +10,7 @@
 
 class LoginInputBox;
 class LoginPresenter;
+class ServerUnreachableNotice;
 class ProcessButton;
 class QLabel;
 class ActivityIndicator;
@@ -43,6 +44,7 @@ private:
 
     int _mode;
     LoginPresenter *_presenter = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
     LoginInputBox *_account = nullptr;
     LoginInputBox *_code = nullptr;
     DVTappable *_getCode = nullptr;

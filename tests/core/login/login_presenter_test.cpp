@@ -135,4 +135,26 @@ TEST_F(LoginPresenterTest, CodeFlowsRegisterAndResetWithTheServersCode)
     EXPECT_TRUE(awaitTask(presenter.login(account, QStringLiteral("brandnew"))));
 }
 
+// With no server at the address the presenter names it and toasts nothing;
+// a server that answers, even with a refusal, names nothing.
+TEST_F(LoginPresenterTest, NoServerAtTheAddressIsNamedInsteadOfToasted)
+{
+    EXPECT_FALSE(awaitTask(presenter.login(account, QStringLiteral("wrong1"))));
+    EXPECT_FALSE(presenter.unreachableHost());
+    EXPECT_EQ(toasts, QStringList { "账号或密码错误" });
+    toasts.clear();
+
+    // The address stays; nothing listens there any more.
+    const QString address = host = server.baseUrl();
+    server.stop();
+    EXPECT_FALSE(awaitTask(presenter.login(account, QStringLiteral("secret"))));
+    EXPECT_EQ(presenter.unreachableHost(), address);
+    EXPECT_FALSE(awaitTask(presenter.getVerifyCode(account, 1)));
+    EXPECT_EQ(presenter.unreachableHost(), address);
+    EXPECT_FALSE(awaitTask(presenter.registerAccount(
+        account, QStringLiteral("1234"), QStringLiteral("Amy"), QStringLiteral("passw0rd"), std::nullopt)));
+    EXPECT_EQ(presenter.unreachableHost(), address);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(' ').toStdString();
+}
+
 } // namespace

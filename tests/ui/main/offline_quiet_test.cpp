@@ -7,6 +7,7 @@
 #include "generated/l10n/s.h"
 #include "ui/home/home_page.h"
 #include "ui/home/pc/home_page_for_pc.h"
+#include "ui/login/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/toast/toast_overlay.h"
 
@@ -57,6 +58,8 @@ protected:
     }
     void startOffline(std::function<void()> account)
     {
+        // The address stays; nothing listens there any more.
+        host = server.baseUrl();
         server.stop();
         startApp(QSize(1400, 800), std::move(account));
         ASSERT_TRUE(ToastOverlay::main());
@@ -132,27 +135,39 @@ protected:
     }
 };
 
-TEST_F(OfflineSignInTest, ASignInTheUserAskedForSaysOnceThatTheNetworkIsDown)
+// No server at the address: the page says so in place, naming the address,
+// with the way to the location choice; no toast, and pressing again adds nothing.
+TEST_F(OfflineSignInTest, ASignInWithNoServerSaysInThePageWhichAddressDidNotAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(startOffline([] {}));
     NamedRoutes::push(QStringLiteral("LoginPageV2"));
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("LoginPageV2"); }));
     pumpEvents(20);
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    const QString offline = S::network_error_connection();
-    ASSERT_TRUE(waitFor([&] { return log.texts.contains(offline); })) << log.texts.join(' ').toStdString();
-    // Asked again while the message is still up: it is not stacked a second time.
-    ASSERT_TRUE(waitFor([&] {
-        auto *b = nav()->top()->findChild<QWidget *>(QStringLiteral("login_submit_button"));
-        return b && b->isEnabled();
-    }));
-    NetworkStatus::instance().setOffline(false);
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_TRUE(waitFor([] { return NetworkStatus::instance().offline(); }))
-        << "the second attempt failed too";
+    const auto notices = [&] {
+        QStringList shown;
+        for (auto *n : nav()->top()->findChildren<ServerUnreachableNotice *>())
+            if (!n->text().isEmpty())
+                shown << n->text();
+        return shown;
+    };
+    const QString message = S::login_server_unreachable(host);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        NetworkStatus::instance().setOffline(false);
+        ASSERT_TRUE(waitFor([&] {
+            auto *b = nav()->top()->findChild<QWidget *>(QStringLiteral("login_submit_button"));
+            return b && b->isEnabled();
+        }));
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_TRUE(waitFor([] { return NetworkStatus::instance().offline(); }));
+        ASSERT_TRUE(waitFor([&] { return notices() == QStringList { message }; }))
+            << notices().join(' ').toStdString();
+    }
+    EXPECT_TRUE(message.contains(host)) << host.toStdString();
+    EXPECT_TRUE(nav()->top()->findChild<QWidget *>(QStringLiteral("login_server_change")));
     pumpEvents(20);
-    EXPECT_EQ(log.texts, QStringList { offline });
-    EXPECT_EQ(ToastOverlay::main()->visibleTexts(), QStringList { offline });
+    EXPECT_TRUE(log.texts.isEmpty()) << log.texts.join(' ').toStdString();
+    EXPECT_EQ(topName(), QStringLiteral("LoginPageV2"));
 }
 
 } // namespace

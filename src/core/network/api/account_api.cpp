@@ -20,6 +20,8 @@ QCoro::Task<APIResult<LoginData>> AccountAPI::login(
     CommonRequest r(QStringLiteral("account"), QStringLiteral("login"));
     r.value(account).param(QStringLiteral("pwd"), Security::md5Hex(password));
     r.setOnRequestError(std::move(onRequestError));
+    // The sign-in page says in place that no server answers.
+    r.quietWhenUnreachable = true;
     return r.post(LoginDataParser());
 }
 
@@ -36,6 +38,7 @@ QCoro::Task<APIResult<LoginData>> AccountAPI::registerAccount(Json v) const
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("register"));
     r.value(v);
+    r.quietWhenUnreachable = true;
     return r.post(LoginDataParser());
 }
 
@@ -43,6 +46,7 @@ QCoro::Task<APIResult<QString>> AccountAPI::getVerifyCode(QString account, int t
 {
     CommonRequest r(QStringLiteral("account"), QStringLiteral("getverifycode"));
     r.value(account).type(t);
+    r.quietWhenUnreachable = true;
     return r.post(StringValueParser());
 }
 

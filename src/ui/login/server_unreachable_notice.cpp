@@ -1,0 +1,58 @@
+#include "ui/login/server_unreachable_notice.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/login/location_state.h"
+#include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/login/location_widget.h"
+#include "ui/login/login_page_parts.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/widget/option_row_styles.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("login_server_unreachable"));
+    setAutoFillBackground(true);
+    bindThemePalette(this, { { QPalette::Window, roleColor(ColorRole::SubtleBgV2) } });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(6);
+    _text
+        = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::PrimaryTextV2), this);
+    _text->setObjectName(QStringLiteral("login_server_unreachable_text"));
+    _text->setWordWrap(true);
+    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(_text);
+    QPointer<ServerUnreachableNotice> self = this;
+    layout->addWidget(
+        LoginPageParts::textButton(S::login_server_change(), QStringLiteral("login_server_change"), true,
+            [self] {
+                if (self)
+                    fireAndForget(LocationWidget::showLocationSheet(self), "server location");
+            }),
+        0, Qt::AlignLeft);
+    // Another location is another address: the message was about the old one.
+    connect(&LocationState::instance(), &LocationState::changed, this, [this] { showFor(std::nullopt); });
+    hide();
+}
+
+void ServerUnreachableNotice::showFor(const std::optional<QString> &host)
+{
+    if (!host) {
+        hide();
+        return;
+    }
+    _text->setText(S::login_server_unreachable(*host));
+    setAccessibleName(_text->text());
+    show();
+}
+
+QString ServerUnreachableNotice::text() const
+{
+    return isVisibleTo(parentWidget()) ? _text->text() : QString();
+}

@@ -32,7 +32,8 @@ TEST(CommandLineTest, HelpPrintsTheUsageAndStartsNothing)
         EXPECT_EQ(p.exitCode(), 0);
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: dovane"))) << out.toStdString();
-        for (const char *option : { "--window-size", "--open-route", "--theme", "--shortcut", "--help" })
+        for (const char *option :
+            { "--window-size", "--open-route", "--theme", "--shortcut", "--server", "--help" })
             EXPECT_TRUE(out.contains(QString::fromLatin1(option))) << option;
         EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << "the help wrote into the data directory";

@@ -1,0 +1,443 @@
+// Books and their members: "book/*" and the book operations of "data/*".
+// Only members read a book; only its owner edits, invites, clears, deletes
+// or merges it. The default book -1 is each user's own.
+#include "core/json/json_field.h"
+#include "http/operation.h"
+#include "modules/category_catalogue.h"
+#include "modules/shelf_sql.h"
+#include "modules/shelf_time.h"
+#include "modules/sync_store.h"
+
+#include <QRandomGenerator>
+
+#include <limits>
+
+namespace {
+
+constexpr qint64 kInviteSeconds = 7LL * 24 * 3600;
+constexpr qint64 kFirstBookId = 10001;
+
+QString noBook()
+{
+    return QStringLiteral("账本不存在");
+}
+QString ownerOnly()
+{
+    return QStringLiteral("只有创建者可以操作");
+}
+
+Json textOrNull(const QVariant &v)
+{
+    return v.isNull() ? Json(nullptr) : Json(toStd(v.toString()));
+}
+
+// The book as the user's list shows it: order and visibility are the user's.
+std::optional<Json> bookView(Sql &db, qint64 bookId, const QString &userId)
+{
+    const std::optional<Row> r = db.one(
+        QStringLiteral(
+            "SELECT b.bookid, b.owner, b.name, b.cover, b.createtime, b.type, b.typename, b.config, "
+            "m.sort, m.visible, (SELECT COUNT(*) FROM book_member c WHERE c.bookid = b.bookid) AS "
+            "membercount FROM book b LEFT JOIN book_member m ON m.bookid = b.bookid AND m.userid = ? "
+            "WHERE b.bookid = ? AND b.deleted = 0"),
+        { userId, bookId });
+    if (!r)
+        return std::nullopt;
+    const QString owner = r->value(QStringLiteral("owner")).toString();
+    Json b = Json::object();
+    b["bookid"] = bookId;
+    b["userid"] = toStd(owner);
+    b["name"] = textOrNull(r->value(QStringLiteral("name")));
+    b["cover"] = textOrNull(r->value(QStringLiteral("cover")));
+    b["createtime"] = r->value(QStringLiteral("createtime")).toLongLong();
+    b["sort"] = r->value(QStringLiteral("sort")).toLongLong();
+    b["type"] = r->value(QStringLiteral("type")).isNull()
+        ? Json(nullptr)
+        : Json(r->value(QStringLiteral("type")).toLongLong());
+    b["visible"]
+        = r->value(QStringLiteral("visible")).isNull() ? 1 : r->value(QStringLiteral("visible")).toInt();
+    b["membercount"] = r->value(QStringLiteral("membercount")).toLongLong();
+    b["typename"] = textOrNull(r->value(QStringLiteral("typename")));
+    b["memberid"] = owner == userId ? Json(nullptr) : Json(toStd(userId));
+    b["config"] = textOrNull(r->value(QStringLiteral("config")));
+    return b;
+}
+
+// The configuration as the book keeps it: JSON text of {"range"}, or none.
+QVariant configOf(const Json &range)
+{
+    if (!range.is_string() || range.get<std::string>().empty())
+        return QVariant(QMetaType(QMetaType::QString));
+    return dumpJsonText(Json { { "range", range } });
+}
+
+std::optional<qint64> bookField(const Call &c, const char *name = "bookid")
+{
+    return fieldInt(c.field(name));
+}
+
+void addMember(Sql &db, qint64 bookId, const QString &userId, qint64 now)
+{
+    const qint64 sort
+        = shelfScalar(db, QStringLiteral("SELECT COUNT(*) FROM book_member WHERE userid = ?"), { userId }, 0)
+              .toLongLong();
+    db.exec(QStringLiteral(
+                "INSERT INTO book_member (bookid, userid, sort, visible, joined) VALUES (?, ?, ?, 1, ?) "
+                "ON CONFLICT (bookid, userid) DO NOTHING"),
+        { bookId, userId, sort, now });
+}
+
+qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &cover, const Json &type,
+    const QVariant &config, qint64 now)
+{
+    const qint64 id = db.nextId(QStringLiteral("book"), kFirstBookId);
+    db.exec(QStringLiteral(
+                "INSERT INTO book (bookid, owner, name, cover, createtime, type, typename, config, deleted) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        { id, userId, fromStd(name.get<std::string>()),
+            cover.is_string() ? QVariant(fromStd(cover.get<std::string>()))
+                              : QVariant(QMetaType(QMetaType::QString)),
+            now,
+            type.is_number_integer() ? QVariant(type.get<qint64>())
+                                     : QVariant(QMetaType(QMetaType::LongLong)),
+            QStringLiteral("日常"), config });
+    addMember(db, id, userId, now);
+    return id;
+}
+
+Reply list(Call &c)
+{
+    const QString t = c.field("t");
+    Json out = Json::array();
+    for (const Row &r :
+        c.db().select(QStringLiteral("SELECT m.bookid AS bookid FROM book_member m JOIN book b ON "
+                                     "b.bookid = m.bookid WHERE m.userid = ? AND b.deleted = 0 "
+                                     "ORDER BY m.sort, m.bookid"),
+            { c.userId })) {
+        const std::optional<Json> b
+            = bookView(c.db(), r.value(QStringLiteral("bookid")).toLongLong(), c.userId);
+        if (!b)
+            continue;
+        const int visible = (*b)["visible"].get<int>() == 1 ? 1 : 0;
+        if (t.isEmpty() || t == QLatin1String("-1") || QString::number(visible) == t)
+            out.push_back(*b);
+    }
+    return ok(Json { { "list", out } });
+}
+
+Reply submit(Call &c)
+{
+    const Json v = parseJsonOrDiscarded(c.field("v"));
+    if (!v.is_object() || !v.contains("name") || !v["name"].is_string()
+        || v["name"].get<std::string>().empty() || v["name"].get<std::string>().size() > 200)
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    const Json cover = v.value("cover", Json());
+    if (!cover.is_null() && (!cover.is_string() || cover.get<std::string>().size() > 1000))
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    const QVariant config = configOf(v.value("range", Json()));
+    const qint64 now = shelfNowSeconds(c);
+    if (v.contains("bookid")) {
+        if (!v["bookid"].is_number_integer())
+            return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+        const qint64 id = v["bookid"].get<qint64>();
+        if (!ownsBook(c.db(), id, c.userId))
+            return fail(ErrorCode::kNotFound, noBook());
+        c.db().exec(QStringLiteral("UPDATE book SET name = ?, cover = ?, config = ? WHERE bookid = ?"),
+            { fromStd(v["name"].get<std::string>()),
+                cover.is_string() ? QVariant(fromStd(cover.get<std::string>()))
+                                  : QVariant(QMetaType(QMetaType::QString)),
+                config, id });
+        if (v.contains("type") && v["type"].is_number_integer())
+            c.db().exec(
+                QStringLiteral("UPDATE book SET type = ? WHERE bookid = ?"), { v["type"].get<qint64>(), id });
+        return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
+    }
+    const qint64 id = createBook(c.db(), c.userId, v["name"], cover, v.value("type", Json()), config, now);
+    return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
+}
+
+Reply copy(Call &c)
+{
+    const std::optional<qint64> from = fieldInt(c.field("v"));
+    if (!from || *from == -1 || !mayUseBook(c.db(), *from, c.userId))
+        return fail(ErrorCode::kNotFound, noBook());
+    const std::optional<Row> r = c.db().one(
+        QStringLiteral("SELECT name, cover, type, config FROM book WHERE bookid = ?"), { *from });
+    if (!r)
+        return fail(ErrorCode::kNotFound, noBook());
+    const QVariant type = r->value(QStringLiteral("type"));
+    const qint64 id = createBook(c.db(), c.userId, Json(toStd(r->value(QStringLiteral("name")).toString())),
+        textOrNull(r->value(QStringLiteral("cover"))), type.isNull() ? Json() : Json(type.toLongLong()),
+        r->value(QStringLiteral("config")), shelfNowSeconds(c));
+    CategoryCatalogue::copyShelf(c.db(), shelfOf(*from, c.userId), id, c.userId);
+    return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
+}
+
+Reply reorder(Call &c)
+{
+    const Json ids = parseJsonOrDiscarded(c.field("v"));
+    if (!ids.is_array())
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    int position = 0;
+    for (const Json &id : ids) {
+        const std::optional<qint64> book = id.is_number_integer() ? std::optional<qint64>(id.get<qint64>())
+            : id.is_string()                                      ? fieldInt(fromStd(id.get<std::string>()))
+                                                                  : std::nullopt;
+        if (!book)
+            return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+        c.db().exec(QStringLiteral("UPDATE book_member SET sort = ? WHERE bookid = ? AND userid = ?"),
+            { position++, *book, c.userId });
+    }
+    return ok();
+}
+
+// With "bookid": flips (or sets to "v") whether the book shows in the
+// user's lists. Without: "v" lists {"bookid", "visible", "sort"} entries.
+Reply visible(Call &c)
+{
+    if (!c.has("bookid")) {
+        const Json list = parseJsonOrDiscarded(c.field("v"));
+        if (!list.is_array())
+            return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+        for (const Json &e : list) {
+            if (!e.is_object() || !e.contains("bookid"))
+                return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+            const qint64 book = parseAsInt(e["bookid"], -1);
+            if (e.contains("visible"))
+                c.db().exec(
+                    QStringLiteral("UPDATE book_member SET visible = ? WHERE bookid = ? AND userid = ?"),
+                    { parseAsInt(e["visible"], 1) == 1 ? 1 : 0, book, c.userId });
+            if (e.contains("sort"))
+                c.db().exec(QStringLiteral("UPDATE book_member SET sort = ? WHERE bookid = ? AND userid = ?"),
+                    { parseAsInt(e["sort"], 0), book, c.userId });
+        }
+        return ok();
+    }
+    const std::optional<qint64> book = bookField(c);
+    if (!book || !mayUseBook(c.db(), *book, c.userId) || *book == -1)
+        return fail(ErrorCode::kNotFound, noBook());
+    if (c.has("v")) {
+        const std::optional<qint64> v = fieldInt(c.field("v"));
+        if (!v)
+            return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+        c.db().exec(QStringLiteral("UPDATE book_member SET visible = ? WHERE bookid = ? AND userid = ?"),
+            { *v == 1 ? 1 : 0, *book, c.userId });
+    } else {
+        c.db().exec(QStringLiteral("UPDATE book_member SET visible = CASE WHEN visible = 1 THEN 0 ELSE 1 END "
+                                   "WHERE bookid = ? AND userid = ?"),
+            { *book, c.userId });
+    }
+    return ok();
+}
+
+Reply config(Call &c)
+{
+    const std::optional<qint64> book = bookField(c, "did");
+    const Json v = parseJsonOrDiscarded(c.field("v"));
+    if (!book || !v.is_object())
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    if (!ownsBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, noBook());
+    c.db().exec(QStringLiteral("UPDATE book SET config = ? WHERE bookid = ?"),
+        { configOf(v.value("range", Json())), *book });
+    return ok();
+}
+
+Reply deleteCheck(Call &c)
+{
+    const std::optional<qint64> book = bookField(c);
+    if (!book || !mayUseBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, noBook());
+    // Nothing on this server is left open by a deletion.
+    return ok(Json { { "owner_has_unresolved", 0 }, { "member_has_unresolved", 0 } });
+}
+
+// The book's live bills become tombstones, so members' devices drop them.
+int tombstoneBills(Sql &db, const QString &shelf, qint64 start, qint64 end, qint64 now)
+{
+    const std::vector<Row> rows = db.select(
+        QStringLiteral(
+            "SELECT id FROM sync_bill WHERE shelf = ? AND deleted = 0 AND time >= ? AND time <= ?"),
+        { shelf, start, end });
+    for (const Row &r : rows)
+        db.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
+            { nextChange(db), now, r.value(QStringLiteral("id")) });
+    return int(rows.size());
+}
+
+Reply deleteBook(Call &c)
+{
+    const std::optional<qint64> book = bookField(c);
+    if (!book || !ownsBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, noBook());
+    const qint64 now = shelfNowSeconds(c);
+    tombstoneBills(c.db(), shelfOf(*book, c.userId), std::numeric_limits<qint64>::min(),
+        std::numeric_limits<qint64>::max(), now);
+    c.db().exec(QStringLiteral("UPDATE book SET deleted = 1 WHERE bookid = ?"), { *book });
+    c.db().exec(QStringLiteral("DELETE FROM book_member WHERE bookid = ?"), { *book });
+    c.db().exec(QStringLiteral("DELETE FROM book_invite WHERE bookid = ?"), { *book });
+    return ok();
+}
+
+Reply clearBook(Call &c)
+{
+    const std::optional<qint64> book = bookField(c);
+    const std::optional<qint64> start = fieldInt(c.field("start"));
+    const std::optional<qint64> end = fieldInt(c.field("end"));
+    if (!book || !start || !end || *start > *end)
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    if (*book != -1 && !ownsBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, ownerOnly());
+    tombstoneBills(c.db(), shelfOf(*book, c.userId), *start, *end, shelfNowSeconds(c));
+    return ok();
+}
+
+Reply inviteCode(Call &c)
+{
+    const std::optional<qint64> book = bookField(c);
+    if (!book || *book == -1 || !ownsBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, ownerOnly());
+    const qint64 now = shelfNowSeconds(c);
+    c.db().exec(QStringLiteral("DELETE FROM book_invite WHERE expires < ?"), { now });
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString code = QString::number(QRandomGenerator::system()->bounded(10000000, 100000000));
+        if (c.db().one(QStringLiteral("SELECT 1 AS one FROM book_invite WHERE code = ?"), { code }))
+            continue;
+        c.db().exec(QStringLiteral("INSERT INTO book_invite (code, bookid, expires) VALUES (?, ?, ?)"),
+            { code, *book, now + kInviteSeconds });
+        return ok(Json { { "v", toStd(code) } });
+    }
+    return fail(ErrorCode::kServer, QStringLiteral("请稍后再试"));
+}
+
+std::optional<qint64> bookOfCode(Call &c)
+{
+    const QString code = c.field("v").trimmed();
+    if (code.isEmpty() || code.size() > 32)
+        return std::nullopt;
+    const QVariant book = shelfScalar(c.db(),
+        QStringLiteral("SELECT i.bookid FROM book_invite i JOIN book b ON b.bookid = i.bookid "
+                       "WHERE i.code = ? AND i.expires >= ? AND b.deleted = 0"),
+        { code, shelfNowSeconds(c) });
+    return book.isValid() ? std::optional<qint64>(book.toLongLong()) : std::nullopt;
+}
+
+Reply infoByCode(Call &c)
+{
+    const std::optional<qint64> book = bookOfCode(c);
+    if (!book)
+        return fail(ErrorCode::kNotFound, QStringLiteral("邀请码无效"));
+    return ok(Json { { "v", *bookView(c.db(), *book, c.userId) } });
+}
+
+Reply addByCode(Call &c)
+{
+    const std::optional<qint64> book = bookOfCode(c);
+    if (!book)
+        return fail(ErrorCode::kNotFound, QStringLiteral("邀请码无效"));
+    addMember(c.db(), *book, c.userId, shelfNowSeconds(c));
+    return ok(Json { { "v", *bookView(c.db(), *book, c.userId) } });
+}
+
+Reply members(Call &c)
+{
+    const std::optional<qint64> book = bookField(c);
+    if (!book || *book == -1 || !mayUseBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, noBook());
+    // The owner first, then the others as they joined.
+    const std::vector<Row> rows = c.db().select(
+        QStringLiteral(
+            "SELECT m.userid, u.name, u.avatar, CASE WHEN m.userid = b.owner THEN 0 ELSE 1 END AS rank "
+            "FROM book_member m JOIN book b ON b.bookid = m.bookid LEFT JOIN users u ON u.id = m.userid "
+            "WHERE m.bookid = ? ORDER BY rank, m.joined, m.userid"),
+        { *book });
+    Json list = Json::array();
+    for (const Row &r : rows)
+        list.push_back(
+            Json { { "bookid", *book }, { "id", toStd(r.value(QStringLiteral("userid")).toString()) },
+                { "name", toStd(r.value(QStringLiteral("name")).toString()) },
+                { "avatar", toStd(r.value(QStringLiteral("avatar")).toString()) } });
+    return ok(Json { { "list", list } });
+}
+
+// A member leaves, or the owner removes one; the owner never leaves.
+Reply quit(Call &c)
+{
+    const std::optional<qint64> book = bookField(c);
+    const QString member = c.field("v");
+    if (!book || !mayUseBook(c.db(), *book, c.userId) || *book == -1)
+        return fail(ErrorCode::kNotFound, noBook());
+    if (member != c.userId && !ownsBook(c.db(), *book, c.userId))
+        return fail(ErrorCode::kNotFound, ownerOnly());
+    if (ownsBook(c.db(), *book, member))
+        return fail(ErrorCode::kBadRequest, QStringLiteral("创建者不能退出"));
+    if (c.db().exec(
+            QStringLiteral("DELETE FROM book_member WHERE bookid = ? AND userid = ?"), { *book, member })
+        == 0)
+        return fail(ErrorCode::kNotFound, QStringLiteral("成员不存在"));
+    return ok();
+}
+
+// The source's bills move to the target, with the categories they use: a
+// category the target has by the same name and type takes them, the others
+// move along. The client then pulls the target again.
+Reply merge(Call &c)
+{
+    const std::optional<qint64> from = bookField(c);
+    const std::optional<qint64> to = bookField(c, "did");
+    if (!from || !to || *from == *to)
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    if (*from != -1 && !ownsBook(c.db(), *from, c.userId))
+        return fail(ErrorCode::kNotFound, ownerOnly());
+    if (!mayUseBook(c.db(), *to, c.userId))
+        return fail(ErrorCode::kNotFound, QStringLiteral("目标账本不存在"));
+    const QString fromShelf = shelfOf(*from, c.userId);
+    const QString toShelf = shelfOf(*to, c.userId);
+    const qint64 now = shelfNowSeconds(c);
+    const CategoryCatalogue::Moved moved = CategoryCatalogue::mergeShelf(c.db(), fromShelf, toShelf, *to);
+    int bills = 0;
+    for (const Row &r : c.db().select(
+             QStringLiteral("SELECT id, body FROM sync_bill WHERE shelf = ? AND deleted = 0 ORDER BY id"),
+             { fromShelf })) {
+        Json body = parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString());
+        if (!body.is_object())
+            continue;
+        body["bookid"] = *to;
+        if (const auto cate = moved.ids.find(parseAsInt(body.value("cateid", Json(-1)), -1));
+            cate != moved.ids.end())
+            body["cateid"] = cate->second;
+        SyncStore::touchBill(c.db(), r.value(QStringLiteral("id")).toLongLong(), toShelf, body, false, now);
+        ++bills;
+    }
+    return ok(Json { { "billCount", bills }, { "categoryCount", moved.count }, { "memberCount", 0 },
+        { "targetBookId", *to } });
+}
+
+Reply typeList(Call &)
+{
+    return ok(Json { { "list",
+        Json::array({ Json {
+            { "type", 0 }, { "name", "日常" }, { "desc", "" }, { "icon", "" }, { "range", "" } } }) } });
+}
+
+const ModuleInstaller install("book", [](OperationTable &t) {
+    using K = Store::Kind;
+    t.add(QStringLiteral("book/list"), Access::SignedIn, K::Read, list);
+    t.add(QStringLiteral("book/typeList"), Access::Public, K::Read, typeList);
+    t.add(QStringLiteral("book/submit"), Access::SignedIn, K::Write, submit);
+    t.add(QStringLiteral("book/copy"), Access::SignedIn, K::Write, copy);
+    t.add(QStringLiteral("book/reorder"), Access::SignedIn, K::Write, reorder);
+    t.add(QStringLiteral("book/visible"), Access::SignedIn, K::Write, visible);
+    t.add(QStringLiteral("book/config"), Access::SignedIn, K::Write, config);
+    t.add(QStringLiteral("book/deletecheck"), Access::SignedIn, K::Read, deleteCheck);
+    t.add(QStringLiteral("book/delete"), Access::SignedIn, K::Write, deleteBook);
+    t.add(QStringLiteral("book/invitecode"), Access::SignedIn, K::Write, inviteCode);
+    t.add(QStringLiteral("book/infobycode"), Access::SignedIn, K::Read, infoByCode);
+    t.add(QStringLiteral("book/addbycode"), Access::SignedIn, K::Write, addByCode);
+    t.add(QStringLiteral("book/members"), Access::SignedIn, K::Read, members);
+    t.add(QStringLiteral("book/quit"), Access::SignedIn, K::Write, quit);
+    t.add(QStringLiteral("data/clearbook"), Access::SignedIn, K::Write, clearBook);
+    t.add(QStringLiteral("data/mergebookv2"), Access::SignedIn, K::Write, merge);
+});
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "store/store.h"
+
+#include <QString>
+
+// The catalogue a new user's default book starts with, and the icon library
+// offered when categories are added.
+namespace CategorySeed {
+
+// Once per user: gives the default book -1 the shipped catalogue in the
+// language the client asks in ("Clang"), unless it has categories already.
+void seedDefaultBook(Sql &db, const QString &userId, const QString &languageTag);
+
+// The catalogue's icons as {"icon", "name", "groupname"} entries.
+Json iconLibrary();
+
+} // namespace CategorySeed

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Shared rules of the book, sync, category and tag modules.
+
+// One value of the first row, or `fallback` when there is no row.
+QVariant shelfScalar(Sql &sql, const QString &statement, const QVariantList &values = {},
+    const QVariant &fallback = QVariant());
+// The change number: every write of a bill takes the next one. Its row is
+// locked by the first writer until commit, so numbers are committed in order
+// and a pull that reads the current number never skips one committed later.
+qint64 nextChange(Sql &sql);
+qint64 currentChange(Sql &sql);
+
+// Change numbers taken a block at a time for a request that writes many
+// bills; numbers it does not use are skipped, which nobody notices.
+class ChangeNumbers {
+public:
+    explicit ChangeNumbers(Sql &sql, qint64 block = 1)
+        : _sql(sql)
+        , _block(block)
+    {
+    }
+    qint64 take();
+
+private:
+    Sql &_sql;
+    qint64 _block;
+    qint64 _next = 0;
+    qint64 _end = 0; // exclusive
+};
+
+// Where a bill, category or tag of a book lives. A user's default book -1 is
+// their own; every other book is shared by its members.
+QString shelfOf(qint64 bookId, const QString &userId);
+// Whether the user may read and change the book's rows.
+bool mayUseBook(Sql &sql, qint64 bookId, const QString &userId);
+bool mayUseShelf(Sql &sql, const QString &shelf, const QString &userId);
+bool ownsBook(Sql &sql, qint64 bookId, const QString &userId);
+
+// A request field that must be an integer.
+std::optional<qint64> fieldInt(const QString &text);

@@ -1,0 +1,74 @@
+// "syncv2/pull", "bill/syncall" and "tag/syncall": the three operations of
+// synchronisation, over the bills and tags kept by SyncStore.
+#include "http/operation.h"
+#include "modules/shelf_sql.h"
+#include "modules/shelf_time.h"
+#include "modules/sync_store.h"
+
+namespace {
+
+Reply answer(const ShelfReply &r)
+{
+    return r.ec == 200 ? ok(r.data) : fail(r.ec, r.em);
+}
+
+Reply pull(Call &c)
+{
+    SyncStore::PullCursor cursor;
+    cursor.lastTimes = parseJsonOrDiscarded(c.field("lasttimes"));
+    if (!cursor.lastTimes.is_object())
+        return fail(ErrorCode::kBadRequest, QStringLiteral("lasttimes"));
+    const std::optional<qint64> book = fieldInt(c.field("bookid"));
+    const std::optional<qint64> offset = c.has("pageoffset") ? fieldInt(c.field("pageoffset")) : qint64(0);
+    if (!book || !offset)
+        return fail(ErrorCode::kBadRequest, QStringLiteral("cursor"));
+    cursor.bookId = *book;
+    cursor.pageOffset = *offset;
+    if (c.has("pagesign"))
+        cursor.pageSign = c.field("pagesign");
+    return answer(SyncStore::pull(c.db(), c.userId, cursor, shelfNowSeconds(c)));
+}
+
+Reply pushBills(Call &c)
+{
+    const Json v = parseJsonOrDiscarded(c.field("v"));
+    if (!v.is_object() || !v.contains("bills") || !v["bills"].is_object())
+        return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    const Json &b = v["bills"];
+    Json changed = Json::array();
+    if (b.contains("changelist")) {
+        if (!b["changelist"].is_string())
+            return fail(ErrorCode::kBadRequest, QStringLiteral("changelist"));
+        changed = parseJsonOrDiscarded(fromStd(b["changelist"].get<std::string>()));
+        if (!changed.is_array())
+            return fail(ErrorCode::kBadRequest, QStringLiteral("changelist"));
+    }
+    std::vector<qint64> deleted;
+    if (b.contains("dellist")) {
+        if (!b["dellist"].is_array())
+            return fail(ErrorCode::kBadRequest, QStringLiteral("dellist"));
+        for (const Json &id : b["dellist"]) {
+            if (!id.is_number_integer())
+                return fail(ErrorCode::kBadRequest, QStringLiteral("dellist"));
+            deleted.push_back(id.get<qint64>());
+        }
+    }
+    return answer(SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c)));
+}
+
+Reply tagSync(Call &c)
+{
+    const std::optional<qint64> last = c.has("lasttime") ? fieldInt(c.field("lasttime")) : qint64(0);
+    const std::optional<qint64> page = c.has("page") ? fieldInt(c.field("page")) : qint64(0);
+    if (!last || !page || *page < 0 || *page > 100000)
+        return fail(ErrorCode::kBadRequest, QStringLiteral("page"));
+    return answer(SyncStore::tagPage(c.db(), c.userId, *last, int(*page)));
+}
+
+const ModuleInstaller install("sync", [](OperationTable &t) {
+    t.add(QStringLiteral("syncv2/pull"), Access::SignedIn, Store::Kind::Read, pull);
+    t.add(QStringLiteral("bill/syncall"), Access::SignedIn, Store::Kind::Write, pushBills);
+    t.add(QStringLiteral("tag/syncall"), Access::SignedIn, Store::Kind::Read, tagSync);
+});
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include "store/store.h"
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The answer of one operation of these modules: code 200 with data, or the
+// client's error code and message.
+struct ShelfReply {
+    int ec = 200;
+    QString em;
+    Json data = Json::object();
+
+    static ShelfReply ok(Json data = Json::object())
+    {
+        return ShelfReply { 200, QString(), std::move(data) };
+    }
+    static ShelfReply error(int ec, const QString &em) { return ShelfReply { ec, em, Json::object() }; }
+};
+
+// The server side of synchronisation: bills kept per book with a change
+// number, deletions kept as tombstones, tags per user. Every function runs
+// inside the caller's transaction.
+namespace SyncStore {
+
+inline constexpr int kPullPageSize = 50;
+inline constexpr int kTagPageSize = 20;
+// Tag pulls send again what changed this long before the client's mark, so
+// a device whose clock runs ahead misses nothing.
+inline constexpr qint64 kTagClockMarginMs = 10 * 60 * 1000;
+// Tombstones and departures older than this are dropped.
+inline constexpr qint64 kTombstoneKeepSeconds = 400LL * 24 * 3600;
+
+struct PullCursor {
+    Json lastTimes = Json::object();
+    qint64 bookId = -1;
+    qint64 pageOffset = 0;
+    std::optional<QString> pageSign;
+};
+
+// The key of a book's last time: "-1" is the overall time, so the default
+// book -1 goes under "book-1".
+std::string timeKeyOf(qint64 bookId);
+
+// `pageSize` 0: the page size in force (kPullPageSize unless a test set one).
+ShelfReply pull(
+    Sql &db, const QString &userId, const PullCursor &cursor, qint64 nowSeconds, int pageSize = 0);
+// Small pages make tests page through few bills; 0 goes back to the default.
+void setPullPageSizeForTest(int bills);
+
+// `changed` is the parsed change list; ids of `deleted` as sent.
+ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
+    qint64 nowSeconds);
+
+// Records that a bill changed on the server (a merge, a category moved,
+// a range cleared), so every member's device pulls it again.
+void touchBill(
+    Sql &db, qint64 billId, const QString &shelf, const Json &body, bool deleted, qint64 nowSeconds);
+
+ShelfReply tagPage(Sql &db, const QString &userId, qint64 lastTimeMs, int page, int pageSize = kTagPageSize);
+
+// A tag row as the client reads it.
+Json tagJson(const Row &row);
+
+// Drops tombstones older than the keeping time.
+void prune(Sql &db, qint64 nowSeconds);
+
+} // namespace SyncStore

@@ -1,0 +1,213 @@
+// Who may read and change a book on the real server: members share its
+// bills, a stranger's token reads nothing and changes nothing; invitations,
+// leaving, moving bills between books, merging and category deletion.
+#include "server/shelf_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BookOpsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        fixture = std::make_unique<ServerFixture>(GetParam());
+        ASSERT_TRUE(fixture->start());
+        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
+        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
+        eve = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("eve")));
+    }
+    // Ann's book with Bob as a member, holding one bill of each.
+    qint64 sharedBook()
+    {
+        const qint64 book = ann->createBook(QStringLiteral("home"));
+        bob->join(ann->inviteCode(book));
+        ann->push({ shelfBill(11, book, 10) });
+        bob->push({ shelfBill(12, book, 10) });
+        return book;
+    }
+    std::unique_ptr<ServerFixture> fixture;
+    std::unique_ptr<ShelfUser> ann, bob, eve;
+};
+
+TEST_P(BookOpsTest, MembersSeeEachOthersBillsAndNobodyElseDoes)
+{
+    const qint64 book = sharedBook();
+    ann->push({ shelfBill(13, -1, 10) }); // Ann's own default book
+    EXPECT_EQ(ann->pullAll().changes.size(), 3u);
+    const ShelfUser::Pulled bobs = bob->pullAll();
+    EXPECT_EQ(bobs.changes.size(), 2u);
+    EXPECT_EQ(bobs.changes.at(11)["userid"], "ann");
+    EXPECT_EQ(bobs.changes.at(12)["userid"], "bob");
+    EXPECT_TRUE(eve->pullAll().changes.empty());
+
+    // Bob edits Ann's bill; it stays hers, and she sees his edit.
+    bob->push({ shelfBill(11, book, 20, QStringLiteral("by bob")) });
+    const ShelfUser::Pulled anns = ann->pullAll();
+    EXPECT_EQ(anns.changes.at(11)["remark"], "by bob");
+    EXPECT_EQ(anns.changes.at(11)["userid"], "ann");
+
+    const Json members
+        = ann->data(QStringLiteral("book/members"), { { QStringLiteral("bookid"), QString::number(book) } });
+    ASSERT_EQ(members["list"].size(), 2u);
+    EXPECT_EQ(members["list"][0]["id"], "ann"); // the owner first
+    EXPECT_EQ(members["list"][1]["id"], "bob");
+}
+
+// Every operation on a book names it; a token of someone who is not a
+// member is refused and the book, its bills and members stay as they were.
+TEST_P(BookOpsTest, AStrangerCannotReadOrChangeABook)
+{
+    const qint64 book = sharedBook();
+    const QString b = QString::number(book);
+    const QString code = ann->inviteCode(book);
+    struct Case {
+        const char *path;
+        TestClient::Fields fields;
+    };
+    const Case cases[] = {
+        { "book/members", { { QStringLiteral("bookid"), b } } },
+        { "book/invitecode", { { QStringLiteral("bookid"), b } } },
+        { "book/quit", { { QStringLiteral("bookid"), b }, { QStringLiteral("v"), QStringLiteral("bob") } } },
+        { "book/delete", { { QStringLiteral("bookid"), b } } },
+        { "book/deletecheck", { { QStringLiteral("bookid"), b } } },
+        { "book/visible", { { QStringLiteral("bookid"), b } } },
+        { "book/config",
+            { { QStringLiteral("did"), b }, { QStringLiteral("v"), QStringLiteral("{\"range\":\"y\"}") } } },
+        { "book/copy", { { QStringLiteral("v"), b } } },
+        { "book/submit",
+            { { QStringLiteral("v"), QStringLiteral("{\"name\":\"mine\",\"bookid\":%1}").arg(book) } } },
+        { "data/clearbook",
+            { { QStringLiteral("bookid"), b }, { QStringLiteral("start"), QStringLiteral("0") },
+                { QStringLiteral("end"), QStringLiteral("9999999999") } } },
+        { "data/mergebookv2",
+            { { QStringLiteral("bookid"), b }, { QStringLiteral("did"), QStringLiteral("-1") } } },
+        { "category/listv2", { { QStringLiteral("bookid"), b } } },
+        { "category/submitv2",
+            { { QStringLiteral("v"), QStringLiteral("x") }, { QStringLiteral("t"), QStringLiteral("0") },
+                { QStringLiteral("bookid"), b } } },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.path);
+        EXPECT_NE(eve->post(QString::fromLatin1(k.path), k.fields).ec(), 200);
+    }
+    // A push into the book or over its bills stores nothing of hers.
+    const Json pushed
+        = eve->push({ shelfBill(20, book, 10), shelfBill(11, -1, 99, QStringLiteral("taken")) }, { 12 });
+    EXPECT_TRUE(idsOf(pushed["new_ids"]).empty());
+    EXPECT_TRUE(idsOf(pushed["update_ids"]).empty());
+    EXPECT_EQ(idsOf(pushed["conf_ids"]), std::set<qint64> { 11 }); // the id is someone else's
+
+    const ShelfUser::Pulled after = ann->pullAll();
+    EXPECT_EQ(after.changes.size(), 2u);
+    EXPECT_EQ(after.changes.at(11)["remark"], "r11");
+    EXPECT_TRUE(after.deletes.empty());
+    const Json members = ann->data(QStringLiteral("book/members"), { { QStringLiteral("bookid"), b } });
+    EXPECT_EQ(members["list"].size(), 2u);
+    const Json list
+        = ann->data(QStringLiteral("book/list"), { { QStringLiteral("t"), QStringLiteral("-1") } });
+    ASSERT_EQ(list["list"].size(), 1u);
+    EXPECT_EQ(list["list"][0]["name"], "home");
+    EXPECT_EQ(list["list"][0]["visible"], 1);
+    EXPECT_EQ(list["list"][0]["config"], nullptr);
+    EXPECT_TRUE(
+        eve->data(QStringLiteral("book/list"), { { QStringLiteral("t"), QStringLiteral("-1") } })["list"]
+            .empty());
+    // The invitation still opens the book for the one it was meant for.
+    EXPECT_EQ(eve->post(QStringLiteral("book/infobycode"),
+                     { { QStringLiteral("v"), QStringLiteral("' OR 1=1 --") } })
+                  .ec(),
+        404);
+    EXPECT_EQ(eve->post(QStringLiteral("book/infobycode"), { { QStringLiteral("v"), code } }).ec(), 200);
+}
+
+TEST_P(BookOpsTest, ExpiredInvitesAreRefusedAndLeavingEndsAccess)
+{
+    const qint64 book = ann->createBook(QStringLiteral("home"));
+    const QString code = ann->inviteCode(book);
+    fixture->server().context().store.transaction(Store::Kind::Write, [&](Sql &s) {
+        s.exec(QStringLiteral("UPDATE book_invite SET expires = 1 WHERE code = ?"), { code });
+    });
+    EXPECT_EQ(bob->post(QStringLiteral("book/addbycode"), { { QStringLiteral("v"), code } }).ec(), 404);
+
+    bob->join(ann->inviteCode(book));
+    ann->push({ shelfBill(1, book, 10) });
+    EXPECT_EQ(bob->pullAll().changes.size(), 1u);
+    // The owner cannot leave; the member can, and then reads nothing.
+    EXPECT_NE(ann->post(QStringLiteral("book/quit"),
+                     { { QStringLiteral("bookid"), QString::number(book) },
+                         { QStringLiteral("v"), QStringLiteral("ann") } })
+                  .ec(),
+        200);
+    bob->data(QStringLiteral("book/quit"),
+        { { QStringLiteral("bookid"), QString::number(book) },
+            { QStringLiteral("v"), QStringLiteral("bob") } });
+    EXPECT_TRUE(bob->pullAll().changes.empty());
+    EXPECT_TRUE(idsOf(bob->push({ shelfBill(2, book, 10) })["new_ids"]).empty());
+}
+
+// A bill moved to a book another member cannot see is gone for them; a
+// merge moves every bill, and the members of the target see them.
+TEST_P(BookOpsTest, MovedAndMergedBillsFollowTheirBook)
+{
+    const qint64 book = sharedBook();
+    const ShelfUser::Pulled bobs = bob->pullAll();
+    ann->push({ shelfBill(11, -1, 20) }); // into Ann's own book
+    const ShelfUser::Pulled moved = bob->pullAll(bobs.lastTimes);
+    EXPECT_EQ(moved.deletes, std::vector<qint64> { 11 });
+    EXPECT_TRUE(moved.changes.empty());
+
+    const qint64 trip = ann->createBook(QStringLiteral("trip"));
+    ann->push({ shelfBill(30, trip, 10), shelfBill(31, trip, 10) });
+    const Json merged = ann->data(QStringLiteral("data/mergebookv2"),
+        { { QStringLiteral("bookid"), QString::number(trip) },
+            { QStringLiteral("did"), QString::number(book) } });
+    EXPECT_EQ(merged["billCount"], 2);
+    const ShelfUser::Pulled after = bob->pullAll(moved.lastTimes);
+    EXPECT_EQ(after.changes.size(), 2u);
+    EXPECT_EQ(after.changes.at(30)["bookid"], book);
+}
+
+TEST_P(BookOpsTest, DeletingACategoryMovesItsBillsAndClearingARangeDeletesThem)
+{
+    const qint64 book = sharedBook();
+    const QString b = QString::number(book);
+    auto category = [&](const char *name) {
+        return ann
+            ->data(QStringLiteral("category/submitv2"),
+                { { QStringLiteral("v"), QString::fromUtf8(name) },
+                    { QStringLiteral("t"), QStringLiteral("0") },
+                    { QStringLiteral("icon"), QStringLiteral("food") },
+                    { QStringLiteral("bookid"), b } })["id"]
+            .get<qint64>();
+    };
+    const qint64 food = category("food");
+    const qint64 meals = category("meals");
+    ann->push(
+        { shelfBill(40, book, 10, QString(), food, 1000), shelfBill(41, book, 10, QString(), food, 5000) });
+    const Json check = ann->data(
+        QStringLiteral("category/deletecheckv2"), { { QStringLiteral("did"), QString::number(food) } });
+    EXPECT_EQ(check["count"], 2);
+    const ShelfUser::Pulled before = bob->pullAll();
+    ann->data(QStringLiteral("category/deletev2"),
+        { { QStringLiteral("did"), QString::number(food) },
+            { QStringLiteral("newcateid"), QString::number(meals) } });
+    const ShelfUser::Pulled moved = bob->pullAll(before.lastTimes);
+    ASSERT_EQ(moved.changes.size(), 2u);
+    EXPECT_EQ(moved.changes.at(40)["cateid"], meals);
+    const Json roots
+        = bob->data(QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), b } })["list"];
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]["name"], "meals");
+
+    ann->data(QStringLiteral("data/clearbook"),
+        { { QStringLiteral("bookid"), b }, { QStringLiteral("start"), QStringLiteral("0") },
+            { QStringLiteral("end"), QStringLiteral("2000") } });
+    const ShelfUser::Pulled cleared = bob->pullAll(moved.lastTimes);
+    EXPECT_EQ(cleared.deletes, std::vector<qint64> { 40 });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BookOpsTest, ::testing::ValuesIn(testBackends()),
+    [](const ::testing::TestParamInfo<Backend> &info) { return std::string(backendName(info.param)); });
+
+} // namespace

@@ -1,0 +1,165 @@
+// Pull pages, tombstones, the latest-edit rule and retried pushes on the
+// real server, on each storage backend.
+#include "server/shelf_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SyncOpsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        fixture = std::make_unique<ServerFixture>(GetParam());
+        ASSERT_TRUE(fixture->start());
+        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
+    }
+    std::unique_ptr<ServerFixture> fixture;
+    std::unique_ptr<ShelfUser> ann;
+};
+
+// Pages of 50 over two books: every bill once, the times of both books and
+// the overall time, and nothing again from those times.
+TEST_P(SyncOpsTest, PullPagesEveryBillOnceThenNothingFromItsTimes)
+{
+    const qint64 book = ann->createBook(QStringLiteral("trip"));
+    std::vector<Json> bills;
+    for (qint64 i = 1; i <= 120; ++i)
+        bills.push_back(shelfBill(1000 + i, i % 3 == 0 ? book : -1, 10 + i));
+    for (size_t at = 0; at < bills.size(); at += 40)
+        ann->push(std::vector<Json>(
+            bills.begin() + qint64(at), bills.begin() + qint64(std::min(at + 40, bills.size()))));
+
+    const ShelfUser::Pulled first = ann->pullAll();
+    EXPECT_EQ(first.changes.size(), 120u);
+    EXPECT_EQ(first.repeats, 0);
+    EXPECT_GE(first.pages, 3);
+    EXPECT_TRUE(first.lastTimes.contains("book-1"));
+    EXPECT_TRUE(first.lastTimes.contains(std::to_string(book)));
+    EXPECT_TRUE(first.lastTimes.contains("-1"));
+    for (const auto &[id, b] : first.changes) {
+        EXPECT_EQ(b["status"], 1);
+        EXPECT_EQ(b["userid"], "ann");
+    }
+
+    const ShelfUser::Pulled again = ann->pullAll(first.lastTimes);
+    EXPECT_TRUE(again.changes.empty());
+    EXPECT_TRUE(again.deletes.empty());
+    EXPECT_EQ(again.pages, 1);
+}
+
+// Deletions stay as tombstones: a device that had the bill is told, and a
+// retried deletion is answered as done.
+TEST_P(SyncOpsTest, DeletionsArriveAsTombstonesAndRetriedDeletionsAreDone)
+{
+    ann->push({ shelfBill(1, -1, 10), shelfBill(2, -1, 10) });
+    const ShelfUser::Pulled first = ann->pullAll();
+    const Json done = ann->push({}, { 1 });
+    EXPECT_EQ(idsOf(done["del_ids"]), std::set<qint64> { 1 });
+    EXPECT_EQ(idsOf(ann->push({}, { 1 })["del_ids"]), std::set<qint64> { 1 });
+
+    ann->push({ shelfBill(2, -1, 11, QStringLiteral("edited")) });
+    const ShelfUser::Pulled next = ann->pullAll(first.lastTimes);
+    EXPECT_EQ(next.deletes, std::vector<qint64> { 1 });
+    ASSERT_EQ(next.changes.size(), 1u);
+    EXPECT_EQ(next.changes.at(2)["remark"], "edited");
+}
+
+// A bill changed while a run pages on leaves none of the others out: the
+// run finishes with what it started from, the next run brings the edit.
+TEST_P(SyncOpsTest, EditsBetweenPagesNeitherSkipNorRepeatOtherBills)
+{
+    std::vector<Json> bills;
+    for (qint64 i = 1; i <= 130; ++i)
+        bills.push_back(shelfBill(i, -1, 100));
+    ann->push(bills);
+    const ShelfUser::Pulled run = ann->pullAll(Json::object(), [&](int page) {
+        if (page == 0)
+            ann->push({ shelfBill(1, -1, 101, QStringLiteral("meanwhile")), shelfBill(140, -1, 101) });
+    });
+    EXPECT_EQ(run.changes.size(), 130u);
+    EXPECT_EQ(run.repeats, 0);
+    const ShelfUser::Pulled next = ann->pullAll(run.lastTimes);
+    EXPECT_EQ(next.changes.size(), 2u);
+    EXPECT_EQ(next.changes.at(1)["remark"], "meanwhile");
+    EXPECT_TRUE(next.changes.count(140));
+}
+
+// The same push twice keeps one copy and is answered both times; an older
+// copy than the stored one is neither stored nor answered; an edit brings
+// a deleted bill back.
+TEST_P(SyncOpsTest, PushesFollowTheLatestEditAndRetriesAreIdempotent)
+{
+    const Json once = ann->push({ shelfBill(7, -1, 50, QStringLiteral("v1")) });
+    EXPECT_EQ(idsOf(once["new_ids"]), std::set<qint64> { 7 });
+    const Json twice = ann->push({ shelfBill(7, -1, 50, QStringLiteral("v1")) });
+    EXPECT_EQ(idsOf(twice["update_ids"]), std::set<qint64> { 7 });
+
+    const Json newer = ann->push({ shelfBill(7, -1, 60, QStringLiteral("v2")) });
+    EXPECT_EQ(idsOf(newer["update_ids"]), std::set<qint64> { 7 });
+    const Json older = ann->push({ shelfBill(7, -1, 55, QStringLiteral("stale")) });
+    EXPECT_TRUE(idsOf(older["update_ids"]).empty());
+    EXPECT_TRUE(idsOf(older["new_ids"]).empty());
+
+    ShelfUser::Pulled all = ann->pullAll();
+    ASSERT_EQ(all.changes.size(), 1u);
+    EXPECT_EQ(all.changes.at(7)["remark"], "v2");
+
+    ann->push({}, { 7 });
+    EXPECT_EQ(idsOf(ann->push({ shelfBill(7, -1, 70, QStringLiteral("back")) })["new_ids"]),
+        std::set<qint64> { 7 });
+    all = ann->pullAll();
+    ASSERT_EQ(all.changes.size(), 1u);
+    EXPECT_EQ(all.changes.at(7)["remark"], "back");
+}
+
+TEST_P(SyncOpsTest, MalformedPushesAreRefusedAndChangeNothing)
+{
+    const QString bad[] = {
+        QStringLiteral("not json"),
+        QStringLiteral("{\"bills\":{\"changelist\":[1]}}"),
+        QStringLiteral("{\"bills\":{\"changelist\":\"[{\\\"id\\\":\\\"x\\\",\\\"bookid\\\":-1}]\"}}"),
+        QStringLiteral("{\"bills\":{\"changelist\":\"[{\\\"id\\\":5,\\\"bookid\\\":-1},{\\\"id\\\":6}]\"}}"),
+        QStringLiteral("{\"bills\":{\"dellist\":[\"1; DROP TABLE sync_bill\"]}}"),
+    };
+    for (const QString &v : bad) {
+        SCOPED_TRACE(v.toStdString());
+        EXPECT_EQ(ann->post(QStringLiteral("bill/syncall"), { { QStringLiteral("v"), v } }).ec(), 400);
+    }
+    EXPECT_TRUE(ann->pullAll().changes.empty());
+    // Text that looks like SQL is only text.
+    ann->push({ shelfBill(9, -1, 1, QStringLiteral("'); DELETE FROM sync_bill; --")) });
+    EXPECT_EQ(ann->pullAll().changes.at(9)["remark"], "'); DELETE FROM sync_bill; --");
+}
+
+TEST_P(SyncOpsTest, TagPullGivesChangesAndDeletionsInPages)
+{
+    std::vector<QString> ids;
+    for (int i = 0; i < 25; ++i) {
+        const Json t = ann->data(QStringLiteral("tag/submittag"),
+            { { QStringLiteral("v"),
+                dumpJsonText(Json { { "groupid", nullptr }, { "name", "tag" + std::to_string(i) },
+                    { "color", "ff0000" } }) } });
+        ids.push_back(fromStd(t["id"].get<std::string>()));
+    }
+    ann->data(QStringLiteral("tag/deletetag"), { { QStringLiteral("did"), ids[3] } });
+    std::set<std::string> updated, deleted;
+    for (int page = 0; page < 10; ++page) {
+        const Json d = ann->data(QStringLiteral("tag/syncall"),
+            { { QStringLiteral("lasttime"), QStringLiteral("0") },
+                { QStringLiteral("page"), QString::number(page) } });
+        for (const Json &t : d["update"])
+            updated.insert(t["id"].get<std::string>());
+        for (const Json &id : d["delete"])
+            deleted.insert(id.get<std::string>());
+        if (d["hasmore"] != 1)
+            break;
+    }
+    EXPECT_EQ(updated.size(), 24u);
+    EXPECT_EQ(deleted, std::set<std::string> { ids[3].toStdString() });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SyncOpsTest, ::testing::ValuesIn(testBackends()),
+    [](const ::testing::TestParamInfo<Backend> &info) { return std::string(backendName(info.param)); });
+
+} // namespace

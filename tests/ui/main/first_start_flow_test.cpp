@@ -6,6 +6,10 @@
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/statistics/controls/stat_top_items_cell_widget.h"
+#include "ui/statistics/page/bill_stat_page.h"
+#include "ui/statistics/page/stat_top_items_widget.h"
 
 namespace {
 
@@ -65,6 +69,20 @@ TEST_F(FirstStartFlowTest, TryItOutSavesEditsAndDeletesABillWithoutAServer)
     EXPECT_EQ(categories, QList<qint64> { *first->id });
     EXPECT_TRUE(waitFor([&] { return monthSpent() == QStringLiteral("12.50"); }))
         << monthSpent().toStdString();
+    ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+
+    // The month's statistics count it.
+    NamedRoutes::push(QStringLiteral("BillStatPage"),
+        { { QStringLiteral("dateFilter"), QVariant::fromValue(homeTimeProvider().value()) } });
+    BillStatPage *stat = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto pages = nav()->findChildren<BillStatPage *>();
+        stat = pages.isEmpty() ? nullptr : pages.front();
+        return stat && stat->statistics().bills.has_value() && !stat->topItems()->cellWidgets().isEmpty();
+    }));
+    EXPECT_TRUE(stat->topItems()->cellWidgets().front()->accessibleName().contains(QStringLiteral("12.5")))
+        << stat->topItems()->cellWidgets().front()->accessibleName().toStdString();
+    nav()->pop();
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
 
     // Edit the amount from the detail sheet.

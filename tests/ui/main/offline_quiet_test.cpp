@@ -170,4 +170,24 @@ TEST_F(OfflineSignInTest, ASignInWithNoServerSaysInThePageWhichAddressDidNotAnsw
     EXPECT_EQ(topName(), QStringLiteral("LoginPageV2"));
 }
 
+// Registration's first request, the code, says it the same way.
+TEST_F(OfflineSignInTest, ACodeForRegistrationWithNoServerSaysItInThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(startOffline([] {}));
+    NamedRoutes::push(QStringLiteral("RegisterVerifyPageV2"), { { QStringLiteral("mode"), 0 } });
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("RegisterVerifyPageV2"); }));
+    pumpEvents(20);
+    auto *account = nav()->top()->findChild<QLineEdit *>(QStringLiteral("verify_account_input"));
+    ASSERT_TRUE(account);
+    account->setFocus();
+    QTest::keyClicks(account, QStringLiteral("neo@example.com"));
+    tap(nav()->top()->findChild<QWidget *>(QStringLiteral("verify_get_code_button")));
+    auto *notice = nav()->top()->findChild<ServerUnreachableNotice *>();
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(waitFor([&] { return notice->text() == S::login_server_unreachable(host); }))
+        << notice->text().toStdString();
+    pumpEvents(20);
+    EXPECT_TRUE(log.texts.isEmpty()) << log.texts.join(' ').toStdString();
+}
+
 } // namespace

@@ -150,10 +150,9 @@ TEST_F(AssetOpenFlowTest, NarrowAccountsTabOpensTheDetailsWithTheServerUpAndDown
     HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
 
+    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), true));
     server.stop();
     ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), false));
-    ASSERT_TRUE(server.restart());
-    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), true));
 }
 
 // Offline, the new account's type sheet says why it has no types and offers

@@ -1,4 +1,5 @@
 #include "ui/billentry/submit_bill_page.h"
+#include "ui/v2/components/dialog_v2.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/bill/choose_category_state.h"
@@ -175,6 +176,8 @@ QCoro::Task<> SubmitBillPage::start()
     build();
     _ready = true;
     refresh();
+    _openedAmount = _keypad ? _keypad->text() : QString();
+    _openedImages = imageItems().size();
     if (_transfer)
         _transfer->start();
     startInitialImageUploadIfNeeded();
@@ -298,6 +301,8 @@ QWidget *SubmitBillPage::buildTabPage(int index, int billType)
             [](qint64, int) -> QCoro::Task<std::optional<QList<Category>>> { co_return std::nullopt; });
     // Digits typed while the grid has focus still build the amount.
     grid->gridView()->installEventFilter(this);
+    // A tap on a cell is the user's own choice (the grid also picks one itself).
+    grid->gridView()->viewport()->installEventFilter(this);
     grid->setObjectName(cateType == 1 ? QStringLiteral("submit_bill_income_categories")
                                       : QStringLiteral("submit_bill_expense_categories"));
     return grid;
@@ -456,8 +461,10 @@ void SubmitBillPage::onCategoryChosen(const std::optional<Category> &category)
     onClick();
     // After the grid's Enter, keys build the amount again.
     setFocus();
-    if (category)
+    if (category) {
+        _categoryChosen = _categoryChosen || _categoryTapped;
         _presenter->setCategory(*category);
+    }
     QPointer self = this;
     fireAndForget(
         [](QPointer<SubmitBillPage> page, std::optional<Category> c) -> QCoro::Task<> {
@@ -847,11 +854,48 @@ void SubmitBillPage::closePage()
     closeRouteOf(this);
 }
 
+bool SubmitBillPage::holdsUnsavedInput() const
+{
+    if (!_ready || _closed)
+        return false;
+    return _categoryChosen || (_keypad && _keypad->text() != _openedAmount)
+        || imageItems().size() != _openedImages;
+}
+
+void SubmitBillPage::closeOrAskFirst()
+{
+    if (!holdsUnsavedInput()) {
+        closePage();
+        return;
+    }
+    // While the question is open it has the keys: no second one comes.
+    QPointer self = this;
+    DVDialogV2::TextOptions o;
+    o.withCancel = true;
+    o.cancelText = S::common_cancel();
+    o.confirmText = S::bill_entry_discard();
+    o.isDanger = true;
+    o.onConfirm = [self] {
+        if (self)
+            self->closePage();
+    };
+    auto *dialog = DVDialogV2::text(S::bill_entry_discard_message(), S::common_tips(), o);
+    fireAndForget(
+        [](QPointer<SubmitBillPage> page, DVDialogV2 *d) -> QCoro::Task<> {
+            if (!page) {
+                delete d;
+                co_return;
+            }
+            co_await DVDialogV2::show(page, d, QStringLiteral("bill_entry_discard_confirm"));
+        }(self, dialog),
+        "entry discard confirm");
+}
+
 bool SubmitBillPage::handleKey(QKeyEvent *e)
 {
     const int key = e->key();
     if (key == Qt::Key_Escape) {
-        closePage();
+        closeOrAskFirst();
         return true;
     }
     // Tabs by keys: Ctrl+Tab / Ctrl+Shift+Tab, or Alt with the tab's number.
@@ -897,8 +941,13 @@ bool SubmitBillPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && _chipScroll && _chipScroll->widget()
         && _chipScroll->widget()->isAncestorOf(qobject_cast<QWidget *>(watched)))
         scrollChipsLayout(static_cast<QWidget *>(watched), false);
+    if (event->type() == QEvent::MouseButtonRelease && watched->parent()
+        && qobject_cast<ChooseCategoryGridView *>(watched->parent()))
+        _categoryTapped = true;
     if (event->type() == QEvent::KeyPress && qobject_cast<ChooseCategoryGridView *>(watched)) {
         auto *e = static_cast<QKeyEvent *>(event);
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+            _categoryTapped = true;
         const auto index = CalculatePanelState::keyIndexOf(e->key(), e->modifiers(), e->text());
         if (e->key() == Qt::Key_Escape
             || (index && *index != CalculatePanelState::KeySave && e->key() != Qt::Key_Space)) {

@@ -84,6 +84,9 @@ public:
     QWidget *tagLine() const { return _tagLine; }
     // The images the page holds (the panel's while it is open).
     QList<FileItemPtr> imageItems() const;
+    // An amount typed, a category chosen or an image added since it opened:
+    // Esc asks before it throws that away.
+    bool holdsUnsavedInput() const;
 
     // Opens or closes the image panel as the image chip does; closing is
     // refused (false) while an image still uploads.
@@ -118,6 +121,7 @@ protected:
 
 private:
     void build();
+    void closeOrAskFirst();
     QWidget *buildAppBar();
     QWidget *buildChipRow();
     QWidget *buildTabPage(int index, int billType);
@@ -143,6 +147,10 @@ private:
     std::unique_ptr<SubmitBillPresenter> _presenter;
     bool _ready = false;
     bool _closed = false;
+    QString _openedAmount;
+    qsizetype _openedImages = 0;
+    bool _categoryChosen = false;
+    bool _categoryTapped = false;
     AssetPicker _pickAsset;
 
     QLabel *_title = nullptr;

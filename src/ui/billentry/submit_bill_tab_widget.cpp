@@ -28,6 +28,13 @@ public:
     }
 
 protected:
+    QRectF focusRingRect() const override { return QRectF(rect()).adjusted(1, 1, -1, -1); }
+    FocusRingStyle focusRingStyle() const override
+    {
+        FocusRingStyle s;
+        s.radius = 7;
+        return s;
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -38,11 +45,8 @@ protected:
             p.setBrush(theme.color(ColorRole::Card));
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 7, 7);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(theme.color(ColorRole::Secondary), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
-        }
+        // Focus by keys gets the kit's ring; a click's focus shows nothing,
+        // so the chosen tab never looks focused.
         QFont f = font();
         f.setBold(isChecked());
         p.setFont(f);

@@ -1,6 +1,7 @@
 #include "ui/billlist/bill_list_delegate.h"
 
 #include "generated/l10n/s/bill.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
@@ -686,6 +687,9 @@ void BillListDelegate::paint(
     const BillRowStyle &s = style();
     if (!_rows.paint(*painter, option.rect, *row, s, _styleGeneration, _texts))
         paintBillRow(*painter, option.rect, *row, s, _texts);
+    if (_focusMarked && (option.state & QStyle::State_HasFocus))
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(2, 1, -2, -1), FocusRingStyle {},
+            themeColor(ColorRole::FocusRingV2), themeColor(ColorRole::FocusRingInnerV2));
     painter->setRenderHints(hints, true);
     painter->setRenderHints(~hints, false);
     painter->setFont(font);

@@ -158,6 +158,10 @@ public:
     const BillRowImageCache &rowImages() const { return _rows; }
     // 0 keeps no row images: every paint paints.
     void setRowImageBudget(qsizetype bytes) { _rows = BillRowImageCache(bytes); }
+    // The view's current row gets the kit's focus ring while the view has
+    // the focus (a list moved by keys says so; a click's focus does not).
+    void setFocusMarked(bool marked) { _focusMarked = marked; }
+    bool focusMarked() const { return _focusMarked; }
 
 private:
     // The style of the theme on screen, made again only when it changes.
@@ -167,4 +171,5 @@ private:
     mutable quint64 _styleGeneration = 0;
     mutable BillRowTextCache _texts;
     mutable BillRowImageCache _rows;
+    bool _focusMarked = false;
 };

@@ -280,12 +280,24 @@ QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetType
     co_return list;
 }
 
+QSize ChooseAssetTypeSheetV2::sizeHint() const
+{
+    QSize hint = AbsListSheetWidget<std::optional<AssetTypeGroup>>::sizeHint();
+    if (_error && !_error->isHidden()) {
+        QWidget *titleRow = const_cast<ChooseAssetTypeSheetV2 *>(this)->titleView();
+        const int title = titleRow ? titleRow->sizeHint().height() : 0;
+        hint.setHeight(std::max(hint.height(), title + _error->sizeHint().height()));
+    }
+    return hint;
+}
+
 void ChooseAssetTypeSheetV2::showError(bool shown)
 {
     using namespace choose_asset_type_sheet;
     if (!shown) {
         if (_error)
             _error->hide();
+        updateGeometry();
         return;
     }
     if (!_error) {
@@ -316,8 +328,10 @@ void ChooseAssetTypeSheetV2::showError(bool shown)
         col->addWidget(again, 0, Qt::AlignHCenter);
         col->addStretch(2);
     }
-    _error->setGeometry(listView()->geometry());
     _error->show();
+    // Without rows the sheet is only its title: it grows to hold the message.
+    updateGeometry();
+    _error->setGeometry(listView()->geometry());
     _error->raise();
 }
 

@@ -39,6 +39,9 @@ public:
     // Opens the chooser; a pick closes it and then reaches `onSelect`.
     static void show(QWidget *context, OnSelect onSelect, bool withInstallment = false);
 
+    // Tall enough for the offline message and its Refresh while they show.
+    QSize sizeHint() const override;
+
 protected:
     QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> loadFromDB() override;
     QCoro::Task<bool> needRefresh(std::optional<QList<std::optional<AssetTypeGroup>>> local) override;

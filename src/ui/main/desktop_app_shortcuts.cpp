@@ -1,6 +1,10 @@
 #include "ui/main/desktop_app_shortcuts.h"
 
+#include "ui/home/home_page.h"
 #include "ui/main/main_window.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/navigator/navigator.h"
+#include "ui/navigator/route.h"
 
 #include <QCoreApplication>
 #include <QShortcut>
@@ -14,6 +18,25 @@ DesktopAppShortcuts::DesktopAppShortcuts(MainWindow *window)
     _quitShortcut->setContext(Qt::WindowShortcut);
     _quitShortcut->setAutoRepeat(true);
     connect(_quitShortcut, &QShortcut::activated, this, &DesktopAppShortcuts::quitDesktopApp);
+    _newBillShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), window);
+    _newBillShortcut->setObjectName(QStringLiteral("new_bill_shortcut"));
+    _newBillShortcut->setContext(Qt::WindowShortcut);
+    _newBillShortcut->setAutoRepeat(false);
+    connect(_newBillShortcut, &QShortcut::activated, this, [this] { newBillFromHome(); });
+}
+
+bool DesktopAppShortcuts::newBillFromHome()
+{
+    Navigator *nav = _window ? _window->navigator() : nullptr;
+    Route *top = nav ? nav->top() : nullptr;
+    // Only the home itself: over another page or a sheet the key means nothing.
+    if (!top || top != nav->routes().first() || !top->content())
+        return false;
+    auto *home = top->content()->findChild<HomePage *>();
+    if (!home || !home->isVisible())
+        return false;
+    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, home);
+    return true;
 }
 
 void DesktopAppShortcuts::quitDesktopApp()

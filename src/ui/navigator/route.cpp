@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -151,6 +152,15 @@ void Route::layoutContent()
 void Route::resizeEvent(QResizeEvent *)
 {
     layoutContent();
+}
+
+bool Route::event(QEvent *e)
+{
+    // The content's size hint changed (rows or a message came after the
+    // opening): the panel follows it.
+    if (e->type() == QEvent::LayoutRequest)
+        layoutContent();
+    return QWidget::event(e);
 }
 
 void Route::paintEvent(QPaintEvent *)

@@ -7,10 +7,12 @@
 #include "database/asset_dao.h"
 #include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/navigator/route.h"
 
+#include <QLabel>
 
 namespace {
 
@@ -148,10 +150,42 @@ TEST_F(AssetOpenFlowTest, NarrowAccountsTabOpensTheDetailsWithTheServerUpAndDown
     HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
 
+    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), true));
     server.stop();
     ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), false));
+}
+
+// Offline, the new account's type sheet says why it has no types and offers
+// Refresh, in full view.
+TEST_F(AssetOpenFlowTest, TheTypeSheetOfflineShowsWhyAndARefreshInFullView)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
+    ASSERT_TRUE(accountList(true));
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("asset_add")));
+    ChooseAssetTypeSheetV2 *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = nav()->top() ? dynamic_cast<ChooseAssetTypeSheetV2 *>(nav()->top()->content()) : nullptr;
+        return sheet && sheet->errorView() && sheet->errorView()->isVisible();
+    })) << topName().toStdString();
+    nav()->top()->setProgress(1);
+    auto *message = sheet->errorView()->findChild<QLabel *>(QStringLiteral("asset_type_sheet_error_message"));
+    auto *refresh = sheet->errorView()->findChild<QWidget *>(QStringLiteral("asset_type_sheet_retry_button"));
+    ASSERT_TRUE(message && refresh);
+    // Seen, not merely shown: whole inside the sheet and the window.
+    ASSERT_TRUE(waitFor([&] { return refresh->isVisible() && !refresh->visibleRegion().isEmpty(); }));
+    const QRect refreshInSheet(refresh->mapTo(sheet, QPoint(0, 0)), refresh->size());
+    EXPECT_TRUE(sheet->rect().contains(refreshInSheet)) << "sheet " << sheet->height();
+    EXPECT_GE(message->visibleRegion().boundingRect().height(), message->fontMetrics().height());
+    shot(QStringLiteral("asset_type_sheet_offline.png"));
+
+    // Refresh with the server back: it asks again and the message goes.
     ASSERT_TRUE(server.restart());
-    ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), true));
+    const qsizetype asked = server.requestsTo("/asset/typelist").size();
+    tap(refresh);
+    ASSERT_TRUE(
+        waitFor([&] { return server.requestsTo("/asset/typelist").size() > asked && !sheet->loading(); }));
+    EXPECT_TRUE(waitFor([&] { return !sheet->errorView()->isVisible(); }));
 }
 
 } // namespace

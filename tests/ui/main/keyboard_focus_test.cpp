@@ -4,6 +4,8 @@
 #include "core/statistics/stat_filter_providers.h"
 #include "core/statistics/stat_filter_rules.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/billentry/submit_bill_tab_widget.h"
+#include "ui/billlist/bill_list_delegate.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/navigator/named_routes.h"
@@ -156,6 +158,109 @@ TEST_F(KeyboardFocusTest, PageKeysScrollTheHomeBillList)
     const int before = at(list);
     press(Qt::Key_PageDown);
     EXPECT_GT(at(list), before);
+}
+
+// The wide home's list by keys: a Tab stop with a marked row that the
+// arrows move and Enter opens, scrolled by the page keys.
+TEST_F(KeyboardFocusTest, TheWideBillListIsATabStopWhoseRowTheArrowsMoveAndEnterOpens)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() && desktopHome()->billList(); }));
+    QListView *list = desktopHome()->billList()->view();
+    ASSERT_TRUE(waitFor([&] { return scrollable(list); }));
+    window->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 80 && QApplication::focusWidget() != list; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "the list is reached by Tab";
+    auto *rows = qobject_cast<BillListDelegate *>(list->itemDelegate());
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->focusMarked()) << "the focus row shows";
+    const BillListModel *model = desktopHome()->billList()->model();
+    const int first = list->currentIndex().row();
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(model->rowAt(first).bill) << "it starts on a bill";
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    const int moved = list->currentIndex().row();
+    EXPECT_GT(moved, first);
+    press(Qt::Key_Up);
+    EXPECT_LT(list->currentIndex().row(), moved);
+    while (!model->rowAt(list->currentIndex().row()).bill)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(onTop(QStringLiteral("BillPreviewSheetV2"))) << topName().toStdString();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+
+    list->setFocus(Qt::TabFocusReason);
+    expectPageKeysScroll(list, [&](Qt::Key k) { press(k); });
+}
+
+// Ctrl+N opens a new bill from the home; Esc leaves an untouched one at
+// once and asks before dropping a typed amount.
+TEST_F(KeyboardFocusTest, CtrlNOpensANewBillAndEscAsksBeforeDroppingATypedAmount)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    const auto ctrlN = [&] {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window.get(), Qt::Key_N, Qt::ControlModifier);
+    };
+    ctrlN();
+    SubmitBillPage *page = entryPage();
+    ASSERT_TRUE(page) << topName().toStdString();
+    EXPECT_FALSE(page->holdsUnsavedInput());
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+
+    ctrlN();
+    page = entryPage();
+    ASSERT_TRUE(page);
+    keys(page, { Qt::Key_4, Qt::Key_2 });
+    EXPECT_TRUE(page->holdsUnsavedInput());
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(onTop(QStringLiteral("bill_entry_discard_confirm")));
+    tap(nav()->top()->findChild<QWidget *>(QStringLiteral("dialog_v2_cancel_button")));
+    ASSERT_TRUE(onTop(QStringLiteral("SubmitBillPage"))) << "Cancel keeps the page and its amount";
+    page->setFocus();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(onTop(QStringLiteral("bill_entry_discard_confirm")));
+    tap(nav()->top()->findChild<QWidget *>(QStringLiteral("confirm_delete_button")));
+    ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+
+    // Over another page the key opens nothing.
+    NamedRoutes::push(QStringLiteral("SearchPage"), {}, window.get());
+    ASSERT_TRUE(onTop(QStringLiteral("SearchPage")));
+    ctrlN();
+    pumpEvents(5);
+    EXPECT_EQ(topName(), QStringLiteral("SearchPage"));
+}
+
+// A type tab chosen by a click looks the same focused or not: its choice is
+// its colour, never a ring.
+TEST_F(KeyboardFocusTest, AClickedTypeTabIsNotDrawnWithARing)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    tap(find(QStringLiteral("add_transaction_button")));
+    SubmitBillPage *page = entryPage();
+    ASSERT_TRUE(page && page->tabs());
+    const QList<DVTappable *> segments = page->tabs()->findChildren<DVTappable *>();
+    ASSERT_GE(segments.size(), 2);
+    DVTappable *second = segments[1];
+    tap(second);
+    pumpEvents(3);
+    ASSERT_TRUE(second->isChecked());
+    // Focused as a click focuses it.
+    second->setFocus(Qt::MouseFocusReason);
+    pumpEvents(3);
+    ASSERT_TRUE(second->hasFocus());
+    const QImage focused = second->grab().toImage();
+    page->setFocus();
+    pumpEvents(3);
+    ASSERT_FALSE(second->hasFocus());
+    EXPECT_EQ(differingPixels(focused, second->grab().toImage()), 0);
 }
 
 TEST_F(KeyboardFocusTest, EscClosesEachPageAndItsDropDownAndPageDownScrollsIt)

@@ -24,6 +24,9 @@
 #include "ui/settings/v2/setting_pages_v2.h"
 #include "ui/widget/image/image_item_widget.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 // The app in a desktop window, signed in, with the settings in the home's
@@ -84,6 +87,36 @@ protected:
         return image.pixelColor(4, image.height() - 4);
     }
 };
+
+// With a row focused, the page keys scroll the settings list.
+TEST_F(SettingsFlowTest, ThePageKeysOverTheRowsScrollTheSettingsList)
+{
+    startApp(QSize(1400, 800), heldAccount());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    QScrollArea *scroll = nullptr;
+    for (auto *area : settings()->findChildren<QScrollArea *>())
+        if (area->widget() == settings()->column())
+            scroll = area;
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "a list taller than the window";
+
+    // PageDown and PageUp with a row focused.
+    bar->setValue(0);
+    QWidget *first = row(QStringLiteral("settings_language"));
+    for (auto *w : settings()->column()->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && !w->visibleRegion().isEmpty()) {
+            first = w;
+            break;
+        }
+    ASSERT_TRUE(first);
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    const int paged = bar->value();
+    EXPECT_GT(paged, 0) << QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), paged);
+}
 
 TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTheNextStart)
 {

@@ -26,6 +26,8 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -91,6 +93,9 @@ MainBillListForPC::MainBillListForPC(QWidget *parent)
     _view->setAutoFillBackground(false);
     _layout->addWidget(_view, 1);
     connect(_view, &QListView::clicked, this, &MainBillListForPC::onClicked);
+    // A Tab stop of its own: arrows move its focus row, Enter opens it.
+    _view->setFocusPolicy(Qt::StrongFocus);
+    _view->installEventFilter(this);
     _proxy = new BillBatchRowsProxy(this);
     // Select all takes every bill of the period, shown yet or not.
     _hook = new BillBatchListHook(_view, [this] {
@@ -128,6 +133,8 @@ BillListModel *MainBillListForPC::model() const
 
 bool MainBillListForPC::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == _view && handleViewKeys(event))
+        return true;
     if (!_rowsMarked && watched == _view->viewport() && event->type() == QEvent::Paint) {
         // Marked once the paint that shows the first rows has finished.
         _rowsMarked = true;
@@ -299,6 +306,65 @@ void MainBillListForPC::onClicked(const QModelIndex &index)
     }
     if (row.bill && !billBatchProvider().state().isSelectionMode())
         openBillRow(this, *row.bill);
+}
+
+bool MainBillListForPC::handleViewKeys(QEvent *event)
+{
+    auto *delegate = static_cast<BillListDelegate *>(_view->itemDelegate());
+    const auto markFocus = [&](bool marked) {
+        if (delegate->focusMarked() == marked)
+            return;
+        delegate->setFocusMarked(marked);
+        _view->viewport()->update();
+    };
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason;
+        if (byKeys && !_view->currentIndex().isValid())
+            _view->setCurrentIndex(firstBillIndex());
+        markFocus(byKeys || (delegate->focusMarked() && reason != Qt::MouseFocusReason));
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+        markFocus(false);
+        return false;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!_view->currentIndex().isValid() || key->isAutoRepeat())
+                return false;
+            onClicked(_view->currentIndex());
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            markFocus(true);
+            if (!_view->currentIndex().isValid()) {
+                _view->setCurrentIndex(firstBillIndex());
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+QModelIndex MainBillListForPC::firstBillIndex() const
+{
+    QAbstractItemModel *m = _view->model();
+    if (!m || !_model)
+        return {};
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (r < _model->rowCount() && _model->rowAt(r).bill)
+            return m->index(r, 0);
+    return m->rowCount() > 0 ? m->index(0, 0) : QModelIndex();
 }
 
 qint64 MainBillListForPC::entryTimeForGroup(qint64 groupTime)

@@ -65,6 +65,9 @@ protected:
 private:
     void reload();
     void onClicked(const QModelIndex &index);
+    // Focus, arrows and Enter on the list; true when the event is used.
+    bool handleViewKeys(QEvent *event);
+    QModelIndex firstBillIndex() const;
     // The place in the list, kept in the shared anchor across layouts.
     void recordPlace();
     void restorePlace();

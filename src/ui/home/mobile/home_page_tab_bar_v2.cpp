@@ -52,12 +52,10 @@ protected:
         p.setFont(font);
         p.setPen(color);
         p.drawText(QRect(0, top + kIconHeight, width(), labelHeight), Qt::AlignCenter, _item.label);
-        if (hasFocus()) {
-            p.setPen(QPen(theme.color(ColorRole::AccentV2), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(2, 4, -2, -4), 10, 10);
-        }
+        // The kit's ring marks the focus, and only when it came by keys: the
+        // tab a click chose is marked by its colour alone.
     }
+    QRectF focusRingRect() const override { return QRectF(rect()).adjusted(2, 4, -2, -4); }
 
 private:
     HomeMobileRules::TabBarItem _item;

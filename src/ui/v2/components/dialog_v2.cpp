@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 DialogV2Style dialogV2Style()
 {
@@ -287,10 +288,12 @@ DVDialogV2 *DVDialogV2::input(InputOptions o)
     in.keyboardType = o.keyboardType.value_or(KeyboardType::text);
     in.inputFormatters = o.inputFormatters;
     in.textAlign = Qt::AlignHCenter;
-    // Enter runs the confirm action itself; the dialog stays.
-    in.onSubmitted = [onConfirm = o.onConfirm](const QString &) {
-        if (onConfirm)
-            onConfirm();
+    // Enter is the confirm button: it confirms and, unless the dialog is
+    // to stay, closes it.
+    auto held = std::make_shared<QPointer<DVDialogV2>>();
+    in.onSubmitted = [held](const QString &) {
+        if (*held && (*held)->confirmButton())
+            (*held)->confirmButton()->click();
     };
     auto *field = new DVInputV2(std::move(in));
     DVDialogV2Options d;
@@ -302,7 +305,9 @@ DVDialogV2 *DVDialogV2::input(InputOptions o)
     d.onConfirm = o.onConfirm;
     d.keepDialogIfConfirm = o.keepDialogIfConfirm;
     d.dismissible = false;
-    return new DVDialogV2(std::move(d));
+    auto *dialog = new DVDialogV2(std::move(d));
+    *held = dialog;
+    return dialog;
 }
 
 QCoro::Task<QVariant> DVDialogV2::show(QWidget *context, DVDialogV2 *dialog, QString routeName)

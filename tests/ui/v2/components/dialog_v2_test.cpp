@@ -4,6 +4,8 @@
 #include "ui/v2/kit_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 class DialogV2Test : public KitFixture { };
@@ -128,19 +130,18 @@ TEST_F(DialogV2Test, TextFieldDialogHandsOverTheTypedTextOnConfirmAndEnter)
     EXPECT_EQ(field->text(), "old");
     EXPECT_EQ(find("dialog_v2_cancel_button")->accessibleName(), "Cancel");
     QTest::keyClicks(field, "er");
-    // Enter runs the callback and keeps the dialog.
+    // Enter confirms as the button does: the callback runs and the dialog closes.
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(got, QStringList({ "older" }));
-    EXPECT_EQ(nav->depth(), 2);
-    tap(find("confirm_delete_button"));
+    EXPECT_EQ(nav->depth(), 1);
     awaitTask(std::move(task));
-    EXPECT_EQ(got, QStringList({ "older", "older" }));
+    EXPECT_EQ(got, QStringList({ "older" }));
 
     auto cancelled = showTextFieldDialogV2(
         home, std::nullopt, std::nullopt, "p", [&got](const QString &t) { got << t; });
     tap(find("dialog_v2_cancel_button"));
     awaitTask(std::move(cancelled));
-    EXPECT_EQ(got.size(), 2);
+    EXPECT_EQ(got.size(), 1);
     EXPECT_EQ(nav->depth(), 1);
 }
 
@@ -191,3 +192,30 @@ TEST_F(DialogV2Test, ConfirmCodeCancelAndTheCodeRange)
     }
     pumpEvents(5);
 }
+
+namespace {
+// Enter in the field is the confirm button: it confirms once and closes the
+// dialog, unless the dialog is to stay.
+TEST_F(DialogV2Test, EnterInTheInputConfirmsAndClosesUnlessKept)
+{
+    for (const bool kept : { false, true }) {
+        SCOPED_TRACE(kept);
+        TextEditingController text(QStringLiteral("12"));
+        int confirms = 0;
+        DVDialogV2::InputOptions in;
+        in.controller = &text;
+        in.keepDialogIfConfirm = kept;
+        in.onConfirm = [&confirms] { ++confirms; };
+        auto task = DVDialogV2::show(home, DVDialogV2::input(in));
+        pumpEvents(3);
+        auto *field = nav->top()->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(confirms, 1);
+        EXPECT_EQ(nav->depth(), kept ? 2 : 1);
+        if (kept)
+            nav->pop();
+        awaitTask(std::move(task));
+    }
+}
+} // namespace

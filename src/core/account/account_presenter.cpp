@@ -228,6 +228,7 @@ QCoro::Task<bool> afterAccountDeleted(QString userId)
 {
     // Before anything goes: a kill from here on is finished at the next start.
     AccountErase::markPending(userId);
+    KV::removeSys(QStringLiteral("login_account"));
     AccountManager::instance().onLogout();
     auto erase = eraseLocalUserData(userId);
     const bool erased = co_await std::move(erase);

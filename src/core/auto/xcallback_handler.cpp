@@ -10,6 +10,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/goto/goto_handler.h"
 #include "core/session/session_context.h"
+#include "database/asset_dao.h"
 #include "database/book_dao.h"
 #include "utils/decimal.h"
 #include "utils/logger/logger.h"
@@ -232,6 +233,22 @@ QCoro::Task<bool> XCallbackHandler::process(std::shared_ptr<XCallbackContext> co
                 BookDao findDao;
                 auto find = findDao.findByUserAndId(bookId, userId);
                 book = co_await std::move(find);
+            }
+            // An account of another local user never reaches the page.
+            for (const QString &key :
+                { QStringLiteral("assetId"), QStringLiteral("fromAssetId"), QStringLiteral("toAssetId") }) {
+                const qint64 id = linkInt(query, key, -1);
+                if (id <= 0)
+                    continue;
+                AssetDao findDao;
+                auto find = findDao.findById(id);
+                const std::optional<Asset> asset = co_await std::move(find);
+                if (asset && asset->userid != userId) {
+                    const AutoResult refused { false, QStringLiteral("Wrong asset:") + QString::number(id) };
+                    lastResult() = refused;
+                    logw(QStringLiteral("auto bill link refused: ") + *refused.message);
+                    co_return false;
+                }
             }
             const AutoResult r = _gotoAddPage(*context, url, userId, book, query);
             lastResult() = r;

@@ -96,7 +96,14 @@ TEST_F(XCallbackHandlerTest, BillLinks)
         { "empty amount", "amount=", false, "Wrong bill amount:" },
         { "missing book", "amount=1&bookId=777", false, "账本不存在或已被移除，请重新打开 App 选择账本" },
         { "image outside the inbox", "amount=1&imagePath=/etc/hostname", false, "Wrong image path" },
+        { "another user's account", "amount=1&type=0&assetId=901", false, "Wrong asset:901" },
+        { "transfer to another user's account", "amount=1&type=2&fromAssetId=-1&toAssetId=901", false,
+            "Wrong asset:901" },
     };
+    putRow(QStringLiteral("user_asset"),
+        Json { { "id", 901 }, { "userid", "other-user" }, { "name", "别人的卡" }, { "icon", "" },
+            { "money", 500.0 }, { "incount", 1 }, { "type", 1 }, { "stype", 12 },
+            { "createtime", 1700000000 }, { "status", 0 }, { "sort", 0 } });
     for (const LinkCase &c : cases) {
         SCOPED_TRACE(c.name);
         context->opened.clear();

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <chrono>
+
 #include <httplib.h>
 
 namespace {
@@ -138,6 +140,9 @@ bool DovaneServer::start(QString *error)
     while (_ctx->publicUrl.endsWith(QLatin1Char('/')))
         _ctx->publicUrl.chop(1);
     _thread = std::thread([this] { _http->listen_after_bind(); });
+    // A stop before the loop runs would be missed and leave it accepting.
+    for (int i = 0; i < 500 && !_http->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ServerLog::info(
         QStringLiteral("listening on %1 (%2 operations)").arg(baseUrl()).arg(_table.paths().size()));
     return true;

@@ -1,0 +1,101 @@
+#include "server/server_fixture.h"
+#include "store/migrations.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace {
+
+class StoreTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::Postgres && !postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL cluster given (DOVANE_TEST_PG)";
+        fixture = std::make_unique<ServerFixture>(GetParam());
+        ASSERT_TRUE(fixture->start());
+    }
+    Store &store() { return fixture->server().context().store; }
+    std::unique_ptr<ServerFixture> fixture;
+};
+
+TEST_P(StoreTest, AFailedBodyLeavesNothingAndTheNextOneCommits)
+{
+    EXPECT_THROW(store().transaction(Store::Kind::Write,
+                     [](Sql &s) {
+                         s.exec(QStringLiteral("INSERT INTO id_counters (name, value) VALUES (?, ?)"),
+                             { QStringLiteral("a"), 1 });
+                         throw StoreError("stop");
+                     }),
+        StoreError);
+    // A broken statement fails its transaction the same way.
+    EXPECT_THROW(store().transaction(Store::Kind::Write,
+                     [](Sql &s) {
+                         s.exec(QStringLiteral("INSERT INTO id_counters (name, value) VALUES (?, ?)"),
+                             { QStringLiteral("b"), 1 });
+                         s.exec(QStringLiteral("INSERT INTO no_such_table (x) VALUES (?)"), { 1 });
+                     }),
+        StoreError);
+    store().transaction(Store::Kind::Write, [](Sql &s) {
+        s.exec(QStringLiteral("INSERT INTO id_counters (name, value) VALUES (?, ?)"),
+            { QStringLiteral("c"), 1 });
+    });
+    Sql sql = store().plain();
+    std::set<QString> names;
+    for (const Row &r : sql.select(QStringLiteral("SELECT name FROM id_counters")))
+        names.insert(r.value(QStringLiteral("name")).toString());
+    EXPECT_EQ(names, (std::set<QString> { QStringLiteral("c") }));
+}
+
+TEST_P(StoreTest, ConcurrentWritersEachGetTheirOwnIds)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 25;
+    std::vector<std::vector<qint64>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t, &got] {
+            for (int i = 0; i < kEach; ++i)
+                store().transaction(Store::Kind::Write,
+                    [&](Sql &s) { got[size_t(t)].push_back(s.nextId(QStringLiteral("shared"), 1)); });
+        });
+    for (std::thread &th : threads)
+        th.join();
+    std::set<qint64> all;
+    for (const auto &ids : got)
+        all.insert(ids.begin(), ids.end());
+    EXPECT_EQ(all.size(), size_t(kThreads * kEach));
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), kThreads * kEach);
+}
+
+TEST_P(StoreTest, SchemaStepsRunOnceAcrossRestarts)
+{
+    const QString token = fixture->registerUser(QStringLiteral("ann@example.org"), QStringLiteral("pw"));
+    ASSERT_FALSE(token.isEmpty());
+    Sql before = store().plain();
+    const int steps = before.one(QStringLiteral("SELECT COUNT(*) AS n FROM schema_migrations"))
+                          ->value(QStringLiteral("n"))
+                          .toInt();
+    EXPECT_EQ(steps, int(Migrations::all().size()));
+
+    fixture->stop();
+    ASSERT_TRUE(fixture->start());
+    Sql after = store().plain();
+    EXPECT_EQ(after.one(QStringLiteral("SELECT COUNT(*) AS n FROM schema_migrations"))
+                  ->value(QStringLiteral("n"))
+                  .toInt(),
+        steps);
+    TestClient c = fixture->client();
+    c.setToken(token);
+    EXPECT_EQ(c.post(QStringLiteral("account/loginrecords2")).ec(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+    [](const auto &info) { return std::string(backendName(info.param)); });
+
+} // namespace

@@ -67,7 +67,7 @@ std::optional<Json> bookView(Sql &db, qint64 bookId, const QString &userId)
 QVariant configOf(const Json &range)
 {
     if (!range.is_string() || range.get<std::string>().empty())
-        return QVariant(QMetaType(QMetaType::QString));
+        return QVariant();
     return dumpJsonText(Json { { "range", range } });
 }
 
@@ -95,12 +95,9 @@ qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &
                 "INSERT INTO book (bookid, owner, name, cover, createtime, type, typename, config, deleted) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
         { id, userId, fromStd(name.get<std::string>()),
-            cover.is_string() ? QVariant(fromStd(cover.get<std::string>()))
-                              : QVariant(QMetaType(QMetaType::QString)),
-            now,
-            type.is_number_integer() ? QVariant(type.get<qint64>())
-                                     : QVariant(QMetaType(QMetaType::LongLong)),
-            QStringLiteral("日常"), config });
+            cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant(), now,
+            type.is_number_integer() ? QVariant(type.get<qint64>()) : QVariant(), QStringLiteral("日常"),
+            config });
     addMember(db, id, userId, now);
     return id;
 }
@@ -144,9 +141,7 @@ Reply submit(Call &c)
             return fail(ErrorCode::kNotFound, noBook());
         c.db().exec(QStringLiteral("UPDATE book SET name = ?, cover = ?, config = ? WHERE bookid = ?"),
             { fromStd(v["name"].get<std::string>()),
-                cover.is_string() ? QVariant(fromStd(cover.get<std::string>()))
-                                  : QVariant(QMetaType(QMetaType::QString)),
-                config, id });
+                cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant(), config, id });
         if (v.contains("type") && v["type"].is_number_integer())
             c.db().exec(
                 QStringLiteral("UPDATE book SET type = ? WHERE bookid = ?"), { v["type"].get<qint64>(), id });

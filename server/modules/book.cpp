@@ -10,6 +10,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -398,6 +399,8 @@ Reply merge(Call &c)
         if (!body.is_object())
             continue;
         body["bookid"] = *to;
+        // A server edit: later than the device's own deletion of the source's rows.
+        body["updatetime"] = std::max(parseAsInt(body.value("updatetime", Json(0)), 0) + 1, now);
         if (const auto cate = moved.ids.find(parseAsInt(body.value("cateid", Json(-1)), -1));
             cate != moved.ids.end())
             body["cateid"] = cate->second;

@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+#include <regex>
+
 namespace {
 // Thrown out of a request's transaction so a refusal leaves nothing behind.
 struct RollbackOnly { };
@@ -109,14 +111,35 @@ bool DovaneServer::start(QString *error)
         else
             _http->Post(pattern, handler);
     }
-    _http->Post(
-        R"(/([A-Za-z0-9_]+)/([A-Za-z0-9_]+))", [this](const httplib::Request &req, httplib::Response &res) {
+    // The body is read here, not by the library: its own reading of a form
+    // refuses anything over 8 KiB, and a push of 50 bills is larger. The
+    // library tries such handlers before the others, so a route of its own
+    // that this pattern also matches is handed the request from here.
+    _http->Post(R"(/([A-Za-z0-9_]+)/([A-Za-z0-9_]+))",
+        [this](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &content) {
+            const size_t limit = size_t(_ctx->config.maxBodyBytes);
+            QByteArray body;
+            content([&](const char *data, size_t n) {
+                body.append(data, qsizetype(n));
+                return size_t(body.size()) <= limit; // past the limit: stop, dispatch refuses it
+            });
+            for (const OperationTable::RawRoute &raw : _table.rawRoutes()) {
+                std::smatch m;
+                if (raw.method != QLatin1String("POST")
+                    || !std::regex_match(req.path, m, std::regex(raw.pattern.toStdString())))
+                    continue;
+                httplib::Request copy = req;
+                copy.body = body.toStdString();
+                copy.matches = m;
+                raw.handler(*_ctx, copy, res);
+                return;
+            }
             QList<QPair<QByteArray, QByteArray>> headers;
             for (const auto &[k, v] : req.headers)
                 headers.append({ QByteArray::fromStdString(k), QByteArray::fromStdString(v) });
             const Reply r
                 = dispatch(QString::fromStdString(req.matches[1]), QString::fromStdString(req.matches[2]),
-                    QByteArray::fromStdString(req.body), headers, QString::fromStdString(req.remote_addr));
+                    body, headers, QString::fromStdString(req.remote_addr));
             sendJson(res, r.envelope);
         });
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {

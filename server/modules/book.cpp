@@ -10,6 +10,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -67,7 +68,7 @@ std::optional<Json> bookView(Sql &db, qint64 bookId, const QString &userId)
 QVariant configOf(const Json &range)
 {
     if (!range.is_string() || range.get<std::string>().empty())
-        return QVariant(QMetaType(QMetaType::QString));
+        return QVariant();
     return dumpJsonText(Json { { "range", range } });
 }
 
@@ -95,12 +96,9 @@ qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &
                 "INSERT INTO book (bookid, owner, name, cover, createtime, type, typename, config, deleted) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
         { id, userId, fromStd(name.get<std::string>()),
-            cover.is_string() ? QVariant(fromStd(cover.get<std::string>()))
-                              : QVariant(QMetaType(QMetaType::QString)),
-            now,
-            type.is_number_integer() ? QVariant(type.get<qint64>())
-                                     : QVariant(QMetaType(QMetaType::LongLong)),
-            QStringLiteral("日常"), config });
+            cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant(), now,
+            type.is_number_integer() ? QVariant(type.get<qint64>()) : QVariant(), QStringLiteral("日常"),
+            config });
     addMember(db, id, userId, now);
     return id;
 }
@@ -144,9 +142,7 @@ Reply submit(Call &c)
             return fail(ErrorCode::kNotFound, noBook());
         c.db().exec(QStringLiteral("UPDATE book SET name = ?, cover = ?, config = ? WHERE bookid = ?"),
             { fromStd(v["name"].get<std::string>()),
-                cover.is_string() ? QVariant(fromStd(cover.get<std::string>()))
-                                  : QVariant(QMetaType(QMetaType::QString)),
-                config, id });
+                cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant(), config, id });
         if (v.contains("type") && v["type"].is_number_integer())
             c.db().exec(
                 QStringLiteral("UPDATE book SET type = ? WHERE bookid = ?"), { v["type"].get<qint64>(), id });
@@ -403,6 +399,8 @@ Reply merge(Call &c)
         if (!body.is_object())
             continue;
         body["bookid"] = *to;
+        // A server edit: later than the device's own deletion of the source's rows.
+        body["updatetime"] = std::max(parseAsInt(body.value("updatetime", Json(0)), 0) + 1, now);
         if (const auto cate = moved.ids.find(parseAsInt(body.value("cateid", Json(-1)), -1));
             cate != moved.ids.end())
             body["cateid"] = cate->second;

@@ -1,7 +1,10 @@
 #include "modules/category_catalogue.h"
 
+#include "core/json/json_field.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
+
+#include <algorithm>
 
 namespace CategoryCatalogue {
 
@@ -120,6 +123,7 @@ int moveBills(Sql &db, const QString &shelf, const std::vector<qint64> &fromIds,
             if (!body.is_object())
                 continue;
             body["cateid"] = category["id"];
+            body["updatetime"] = std::max(parseAsInt(body.value("updatetime", Json(0)), 0) + 1, now);
             if (body.contains("category") && !body["category"].is_null())
                 body["category"] = category;
             SyncStore::touchBill(db, r.value(QStringLiteral("id")).toLongLong(), shelf, body, false, now);

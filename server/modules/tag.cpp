@@ -59,7 +59,7 @@ void stamp(Call &c, const QString &id)
 
 QVariant nullableText(const Json &v)
 {
-    return v.is_string() ? QVariant(fromStd(v.get<std::string>())) : QVariant(QMetaType(QMetaType::QString));
+    return v.is_string() ? QVariant(fromStd(v.get<std::string>())) : QVariant();
 }
 
 // Groups in their order, each with its tags in theirs (archived ones too);
@@ -107,7 +107,7 @@ Reply submitTag(Call &c)
         return fail(ErrorCode::kNotFound, noGroup());
     const QVariant groupValue = group.is_string() && !group.get<std::string>().empty()
         ? QVariant(fromStd(group.get<std::string>()))
-        : QVariant(QMetaType(QMetaType::QString));
+        : QVariant();
     if (c.has("did")) {
         const std::optional<Row> t = tagOf(c, c.field("did"));
         if (!t)

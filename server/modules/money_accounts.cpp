@@ -297,6 +297,8 @@ Reply remove(Call &c)
             QStringLiteral("DELETE FROM money_accounts WHERE id = ? AND user_id = ?"), { *id, c.userId })
         == 0)
         return noAccount();
+    c.db().exec(
+        QStringLiteral("DELETE FROM asset_lines WHERE asset_id = ? AND user_id = ?"), { *id, c.userId });
     // Cards that shared this one's limit keep their own from now on.
     for (const Row &r :
         c.db().select(QStringLiteral("SELECT %1 FROM money_accounts WHERE user_id = ?").arg(kAccountColumns),

@@ -279,6 +279,57 @@ TEST_P(MoneyAccountsTest, TypeAndBankListsAnswerWithoutSignIn)
     EXPECT_FALSE(fixture->client().post(QStringLiteral("asset/banklist")).data()["list"].empty());
 }
 
+TEST_P(MoneyAccountsTest, TrendValuesStartFromTheBalancesAndFollowTheUser)
+{
+    const qint64 wallet = create(ann, cash("Wallet", 12.34));
+    const auto setUp = ann.post(QStringLiteral("assetline/init"));
+    ASSERT_EQ(setUp.ec(), 200);
+    const qint64 at = setUp.data().value("v", qint64(0));
+    EXPECT_GT(at, 10086);
+    // Once only: a second set-up answers the first time and adds nothing.
+    EXPECT_EQ(ann.post(QStringLiteral("assetline/init")).data().value("v", qint64(0)), at);
+    Json lines = ann.post(QStringLiteral("assetline/list")).data()["list"];
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].value("assetid", qint64(0)), wallet);
+    EXPECT_DOUBLE_EQ(lines[0].value("value", 0.0), 12.34);
+    EXPECT_TRUE(fromStd(lines[0].value("dataid", std::string())).startsWith(QString::number(wallet)));
+
+    const Json march { { "dataid", toStd(QString::number(wallet) + "20270331") }, { "userid", toStd(annId) },
+        { "assetid", wallet }, { "time", 1806422400 }, { "value", 50.5 } };
+    const auto saved
+        = ann.post(QStringLiteral("assetline/submit"), { { "v", dumpJsonText(Json::array({ march })) } });
+    ASSERT_EQ(saved.ec(), 200);
+    ASSERT_EQ(saved.data()["list"].size(), 1u);
+    EXPECT_DOUBLE_EQ(saved.data()["list"][0].value("value", 0.0), 50.5);
+
+    // Bob cannot write values for Ann's account, nor reset hers.
+    EXPECT_EQ(
+        bob.post(QStringLiteral("assetline/submit"), { { "v", dumpJsonText(Json::array({ march })) } }).ec(),
+        404);
+    ASSERT_EQ(bob.post(QStringLiteral("assetline/reset"),
+                     { { "v", dumpJsonText(Json::array({ march["dataid"] })) } })
+                  .ec(),
+        200);
+    EXPECT_TRUE(bob.post(QStringLiteral("assetline/list")).data()["list"].empty());
+    EXPECT_EQ(ann.post(QStringLiteral("assetline/list")).data()["list"].size(), 2u);
+    // A key that is not the account's is refused.
+    Json wrongKey = march;
+    wrongKey["dataid"] = "99920270331";
+    EXPECT_EQ(
+        ann.post(QStringLiteral("assetline/submit"), { { "v", dumpJsonText(Json::array({ wrongKey })) } })
+            .ec(),
+        400);
+
+    ASSERT_EQ(ann.post(QStringLiteral("assetline/reset"),
+                     { { "v", dumpJsonText(Json::array({ march["dataid"] })) } })
+                  .ec(),
+        200);
+    EXPECT_EQ(ann.post(QStringLiteral("assetline/list")).data()["list"].size(), 1u);
+    // Deleting the account takes its values with it.
+    ASSERT_EQ(ann.post(QStringLiteral("asset/delete"), { { "did", QString::number(wallet) } }).ec(), 200);
+    EXPECT_TRUE(ann.post(QStringLiteral("assetline/list")).data()["list"].empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MoneyAccountsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
     [](const auto &info) { return std::string(backendName(info.param)); });
 

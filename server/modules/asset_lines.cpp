@@ -1,5 +1,6 @@
 #include "core/clock/clock.h"
 #include "http/operation.h"
+#include "modules/account_hooks.h"
 #include "modules/record_fields.h"
 #include "store/migrations.h"
 
@@ -152,3 +153,8 @@ void install(OperationTable &t)
 } // namespace
 
 static const ModuleInstaller installer("asset_lines", install);
+
+static const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    sql.exec(QStringLiteral("DELETE FROM asset_lines WHERE user_id = ?"), { userId });
+    sql.exec(QStringLiteral("DELETE FROM asset_line_setup WHERE user_id = ?"), { userId });
+});

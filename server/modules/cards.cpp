@@ -1,5 +1,6 @@
 #include "core/clock/clock.h"
 #include "http/operation.h"
+#include "modules/account_hooks.h"
 #include "modules/record_fields.h"
 #include "store/migrations.h"
 
@@ -150,3 +151,7 @@ void install(OperationTable &t)
 } // namespace
 
 static const ModuleInstaller installer("cards", install);
+
+static const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    sql.exec(QStringLiteral("DELETE FROM bank_cards WHERE user_id = ?"), { userId });
+});

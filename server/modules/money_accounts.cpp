@@ -1,6 +1,7 @@
 #include "app/server.h"
 #include "core/clock/clock.h"
 #include "http/operation.h"
+#include "modules/account_hooks.h"
 #include "modules/record_fields.h"
 #include "store/migrations.h"
 
@@ -539,3 +540,8 @@ void install(OperationTable &t)
 } // namespace
 
 static const ModuleInstaller installer("money_accounts", install);
+
+static const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    sql.exec(QStringLiteral("DELETE FROM money_accounts WHERE user_id = ?"), { userId });
+    sql.exec(QStringLiteral("DELETE FROM money_account_groups WHERE user_id = ?"), { userId });
+});

@@ -1,5 +1,7 @@
 #include "server/server_fixture.h"
 
+#include "core/network/security.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -118,6 +120,41 @@ TEST_P(CardsCurrenciesTest, MakerOnlyServicesAnswerNotAvailable)
         EXPECT_EQ(a.status, 200) << path;
         EXPECT_EQ(a.innerCode(), 40007) << path;
     }
+}
+
+TEST_P(CardsCurrenciesTest, ClosingTheAccountErasesTheUsersOwnRows)
+{
+    ASSERT_GT(addCard(ann, "ICBC"), 0);
+    ASSERT_GT(addCard(bob, "BOC"), 0);
+    for (const TestClient *c : { &ann, &bob }) {
+        const Json wallet { { "id", -1 }, { "name", "Wallet" }, { "icon", "" }, { "money", 5 },
+            { "incount", 1 }, { "type", 1 }, { "stype", 11 } };
+        ASSERT_EQ(c->post(QStringLiteral("asset/submit"), { { "v", dumpJsonText(wallet) } }).ec(), 200);
+        ASSERT_EQ(c->post(QStringLiteral("asset_group/submit"), { { "name", "G" } }).ec(), 200);
+        ASSERT_EQ(c->post(QStringLiteral("assetline/init")).ec(), 200);
+        const Json budget { { "type", 1 }, { "flag", 1 }, { "money", 10 } };
+        ASSERT_EQ(c->post(QStringLiteral("budget/submitv2"),
+                       { { "bookid", "1" }, { "flts", R"({"m":1})" },
+                           { "changelist", dumpJsonText(Json::array({ budget })) } })
+                      .ec(),
+            200);
+    }
+    EXPECT_NE(ann.post(QStringLiteral("account/cancelaccount"),
+                     { { "pwd", Security::md5Hex(QStringLiteral("no")) } })
+                  .ec(),
+        200);
+    ASSERT_EQ(ann.post(QStringLiteral("account/cancelaccount"),
+                     { { "pwd", Security::md5Hex(QStringLiteral("pw")) } })
+                  .ec(),
+        200);
+
+    Sql sql = fixture->server().context().store.plain();
+    for (const char *table : { "money_accounts", "money_account_groups", "asset_lines", "asset_line_setup",
+             "budgets", "bank_cards" }) {
+        const auto count = sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)));
+        EXPECT_EQ(count->value(QStringLiteral("n")).toInt(), 1) << table << ": only Bob's row is left";
+    }
+    EXPECT_EQ(cards(bob).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CardsCurrenciesTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

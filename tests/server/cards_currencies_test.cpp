@@ -113,13 +113,16 @@ TEST_P(CardsCurrenciesTest, CurrencyRatesComeFromTheOwnersTableWhenThereIsOne)
     EXPECT_EQ(fixture->client().post(QStringLiteral("currency/listv2")).innerCode(), 40005);
 }
 
-TEST_P(CardsCurrenciesTest, MakerOnlyServicesAnswerNotAvailable)
+TEST_P(CardsCurrenciesTest, MakerOnlyServicesAnswerNotAvailableAndUpgradesAreDone)
 {
     for (const char *path : { "autorecord/status", "autorecord/shortcutsv2" }) {
         const auto a = ann.post(QString::fromLatin1(path));
         EXPECT_EQ(a.status, 200) << path;
         EXPECT_EQ(a.innerCode(), 40007) << path;
     }
+    // Data kept here is always in the current form: the upgrade is done at once.
+    EXPECT_EQ(ann.post(QStringLiteral("baoxiao/upgradev2")).data().value("v", 0), 1);
+    EXPECT_EQ(fixture->client().post(QStringLiteral("baoxiao/upgradev2")).innerCode(), 40005);
 }
 
 TEST_P(CardsCurrenciesTest, ClosingTheAccountErasesTheUsersOwnRows)

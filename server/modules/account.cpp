@@ -32,6 +32,11 @@ std::vector<AccountHooks::LoginData> &loginHooks()
     static std::vector<AccountHooks::LoginData> h;
     return h;
 }
+std::vector<AccountHooks::UserDeleted> &deletedHooks()
+{
+    static std::vector<AccountHooks::UserDeleted> h;
+    return h;
+}
 } // namespace
 
 AccountHooks::OnUserCreated::OnUserCreated(UserCreated hook)
@@ -42,6 +47,17 @@ AccountHooks::OnUserCreated::OnUserCreated(UserCreated hook)
 AccountHooks::OnLoginData::OnLoginData(LoginData hook)
 {
     loginHooks().push_back(hook);
+}
+
+AccountHooks::OnUserDeleted::OnUserDeleted(UserDeleted hook)
+{
+    deletedHooks().push_back(hook);
+}
+
+void AccountHooks::userDeleted(Sql &sql, const QString &userId)
+{
+    for (UserDeleted h : deletedHooks())
+        h(sql, userId);
 }
 
 void AccountHooks::userCreated(Sql &sql, const QString &userId)
@@ -368,6 +384,7 @@ Reply deleteAccount(Call &c)
     if (!r || !Secrets::verifyPassword(r->value(QStringLiteral("password_hash")).toString(), c.field("pwd")))
         return refuse(ErrorCode::kWrongPassword, QStringLiteral("密码错误"));
     c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
+    AccountHooks::userDeleted(c.db(), c.userId);
     // The row stays for the books it shares; it can no longer sign in.
     c.db().exec(
         QStringLiteral("UPDATE users SET email = NULL, password_hash = '' WHERE id = ?"), { c.userId });

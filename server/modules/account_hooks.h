@@ -13,6 +13,9 @@ namespace AccountHooks {
 using UserCreated = void (*)(Sql &, const QString &userId);
 // The sign-in reply is being built; a hook adds its part ("books").
 using LoginData = void (*)(Sql &, const QString &userId, Json &data);
+// A user closed the account (inside its transaction): the hook erases the
+// user's own rows of its module.
+using UserDeleted = void (*)(Sql &, const QString &userId);
 
 struct OnUserCreated {
     explicit OnUserCreated(UserCreated hook);
@@ -20,7 +23,11 @@ struct OnUserCreated {
 struct OnLoginData {
     explicit OnLoginData(LoginData hook);
 };
+struct OnUserDeleted {
+    explicit OnUserDeleted(UserDeleted hook);
+};
 
 void userCreated(Sql &sql, const QString &userId);
 void fillLoginData(Sql &sql, const QString &userId, Json &data);
+void userDeleted(Sql &sql, const QString &userId);
 } // namespace AccountHooks

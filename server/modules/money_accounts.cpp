@@ -1,0 +1,547 @@
+#include "app/server.h"
+#include "core/clock/clock.h"
+#include "http/operation.h"
+#include "modules/account_hooks.h"
+#include "modules/record_fields.h"
+#include "store/migrations.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+
+// Accounts of money (cash, cards, credit with statement and repayment days,
+// debts and loans) and the user's groups of them. An account is kept as the
+// record the client sends, with the columns the server decides on (owner,
+// order, visibility, group) beside it and written back over it on the way out.
+
+namespace {
+using namespace RecordFields;
+
+static const MigrationSteps moneyAccountSteps {
+    { 201, "money accounts",
+        [](Sql &s) {
+            s.exec(QStringLiteral(
+                "CREATE TABLE money_accounts (id BIGINT PRIMARY KEY, user_id TEXT NOT NULL, "
+                "status BIGINT NOT NULL, sort BIGINT NOT NULL, group_id TEXT, created_at BIGINT NOT NULL, "
+                "record TEXT NOT NULL)"));
+            s.exec(QStringLiteral("CREATE INDEX money_accounts_user ON money_accounts (user_id)"));
+            s.exec(QStringLiteral(
+                "CREATE TABLE money_account_groups (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
+                "name TEXT NOT NULL, sort BIGINT NOT NULL)"));
+            s.exec(
+                QStringLiteral("CREATE INDEX money_account_groups_user ON money_account_groups (user_id)"));
+        } },
+};
+
+constexpr int kTypeCredit = 2;
+constexpr int kTypeDebtLoan = 5;
+constexpr int kStatusNormal = 0;
+constexpr int kStatusFinished = 1;
+constexpr int kStatusHidden = 2;
+
+Reply noAccount()
+{
+    return fail(ErrorCode::kNotFound, QStringLiteral("账户不存在"));
+}
+
+Reply noGroup()
+{
+    return fail(ErrorCode::kNotFound, QStringLiteral("分组不存在"));
+}
+
+Json accountJson(const Row &r)
+{
+    Json a = parseJsonOrDiscarded(r.value(QStringLiteral("record")).toString());
+    if (!a.is_object())
+        a = Json::object();
+    a["id"] = r.value(QStringLiteral("id")).toLongLong();
+    a["userid"] = toStd(r.value(QStringLiteral("user_id")).toString());
+    a["status"] = r.value(QStringLiteral("status")).toLongLong();
+    a["sort"] = r.value(QStringLiteral("sort")).toLongLong();
+    a["createtime"] = r.value(QStringLiteral("created_at")).toLongLong();
+    const QVariant g = r.value(QStringLiteral("group_id"));
+    a["groupid"] = g.isNull() || g.toString().isEmpty() ? Json() : Json(toStd(g.toString()));
+    return a;
+}
+
+const QString kAccountColumns = QStringLiteral("id, user_id, status, sort, group_id, created_at, record");
+
+std::optional<Row> ownAccount(Sql &db, const QString &userId, qint64 id)
+{
+    return db.one(
+        QStringLiteral("SELECT %1 FROM money_accounts WHERE id = ? AND user_id = ?").arg(kAccountColumns),
+        { id, userId });
+}
+
+std::optional<qint64> accountIdField(const Call &c, const char *name)
+{
+    const auto id = integer(c, name);
+    return id && *id > 0 ? id : std::nullopt;
+}
+
+bool ownGroup(Sql &db, const QString &userId, const QString &groupId)
+{
+    return db
+        .one(QStringLiteral("SELECT id FROM money_account_groups WHERE id = ? AND user_id = ?"),
+            { groupId, userId })
+        .has_value();
+}
+
+Json groupJson(const Row &r)
+{
+    return Json { { "groupid", toStd(r.value(QStringLiteral("id")).toString()) },
+        { "name", toStd(r.value(QStringLiteral("name")).toString()) },
+        { "userid", toStd(r.value(QStringLiteral("user_id")).toString()) },
+        { "sort", r.value(QStringLiteral("sort")).toLongLong() } };
+}
+
+Json groupsOf(Sql &db, const QString &userId)
+{
+    Json out = Json::array();
+    for (const Row &r : db.select(QStringLiteral("SELECT id, user_id, name, sort FROM money_account_groups "
+                                                 "WHERE user_id = ? ORDER BY sort, id"),
+             { userId }))
+        out.push_back(groupJson(r));
+    return out;
+}
+
+Json accountsWhere(Sql &db, const QString &userId, const std::function<bool(const Json &)> &wanted)
+{
+    Json out = Json::array();
+    for (const Row &r : db.select(
+             QStringLiteral("SELECT %1 FROM money_accounts WHERE user_id = ? ORDER BY sort, created_at, id")
+                 .arg(kAccountColumns),
+             { userId })) {
+        Json a = accountJson(r);
+        if (wanted(a))
+            out.push_back(std::move(a));
+    }
+    return out;
+}
+
+// status -1 lists every account, otherwise those in that state.
+std::optional<int> statusFilter(const Call &c)
+{
+    const auto s = c.has("status") ? integer(c, "status") : std::optional<qint64>(-1);
+    if (!s || (*s != -1 && *s != kStatusNormal && *s != kStatusFinished && *s != kStatusHidden))
+        return std::nullopt;
+    return int(*s);
+}
+
+Reply list(Call &c)
+{
+    const auto status = statusFilter(c);
+    if (!status)
+        return badRequest();
+    const Json accounts = accountsWhere(
+        c.db(), c.userId, [&](const Json &a) { return *status == -1 || a.value("status", 0) == *status; });
+    return ok(Json { { "list", accounts }, { "groups", groupsOf(c.db(), c.userId) } });
+}
+
+// Debts (subtype 51) or loans (52); any other subtype lists both.
+Reply listLoan(Call &c)
+{
+    const auto status = statusFilter(c);
+    const auto subtype = c.has("t") ? integer(c, "t") : std::optional<qint64>(0);
+    if (!status || !subtype)
+        return badRequest();
+    const Json accounts = accountsWhere(c.db(), c.userId, [&](const Json &a) {
+        if (a.value("type", 0) != kTypeDebtLoan)
+            return false;
+        if ((*subtype == 51 || *subtype == 52) && a.value("stype", 0) != *subtype)
+            return false;
+        return *status == -1 || a.value("status", 0) == *status;
+    });
+    return ok(Json { { "list", accounts }, { "groups", Json::array() } });
+}
+
+Reply info(Call &c)
+{
+    const auto id = accountIdField(c, "did");
+    if (!id)
+        return badRequest();
+    const auto r = ownAccount(c.db(), c.userId, *id);
+    return ok(r ? accountJson(*r) : Json());
+}
+
+// The record as it will be kept: the client's fields checked, nested records
+// as objects, the server's own columns taken out.
+std::optional<Json> checkedRecord(Sql &db, const QString &userId, Json v, qint64 selfId)
+{
+    const Json name = v.value("name", Json());
+    if (!name.is_string() || name.get<std::string>().empty() || fromStd(name.get<std::string>()).size() > 100)
+        return std::nullopt;
+    const auto money = number(v.value("money", Json()));
+    const auto type = integer(v.value("type", Json(1)));
+    const auto stype = integer(v.value("stype", Json(12)));
+    const auto incount = integer(v.value("incount", Json(1)));
+    if (!money || !type || *type < 1 || *type > kTypeDebtLoan || !stype || !incount
+        || (*incount != 0 && *incount != 1))
+        return std::nullopt;
+    v["money"] = *money;
+    v["type"] = *type;
+    v["stype"] = *stype;
+    v["incount"] = *incount;
+    for (const char *key : { "icon", "color", "remark", "currency" }) {
+        const Json f = v.value(key, Json());
+        if (!f.is_null() && (!f.is_string() || f.get<std::string>().size() > 1000))
+            return std::nullopt;
+    }
+    for (const char *key : { "loan", "credit", "extra" }) {
+        if (!v.contains(key))
+            continue;
+        const auto n = nested(v[key]);
+        if (!n)
+            return std::nullopt;
+        v[key] = *n;
+    }
+    if (v.contains("credit") && v["credit"].is_object()) {
+        Json &credit = v["credit"];
+        // Statement day of the month; -1 when none is set.
+        if (credit.contains("statedate") && !credit["statedate"].is_null()) {
+            const auto day = integer(credit["statedate"]);
+            if (!day || *day < -1 || *day > 31)
+                return std::nullopt;
+            credit["statedate"] = *day;
+        }
+        if (credit.contains("limit") && !credit["limit"].is_null()) {
+            const auto limit = number(credit["limit"]);
+            if (!limit)
+                return std::nullopt;
+            credit["limit"] = *limit;
+        }
+        // A shared limit names another of the user's own cards.
+        if (credit.contains("shareid") && !credit["shareid"].is_null()) {
+            const auto share = integer(credit["shareid"]);
+            if (!share)
+                return std::nullopt;
+            if (*share > 0) {
+                if (*share == selfId)
+                    return std::nullopt;
+                const auto other = ownAccount(db, userId, *share);
+                if (!other || accountJson(*other).value("type", 0) != kTypeCredit)
+                    return std::nullopt;
+            }
+            credit["shareid"] = *share;
+        }
+    }
+    for (const char *key : { "id", "userid", "status", "sort", "createtime", "groupid", "installs" })
+        v.erase(key);
+    return v;
+}
+
+Reply submit(Call &c)
+{
+    auto v = object(c, "v");
+    if (!v)
+        return badRequest();
+    const auto id = integer(v->value("id", Json(-1)));
+    if (!id)
+        return badRequest();
+    std::optional<Row> existing;
+    if (*id != -1) {
+        existing = ownAccount(c.db(), c.userId, *id);
+        if (!existing)
+            return noAccount();
+    }
+    // Group: absent keeps it (a new account has none), empty ungroups.
+    QVariant group
+        = existing ? existing->value(QStringLiteral("group_id")) : QVariant(QMetaType::fromType<QString>());
+    if (v->contains("groupid")) {
+        const Json g = (*v)["groupid"];
+        if (g.is_null() || (g.is_string() && g.get<std::string>().empty()))
+            group = QVariant(QMetaType::fromType<QString>());
+        else if (g.is_string() && ownGroup(c.db(), c.userId, fromStd(g.get<std::string>())))
+            group = fromStd(g.get<std::string>());
+        else
+            return noGroup();
+    }
+    int status = existing ? existing->value(QStringLiteral("status")).toInt() : kStatusNormal;
+    if (v->contains("status")) {
+        const auto s = integer((*v)["status"]);
+        if (!s || (*s != kStatusNormal && *s != kStatusFinished && *s != kStatusHidden))
+            return badRequest();
+        status = int(*s);
+    }
+    qint64 sort = existing ? existing->value(QStringLiteral("sort")).toLongLong() : 0;
+    if (v->contains("sort")) {
+        const auto s = integer((*v)["sort"]);
+        if (!s)
+            return badRequest();
+        sort = *s;
+    }
+    const auto record = checkedRecord(c.db(), c.userId, *v, *id);
+    if (!record)
+        return badRequest();
+
+    qint64 accountId = *id;
+    if (existing) {
+        c.db().exec(QStringLiteral("UPDATE money_accounts SET status = ?, sort = ?, group_id = ?, record = ? "
+                                   "WHERE id = ? AND user_id = ?"),
+            { status, sort, group, dumpJsonText(*record), accountId, c.userId });
+    } else {
+        accountId = c.db().nextId(QStringLiteral("money_accounts"), 1000);
+        c.db().exec(
+            QStringLiteral("INSERT INTO money_accounts (id, user_id, status, sort, group_id, created_at, "
+                           "record) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            { accountId, c.userId, status, sort, group, nowSeconds(), dumpJsonText(*record) });
+    }
+    return ok(Json { { "asset", accountJson(*ownAccount(c.db(), c.userId, accountId)) } });
+}
+
+Reply remove(Call &c)
+{
+    const auto id = accountIdField(c, "did");
+    if (!id)
+        return badRequest();
+    if (c.db().exec(
+            QStringLiteral("DELETE FROM money_accounts WHERE id = ? AND user_id = ?"), { *id, c.userId })
+        == 0)
+        return noAccount();
+    c.db().exec(
+        QStringLiteral("DELETE FROM asset_lines WHERE asset_id = ? AND user_id = ?"), { *id, c.userId });
+    // Cards that shared this one's limit keep their own from now on.
+    for (const Row &r :
+        c.db().select(QStringLiteral("SELECT %1 FROM money_accounts WHERE user_id = ?").arg(kAccountColumns),
+            { c.userId })) {
+        Json record = parseJsonOrDiscarded(r.value(QStringLiteral("record")).toString());
+        if (!record.is_object() || !record.contains("credit") || !record["credit"].is_object())
+            continue;
+        if (integer(record["credit"].value("shareid", Json())) != *id)
+            continue;
+        record["credit"].erase("shareid");
+        c.db().exec(QStringLiteral("UPDATE money_accounts SET record = ? WHERE id = ?"),
+            { dumpJsonText(record), r.value(QStringLiteral("id")) });
+    }
+    return ok();
+}
+
+// Nothing on this server hangs from an account but its bills.
+Reply deleteCheck(Call &c)
+{
+    const auto id = accountIdField(c, "did");
+    if (!id)
+        return badRequest();
+    if (!ownAccount(c.db(), c.userId, *id))
+        return noAccount();
+    return ok(Json { { "installcount", 0 }, { "repeatcount", 0 } });
+}
+
+Reply visible(Call &c)
+{
+    const auto id = accountIdField(c, "did");
+    const auto status = integer(c, "status");
+    if (!id || !status || (*status != kStatusNormal && *status != kStatusHidden))
+        return badRequest();
+    if (c.db().exec(QStringLiteral("UPDATE money_accounts SET status = ? WHERE id = ? AND user_id = ?"),
+            { *status, *id, c.userId })
+        == 0)
+        return noAccount();
+    return ok();
+}
+
+Reply reorder(Call &c)
+{
+    const auto ids = array(c, "v");
+    if (!ids)
+        return badRequest();
+    QList<qint64> order;
+    QSet<qint64> seen;
+    for (const Json &j : *ids) {
+        const auto id = integer(j);
+        if (!id || seen.contains(*id))
+            return badRequest();
+        seen.insert(*id);
+        order.append(*id);
+    }
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (c.db().exec(QStringLiteral("UPDATE money_accounts SET sort = ? WHERE id = ? AND user_id = ?"),
+                { qint64(i), order[i], c.userId })
+            == 0)
+            return noAccount();
+    return ok();
+}
+
+// A debt or loan finished on the given day (today when none), or opened again.
+Reply finish(Call &c)
+{
+    const auto id = accountIdField(c, "did");
+    if (!id)
+        return badRequest();
+    const auto r = ownAccount(c.db(), c.userId, *id);
+    if (!r)
+        return noAccount();
+    Json record = parseJsonOrDiscarded(r->value(QStringLiteral("record")).toString());
+    if (!record.is_object() || record.value("type", 0) != kTypeDebtLoan)
+        return badRequest();
+    qint64 when = nowSeconds();
+    if (c.has("v")) {
+        const QDate day = QDate::fromString(c.field("v"), QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            return badRequest();
+        when = QDateTime(day, QTime(12, 0)).toSecsSinceEpoch();
+    }
+    const bool finished = r->value(QStringLiteral("status")).toInt() == kStatusFinished;
+    if (!record.contains("extra") || !record["extra"].is_object())
+        record["extra"] = Json::object();
+    if (finished)
+        record["extra"].erase("ftime");
+    else
+        record["extra"]["ftime"] = when;
+    c.db().exec(QStringLiteral("UPDATE money_accounts SET status = ?, record = ? WHERE id = ?"),
+        { finished ? kStatusNormal : kStatusFinished, dumpJsonText(record), *id });
+    return ok();
+}
+
+Json accountType(const char *name, int type, int stype, const char *icon)
+{
+    const Json t { { "icon", icon }, { "name", name }, { "type", type }, { "stype", stype }, { "c", "" } };
+    return Json { { "name", name }, { "type", dumpJsonText(t).toStdString() } };
+}
+
+Reply typeList(Call &)
+{
+    return ok(Json { { "list",
+        Json::array({ accountType("现金", 1, 11, "asset_cash"), accountType("储蓄卡", 1, 12, "asset_bank"),
+            accountType("信用卡", 2, 21, "asset_credit"), accountType("花呗", 2, 22, "asset_huabei"),
+            accountType("充值卡", 3, 31, "asset_recharge"), accountType("投资账户", 4, 41, "asset_invest"),
+            accountType("借入", 5, 51, "asset_debt"), accountType("借出", 5, 52, "asset_loan") }) } });
+}
+
+Reply bankList(Call &)
+{
+    Json list = Json::array();
+    for (const char *name : { "中国银行", "中国工商银行", "中国建设银行", "中国农业银行", "交通银行",
+             "招商银行", "中国邮政储蓄银行", "中信银行", "浦发银行", "兴业银行", "民生银行", "光大银行",
+             "平安银行", "华夏银行", "广发银行" })
+        list.push_back(Json { { "name", name }, { "icon", "" }, { "c", "" } });
+    return ok(Json { { "list", list } });
+}
+
+// ---- groups --------------------------------------------------------------
+
+Reply groupList(Call &c)
+{
+    return ok(Json { { "list", groupsOf(c.db(), c.userId) } });
+}
+
+Reply groupSubmit(Call &c)
+{
+    const QString name = c.field("name").trimmed();
+    if (name.isEmpty() || name.size() > 50)
+        return badRequest();
+    QString id = c.field("groupid");
+    if (id.isEmpty()) {
+        id = QString::number(c.db().nextId(QStringLiteral("money_account_groups"), 1));
+        const auto last
+            = c.db().one(QStringLiteral("SELECT MAX(sort) AS s FROM money_account_groups WHERE user_id = ?"),
+                { c.userId });
+        const qint64 sort = last && !last->value(QStringLiteral("s")).isNull()
+            ? last->value(QStringLiteral("s")).toLongLong() + 1
+            : 0;
+        c.db().exec(
+            QStringLiteral("INSERT INTO money_account_groups (id, user_id, name, sort) VALUES (?, ?, ?, ?)"),
+            { id, c.userId, name, sort });
+    } else if (c.db().exec(
+                   QStringLiteral("UPDATE money_account_groups SET name = ? WHERE id = ? AND user_id = ?"),
+                   { name, id, c.userId })
+        == 0)
+        return noGroup();
+    const auto r = c.db().one(
+        QStringLiteral("SELECT id, user_id, name, sort FROM money_account_groups WHERE id = ?"), { id });
+    return ok(groupJson(*r));
+}
+
+Reply groupDelete(Call &c)
+{
+    const QString id = c.field("groupid");
+    if (c.db().exec(
+            QStringLiteral("DELETE FROM money_account_groups WHERE id = ? AND user_id = ?"), { id, c.userId })
+        == 0)
+        return noGroup();
+    c.db().exec(
+        QStringLiteral("UPDATE money_accounts SET group_id = NULL WHERE group_id = ? AND user_id = ?"),
+        { id, c.userId });
+    return ok();
+}
+
+Reply groupAdd(Call &c)
+{
+    const QString id = c.field("groupid");
+    const auto ids = array(c, "assetids");
+    if (!ids)
+        return badRequest();
+    if (!ownGroup(c.db(), c.userId, id))
+        return noGroup();
+    for (const Json &j : *ids) {
+        const auto assetId = integer(j);
+        if (!assetId)
+            return badRequest();
+        if (c.db().exec(QStringLiteral("UPDATE money_accounts SET group_id = ? WHERE id = ? AND user_id = ?"),
+                { id, *assetId, c.userId })
+            == 0)
+            return noAccount();
+    }
+    return ok();
+}
+
+Reply groupRemove(Call &c)
+{
+    const auto id = accountIdField(c, "assetid");
+    if (!id)
+        return badRequest();
+    if (c.db().exec(QStringLiteral("UPDATE money_accounts SET group_id = NULL WHERE id = ? AND user_id = ?"),
+            { *id, c.userId })
+        == 0)
+        return noAccount();
+    return ok();
+}
+
+Reply groupReorder(Call &c)
+{
+    const auto ids = array(c, "v");
+    if (!ids)
+        return badRequest();
+    qint64 i = 0;
+    for (const Json &j : *ids) {
+        if (!j.is_string())
+            return badRequest();
+        if (c.db().exec(
+                QStringLiteral("UPDATE money_account_groups SET sort = ? WHERE id = ? AND user_id = ?"),
+                { i++, fromStd(j.get<std::string>()), c.userId })
+            == 0)
+            return noGroup();
+    }
+    return ok();
+}
+
+void install(OperationTable &t)
+{
+    using K = Store::Kind;
+    const Access in = Access::SignedIn;
+    t.add(QStringLiteral("asset/list"), in, K::Read, list);
+    t.add(QStringLiteral("asset/listloan"), in, K::Read, listLoan);
+    t.add(QStringLiteral("asset/info"), in, K::Read, info);
+    t.add(QStringLiteral("asset/submit"), in, K::Write, submit);
+    t.add(QStringLiteral("asset/delete"), in, K::Write, remove);
+    t.add(QStringLiteral("asset/deletecheck"), in, K::Read, deleteCheck);
+    t.add(QStringLiteral("asset/visible"), in, K::Write, visible);
+    t.add(QStringLiteral("asset/reorder"), in, K::Write, reorder);
+    t.add(QStringLiteral("asset/finish"), in, K::Write, finish);
+    t.add(QStringLiteral("asset/typelist"), Access::Public, K::Read, typeList);
+    t.add(QStringLiteral("asset/banklist"), Access::Public, K::Read, bankList);
+    t.add(QStringLiteral("asset_group/list"), in, K::Read, groupList);
+    t.add(QStringLiteral("asset_group/submit"), in, K::Write, groupSubmit);
+    t.add(QStringLiteral("asset_group/delete"), in, K::Write, groupDelete);
+    t.add(QStringLiteral("asset_group/addasset"), in, K::Write, groupAdd);
+    t.add(QStringLiteral("asset_group/removeasset"), in, K::Write, groupRemove);
+    t.add(QStringLiteral("asset_group/reorder"), in, K::Write, groupReorder);
+}
+} // namespace
+
+static const ModuleInstaller installer("money_accounts", install);
+
+static const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    sql.exec(QStringLiteral("DELETE FROM money_accounts WHERE user_id = ?"), { userId });
+    sql.exec(QStringLiteral("DELETE FROM money_account_groups WHERE user_id = ?"), { userId });
+});

@@ -7,8 +7,8 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "core/snyc/sync_account.h"
 #include "database/bill_dao.h"
-#include "utils/logger/logger.h"
 #include "generated/l10n/s.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 

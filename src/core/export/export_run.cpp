@@ -1,6 +1,7 @@
 #include "core/export/export_run.h"
 
 #include "core/session/session_context.h"
+#include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
@@ -120,6 +121,7 @@ QCoro::Task<QList<Bill>> ExportBillReader::next()
                 kept << b;
         if (!kept.isEmpty()) {
             co_await fillBookNames(kept);
+            co_await fillAccountNames(kept);
             co_return kept;
         }
     }
@@ -141,6 +143,36 @@ QCoro::Task<> ExportBillReader::fillBookNames(QList<Bill> &bills)
             _resolved.insert(b.bookId, name);
         }
         b.bookName = _resolved.value(b.bookId);
+    }
+}
+
+QCoro::Task<QString> ExportBillReader::accountName(qint64 id)
+{
+    if (!_accountNames.contains(id)) {
+        const std::optional<Asset> stored = co_await AssetDao().findByIdOfUser(id, _userId);
+        _accountNames.insert(id, stored ? stored->name : QString());
+    }
+    co_return _accountNames.value(id);
+}
+
+QCoro::Task<> ExportBillReader::fillAccountNames(QList<Bill> &bills)
+{
+    for (Bill &b : bills) {
+        // Transfers and repayments name their source by `fromid`, the rest by `assetid`.
+        const bool byFromId = b.fromid > 0
+            && (b.type == Bill::Transfer || b.type == Bill::CreditRepay || b.type == Bill::DebtLend
+                || b.type == Bill::DebtRepay);
+        const qint64 fromId = byFromId ? b.fromid : b.assetid;
+        if (fromId > 0 && (!b.fromact || b.fromact->isEmpty())) {
+            const QString name = co_await accountName(fromId);
+            if (!name.isEmpty())
+                b.fromact = name;
+        }
+        if (b.targetid > 0 && (!b.targetact || b.targetact->isEmpty())) {
+            const QString name = co_await accountName(b.targetid);
+            if (!name.isEmpty())
+                b.targetact = name;
+        }
     }
 }
 

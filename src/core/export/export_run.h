@@ -57,8 +57,13 @@ public:
     // Sets every bill's book name: the stored book's, else the chosen
     // book's, else for book -1 the default name (each book looked up once).
     QCoro::Task<> fillBookNames(QList<Bill> &bills);
+    // Fills the account names a bill stores only as ids from the accounts
+    // table (each account looked up once); a stored name is kept.
+    QCoro::Task<> fillAccountNames(QList<Bill> &bills);
 
 private:
+    QCoro::Task<QString> accountName(qint64 id);
+
     ExportChoices _choices;
     QString _userId;
     int _pageRows;
@@ -67,6 +72,7 @@ private:
     bool _done = false;
     QHash<qint64, QString> _bookNames; // the chosen books'
     QHash<qint64, QString> _resolved;
+    QHash<qint64, QString> _accountNames;
 };
 
 struct ExportCount {

@@ -20,7 +20,12 @@ public:
     bool quickOpenDone() const { return _quickOpenDone; }
     bool openedExternally() const { return _openedExternally; }
 
-    void onPause(qint64 nowMs) { _lastPauseTime = nowMs; }
+    // A second signal of the same absence keeps the first time.
+    void onPause(qint64 nowMs)
+    {
+        if (_lastPauseTime <= 0)
+            _lastPauseTime = nowMs;
+    }
     // True when the page must rebuild (it then shows the lock screen when a
     // lock is set); otherwise the clock is unlocked.
     bool onResume(qint64 nowMs);

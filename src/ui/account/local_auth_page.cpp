@@ -359,6 +359,16 @@ void LocalAuthCodeSetWidget::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
+void LocalAuthCodeSetWidget::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    QPointer<LocalAuthCodeSetWidget> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible())
+            self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void LocalAuthCodeSetWidget::refresh()
 {
     _title->setText(_step == 1 ? S::security_code_step_1() : S::security_code_step_2());

@@ -60,6 +60,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // Takes the keyboard when it appears: typed digits count at once.
+    void showEvent(QShowEvent *e) override;
 
 private:
     void refresh();

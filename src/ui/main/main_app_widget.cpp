@@ -19,12 +19,10 @@ MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent)
         _hooks.initNativeMethodChannel(this);
     if (_hooks.readLockSettings)
         _hooks.readLockSettings();
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended)
-            onPause();
-        else if (s == Qt::ApplicationActive && _state.lastPauseTime() > 0)
-            onResume();
-    });
+    // X11 never reports the application hidden: a minimised or unmapped
+    // window only turns it inactive, so every one of these signals counts.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        [this](Qt::ApplicationState s) { checkForeground(s); });
     rebuild();
 }
 
@@ -45,7 +43,32 @@ EventMap MainAppWidget::initEventBus()
 
 void MainAppWidget::onPause()
 {
+    // A short absence of a page that shows the lock is no unlock.
+    if (_lockScreen)
+        return;
     _state.onPause(Clock::instance().nowMs());
+}
+
+void MainAppWidget::checkForeground(Qt::ApplicationState appState)
+{
+    QWidget *top = window();
+    const bool foreground = appState == Qt::ApplicationActive && !_windowHidden && top->isVisible()
+        && !(top->windowState() & Qt::WindowMinimized);
+    if (!foreground)
+        onPause();
+    else if (_state.lastPauseTime() > 0)
+        onResume();
+}
+
+void MainAppWidget::watchWindow()
+{
+    QWidget *top = window();
+    if (top == _watchedWindow)
+        return;
+    if (_watchedWindow && _watchedWindow != _lockHost)
+        _watchedWindow->removeEventFilter(this);
+    _watchedWindow = top;
+    top->installEventFilter(this);
 }
 
 void MainAppWidget::onResume()
@@ -84,7 +107,7 @@ void MainAppWidget::placeLockScreen()
 {
     QWidget *host = lockHost();
     if (_lockScreen->parentWidget() != host) {
-        if (_lockHost)
+        if (_lockHost && _lockHost != _watchedWindow)
             _lockHost->removeEventFilter(this);
         _lockScreen->setParent(host);
         _lockHost = host;
@@ -100,6 +123,24 @@ bool MainAppWidget::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == _lockHost && e->type() == QEvent::Resize && _lockScreen)
         _lockScreen->setGeometry(_lockHost->rect());
+    if (watched == _watchedWindow) {
+        switch (e->type()) {
+        case QEvent::Hide:
+            // Also sent, spontaneously, when the window manager unmaps a still "visible" window.
+            _windowHidden = true;
+            checkForeground(qGuiApp->applicationState());
+            break;
+        case QEvent::Show:
+            _windowHidden = false;
+            checkForeground(qGuiApp->applicationState());
+            break;
+        case QEvent::WindowStateChange:
+            checkForeground(qGuiApp->applicationState());
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -120,6 +161,7 @@ void MainAppWidget::resizeEvent(QResizeEvent *)
 
 void MainAppWidget::showEvent(QShowEvent *)
 {
+    watchWindow();
     // Built before the window held this page: it moves up to the window.
     if (_lockScreen && _lockScreen->parentWidget() != lockHost())
         placeLockScreen();

@@ -66,6 +66,9 @@ private:
     void loadQuickOpen();
     QCoro::Task<> checkDB();
     QWidget *lockHost();
+    // Pauses or resumes the lock clock from the window and application state.
+    void checkForeground(Qt::ApplicationState appState);
+    void watchWindow();
     void placeLockScreen();
     bool lockSet() const { return _hooks.lockIsSet && _hooks.lockIsSet(); }
 
@@ -74,5 +77,7 @@ private:
     QWidget *_homePage;
     QPointer<QWidget> _lockScreen;
     QPointer<QWidget> _lockHost;
+    QPointer<QWidget> _watchedWindow;
+    bool _windowHidden = false;
     bool _firstFrameSeen = false;
 };

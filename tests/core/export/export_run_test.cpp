@@ -6,6 +6,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/session/session_context.h"
 #include "core/startup/service_wiring.h"
+#include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s_base.h"
@@ -338,6 +339,67 @@ TEST_F(ExportReaderTest, TheRunCountsThenWritesEveryBillOfTheBooks)
     EXPECT_EQ(book.text(1234, 0), "dv100");
     EXPECT_EQ(book.text(1, 2), "Home");
     EXPECT_EQ(book.cell(1, 6)->value, "1333");
+}
+
+// Bills that store only account ids (as synced bills do) name their accounts
+// in the written file; a stored name wins and an unknown id stays empty.
+TEST_F(ExportReaderTest, AccountColumnsTakeTheNamesOfTheStoredAccounts)
+{
+    auto account = [](qint64 id, const char *name) {
+        Asset a;
+        a.assetId = id;
+        a.userid = QStringLiteral("me");
+        a.name = QString::fromUtf8(name);
+        a.icon = QStringLiteral("cash");
+        return a;
+    };
+    awaitTask(AssetDao().saveAll(std::vector<Asset> { account(11, "Cash"), account(12, "Visa") }));
+    struct Case {
+        qint64 id;
+        int type;
+        qint64 assetid, fromid, targetid;
+        std::optional<QString> fromact;
+        QString column1, column2;
+    };
+    const Case cases[] = {
+        { 1, Bill::Spend, 11, -1, -1, std::nullopt, "Cash", "" },
+        { 2, Bill::Income, 12, -1, -1, QString(), "Visa", "" },
+        { 3, Bill::Transfer, -1, 11, 12, std::nullopt, "Cash", "Visa" },
+        { 4, Bill::CreditRepay, -1, 11, 12, std::nullopt, "Cash", "Visa" },
+        { 5, Bill::Spend, 11, -1, -1, QStringLiteral("Renamed"), "Renamed", "" },
+        { 6, Bill::Spend, 99, -1, -1, std::nullopt, "", "" },
+        { 7, Bill::Spend, -1, -1, -1, std::nullopt, "", "" },
+    };
+    std::vector<Bill> bills;
+    for (const Case &c : cases) {
+        Bill b = at(c.id, 1, kT + c.id, c.type);
+        b.assetid = c.assetid;
+        b.fromid = c.fromid;
+        b.targetid = c.targetid;
+        b.fromact = c.fromact;
+        bills.push_back(b);
+    }
+    awaitTask(BillDao().saveAll(bills));
+    ExportChoices choices;
+    choices.books = { book(1, QStringLiteral("Home")) };
+    choices.sortDesc = false;
+    ExportRunner runner(choices, QStringLiteral("me"));
+    const QString file = dir.filePath(QStringLiteral("accounts.xlsx"));
+    const Result<ExportOutcome> outcome = awaitTask(runner.write(file, false, {}));
+    ASSERT_TRUE(outcome.ok());
+    XlsxReadBack sheet(file);
+    ASSERT_EQ(sheet.rowCount, int(std::size(cases)) + 1);
+    EXPECT_EQ(sheet.text(0, 8), "账户1");
+    EXPECT_EQ(sheet.text(0, 9), "账户2");
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        const Case &c = cases[r];
+        SCOPED_TRACE(testing::Message() << "bill " << c.id);
+        EXPECT_EQ(sheet.text(r + 1, 0), QStringLiteral("dv%1").arg(c.id));
+        EXPECT_EQ(sheet.text(r + 1, 2), "Home");
+        EXPECT_EQ(sheet.cell(r + 1, 6)->value, QString::number(c.id));
+        EXPECT_EQ(sheet.text(r + 1, 8), c.column1);
+        EXPECT_EQ(sheet.text(r + 1, 9), c.column2);
+    }
 }
 
 } // namespace

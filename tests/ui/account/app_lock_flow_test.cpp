@@ -54,8 +54,10 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
         ASSERT_TRUE(waitFor(
             [&] { return find<LocalAuthCodeSetWidget>(QStringLiteral("local_auth_code_set")) != nullptr; }));
         auto *entry = find<LocalAuthCodeSetWidget>(QStringLiteral("local_auth_code_set"));
+        // The keyboard goes to the entry without a click on a key first.
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == entry; }));
         for (const char d : { '2', '5', '8', '0' })
-            QTest::keyClick(entry, d);
+            QTest::keyClick(QApplication::focusWidget(), d);
     }
     ASSERT_TRUE(waitFor([] { return LocalAuthKit::securityType() == 2; }));
     EXPECT_FALSE(lockScreen()) << "setting the code does not lock at once";

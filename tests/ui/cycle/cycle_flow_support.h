@@ -45,6 +45,23 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
         QTest::qWait(10);
     }
+    // A left click at the centre of the named control, sent to the window
+    // as the mouse would: whatever widget lies on top there receives it.
+    void clickThroughWindow(const QString &name)
+    {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(this->waitFor([&] { return (w = this->find(name)) != nullptr && w->isVisible(); }))
+            << name.toStdString();
+        const QPoint at = w->mapTo(this->host.get(), w->rect().center());
+        QTest::mouseClick(this->host->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::qWait(10);
+    }
+    // Host and navigator at `size`, as a resized window.
+    void resizeHost(QSize size)
+    {
+        this->host->resize(size);
+        this->nav->setGeometry(QRect(QPoint(0, 0), size));
+    }
     // DVDialogV2 has no meta-object of its own: found by name, then cast.
     DVDialogV2 *dialogNamed(const QString &name) const
     {

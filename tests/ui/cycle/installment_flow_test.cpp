@@ -342,6 +342,19 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     }));
 }
 
+TEST_F(InstallmentFlowTest, TheAddPillTakesAMouseClickWideAndNarrow)
+{
+    for (const QSize size : { QSize(1400, 800), QSize(500, 900) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        resizeHost(size);
+        ASSERT_TRUE(openTab());
+        ASSERT_NO_FATAL_FAILURE(clickThroughWindow(QStringLiteral("installment_add")));
+        ASSERT_TRUE(topPage<InstallmentSubmitPage>("InstallmentSubmitPage"));
+        nav->popUntilNamed(QStringLiteral("/"));
+        ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("/"); }));
+    }
+}
+
 TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOnlyAcceptedReplies)
 {
     installments->putPlan(uid, runningPlan(uid, 31));

@@ -236,6 +236,24 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     EXPECT_TRUE(repeat->tasks(uid).empty());
 }
 
+TEST_F(RepeatTaskFlowTest, TheAddPillTakesAMouseClickWideAndNarrow)
+{
+    for (const QSize size : { QSize(1400, 800), QSize(500, 900) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        resizeHost(size);
+        NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+        ASSERT_TRUE(waitFor([&] {
+            auto *list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page"));
+            return list && list->loaded();
+        }));
+        ASSERT_NO_FATAL_FAILURE(clickThroughWindow(QStringLiteral("repeat_task_add")));
+        ASSERT_TRUE(editor());
+        shot(QStringLiteral("repeat_task_add_click_%1").arg(size.width()));
+        nav->popUntilNamed(QStringLiteral("/"));
+        ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("/"); }));
+    }
+}
+
 TEST_F(RepeatTaskFlowTest, FailedSaveLeavesTheListAndTheEditorAsTheyWere)
 {
     Json task { { "id", 11 }, { "userid", uid.toStdString() }, { "createtime", 1700000000 }, { "type", 0 },

@@ -4,6 +4,7 @@
 #include "ui/main/main_app_widget.h"
 
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -139,4 +140,76 @@ TEST(MainAppWidget, ADamagedDatabaseStopsSyncThenOffersTheRepair)
         QStringList tail = f.log.filter(QRegularExpression("sync|repair"));
         EXPECT_EQ(tail, expected) << damaged;
     }
+}
+
+// X11 reports no hidden application, only the window going away: a real
+// hide or minimise of the window that holds the page counts as background.
+TEST(MainAppWidget, AHiddenOrMinimisedWindowRelocksAfterMoreThanAMinute)
+{
+    struct Case {
+        const char *how;
+        qint64 awayMs;
+        bool locks;
+    };
+    const Case cases[] = {
+        { "hide", 60000, false },
+        { "hide", 60001, true },
+        { "minimise", 60000, false },
+        { "minimise", 60001, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.how << " " << c.awayMs);
+        RootFixture f;
+        f.lockSet = true;
+        QWidget top;
+        top.resize(800, 600);
+        auto *page = new MainAppWidget(f.hooks(), &top);
+        top.show();
+        top.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+        ASSERT_TRUE(f.finishUnlock);
+        f.finishUnlock(true);
+        ASSERT_EQ(page->lockScreen(), nullptr);
+
+        if (QString(c.how) == "hide") {
+            top.hide();
+            QTRY_VERIFY(page->state().lastPauseTime() > 0);
+            f.clock->advanceMs(c.awayMs);
+            top.show();
+        } else {
+            top.showMinimized();
+            QTRY_VERIFY(page->state().lastPauseTime() > 0);
+            f.clock->advanceMs(c.awayMs);
+            top.showNormal();
+        }
+        top.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+        if (c.locks) {
+            QTRY_VERIFY(page->lockScreen() != nullptr);
+            EXPECT_EQ(page->lockScreen()->parentWidget(), &top) << "covers the whole window";
+        } else {
+            QTRY_COMPARE(page->state().lastPauseTime(), 0);
+            EXPECT_EQ(page->lockScreen(), nullptr);
+        }
+    }
+}
+
+TEST(MainAppWidget, GoingAwayWhileLockedNeverUnlocks)
+{
+    RootFixture f;
+    f.lockSet = true;
+    QWidget top;
+    auto *page = new MainAppWidget(f.hooks(), &top);
+    top.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    ASSERT_NE(page->lockScreen(), nullptr);
+    top.hide();
+    f.clock->advanceMs(1000);
+    top.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    pumpEvents(5);
+    EXPECT_NE(page->lockScreen(), nullptr);
+    EXPECT_EQ(page->state().lastPauseTime(), -1) << "a short absence of a locked page is no unlock";
 }

@@ -141,8 +141,11 @@ void CycleListFrame::setActive(bool active)
 void CycleListFrame::shown()
 {
     _loaded = true;
+    // The stack raises the list it shows; the bar must stay above it or the
+    // see-through list takes its clicks.
     _stack->setCurrentIndex(1);
     rebuildBar();
+    placeBar();
 }
 
 void CycleListFrame::localChanged(std::function<QCoro::Task<>()> reread, const char *what)

@@ -14,10 +14,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 DialogV2Style dialogV2Style()
@@ -107,6 +109,34 @@ protected:
 private:
     bool _split;
 };
+// Esc that nothing inside took is the cancel button of a dialog that has one.
+class EscapeCancels : public QObject {
+public:
+    EscapeCancels(QWidget *dialog, std::function<bool()> hasCancel, std::function<void()> cancel)
+        : QObject(dialog)
+        , _hasCancel(std::move(hasCancel))
+        , _cancel(std::move(cancel))
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && watched == parent()) {
+            auto *key = static_cast<QKeyEvent *>(e);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && _hasCancel()) {
+                _cancel();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<bool()> _hasCancel;
+    std::function<void()> _cancel;
+};
 } // namespace
 
 DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
@@ -115,6 +145,8 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("dv_dialog_v2"));
     _card = this;
+    new EscapeCancels(
+        this, [this] { return showsCancel(); }, [this] { cancel(); });
     const AppTheme &theme = currentTheme();
     const TextStyle body = theme.text(TextRole::BodyMedium);
     setFont(body.font());
@@ -288,12 +320,12 @@ DVDialogV2 *DVDialogV2::input(InputOptions o)
     in.keyboardType = o.keyboardType.value_or(KeyboardType::text);
     in.inputFormatters = o.inputFormatters;
     in.textAlign = Qt::AlignHCenter;
-    // Enter is the confirm button: it confirms and, unless the dialog is
-    // to stay, closes it.
+    // Enter is the confirm button: it applies and closes, unless the dialog
+    // is one that stays on confirm.
     auto held = std::make_shared<QPointer<DVDialogV2>>();
     in.onSubmitted = [held](const QString &) {
-        if (*held && (*held)->confirmButton())
-            (*held)->confirmButton()->click();
+        if (*held)
+            (*held)->confirm();
     };
     auto *field = new DVInputV2(std::move(in));
     DVDialogV2Options d;

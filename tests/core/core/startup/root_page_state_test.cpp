@@ -41,6 +41,15 @@ TEST(RootPageState, BackgroundAndResumeRelockOnlyAfterMoreThanAMinute)
     EXPECT_TRUE(s.showsLock(true, 0));
 }
 
+TEST(RootPageState, ASecondSignalOfTheSameAbsenceDoesNotRestartIt)
+{
+    RootPageState s;
+    s.onAuthFinished(true);
+    s.onPause(10000);
+    s.onPause(50000); // the window hides after the application went inactive
+    EXPECT_TRUE(s.onResume(70001)) << "the absence counts from its first signal";
+}
+
 TEST(RootPageState, StartTypeIsSentOnce)
 {
     struct Case {

@@ -130,19 +130,34 @@ TEST_F(DialogV2Test, TextFieldDialogHandsOverTheTypedTextOnConfirmAndEnter)
     EXPECT_EQ(field->text(), "old");
     EXPECT_EQ(find("dialog_v2_cancel_button")->accessibleName(), "Cancel");
     QTest::keyClicks(field, "er");
-    // Enter confirms as the button does: the callback runs and the dialog closes.
+    // Enter is the confirm button: it hands over the text and closes.
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(got, QStringList({ "older" }));
-    EXPECT_EQ(nav->depth(), 1);
     awaitTask(std::move(task));
     EXPECT_EQ(got, QStringList({ "older" }));
-
-    auto cancelled = showTextFieldDialogV2(
-        home, std::nullopt, std::nullopt, "p", [&got](const QString &t) { got << t; });
-    tap(find("dialog_v2_cancel_button"));
-    awaitTask(std::move(cancelled));
-    EXPECT_EQ(got.size(), 1);
     EXPECT_EQ(nav->depth(), 1);
+
+    auto tapped = showTextFieldDialogV2(
+        home, std::nullopt, QStringLiteral("x"), "p", [&got](const QString &t) { got << t; });
+    tap(find("confirm_delete_button"));
+    awaitTask(std::move(tapped));
+    EXPECT_EQ(got, QStringList({ "older", "x" }));
+
+    // Cancel, by its button or Esc, hands over nothing.
+    for (bool byEsc : { false, true }) {
+        SCOPED_TRACE(byEsc ? "Esc" : "cancel button");
+        auto cancelled = showTextFieldDialogV2(
+            home, std::nullopt, std::nullopt, "p", [&got](const QString &t) { got << t; });
+        if (byEsc) {
+            auto *edit = find<QLineEdit>("dv_input_v2_field");
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClick(edit, Qt::Key_Escape);
+        } else {
+            tap(find("dialog_v2_cancel_button"));
+        }
+        awaitTask(std::move(cancelled));
+        EXPECT_EQ(got.size(), 2);
+        EXPECT_EQ(nav->depth(), 1);
+    }
 }
 
 TEST_F(DialogV2Test, ConfirmCodeRunsTheCallbackOnlyAfterTheExactCode)

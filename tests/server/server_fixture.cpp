@@ -21,11 +21,12 @@ struct PgAddress {
 
 std::optional<PgAddress> pgAddress()
 {
-    const QString spec = qEnvironmentVariable("DOVANE_TEST_PG");
-    const QStringList parts = spec.split(QLatin1Char(':'));
-    if (spec.isEmpty() || parts.size() < 3)
+    // "host:port:user" of the cluster ./dev test starts; unset without one.
+    const QString address = qEnvironmentVariable("DOVANE_TEST_PG");
+    const QStringList fields = address.split(QLatin1Char(':'));
+    if (address.isEmpty() || fields.size() < 3)
         return std::nullopt;
-    return PgAddress { parts[0], parts[1].toInt(), parts[2] };
+    return PgAddress { fields[0], fields[1].toInt(), fields[2] };
 }
 
 // Runs one statement on the cluster's maintenance database.

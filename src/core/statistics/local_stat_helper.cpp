@@ -357,8 +357,19 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::statForComparison(
     return statOf(std::move(filters), std::move(categoriesFilter), false);
 }
 
-QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
-    QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter, bool whole)
+namespace {
+// What a period's statistics and its bill list both read from the filters,
+// taken at once: the shared filter objects may change across a suspension.
+struct PeriodQuery {
+    QList<qint64> bookIds;
+    std::optional<BookConfig> config;
+    std::array<qint64, 2> range {};
+    Narrowing narrowing;
+    DateFilter date;
+};
+
+std::optional<PeriodQuery> periodQueryOf(
+    const QList<StatFilterArg> &filters, std::optional<CategoriesFilter> categoriesFilter)
 {
     std::optional<DateFilter> date;
     const BookFilter *books = nullptr;
@@ -378,14 +389,11 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
             tags = *t;
     }
     if (!date || !books || books->isEmpty())
-        co_return TimeRangeStatistics();
-
-    // Everything read from the shared filter objects is taken now.
-    QList<qint64> bookIds;
+        return std::nullopt;
+    PeriodQuery q;
     for (const Book &b : books->books())
-        bookIds << b.bookId;
-    const int bookCount = static_cast<int>(bookIds.size());
-    const std::optional<BookConfig> config = books->getBookConfig();
+        q.bookIds << b.bookId;
+    q.config = books->getBookConfig();
     std::optional<QSet<QString>> memberIds;
     if (members && members->hasValue())
         memberIds = members->asSet();
@@ -395,16 +403,32 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
         categoriesFilter.reset();
     const QString baseCurrency = UserApiConfigs::getBaseCurrency();
     const std::optional<QString> filterSymbol = currencyFilter ? currencyFilter->symbol() : std::nullopt;
-    const QString statCurrency = filterSymbol ? *filterSymbol : baseCurrency;
+    q.range = BookConfig::getTimeRangeByDateFilter(*date, q.config);
+    q.narrowing = Narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
+    q.date = *date;
+    return q;
+}
+} // namespace
 
-    const auto range = BookConfig::getTimeRangeByDateFilter(*date, config);
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
+    QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter, bool whole)
+{
+    const std::optional<PeriodQuery> query = periodQueryOf(filters, std::move(categoriesFilter));
+    if (!query)
+        co_return TimeRangeStatistics();
+    const QList<qint64> &bookIds = query->bookIds;
+    const int bookCount = static_cast<int>(bookIds.size());
+    const std::optional<BookConfig> &config = query->config;
+    const Narrowing &narrowing = query->narrowing;
+    const QString statCurrency = narrowing.symbol ? *narrowing.symbol : narrowing.baseCurrency;
+    const auto &range = query->range;
+    const DateFilter &date = query->date;
     const QString userId = BillDao::loginUserId();
     // The period is walked where it is read, a slice at a time: no list of
     // its bills is built or kept.
-    const Narrowing narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
     auto currencies = std::make_shared<QList<QString>>();
     const auto walk = std::make_shared<Accumulator>(
-        whole ? groupingOf(*date, range) : Grouping::none, statCurrency, whole);
+        whole ? groupingOf(date, range) : Grouping::none, statCurrency, whole);
     const BillTimeRange span { range[0], range[1] };
     const bool walked = co_await walkPeriod(
         walk, predicateOf(narrowing, currencies), narrowing, currencies, userId, bookIds, span, whole);
@@ -417,7 +441,7 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
         ListByTimeOptions options;
         options.dbFilter = predicateOf(narrowing, currencies);
         QList<Bill> bills = co_await BillDao().listByTime(userId, bookIds, span, options);
-        result = co_await processStat(std::move(bills), bookCount, config, statCurrency, *date);
+        result = co_await processStat(std::move(bills), bookCount, config, statCurrency, date);
         result.bills = StatBills::counted(result.bills ? result.bills->size() : 0);
         if (!whole) {
             result.timeGroupStats.reset();
@@ -431,40 +455,12 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::statOf(
 QCoro::Task<QList<Bill>> LocalStatHelper::billsOf(
     QList<StatFilterArg> filters, std::optional<CategoriesFilter> categoriesFilter)
 {
-    std::optional<DateFilter> date;
-    const BookFilter *books = nullptr;
-    const BookMemberFilter *members = nullptr;
-    std::optional<CurrencyFilter> currencyFilter;
-    std::optional<TagsFilter> tags;
-    for (const StatFilterArg &f : filters) {
-        if (const auto *d = std::get_if<DateFilter>(&f))
-            date = *d;
-        else if (const auto *b = std::get_if<const BookFilter *>(&f))
-            books = *b;
-        else if (const auto *m = std::get_if<const BookMemberFilter *>(&f))
-            members = *m;
-        else if (const auto *c = std::get_if<CurrencyFilter>(&f))
-            currencyFilter = *c;
-        else if (const auto *t = std::get_if<TagsFilter>(&f))
-            tags = *t;
-    }
-    if (!date || !books || books->isEmpty())
+    const std::optional<PeriodQuery> query = periodQueryOf(filters, std::move(categoriesFilter));
+    if (!query)
         co_return QList<Bill>();
-    QList<qint64> bookIds;
-    for (const Book &b : books->books())
-        bookIds << b.bookId;
-    const std::optional<BookConfig> config = books->getBookConfig();
-    std::optional<QSet<QString>> memberIds;
-    if (members && members->hasValue())
-        memberIds = members->asSet();
-    if (tags && !tags->hasFilter())
-        tags.reset();
-    if (categoriesFilter && categoriesFilter->isEmpty())
-        categoriesFilter.reset();
-    const QString baseCurrency = UserApiConfigs::getBaseCurrency();
-    const std::optional<QString> filterSymbol = currencyFilter ? currencyFilter->symbol() : std::nullopt;
-    const auto range = BookConfig::getTimeRangeByDateFilter(*date, config);
-    const Narrowing narrowing { memberIds, tags, categoriesFilter, baseCurrency, filterSymbol };
+    const QList<qint64> &bookIds = query->bookIds;
+    const auto &range = query->range;
+    const Narrowing &narrowing = query->narrowing;
     ListByTimeOptions options;
     options.dbFilter = predicateOf(narrowing, std::make_shared<QList<QString>>());
     QList<Bill> bills = co_await BillDao().listByTime(

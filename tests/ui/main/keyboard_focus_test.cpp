@@ -48,6 +48,9 @@ protected:
     {
         startApp(size, heldAccount());
         window->activateWindow();
+        // Focus goes only to an active window; activation arrives later
+        // than the call on a loaded machine.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     HomePageForPC *desktopHome() const { return window->findChild<HomePageForPC *>(); }
 
@@ -254,8 +257,7 @@ TEST_F(KeyboardFocusTest, AClickedTypeTabIsNotDrawnWithARing)
     ASSERT_TRUE(second->isChecked());
     // Focused as a click focuses it.
     second->setFocus(Qt::MouseFocusReason);
-    pumpEvents(3);
-    ASSERT_TRUE(second->hasFocus());
+    ASSERT_TRUE(waitFor([&] { return second->hasFocus(); }));
     const QImage focused = second->grab().toImage();
     page->setFocus();
     pumpEvents(3);

@@ -7,6 +7,7 @@
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/category_catalogue.h"
+#include "modules/category_seed.h"
 #include "modules/imports_read.h"
 #include "modules/record_fields.h"
 #include "modules/shelf_sql.h"
@@ -266,6 +267,10 @@ Reply submit(Call &c)
                                "(user_id = ? AND digest = ?))"),
         { now - kPendingLifetimeSec, c.userId, digest });
 
+    // A new user's default book gets its catalogue first, so the preview
+    // names only the categories the import really adds.
+    if (*book == -1)
+        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
     const Additions adds = additionsOf(bills, accountsByName(c.db(), c.userId),
         Categories::of(c.db(), shelfOf(*book, c.userId)), assetId > 0);
     int spend = 0, income = 0, transfer = 0;
@@ -331,8 +336,8 @@ qint64 insertAccount(Sql &db, const QString &userId, const QString &name)
 {
     const qint64 id = db.nextId(QStringLiteral("money_accounts"), 1000);
     // A new account starts at zero: an import links bills, it moves no balance.
-    const Json record { { "name", toStd(name) }, { "icon", "" }, { "money", 0.0 }, { "incount", 1 },
-        { "type", 1 } };
+    const Json record { { "name", toStd(name) }, { "icon", "asset_cash" }, { "money", 0.0 }, { "incount", 1 },
+        { "type", 1 }, { "stype", 11 } };
     db.exec(QStringLiteral("INSERT INTO money_accounts (id, user_id, status, sort, group_id, created_at, "
                            "record) VALUES (?, ?, 0, 0, NULL, ?, ?)"),
         { id, userId, nowSeconds(), dumpJsonText(record) });
@@ -351,6 +356,8 @@ Reply keep(Call &c, const Row &row)
     if (bound > 0 && !(boundName = ownAccountName(c.db(), c.userId, bound)))
         return fail(ErrorCode::kNotFound, QStringLiteral("账户不存在"));
 
+    if (book == -1)
+        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
     Categories cates = Categories::of(c.db(), shelf);
     std::map<QString, qint64> accounts = accountsByName(c.db(), c.userId);
     Json created = Json::array();

@@ -164,7 +164,7 @@ struct Additions {
 };
 
 Additions additionsOf(const std::vector<ImportedBill> &bills, const std::map<QString, qint64> &accounts,
-    const Categories &cates, bool accountBound)
+    const Categories &cates)
 {
     Additions a;
     std::set<QString> seenAccounts;
@@ -174,8 +174,7 @@ Additions additionsOf(const std::vector<ImportedBill> &bills, const std::map<QSt
             a.accounts << name;
     };
     for (const ImportedBill &b : bills) {
-        if (!(accountBound && !isTransfer(b.type)))
-            account(b.account);
+        account(b.account);
         if (isTransfer(b.type)) {
             account(b.targetAccount);
             continue;
@@ -271,8 +270,8 @@ Reply submit(Call &c)
     // names only the categories the import really adds.
     if (*book == -1)
         CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
-    const Additions adds = additionsOf(bills, accountsByName(c.db(), c.userId),
-        Categories::of(c.db(), shelfOf(*book, c.userId)), assetId > 0);
+    const Additions adds = additionsOf(
+        bills, accountsByName(c.db(), c.userId), Categories::of(c.db(), shelfOf(*book, c.userId)));
     int spend = 0, income = 0, transfer = 0;
     Json stored = Json::array();
     Json preview = Json::array();
@@ -326,8 +325,8 @@ qint64 insertCategory(Sql &db, const QString &shelf, qint64 book, const QString 
     db.exec(
         QStringLiteral("INSERT INTO category (id, shelf, bookid, userid, name, type, sort, icon, parentid, "
                        "level, editable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-        { id, shelf, book, userId, name, type, sort, QString(), parent > 0 ? parent : -1,
-            parent > 0 ? 2 : 1 });
+        { id, shelf, book, userId, name, type, sort, QStringLiteral("assets/catalogues/icons/other.svg"),
+            parent > 0 ? parent : -1, parent > 0 ? 2 : 1 });
     created.push_back(CategoryCatalogue::categoryJson(*CategoryCatalogue::find(db, id)));
     return id;
 }

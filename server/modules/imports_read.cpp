@@ -507,7 +507,7 @@ std::optional<int> typeNamed(QString name)
         { QStringLiteral("repayment"), 3 },
     };
     const auto it = names.find(name);
-    return it == names.end() ? std::nullopt : std::optional(it->value());
+    return it == names.end() ? std::nullopt : std::optional(*it);
 }
 
 std::optional<qint64> timeOf(const QString &text)

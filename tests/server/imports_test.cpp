@@ -232,7 +232,8 @@ protected:
     static std::map<QString, Json> accountsByName(const ShelfUser &u)
     {
         std::map<QString, Json> out;
-        for (const Json &a : u.data(QStringLiteral("asset/list"), { { "status", "-1" } })["list"])
+        const Json list = u.data(QStringLiteral("asset/list"), { { "status", "-1" } })["list"];
+        for (const Json &a : list)
             out[fromStd(a.value("name", std::string()))] = a;
         return out;
     }
@@ -431,7 +432,8 @@ TEST_P(ImportsTest, AWorkbookOfTheAppsExportImportsAsTheSameBills)
     // Compared as what a person reads: time, type, amount, remark, category
     // path and accounts by name.
     std::map<qint64, QString> cateNames;
-    for (const Json &c : bob->data(QStringLiteral("category/listv2"))["list"]) {
+    const Json roots = bob->data(QStringLiteral("category/listv2"))["list"];
+    for (const Json &c : roots) {
         cateNames[c["id"].get<qint64>()] = fromStd(c["name"].get<std::string>());
         for (const Json &s : c.value("sublist", Json::array()))
             cateNames[s["id"].get<qint64>()] = fromStd(c["name"].get<std::string>()) + QLatin1Char('/')
@@ -445,9 +447,10 @@ TEST_P(ImportsTest, AWorkbookOfTheAppsExportImportsAsTheSameBills)
         return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
             .arg(time)
             .arg(type)
-            .arg(toFixedText(money, 2), fromStd(remark), cate, from, to);
+            .arg(toFixedText(money, 2), fromStd(remark), cate, from, to)
+            .toStdString();
     };
-    std::multiset<QString> sent, came;
+    std::multiset<std::string> sent, came;
     std::map<int, std::vector<double>> sentTotals, cameTotals;
     for (const Json &s : bills) {
         QString cate;

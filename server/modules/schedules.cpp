@@ -160,7 +160,8 @@ std::variant<CheckedTask, Reply> checkTask(Sql &db, const QString &userId, const
     const auto fee = number(t.data.value("fee", Json(0)));
     if (!money || *money < 0 || *money > 1e13 || !fee || std::fabs(*fee) > 1e13)
         return badRequest();
-    const qint64 book = integer(t.data.value("bookid", Json(-1))).value_or(-2);
+    const Json bookValue = t.data.value("bookid", Json());
+    const qint64 book = bookValue.is_null() ? -1 : integer(bookValue).value_or(-2);
     if (!Schedules::Bills::usableBook(db, userId, book))
         return fail(ErrorCode::kNotFound, QStringLiteral("账本不存在"));
     const qint64 from = integer(t.data.value("fromid", Json(-1))).value_or(-1);

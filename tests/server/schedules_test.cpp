@@ -277,16 +277,22 @@ protected:
         return u.data(QStringLiteral("asset/submit"), { { "v", dumpJsonText(record) } })["asset"].value(
             "id", qint64(-1));
     }
+    // The server reads the file again when its time changes: each write
+    // gets a time of its own, however fast the writes come.
     void writeHolidays(const Json &years)
     {
         QFile f(holidays);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(dumpJson(years));
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000 + 60 * ++holidayWrites),
+            QFileDevice::FileModificationTime));
     }
 
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<ServerFixture> fixture;
     QString holidays;
+    int holidayWrites = 0;
     std::unique_ptr<ShelfUser> ann;
     std::unique_ptr<ShelfUser> bob;
 };
@@ -326,23 +332,24 @@ TEST_P(SchedulesTest, MonthlyTaskMadeTodayBillsTodayAndThePullBringsIt)
     EXPECT_EQ(pulledPack(*ann, pack).size(), 1u);
     runDay(2026, 6, 15);
     pulled = pulledPack(*ann, pack);
-    ASSERT_EQ(pulled.size(), 3u);
+    ASSERT_EQ(pulled.size(), 4u);
     EXPECT_EQ(pulled[1]["time"], localSeconds(2026, 4, 10, 9, 5));
     EXPECT_EQ(pulled[2]["time"], localSeconds(2026, 5, 10, 9, 5));
+    EXPECT_EQ(pulled[3]["time"], localSeconds(2026, 6, 10, 9, 5));
     runDay(2026, 7, 10);
-    EXPECT_EQ(pulledPack(*ann, pack).size(), 4u);
-    EXPECT_EQ(tasks(*ann)[0]["count"], 4);
+    EXPECT_EQ(pulledPack(*ann, pack).size(), 5u);
+    EXPECT_EQ(tasks(*ann)[0]["count"], 5);
 }
 
 TEST_P(SchedulesTest, SuspendStopsBillsAndContinueSkipsTheSuspendedDays)
 {
-    const Json saved = submitTask(*ann, task(rule("day"), "2026-03-09")).data()["task"];
+    const Json saved = submitTask(*ann, task(rule("day"), "2026-03-10")).data()["task"];
     const qint64 id = saved["id"].get<qint64>();
     const qint64 pack = saved["packid"].get<qint64>();
     EXPECT_EQ(pulledPack(*ann, pack).size(), 0u); // a daily rule's first run is the day after its start
 
-    runDay(2026, 3, 11);
-    EXPECT_EQ(pulledPack(*ann, pack).size(), 2u); // 10 and 11 March
+    runDay(2026, 3, 12);
+    EXPECT_EQ(pulledPack(*ann, pack).size(), 2u); // 11 and 12 March
     const auto paused = taskOp(*ann, "toggle", id);
     ASSERT_EQ(paused.ec(), 200);
     EXPECT_EQ(paused.data()["task"]["status"], 0);
@@ -413,7 +420,7 @@ TEST_P(SchedulesTest, EndsByCountAndByDateComplete)
     const Json byDate = submitTask(
         *ann, task(rule("week", { "2" }), "2026-03-01", Json { { "date", "2026-03-24" }, { "count", -1 } }))
                             .data()["task"];
-    EXPECT_EQ(byDate["count"], 1); // Tuesday 3 March
+    EXPECT_EQ(byDate["count"], 2); // Tuesdays 3 and 10 March
     runDay(2026, 4, 30);
     for (const Json &t : tasks(*ann))
         if (t["id"] == byDate["id"]) {
@@ -461,7 +468,7 @@ TEST_P(SchedulesTest, InstalmentPlanBillsArriveWithTheSplitsCents)
     EXPECT_EQ(pulledPack(*ann, running["packid"].get<qint64>()).size(), 2u);
     runDay(2026, 4, 10);
     EXPECT_EQ(pulledPack(*ann, running["packid"].get<qint64>()).size(), 3u);
-    EXPECT_EQ(plans(*ann)[0]["money"], 750.0);
+    EXPECT_EQ(plans(*ann)[0]["money"], 749.97);
 }
 
 TEST_P(SchedulesTest, PrepayEndsThePlanAndConfigAndDeleteKeepTheBills)

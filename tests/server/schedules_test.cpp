@@ -1,5 +1,6 @@
 #include "app/daily_jobs.h"
 #include "core/clock/clock.h"
+#include "modules/schedules.h"
 #include "modules/schedules_rules.h"
 #include "server/server_fixture.h"
 #include "server/shelf_test_support.h"
@@ -629,6 +630,25 @@ TEST_P(SchedulesTest, MalformedSchedulesAreRefusedAndStoreNothing)
         EXPECT_EQ(submitPlan(*ann, p).ec(), 400) << dumpJsonText(p).toStdString();
     EXPECT_TRUE(plans(*ann).empty());
     EXPECT_TRUE(ann->pullAll().changes.empty());
+}
+
+TEST_P(SchedulesTest, TwoRunsAtOnceMakeEachBillOnce)
+{
+    // Made up at once: 2 January to 10 March.
+    const Json saved = submitTask(*ann, task(rule("day"), "2026-01-01")).data()["task"];
+    EXPECT_EQ(saved["count"], 68);
+    setToday(2026, 5, 10);
+    ServerContext &ctx = fixture->server().context();
+    std::thread other([&] { Schedules::runDay(ctx, QDate(2026, 5, 10)); });
+    Schedules::runDay(ctx, QDate(2026, 5, 10));
+    other.join();
+    const std::vector<Json> pulled = pulledPack(*ann, saved["packid"].get<qint64>());
+    EXPECT_EQ(pulled.size(), 129u);
+    std::set<qint64> days;
+    for (const Json &b : pulled)
+        days.insert(b["time"].get<qint64>());
+    EXPECT_EQ(days.size(), 129u);
+    EXPECT_EQ(tasks(*ann)[0]["count"], 129);
 }
 
 TEST_P(SchedulesTest, TheServerRunsTheDayWhenItStarts)

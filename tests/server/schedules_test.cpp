@@ -1,5 +1,6 @@
 #include "app/daily_jobs.h"
 #include "core/clock/clock.h"
+#include "core/network/security.h"
 #include "modules/schedules.h"
 #include "modules/schedules_rules.h"
 #include "server/server_fixture.h"
@@ -649,6 +650,29 @@ TEST_P(SchedulesTest, TwoRunsAtOnceMakeEachBillOnce)
         days.insert(b["time"].get<qint64>());
     EXPECT_EQ(days.size(), 129u);
     EXPECT_EQ(tasks(*ann)[0]["count"], 129);
+}
+
+TEST_P(SchedulesTest, ClosingTheAccountErasesItsSchedules)
+{
+    TestClient carol = fixture->client();
+    carol.setToken(fixture->registerUser(QStringLiteral("carol@example.org"), QStringLiteral("pw")));
+    const Json t = task(rule("day"), "2026-04-01");
+    const Json p = plan(3, 300, 0, localSeconds(2026, 4, 1));
+    for (const auto *c : { &carol, &ann->client }) {
+        ASSERT_EQ(c->post(QStringLiteral("repeat_task/submit"), { { "v", dumpJsonText(t) } }).ec(), 200);
+        ASSERT_EQ(c->post(QStringLiteral("installment/submit"), { { "v", dumpJsonText(p) } }).ec(), 200);
+    }
+    ASSERT_EQ(carol
+                  .post(QStringLiteral("account/cancelaccount"),
+                      { { "pwd", Security::md5Hex(QStringLiteral("pw")) } })
+                  .ec(),
+        200);
+    Sql sql = fixture->server().context().store.plain();
+    for (const char *table : { "repeat_tasks", "installments" }) {
+        const auto count = sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)));
+        EXPECT_EQ(count->value(QStringLiteral("n")).toInt(), 1) << table << ": only Ann's row is left";
+    }
+    EXPECT_EQ(tasks(*ann).size(), 1u);
 }
 
 TEST_P(SchedulesTest, TheServerRunsTheDayWhenItStarts)

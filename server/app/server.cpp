@@ -1,5 +1,6 @@
 #include "app/server.h"
 
+#include "app/daily_jobs.h"
 #include "core/clock/clock.h"
 #include "modules/accounts.h"
 #include "util/secrets.h"
@@ -168,6 +169,8 @@ bool DovaneServer::start(QString *error)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ServerLog::info(
         QStringLiteral("listening on %1 (%2 operations)").arg(baseUrl()).arg(_table.paths().size()));
+    _daily = std::make_unique<DailyRunner>(*_ctx);
+    _daily->start();
     return true;
 }
 
@@ -179,6 +182,7 @@ void DovaneServer::wait()
 
 void DovaneServer::stop()
 {
+    _daily.reset();
     if (_http)
         _http->stop();
     if (_thread.joinable())

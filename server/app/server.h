@@ -12,6 +12,7 @@
 namespace httplib {
 class Server;
 }
+class DailyRunner;
 
 // What every operation may reach: the settings and the store.
 class ServerContext {
@@ -61,6 +62,7 @@ private:
     OperationTable _table;
     std::unique_ptr<httplib::Server> _http;
     std::thread _thread;
+    std::unique_ptr<DailyRunner> _daily; // the day's runs: at start, then daily
     quint16 _port = 0;
 };
 

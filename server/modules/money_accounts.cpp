@@ -3,6 +3,7 @@
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/record_fields.h"
+#include "modules/schedules.h"
 #include "store/migrations.h"
 
 #include <QDate>
@@ -324,7 +325,8 @@ Reply deleteCheck(Call &c)
         return badRequest();
     if (!ownAccount(c.db(), c.userId, *id))
         return noAccount();
-    return ok(Json { { "installcount", 0 }, { "repeatcount", 0 } });
+    return ok(Json { { "installcount", Schedules::plansOfAccount(c.db(), c.userId, *id) },
+        { "repeatcount", Schedules::tasksOfAccount(c.db(), c.userId, *id) } });
 }
 
 Reply visible(Call &c)

@@ -1,6 +1,7 @@
 #include "app/server.h"
 #include "core/clock/clock.h"
 #include "http/operation.h"
+#include "modules/holiday_table.h"
 #include "store/migrations.h"
 #include "util/server_log.h"
 
@@ -13,16 +14,6 @@
 
 // Small services the app reads at start: the home activity, the holiday
 // calendar, the remote configuration files and the analytics endpoint.
-
-namespace {
-static const MigrationSteps serviceSteps {
-    { 20, "analytics events",
-        [](Sql &s) {
-            s.exec(QStringLiteral(
-                "CREATE TABLE analytics_events (id BIGINT PRIMARY KEY, received_at BIGINT NOT NULL, "
-                "event TEXT NOT NULL)"));
-        } },
-};
 
 // The holiday table: the bundled years, then those of the configured file,
 // which win year by year (a file refreshed by the owner is read again when it
@@ -58,6 +49,16 @@ Json holidayTable(const ServerConfig &config)
             out[it.key()] = it.value();
     return out;
 }
+
+namespace {
+static const MigrationSteps serviceSteps {
+    { 20, "analytics events",
+        [](Sql &s) {
+            s.exec(QStringLiteral(
+                "CREATE TABLE analytics_events (id BIGINT PRIMARY KEY, received_at BIGINT NOT NULL, "
+                "event TEXT NOT NULL)"));
+        } },
+};
 
 Reply holidays(Call &c)
 {

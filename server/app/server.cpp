@@ -108,6 +108,8 @@ bool DovaneServer::start(QString *error)
             _http->Get(pattern, handler);
         else if (r.method == QLatin1String("PUT"))
             _http->Put(pattern, handler);
+        else if (r.method == QLatin1String("DELETE"))
+            _http->Delete(pattern, handler);
         else
             _http->Post(pattern, handler);
     }

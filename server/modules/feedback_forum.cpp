@@ -1,6 +1,7 @@
 #include "app/server.h"
 #include "core/clock/clock.h"
 #include "http/operation.h"
+#include "modules/account_hooks.h"
 #include "modules/feedback_owner.h"
 #include "modules/stored_files.h"
 #include "store/migrations.h"
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <httplib.h>
@@ -181,7 +181,7 @@ std::variant<Caller, Refusal> identify(ServerContext &ctx, const httplib::Reques
 
 QString isoTime(qint64 ms)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 Json storedJson(const QVariant &v)
@@ -897,3 +897,12 @@ void install(OperationTable &t)
 } // namespace
 
 static const ModuleInstaller installer("feedback", install);
+
+// A closed account takes its posts with it, and the comments on its items.
+static const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    sql.exec(
+        QStringLiteral("DELETE FROM feedback_comments WHERE author_id = ? OR feedback_id IN (SELECT id FROM "
+                       "feedback_items WHERE author_id = ?)"),
+        { userId, userId });
+    sql.exec(QStringLiteral("DELETE FROM feedback_items WHERE author_id = ?"), { userId });
+});

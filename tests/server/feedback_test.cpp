@@ -1,5 +1,7 @@
 #include "server/server_fixture.h"
 
+#include "core/network/security.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMessageAuthenticationCode>
@@ -493,6 +495,26 @@ TEST_P(FeedbackTest, TheOwnersFilesGiveTheQuestionsTheModeAndTheSettings)
     EXPECT_EQ(app.post(QStringLiteral("client/checkfeedback2")).data().value("v", std::string()), "default");
     EXPECT_EQ(guest.get(QStringLiteral("/api/v2/projects/config")).data()["commentEnabled"], true);
     EXPECT_EQ(publicList(guest).size(), 3u);
+}
+
+TEST_P(FeedbackTest, AClosedAccountTakesItsPostsWithIt)
+{
+    const QString hers = post(ann, "hers");
+    comment(bob, hers, "on hers");
+    const QString his = post(bob, "his");
+    comment(ann, his, "hers on his");
+    const QString kept = comment(bob, his, "his on his");
+    TestClient app = fixture->client();
+    app.setToken(ann.token());
+    ASSERT_EQ(app.post(QStringLiteral("account/cancelaccount"),
+                     { { "pwd", Security::md5Hex(QStringLiteral("pw")) } })
+                  .ec(),
+        200);
+    EXPECT_EQ(contentsOf(publicList(guest)), (std::vector<std::string> { "his" }));
+    const Json left = floors(guest, his)["content"];
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["id"], toStd(kept));
+    EXPECT_EQ(guest.get(QStringLiteral("/api/v2/feedbacks/%1").arg(his)).data()["commentCount"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FeedbackTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -135,7 +135,9 @@ FeedbackSettings readSettings(const QByteArray &bytes, qint64 uploadLimit, QStri
         for (auto it = c.begin(); it != c.end(); ++it) {
             const std::string &k = it.key();
             const Json &v = it.value();
-            if (!s.config.contains(k) || k == "createdAt" || k == "updatedAt")
+            // Guests only read here: a post needs a session.
+            if (!s.config.contains(k) || k == "createdAt" || k == "updatedAt" || k == "guestFeedbackEnabled"
+                || k == "guestCommentEnabled")
                 return bad(QStringLiteral("\"config\" has an unknown setting \"%1\"").arg(fromStd(k)));
             const Json &known = s.config[k];
             const bool fits = known.is_boolean() ? v.is_boolean()

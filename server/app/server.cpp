@@ -145,7 +145,8 @@ bool DovaneServer::start(QString *error)
             sendJson(res, r.envelope);
         });
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.status == 413)
+        // A route that answered with its own body keeps it.
+        if (res.status == 413 && res.body.empty())
             sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).envelope);
     });
     _http->set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {

@@ -49,6 +49,8 @@ int main(int argc, char **argv)
     config.packageNames = QStringList { QString::fromLatin1(DeviceInfoCompat::kPackageName),
         DeploySettings::value(QStringLiteral("app_package_name")) };
     config.codeSeparator = DeploySettings::value(QStringLiteral("verify_code_separator"));
+    config.feedbackApiKey = DeploySettings::value(QStringLiteral("fabletrove_api_key"));
+    config.feedbackApiSecret = DeploySettings::value(QStringLiteral("fabletrove_api_secret"));
     QString error;
     if (parser.isSet(configOpt) && !config.readFile(parser.value(configOpt), &error)) {
         std::fprintf(stderr, "dovane-server: %s\n", qPrintable(error));

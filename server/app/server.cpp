@@ -109,6 +109,8 @@ bool DovaneServer::start(QString *error)
             _http->Get(pattern, handler);
         else if (r.method == QLatin1String("PUT"))
             _http->Put(pattern, handler);
+        else if (r.method == QLatin1String("DELETE"))
+            _http->Delete(pattern, handler);
         else
             _http->Post(pattern, handler);
     }
@@ -144,7 +146,8 @@ bool DovaneServer::start(QString *error)
             sendJson(res, r.envelope);
         });
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.status == 413)
+        // A route that answered with its own body keeps it.
+        if (res.status == 413 && res.body.empty())
             sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).envelope);
     });
     _http->set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {

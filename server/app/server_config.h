@@ -47,6 +47,9 @@ struct ServerConfig {
     SigningConstants signing;
     QStringList packageNames; // "Pkg" values accepted; empty accepts any
     QString codeSeparator; // of the code digest the client checks typed codes against
+    // The key and signing secret the app's feedback client is built with.
+    QString feedbackApiKey;
+    QString feedbackApiSecret;
 
     bool tls() const { return !tlsCert.isEmpty() && !tlsKey.isEmpty(); }
     QString outboxPath() const;

@@ -1,4 +1,6 @@
+#include "app/server.h"
 #include "http/operation.h"
+#include "modules/feedback_owner.h"
 #include "modules/user_profile.h"
 
 // What the app reads at start: its remote settings and, when signed in,
@@ -17,9 +19,9 @@ Reply init(Call &c)
 void install(OperationTable &t)
 {
     t.add(QStringLiteral("client/init"), Access::Public, Store::Kind::Read, init);
-    // No feedback service here: nothing is waiting.
-    t.add(QStringLiteral("client/checkfeedback2"), Access::SignedIn, Store::Kind::Read, [](Call &) {
-        return ok(Json { { "v", "" } });
+    // Which feedback pages the app shows: the owner's word in feedback.json.
+    t.add(QStringLiteral("client/checkfeedback2"), Access::Public, Store::Kind::Read, [](Call &c) {
+        return ok(Json { { "v", toStd(FeedbackOwner::settings(c.ctx.config).mode) } });
     });
 }
 } // namespace

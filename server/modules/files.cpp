@@ -1,6 +1,7 @@
 #include "app/server.h"
 #include "core/clock/clock.h"
 #include "http/operation.h"
+#include "modules/stored_files.h"
 #include "store/migrations.h"
 #include "util/secrets.h"
 #include "util/server_log.h"
@@ -291,24 +292,11 @@ void partUpload(ServerContext &ctx, const httplib::Request &req, httplib::Respon
 }
 
 // A stored file by its key: the path after the host is the key, as on the
-// image hosts.
+// image hosts, with the image style the app may add ("<key>!dovanewebp").
 void serveFile(ServerContext &ctx, const httplib::Request &req, httplib::Response &res)
 {
-    const QString key = QString::fromStdString(req.matches[1]);
-    if (!validKey(key))
-        return sendError(res, 404, "not found");
-    Sql sql = ctx.store.plain();
-    const auto r = sql.one(
-        QStringLiteral("SELECT stored_name, content_type FROM stored_files WHERE file_key = ?"), { key });
-    if (!r)
-        return sendError(res, 404, "not found");
-    QFile f(QDir(ctx.config.filesDir()).filePath(r->value(QStringLiteral("stored_name")).toString()));
-    if (!f.open(QIODevice::ReadOnly))
-        return sendError(res, 404, "not found");
-    const QByteArray bytes = f.readAll();
-    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
-    res.set_content(bytes.constData(), size_t(bytes.size()),
-        r->value(QStringLiteral("content_type")).toString().toStdString());
+    static const QRegularExpression style(QStringLiteral("![A-Za-z0-9_]{1,32}$"));
+    StoredFiles::send(ctx, QString::fromStdString(req.matches[1]).remove(style), res);
 }
 
 void install(OperationTable &t)
@@ -324,3 +312,27 @@ void install(OperationTable &t)
 } // namespace
 
 static const ModuleInstaller installer("files", install);
+
+int StoredFiles::store(ServerContext &ctx, const QString &userId, const QString &bucket, const QString &key,
+    const QByteArray &bytes, const char **why)
+{
+    return storeFile(ctx, Grant { userId, bucket }, key, bytes, why);
+}
+
+void StoredFiles::send(ServerContext &ctx, const QString &key, httplib::Response &res)
+{
+    if (!validKey(key))
+        return sendError(res, 404, "not found");
+    Sql sql = ctx.store.plain();
+    const auto r = sql.one(
+        QStringLiteral("SELECT stored_name, content_type FROM stored_files WHERE file_key = ?"), { key });
+    if (!r)
+        return sendError(res, 404, "not found");
+    QFile f(QDir(ctx.config.filesDir()).filePath(r->value(QStringLiteral("stored_name")).toString()));
+    if (!f.open(QIODevice::ReadOnly))
+        return sendError(res, 404, "not found");
+    const QByteArray bytes = f.readAll();
+    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    res.set_content(bytes.constData(), size_t(bytes.size()),
+        r->value(QStringLiteral("content_type")).toString().toStdString());
+}

@@ -66,6 +66,8 @@ TEST_P(FilesTest, UploadedImagesAreServedBackByKey)
     ASSERT_EQ(formUpload(token, QStringLiteral("bill/100001/a.png"), kPng), 200);
     int status = 0;
     EXPECT_EQ(fetch(QStringLiteral("bill/100001/a.png"), &status), kPng);
+    // The image style the app adds after a key is no part of it.
+    EXPECT_EQ(fetch(QStringLiteral("bill/100001/a.png!dovanewebp")), kPng);
     const auto res = http().Get("/bill/100001/a.png");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->get_header_value("Content-Type"), "image/png");

@@ -59,6 +59,8 @@ bool OwnServer::apply(const QString &url, QString *why)
     // These are joined with a path that starts with "/".
     for (const char *key : { "qiniu_upload_host", "config_host", "analytics_api_url" })
         DeploySettings::set(QLatin1String(key), base);
+    // The feedback forum is served under its own prefix.
+    DeploySettings::set(QStringLiteral("fabletrove_base_url"), base + QStringLiteral("/feedback"));
     held() = slash;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "core/config/api_configs.h"
 #include "core/config/deploy_settings.h"
 #include "core/config/image_host_config.h"
+#include "core/config/own_server.h"
 #include "core/config/server_host_config.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/sqlite_malformed_checker.h"
@@ -113,6 +114,13 @@ void ServiceWiring::configureFeedback(const std::optional<Json> &userJson)
             identity.userAvatar = user->avatar;
         }
     }
+    // Our own server knows its users by their session, as on every other
+    // request; a feedback service anywhere else is never handed the token.
+    const QString own = OwnServer::current();
+    const bool ownService = !own.isEmpty() && (config.baseUrl + QLatin1Char('/')).startsWith(own);
+    FableTroveClient::instance().setSessionTokenSource(ownService
+            ? std::function<QString()>([] { return AccountManager::instance().token().value_or(QString()); })
+            : std::function<QString()>());
     FableTroveClient::instance().init(std::move(config), std::move(identity));
 }
 

@@ -199,6 +199,7 @@ void FableTroveClient::resetForTest()
     delete _http;
     _http = nullptr;
     _clientInfoSource = nullptr;
+    _sessionToken = nullptr;
 }
 
 ClientInfo FableTroveClient::clientInfo() const
@@ -298,6 +299,8 @@ QList<QPair<QByteArray, QByteArray>> FableTroveClient::headers(
     h.append({ "X-User-Name", encodeComponent(_user->userName) });
     if (_user->userAvatar)
         h.append({ "X-User-Avatar", encodeComponent(*_user->userAvatar) });
+    if (const QString token = _sessionToken ? _sessionToken() : QString(); !token.isEmpty())
+        h.append({ "X-User-Token", token.toUtf8() });
     if (!multipart)
         h.append({ QByteArray("Content-Type"), QByteArray("application/json") });
     h.append({ "X-Timestamp", timestamp.toLatin1() });

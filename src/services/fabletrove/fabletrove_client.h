@@ -70,6 +70,10 @@ public:
     // Facts of the installed app that go into each client description.
     void setClientInfoSource(std::function<ClientInfo()> source) { _clientInfoSource = std::move(source); }
     ClientInfo clientInfo() const;
+    // The signed-in session's token, sent as "X-User-Token" so that a service
+    // run by the user's own server knows who asks; unset for any other
+    // service, which never sees the token.
+    void setSessionTokenSource(std::function<QString()> source) { _sessionToken = std::move(source); }
 
     static QString getImageThumbnailUrl(
         const QString &url, const QString &style = QStringLiteral("-small480.webp"));
@@ -113,6 +117,7 @@ private:
     std::optional<FableTroveUser> _user;
     QNetworkAccessManager *_http = nullptr;
     std::function<ClientInfo()> _clientInfoSource;
+    std::function<QString()> _sessionToken;
 };
 
 // A call's value, or the text of the failure that ended it: screens and lists

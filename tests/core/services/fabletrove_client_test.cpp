@@ -1,7 +1,11 @@
 #include "services/fabletrove/fabletrove_client.h"
 
+#include "account/account_manager.h"
 #include "core/clock/clock.h"
+#include "core/config/deploy_settings.h"
+#include "core/config/own_server.h"
 #include "core/json/json_field.h"
+#include "core/startup/service_wiring.h"
 #include "peer/feedback_peer.h"
 #include "support/await.h"
 
@@ -328,6 +332,42 @@ TEST(FableTroveRecords, ProjectConfigTextAndRoundTrip)
                                         "commentPrompt: 请输入评论..., feedbackEnabled: true"));
     const ProjectConfig back = ProjectConfig::fromJson(d.toJson());
     EXPECT_EQ(back.toJson(), d.toJson());
+}
+
+// The session token tells our own server who asks; a feedback service
+// anywhere else must never be handed it.
+TEST_F(FableTroveClientTest, TheSessionGoesOnlyToAFeedbackServiceOfTheOwnServer)
+{
+    struct Reset {
+        ~Reset()
+        {
+            OwnServer::resetForTest();
+            AccountManager::resetForTest();
+        }
+    } reset;
+    const Json user { { "id", "42" }, { "name", "Ann" } };
+    AccountManager::instance().onPreLogin(user, QStringLiteral("session-token"));
+    DeploySettings::set(QStringLiteral("fabletrove_api_key"), QString::fromLatin1(kKey));
+    DeploySettings::set(QStringLiteral("fabletrove_api_secret"), QString::fromLatin1(kSecret));
+    struct Case {
+        const char *name;
+        bool ownServer;
+        QByteArray token;
+    };
+    const Case cases[]
+        = { { "a service elsewhere", false, "" }, { "the own server", true, "session-token" } };
+    for (const Case &c : cases) {
+        if (c.ownServer)
+            ASSERT_TRUE(OwnServer::apply(server.baseUrl()));
+        // The peer answers at the root, where the own server's prefix would be.
+        DeploySettings::set(QStringLiteral("fabletrove_base_url"), server.baseUrl());
+        ServiceWiring::configureFeedback(user);
+        const qsizetype before = server.requests().size();
+        awaitTask(client().getProjectConfig());
+        const PeerRequest r = server.requests().value(before);
+        EXPECT_EQ(r.header("X-User-Id"), "42") << c.name;
+        EXPECT_EQ(r.header("X-User-Token"), c.token) << c.name;
+    }
 }
 
 } // namespace

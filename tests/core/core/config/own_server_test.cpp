@@ -48,6 +48,8 @@ TEST(OwnServerTest, PointsEveryHostAtTheServer)
     EXPECT_EQ(
         DeploySettings::value(QStringLiteral("bill_image_host")), QStringLiteral("http://127.0.0.1:8470/"));
     EXPECT_EQ(DeploySettings::value(QStringLiteral("config_host")), QStringLiteral("http://127.0.0.1:8470"));
+    EXPECT_EQ(DeploySettings::value(QStringLiteral("fabletrove_base_url")),
+        QStringLiteral("http://127.0.0.1:8470/feedback"));
     OwnServer::resetForTest();
     EXPECT_TRUE(OwnServer::current().isEmpty());
     EXPECT_NE(

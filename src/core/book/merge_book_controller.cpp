@@ -169,10 +169,11 @@ QCoro::Task<> MergeBookController::retryTargetBookSync()
 QCoro::Task<> MergeBookController::_syncTarget()
 {
     QPointer<MergeBookController> self = this;
-    const bool ok = co_await DataSyncerV2::instance().startSync(true);
+    // A run already going (a push after an edit) is no failure of this one.
+    const SyncStartResult r = co_await DataSyncerV2::instance().startSyncAfterCurrent(true);
     if (!self)
         co_return;
-    if (ok)
+    if (r == SyncStartResult::completed)
         set(_state.copyWith(MigrationStep::completed));
     else
         set(_state.copyWith(std::nullopt, std::nullopt,

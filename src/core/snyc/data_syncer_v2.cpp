@@ -8,6 +8,7 @@
 #include "core/snyc/sync_state.h"
 #include "utils/logger/logger.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <QVariantList>
 
@@ -143,6 +144,21 @@ QCoro::Task<bool> DataSyncerV2::startSync(bool force)
 {
     const SyncStartResult r = co_await startSyncWithResult(force);
     co_return r == SyncStartResult::completed;
+}
+
+QCoro::Task<SyncStartResult> DataSyncerV2::startSyncAfterCurrent(bool force)
+{
+    std::shared_ptr<bool> alive = _alive;
+    SyncStartResult r = co_await startSyncWithResult(force);
+    while (r == SyncStartResult::alreadyRunning && *alive) {
+        // Every end of a run (or its interruption) publishes a new state.
+        while (*alive && _running)
+            co_await qCoro(&syncStateProvider(), &SyncStateHolder::changed);
+        if (!*alive)
+            co_return SyncStartResult::failed;
+        r = co_await startSyncWithResult(force);
+    }
+    co_return r;
 }
 
 QCoro::Task<bool> DataSyncerV2::startPush()

@@ -36,6 +36,10 @@ public:
 
     QCoro::Task<SyncStartResult> startSyncWithResult(bool force = false);
     QCoro::Task<bool> startSync(bool force = false);
+    // A run that starts after the caller's change: when one is going (it may
+    // have read the server before that change), its end is awaited and a
+    // run of the caller's own follows.
+    QCoro::Task<SyncStartResult> startSyncAfterCurrent(bool force = false);
     // False when the push did not start now or a pass failed. Asked for
     // during a run, it is done right after that run.
     QCoro::Task<bool> startPush();

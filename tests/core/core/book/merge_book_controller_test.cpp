@@ -154,6 +154,20 @@ TEST_F(MergeBookControllerTest, ARetryAfterAnAcceptedMergeRepeatsOnlyTheLocalCle
     EXPECT_EQ(c->uiState().result->billCount, 2);
 }
 
+TEST_F(MergeBookControllerTest, ARunAlreadyGoingIsAwaitedAndTheMergeStillEndsSynchronised)
+{
+    auto c = readyController();
+    // A run of the app's own is going when the merge asks for one: its pull
+    // answers late.
+    server.setFault("/syncv2/pull", PeerFault::Delay, 1, 300);
+    auto running = DataSyncerV2::instance().startSync(true);
+    ASSERT_TRUE(DataSyncerV2::instance().isRunning());
+    awaitTask(c->beginMigration());
+    EXPECT_EQ(c->uiState().step, MigrationStep::completed) << "a busy syncer is no failed sync";
+    EXPECT_FALSE(DataSyncerV2::instance().isRunning());
+    awaitTask(std::move(running));
+}
+
 TEST_F(MergeBookControllerTest, AReplyAfterThePageClosedStillCleansUpLocally)
 {
     auto c = readyController();

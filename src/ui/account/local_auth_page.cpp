@@ -270,6 +270,7 @@ PinCodePanel::PinCodePanel(std::function<void(QString)> onDigit, QWidget *parent
     , _onDigit(std::move(onDigit))
 {
     setObjectName(QStringLiteral("pin_code_panel"));
+    setMaximumWidth(kMaxWidth);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -314,7 +315,13 @@ LocalAuthCodeSetWidget::LocalAuthCodeSetWidget(std::function<void(QString)> onCo
         [this] { return int((_step == 1 ? _first : _second).size()); }, s.setMarkSize, false, this);
     column->addWidget(_marks, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    column->addWidget(new PinCodePanel([this](QString d) { onDigit(d); }, this));
+    // Centred at its own width: stretched across a wide window the keys
+    // would stand far apart.
+    auto *keys = new QHBoxLayout;
+    keys->addStretch(0);
+    keys->addWidget(new PinCodePanel([this](QString d) { onDigit(d); }, this), 1);
+    keys->addStretch(0);
+    column->addLayout(keys);
     refresh();
 }
 

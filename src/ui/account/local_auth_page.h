@@ -41,6 +41,8 @@ class PinCodePanel : public QWidget {
     Q_OBJECT
 public:
     explicit PinCodePanel(std::function<void(QString)> onDigit, QWidget *parent = nullptr);
+    // A phone keypad's width however wide the window is.
+    static constexpr int kMaxWidth = 360;
 
 private:
     std::function<void(QString)> _onDigit;

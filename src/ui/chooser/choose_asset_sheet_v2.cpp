@@ -212,6 +212,19 @@ void ChooseAssetSheetV2::rebuildGrid()
         grid->setFocus();
 }
 
+int ChooseAssetSheetV2::replacedContentHeight(int width) const
+{
+    // The sheet is as tall as what shows in the rows' place, so its title
+    // stays on its own panel.
+    if (_prompt && showChooseMode()) {
+        const int h = _prompt->layout()->totalHeightForWidth(width);
+        return h > 0 ? h : _prompt->sizeHint().height();
+    }
+    if (gridMode() && _gridWidget)
+        return _gridWidget->heightForWidth(width);
+    return -1;
+}
+
 void ChooseAssetSheetV2::placeOverlays()
 {
     const QRect r = listView()->geometry();

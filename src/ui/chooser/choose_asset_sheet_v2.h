@@ -62,6 +62,7 @@ protected:
     QCoro::Task<std::optional<QList<ChooseAssetItem>>> loadFromAPI() override;
     void onGetData(std::optional<QList<ChooseAssetItem>> list) override;
     QWidget *buildTitle(const QString &title, std::optional<QString> subTitle) override;
+    int replacedContentHeight(int width) const override;
 
     int itemHeight(int index, int width) const override;
     void paintItem(QPainter &p, const QRect &rect, int index) const override;

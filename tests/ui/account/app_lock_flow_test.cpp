@@ -56,6 +56,14 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
         auto *entry = find<LocalAuthCodeSetWidget>(QStringLiteral("local_auth_code_set"));
         // The keyboard goes to the entry without a click on a key first.
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == entry; }));
+        if (i == 0) {
+            // A phone keypad's width in the middle of the wide window, not
+            // keys spread across it.
+            auto *keys = entry->findChild<PinCodePanel *>(QStringLiteral("pin_code_panel"));
+            ASSERT_TRUE(keys);
+            EXPECT_LE(keys->width(), PinCodePanel::kMaxWidth);
+            EXPECT_LE(std::abs(keys->geometry().center().x() - entry->rect().center().x()), 2);
+        }
         for (const char d : { '2', '5', '8', '0' })
             QTest::keyClick(QApplication::focusWidget(), d);
     }

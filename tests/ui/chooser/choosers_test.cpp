@@ -181,6 +181,17 @@ TEST_F(ChoosersTest, AccountChooserAsksForTheDisplayModeOnceAndShowsAGrid)
     EXPECT_FALSE(sheet->listView()->isVisible());
     auto *grid = sheet->findChild<QWidget *>(QStringLiteral("choose_asset_mode_grid_button"));
     ASSERT_NE(grid, nullptr);
+    // The prompt stands inside the sheet under its title, its two choices
+    // one under the other.
+    auto *list = sheet->findChild<QWidget *>(QStringLiteral("choose_asset_mode_list_button"));
+    ASSERT_NE(list, nullptr);
+    const QRect sheetRect = sheet->rect();
+    const auto inSheet = [&](QWidget *w) { return QRect(w->mapTo(sheet, QPoint()), w->size()); };
+    EXPECT_TRUE(sheetRect.contains(inSheet(grid))) << "grid choice inside the sheet";
+    EXPECT_TRUE(sheetRect.contains(inSheet(list))) << "list choice inside the sheet";
+    EXPECT_LE(inSheet(grid).bottom(), inSheet(list).top()) << "the choices do not overlap";
+    EXPECT_GE(inSheet(grid).top(), inSheet(sheet->titleView()).bottom()) << "under the title";
+    EXPECT_GT(sheet->height(), 2 * grid->height());
     QTest::mouseClick(grid, Qt::LeftButton);
     EXPECT_EQ(KV::getUserInt(ChooseAssetSheetV2::modeKey()), ChooseAssetSheetV2::kModeGrid);
     EXPECT_FALSE(sheet->modePrompt()->isVisible());

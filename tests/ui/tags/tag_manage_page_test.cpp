@@ -262,4 +262,33 @@ TEST_F(TagManagePageTest, TheTagPageWorksByKeys)
     EXPECT_TRUE(waitFor([&] { return nav->depth() == 1; })) << topName().toStdString();
 }
 
+TEST_F(TagManagePageTest, TheTagFormTakesTheKeysAndARefusedSaveKeepsWhatWasTyped)
+{
+    TagManagePage *page = open();
+    ASSERT_TRUE(page);
+    peer->failNext("tag/submittag", ApiFault::EmptyMessage);
+    tapNamed(QStringLiteral("tag_add_button"));
+    QPointer<QLineEdit> name;
+    ASSERT_TRUE(
+        waitFor([&] { return (name = find<QLineEdit>(QStringLiteral("tag_name_input"))) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == name; }))
+        << "the name takes the keys; focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+        << " active " << host->isActiveWindow();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Taxi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/tag/submittag").isEmpty(); }));
+    QPointer<EditTagDialog> form = find<EditTagDialog>(QStringLiteral("edit_tag_dialog"));
+    ASSERT_TRUE(waitFor([&] { return form && !form->saving(); }));
+    EXPECT_TRUE(form->isVisible()) << "a refused save keeps the form";
+    EXPECT_EQ(name->text(), QStringLiteral("Taxi"));
+    EXPECT_TRUE(form->saveButton()->isEnabled());
+
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return shown(page->tagList()->groups()).contains(QStringLiteral("Taxi")); }))
+        << shown(page->tagList()->groups()).toStdString();
+    EXPECT_TRUE(waitFor([&] { return !form || !form->isVisible(); })) << "a stored tag closes the form";
+    EXPECT_EQ(server.requestsTo("/tag/submittag").size(), 2);
+}
+
 } // namespace

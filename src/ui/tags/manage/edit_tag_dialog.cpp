@@ -72,6 +72,8 @@ EditTagDialog::EditTagDialog(
     });
     connect(_name, &QLineEdit::returnPressed, this, [this] { _onConfirm(); });
     column->addWidget(_name);
+    // The name is what the form is for: the keys go there when it opens.
+    setFocusProxy(_name);
 
     auto *grid = new QGridLayout();
     grid->setSpacing(8);
@@ -117,15 +119,34 @@ void EditTagDialog::refresh()
 {
     for (ColorPickerItem *cell : std::as_const(_cells))
         cell->setCurrent(_color);
-    _save->setEnabled(_namePresent);
+    _save->setEnabled(_namePresent && !_saving);
 }
 
 void EditTagDialog::_onConfirm()
 {
     const QString name = _name->text().trimmed();
-    if (name.isEmpty() || !_onSave)
+    if (name.isEmpty() || !_onSave || _saving)
         return;
-    _onSave(name, _color);
+    fireAndForget(confirm(this, name, _color), "tag form save");
+}
+
+QCoro::Task<> EditTagDialog::confirm(QPointer<EditTagDialog> self, QString name, QColor color)
+{
+    self->_saving = true;
+    self->refresh();
+    // A copy: the call may outlive a form that is closed meanwhile.
+    const OnSave onSave = self->_onSave;
+    const bool saved = co_await onSave(name, color);
+    if (!self)
+        co_return;
+    self->_saving = false;
+    self->refresh();
+    if (saved) {
+        closeRouteOf(self);
+        co_return;
+    }
+    // Refused: what was typed stays for another try.
+    self->_name->setFocus(Qt::OtherFocusReason);
 }
 
 void EditTagDialog::openCustomPicker()
@@ -159,6 +180,7 @@ QCoro::Task<> showEditTagSheetV2(QWidget *context, std::optional<Tag> tag, EditT
         o.child = new EditTagDialog(tag, onSave, initialColor);
         auto *sheet = new DVBottomSheetV2(o);
         sheet->setObjectName(QStringLiteral("edit_tag_sheet"));
+        sheet->setFocusProxy(o.child);
         return static_cast<QWidget *>(sheet);
     };
     SheetV2Options o;

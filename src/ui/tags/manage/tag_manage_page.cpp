@@ -49,16 +49,9 @@ constexpr int kGroupNameMaxLength = 10;
 // The route the text-field dialog is shown under.
 constexpr const char *kGroupDialogRoute = "text_field_dialog_v2";
 
-// The tag form's save: keeps the name and colour and closes the form's sheet.
-EditTagDialog::OnSave savedInto(
-    std::shared_ptr<std::optional<std::pair<QString, QColor>>> saved, QPointer<QWidget> page)
+QCoro::Task<bool> notSaved()
 {
-    return [saved, page](const QString &name, const QColor &color) {
-        *saved = std::pair(name, color);
-        if (page)
-            if (QWidget *form = page->window()->findChild<QWidget *>(QStringLiteral("edit_tag_sheet")))
-                closeRouteOf(form);
-    };
+    co_return false;
 }
 
 // The tag switch card: title and hint on the left, the switch on the right;
@@ -373,39 +366,30 @@ void TagListPage::_showGroupOption(const TagGroup &group)
 
 QCoro::Task<> TagListPage::_addNewTag(std::optional<TagGroup> group)
 {
-    QPointer self = this;
     std::optional<QColor> initial;
     if (group && group->tags && !group->tags->isEmpty())
         initial = hexToColor(group->tags->last().color);
     const std::optional<QString> groupId = group ? std::optional<QString>(group->id) : std::nullopt;
     const bool loading = group.has_value();
-    auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
-    // The form closes its sheet before the tag is sent. The callback and the
-    // task are named: GCC 12 destroys temporaries of an awaited call twice.
-    EditTagDialog::OnSave onSave = savedInto(saved, QPointer<QWidget>(this));
+    // The form stays open until the tag is stored. The callback and the task
+    // are named: GCC 12 destroys temporaries of an awaited call twice.
+    QPointer self = this;
+    EditTagDialog::OnSave onSave = [self, groupId, loading](QString name, QColor color) {
+        return self ? self->_doAddNewTag(groupId, name, colorToHex(color), std::nullopt, loading)
+                    : notSaved();
+    };
     auto sheet = showEditTagSheetV2(this, std::optional<Tag>(), onSave, initial);
     co_await std::move(sheet);
-    if (!self || !*saved)
-        co_return;
-    const QString name = (*saved)->first;
-    const std::optional<QString> color = colorToHex((*saved)->second);
-    auto add = _doAddNewTag(groupId, name, color, std::optional<Tag>(), loading);
-    co_await std::move(add);
 }
 
 QCoro::Task<> TagListPage::_doEditTag(Tag tag)
 {
     QPointer self = this;
-    auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
-    EditTagDialog::OnSave onSave = savedInto(saved, QPointer<QWidget>(this));
+    EditTagDialog::OnSave onSave = [self, tag](QString name, QColor color) {
+        return self ? self->_doAddNewTag(tag.groupid, name, colorToHex(color), tag, true) : notSaved();
+    };
     auto sheet = showEditTagSheetV2(this, tag, onSave);
     co_await std::move(sheet);
-    if (!self || !*saved)
-        co_return;
-    const QString name = (*saved)->first;
-    const std::optional<QString> color = colorToHex((*saved)->second);
-    auto add = _doAddNewTag(tag.groupid, name, color, tag, true);
-    co_await std::move(add);
 }
 
 QCoro::Task<> TagListPage::_doChangeTagGroup(Tag tag)
@@ -420,20 +404,20 @@ QCoro::Task<> TagListPage::_doChangeTagGroup(Tag tag)
     co_await _doAddNewTag(group->id, tag.name, tag.color, tag, true);
 }
 
-QCoro::Task<> TagListPage::_doAddNewTag(std::optional<QString> groupId, QString name,
+QCoro::Task<bool> TagListPage::_doAddNewTag(std::optional<QString> groupId, QString name,
     std::optional<QString> color, std::optional<Tag> editTag, bool showLoadingDialog)
 {
     QPointer self = this;
     name = name.trimmed();
     if (name.isEmpty())
-        co_return;
+        co_return false;
     if (!editTag) {
         Result<bool> exists = co_await _edit->tagExists(name, groupId);
         if (!self)
-            co_return;
+            co_return false;
         if (exists && exists.value()) {
             toast(S::tag_exist());
-            co_return;
+            co_return false;
         }
     }
     std::optional<LoadingNote> loading;
@@ -444,15 +428,16 @@ QCoro::Task<> TagListPage::_doAddNewTag(std::optional<QString> groupId, QString 
         _addTag->setLoading(true);
     }
     const std::optional<QString> id = editTag ? std::optional<QString>(editTag->id) : std::nullopt;
-    co_await _edit->submitTag(id, groupId, name, color);
+    const Result<Tag> stored = co_await _edit->submitTag(id, groupId, name, color);
     if (loading)
         loading->close();
     if (!self)
-        co_return;
+        co_return bool(stored);
     if (_tagBusy) {
         _tagBusy = false;
         _addTag->setLoading(false);
     }
+    co_return bool(stored);
 }
 
 QCoro::Task<> TagListPage::_onSubmitGroup(std::optional<TagGroup> group)
@@ -619,18 +604,20 @@ QCoro::Task<> ArchiveTagPage::_doArchiveTag(Tag tag)
 QCoro::Task<> ArchiveTagPage::_doEditTag(Tag tag)
 {
     QPointer self = this;
-    auto saved = std::make_shared<std::optional<std::pair<QString, QColor>>>();
-    EditTagDialog::OnSave onSave = savedInto(saved, QPointer<QWidget>(this));
+    EditTagDialog::OnSave onSave = [self, tag](QString name, QColor color) {
+        return self ? self->submitEdited(tag, name, colorToHex(color)) : notSaved();
+    };
     auto sheet = showEditTagSheetV2(this, tag, onSave);
     co_await std::move(sheet);
-    if (!self || !*saved || (*saved)->first.isEmpty())
-        co_return;
+}
+
+QCoro::Task<bool> ArchiveTagPage::submitEdited(Tag tag, QString name, std::optional<QString> color)
+{
     LoadingNote loading(this);
-    const QString name = (*saved)->first;
-    const std::optional<QString> color = colorToHex((*saved)->second);
     auto submit = _edit->submitTag(tag.id, tag.groupid, name, color);
-    co_await std::move(submit);
+    const Result<Tag> stored = co_await std::move(submit);
     loading.close();
+    co_return bool(stored);
 }
 
 QCoro::Task<> ArchiveTagPage::_onDeleteTag(Tag tag)

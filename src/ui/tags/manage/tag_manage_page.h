@@ -40,7 +40,8 @@ public:
     QCoro::Task<> _addNewTag(std::optional<TagGroup> group);
     QCoro::Task<> _doEditTag(Tag tag);
     QCoro::Task<> _doChangeTagGroup(Tag tag);
-    QCoro::Task<> _doAddNewTag(std::optional<QString> groupId, QString name, std::optional<QString> color,
+    // True when the tag is stored; false when it was refused (and said why).
+    QCoro::Task<bool> _doAddNewTag(std::optional<QString> groupId, QString name, std::optional<QString> color,
         std::optional<Tag> editTag, bool showLoadingDialog);
     QCoro::Task<> _onSubmitGroup(std::optional<TagGroup> group);
     QCoro::Task<> _doAddNewGroup(std::optional<TagGroup> group, QString name);
@@ -85,6 +86,7 @@ public:
     void _showTagOption(const Tag &tag);
     QCoro::Task<> _doArchiveTag(Tag tag);
     QCoro::Task<> _doEditTag(Tag tag);
+    QCoro::Task<bool> submitEdited(Tag tag, QString name, std::optional<QString> color);
     QCoro::Task<> _onDeleteTag(Tag tag);
 
 private:

@@ -245,6 +245,8 @@ void AbsListSheetBase::resizeEvent(QResizeEvent *)
 int AbsListSheetBase::contentHeightFor(int width) const
 {
     const int cardW = _o.isV2 ? width - 2 * kV2Inset : width;
+    if (const int replaced = replacedContentHeight(cardW); replaced >= 0)
+        return replaced;
     int h = _list ? _list->contentHeight(cardW) : 0;
     if (itemCount() == 0 && _empty)
         h = std::max(h, _empty->sizeHint().height());

@@ -92,6 +92,13 @@ protected:
     virtual QWidget *buildEmptyPlaceHolder();
     // Height of what stands above the rows of a draggable sheet.
     virtual double estimateExtraHeaderHeight() const;
+    // Height of a widget the sheet shows in the rows' place (a prompt, a
+    // grid) at that card width; -1 while the rows show.
+    virtual int replacedContentHeight(int width) const
+    {
+        (void)width;
+        return -1;
+    }
 
     // Rows are painted, never built as views.
     virtual int itemHeight(int index, int width) const;

@@ -77,7 +77,7 @@ protected:
     }
     static Json extraOf(const Json &bill)
     {
-        const Json &e = bill["extra"];
+        const Json e = bill.value("extra", Json());
         return e.is_string() ? parseJsonOrDiscarded(fromStd(e.get<std::string>())) : e;
     }
     static Json byId(const Json &bills, qint64 id)

@@ -516,8 +516,10 @@ Reply cancelBaoxiao(Call &c)
         if (recordIds.empty())
             continue;
         for (qint64 recordId : recordIds) {
+            // Only the caller's own records: a list naming another member's
+            // would otherwise take money off their account.
             const auto record = BillWrites::liveBill(c.db(), recordId, c.userId);
-            if (!record || record->type() != BillWrites::ReimbursementRecord)
+            if (!record || record->type() != BillWrites::ReimbursementRecord || record->userId() != c.userId)
                 continue;
             BillWrites::applyBalance(c.db(), record->body, -1);
             BillWrites::remove(c.db(), *record, now);

@@ -384,6 +384,23 @@ TEST_P(BillOpsTest, MembersOfASharedBookMayBatchChangeButNotRefundOthersBills)
     EXPECT_EQ(after.changes.at(1)["remark"], "seen");
     EXPECT_EQ(after.changes.at(1)["userid"], "ann");
     EXPECT_EQ(balance(*bob, bobCash), 0);
+
+    // A bill of bob's whose list names ann's reimbursement record: cancelling
+    // it leaves ann's record and her account alone.
+    const qint64 annCash = account(*ann, "Cash", 0);
+    qint64 record = -1;
+    for (const Json &b : reimburse(*ann, Json { { "2", { { "money", 40 } } } }, annCash).data()["bills"])
+        if (b["type"] == 21)
+            record = b["id"].get<qint64>();
+    Json forged = bill(3, 5, 40, book);
+    forged["extra"] = Json { { "bxs", { { std::to_string(record), 40 } } } };
+    bob->push({ forged });
+    ASSERT_EQ(
+        bob->post(QStringLiteral("baoxiao/cancelbaoxiao"), { { QStringLiteral("v"), QStringLiteral("[3]") } })
+            .ec(),
+        200);
+    EXPECT_EQ(balance(*ann, annCash), 40);
+    EXPECT_EQ(ann->pullAll(after.lastTimes).changes.count(record), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BillOpsTest, ::testing::ValuesIn(testBackends()),

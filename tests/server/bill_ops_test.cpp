@@ -389,7 +389,8 @@ TEST_P(BillOpsTest, MembersOfASharedBookMayBatchChangeButNotRefundOthersBills)
     // it leaves ann's record and her account alone.
     const qint64 annCash = account(*ann, "Cash", 0);
     qint64 record = -1;
-    for (const Json &b : reimburse(*ann, Json { { "2", { { "money", 40 } } } }, annCash).data()["bills"])
+    const Json made = reimburse(*ann, Json { { "2", { { "money", 40 } } } }, annCash).data();
+    for (const Json &b : made["bills"])
         if (b["type"] == 21)
             record = b["id"].get<qint64>();
     Json forged = bill(3, 5, 40, book);

@@ -2,6 +2,7 @@
 #include "core/clock/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
+#include "modules/money_account_rows.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
 #include "store/migrations.h"
@@ -540,6 +541,16 @@ void install(OperationTable &t)
     t.add(QStringLiteral("asset_group/reorder"), in, K::Write, groupReorder);
 }
 } // namespace
+
+Json moneyAccountJson(const Row &row)
+{
+    return accountJson(row);
+}
+
+const QString &moneyAccountColumns()
+{
+    return kAccountColumns;
+}
 
 static const ModuleInstaller installer("money_accounts", install);
 

@@ -84,6 +84,11 @@ bool DovaneServer::start(QString *error)
         return false;
     if (!_ctx->store.open(error))
         return false;
+    if (cfg.mailMode == QLatin1String("smtp")) {
+        _ctx->mail = std::make_unique<MailQueue>(cfg.smtp, [](const MailMessage &m, const QString &why) {
+            ServerLog::warn(QStringLiteral("could not mail %1: %2").arg(m.to, why));
+        });
+    }
     _table = OperationTable::build();
 
     if (cfg.tls())
@@ -184,6 +189,8 @@ void DovaneServer::stop()
     if (_thread.joinable())
         _thread.join();
     _http.reset();
+    // What was queued before the stop still goes out.
+    _ctx->mail.reset();
 }
 
 std::optional<Reply> DovaneServer::refuseSignature(

@@ -3,7 +3,10 @@
 // 1. 100 clients, each a user of its own on a keep-alive connection, push a
 //    page of 50 bills (40 new, 10 edited) and pull what changed, over and
 //    over for 30 s (DOVANE_BENCH_SECONDS or --seconds N for a quick run):
-//    p50 and p99 of each operation and the errors.
+//    p50 and p99 of each operation and the errors. Once with a round per
+//    client every second (DOVANE_BENCH_PERIOD_MS), a heavy load for
+//    households, and once with the rounds back to back, where the latency
+//    only says how many requests the server answers per second.
 // 2. A first pull of 100,000 bills through the operation (every page, with
 //    its checks and transaction, without HTTP), and over loopback HTTP,
 //    next to one bare SELECT of the same rows on the same database.
@@ -195,10 +198,15 @@ User makeUser(DovaneServer &server, const QString &id)
     return User { id, token };
 }
 
-// One client's loop: push a page, pull the run it made, until the deadline.
-Samples clientLoop(quint16 port, const User &user, int index, std::chrono::steady_clock::time_point until)
+// One client's loop: push a page, pull the run it made, until the deadline;
+// a round starts every `periodMs` (0: at once after the last), the clients'
+// rounds spread over the period.
+Samples clientLoop(
+    quint16 port, const User &user, int index, std::chrono::steady_clock::time_point until, int periodMs)
 {
     Samples s;
+    auto nextRound
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs * index / kClients);
     Client c(port, user.token);
     Json lastTimes = Json::object();
     qint64 nextId = 1000000000000LL * (index + 1);
@@ -206,6 +214,10 @@ Samples clientLoop(quint16 port, const User &user, int index, std::chrono::stead
     qint64 stamp = 1700000000;
     int n = 0;
     while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_until(nextRound);
+        // A late round does not make the next one come sooner.
+        nextRound
+            = std::max(nextRound, std::chrono::steady_clock::now()) + std::chrono::milliseconds(periodMs);
         std::vector<Json> page;
         ++stamp;
         for (int i = 0; i < kEditsPerPush && size_t(i) < mine.size(); ++i)
@@ -216,12 +228,12 @@ Samples clientLoop(quint16 port, const User &user, int index, std::chrono::stead
         }
         QElapsedTimer t;
         t.start();
-        const Json pushed = c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
+        Json pushed = c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
         s.push.push_back(t.nsecsElapsed() / 1000);
         if (!pushed.is_object() || pushed.value("ec", 0) != 200)
             ++s.errors;
         else {
-            const Json &set = pushed["data"]["sync_result"]["bill"];
+            Json &set = pushed["data"]["sync_result"]["bill"];
             if (set["new_ids"].size() + set["update_ids"].size() != page.size())
                 ++s.errors;
         }
@@ -236,13 +248,13 @@ Samples clientLoop(quint16 port, const User &user, int index, std::chrono::stead
             if (sign)
                 f.append({ "pagesign", fromStd(*sign) });
             t.restart();
-            const Json a = c.post(QStringLiteral("syncv2/pull"), f);
+            Json a = c.post(QStringLiteral("syncv2/pull"), f);
             s.pull.push_back(t.nsecsElapsed() / 1000);
-            if (!a.is_object() || a.value("ec", 0) != 200) {
+            if (!a.is_object() || a.value("ec", 0) != 200 || !a["data"].is_object()) {
                 ++s.errors;
                 break;
             }
-            const Json &d = a["data"];
+            Json &d = a["data"];
             if (d.contains("lasttimes"))
                 for (auto it = d["lasttimes"].begin(); it != d["lasttimes"].end(); ++it)
                     newTimes[it.key()] = it.value();
@@ -258,11 +270,11 @@ Samples clientLoop(quint16 port, const User &user, int index, std::chrono::stead
     return s;
 }
 
-void loadRun(DovaneServer &server, const char *backend, int seconds)
+void loadRun(DovaneServer &server, const char *backend, int seconds, int periodMs, int round)
 {
     std::vector<User> users;
     for (int i = 0; i < kClients; ++i)
-        users.push_back(makeUser(server, QStringLiteral("load%1").arg(i)));
+        users.push_back(makeUser(server, QStringLiteral("load%1_%2").arg(round).arg(i)));
     const qint64 idleKb = residentKb();
 
     std::atomic<qint64> peakKb { idleKb };
@@ -287,7 +299,13 @@ void loadRun(DovaneServer &server, const char *backend, int seconds)
     for (const Samples &s : each)
         all.add(s);
 
-    std::printf("\n[%s] %d clients, %d s, pages of %d bills\n", backend, kClients, seconds, kPushPage);
+    if (periodMs > 0)
+        std::printf("\n[%s] %d clients, one round (push + pull) each every %d ms, %d s, pages of %d bills\n",
+            backend, kClients, periodMs, seconds, kPushPage);
+    else
+        std::printf("\n[%s] %d clients, rounds back to back (saturation), %d s, pages of %d bills\n", backend,
+            kClients, seconds, kPushPage);
+    std::printf("  throughput: %.0f requests/s\n", double(all.push.size() + all.pull.size()) / seconds);
     std::printf("  %-6s %9s %9s %9s %9s\n", "op", "count", "p50 ms", "p99 ms", "max ms");
     auto row = [](const char *name, const std::vector<qint64> &v) {
         std::printf("  %-6s %9zu %9.2f %9.2f %9.2f\n", name, v.size(), percentileMs(v, 0.50),
@@ -337,14 +355,18 @@ void firstPullRun(DovaneServer &server, const char *backend)
             const auto h = headers(QStringLiteral("syncv2"), QStringLiteral("pull"));
             QElapsedTimer t;
             t.start();
-            const Reply r = server.dispatch(
+            Reply r = server.dispatch(
                 QStringLiteral("syncv2"), QStringLiteral("pull"), body, h, QStringLiteral("127.0.0.1"));
             const QByteArray text = dumpJson(r.envelope); // what goes on the wire
             serverNs += t.nsecsElapsed();
             ++pages;
-            const Json &d = r.envelope["data"];
+            if (r.envelope.value("ec", 0) != 200 || !r.envelope["data"].is_object()) {
+                std::fprintf(stderr, "pull refused: %s\n", text.constData());
+                break;
+            }
+            Json &d = r.envelope["data"];
             rows += qint64(d["changes"].size());
-            if (text.isEmpty() || d.value("hasmore", 0) != 1)
+            if (d.value("hasmore", 0) != 1)
                 break;
             book = d["bookid"].get<qint64>();
             offset = d["pageoffset"].get<qint64>();
@@ -366,10 +388,10 @@ void firstPullRun(DovaneServer &server, const char *backend)
                 { "pageoffset", QString::number(offset) } };
             if (sign)
                 f.append({ "pagesign", fromStd(*sign) });
-            const Json a = c.post(QStringLiteral("syncv2/pull"), f);
-            if (!a.is_object())
+            Json a = c.post(QStringLiteral("syncv2/pull"), f);
+            if (!a.is_object() || a.value("ec", 0) != 200 || !a["data"].is_object())
                 break;
-            const Json &d = a["data"];
+            Json &d = a["data"];
             httpRows += qint64(d["changes"].size());
             if (d.value("hasmore", 0) != 1)
                 break;
@@ -432,7 +454,7 @@ void firstPullRun(DovaneServer &server, const char *backend)
         double(serverNs) / double(bareNs), double(httpNs) / double(bareNs));
 }
 
-bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds)
+bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int periodMs)
 {
     QTemporaryDir dir;
     ServerConfig config;
@@ -461,7 +483,8 @@ bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds)
         if (!ok)
             std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
         if (ok) {
-            loadRun(server, backend, seconds);
+            loadRun(server, backend, seconds, periodMs, 0);
+            loadRun(server, backend, seconds, 0, 1);
             firstPullRun(server, backend);
         }
     }
@@ -481,9 +504,13 @@ int main(int argc, char **argv)
         seconds = args[at + 1].toInt();
     if (seconds <= 0)
         seconds = 30;
-    bool ok = runOn("SQLite", std::nullopt, seconds);
+    // How often each client synchronises in the paced run.
+    int periodMs = qEnvironmentVariableIntValue("DOVANE_BENCH_PERIOD_MS");
+    if (periodMs <= 0)
+        periodMs = 1000;
+    bool ok = runOn("SQLite", std::nullopt, seconds, periodMs);
     if (const auto pg = pgAddress())
-        ok = runOn("PostgreSQL", pg, seconds) && ok;
+        ok = runOn("PostgreSQL", pg, seconds, periodMs) && ok;
     else
         std::printf("\n[PostgreSQL] skipped: DOVANE_TEST_PG names no cluster\n");
     return ok ? 0 : 1;

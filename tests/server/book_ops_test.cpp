@@ -186,9 +186,10 @@ TEST_P(BookOpsTest, MergedBooksBringTheirMembers)
                 { QStringLiteral("did"), QString::number(to) } });
     };
     auto memberIds = [&](qint64 book) {
+        const Json members = ann->data(
+            QStringLiteral("book/members"), { { QStringLiteral("bookid"), QString::number(book) } });
         std::set<QString> ids;
-        for (const Json &m : ann->data(QStringLiteral("book/members"),
-                 { { QStringLiteral("bookid"), QString::number(book) } })["list"])
+        for (const Json &m : members["list"])
             ids.insert(fromStd(m["id"].get<std::string>()));
         return ids;
     };

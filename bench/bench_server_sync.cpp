@@ -290,7 +290,7 @@ void loadRun(DovaneServer &server, const char *backend, int seconds, int periodM
     std::vector<std::thread> threads;
     for (int i = 0; i < kClients; ++i)
         threads.emplace_back(
-            [&, i] { each[size_t(i)] = clientLoop(server.port(), users[size_t(i)], i, until); });
+            [&, i] { each[size_t(i)] = clientLoop(server.port(), users[size_t(i)], i, until, periodMs); });
     for (std::thread &t : threads)
         t.join();
     done = true;

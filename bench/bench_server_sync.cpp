@@ -201,15 +201,15 @@ User makeUser(DovaneServer &server, const QString &id)
 // One client's loop: push a page, pull the run it made, until the deadline;
 // a round starts every `periodMs` (0: at once after the last), the clients'
 // rounds spread over the period.
-Samples clientLoop(
-    quint16 port, const User &user, int index, std::chrono::steady_clock::time_point until, int periodMs)
+Samples clientLoop(quint16 port, const User &user, int index, std::chrono::steady_clock::time_point until,
+    int periodMs, int round)
 {
     Samples s;
     auto nextRound
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs * index / kClients);
     Client c(port, user.token);
     Json lastTimes = Json::object();
-    qint64 nextId = 1000000000000LL * (index + 1);
+    qint64 nextId = 1000000000000LL * (index + 1) + 100000000000LL * round;
     std::vector<qint64> mine;
     qint64 stamp = 1700000000;
     int n = 0;
@@ -289,8 +289,9 @@ void loadRun(DovaneServer &server, const char *backend, int seconds, int periodM
     std::vector<Samples> each(kClients);
     std::vector<std::thread> threads;
     for (int i = 0; i < kClients; ++i)
-        threads.emplace_back(
-            [&, i] { each[size_t(i)] = clientLoop(server.port(), users[size_t(i)], i, until, periodMs); });
+        threads.emplace_back([&, i] {
+            each[size_t(i)] = clientLoop(server.port(), users[size_t(i)], i, until, periodMs, round);
+        });
     for (std::thread &t : threads)
         t.join();
     done = true;

@@ -4,9 +4,10 @@
 //    page of 50 bills (40 new, 10 edited) and pull what changed, over and
 //    over for 30 s (DOVANE_BENCH_SECONDS or --seconds N for a quick run):
 //    p50 and p99 of each operation and the errors. Once with a round per
-//    client every second (DOVANE_BENCH_PERIOD_MS), a heavy load for
-//    households, and once with the rounds back to back, where the latency
-//    only says how many requests the server answers per second.
+//    client every 2 s (DOVANE_BENCH_PERIOD_MS), 2,500 bills a second, far
+//    more than households write, and once with the rounds back to back,
+//    where the latency only says how many requests the server answers per
+//    second.
 // 2. A first pull of 100,000 bills through the operation (every page, with
 //    its checks and transaction, without HTTP), and over loopback HTTP,
 //    next to one bare SELECT of the same rows on the same database.
@@ -111,6 +112,7 @@ public:
         , _token(std::move(token))
     {
         _http.set_keep_alive(true);
+        _http.set_tcp_nodelay(true);
         _http.set_read_timeout(60, 0);
     }
     // The envelope, or a discarded value when nothing usable came back.
@@ -508,7 +510,7 @@ int main(int argc, char **argv)
     // How often each client synchronises in the paced run.
     int periodMs = qEnvironmentVariableIntValue("DOVANE_BENCH_PERIOD_MS");
     if (periodMs <= 0)
-        periodMs = 1000;
+        periodMs = 2000;
     bool ok = runOn("SQLite", std::nullopt, seconds, periodMs);
     if (const auto pg = pgAddress())
         ok = runOn("PostgreSQL", pg, seconds, periodMs) && ok;

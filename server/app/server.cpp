@@ -15,6 +15,8 @@
 #include <regex>
 
 namespace {
+constexpr size_t kWorkers = 64;
+
 // Thrown out of a request's transaction so a refusal leaves nothing behind.
 struct RollbackOnly { };
 
@@ -104,6 +106,15 @@ bool DovaneServer::start(QString *error)
     _http->set_payload_max_length(size_t(std::max(cfg.maxBodyBytes, cfg.maxUploadBytes) + 64 * 1024));
     _http->set_read_timeout(30, 0);
     _http->set_write_timeout(30, 0);
+    // A worker serves one connection until it closes, so an idle kept-alive
+    // connection holds a worker: keep them briefly, and have enough workers
+    // for many devices (each with its own database connection, well within
+    // PostgreSQL's default of 100).
+    _http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    _http->set_keep_alive_timeout(1);
+    _http->set_keep_alive_max_count(100);
+    // Answers go out at once, not after the peer's delayed acknowledgement.
+    _http->set_tcp_nodelay(true);
 
     for (const OperationTable::RawRoute &r : _table.rawRoutes()) {
         auto handler = [this, h = r.handler](

@@ -16,6 +16,8 @@
 #include <regex>
 
 namespace {
+constexpr size_t kWorkers = 64;
+
 // Thrown out of a request's transaction so a refusal leaves nothing behind.
 struct RollbackOnly { };
 
@@ -85,6 +87,11 @@ bool DovaneServer::start(QString *error)
         return false;
     if (!_ctx->store.open(error))
         return false;
+    if (cfg.mailMode == QLatin1String("smtp")) {
+        _ctx->mail = std::make_unique<MailQueue>(cfg.smtp, [](const MailMessage &m, const QString &why) {
+            ServerLog::warn(QStringLiteral("could not mail %1: %2").arg(m.to, why));
+        });
+    }
     _table = OperationTable::build();
 
     if (cfg.tls())
@@ -100,6 +107,15 @@ bool DovaneServer::start(QString *error)
     _http->set_payload_max_length(size_t(std::max(cfg.maxBodyBytes, cfg.maxUploadBytes) + 64 * 1024));
     _http->set_read_timeout(30, 0);
     _http->set_write_timeout(30, 0);
+    // A worker serves one connection until it closes, so an idle kept-alive
+    // connection holds a worker: keep them briefly, and have enough workers
+    // for many devices (each with its own database connection, well within
+    // PostgreSQL's default of 100).
+    _http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    _http->set_keep_alive_timeout(1);
+    _http->set_keep_alive_max_count(100);
+    // Answers go out at once, not after the peer's delayed acknowledgement.
+    _http->set_tcp_nodelay(true);
 
     for (const OperationTable::RawRoute &r : _table.rawRoutes()) {
         auto handler = [this, h = r.handler](
@@ -191,6 +207,8 @@ void DovaneServer::stop()
     if (_thread.joinable())
         _thread.join();
     _http.reset();
+    // What was queued before the stop still goes out.
+    _ctx->mail.reset();
 }
 
 std::optional<Reply> DovaneServer::refuseSignature(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/server_config.h"
+#include "app/smtp_sender.h"
 #include "http/operation.h"
 #include "store/store.h"
 
@@ -26,6 +27,8 @@ public:
     Store store;
     // Base address clients use to reach this server ("https://host:port").
     QString publicUrl;
+    // Set when codes go out by SMTP; otherwise they go to the outbox.
+    std::unique_ptr<MailQueue> mail;
 };
 
 // The server: HTTP on one port (TLS when configured), a thread pool of

@@ -88,11 +88,16 @@ bool ServerConfig::readFile(const QString &path, QString *error)
     }
     if (const auto m = o.find("mail"); m != o.end() && m->is_object()) {
         mailMode = text(*m, "mode", mailMode);
-        smtpHost = text(*m, "host", smtpHost);
-        smtpPort = int(number(*m, "port", smtpPort));
-        smtpUser = text(*m, "user", smtpUser);
-        smtpPassword = text(*m, "password", smtpPassword);
-        smtpFrom = text(*m, "from", smtpFrom);
+        smtp.host = text(*m, "host", smtp.host);
+        smtp.port = int(number(*m, "port", smtp.port));
+        smtp.user = text(*m, "user", smtp.user);
+        smtp.password = text(*m, "password", smtp.password);
+        smtp.from = text(*m, "from", smtp.from);
+        const QString security = text(*m, "security", QStringLiteral("starttls"));
+        if (!SmtpSettings::securityFromText(security, &smtp.security)) {
+            *error = QStringLiteral("unknown mail security \"%1\" (starttls, tls or none)").arg(security);
+            return false;
+        }
     }
     logFile = text(o, "log_file", logFile);
     publicUrl = text(o, "public_url", publicUrl);
@@ -130,9 +135,19 @@ QString ServerConfig::finish()
             .arg(listenAddress);
     if (mailMode != QLatin1String("outbox") && mailMode != QLatin1String("smtp"))
         return QStringLiteral("unknown mail mode \"%1\" (outbox or smtp)").arg(mailMode);
-    // Refused rather than started with codes nobody would receive.
-    if (mailMode == QLatin1String("smtp"))
-        return QStringLiteral("mail mode smtp is not available in this build; use \"outbox\"");
+    if (mailMode == QLatin1String("smtp")) {
+        // Refused rather than started with codes nobody would receive.
+        static const QRegularExpression address(QStringLiteral("^[^@\\s<>]+@[^@\\s<>]+$"));
+        if (smtp.host.isEmpty() || !address.match(smtp.from).hasMatch())
+            return QStringLiteral("mail mode smtp needs \"host\" and a \"from\" address");
+        if (smtp.port <= 0 || smtp.port > 65535)
+            return QStringLiteral("mail port %1 out of range").arg(smtp.port);
+        // The password and the codes would cross the network in the clear.
+        if (smtp.security == SmtpSettings::Security::None && !isLoopbackAddress(smtp.host))
+            return QStringLiteral("mail security \"none\" is only for a relay on this machine; use "
+                                  "\"starttls\" or \"tls\" for %1")
+                .arg(smtp.host);
+    }
     if (port < 0 || port > 65535)
         return QStringLiteral("port %1 out of range").arg(port);
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/smtp_sender.h"
 #include "core/network/security.h"
 #include "store/store.h"
 
@@ -15,7 +16,8 @@
 //               { "driver": "postgres", "host": "...", "port": 5432, "name": "...", "user": "...",
 //               "password": "..." },
 //   "tls": { "cert": "/path/cert.pem", "key": "/path/key.pem" },
-//   "mail": { "mode": "outbox" },            (or "smtp" with "host", "port", "user", "password", "from")
+//   "mail": { "mode": "outbox" },            (or "smtp" with "host", "port", "security", "user",
+//                                             "password", "from"; security "starttls", "tls" or "none")
 //   "log_file": "/var/log/dovane-server.log",
 //   "public_url": "https://books.example.org",
 //   "analytics": "drop",                     (or "store")
@@ -31,11 +33,7 @@ struct ServerConfig {
     QString tlsCert;
     QString tlsKey;
     QString mailMode = QStringLiteral("outbox");
-    QString smtpHost;
-    int smtpPort = 587;
-    QString smtpUser;
-    QString smtpPassword;
-    QString smtpFrom;
+    SmtpSettings smtp; // with mailMode "smtp"
     QString logFile;
     QString publicUrl; // how clients reach us; defaults to the listen address
     bool storeAnalytics = false;

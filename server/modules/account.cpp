@@ -2,9 +2,11 @@
 #include "modules/accounts.h"
 
 #include "app/server.h"
+#include "app/smtp_sender.h"
 #include "core/clock/clock.h"
 #include "core/network/security.h"
 #include "http/operation.h"
+#include "modules/category_seed.h"
 #include "modules/user_profile.h"
 #include "util/secrets.h"
 #include "util/server_log.h"
@@ -117,10 +119,35 @@ const char *purposeName(int purpose)
     }
 }
 
-// Writes the code where the server's owner reads it. The log line names the
-// address and the purpose, never the code.
+// The code as mailed: the same words in English and Chinese, since the
+// server does not know which the reader reads.
+MailMessage codeMail(const QString &address, int purpose, const QString &code)
+{
+    const qint64 minutes = kCodeLifetimeSec / 60;
+    MailMessage m;
+    m.to = address;
+    m.subject = QStringLiteral("Dovane verification code / 验证码");
+    m.body = QStringLiteral(
+        "Your Dovane verification code for %1 is:\n\n    %2\n\n"
+        "It is valid for %3 minutes and can be used once. If you did not ask for it, "
+        "ignore this mail.\n\n"
+        "您的 Dovane 验证码是 %2，%3 分钟内有效，只能使用一次。如非本人操作，请忽略本邮件。\n")
+                 .arg(QLatin1String(purposeName(purpose)), code)
+                 .arg(minutes);
+    return m;
+}
+
+// Sends the code by mail when a relay is configured, else writes it where
+// the server's owner reads it. The log line names the address and the
+// purpose, never the code.
 void deliverCode(ServerContext &ctx, const QString &address, int purpose, const QString &code)
 {
+    if (ctx.mail) {
+        ctx.mail->post(codeMail(address, purpose, code));
+        ServerLog::info(QStringLiteral("verification code (%1) for %2 handed to the mail relay")
+                            .arg(QLatin1String(purposeName(purpose)), address));
+        return;
+    }
     static QMutex outboxMutex;
     {
         QMutexLocker lock(&outboxMutex);
@@ -314,6 +341,9 @@ Reply registerAccount(Call &c)
         { userId, address, hash, name.isEmpty() ? address.section(QLatin1Char('@'), 0, 0) : name,
             text("avatar"), nowSeconds() });
     AccountHooks::userCreated(db, userId);
+    // The default book starts with the catalogue in the language the app
+    // registered in; seeding is once per book, so a later listing adds nothing.
+    CategorySeed::seedDefaultBook(db, userId, QString::fromUtf8(c.header("Clang")));
     ServerLog::info(QStringLiteral("user %1 registered").arg(userId));
     return ok(loginData(c, userId));
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -376,7 +377,8 @@ Reply quit(Call &c)
 
 // The source's bills move to the target, with the categories they use: a
 // category the target has by the same name and type takes them, the others
-// move along. The client then pulls the target again.
+// move along; the source's members join the target. The client then pulls
+// the target again.
 Reply merge(Call &c)
 {
     const std::optional<qint64> from = bookField(c);
@@ -387,9 +389,26 @@ Reply merge(Call &c)
         return fail(ErrorCode::kNotFound, ownerOnly());
     if (!mayUseBook(c.db(), *to, c.userId))
         return fail(ErrorCode::kNotFound, QStringLiteral("目标账本不存在"));
+    // The source's members follow its bills, so nobody loses sight of them.
+    // The default book has no members, and only the target's owner lets
+    // people into it.
+    std::vector<QString> joining;
+    for (const Row &r : c.db().select(
+             QStringLiteral("SELECT m.userid FROM book_member m WHERE m.bookid = ? AND m.userid <> ? AND NOT "
+                            "EXISTS (SELECT 1 FROM book_member t WHERE t.bookid = ? AND t.userid = m.userid) "
+                            "ORDER BY m.joined, m.userid"),
+             { *from, c.userId, *to }))
+        joining.push_back(r.value(QStringLiteral("userid")).toString());
+    if (!joining.empty() && *to == -1)
+        return fail(ErrorCode::kBadRequest,
+            QStringLiteral("原账本有共享成员，默认账本不支持共享，暂时无法迁移到默认账本"));
+    if (!joining.empty() && !ownsBook(c.db(), *to, c.userId))
+        return fail(ErrorCode::kBadRequest, QStringLiteral("只有目标账本的创建者可以加入原账本的共享成员"));
     const QString fromShelf = shelfOf(*from, c.userId);
     const QString toShelf = shelfOf(*to, c.userId);
     const qint64 now = shelfNowSeconds(c);
+    for (const QString &member : joining)
+        addMember(c.db(), *to, member, now);
     const CategoryCatalogue::Moved moved = CategoryCatalogue::mergeShelf(c.db(), fromShelf, toShelf, *to);
     int bills = 0;
     for (const Row &r : c.db().select(
@@ -407,8 +426,8 @@ Reply merge(Call &c)
         SyncStore::touchBill(c.db(), r.value(QStringLiteral("id")).toLongLong(), toShelf, body, false, now);
         ++bills;
     }
-    return ok(Json { { "billCount", bills }, { "categoryCount", moved.count }, { "memberCount", 0 },
-        { "targetBookId", *to } });
+    return ok(Json { { "billCount", bills }, { "categoryCount", moved.count },
+        { "memberCount", qint64(joining.size()) }, { "targetBookId", *to } });
 }
 
 Reply typeList(Call &)

@@ -166,12 +166,17 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             more = true;
             break;
         }
+        // Each side is limited on its own index first: a limit only over
+        // the union would have the planner sort every remaining row of the
+        // book for each page.
         const std::vector<Row> rows = db.select(
             QStringLiteral(
-                "SELECT id, seq, deleted, body FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? "
-                "UNION ALL SELECT id, seq, 1, NULL FROM sync_gone WHERE shelf = ? AND seq > ? AND "
-                "seq <= ? ORDER BY 2 LIMIT ?"),
-            { shelf.key, from, snap, shelf.key, from, snap, room + 1 });
+                "SELECT id, seq, deleted, body FROM (SELECT id, seq, deleted, body FROM (SELECT id, seq, "
+                "deleted, body FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?) "
+                "AS b UNION ALL SELECT id, seq, deleted, body FROM (SELECT id, seq, 1 AS deleted, "
+                "CAST(NULL AS TEXT) AS body FROM sync_gone WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY "
+                "seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
+            { shelf.key, from, snap, room + 1, shelf.key, from, snap, room + 1, room + 1 });
         const int taken = std::min(int(rows.size()), room);
         qint64 lastSeq = from;
         for (int i = 0; i < taken; ++i) {

@@ -27,7 +27,10 @@ struct ShelfReply {
 // inside the caller's transaction.
 namespace SyncStore {
 
-inline constexpr int kPullPageSize = 50;
+// A first pull of a large book takes few pages: the app waits a moment
+// between the pages of a first pull, so 100,000 bills in pages of 50 would
+// take minutes.
+inline constexpr int kPullPageSize = 1000;
 inline constexpr int kTagPageSize = 20;
 // Tag pulls send again what changed this long before the client's mark, so
 // a device whose clock runs ahead misses nothing.

@@ -170,6 +170,9 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
 {
     QSqlDatabase db = connection();
     const bool immediate = kind == Kind::Write && !postgres();
+    std::unique_lock<std::mutex> writer(_sqliteWriter, std::defer_lock);
+    if (immediate)
+        writer.lock();
     plainExec(db, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     Sql sql(db, postgres());
     try {

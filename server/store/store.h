@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -80,4 +81,8 @@ private:
 
     StoreOptions _options;
     QString _prefix; // of this store's connection names
+    // SQLite has one writer at a time; writers wait here, in this process,
+    // rather than in SQLite's busy handler, which sleeps in steps of up to
+    // 100 ms and under load leaves the lock idle while writers sleep.
+    std::mutex _sqliteWriter;
 };

@@ -99,6 +99,52 @@ TEST_P(AccountTest, RegistersWithTheOutboxCodeAndSignsInWithThePassword)
     }
 }
 
+// The default book's categories exist from registration on, in the
+// language the app registered in, and listing them adds none.
+TEST_P(AccountTest, RegistrationGivesTheDefaultBookItsCatalogueOnce)
+{
+    auto registerIn = [&](const QString &address, const QByteArray &language) {
+        EXPECT_EQ(askCode(address).ec(), 200);
+        const Json v { { "name", "Ann" }, { "gender", "0" }, { "pwd", toStd(Security::md5Hex("pw")) },
+            { "code", toStd(fixture->outboxCode(address)) }, { "account", toStd(address) },
+            { "avatar", nullptr } };
+        const auto a = client().postRaw(QStringLiteral("account/register"),
+            TestClient::formBody({ { "v", dumpJsonText(v) } }), [&](QList<QPair<QByteArray, QByteArray>> &h) {
+                h.append({ "Clang", language });
+            });
+        EXPECT_EQ(a.ec(), 200) << a.envelope.dump();
+        TestClient c = client();
+        c.setToken(fromStd(a.data().value("token", std::string())));
+        return std::make_pair(fromStd(a.data()["user"].value("id", std::string())), c);
+    };
+    const auto [enId, en] = registerIn(QStringLiteral("en@example.org"), "en");
+    const QString zhId = registerIn(QStringLiteral("zh@example.org"), "zh_CN").first;
+    Sql sql = fixture->server().context().store.plain();
+    auto stored = [&](const QString &userId) {
+        std::vector<QString> names;
+        for (const Row &r : sql.select(
+                 QStringLiteral("SELECT name FROM category WHERE bookid = -1 AND userid = ? ORDER BY id"),
+                 { userId }))
+            names.push_back(r.value(QStringLiteral("name")).toString());
+        return names;
+    };
+    const std::vector<QString> enNames = stored(enId);
+    ASSERT_FALSE(enNames.empty());
+    EXPECT_EQ(enNames.size(), stored(zhId).size());
+    EXPECT_NE(enNames.front(), stored(zhId).front()) << "each in the language it registered in";
+
+    size_t listed = 0;
+    for (int i = 0; i < 2; ++i) {
+        const auto a = en.post(QStringLiteral("category/listv2"), { { "uid", enId }, { "bookid", "-1" } });
+        ASSERT_EQ(a.ec(), 200);
+        listed = 0;
+        for (const Json &root : a.data()["list"])
+            listed += 1 + (root.contains("sublist") ? root["sublist"].size() : 0);
+    }
+    EXPECT_EQ(listed, enNames.size());
+    EXPECT_EQ(stored(enId), enNames);
+}
+
 TEST_P(AccountTest, CodesAreSingleUseExpireAndBelongToTheirPurpose)
 {
     const QString address = QStringLiteral("bob@example.org");

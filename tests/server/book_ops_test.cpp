@@ -168,6 +168,55 @@ TEST_P(BookOpsTest, MovedAndMergedBillsFollowTheirBook)
     EXPECT_EQ(after.changes.at(30)["bookid"], book);
 }
 
+// The members of a merged book become members of the target, so nobody
+// loses sight of the bills; a merge that would strand them is refused and
+// changes nothing.
+TEST_P(BookOpsTest, MergedBooksBringTheirMembers)
+{
+    const qint64 home = sharedBook(); // Ann's, with Bob
+    const qint64 trip = ann->createBook(QStringLiteral("trip"));
+    eve->join(ann->inviteCode(trip));
+    ann->push({ shelfBill(30, trip, 10) });
+    const qint64 bobs = bob->createBook(QStringLiteral("bob's"));
+    eve->join(bob->inviteCode(bobs));
+    bob->push({ shelfBill(40, bobs, 10) });
+    auto merge = [](const ShelfUser &who, qint64 from, qint64 to) {
+        return who.post(QStringLiteral("data/mergebookv2"),
+            { { QStringLiteral("bookid"), QString::number(from) },
+                { QStringLiteral("did"), QString::number(to) } });
+    };
+    auto memberIds = [&](qint64 book) {
+        const Json members = ann->data(
+            QStringLiteral("book/members"), { { QStringLiteral("bookid"), QString::number(book) } });
+        std::set<QString> ids;
+        for (const Json &m : members["list"])
+            ids.insert(fromStd(m["id"].get<std::string>()));
+        return ids;
+    };
+
+    // Into the default book, which nobody shares; into a book whose owner
+    // did not let the source's members in.
+    EXPECT_NE(merge(*ann, trip, -1).ec(), 200);
+    EXPECT_NE(merge(*bob, bobs, home).ec(), 200);
+    EXPECT_EQ(eve->pullAll().changes.size(), 2u) << "both books' bills stayed where they were";
+    EXPECT_EQ(memberIds(home), (std::set<QString> { "ann", "bob" }));
+
+    const Json merged = ann->data(QStringLiteral("data/mergebookv2"),
+        { { QStringLiteral("bookid"), QString::number(trip) },
+            { QStringLiteral("did"), QString::number(home) } });
+    EXPECT_EQ(merged["memberCount"], 1);
+    EXPECT_EQ(memberIds(home), (std::set<QString> { "ann", "bob", "eve" }));
+    const ShelfUser::Pulled eves = eve->pullAll();
+    EXPECT_EQ(eves.changes.count(30), 1u);
+    EXPECT_EQ(eves.changes.count(11), 1u) << "the target's own bills too";
+    // A book without other members merges into the default book.
+    const qint64 solo = ann->createBook(QStringLiteral("solo"));
+    EXPECT_EQ(ann->data(QStringLiteral("data/mergebookv2"),
+                  { { QStringLiteral("bookid"), QString::number(solo) },
+                      { QStringLiteral("did"), "-1" } })["memberCount"],
+        0);
+}
+
 TEST_P(BookOpsTest, DeletingACategoryMovesItsBillsAndClearingARangeDeletesThem)
 {
     const qint64 book = sharedBook();

@@ -1,5 +1,6 @@
 // Pull pages, tombstones, the latest-edit rule and retried pushes on the
 // real server, on each storage backend.
+#include "modules/sync_store.h"
 #include "server/shelf_test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@ class SyncOpsTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
+        // Pages of 50, so a few hundred bills make several pages.
+        SyncStore::setPullPageSizeForTest(50);
         fixture = std::make_unique<ServerFixture>(GetParam());
         ASSERT_TRUE(fixture->start());
         ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
     }
+    void TearDown() override { SyncStore::setPullPageSizeForTest(0); }
     std::unique_ptr<ServerFixture> fixture;
     std::unique_ptr<ShelfUser> ann;
 };

@@ -4,6 +4,7 @@
 #include "core/kv/kv.h"
 #include "core/network/api_http_client.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -14,6 +15,21 @@ QString &held()
 {
     static QString url;
     return url;
+}
+
+// The built-in values of the hosts an own server replaced.
+QHash<QString, QString> &replaced()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
+
+void setHost(const char *key, const QString &value)
+{
+    const QString name = QLatin1String(key);
+    if (!replaced().contains(name))
+        replaced().insert(name, DeploySettings::value(name));
+    DeploySettings::set(name, value);
 }
 
 bool isThisMachine(const QString &host)
@@ -55,12 +71,12 @@ bool OwnServer::apply(const QString &url, QString *why)
     const QString slash = base + QLatin1Char('/');
     for (const char *key : { "api_host_china", "api_host_china_2", "api_host_overseas", "bill_image_host",
              "pub_image_host", "res_host" })
-        DeploySettings::set(QLatin1String(key), slash);
+        setHost(key, slash);
     // These are joined with a path that starts with "/".
     for (const char *key : { "qiniu_upload_host", "config_host", "analytics_api_url" })
-        DeploySettings::set(QLatin1String(key), base);
+        setHost(key, base);
     // The feedback forum is served under its own prefix.
-    DeploySettings::set(QStringLiteral("fabletrove_base_url"), base + QStringLiteral("/feedback"));
+    setHost("fabletrove_base_url", base + QStringLiteral("/feedback"));
     held() = slash;
     return true;
 }
@@ -84,6 +100,18 @@ bool OwnServer::choose(const QString &url, QString *why)
     return true;
 }
 
+void OwnServer::forget()
+{
+    KV::removeSys(kChoiceKey);
+    if (held().isEmpty())
+        return;
+    held().clear();
+    for (auto it = replaced().cbegin(); it != replaced().cend(); ++it)
+        DeploySettings::set(it.key(), it.value());
+    replaced().clear();
+    ApiHttpClient::dropShared();
+}
+
 QString OwnServer::chosen()
 {
     try {
@@ -105,5 +133,6 @@ void OwnServer::restoreChoice()
 void OwnServer::resetForTest()
 {
     held().clear();
+    replaced().clear();
     DeploySettings::resetForTest();
 }

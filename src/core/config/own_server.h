@@ -18,6 +18,9 @@ QString current();
 // The sign-in page's choice, kept for later starts and applied at once; an
 // empty address forgets it (the built-in hosts come back with the next start).
 bool choose(const QString &url, QString *why = nullptr);
+// Forgets the kept choice and points every host back at the built-in ones
+// at once (the location choice replaced the own server).
+void forget();
 // The kept choice (empty when none).
 QString chosen();
 // At start, once the settings store is open: applies the kept choice unless

@@ -1,6 +1,23 @@
 #include "core/login/location_state.h"
 
 #include "core/config/image_host_config.h"
+#include "core/config/own_server.h"
+#include "generated/l10n/s.h"
+
+#include <QUrl>
+
+namespace {
+// The own server by its host (and port), when one is in use.
+QString shownLocation()
+{
+    const QString own = OwnServer::current();
+    if (own.isEmpty())
+        return ImageHostConfig::getLocationName();
+    const QUrl u(own);
+    return S::location_own_server_name(
+        u.port() > 0 ? u.host() + QLatin1Char(':') + QString::number(u.port()) : u.host());
+}
+} // namespace
 
 LocationState &LocationState::instance()
 {
@@ -11,7 +28,7 @@ LocationState &LocationState::instance()
 QString LocationState::name() const
 {
     if (_name.isEmpty())
-        _name = ImageHostConfig::getLocationName();
+        _name = shownLocation();
     return _name;
 }
 
@@ -25,14 +42,25 @@ void LocationState::setName(const QString &name)
 
 QCoro::Task<> LocationState::choose(bool overseas)
 {
+    // A location of the built-in servers replaces an own server.
+    OwnServer::forget();
     co_await ImageHostConfig::updateLocation(overseas);
-    setName(ImageHostConfig::getLocationName());
+    setName(shownLocation());
+}
+
+bool LocationState::chooseOwnServer(const QString &url)
+{
+    if (url.trimmed().isEmpty() || !OwnServer::choose(url.trimmed()))
+        return false;
+    setName(shownLocation());
+    return true;
 }
 
 QCoro::Task<> LocationState::guessLocation()
 {
-    if (!ImageHostConfig::maybeOverseas() || ImageHostConfig::isOverseas())
+    // An own server is where it is, whatever the device's region.
+    if (!OwnServer::current().isEmpty() || !ImageHostConfig::maybeOverseas() || ImageHostConfig::isOverseas())
         co_return;
     co_await ImageHostConfig::updateLocation(true);
-    setName(ImageHostConfig::getLocationName());
+    setName(shownLocation());
 }

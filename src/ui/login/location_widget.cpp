@@ -2,12 +2,16 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/config/image_host_config.h"
+#include "core/config/own_server.h"
+#include "core/functions.h"
 #include "core/login/location_state.h"
 #include "generated/l10n/s.h"
+#include "generated/l10n/s/common.h"
 #include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
+#include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/option_row_styles.h"
 
@@ -80,16 +84,17 @@ void LocationWidget::paintEvent(QPaintEvent *)
 
 QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
 {
-    const bool overseas = ImageHostConfig::isOverseas();
+    const bool own = !OwnServer::current().isEmpty();
+    const bool overseas = !own && ImageHostConfig::isOverseas();
     SheetV2Options o;
     o.routeName = QStringLiteral("location_sheet");
     // Built before the co_await: GCC 12 mis-compiles temporaries inside one.
-    std::function<QWidget *()> builder = [overseas]() -> QWidget * {
+    std::function<QWidget *()> builder = [overseas, own]() -> QWidget * {
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(16, 0, 16, 16);
         column->setSpacing(0);
-        const auto option = [body](const QString &text, bool selected, bool value, const QString &id) {
+        const auto option = [body](const QString &text, bool selected, const QString &id) {
             // Centred text, a check when selected.
             SettingsCheckOption::Look look;
             look.font = TextRole::TitleMedium;
@@ -99,18 +104,24 @@ QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
             look.text = ColorRole::Secondary;
             auto *item = new SettingsCheckOption(text, selected, look, body);
             item->setObjectName(id);
-            QObject::connect(item, &DVTappable::tapped, item, [item, value] { closeRouteOf(item, value); });
+            QObject::connect(item, &DVTappable::tapped, item, [item, id] { closeRouteOf(item, id); });
             return item;
         };
+        const auto divider = [body, column] {
+            auto *line = new QWidget(body);
+            line->setFixedHeight(1);
+            bindThemePalette(line, { { QPalette::Window, roleColor(ColorRole::DividerV2) } });
+            line->setAutoFillBackground(true);
+            column->addWidget(line);
+        };
         column->addWidget(
-            option(S::location_option_china(), !overseas, false, QStringLiteral("location_china")));
-        auto *divider = new QWidget(body);
-        divider->setFixedHeight(1);
-        bindThemePalette(divider, { { QPalette::Window, roleColor(ColorRole::DividerV2) } });
-        divider->setAutoFillBackground(true);
-        column->addWidget(divider);
+            option(S::location_option_china(), !overseas && !own, QStringLiteral("location_china")));
+        divider();
         column->addWidget(
-            option(S::location_option_overseas(), overseas, true, QStringLiteral("location_overseas")));
+            option(S::location_option_overseas(), overseas, QStringLiteral("location_overseas")));
+        divider();
+        column->addWidget(
+            option(S::location_option_own_server(), own, QStringLiteral("location_own_server")));
         DVBottomSheetV2::Options sheet;
         sheet.title = S::location_title();
         sheet.subtitle = S::location_hint_in_dialog();
@@ -118,8 +129,48 @@ QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
         sheet.fixedHeight = true;
         return new DVBottomSheetV2(sheet);
     };
+    QPointer<QWidget> opener = context;
     const QVariant picked = co_await showSheetV2(context, builder, o);
     if (!picked.isValid())
         co_return;
-    co_await LocationState::instance().choose(picked.toBool());
+    if (picked.toString() == QLatin1String("location_own_server")) {
+        if (opener)
+            co_await askOwnServer(opener);
+        co_return;
+    }
+    co_await LocationState::instance().choose(picked.toString() == QLatin1String("location_overseas"));
+}
+
+QCoro::Task<> LocationWidget::askOwnServer(QWidget *context)
+{
+    // The dialog stays open on a refused address, so it can be corrected.
+    auto controller = std::make_unique<TextEditingController>(OwnServer::current());
+    auto dialogRef = std::make_shared<QPointer<DVDialogV2>>();
+    QPointer<TextEditingController> text = controller.get();
+    DVDialogV2::InputOptions in;
+    in.title = S::location_own_server_title();
+    in.placeholder = S::location_own_server_placeholder();
+    in.confirmText = S::common_confirm();
+    in.cancelText = S::common_cancel();
+    in.controller = controller.get();
+    in.keepDialogIfConfirm = true;
+    in.keyboardType = KeyboardType::text;
+    in.maxLength = 300;
+    in.onConfirm = [text, dialogRef] {
+        if (!text)
+            return;
+        if (!LocationState::instance().chooseOwnServer(text->text())) {
+            toast(S::location_own_server_refused());
+            return;
+        }
+        if (*dialogRef)
+            (*dialogRef)->close();
+    };
+    in.onCancel = [dialogRef] {
+        if (*dialogRef)
+            (*dialogRef)->close();
+    };
+    DVDialogV2 *dialog = DVDialogV2::input(std::move(in));
+    *dialogRef = dialog;
+    co_await DVDialogV2::show(context, dialog, QStringLiteral("own_server_dialog"));
 }

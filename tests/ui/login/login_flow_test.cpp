@@ -3,10 +3,16 @@
 // killed token, and signing out.
 #include "login_app_fixture.h"
 
+#include "core/config/own_server.h"
+#include "core/config/server_host_config.h"
+#include "core/functions.h"
+#include "core/login/location_state.h"
 #include "core/login/login_rules.h"
 #include "core/network/api/account_api.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/login/location_widget.h"
 #include "ui/login/login_page_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/widget/dv_process_button.h"
@@ -229,6 +235,76 @@ TEST_F(LoginFlowTest, AKilledTokenSignsOutWithTheServersMessage)
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
     ASSERT_TRUE(signedIn());
     EXPECT_TRUE(awaitTask(AccountAPI().getLoginRecords(uid)).isSuccess());
+}
+
+// From the sign-in page's location row a person points the app at a server
+// of their own; plain http is refused unless that server is on this machine.
+TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
+{
+    struct Restore {
+        ~Restore()
+        {
+            setToastSink(nullptr);
+            OwnServer::resetForTest();
+            LocationState::instance().resetForTest();
+        }
+    } restore;
+    start();
+    openSignIn();
+    QStringList shown;
+    setToastSink([&](const ToastRequest &r) { shown << r.text; });
+    const QString builtIn = ServerHostConfig::getCurrentHost();
+    auto openOwnServerDialog = [&] {
+        tap(QStringLiteral("location_row"));
+        ASSERT_TRUE(onTop(QStringLiteral("location_sheet")));
+        tap(QStringLiteral("location_own_server"));
+        ASSERT_TRUE(onTop(QStringLiteral("own_server_dialog"))) << topName().toStdString();
+    };
+    auto enter = [&](const QString &address) {
+        type(QStringLiteral("dv_input_v2_field"), address);
+        tap(QStringLiteral("confirm_delete_button"));
+        pumpEvents(20);
+    };
+    auto *row = find<LocationWidget>(QStringLiteral("location_row"));
+    ASSERT_NE(row, nullptr);
+    QPointer<LocationWidget> watched = row;
+
+    openOwnServerDialog();
+    for (const char *refused : { "http://192.168.1.20:8470", "ftp://127.0.0.1", "not an address" }) {
+        SCOPED_TRACE(refused);
+        enter(QString::fromLatin1(refused));
+        ASSERT_TRUE(waitFor([&] { return shown.contains(S::location_own_server_refused()); }));
+        shown.clear();
+        EXPECT_EQ(topName(), QStringLiteral("own_server_dialog")) << "kept open to correct the address";
+        EXPECT_TRUE(OwnServer::current().isEmpty());
+        EXPECT_TRUE(OwnServer::chosen().isEmpty());
+        EXPECT_EQ(ServerHostConfig::getCurrentHost(), builtIn);
+    }
+    enter(QStringLiteral("http://127.0.0.1:8470"));
+    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("http://127.0.0.1:8470/"));
+    EXPECT_EQ(OwnServer::chosen(), QStringLiteral("http://127.0.0.1:8470")) << "kept for the next start";
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->shownName(), S::location_own_server_name(QStringLiteral("127.0.0.1:8470")));
+
+    // An https address anywhere; the sheet marks the own server as chosen.
+    openOwnServerDialog();
+    enter(QStringLiteral("https://books.example.org"));
+    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2")));
+    EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("https://books.example.org/"));
+    tap(QStringLiteral("location_row"));
+    ASSERT_TRUE(onTop(QStringLiteral("location_sheet")));
+    EXPECT_TRUE(find<DVTappable>(QStringLiteral("location_own_server"))->isChecked());
+    EXPECT_FALSE(find<DVTappable>(QStringLiteral("location_china"))->isChecked());
+
+    // A location of the built-in servers replaces it at once, not only at the next start.
+    tap(QStringLiteral("location_china"));
+    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2")));
+    ASSERT_TRUE(waitFor([&] { return OwnServer::current().isEmpty(); }));
+    EXPECT_TRUE(OwnServer::chosen().isEmpty());
+    EXPECT_EQ(ServerHostConfig::getCurrentHost(), builtIn);
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->shownName(), S::location_option_china());
 }
 
 } // namespace

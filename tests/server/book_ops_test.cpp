@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 class BookOpsTest : public ::testing::TestWithParam<Backend> {
@@ -197,14 +199,37 @@ TEST_P(BookOpsTest, DeletingACategoryMovesItsBillsAndClearingARangeDeletesThem)
     EXPECT_EQ(moved.changes.at(40)["cateid"], meals);
     const Json roots
         = bob->data(QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), b } })["list"];
-    ASSERT_EQ(roots.size(), 1u);
-    EXPECT_EQ(roots[0]["name"], "meals");
+    std::set<std::string> names;
+    for (const Json &root : roots)
+        names.insert(root["name"].get<std::string>());
+    EXPECT_TRUE(names.count("meals"));
+    EXPECT_FALSE(names.count("food"));
 
     ann->data(QStringLiteral("data/clearbook"),
         { { QStringLiteral("bookid"), b }, { QStringLiteral("start"), QStringLiteral("0") },
             { QStringLiteral("end"), QStringLiteral("2000") } });
     const ShelfUser::Pulled cleared = bob->pullAll(moved.lastTimes);
     EXPECT_EQ(cleared.deletes, std::vector<qint64> { 40 });
+}
+
+// A spending or an income needs a category: a new book starts with the
+// shipped catalogue of its own, shared by its members.
+TEST_P(BookOpsTest, ANewBookStartsWithTheShippedCategories)
+{
+    const qint64 book = ann->createBook(QStringLiteral("trip"));
+    bob->join(ann->inviteCode(book));
+    const Json roots = bob->data(QStringLiteral("category/listv2"),
+        { { QStringLiteral("bookid"), QString::number(book) } })["list"];
+    ASSERT_FALSE(roots.empty());
+    std::set<qint64> types;
+    for (const Json &root : roots) {
+        EXPECT_EQ(root["bookid"], book);
+        types.insert(root["type"].get<qint64>());
+    }
+    EXPECT_EQ(types, (std::set<qint64> { 0, 1 })) << "spending and income";
+    const Json own
+        = ann->data(QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QStringLiteral("-1") } })["list"];
+    EXPECT_NE(roots[0]["id"], own[0]["id"]) << "the book's own categories, not the default book's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookOpsTest, ::testing::ValuesIn(testBackends()),

@@ -84,23 +84,25 @@ TEST_F(DeviceSyncFlowTest, TwoMembersOfASharedBookSeeEachOthersBillsAndNothingEl
     EXPECT_EQ(joined.bookId, home.bookId);
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     EXPECT_EQ(amountsHere(home.bookId), (std::map<QString, double> { { "amy: groceries", 12 } }));
-    // Bob edits Amy's bill and adds his own.
-    std::map<QString, Bill> bobs = billsHere(home.bookId);
-    bobs["amy: groceries"].money = 13;
-    storeEdit(bobs["amy: groceries"]);
     saveBill(home.bookId, 30, QStringLiteral("bob: taxi"));
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     const QString bobId = userHere();
 
+    // Amy sees Bob's bill as his, and edits her own (the app leaves others'
+    // bills to their owners).
     use(amyPhone);
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+    std::map<QString, Bill> amys = billsHere(home.bookId);
+    EXPECT_EQ(amountsHere(home.bookId), (std::map<QString, double> { { "amy: groceries", 12 }, { "bob: taxi", 30 } }));
+    ASSERT_TRUE(amys.count("bob: taxi"));
+    EXPECT_EQ(amys.at("bob: taxi").userid, bobId);
+    amys["amy: groceries"].money = 13;
+    storeEdit(amys["amy: groceries"]);
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     const std::map<QString, double> shared { { "amy: groceries", 13 }, { "bob: taxi", 30 } };
     EXPECT_EQ(amountsHere(home.bookId), shared);
     // Each one's default book stays their own.
     EXPECT_EQ(amountsHere(-1), (std::map<QString, double> { { "amy's own", 5 } }));
-    const std::map<QString, Bill> amys = billsHere(home.bookId);
-    EXPECT_EQ(amys.at("amy: groceries").userid, userHere()) << "an edit by a member keeps the creator";
-    EXPECT_EQ(amys.at("bob: taxi").userid, bobId);
 
     use(bobPhone);
     ASSERT_EQ(syncHere(), SyncStartResult::completed);

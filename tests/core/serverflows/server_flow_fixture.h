@@ -175,10 +175,16 @@ protected:
         awaitTask(BillEntryDao().saveWithBalances(std::move(r)));
     }
 
-    // A whole synchronisation of the current device, as the app starts one.
+    // A whole synchronisation of the current device, as the app starts one,
+    // after the push an edit set off (the editor's debounced one included).
     SyncStartResult syncHere()
     {
-        return awaitTask(DataSyncerV2::instance().startSyncWithResult(true), 30000);
+        SyncStartResult r = SyncStartResult::alreadyRunning;
+        for (int attempt = 0; attempt < 3 && r == SyncStartResult::alreadyRunning; ++attempt) {
+            pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 20000);
+            r = awaitTask(DataSyncerV2::instance().startSyncWithResult(true), 30000);
+        }
+        return r;
     }
 
     // The current device's bills that are not deleted, by remark.

@@ -31,8 +31,6 @@ TEST_F(SignInFlowTest, RegistersByCodeSetsAPasswordAndSignsInWithIt)
     ASSERT_TRUE(AccountManager::instance().isSignedIn());
     const QString uid = userHere();
     EXPECT_FALSE(uid.isEmpty());
-    // The new user's default book came with its categories.
-    EXPECT_FALSE(awaitTask(CategoryDao().getListByType(uid, -1, std::nullopt)).empty());
 
     AccountManager::instance().onLogout();
     ASSERT_TRUE(pumpUntil([] { return !AccountManager::instance().isSignedIn(); }));
@@ -50,6 +48,8 @@ TEST_F(SignInFlowTest, RegistersByCodeSetsAPasswordAndSignsInWithIt)
     EXPECT_FALSE(signInHere(address, QStringLiteral("first pass")));
     ASSERT_TRUE(signInHere(address, QStringLiteral("second pass")));
     EXPECT_EQ(userHere(), uid);
+    // The sign-in stored the default book's categories: the shipped catalogue.
+    EXPECT_FALSE(awaitTask(CategoryDao().getListByType(uid, -1, std::nullopt)).empty());
     EXPECT_EQ(signOuts, 0);
 }
 

@@ -9,6 +9,7 @@
 // process: one window closes and the other starts on its own files, as a
 // second computer would.
 #include "../main/app_flow_fixture.h"
+#include "core/config/own_server.h"
 #include "support/real_server.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"

@@ -3,6 +3,8 @@
 #include "core/json/json_field.h"
 #include "modules/shelf_sql.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -140,6 +142,10 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             return s.bookId >= cursor.bookId;
         }) - shelves.begin());
 
+    QVariantList readable;
+    for (const Shelf &s : shelves)
+        readable << s.key;
+    const QString placeholders = QStringList(readable.size(), QStringLiteral("?")).join(QLatin1Char(','));
     Json changes = Json::array();
     std::vector<qint64> deletes;
     Json lastOut = Json::object();
@@ -166,12 +172,20 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             more = true;
             break;
         }
+        // A departure is only for those who cannot follow the bill: when it
+        // now lives in a book the caller reads (moved there, merged into it),
+        // that book gives its copy or its deletion, and a departure answered
+        // beside it would make the device drop the bill it has just taken.
+        QVariantList values { shelf.key, from, snap, shelf.key, from, snap };
+        values << readable;
+        values << room + 1;
         const std::vector<Row> rows = db.select(
             QStringLiteral(
                 "SELECT id, seq, deleted, body FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? "
-                "UNION ALL SELECT id, seq, 1, NULL FROM sync_gone WHERE shelf = ? AND seq > ? AND "
-                "seq <= ? ORDER BY 2 LIMIT ?"),
-            { shelf.key, from, snap, shelf.key, from, snap, room + 1 });
+                "UNION ALL SELECT g.id, g.seq, 1, NULL FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND "
+                "g.seq <= ? AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
+                + placeholders + QStringLiteral(")) ORDER BY 2 LIMIT ?"),
+            values);
         const int taken = std::min(int(rows.size()), room);
         qint64 lastSeq = from;
         for (int i = 0; i < taken; ++i) {

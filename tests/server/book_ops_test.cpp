@@ -161,6 +161,7 @@ TEST_P(BookOpsTest, MovedAndMergedBillsFollowTheirBook)
 
     const qint64 trip = ann->createBook(QStringLiteral("trip"));
     ann->push({ shelfBill(30, trip, 10), shelfBill(31, trip, 10) });
+    const ShelfUser::Pulled annsBefore = ann->pullAll();
     const Json merged = ann->data(QStringLiteral("data/mergebookv2"),
         { { QStringLiteral("bookid"), QString::number(trip) },
             { QStringLiteral("did"), QString::number(book) } });
@@ -168,6 +169,16 @@ TEST_P(BookOpsTest, MovedAndMergedBillsFollowTheirBook)
     const ShelfUser::Pulled after = bob->pullAll(moved.lastTimes);
     EXPECT_EQ(after.changes.size(), 2u);
     EXPECT_EQ(after.changes.at(30)["bookid"], book);
+    // Ann reads both books: the moved copies come without a departure beside
+    // them, which would make her device drop them.
+    const ShelfUser::Pulled annsAfter = ann->pullAll(annsBefore.lastTimes);
+    EXPECT_EQ(annsAfter.changes.size(), 2u);
+    EXPECT_TRUE(annsAfter.deletes.empty());
+    // A bill she moves herself between her books is no departure for her either.
+    ann->push({ shelfBill(11, book, 20) });
+    const ShelfUser::Pulled movedBack = ann->pullAll(annsAfter.lastTimes);
+    EXPECT_EQ(movedBack.changes.count(11), 1u);
+    EXPECT_TRUE(movedBack.deletes.empty());
 }
 
 TEST_P(BookOpsTest, DeletingACategoryMovesItsBillsAndClearingARangeDeletesThem)

@@ -229,8 +229,8 @@ TEST_P(BookOpsTest, ANewBookStartsWithTheShippedCategories)
 {
     const qint64 book = ann->createBook(QStringLiteral("trip"));
     bob->join(ann->inviteCode(book));
-    const Json roots = bob->data(QStringLiteral("category/listv2"),
-        { { QStringLiteral("bookid"), QString::number(book) } })["list"];
+    const Json roots = bob->data(
+        QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QString::number(book) } })["list"];
     ASSERT_FALSE(roots.empty());
     std::set<qint64> types;
     for (const Json &root : roots) {
@@ -238,8 +238,8 @@ TEST_P(BookOpsTest, ANewBookStartsWithTheShippedCategories)
         types.insert(root["type"].get<qint64>());
     }
     EXPECT_EQ(types, (std::set<qint64> { 0, 1 })) << "spending and income";
-    const Json own
-        = ann->data(QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QStringLiteral("-1") } })["list"];
+    const Json own = ann->data(
+        QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QStringLiteral("-1") } })["list"];
     EXPECT_NE(roots[0]["id"], own[0]["id"]) << "the book's own categories, not the default book's";
 }
 

@@ -5,7 +5,6 @@
 #include "server_flow_fixture.h"
 
 #include <set>
-#include <iostream>
 
 namespace {
 
@@ -61,8 +60,6 @@ TEST_F(BookMergeFlowTest, TheMergedBillsReachTheTargetOnEveryDevice)
         ASSERT_TRUE(flow.uiState().result);
         EXPECT_EQ(flow.uiState().result->billCount, 2);
         EXPECT_EQ(BookManager::instance().getCurrentBookId(), target.bookId);
-        for (const Json &b : server.bills(userHere())) std::cerr << "SERVER " << b.dump() << "\n";
-        for (const auto &[r, b] : billsHere()) std::cerr << "LOCAL " << r.toStdString() << " " << b.bookId << " st " << b.status << "\n";
         const std::set<QString> merged { "hotel", "train", "rent" };
         EXPECT_EQ(remarksHere(target.bookId), merged);
         EXPECT_TRUE(remarksHere(source.bookId).empty());

@@ -93,7 +93,8 @@ TEST_F(DeviceSyncFlowTest, TwoMembersOfASharedBookSeeEachOthersBillsAndNothingEl
     use(amyPhone);
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     std::map<QString, Bill> amys = billsHere(home.bookId);
-    EXPECT_EQ(amountsHere(home.bookId), (std::map<QString, double> { { "amy: groceries", 12 }, { "bob: taxi", 30 } }));
+    EXPECT_EQ(amountsHere(home.bookId),
+        (std::map<QString, double> { { "amy: groceries", 12 }, { "bob: taxi", 30 } }));
     ASSERT_TRUE(amys.count("bob: taxi"));
     EXPECT_EQ(amys.at("bob: taxi").userid, bobId);
     amys["amy: groceries"].money = 13;

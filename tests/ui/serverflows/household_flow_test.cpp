@@ -117,8 +117,12 @@ protected:
         ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
         type(QStringLiteral("verify_account_input"), address);
         tapOnTop(QStringLiteral("verify_get_code_button"));
-        ASSERT_TRUE(waitFor([&] { return !real.outboxCode(address).isEmpty(); }))
-            << toasts.join('|').toStdString();
+        // The page takes a typed code once the server's answer is in, which
+        // comes after the code reached the outbox.
+        ASSERT_TRUE(waitFor([&] {
+            QWidget *next = onTopRoute(QStringLiteral("verify_next_button"));
+            return next && next->isVisible() && !real.outboxCode(address).isEmpty();
+        })) << toasts.join('|').toStdString();
         type(QStringLiteral("verify_code_input"), real.outboxCode(address));
         tapOnTop(QStringLiteral("verify_next_button"));
         ASSERT_TRUE(onTop(QStringLiteral("RegisterInfoPage"))) << toasts.join('|').toStdString();

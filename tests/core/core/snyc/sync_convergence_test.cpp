@@ -199,6 +199,7 @@ protected:
         ASSERT_TRUE(link->start());
         forward = std::make_unique<ForwardingPeer>(*link, real->baseUrl());
         host = link->baseUrl();
+        ApiHttpClient::dropShared(); // the request client keeps the address it was made with
         const RealServer::User u
             = real->registerUser(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
         ASSERT_FALSE(u.token.isEmpty());

@@ -176,9 +176,9 @@ protected:
     void chooseBook(BookListPage *list, const QString &name)
     {
         ASSERT_TRUE(waitFor([&] { return rowNamed(list, name) >= 0; })) << name.toStdString();
-        const QModelIndex tile = list->grid()->model()->index(rowNamed(list, name), 0);
-        QTest::mouseClick(
-            list->grid()->viewport(), Qt::LeftButton, {}, list->grid()->visualRect(tile).center());
+        list->grid()->setFocus();
+        list->grid()->setCurrentIndex(list->grid()->model()->index(rowNamed(list, name), 0));
+        QTest::keyClick(list->grid(), Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }
     void addBillByKeys(const QList<Qt::Key> &amount)

@@ -4,6 +4,7 @@
 #include "core/json/json_field.h"
 #include "http/operation.h"
 #include "modules/category_catalogue.h"
+#include "modules/category_seed.h"
 #include "modules/shelf_sql.h"
 #include "modules/shelf_time.h"
 #include "modules/sync_store.h"
@@ -150,6 +151,7 @@ Reply submit(Call &c)
         return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
     }
     const qint64 id = createBook(c.db(), c.userId, v["name"], cover, v.value("type", Json()), config, now);
+    CategorySeed::seedNewBook(c.db(), id, c.userId, QString::fromUtf8(c.header("Clang")));
     return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
 }
 
@@ -409,6 +411,10 @@ Reply merge(Call &c)
     const qint64 now = shelfNowSeconds(c);
     for (const QString &member : joining)
         addMember(c.db(), *to, member, now);
+    // A default book not listed yet gets its catalogue first, so the source's
+    // categories join it instead of standing in for it.
+    if (*to == -1)
+        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
     const CategoryCatalogue::Moved moved = CategoryCatalogue::mergeShelf(c.db(), fromShelf, toShelf, *to);
     int bills = 0;
     for (const Row &r : c.db().select(
@@ -421,8 +427,13 @@ Reply merge(Call &c)
         // A server edit: later than the device's own deletion of the source's rows.
         body["updatetime"] = std::max(parseAsInt(body.value("updatetime", Json(0)), 0) + 1, now);
         if (const auto cate = moved.ids.find(parseAsInt(body.value("cateid", Json(-1)), -1));
-            cate != moved.ids.end())
+            cate != moved.ids.end()) {
             body["cateid"] = cate->second;
+            // The category as the bill embeds it follows, as when a category's bills move.
+            if (body.contains("category") && !body["category"].is_null())
+                if (const std::optional<Row> target = CategoryCatalogue::find(c.db(), cate->second))
+                    body["category"] = CategoryCatalogue::categoryJson(*target);
+        }
         SyncStore::touchBill(c.db(), r.value(QStringLiteral("id")).toLongLong(), toShelf, body, false, now);
         ++bills;
     }

@@ -32,11 +32,11 @@ void insert(Sql &db, const Category &c, const QString &shelf)
             c.sort.value_or(0), c.icon.value_or(QString()), c.parentId.value_or(-1), c.level.value_or(1),
             c.editable.value_or(1) });
 }
-} // namespace
 
-void seedDefaultBook(Sql &db, const QString &userId, const QString &languageTag)
+// The catalogue into a book that has no categories, once.
+void seedShelf(Sql &db, qint64 bookId, const QString &userId, const QString &languageTag)
 {
-    const QString shelf = shelfOf(-1, userId);
+    const QString shelf = shelfOf(bookId, userId);
     if (db.one(QStringLiteral("SELECT 1 AS one FROM category_seeded WHERE shelf = ?"), { shelf }))
         return;
     db.exec(QStringLiteral("INSERT INTO category_seeded (shelf) VALUES (?)"), { shelf });
@@ -44,7 +44,7 @@ void seedDefaultBook(Sql &db, const QString &userId, const QString &languageTag)
         || catalogue().is_discarded())
         return;
     const std::vector<Category> roots = DefaultCategoryCatalogue::buildAll(catalogue(),
-        DefaultCategoryCatalogue::languageOf(languageTag), userId, -1,
+        DefaultCategoryCatalogue::languageOf(languageTag), userId, bookId,
         [&db] { return db.nextId(QStringLiteral("category"), CategoryCatalogue::kFirstCategoryId); });
     for (const Category &root : roots) {
         insert(db, root, shelf);
@@ -52,6 +52,17 @@ void seedDefaultBook(Sql &db, const QString &userId, const QString &languageTag)
             for (const Category &child : *root.subList)
                 insert(db, child, shelf);
     }
+}
+} // namespace
+
+void seedDefaultBook(Sql &db, const QString &userId, const QString &languageTag)
+{
+    seedShelf(db, -1, userId, languageTag);
+}
+
+void seedNewBook(Sql &db, qint64 bookId, const QString &userId, const QString &languageTag)
+{
+    seedShelf(db, bookId, userId, languageTag);
 }
 
 Json iconLibrary()
@@ -86,6 +97,10 @@ Json iconLibrary()
 #else
 
 void seedDefaultBook(Sql &, const QString &, const QString &)
+{
+}
+
+void seedNewBook(Sql &, qint64, const QString &, const QString &)
 {
 }
 

@@ -12,6 +12,9 @@ namespace CategorySeed {
 // Once per user: gives the default book -1 the shipped catalogue in the
 // language the client asks in ("Clang"), unless it has categories already.
 void seedDefaultBook(Sql &db, const QString &userId, const QString &languageTag);
+// A book just made with "book/submit" starts with the same catalogue: the
+// app cannot record a spending or an income without a category.
+void seedNewBook(Sql &db, qint64 bookId, const QString &userId, const QString &languageTag);
 
 // The catalogue's icons as {"icon", "name", "groupname"} entries.
 Json iconLibrary();

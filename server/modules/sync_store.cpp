@@ -3,6 +3,8 @@
 #include "core/json/json_field.h"
 #include "modules/shelf_sql.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -140,6 +142,10 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             return s.bookId >= cursor.bookId;
         }) - shelves.begin());
 
+    QVariantList readable;
+    for (const Shelf &s : shelves)
+        readable << s.key;
+    const QString placeholders = QStringList(readable.size(), QStringLiteral("?")).join(QLatin1Char(','));
     Json changes = Json::array();
     std::vector<qint64> deletes;
     Json lastOut = Json::object();
@@ -168,15 +174,24 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
         }
         // Each side is limited on its own index first: a limit only over
         // the union would have the planner sort every remaining row of the
-        // book for each page.
+        // book for each page. A departure is only for those who cannot
+        // follow the bill: when it now lives in a book the caller reads
+        // (moved there, merged into it), that book gives its copy or its
+        // deletion, and a departure answered beside it would make the device
+        // drop the bill it has just taken.
+        QVariantList values { shelf.key, from, snap, room + 1, shelf.key, from, snap };
+        values << readable;
+        values << room + 1 << room + 1;
         const std::vector<Row> rows = db.select(
             QStringLiteral(
                 "SELECT id, seq, deleted, body FROM (SELECT id, seq, deleted, body FROM (SELECT id, seq, "
                 "deleted, body FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?) "
-                "AS b UNION ALL SELECT id, seq, deleted, body FROM (SELECT id, seq, 1 AS deleted, "
-                "CAST(NULL AS TEXT) AS body FROM sync_gone WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY "
-                "seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
-            { shelf.key, from, snap, room + 1, shelf.key, from, snap, room + 1, room + 1 });
+                "AS b UNION ALL SELECT id, seq, deleted, body FROM (SELECT g.id AS id, g.seq AS seq, 1 AS "
+                "deleted, CAST(NULL AS TEXT) AS body FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND "
+                "g.seq <= ? AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
+                + placeholders
+                + QStringLiteral(")) ORDER BY g.seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
+            values);
         const int taken = std::min(int(rows.size()), room);
         qint64 lastSeq = from;
         for (int i = 0; i < taken; ++i) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 class BookOpsTest : public ::testing::TestWithParam<Backend> {
@@ -159,6 +161,7 @@ TEST_P(BookOpsTest, MovedAndMergedBillsFollowTheirBook)
 
     const qint64 trip = ann->createBook(QStringLiteral("trip"));
     ann->push({ shelfBill(30, trip, 10), shelfBill(31, trip, 10) });
+    const ShelfUser::Pulled annsBefore = ann->pullAll();
     const Json merged = ann->data(QStringLiteral("data/mergebookv2"),
         { { QStringLiteral("bookid"), QString::number(trip) },
             { QStringLiteral("did"), QString::number(book) } });
@@ -166,6 +169,16 @@ TEST_P(BookOpsTest, MovedAndMergedBillsFollowTheirBook)
     const ShelfUser::Pulled after = bob->pullAll(moved.lastTimes);
     EXPECT_EQ(after.changes.size(), 2u);
     EXPECT_EQ(after.changes.at(30)["bookid"], book);
+    // Ann reads both books: the moved copies come without a departure beside
+    // them, which would make her device drop them.
+    const ShelfUser::Pulled annsAfter = ann->pullAll(annsBefore.lastTimes);
+    EXPECT_EQ(annsAfter.changes.size(), 2u);
+    EXPECT_TRUE(annsAfter.deletes.empty());
+    // A bill she moves herself between her books is no departure for her either.
+    ann->push({ shelfBill(11, book, 20) });
+    const ShelfUser::Pulled movedBack = ann->pullAll(annsAfter.lastTimes);
+    EXPECT_EQ(movedBack.changes.count(11), 1u);
+    EXPECT_TRUE(movedBack.deletes.empty());
 }
 
 // The members of a merged book become members of the target, so nobody
@@ -246,14 +259,37 @@ TEST_P(BookOpsTest, DeletingACategoryMovesItsBillsAndClearingARangeDeletesThem)
     EXPECT_EQ(moved.changes.at(40)["cateid"], meals);
     const Json roots
         = bob->data(QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), b } })["list"];
-    ASSERT_EQ(roots.size(), 1u);
-    EXPECT_EQ(roots[0]["name"], "meals");
+    std::set<std::string> names;
+    for (const Json &root : roots)
+        names.insert(root["name"].get<std::string>());
+    EXPECT_TRUE(names.count("meals"));
+    EXPECT_FALSE(names.count("food"));
 
     ann->data(QStringLiteral("data/clearbook"),
         { { QStringLiteral("bookid"), b }, { QStringLiteral("start"), QStringLiteral("0") },
             { QStringLiteral("end"), QStringLiteral("2000") } });
     const ShelfUser::Pulled cleared = bob->pullAll(moved.lastTimes);
     EXPECT_EQ(cleared.deletes, std::vector<qint64> { 40 });
+}
+
+// A spending or an income needs a category: a new book starts with the
+// shipped catalogue of its own, shared by its members.
+TEST_P(BookOpsTest, ANewBookStartsWithTheShippedCategories)
+{
+    const qint64 book = ann->createBook(QStringLiteral("trip"));
+    bob->join(ann->inviteCode(book));
+    const Json roots = bob->data(
+        QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QString::number(book) } })["list"];
+    ASSERT_FALSE(roots.empty());
+    std::set<qint64> types;
+    for (const Json &root : roots) {
+        EXPECT_EQ(root["bookid"], book);
+        types.insert(root["type"].get<qint64>());
+    }
+    EXPECT_EQ(types, (std::set<qint64> { 0, 1 })) << "spending and income";
+    const Json own = ann->data(
+        QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QStringLiteral("-1") } })["list"];
+    EXPECT_NE(roots[0]["id"], own[0]["id"]) << "the book's own categories, not the default book's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookOpsTest, ::testing::ValuesIn(testBackends()),

@@ -211,7 +211,9 @@ void ServerFixture::stop()
 
 TestClient ServerFixture::client() const
 {
-    return TestClient(_server->baseUrl(), testSigning(), testPackage());
+    // The signature the server was started with (a test may start it with
+    // the app's own).
+    return TestClient(_server->baseUrl(), _config.signing, _config.packageNames.value(0, testPackage()));
 }
 
 QString ServerFixture::outboxCode(const QString &address) const

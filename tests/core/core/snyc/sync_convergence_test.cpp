@@ -1,5 +1,6 @@
 // Two devices of one account edit bills at random and synchronise through
-// the stand-in under injected faults, optionally with their clocks apart.
+// the stand-in, or through our own server behind a stand-in wire, under
+// injected faults, optionally with their clocks apart.
 // Every write remembers the version it was made from and its edit time (the
 // writing device's clock, always after the version it was made from, as the
 // editor stamps it); after fault-free rounds both databases must equal the
@@ -8,6 +9,8 @@
 // writes made apart, edits and deletions alike, the one with the later time.
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
+#include "peer/forwarding_peer.h"
+#include "support/real_server.h"
 #include "sync_fixture.h"
 #include "test_paths.h"
 
@@ -175,9 +178,57 @@ protected:
             [row](SqlConnection &c) { c.insert(QStringLiteral("user_bill"), row, true); }));
     }
 
+    void TearDown() override
+    {
+        stopRealServer();
+        SyncFixture::TearDown();
+    }
+
+    // The wire the devices talk over: the stand-in itself, or the one in
+    // front of our own server.
+    StandInServer &wire() { return link ? *link : server; }
+
+    // A fresh server of our own behind a fresh wire, and a user of its own
+    // signed in on both devices.
+    void startRealServer()
+    {
+        stopRealServer();
+        real = std::make_unique<RealServer>();
+        ASSERT_TRUE(real->start());
+        link = std::make_unique<StandInServer>();
+        ASSERT_TRUE(link->start());
+        forward = std::make_unique<ForwardingPeer>(*link, real->baseUrl());
+        host = link->baseUrl();
+        ApiHttpClient::dropShared(); // the request client keeps the address it was made with
+        const RealServer::User u
+            = real->registerUser(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+        ASSERT_FALSE(u.token.isEmpty());
+        holdAccount(u.id, u.token);
+        // Our server keeps only the bills of books the user is a member of.
+        for (int i = 1; i <= 3; ++i) {
+            books[i] = real->createBook(u, QStringLiteral("Book %1").arg(i));
+            ASSERT_GT(books[i], 0);
+        }
+    }
+
+    void stopRealServer()
+    {
+        books[1] = 1;
+        books[2] = 2;
+        books[3] = 3;
+        if (link)
+            link->stop();
+        forward.reset();
+        link.reset();
+        real.reset();
+        RealServer::setPullPageSize(0);
+    }
+
+    std::vector<Json> serverCopies() { return real ? real->bills(heldUser()) : sync->bills(heldUser()); }
+
     void clearFaults()
     {
-        server.clearFaults();
+        wire().clearFaults();
         sync->clearFaults();
         peer->clearFaults();
     }
@@ -209,7 +260,7 @@ protected:
         } else {
             row["money"] = double(rng() % 10000) / 100;
             if (rng() % 4 == 0)
-                row["bookid"] = 1 + qint64(rng() % 3);
+                row["bookid"] = books[1 + rng() % 3];
             w.version = origin + "|c" + std::to_string(k) + "t" + std::to_string(w.time);
             row["remark"] = w.version;
             row["status"] = 2;
@@ -221,7 +272,7 @@ protected:
 
     void create(Device &d, int k, std::mt19937 &rng)
     {
-        Bill b = bill(BillDao::newConflictId(), 1 + qint64(rng() % 3), double(rng() % 10000) / 100);
+        Bill b = bill(BillDao::newConflictId(), books[1 + rng() % 3], double(rng() % 10000) / 100);
         const std::string origin = "o" + std::to_string(k) + "-" + std::to_string(d.made++);
         Write w;
         w.time = deviceTime(k);
@@ -250,17 +301,27 @@ protected:
         QProcess child;
         std::atomic<qint64> pid { 0 };
         const int page = 1 + int(rng() % 3);
-        sync->setAfterPullPage([&pid, page](int pages) {
+        auto hook = [&pid, page](int pages) {
             if (pages >= page && pid.load() > 0)
                 ::kill(pid_t(pid.load()), SIGKILL);
-        });
+        };
+        if (forward)
+            forward->setAfterPullPage(hook);
+        else
+            sync->setAfterPullPage(hook);
         struct Unhook {
             SyncPeer &peer;
-            ~Unhook() { peer.setAfterPullPage({}); }
-        } unhook { *sync };
+            ForwardingPeer *forward;
+            ~Unhook()
+            {
+                peer.setAfterPullPage({});
+                if (forward)
+                    forward->setAfterPullPage({});
+            }
+        } unhook { *sync, forward.get() };
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(DOVANE_PROBE),
-            { QStringLiteral("sync"), d.dbPath, d.kvPath, server.baseUrl(), heldUser(),
+            { QStringLiteral("sync"), d.dbPath, d.kvPath, wire().baseUrl(), heldUser(),
                 heldToken().value_or(QString()) });
         ASSERT_TRUE(child.waitForStarted(10000));
         pid = child.processId();
@@ -284,33 +345,37 @@ protected:
         bool interrupt = false;
         switch (kind) {
         case 0:
-            server.setFault(path, PeerFault::Http500, 1);
+            wire().setFault(path, PeerFault::Http500, 1);
             break; // reply lost after the server acted
         case 1:
-            server.setFault(path, PeerFault::ResetMidReply, 1);
+            wire().setFault(path, PeerFault::ResetMidReply, 1);
             break;
         case 2:
-            server.setFault(path, PeerFault::DropRequest, 1);
+            wire().setFault(path, PeerFault::DropRequest, 1);
             break;
         case 3:
             if (rng() % 4 == 0)
-                server.setFault(path, PeerFault::Delay, 1, 1300); // past the time-out
+                wire().setFault(path, PeerFault::Delay, 1, 1300); // past the time-out
             break;
         case 4:
-            sync->failNext(SyncFault::PartialAck);
-            break;
         case 5:
-            sync->failNext(SyncFault::HasFailed);
-            break;
         case 6:
-            sync->failNext(SyncFault::Conflict);
-            break;
         case 7:
-            sync->failNext(SyncFault::NullBillSet);
-            break;
         case 8:
-            peer->failNext(path, ApiFault::EmptyMessage);
-            break; // refused before acting
+            // Answers only the stand-in gives; our own server answers as it does.
+            if (real)
+                break;
+            if (kind == 4)
+                sync->failNext(SyncFault::PartialAck);
+            else if (kind == 5)
+                sync->failNext(SyncFault::HasFailed);
+            else if (kind == 6)
+                sync->failNext(SyncFault::Conflict);
+            else if (kind == 7)
+                sync->failNext(SyncFault::NullBillSet);
+            else
+                peer->failNext(path, ApiFault::EmptyMessage); // refused before acting
+            break;
         case 9:
             interrupt = true;
             break;
@@ -345,7 +410,7 @@ protected:
         if (!row)
             return;
         change(*row, k, false, rng);
-        server.setFault("/bill/syncall", rng() % 2 ? PeerFault::Http500 : PeerFault::ResetMidReply, 1);
+        wire().setFault("/bill/syncall", rng() % 2 ? PeerFault::Http500 : PeerFault::ResetMidReply, 1);
         fullRun(devices[k]);
         clearFaults();
         const int o = 1 - k;
@@ -370,7 +435,11 @@ protected:
             devices[i].db = DBProvider::createForFile(devices[i].dbPath);
             devices[i].syncer = std::make_unique<DataSyncerV2>();
         }
-        sync->setPageSize(2 + int(rng() % 5));
+        const int pageSize = 2 + int(rng() % 5);
+        if (real)
+            RealServer::setPullPageSize(pageSize);
+        else
+            sync->setPageSize(pageSize);
 
         for (int step = 0; step < steps; ++step) {
             const int k = int(rng() % 2);
@@ -398,7 +467,7 @@ protected:
 
         std::map<qint64, Content> onServer;
         std::map<std::string, std::string> finalOf;
-        for (const Json &b : sync->bills(heldUser())) {
+        for (const Json &b : serverCopies()) {
             onServer[b["id"].get<qint64>()] = contentOf(b);
             const std::string remark = b["remark"].get<std::string>();
             const auto [it, fresh] = finalOf.emplace(originOf(remark), remark);
@@ -431,6 +500,11 @@ protected:
     }
 
     std::map<std::string, std::vector<Write>> history;
+    // The books bills go to, by the number the steps draw (1 to 3).
+    qint64 books[4] = { 0, 1, 2, 3 };
+    std::unique_ptr<RealServer> real;
+    std::unique_ptr<StandInServer> link;
+    std::unique_ptr<ForwardingPeer> forward;
     std::unique_ptr<DBProvider::Scope> active;
     std::atomic<qint64> clock { 1800000000 }; // the edit clock
     qint64 skew = 0; // device 1's clock is this many seconds behind device 0's
@@ -440,13 +514,19 @@ protected:
     int wrongBills = 0;
 };
 
-class SyncConvergenceSkewTest : public SyncConvergenceTest, public ::testing::WithParamInterface<int> { };
+class SyncConvergenceSkewTest : public SyncConvergenceTest, public ::testing::WithParamInterface<int> {
+protected:
+    void runSeeds(bool ownServer);
+};
+// The same against our own server, the stand-in's faults on the wire in
+// front of it.
+class RealServerSyncConvergenceTest : public SyncConvergenceSkewTest { };
 
 // DOVANE_SYNC_SEEDS, DOVANE_SYNC_STEPS and DOVANE_SYNC_SEED widen a run;
 // DOVANE_SYNC_ALL=1 runs every seed instead of stopping at the first
 // failing one, and prints the count of failing seeds and bills. The
 // parameter is the seconds device 1's clock is behind device 0's.
-TEST_P(SyncConvergenceSkewTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
+void SyncConvergenceSkewTest::runSeeds(bool ownServer)
 {
     skew = GetParam();
     const int seeds = envInt("DOVANE_SYNC_SEEDS", 3);
@@ -462,6 +542,10 @@ TEST_P(SyncConvergenceSkewTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
         SCOPED_TRACE(
             ::testing::Message() << "seed " << seed << " (DOVANE_SYNC_SEED=" << seed << " repeats it)");
         const int before = failures();
+        if (ownServer)
+            startRealServer(); // a fresh server and user per seed
+        if (HasFatalFailure())
+            return;
         runSeed(seed, steps);
         if (failures() > before) {
             ++failedSeeds;
@@ -471,11 +555,25 @@ TEST_P(SyncConvergenceSkewTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
         }
         sync = std::make_unique<SyncPeer>(server, *peer); // a fresh server state per seed
     }
-    std::cerr << "sync convergence (skew " << skew << " s): " << seeds << " seeds, " << failedSeeds
-              << " failing, " << wrongBills << " bills not at their latest write; " << childRuns
-              << " child runs, " << kills << " killed\n";
+    if (ownServer)
+        stopRealServer();
+    std::cerr << "sync convergence (" << (ownServer ? "own server, " : "") << "skew " << skew
+              << " s): " << seeds << " seeds, " << failedSeeds << " failing, " << wrongBills
+              << " bills not at their latest write; " << childRuns << " child runs, " << kills << " killed\n";
     EXPECT_GT(kills, 0) << "no child was killed between pages";
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, SyncConvergenceSkewTest, ::testing::Values(0, 30),
-    [](const ::testing::TestParamInfo<int> &info) { return "skew" + std::to_string(info.param) + "s"; });
+TEST_P(SyncConvergenceSkewTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
+{
+    runSeeds(false);
+}
+
+TEST_P(RealServerSyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
+{
+    runSeeds(true);
+}
+
+const auto skewName
+    = [](const ::testing::TestParamInfo<int> &info) { return "skew" + std::to_string(info.param) + "s"; };
+INSTANTIATE_TEST_SUITE_P(Clocks, SyncConvergenceSkewTest, ::testing::Values(0, 30), skewName);
+INSTANTIATE_TEST_SUITE_P(Clocks, RealServerSyncConvergenceTest, ::testing::Values(0, 30), skewName);

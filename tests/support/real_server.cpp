@@ -1,0 +1,119 @@
+#include "support/real_server.h"
+
+#include "core/config/deploy_settings.h"
+#include "core/config/own_server.h"
+#include "core/network/api_http_client.h"
+#include "core/network/security.h"
+#include "modules/sync_store.h"
+#include "server/server_fixture.h"
+
+struct RealServer::Impl {
+    explicit Impl(Backend backend)
+        : fixture(backend == Backend::Postgres ? ::Backend::Postgres : ::Backend::Sqlite)
+    {
+    }
+    ServerFixture fixture;
+    bool running = false;
+};
+
+std::vector<RealServer::Backend> RealServer::backends()
+{
+    std::vector<Backend> out;
+    for (::Backend b : testBackends())
+        out.push_back(b == ::Backend::Postgres ? Backend::Postgres : Backend::Sqlite);
+    return out;
+}
+
+const char *RealServer::backendName(Backend backend)
+{
+    return ::backendName(backend == Backend::Postgres ? ::Backend::Postgres : ::Backend::Sqlite);
+}
+
+RealServer::RealServer(Backend backend)
+    : _d(std::make_unique<Impl>(backend))
+{
+}
+
+RealServer::~RealServer()
+{
+    stop();
+}
+
+bool RealServer::start()
+{
+    ServerConfig &config = _d->fixture.config();
+    // The app's own settings, so its signed requests and code digests pass.
+    config.signing = SigningConstants::fromDeploySettings();
+    config.codeSeparator = DeploySettings::value(QStringLiteral("verify_code_separator"));
+    config.packageNames.clear();
+    _d->running = _d->fixture.start();
+    return _d->running;
+}
+
+void RealServer::stop()
+{
+    _d->fixture.stop();
+    _d->running = false;
+}
+
+bool RealServer::running() const
+{
+    return _d->running;
+}
+
+QString RealServer::baseUrl() const
+{
+    return _d->running ? _d->fixture.server().baseUrl() : QString();
+}
+
+QString RealServer::dataDir() const
+{
+    return _d->fixture.dataDir();
+}
+
+void RealServer::pointClientHere() const
+{
+    OwnServer::apply(baseUrl());
+    ApiHttpClient::dropShared();
+}
+
+QString RealServer::outboxCode(const QString &address) const
+{
+    return _d->fixture.outboxCode(address);
+}
+
+RealServer::User RealServer::registerUser(const QString &address, const QString &password)
+{
+    User u;
+    u.token = _d->fixture.registerUser(address, password, &u.id);
+    return u;
+}
+
+qint64 RealServer::createBook(const User &owner, const QString &name)
+{
+    TestClient c = _d->fixture.client();
+    c.setToken(owner.token);
+    const Json v { { "name", toStd(name) }, { "type", 0 } };
+    const TestClient::Answer a = c.post(QStringLiteral("book/submit"), { { "v", dumpJsonText(v) } });
+    return a.ec() == 200 ? a.data()["v"].value("bookid", qint64(0)) : 0;
+}
+
+std::vector<Json> RealServer::bills(const QString &userId)
+{
+    std::vector<Json> out;
+    _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
+        const std::vector<Row> rows = db.select(
+            QStringLiteral("SELECT body FROM sync_bill WHERE deleted = 0 AND (shelf = ? OR shelf IN "
+                           "(SELECT 'b:' || m.bookid FROM book_member m JOIN book b ON b.bookid = m.bookid "
+                           "WHERE m.userid = ? AND b.deleted = 0)) ORDER BY id"),
+            { QStringLiteral("u:") + userId, userId });
+        for (const Row &r : rows)
+            out.push_back(parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString()));
+    });
+    return out;
+}
+
+void RealServer::setPullPageSize(int bills)
+{
+    SyncStore::setPullPageSizeForTest(bills);
+}

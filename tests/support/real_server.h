@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// dovane-server itself, run inside the test process: 127.0.0.1 on an
+// ephemeral port, a fresh data folder, SQLite or the PostgreSQL cluster that
+// DOVANE_TEST_PG names ("host:port:user"; a database of its own per server).
+//
+// It checks requests with the client's deployment settings as they stand
+// when start() runs (the signing constants, the code digest's separator),
+// so call installTestSigning() first; any package name is accepted. Then
+// pointClientHere() sends every host of the client to it, exactly as the
+// app's "--server URL" does, and the client's own request layer, sync and
+// presenters talk to it unchanged.
+//
+//     installTestSigning();
+//     RealServer server;
+//     ASSERT_TRUE(server.start());
+//     server.pointClientHere();
+//     ... LoginPresenter().getVerifyCode(address, 1) ...
+//     const QString code = server.outboxCode(address);
+//
+// For faults use the stand-ins in tests/peer: this server only keeps data.
+// Not copyable; stop() (or the destructor) ends the server and drops its
+// data.
+class RealServer {
+public:
+    enum class Backend { Sqlite, Postgres };
+    // SQLite always; PostgreSQL too when DOVANE_TEST_PG is set.
+    static std::vector<Backend> backends();
+    static const char *backendName(Backend backend);
+
+    explicit RealServer(Backend backend = Backend::Sqlite);
+    ~RealServer();
+    RealServer(const RealServer &) = delete;
+    RealServer &operator=(const RealServer &) = delete;
+
+    // False (with a test failure naming why) when it cannot listen.
+    bool start();
+    void stop();
+    bool running() const;
+
+    // "http://127.0.0.1:<port>".
+    QString baseUrl() const;
+    QString dataDir() const;
+    // Every host of the client at this server (OwnServer::apply), and the
+    // shared request client dropped so the next request goes here.
+    void pointClientHere() const;
+    // The code the server last wrote to its outbox for `address`; empty
+    // when none.
+    QString outboxCode(const QString &address) const;
+
+    // A user made through the server's own operations (registration with
+    // the outbox code), for tests that sign in by other means than the
+    // sign-in pages. Empty fields when the server refused.
+    struct User {
+        QString id;
+        QString token;
+    };
+    User registerUser(const QString &address, const QString &password);
+    // A book the user makes through "book/submit"; its id, or 0 when refused.
+    qint64 createBook(const User &owner, const QString &name);
+
+    // The live bills the user can see on the server (their default book's
+    // and those of the books they are a member of), as stored.
+    std::vector<Json> bills(const QString &userId);
+
+    // Pull pages of at most `bills` rows, so a test pages through a few
+    // bills; 0 goes back to the server's own size. Server-wide: set it
+    // while one server runs, and reset it at the end.
+    static void setPullPageSize(int bills);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _d;
+};

@@ -1,3 +1,4 @@
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/settings/unsync_bill_list_page.h"
 
 #include "bean/billlist/range_bill_list_day.h"
@@ -50,8 +51,7 @@ UnSyncBillListPage::UnSyncBillListPage(QWidget *parent)
             return;
         const BillListRow &row = self->_model->rowAt(i.row());
         if (row.bill)
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-                { { QStringLiteral("bill"), QVariant::fromValue(*row.bill) } }, self);
+            openBillRow(self, *row.bill);
     };
     // Enter (and, where the style says so, a single click) activates a row.
     connect(_list, &QListView::activated, this, open);

@@ -2,6 +2,8 @@
 #include "bean/budget/user_budget.h"
 #include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
+#include "core/eventbus/event_bus.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "support/bill_rows.h"
 #include "ui/home/budget/budget_cards_for_pc.h"
 #include "ui/home/budget/budget_category_list_table_widget.h"
@@ -146,6 +148,31 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
 
 // After a move to another month the highlighted day is the day the list
 // opens on, and a calendar built again for a resize keeps it.
+// The budget panel follows bills that arrive by a sync and bills saved here.
+TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() && !homeDataProvider().value()->isEmpty(); }));
+    // Looked up on every try: the panel is built anew when its read lands.
+    const auto spent = [&] {
+        auto *budget = find<HomeBudgetWidgetPC>();
+        auto *total = budget ? budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) : nullptr;
+        return total && !total->items().isEmpty() ? total->items().at(0).value : QString();
+    };
+    ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("52.50"); })) << spent().toStdString();
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }));
+
+    const qint64 now = localSeconds(today.year(), today.month(), today.day(), 10);
+    sync->putBill(uid, billAt(5, uid, kBook, Bill::Spend, 20, now, Bill::StatusSynced).toJson());
+    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(true)));
+    ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("72.50"); })) << spent().toStdString();
+
+    const Bill saved = billAt(6, uid, kBook, Bill::Spend, 7.5, now, Bill::StatusSynced);
+    putBill(6, now, 7.5, Bill::Spend);
+    eventBus().sendEvent(QStringLiteral("bill.add"), QVariant::fromValue(saved));
+    ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("80.00"); })) << spent().toStdString();
+}
+
 TEST_F(WideHomeDashboardsTest, TheHighlightFollowsTheListedDayAfterAMonthChange)
 {
     start();

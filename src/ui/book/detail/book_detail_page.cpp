@@ -20,6 +20,7 @@
 #include "ui/widget/dialog/dv_dialog_react.h"
 #include "ui/widget/dv_switch_widget.h"
 #include "ui/widget/tipssheet/tile_tips_list_sheet.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "utils/date_utils.h"
 
 #include <QKeyEvent>
@@ -282,6 +283,12 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
     };
     _list->setMembers(_book, _members);
     addRow(_list);
+    DVRefreshIndicatorOptions pull;
+    pull.onRefresh = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refresh();
+    };
+    new DVRefreshIndicator(scrollArea(), std::move(pull));
     initState();
     QTimer::singleShot(0, this, [self] {
         if (self)

@@ -216,7 +216,7 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
             if (self)
                 NamedRoutes::push(QStringLiteral("CategoryManagePage"),
                     { { QStringLiteral("bookId"), QString::number(self->_book.bookId) },
-                        { QStringLiteral("type"), 0 } },
+                        { QStringLiteral("tab"), 0 } },
                     self);
         }).row);
     if (canEditBook()) {

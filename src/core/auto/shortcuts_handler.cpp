@@ -30,6 +30,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 

@@ -178,9 +178,9 @@ QCoro::Task<QVariant> DesktopNativeRunner::invokeMethod(QString method, QVariant
         co_return QVariant(qint64(0));
     if (method == QLatin1String("addDovaneAutoToShortcuts"))
         co_return QVariant(S::dovane_auto_how_add_unavailable());
-    if (method == QLatin1String("updateVeskAutoBillLogFinalSnapshot") || method == QLatin1String("autoIsSupport")
-        || method == QLatin1String("autoIsReady") || method == QLatin1String("autoStart")
-        || method == QLatin1String("showAntiPeepGuide"))
+    if (method == QLatin1String("updateVeskAutoBillLogFinalSnapshot")
+        || method == QLatin1String("autoIsSupport") || method == QLatin1String("autoIsReady")
+        || method == QLatin1String("autoStart") || method == QLatin1String("showAntiPeepGuide"))
         co_return QVariant(false);
     if (method == QLatin1String("sendSystemNotification") || method == QLatin1String("updateShortcutData")
         || method == QLatin1String("autoStop") || method == QLatin1String("refreshWidgetKit")

@@ -553,13 +553,12 @@ void BxManagePage::onSelectionChanged()
         // Slides up from one panel height below its place.
         _panelOffset = 1;
         QPointer<BxManagePage> self = this;
-        Animations::run(
-            _panelFrame, 1, 0, 250, QEasingCurve::InOutCubic, [self](double v) {
-                if (!self)
-                    return;
-                self->_panelOffset = v;
-                self->placePanel();
-            });
+        Animations::run(_panelFrame, 1, 0, 250, QEasingCurve::InOutCubic, [self](double v) {
+            if (!self)
+                return;
+            self->_panelOffset = v;
+            self->placePanel();
+        });
     } else if (!show && _panel) {
         // Hiding takes the panel away at once.
         _panelFrame->hide();
@@ -578,7 +577,8 @@ void BxManagePage::placePanel()
 {
     if (!_panelFrame)
         return;
-    const int h = std::min(_panel->sizeHint().height() + BottomPanelWrapper::kShadow / 2, _listHost->height());
+    const int h
+        = std::min(_panel->sizeHint().height() + BottomPanelWrapper::kShadow / 2, _listHost->height());
     _panelFrame->setGeometry(
         0, _listHost->height() - h + int(std::lround(_panelOffset * h)), _listHost->width(), h);
     _panelFrame->raise();

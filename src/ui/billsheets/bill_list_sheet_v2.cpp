@@ -1,5 +1,5 @@
-#include "ui/billlist/bill_item_widget.h"
 #include "ui/billsheets/bill_list_sheet_v2.h"
+#include "ui/billlist/bill_item_widget.h"
 
 #include "generated/l10n/s.h"
 #include "ui/billfilter/plain_bill_rows_model.h"

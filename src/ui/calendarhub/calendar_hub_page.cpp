@@ -1,6 +1,6 @@
-#include "ui/billlist/bill_item_widget.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/base/scroll_keys.h"
+#include "ui/billlist/bill_item_widget.h"
 
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"

@@ -1,5 +1,5 @@
-#include "ui/billlist/bill_item_widget.h"
 #include "ui/search/search_page.h"
+#include "ui/billlist/bill_item_widget.h"
 
 #include "ui/base/scroll_keys.h"
 #include "ui/common/sort/sort_time_icon.h"

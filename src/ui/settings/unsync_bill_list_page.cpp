@@ -2,8 +2,8 @@
 
 #include "bean/billlist/range_bill_list_day.h"
 #include "core/async/fire_and_forget.h"
-#include "core/snyc/data_syncer_v2.h"
 #include "core/settings/unsync_bills.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "generated/l10n/s.h"
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"

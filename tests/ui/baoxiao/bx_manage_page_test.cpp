@@ -79,7 +79,8 @@ TEST_F(BxManagePageTest, MonthsSelectTheirOwnBillsAndOneBillUncheckedTurnsTheMon
     // In its rounded frame, slid up to the bottom edge of the list.
     auto *frame = qobject_cast<BottomPanelWrapper *>(page->actionPanel()->parentWidget());
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(waitFor([&] { return frame->geometry().bottom() == frame->parentWidget()->rect().bottom(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return frame->geometry().bottom() == frame->parentWidget()->rect().bottom(); }));
     EXPECT_TRUE(frame->isVisible());
 
     page->toggleBillSelect(page->bills().last());

@@ -16,9 +16,9 @@
 #include "ui/common/search_widget_in_list.h"
 #include "ui/common/sort/sort_drag_list.h"
 #include "ui/navigator/nav_host.h"
-#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/v2/components/route_helpers.h"
+#include "ui/widget/refreshindicator/pull_gesture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "app_flow_fixture.h"
 #include "bean/budget/user_budget.h"
-#include "database/bill_dao.h"
-#include "database/user_budget_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/snyc/data_syncer_v2.h"
+#include "database/bill_dao.h"
+#include "database/user_budget_dao.h"
 #include "support/bill_rows.h"
 #include "ui/home/budget/budget_cards_for_pc.h"
 #include "ui/home/budget/budget_category_list_table_widget.h"
@@ -156,7 +156,8 @@ TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
     // Looked up on every try: the panel is built anew when its read lands.
     const auto spent = [&] {
         auto *budget = find<HomeBudgetWidgetPC>();
-        auto *total = budget ? budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) : nullptr;
+        auto *total
+            = budget ? budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) : nullptr;
         return total && !total->items().isEmpty() ? total->items().at(0).value : QString();
     };
     ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("52.50"); })) << spent().toStdString();

@@ -11,7 +11,6 @@
 #include "peer/saving_peer.h"
 #include "support/json_text.h"
 #include "support/presenter_fixture.h"
-#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "ui/base/animations.h"
 #include "ui/common/sort/sort_drag_list.h"
 #include "ui/navigator/nav_host.h"
@@ -26,6 +25,7 @@
 #include "ui/savingplan/submit/submit_saving_plan_increasing_page.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QDir>

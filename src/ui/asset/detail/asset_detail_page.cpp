@@ -1,6 +1,6 @@
-#include "ui/billlist/bill_item_widget.h"
 #include "ui/asset/detail/asset_detail_page.h"
 #include "ui/base/scroll_keys.h"
+#include "ui/billlist/bill_item_widget.h"
 
 #include "bean/billlist/range_bill_list_credit.h"
 #include "bean/billlist/range_bill_list_debt.h"

@@ -19,8 +19,8 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
 #include "ui/widget/dv_switch_widget.h"
-#include "ui/widget/tipssheet/tile_tips_list_sheet.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "ui/widget/tipssheet/tile_tips_list_sheet.h"
 #include "utils/date_utils.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "ui/home/pc/home_page_for_pc.h"
 
 #include "book/book_manager.h"
-#include "core/home_page/home_budget_refresh_provider.h"
 #include "core/async/fire_and_forget.h"
+#include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "core/home_page/home_time_provider.h"

@@ -1,6 +1,6 @@
-#include "ui/billlist/bill_item_widget.h"
 #include "ui/statistics/category/single_stat_page.h"
 #include "ui/base/scroll_keys.h"
+#include "ui/billlist/bill_item_widget.h"
 
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"

@@ -1,15 +1,15 @@
 #include "core/auto/auto_inbox.h"
 #include "core/auto/shortcuts_handler.h"
 #include "core/config/deploy_settings.h"
-#include "core/upload/file_upload_processor.h"
-#include "core/upload/qiniu_file_uploader.h"
-#include "core/upload/upload_token_cache.h"
 #include "core/core/auto/auto_test_support.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/methodchannel/native_call_handler.h"
 #include "core/startup/service_wiring.h"
+#include "core/upload/file_upload_processor.h"
+#include "core/upload/qiniu_file_uploader.h"
+#include "core/upload/upload_token_cache.h"
 #include "peer/storage_peer.h"
 #include "support/presenter_fixture.h"
 #include "utils/money/dv_money_formatter.h"
@@ -600,7 +600,8 @@ protected:
     static QString storageToken()
     {
         const QByteArray policy = R"({"scope":"bills","deadline":4102444800})";
-        return QStringLiteral("ak:sig:") + QString::fromLatin1(policy.toBase64(QByteArray::Base64UrlEncoding));
+        return QStringLiteral("ak:sig:")
+            + QString::fromLatin1(policy.toBase64(QByteArray::Base64UrlEncoding));
     }
 
     StandInServer storageServer;
@@ -619,8 +620,8 @@ TEST_F(ShortcutsRealUploadTest, ScreenshotsGoThroughTheUploadQueue)
     const QString second = inboxFile(QStringLiteral("second.png"), true);
     const auto replies = send({ payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 },
                                     { "imagePath", toStd(first) } }),
-        payload(Json { { "userId", "$me" }, { "amount", 2 }, { "categroyId", 5 },
-            { "imagePath", toStd(second) } }) });
+        payload(Json {
+            { "userId", "$me" }, { "amount", 2 }, { "categroyId", 5 }, { "imagePath", toStd(second) } }) });
     ASSERT_EQ(replies.size(), 2);
     for (const auto &reply : replies)
         EXPECT_EQ(reply.result.toMap().value(QStringLiteral("result")), QVariant(true));

@@ -190,8 +190,8 @@ TEST_F(DesktopNativeRunnerTest, EveryCallTheAppMakesIsAnswered)
     };
     for (const auto &[method, answer] : answers)
         EXPECT_EQ(awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), answer) << method;
-    EXPECT_THROW(awaitTask(runner.invokeMethod(QStringLiteral("launchRockets"), QVariant())),
-        MissingPluginException);
+    EXPECT_THROW(
+        awaitTask(runner.invokeMethod(QStringLiteral("launchRockets"), QVariant())), MissingPluginException);
     awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
         QVariantMap { { QStringLiteral("url"), QStringLiteral("https://v.test/a.mp4") } }));
     EXPECT_THROW(awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),

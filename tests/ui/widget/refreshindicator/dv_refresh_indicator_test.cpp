@@ -1,8 +1,8 @@
 #include "support/await.h"
-#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator_adaptive.h"
+#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QListView>

@@ -1,5 +1,6 @@
 #include "app_flow_fixture.h"
 #include "bean/budget/user_budget.h"
+#include "core/async/fire_and_forget.h"
 #include "core/eventbus/event_bus.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
@@ -146,8 +147,6 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
     }));
 }
 
-// After a move to another month the highlighted day is the day the list
-// opens on, and a calendar built again for a resize keeps it.
 // The budget panel follows bills that arrive by a sync and bills saved here.
 TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
 {
@@ -165,8 +164,15 @@ TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
 
     const qint64 now = localSeconds(today.year(), today.month(), today.day(), 10);
     sync->putBill(uid, billAt(5, uid, kBook, Bill::Spend, 20, now, Bill::StatusSynced).toJson());
-    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(true)));
-    ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("72.50"); })) << spent().toStdString();
+    // A sync the app started itself may be under way: the next one brings the bill.
+    bool asked = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (!asked && !DataSyncerV2::instance().isRunning()) {
+            asked = true;
+            fireAndForget(DataSyncerV2::instance().startSync(true), "test sync");
+        }
+        return spent() == QStringLiteral("72.50");
+    })) << spent().toStdString();
 
     const Bill saved = billAt(6, uid, kBook, Bill::Spend, 7.5, now, Bill::StatusSynced);
     putBill(6, now, 7.5, Bill::Spend);
@@ -174,6 +180,8 @@ TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
     ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("80.00"); })) << spent().toStdString();
 }
 
+// After a move to another month the highlighted day is the day the list
+// opens on, and a calendar built again for a resize keeps it.
 TEST_F(WideHomeDashboardsTest, TheHighlightFollowsTheListedDayAfterAMonthChange)
 {
     start();

@@ -1,3 +1,4 @@
+#include "core/async/fire_and_forget.h"
 #include "core/auto/auto_inbox.h"
 #include "core/auto/shortcuts_handler.h"
 #include "core/config/deploy_settings.h"
@@ -7,7 +8,9 @@
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/methodchannel/native_call_handler.h"
 #include "core/startup/service_wiring.h"
+#include "core/upload/file_upload_log.h"
 #include "core/upload/file_upload_processor.h"
+#include "core/upload/image_upload_trace_recorder.h"
 #include "core/upload/qiniu_file_uploader.h"
 #include "core/upload/upload_token_cache.h"
 #include "peer/storage_peer.h"
@@ -577,7 +580,11 @@ protected:
         ASSERT_TRUE(storageServer.start());
         storage = std::make_unique<StoragePeer>(storageServer, QStringLiteral("unused"));
         DeploySettings::overrideForTest(QStringLiteral("qiniu_upload_host"), storageServer.baseUrl());
+        DeploySettings::overrideForTest(
+            QStringLiteral("bill_image_host"), QStringLiteral("https://img.test/"));
         QiniuFileUploader::clearClientsForTest();
+        FileUploadLogManager::clearForTest();
+        ImageUploadTraceRecorder::clearForTest();
         UploadTokenCache::drop();
         peer->addOperation("common/uploadtoken", [this](const PeerRequest &, const QString &) {
             const QString token = storageToken();
@@ -591,7 +598,11 @@ protected:
     void TearDown() override
     {
         pumpUntil([] { return !FileUploadProcessor::instance().hasPending(); }, 10000);
+        // The uploads' trace writes end before the database closes.
+        pumpUntil([] { return FireAndForget::running() == 0; }, 10000);
         ShortcutsHandlerTest::TearDown();
+        FileUploadLogManager::clearForTest();
+        ImageUploadTraceRecorder::clearForTest();
         QiniuFileUploader::clearClientsForTest();
         storage.reset();
         storageServer.stop();

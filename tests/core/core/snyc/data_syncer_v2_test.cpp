@@ -197,7 +197,9 @@ TEST_F(DataSyncerV2Test, ARunThatChangedRecordsReloadsTheHomeBudgetCards)
     const qint64 quiet = homeBudgetRefreshProvider().value();
     ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
     EXPECT_EQ(homeBudgetRefreshProvider().value(), quiet) << "nothing changed";
-    saveLocal(bill(6));
+    // A bill made on another device comes down.
+    sync->putBill(uid, bill(6, 1, 10, Bill::StatusSynced).toJson());
     ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
+    EXPECT_EQ(localRows().count(6), 1u);
     EXPECT_NE(homeBudgetRefreshProvider().value(), quiet);
 }

@@ -244,8 +244,6 @@ TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesThe
 
 namespace {
 
-// The category page by keys alone: Tab reaches the rows, Enter opens a row
-// and the focus stays on it, PageDown scrolls the list, Esc closes the page.
 // The bill entry's category action opens the page on the tab of the bill's
 // type: income bills on the income categories.
 TEST_F(CategoryManageFlowTest, TheBillEntrysActionOpensTheTabOfTheBillsType)
@@ -266,6 +264,8 @@ TEST_F(CategoryManageFlowTest, TheBillEntrysActionOpensTheTabOfTheBillsType)
     }
 }
 
+// The category page by keys alone: Tab reaches the rows, Enter opens a row
+// and the focus stays on it, PageDown scrolls the list, Esc closes the page.
 TEST_F(CategoryManageFlowTest, TheCategoryPageWorksByKeys)
 {
     for (int i = 0; i < 24; ++i) {

@@ -536,7 +536,7 @@ TEST_F(AssetDetailPageTest, PackRowsOpenThePackPageOrActAsTheirOneRecord)
     store(record(2, 91, 1700000000));
     store(record(3, 92, 1690000000));
     AbsAssetDetailPage *page = open();
-    auto *view = page->findChild<QListView *>();
+    QListView *view = page->listView();
     ASSERT_NE(view, nullptr);
     const auto packRow = [&](qint64 packId) {
         for (int i = 0; i < view->model()->rowCount(); ++i) {

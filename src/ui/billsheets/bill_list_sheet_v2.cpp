@@ -1,8 +1,8 @@
 #include "ui/billsheets/bill_list_sheet_v2.h"
-#include "ui/billlist/bill_item_widget.h"
 
 #include "generated/l10n/s.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"

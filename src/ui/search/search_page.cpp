@@ -1,7 +1,7 @@
 #include "ui/search/search_page.h"
-#include "ui/billlist/bill_item_widget.h"
 
 #include "ui/base/scroll_keys.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/common/sort/sort_time_icon.h"
 
 #include "bean/billlist/range_bill_list_month.h"

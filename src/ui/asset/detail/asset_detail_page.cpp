@@ -1,6 +1,4 @@
 #include "ui/asset/detail/asset_detail_page.h"
-#include "ui/base/scroll_keys.h"
-#include "ui/billlist/bill_item_widget.h"
 
 #include "bean/billlist/range_bill_list_credit.h"
 #include "bean/billlist/range_bill_list_debt.h"
@@ -17,7 +15,9 @@
 #include "ui/asset/detail/bill_group_in_out_widget.h"
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/base/scroll_keys.h"
 #include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"

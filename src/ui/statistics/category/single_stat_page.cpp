@@ -1,6 +1,4 @@
 #include "ui/statistics/category/single_stat_page.h"
-#include "ui/base/scroll_keys.h"
-#include "ui/billlist/bill_item_widget.h"
 
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
@@ -13,8 +11,10 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/scroll_keys.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/empty/empty_list_hint_widget.h"

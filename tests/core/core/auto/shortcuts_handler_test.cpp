@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 
 #include <gtest/gtest.h>

@@ -207,7 +207,7 @@ protected:
         const char *route;
         QVariantMap args;
         // On the page on top: the steps of a save, ending with its press.
-        std::function<void(OfflineWriteTest &, QWidget *page)> save;
+        std::function<void(QWidget *page)> save;
     };
 
     void typeInto(QWidget *page, const char *field, const QString &text)
@@ -253,45 +253,44 @@ TEST_F(OfflineWriteTest, AWriteThatNeedsTheServerSaysSoOnceInItsPageNamingTheAdd
 {
     const Case cases[] = {
         { "new category", "CategorySubmitPage", { { QStringLiteral("bookId"), kBook } },
-            [](OfflineWriteTest &t, QWidget *page) {
-                ASSERT_NO_FATAL_FAILURE(t.typeInto(page, "category_name_input", QStringLiteral("Books")));
-                t.tap(page->findChild<QWidget *>(QStringLiteral("category_submit_save")));
+            [this](QWidget *page) {
+                ASSERT_NO_FATAL_FAILURE(typeInto(page, "category_name_input", QStringLiteral("Books")));
+                tap(page->findChild<QWidget *>(QStringLiteral("category_submit_save")));
             } },
         { "budget", "BudgetManagePage", {},
-            [](OfflineWriteTest &t, QWidget *page) {
+            [this](QWidget *page) {
                 auto *budget = qobject_cast<BudgetManagePage *>(page);
                 ASSERT_TRUE(budget);
                 if (!budget->edited()) {
                     ASSERT_TRUE(
-                        t.waitFor([&] { return budget->fullCard() && budget->fullCard()->isVisible(); }));
-                    t.tap(budget->fullCard());
+                        waitFor([&] { return budget->fullCard() && budget->fullCard()->isVisible(); }));
+                    tap(budget->fullCard());
                     QLineEdit *edit = nullptr;
-                    ASSERT_TRUE(t.waitFor([&] {
-                        return t.nav()->top() != nullptr && t.nav()->top()->content() != page
-                            && (edit = t.nav()->top()->findChild<QLineEdit *>());
+                    ASSERT_TRUE(waitFor([&] {
+                        return nav()->top() != nullptr && nav()->top()->content() != page
+                            && (edit = nav()->top()->findChild<QLineEdit *>());
                     }));
                     edit->setFocus();
                     QTest::keyClicks(edit, QStringLiteral("800"));
                     QTest::keyClick(edit, Qt::Key_Return);
-                    ASSERT_TRUE(t.waitFor([&] { return budget->edited(); }));
+                    ASSERT_TRUE(waitFor([&] { return budget->edited(); }));
                 }
-                ASSERT_TRUE(
-                    t.waitFor([&] { return budget->saveButton()->isVisible() && !budget->saving(); }));
-                t.tap(budget->saveButton());
+                ASSERT_TRUE(waitFor([&] { return budget->saveButton()->isVisible() && !budget->saving(); }));
+                tap(budget->saveButton());
             } },
         { "base currency", "MultiCurrencySettingPageV2", {},
-            [](OfflineWriteTest &t, QWidget *page) {
+            [this](QWidget *page) {
                 auto *currencies = qobject_cast<MultiCurrencySettingPageV2 *>(page);
                 ASSERT_TRUE(currencies);
                 fireAndForget(currencies->switchBase(QStringLiteral("USD")), "test base currency");
-                ASSERT_NO_FATAL_FAILURE(t.confirmDialog(QStringLiteral("base_currency_change_dialog")));
+                ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("base_currency_change_dialog")));
             } },
         { "new account", "SubmitAssetCommonWidget",
             { { QStringLiteral("assetType"), QVariant::fromValue(cash()) } },
-            [](OfflineWriteTest &t, QWidget *page) {
-                ASSERT_NO_FATAL_FAILURE(t.typeInto(page, "asset_name_input", QStringLiteral("Wallet")));
-                ASSERT_NO_FATAL_FAILURE(t.typeInto(page, "asset_money_input", QStringLiteral("12.5")));
-                t.tap(page->findChild<QWidget *>(QStringLiteral("asset_save_button")));
+            [this](QWidget *page) {
+                ASSERT_NO_FATAL_FAILURE(typeInto(page, "asset_name_input", QStringLiteral("Wallet")));
+                ASSERT_NO_FATAL_FAILURE(typeInto(page, "asset_money_input", QStringLiteral("12.5")));
+                tap(page->findChild<QWidget *>(QStringLiteral("asset_save_button")));
             } },
     };
     ASSERT_NO_FATAL_FAILURE(startOffline(heldAccount()));
@@ -306,7 +305,7 @@ TEST_F(OfflineWriteTest, AWriteThatNeedsTheServerSaysSoOnceInItsPageNamingTheAdd
         for (int press = 0; press < 2; ++press) {
             SCOPED_TRACE(press);
             NetworkStatus::instance().setOffline(false);
-            ASSERT_NO_FATAL_FAILURE(c.save(*this, page));
+            ASSERT_NO_FATAL_FAILURE(c.save(page));
             ASSERT_TRUE(waitFor([&] { return page && notices(page) == QStringList { message }; }))
                 << (page ? notices(page).join(' ').toStdString() : "the page closed");
             ASSERT_TRUE(waitFor([&] { return nav()->top()->content() == page; })) << topName().toStdString();

@@ -10,11 +10,13 @@
 #include "core/settings/user_switches.h"
 #include "database/image_upload_trace_dao.h"
 #include "generated/l10n/s.h"
+#include "support/window_wheel.h"
 #include "ui/account/local_auth_page.h"
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/assetrecord/asset_record_setting_page.h"
 #include "ui/assetrecord/balance_sheet_views.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/home/home_page.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/home/side/pc_left_side.h"
@@ -116,6 +118,51 @@ TEST_F(SettingsFlowTest, ThePageKeysOverTheRowsScrollTheSettingsList)
     EXPECT_GT(paged, 0) << QApplication::focusWidget()->objectName().toStdString();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     EXPECT_LT(bar->value(), paged);
+}
+
+// The wheel over any row scrolls the settings list, as over its margins:
+// over a plain row, over a row's switch, down and back up.
+TEST_F(SettingsFlowTest, TheWheelOverTheRowsScrollsTheSettingsList)
+{
+    startApp(QSize(1400, 800), heldAccount());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    QScrollArea *scroll = nullptr;
+    for (auto *area : settings()->findChildren<QScrollArea *>())
+        if (area->widget() == settings()->column())
+            scroll = area;
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "a list taller than the window";
+    // The first shown control of each kind, wholly inside the list's view.
+    const auto firstShown = [&](auto accept) -> QWidget * {
+        const QRect view = scroll->viewport()->rect();
+        for (auto *w : settings()->column()->findChildren<DVTappable *>())
+            if (w->isVisible() && accept(w)
+                && view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size())))
+                return w;
+        return nullptr;
+    };
+    const std::pair<const char *, std::function<bool(QWidget *)>> overs[] = {
+        { "a row",
+            [](QWidget *w) {
+                return w->objectName().startsWith(QStringLiteral("settings_"))
+                    && !w->objectName().endsWith(QStringLiteral("_switch"));
+            } },
+        { "a row's switch", [](QWidget *w) { return w->objectName().endsWith(QStringLiteral("_switch")); } },
+    };
+    for (const auto &[what, accept] : overs) {
+        SCOPED_TRACE(what);
+        bar->setValue(0);
+        QPointer<QWidget> over = firstShown(accept);
+        ASSERT_TRUE(over);
+        wheelThroughWindow(over, over->rect().center());
+        const int down = bar->value();
+        EXPECT_GT(down, 0) << over->objectName().toStdString();
+        over = firstShown(accept);
+        ASSERT_TRUE(over);
+        wheelThroughWindow(over, over->rect().center(), 120);
+        EXPECT_LT(bar->value(), down);
+    }
 }
 
 TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTheNextStart)

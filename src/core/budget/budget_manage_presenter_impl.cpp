@@ -6,6 +6,7 @@
 #include "core/budget/home_budget_loader.h"
 #include "core/home_page/home_budget_refresh_provider.h"
 #include "core/network/api/budget_api.h"
+#include "core/network/server_reachability.h"
 #include "core/session/session_context.h"
 #include "core/write/write_service.h"
 #include "database/user_budget_dao.h"
@@ -134,5 +135,6 @@ QCoro::Task<> BudgetManagePresenterImpl::saveBudget(BudgetSetV2 set, DateFilter 
     const Result<QList<UserBudget>> saved = co_await std::move(write);
     if (!self || !_view)
         co_return;
+    _view->onSaveReachability(unreachableServerOf(saved));
     _view->onSaveFinished(saved ? std::optional(saved.value()) : std::nullopt);
 }

@@ -13,6 +13,7 @@
 #include "core/network/api_http_client.h"
 #include "core/network/request_origin.h"
 #include "core/network/security.h"
+#include "core/network/server_reachability.h"
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/logger/logger.h"
@@ -32,14 +33,7 @@ LoginPresenter::LoginPresenter(QObject *parent)
 
 template<typename T> void LoginPresenter::noteReachability(const APIResult<T> &r)
 {
-    // No usable reply and the request layer found no server: nothing
-    // answered at all, as opposed to a server that answered badly.
-    if (r.ec == -1 && NetworkStatus::instance().offline()) {
-        // The address the request went to, which a new choice has not changed yet.
-        _unreachableHost = ApiHttpClient::shared()->baseUrl();
-    } else {
-        _unreachableHost.reset();
-    }
+    _unreachableHost = r.ec == -1 ? unreachableServer(r.ec) : std::nullopt;
 }
 
 QCoro::Task<bool> LoginPresenter::login(QString account, QString password)

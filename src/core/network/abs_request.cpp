@@ -218,6 +218,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     // while the request is being posted.
     const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
     const bool background = request.origin == RequestOrigin::Background || BackgroundRequests::active();
+    const bool quietWhenUnreachable = request.quietWhenUnreachable || UnreachableSaidInPage::active();
     const qint64 startMs = nowMs();
     const std::shared_ptr<ApiHttpClient> client
         = timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();
@@ -295,7 +296,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
                                                : QStringLiteral("connectionTimeout");
         warn(request, QStringLiteral("timeout ") + kind);
         NetworkStatus::instance().setOffline(true);
-        if (!request.quietWhenUnreachable && !background
+        if (!quietWhenUnreachable && !background
             && !(kind == QLatin1String("receiveTimeout") && nowMs() - startMs > 60000))
             env.toast(env.text(QStringLiteral("network_error_timeout")) + QStringLiteral("(type=") + kind
                 + QStringLiteral(") ") + detailOf(request, status));
@@ -315,7 +316,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("connection: ") + reply->errorString());
         NetworkStatus::instance().setOffline(true);
-        if (!request.silent && !request.quietWhenUnreachable && !background)
+        if (!request.silent && !quietWhenUnreachable && !background)
             env.toast(env.text(QStringLiteral("network_error_connection")));
         co_return ApiReply {};
     }

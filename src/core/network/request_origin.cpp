@@ -7,6 +7,12 @@ int &backgroundDepth()
     static int depth = 0;
     return depth;
 }
+
+int &saidInPageDepth()
+{
+    static int depth = 0;
+    return depth;
+}
 } // namespace
 
 BackgroundRequests::BackgroundRequests()
@@ -22,6 +28,21 @@ BackgroundRequests::~BackgroundRequests()
 bool BackgroundRequests::active()
 {
     return backgroundDepth() > 0;
+}
+
+UnreachableSaidInPage::UnreachableSaidInPage()
+{
+    ++saidInPageDepth();
+}
+
+UnreachableSaidInPage::~UnreachableSaidInPage()
+{
+    --saidInPageDepth();
+}
+
+bool UnreachableSaidInPage::active()
+{
+    return saidInPageDepth() > 0;
 }
 
 NetworkStatus &NetworkStatus::instance()

@@ -32,6 +32,27 @@ public:
     static bool active();
 };
 
+// While one is alive, the requests being posted are writes of the user's whose
+// page says in place that no server answers (naming the address), so that case
+// raises no toast over the page. A server's own message still shows. Read like
+// BackgroundRequests, only while a request is being posted:
+//     auto call = UnreachableSaidInPage::run([&] { return presenter->submit(...); });
+class UnreachableSaidInPage {
+public:
+    UnreachableSaidInPage();
+    ~UnreachableSaidInPage();
+    UnreachableSaidInPage(const UnreachableSaidInPage &) = delete;
+    UnreachableSaidInPage &operator=(const UnreachableSaidInPage &) = delete;
+
+    template<typename F> static auto run(F &&start)
+    {
+        const UnreachableSaidInPage use;
+        return std::forward<F>(start)();
+    }
+
+    static bool active();
+};
+
 // Whether the last exchange with the server failed for want of a network:
 // set by a connection failure or a time-out, cleared by any reply. The views
 // that stand for background work (the sync entry) show it.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QWheelEvent>
 
 namespace {
 // Whether the user's last press was on the keyboard: focus a program moves
@@ -40,6 +41,28 @@ protected:
 private:
     using QObject::QObject;
 };
+// Qt ends a wheel's way up at the first widget with WA_NoMousePropagation,
+// as it ends a click's. Hands the wheel on to the widgets around `from`
+// the way Qt would without it: each in turn until one takes it.
+void passWheelUp(QWidget *from, const QWheelEvent *wheel)
+{
+    QPointF pos = wheel->position();
+    for (QWidget *w = from; !w->isWindow() && w->parentWidget();) {
+        pos += w->pos();
+        w = w->parentWidget();
+        QWheelEvent up(pos, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+            wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+            Qt::MouseEventNotSynthesized, wheel->pointingDevice());
+        up.setTimestamp(wheel->timestamp());
+        // Delivered as accepted; a widget that does not scroll ignores it.
+        up.setAccepted(true);
+        if (QCoreApplication::sendEvent(w, &up) && up.isAccepted())
+            return;
+        // Another tappable has passed it on itself.
+        if (w->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+    }
+}
 } // namespace
 
 DVTappable::DVTappable(QWidget *parent)
@@ -106,6 +129,14 @@ bool DVTappable::event(QEvent *e)
             update();
         }
         break;
+    case QEvent::Wheel: {
+        // Taps stop at a tappable, the wheel does not: a list of rows scrolls
+        // with the wheel over any row, as over its margins.
+        if (!(QAbstractButton::event(e) && e->isAccepted()))
+            passWheelUp(this, static_cast<QWheelEvent *>(e));
+        e->accept();
+        return true;
+    }
     case QEvent::Paint: {
         const bool handled = QAbstractButton::event(e);
         if (showsFocusRing()) {

@@ -23,6 +23,7 @@
 #include "ui/budget/full_budget_widget.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
 #include "ui/common/lazy_load_empty_page.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/overlay.h"
 #include "ui/statistics/controls/date_filter_pick_widget.h"
@@ -204,6 +205,9 @@ void BudgetManagePage::buildBody()
     pull.onRefresh = [this] { return _doRefresh(); };
     _pull = new DVRefreshIndicator(_scroll, pull);
     column->addWidget(_scroll, 1);
+
+    _unreachable = new ServerUnreachableNotice(_content, ServerUnreachableNotice::Kind::Write);
+    column->addWidget(_unreachable);
 
     ProcessButtonOptions save;
     save.onPressed = [this] { _startSave(); };
@@ -408,7 +412,13 @@ void BudgetManagePage::_startSave()
         return;
     _saving = true;
     rebuild();
-    fireAndForget(_presenter->saveBudget(_set, _period), "BudgetManagePage.save");
+    fireAndForget(ServerUnreachableNotice::post([&] { return _presenter->saveBudget(_set, _period); }),
+        "BudgetManagePage.save");
+}
+
+void BudgetManagePage::onSaveReachability(std::optional<QString> unreachableHost)
+{
+    _unreachable->showFor(unreachableHost);
 }
 
 void BudgetManagePage::onSaveFinished(std::optional<QList<UserBudget>> list)

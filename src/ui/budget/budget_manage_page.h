@@ -16,6 +16,7 @@ class DVRefreshAppBarButton;
 class DVRefreshIndicator;
 class FullBudgetWidget;
 class ProcessButton;
+class ServerUnreachableNotice;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -35,6 +36,7 @@ public:
 
     void onGetData(std::optional<BudgetSetV2> set, bool loaded, bool fromServer) override;
     void onSaveFinished(std::optional<QList<UserBudget>> list) override;
+    void onSaveReachability(std::optional<QString> unreachableHost) override;
 
     // The month or year a filter stands for on this page.
     static DateFilter _toSupportedBudgetFilter(const std::optional<DateFilter> &filter);
@@ -97,4 +99,5 @@ private:
     FullBudgetWidget *_full = nullptr;
     BudgetCategoryListView *_categories = nullptr;
     ProcessButton *_save = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
 };

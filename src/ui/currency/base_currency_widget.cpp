@@ -4,6 +4,7 @@
 #include "core/session/session_context.h"
 #include "currency/base_currency_presenter.h"
 #include "generated/l10n/s.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/currency/choose_currency_list_sheet.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
@@ -134,6 +135,8 @@ BaseCurrencyWidget::BaseCurrencyWidget(bool onManagePage, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(_row);
     column->addWidget(_guide, 0, Qt::AlignLeft);
+    _unreachable = new ServerUnreachableNotice(this, ServerUnreachableNotice::Kind::Write);
+    column->addWidget(_unreachable);
     _row->setOnTap([this] { fireAndForget(choose(), "BaseCurrencyWidget.choose"); });
     _guide->setOnTap([this] { showGuide(); });
 }
@@ -182,7 +185,10 @@ QCoro::Task<> BaseCurrencyWidget::switchTo(QString code)
     auto open = std::make_shared<bool>(true);
     QPointer<Navigator> nav = Navigator::of(this);
     QPointer<Route> loading = showLoadingDialog(this, [open] { *open = false; });
-    co_await _presenter->changeTo(code);
+    auto change = ServerUnreachableNotice::post([&] { return _presenter->changeTo(code); });
+    const Done done = co_await std::move(change);
     if (*open && loading && nav)
         nav->removeRoute(loading);
+    if (self)
+        _unreachable->showAfter(done);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BaseCurrencyPresenter;
+class ServerUnreachableNotice;
 class QPainter;
 
 // What the base-currency row shows.
@@ -39,4 +40,5 @@ private:
     DVTappable *_row;
     DVTappable *_guide;
     BaseCurrencyPresenter *_presenter;
+    ServerUnreachableNotice *_unreachable = nullptr;
 };

@@ -1,14 +1,19 @@
 // The app through its own start-up with no server to reach: work the user did
 // not ask for says nothing, what the user asked for says it once.
 #include "app_flow_fixture.h"
+#include "bean/asset_type.h"
+#include "core/async/fire_and_forget.h"
 #include "core/functions.h"
 #include "core/network/api_environment.h"
 #include "core/network/request_origin.h"
 #include "generated/l10n/s.h"
+#include "ui/budget/budget_manage_page.h"
+#include "ui/budget/full_budget_widget.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/home/home_page.h"
 #include "ui/home/pc/home_page_for_pc.h"
-#include "ui/login/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/settings/v2/setting_pages_v2.h"
 #include "ui/toast/toast_overlay.h"
 
 #include <QChildEvent>
@@ -191,3 +196,126 @@ TEST_F(OfflineSignInTest, ACodeForRegistrationWithNoServerSaysItInThePage)
 }
 
 } // namespace
+
+// Writes that must reach the server first, as the app opens them, with no
+// server at the address: each says once, in its page, that it needs the
+// server and which address did not answer; no toast goes over the page.
+class OfflineWriteTest : public OfflineQuietTest {
+protected:
+    struct Case {
+        const char *name;
+        const char *route;
+        QVariantMap args;
+        // On the page on top: the steps of a save, ending with its press.
+        std::function<void(QWidget *page)> save;
+    };
+
+    void typeInto(QWidget *page, const char *field, const QString &text)
+    {
+        QLineEdit *edit = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (edit = page->findChild<QLineEdit *>(QString::fromLatin1(field)));
+        })) << field;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // The texts of the page's notices that are shown.
+    static QStringList notices(QWidget *page)
+    {
+        QStringList shown;
+        for (auto *n : page->findChildren<ServerUnreachableNotice *>())
+            if (!n->text().isEmpty())
+                shown << n->text();
+        return shown;
+    }
+    static AssetType cash()
+    {
+        AssetType t;
+        t.type = 1;
+        t.stype = 11;
+        t.name = QStringLiteral("Cash");
+        t.icon = QStringLiteral("ic_x");
+        t.c = QStringLiteral("#123456");
+        return t;
+    }
+    // Confirms the dialog on top with its button.
+    void confirmDialog(const QString &name)
+    {
+        ASSERT_TRUE(waitFor([&] { return topName() == name; })) << topName().toStdString();
+        QWidget *confirm = nav()->top()->findChild<QWidget *>(QStringLiteral("confirm_delete_button"));
+        ASSERT_TRUE(confirm);
+        tap(confirm);
+    }
+};
+
+TEST_F(OfflineWriteTest, AWriteThatNeedsTheServerSaysSoOnceInItsPageNamingTheAddress)
+{
+    const Case cases[] = {
+        { "new category", "CategorySubmitPage", { { QStringLiteral("bookId"), kBook } },
+            [this](QWidget *page) {
+                ASSERT_NO_FATAL_FAILURE(typeInto(page, "category_name_input", QStringLiteral("Books")));
+                tap(page->findChild<QWidget *>(QStringLiteral("category_submit_save")));
+            } },
+        { "budget", "BudgetManagePage", {},
+            [this](QWidget *page) {
+                auto *budget = qobject_cast<BudgetManagePage *>(page);
+                ASSERT_TRUE(budget);
+                if (!budget->edited()) {
+                    ASSERT_TRUE(
+                        waitFor([&] { return budget->fullCard() && budget->fullCard()->isVisible(); }));
+                    tap(budget->fullCard());
+                    QLineEdit *edit = nullptr;
+                    ASSERT_TRUE(waitFor([&] {
+                        return nav()->top() != nullptr && nav()->top()->content() != page
+                            && (edit = nav()->top()->findChild<QLineEdit *>());
+                    }));
+                    edit->setFocus();
+                    QTest::keyClicks(edit, QStringLiteral("800"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    ASSERT_TRUE(waitFor([&] { return budget->edited(); }));
+                }
+                ASSERT_TRUE(waitFor([&] { return budget->saveButton()->isVisible() && !budget->saving(); }));
+                tap(budget->saveButton());
+            } },
+        { "base currency", "MultiCurrencySettingPageV2", {},
+            [this](QWidget *page) {
+                auto *currencies = qobject_cast<MultiCurrencySettingPageV2 *>(page);
+                ASSERT_TRUE(currencies);
+                fireAndForget(currencies->switchBase(QStringLiteral("USD")), "test base currency");
+                ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("base_currency_change_dialog")));
+            } },
+        { "new account", "SubmitAssetCommonWidget",
+            { { QStringLiteral("assetType"), QVariant::fromValue(cash()) } },
+            [this](QWidget *page) {
+                ASSERT_NO_FATAL_FAILURE(typeInto(page, "asset_name_input", QStringLiteral("Wallet")));
+                ASSERT_NO_FATAL_FAILURE(typeInto(page, "asset_money_input", QStringLiteral("12.5")));
+                tap(page->findChild<QWidget *>(QStringLiteral("asset_save_button")));
+            } },
+    };
+    ASSERT_NO_FATAL_FAILURE(startOffline(heldAccount()));
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NamedRoutes::push(QString::fromLatin1(c.route), c.args);
+        ASSERT_TRUE(waitFor([&] { return topName() == QString::fromLatin1(c.route); }))
+            << topName().toStdString();
+        QPointer<QWidget> page = nav()->top()->content();
+        const QString message = S::server_needed_unreachable(host);
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(press);
+            NetworkStatus::instance().setOffline(false);
+            ASSERT_NO_FATAL_FAILURE(c.save(page));
+            ASSERT_TRUE(waitFor([&] { return page && notices(page) == QStringList { message }; }))
+                << (page ? notices(page).join(' ').toStdString() : "the page closed");
+            ASSERT_TRUE(waitFor([&] { return nav()->top()->content() == page; })) << topName().toStdString();
+        }
+        EXPECT_TRUE(message.contains(host)) << host.toStdString();
+        shot(QStringLiteral("server_needed_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        pumpEvents(20);
+        EXPECT_TRUE(log.texts.isEmpty()) << log.texts.join(QStringLiteral(" | ")).toStdString();
+        log.texts.clear();
+        nav()->popUntilNamed(QStringLiteral("/"));
+        ASSERT_TRUE(waitFor([&] { return !page; }));
+    }
+}

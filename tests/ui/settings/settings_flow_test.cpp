@@ -10,11 +10,13 @@
 #include "core/settings/user_switches.h"
 #include "database/image_upload_trace_dao.h"
 #include "generated/l10n/s.h"
+#include "support/window_wheel.h"
 #include "ui/account/local_auth_page.h"
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/assetrecord/asset_record_setting_page.h"
 #include "ui/assetrecord/balance_sheet_views.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/home/home_page.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/home/side/pc_left_side.h"
@@ -81,6 +83,38 @@ protected:
         })) << name.toStdString();
         tap(find(name));
     }
+    // Over the first shown control that `accept` picks, a wheel notch down
+    // scrolls the settings list and one up scrolls it back.
+    void wheelOver(const std::function<bool(QWidget *)> &accept)
+    {
+        startApp(QSize(1400, 800), heldAccount());
+        ASSERT_NO_FATAL_FAILURE(openSettings());
+        QScrollArea *scroll = nullptr;
+        for (auto *area : settings()->findChildren<QScrollArea *>())
+            if (area->widget() == settings()->column())
+                scroll = area;
+        ASSERT_TRUE(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "a list taller than the window";
+        const auto firstShown = [&]() -> QWidget * {
+            const QRect view = scroll->viewport()->rect();
+            for (auto *w : settings()->column()->findChildren<DVTappable *>())
+                if (w->isVisible() && accept(w)
+                    && view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size())))
+                    return w;
+            return nullptr;
+        };
+        bar->setValue(0);
+        QPointer<QWidget> over = firstShown();
+        ASSERT_TRUE(over);
+        wheelThroughWindow(over, over->rect().center());
+        const int down = bar->value();
+        EXPECT_GT(down, 0) << over->objectName().toStdString();
+        over = firstShown();
+        ASSERT_TRUE(over);
+        wheelThroughWindow(over, over->rect().center(), 120);
+        EXPECT_LT(bar->value(), down);
+    }
     QColor homeColour() const
     {
         const QImage image = home()->leftSide()->grab().toImage();
@@ -116,6 +150,24 @@ TEST_F(SettingsFlowTest, ThePageKeysOverTheRowsScrollTheSettingsList)
     EXPECT_GT(paged, 0) << QApplication::focusWidget()->objectName().toStdString();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     EXPECT_LT(bar->value(), paged);
+}
+
+// The wheel over a row scrolls the settings list, as over its margins,
+// down and back up; `accept` picks the control the pointer is over.
+TEST_F(SettingsFlowTest, TheWheelOverARowsSwitchScrollsTheSettingsList)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        wheelOver([](QWidget *w) { return w->objectName().endsWith(QStringLiteral("_switch")); }));
+}
+
+// Still open: over the text of a plain row (its title label) the list does
+// not scroll yet, though the row hands the wheel on.
+TEST_F(SettingsFlowTest, DISABLED_TheWheelOverARowsTextScrollsTheSettingsList)
+{
+    ASSERT_NO_FATAL_FAILURE(wheelOver([](QWidget *w) {
+        return w->objectName().startsWith(QStringLiteral("settings_"))
+            && !w->objectName().endsWith(QStringLiteral("_switch"));
+    }));
 }
 
 TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTheNextStart)

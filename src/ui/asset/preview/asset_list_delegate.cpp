@@ -1,6 +1,7 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 
 #include "generated/l10n/s.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
 #include "ui/common/arrow_indicator_right_widget.h"
@@ -432,4 +433,10 @@ void AssetListDelegate::paint(
         return;
     }
     paintAssetRow(*painter, option.rect, row, style);
+    if (_focusMarked && row.kind == AssetListRow::Account && (option.state & QStyle::State_HasFocus)) {
+        const QRectF card(option.rect.left() + style.marginH, option.rect.top(),
+            option.rect.width() - 2 * style.marginH, option.rect.height());
+        paintFocusRing(*painter, card.adjusted(1, 1, -1, -1), FocusRingStyle {},
+            themeColor(ColorRole::FocusRingV2), themeColor(ColorRole::FocusRingInnerV2));
+    }
 }

@@ -73,4 +73,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The view's current account row gets the kit's focus ring while the
+    // view has the focus by keys (a click's focus shows none).
+    void setFocusMarked(bool marked) { _focusMarked = marked; }
+    bool focusMarked() const { return _focusMarked; }
+
+private:
+    bool _focusMarked = false;
 };

@@ -68,6 +68,7 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
     AssetListPageKit::setUpListView(view, _model);
     view->setItemDelegate(new AssetListDelegate(view));
     view->onClick = [this](const QModelIndex &index, QPoint pos) { onRowClicked(index, pos); };
+    view->onOpen = [this](const QModelIndex &index) { onRowClicked(index, QPoint()); };
     view->onSlideAction = [this](int row, int action) {
         if (row >= 0 && row < _model->rowCount() && action < _model->rowAt(row).slideActions.size())
             runSlideAction(row, _model->rowAt(row).slideActions[action].kind);
@@ -288,6 +289,34 @@ void AssetListPage::rebuildRows()
     _list->setVisible(!_loading);
     _spinner->setVisible(_loading);
     layoutBar();
+    orderTabs();
+}
+
+void AssetListPage::orderTabs()
+{
+    // Tab goes through the page as it reads: the bar, the cards above the
+    // accounts, the account rows, then the cards below them. The cards are
+    // made again with the rows, which would put them last.
+    int firstAccount = -1;
+    for (int r = 0; r < _model->rowCount() && firstAccount < 0; ++r)
+        if (_model->rowAt(r).kind == AssetListRow::Account)
+            firstAccount = r;
+    QList<QWidget *> chain { _eye, _refresh, _add, _more };
+    QList<QWidget *> below;
+    for (int r = 0; r < _model->rowCount(); ++r) {
+        QWidget *card = _list->indexWidget(_model->index(r));
+        if (!card)
+            continue;
+        QList<QWidget *> &into = firstAccount >= 0 && r > firstAccount ? below : chain;
+        if (card->focusPolicy() & Qt::TabFocus)
+            into << card;
+        for (QWidget *w : card->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                into << w;
+    }
+    chain << _list << below;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void AssetListPage::onRowClicked(const QModelIndex &index, QPoint pos)

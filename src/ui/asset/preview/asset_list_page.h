@@ -63,6 +63,7 @@ private:
     QCoro::Task<> refreshLocal();
     QCoro::Task<> loadGraceEntry();
     void rebuildRows();
+    void orderTabs();
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void layoutBar();
     void onHideAsset(std::shared_ptr<Asset> account);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/asset/preview/asset_list_page_kit.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -23,7 +25,9 @@ constexpr int kGestureSlop = 8;
 // Clicks on the list carry their position, so a header can tell its fold
 // line from its extra lines. A horizontal drag on an account row slides it
 // open (to the leading side) or shut; the context-menu key or a right click
-// opens it too, and the arrows, Enter and Escape work its actions.
+// opens it too, and the arrows, Enter and Escape work its actions. The list
+// is a Tab stop of its own: Up and Down move its current account row, Enter
+// opens it, and a focus that came by keys marks that row with the kit's ring.
 class AssetListView : public QListView {
 public:
     explicit AssetListView(AssetListModel *model, QWidget *parent)
@@ -35,6 +39,8 @@ public:
     }
     std::function<void(const QModelIndex &, QPoint)> onClick;
     std::function<void(int row, int action)> onSlideAction;
+    // Enter on the current account row.
+    std::function<void(const QModelIndex &)> onOpen;
 
     // Called once the pull-to-refresh indicator watches the viewport: the
     // filter installed last sees the events first, so this one decides
@@ -94,6 +100,22 @@ protected:
         }
         return QListView::eventFilter(watched, e);
     }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        const Qt::FocusReason reason = e->reason();
+        const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason;
+        if (byKeys && !isAccount(currentIndex()))
+            moveCurrent(1);
+        // Back to the window (or out of a popup) keeps what the focus showed.
+        markFocus(byKeys || (focusMarked() && reason != Qt::MouseFocusReason));
+        QListView::focusInEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        markFocus(false);
+        QListView::mousePressEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         QListView::mouseReleaseEvent(e);
@@ -121,6 +143,22 @@ protected:
                     _model->setSlideFocus(0);
                     return;
                 }
+            }
+            switch (e->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                markFocus(true);
+                moveCurrent(e->key() == Qt::Key_Down ? 1 : -1);
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (isAccount(currentIndex()) && !e->isAutoRepeat() && onOpen) {
+                    onOpen(currentIndex());
+                    return;
+                }
+                break;
+            default:
+                break;
             }
             QListView::keyPressEvent(e);
             return;
@@ -150,6 +188,37 @@ protected:
     }
 
 private:
+    bool isAccount(const QModelIndex &index) const
+    {
+        return index.isValid() && index.row() < _model->rowCount()
+            && _model->rowAt(index.row()).kind == AssetListRow::Account;
+    }
+    // The next account row after (`step` 1) or before (-1) the current one,
+    // the first (or last) without one; at either end it stays.
+    void moveCurrent(int step)
+    {
+        const int rows = _model->rowCount();
+        const int from = currentIndex().isValid() ? currentIndex().row() : (step > 0 ? -1 : rows);
+        for (int r = from + step; r >= 0 && r < rows; r += step)
+            if (_model->rowAt(r).kind == AssetListRow::Account) {
+                setCurrentIndex(_model->index(r));
+                scrollTo(currentIndex());
+                return;
+            }
+    }
+    bool focusMarked() const
+    {
+        auto *delegate = qobject_cast<AssetListDelegate *>(itemDelegate());
+        return delegate && delegate->focusMarked();
+    }
+    void markFocus(bool marked)
+    {
+        auto *delegate = qobject_cast<AssetListDelegate *>(itemDelegate());
+        if (!delegate || delegate->focusMarked() == marked)
+            return;
+        delegate->setFocusMarked(marked);
+        viewport()->update();
+    }
     void runAction(int row, int action)
     {
         // The slide closes before the action runs.

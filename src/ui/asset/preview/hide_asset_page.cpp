@@ -65,6 +65,10 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
             NamedRoutes::push(
                 QStringLiteral("AssetDetailPage"), AssetListPageKit::detailArgs(a, a->assetId), self);
     };
+    _list->onOpen = [self](const QModelIndex &index) {
+        if (self && self->_list->onClick)
+            self->_list->onClick(index, QPoint());
+    };
     _list->onSlideAction = [self](int row, int action) {
         if (self && row >= 0 && row < self->_model->rowCount()
             && action < self->_model->rowAt(row).slideActions.size())

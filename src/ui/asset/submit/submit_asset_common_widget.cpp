@@ -11,6 +11,7 @@
 #include "ui/asset/submit/credit_day_sheets.h"
 #include "ui/asset/submit/set_credit_limit_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/currency/selected_currency_list_sheet.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
@@ -269,6 +270,9 @@ void SubmitAssetCommonWidget::rebuild()
                 self->_incount = on;
         });
     addRow(_incountRow.row);
+    _unreachable = new ServerUnreachableNotice(nullptr, ServerUnreachableNotice::Kind::Write);
+    addRow(_unreachable);
+    _unreachable->showFor(_unreachableHost);
     _save = addSaveButton(
         S::common_save(),
         [self] {
@@ -619,9 +623,14 @@ QCoro::Task<> SubmitAssetCommonWidget::submit(Asset record, std::optional<AssetD
     _isSaving = true;
     if (_save)
         _save->setProcessing(true);
-    const Done done = co_await _presenter->submit(std::move(record), std::move(diff), std::move(log));
+    auto call = ServerUnreachableNotice::post(
+        [&] { return _presenter->submit(std::move(record), std::move(diff), std::move(log)); });
+    const Done done = co_await std::move(call);
     if (!self)
         co_return;
+    _unreachableHost = unreachableServerOf(done);
+    if (_unreachable)
+        _unreachable->showFor(_unreachableHost);
     // A table failure comes only after the server took the account: the
     // write has said so and started a sync, and saving again would send a
     // second account, so the form closes as after a success.

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class ProcessButton;
+class ServerUnreachableNotice;
 
 // Creates an account of types 1 to 4 or edits one. The form edits a copy:
 // the caller's record is never written, and a failed save leaves it as it
@@ -106,6 +107,10 @@ private:
     QPointer<OptionEditItem> _nameRow;
     QPointer<OptionEditItem> _moneyRow;
     QPointer<ProcessButton> _save;
+    // The address that did not answer the last save; its notice is made
+    // again with the rows.
+    std::optional<QString> _unreachableHost;
+    QPointer<ServerUnreachableNotice> _unreachable;
     QPointer<AssetFormIcon> _typeIcon;
     QPointer<SetCreditLimitWidget> _limitWidget;
     AssetSubmitPresenter *_presenter;

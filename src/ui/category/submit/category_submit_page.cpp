@@ -10,6 +10,7 @@
 #include "ui/category/category_item.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/manage_dialogs.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
@@ -241,6 +242,8 @@ CategorySubmitPage::CategorySubmitPage(std::optional<qint64> bookId, int type,
     _nameRow = row(form, isSubCategory() ? S::category_child_name() : S::category_name(), nameEnd);
     formColumn->addWidget(_nameRow);
     column->addWidget(form);
+    _unreachable = new ServerUnreachableNotice(this, ServerUnreachableNotice::Kind::Write);
+    column->addWidget(_unreachable);
 
     auto *iconHeader = new QLabel(S::category_submit_icon(), this);
     QFont bold = currentTheme().text(TextRole::BodyMedium).font();
@@ -475,8 +478,13 @@ QCoro::Task<> CategorySubmitPage::_onSubmit()
     const std::optional<qint64> book = _category ? std::optional<qint64>(_category->bookId) : _bookId;
     const QString chosenIconText = _chosenIcon.value_or(QString());
     const int type = submitType();
-    Done done = co_await _presenter->submit(book, parentId, id, name, chosenIconText, type);
-    if (!self || !done)
+    auto call = ServerUnreachableNotice::post(
+        [&] { return _presenter->submit(book, parentId, id, name, chosenIconText, type); });
+    Done done = co_await std::move(call);
+    if (!self)
+        co_return;
+    _unreachable->showAfter(done);
+    if (!done)
         co_return;
     toast(isEdit() ? S::batch_modify_success() : S::add_success());
     closeRouteOf(this);
@@ -487,10 +495,14 @@ QCoro::Task<> CategorySubmitPage::_submitMultipleCategory()
     QPointer self = this;
     LoadingNote loading(this);
     const qint64 parentId = _parent ? _parent->id.value_or(-1) : -1;
-    Result<SubmitMultipleResult> r
-        = co_await _presenter->submitMultiple(_bookId, parentId, _selection, submitType());
+    auto call = ServerUnreachableNotice::post(
+        [&] { return _presenter->submitMultiple(_bookId, parentId, _selection, submitType()); });
+    Result<SubmitMultipleResult> r = co_await std::move(call);
     loading.close();
-    if (!self || !r)
+    if (!self)
+        co_return;
+    _unreachable->showAfter(r);
+    if (!r)
         co_return;
     const std::optional<Json> &repeats = r.value().repeats;
     if (repeats && repeats->is_array() && !repeats->empty()) {

@@ -16,6 +16,7 @@ class QLineEdit;
 class QListView;
 class QStackedLayout;
 class QStandardItemModel;
+class ServerUnreachableNotice;
 
 // Creates a root, a subcategory (under `parent`), several at once from the
 // icon library, or edits one category's name and icon.
@@ -74,6 +75,7 @@ private:
     QWidget *_nameRow = nullptr;
     QLabel *_parentHint = nullptr;
     QLineEdit *_name = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
     QWidget *_iconPreview = nullptr;
     QWidget *_iconHeader = nullptr;
     QStackedLayout *_panelStack = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
 
 #include "core/home_page/home_mobile_rules.h"
+#include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 
@@ -17,7 +18,10 @@ void paintHomeTopGradient(QPainter &p, const QRectF &box, double progress, const
     if (a <= 0)
         return;
     QLinearGradient g(box.topLeft(), box.bottomLeft());
-    const double stops[4][2] = { { 0, 0.99 }, { 0.24, 0.92 }, { 0.68, 0.42 }, { 1, 0 } };
+    // Solid under the bar, so its title never lies on a row; the fade is
+    // the part below it.
+    const double bar = std::min(1.0, HomeV2Scaffold::kAppBarHeight / std::max(1.0, box.height()));
+    const double stops[4][2] = { { 0, 1 }, { bar, 1 }, { bar + (1 - bar) * 0.4, 0.42 }, { 1, 0 } };
     for (const auto &s : stops)
         g.setColorAt(s[0], colorWithOpacity(base, base.alphaF() * s[1] * a));
     p.fillRect(box, g);

@@ -17,6 +17,7 @@
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/currency/choose_currency_list_sheet.h"
 #include "ui/currency/currency_item_delegate.h"
 #include "ui/currency/currency_list_model.h"
@@ -489,10 +490,15 @@ QCoro::Task<> MultiCurrencySettingPageV2::switchBase(QString code)
     auto open = std::make_shared<bool>(true);
     QPointer<Navigator> nav = Navigator::of(this);
     QPointer<Route> loading = showLoadingDialog(this, [open] { *open = false; });
-    auto change = _basePresenter->changeTo(code);
-    co_await std::move(change);
+    auto change = ServerUnreachableNotice::post([&] { return _basePresenter->changeTo(code); });
+    const Done done = co_await std::move(change);
     if (*open && loading && nav)
         nav->removeRoute(loading);
+    if (!self)
+        co_return;
+    _unreachableHost = unreachableServerOf(done);
+    if (_unreachable)
+        _unreachable->showFor(_unreachableHost);
 }
 
 QWidget *MultiCurrencySettingPageV2::buildCurrencyList()
@@ -574,6 +580,9 @@ void MultiCurrencySettingPageV2::fill(QVBoxLayout *column)
                 self->toggleMultiCurrency();
         });
     column->addWidget(buildSettingsCard({ toggle, base }, 8));
+    _unreachable = new ServerUnreachableNotice(nullptr, ServerUnreachableNotice::Kind::Write);
+    column->addWidget(_unreachable);
+    _unreachable->showFor(_unreachableHost);
 
     auto *guide = new DVTappable;
     guide->setSemantics(QStringLiteral("multi_currency_base_guide"), S::currency_base_guide());

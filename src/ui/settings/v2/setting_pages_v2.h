@@ -13,6 +13,7 @@
 class BaseCurrencyPresenter;
 class CurrencyListModel;
 class CurrencyManagePresenterImpl;
+class ServerUnreachableNotice;
 
 // The account features: accounts, grace periods, balance sheet and trend,
 // debt management. The three below "Assets" show only while it is on.
@@ -101,6 +102,10 @@ private:
     bool _started = false;
     bool _shownOn = false;
     quint64 _serial = 0;
+    // The address that did not answer the last base currency change; the
+    // notice under the base currency row is made again with each rebuild.
+    std::optional<QString> _unreachableHost;
+    ServerUnreachableNotice *_unreachable = nullptr;
 };
 
 // Display and shortcut preferences in two cards.

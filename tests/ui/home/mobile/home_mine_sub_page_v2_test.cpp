@@ -6,8 +6,10 @@
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "support/window_wheel.h"
 #include "ui/base/animations.h"
 #include "ui/home/mobile/home_mine_sub_page_v2.h"
+#include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -18,6 +20,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -111,6 +115,41 @@ protected:
     HomeMineSubPageV2 *tab = nullptr;
     QList<QPair<QString, QVariantMap>> opened;
 };
+
+// The wheel over a row scrolls the tab as over its margins, and once
+// scrolled the rows do not show through the title bar.
+TEST_F(HomeMineSubPageV2Test, TheWheelOverARowScrollsTheTabUnderAClearTitleBar)
+{
+    signInAs(QStringLiteral("Amy"), nowSec());
+    open();
+    host->resize(420, 500);
+    nav->setGeometry(0, 0, 420, 500);
+    auto *scroll = tab->findChild<QScrollArea *>(QStringLiteral("home_mine_scroll"));
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; })) << "a tab taller than the window";
+
+    MineSettingRow *row = nullptr;
+    for (auto *r : tab->findChildren<MineSettingRow *>())
+        if (!row && r->isVisible()
+            && r->mapTo(scroll->viewport(), QPoint(0, r->height())).y() < scroll->viewport()->height())
+            row = r;
+    ASSERT_TRUE(row);
+    wheelThroughWindow(row, row->rect().center());
+    wheelThroughWindow(row, row->rect().center());
+    EXPECT_GT(bar->value(), 0);
+
+    // Scrolled well past the top, whatever row lies under the title bar it
+    // looks the same.
+    const QRect titleBar(0, 0, tab->width(), HomeV2Scaffold::kAppBarHeight);
+    ASSERT_GT(bar->maximum(), 2 * HomeV2Scaffold::kAppBarHeight + 100);
+    bar->setValue(100);
+    pumpEvents(3);
+    const QImage scrolled = tab->grab(titleBar).toImage();
+    bar->setValue(bar->maximum());
+    pumpEvents(3);
+    EXPECT_EQ(tab->grab(titleBar).toImage(), scrolled);
+}
 
 TEST_F(HomeMineSubPageV2Test, TheUserCardFollowsTheAccount)
 {

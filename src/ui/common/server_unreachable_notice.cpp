@@ -1,4 +1,4 @@
-#include "ui/login/server_unreachable_notice.h"
+#include "ui/common/server_unreachable_notice.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/login/location_state.h"
@@ -13,10 +13,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent)
+ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent, Kind kind)
     : QWidget(parent)
+    , _kind(kind)
 {
-    setObjectName(QStringLiteral("login_server_unreachable"));
+    setObjectName(kind == Kind::SignIn ? QStringLiteral("login_server_unreachable")
+                                       : QStringLiteral("server_needed_notice"));
     setAutoFillBackground(true);
     bindThemePalette(this, { { QPalette::Window, roleColor(ColorRole::SubtleBgV2) } });
     auto *layout = new QVBoxLayout(this);
@@ -24,18 +26,19 @@ ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent)
     layout->setSpacing(6);
     _text
         = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::PrimaryTextV2), this);
-    _text->setObjectName(QStringLiteral("login_server_unreachable_text"));
+    _text->setObjectName(objectName() + QStringLiteral("_text"));
     _text->setWordWrap(true);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(_text);
     QPointer<ServerUnreachableNotice> self = this;
-    layout->addWidget(
-        LoginPageParts::textButton(S::login_server_change(), QStringLiteral("login_server_change"), true,
-            [self] {
-                if (self)
-                    fireAndForget(LocationWidget::showLocationSheet(self), "server location");
-            }),
-        0, Qt::AlignLeft);
+    if (kind == Kind::SignIn)
+        layout->addWidget(
+            LoginPageParts::textButton(S::login_server_change(), QStringLiteral("login_server_change"), true,
+                [self] {
+                    if (self)
+                        fireAndForget(LocationWidget::showLocationSheet(self), "server location");
+                }),
+            0, Qt::AlignLeft);
     // Another location is another address: the message was about the old one.
     connect(&LocationState::instance(), &LocationState::changed, this, [this] { showFor(std::nullopt); });
     hide();
@@ -47,7 +50,8 @@ void ServerUnreachableNotice::showFor(const std::optional<QString> &host)
         hide();
         return;
     }
-    _text->setText(S::login_server_unreachable(*host));
+    _text->setText(
+        _kind == Kind::SignIn ? S::login_server_unreachable(*host) : S::server_needed_unreachable(*host));
     setAccessibleName(_text->text());
     show();
 }

@@ -189,8 +189,7 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
                 "AS b UNION ALL SELECT id, seq, deleted, body FROM (SELECT g.id AS id, g.seq AS seq, 1 AS "
                 "deleted, CAST(NULL AS TEXT) AS body FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND "
                 "g.seq <= ? AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
-                + placeholders
-                + QStringLiteral(")) ORDER BY g.seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
+                + placeholders + QStringLiteral(")) ORDER BY g.seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
             values);
         const int taken = std::min(int(rows.size()), room);
         qint64 lastSeq = from;

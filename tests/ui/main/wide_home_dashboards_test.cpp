@@ -6,6 +6,7 @@
 #include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
 #include "support/bill_rows.h"
+#include "ui/common/manage_dialogs.h"
 #include "ui/home/budget/budget_cards_for_pc.h"
 #include "ui/home/budget/budget_category_list_table_widget.h"
 #include "ui/home/budget/home_budget_widget_pc.h"
@@ -169,7 +170,7 @@ TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
     ASSERT_TRUE(waitFor([&] {
         if (!asked && !DataSyncerV2::instance().isRunning()) {
             asked = true;
-            fireAndForget(DataSyncerV2::instance().startSync(true), "test sync");
+            fireAndForget(ignoringValue(DataSyncerV2::instance().startSync(true)), "test sync");
         }
         return spent() == QStringLiteral("72.50");
     })) << spent().toStdString();

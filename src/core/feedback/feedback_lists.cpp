@@ -35,11 +35,8 @@ QCoro::Task<> FeedbackLists::search(QString keyword)
 
 QCoro::Task<> FeedbackLists::load(bool refresh)
 {
-    // A next page waits for the load under way; a refresh (a new search, a
-    // tab's first load) replaces it, and the older reply is dropped.
-    if (_loading && !refresh)
+    if (_loading)
         co_return;
-    const quint64 request = ++_request;
     _loading = true;
     emit changed();
     QPointer<FeedbackLists> self(this);
@@ -50,10 +47,10 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
     // Named before awaiting: GCC 12 destroys temporaries of an awaited
     // expression twice.
     const std::optional<QString> word = keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword);
-    auto call
+    auto request
         = fableTroveOutcome(slot == Public ? client.getFeedbacks(word, page) : client.getMyFeedbacks(page));
-    auto outcome = co_await std::move(call);
-    if (!self || request != _request)
+    auto outcome = co_await std::move(request);
+    if (!self)
         co_return;
     _loading = false;
     if (!outcome.value) {

@@ -55,7 +55,6 @@ public:
     // Calls that arrive before a handler is installed (this launch's own
     // arguments, or hand-offs during start-up) wait for it.
     void queueIncoming(MethodCall call);
-    qsizetype waitingCalls() const { return _pending.size(); }
 
     // Browser opener used by "playVideo"; tests replace it.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { _urlOpener = std::move(opener); }
@@ -79,13 +78,6 @@ private:
     QString _serverName;
     QLocalServer *_server = nullptr;
     MethodCallHandler _handler;
-    // Calls that came before the handler, with the connection that waits
-    // for each one's answer (none for this launch's own arguments).
-    struct PendingCall {
-        QPointer<QLocalSocket> socket;
-        Json id;
-        MethodCall call;
-    };
-    QList<PendingCall> _pending;
+    QList<MethodCall> _pending;
     std::function<bool(const QUrl &)> _urlOpener;
 };

@@ -1,6 +1,4 @@
 #include "core/startup/service_wiring.h"
-
-#include "core/home_page/home_budget_refresh_provider.h"
 #include "core/startup/session_wiring.h"
 
 #include "account/account_manager.h"
@@ -157,8 +155,7 @@ void ServiceWiring::install()
     BookManager::setHooks(std::move(book));
 
     SqliteMalformedChecker::setSyncHooks({ [] { DataSyncerV2::instance().reset(); }, startSyncDetached });
-    // A run that changed records reloads the home budget cards.
-    DataSyncerV2::setRefreshHooks([] { homeBudgetRefreshProvider().increment(); }, refreshWidgets);
+    DataSyncerV2::setRefreshHooks({}, refreshWidgets);
 
     // Read only where a widget host is installed (none on this desktop).
     WidgetKitHelper::setDataSource(std::make_shared<DatabaseWidgetDataSource>());

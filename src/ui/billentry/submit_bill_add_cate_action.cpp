@@ -37,7 +37,7 @@ void SubmitBillAddCateAction::open()
         return;
     }
     const QVariantMap args { { QStringLiteral("bookId"), _bookId },
-        { QStringLiteral("tab"), tabOf(_billType) } };
+        { QStringLiteral("initialIndex"), tabOf(_billType) } };
     NamedRoutes::push(QStringLiteral("CategoryManagePage"), args, this);
 }
 

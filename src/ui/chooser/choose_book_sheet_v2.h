@@ -36,9 +36,7 @@ public:
     QString titleText() const;
 
     // Single choice on top of `context`: the tapped book, or none when dismissed.
-    // `visibleFilter` kAll lists hidden books too.
-    static QCoro::Task<std::optional<Book>> pickOne(
-        QWidget *context, qint64 currentBookId, int visibleFilter = BookVisibility::kVisible);
+    static QCoro::Task<std::optional<Book>> pickOne(QWidget *context, qint64 currentBookId);
 
 protected:
     QCoro::Task<std::optional<QList<Book>>> loadFromDB() override;

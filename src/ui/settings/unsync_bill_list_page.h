@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class BillListModel;
-class DVRefreshAppBarButton;
 class EmptyListHintWidget;
 class QLabel;
 class QListView;
@@ -22,8 +21,6 @@ public:
     explicit UnSyncBillListPage(QWidget *parent = nullptr);
 
     QCoro::Task<> reload();
-    // Runs a sync now, which pushes the listed changes.
-    QCoro::Task<> pushNow();
     QString title() const;
     BillListModel *model() const { return _model; }
     QListView *list() const { return _list; }
@@ -37,7 +34,6 @@ private:
     QListView *_list = nullptr;
     BillListModel *_model = nullptr;
     EmptyListHintWidget *_empty = nullptr;
-    DVRefreshAppBarButton *_push = nullptr;
     quint64 _request = 0;
     bool _loaded = false;
 };

@@ -1,7 +1,6 @@
 #include "core/methodchannel/desktop_native_runner.h"
 
 #include "core/methodchannel/native_call_handler.h"
-#include "generated/l10n/s.h"
 #include "support/await.h"
 
 #include <QLocalSocket>
@@ -54,29 +53,21 @@ TEST_F(DesktopNativeRunnerTest, SecondLaunchHandsItsCallsToTheRunningInstance)
     EXPECT_EQ(replies->at(2).errorMessage, QStringLiteral("Not implemented"));
 }
 
-// A call that comes before start-up installs the handler is answered with
-// the handler's own answer once it ran, never with an early empty one (a
-// caller that retries on it would save its bill twice).
-TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForItAndForTheirAnswer)
+TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForIt)
 {
     DesktopNativeRunner runner(socketName());
     ASSERT_TRUE(runner.listen());
     runner.queueIncoming({ QStringLiteral("clickShortcut"), QStringLiteral("own-launch") });
-    auto sent = DesktopNativeRunner::sendCalls(
-        socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("handed") } });
-    ASSERT_TRUE(pumpUntil([&runner] { return runner.waitingCalls() == 2; }));
+    ASSERT_TRUE(awaitTask(DesktopNativeRunner::handOff(
+        socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("handed") } })));
 
     QStringList seen;
     runner.setMethodCallHandler([&seen](MethodCall call) -> QCoro::Task<QVariant> {
         seen.append(call.arguments.toString());
-        co_return QStringLiteral("stored ") + call.arguments.toString();
+        co_return QVariant();
     });
-    const auto replies = awaitTask(std::move(sent));
-    ASSERT_TRUE(replies.has_value());
-    ASSERT_EQ(replies->size(), 1);
-    EXPECT_EQ(replies->at(0).result.toString(), QStringLiteral("stored handed"));
+    pumpEvents(20);
     EXPECT_EQ(seen, (QStringList { QStringLiteral("own-launch"), QStringLiteral("handed") }));
-    EXPECT_EQ(runner.waitingCalls(), 0);
 }
 
 TEST_F(DesktopNativeRunnerTest, NoInstanceMeansNoHandOffAndAStaleSocketIsReclaimed)
@@ -164,9 +155,7 @@ TEST_F(DesktopNativeRunnerTest, GarbageLinesGetAnErrorAndTheConnectionKeepsWorki
     EXPECT_EQ(replies[1]["result"], "hi");
 }
 
-// Every call the app makes gets an answer its caller reads as "not on this
-// computer"; only a name the app never calls is not implemented.
-TEST_F(DesktopNativeRunnerTest, EveryCallTheAppMakesIsAnswered)
+TEST_F(DesktopNativeRunnerTest, OutgoingCallsThisDesktopCannotHonourAreNotImplemented)
 {
     DesktopNativeRunner runner(socketName());
     QList<QUrl> opened;
@@ -174,24 +163,13 @@ TEST_F(DesktopNativeRunnerTest, EveryCallTheAppMakesIsAnswered)
         opened.append(u);
         return true;
     });
-    const std::pair<const char *, QVariant> answers[] = {
-        { "requestNotificationAuthorization", QVariant(qint64(0)) },
-        { "addDovaneAutoToShortcuts", QVariant(S::dovane_auto_how_add_unavailable()) },
-        { "updateVeskAutoBillLogFinalSnapshot", QVariant(false) },
-        { "autoIsSupport", QVariant(false) },
-        { "autoIsReady", QVariant(false) },
-        { "autoStart", QVariant(false) },
-        { "showAntiPeepGuide", QVariant(false) },
-        { "sendSystemNotification", QVariant() },
-        { "updateShortcutData", QVariant() },
-        { "autoStop", QVariant() },
-        { "refreshWidgetKit", QVariant() },
-        { "showCommentDialog", QVariant() },
-    };
-    for (const auto &[method, answer] : answers)
-        EXPECT_EQ(awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), answer) << method;
-    EXPECT_THROW(
-        awaitTask(runner.invokeMethod(QStringLiteral("launchRockets"), QVariant())), MissingPluginException);
+    for (const char *method :
+        { "requestNotificationAuthorization", "sendSystemNotification", "addDovaneAutoToShortcuts",
+            "updateShortcutData", "updateVeskAutoBillLogFinalSnapshot", "refreshWidgetKit" }) {
+        EXPECT_THROW(
+            awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), MissingPluginException)
+            << method;
+    }
     awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
         QVariantMap { { QStringLiteral("url"), QStringLiteral("https://v.test/a.mp4") } }));
     EXPECT_THROW(awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),

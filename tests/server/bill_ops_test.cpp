@@ -125,8 +125,9 @@ TEST_P(BillOpsTest, BatchModifySetsEachFieldAndTheNextPullBringsIt)
     EXPECT_FALSE(extraOf(one).contains("flag"));
 }
 
-// A category of another book moves the bills there: its members pull them,
-// the old book's devices are told they left.
+// A category of another book moves the bills there: its members pull them;
+// the old book's devices that can read the new book take them from there, so
+// no departure comes beside the moved copy.
 TEST_P(BillOpsTest, BatchModifyMovesBillsToTheCategorysBook)
 {
     const qint64 book = sharedBook();
@@ -145,8 +146,9 @@ TEST_P(BillOpsTest, BatchModifyMovesBillsToTheCategorysBook)
     EXPECT_EQ(bobAfter.changes.at(3)["cateid"], -1);
     EXPECT_EQ(bobAfter.changes.at(3)["bookid"], book);
     const ShelfUser::Pulled annAfter = ann->pullAll(annBefore.lastTimes);
-    EXPECT_EQ(idsOf(annAfter.deletes), (std::set<qint64> { 1, 2, 3 }));
-    EXPECT_EQ(annAfter.changes.size(), 3u);
+    EXPECT_TRUE(idsOf(annAfter.deletes).empty());
+    ASSERT_EQ(annAfter.changes.size(), 3u);
+    EXPECT_EQ(annAfter.changes.at(1)["bookid"], book);
 
     // Bob may move the book's bills among the book's own, but not into
     // ann's default book.

@@ -75,7 +75,7 @@ TEST_F(BookMergeFlowTest, TheMergedBillsReachTheTargetOnEveryDevice)
 
 // A member of the source who is not one of the target loses the moved bills,
 // and keeps seeing what is written into the source afterwards.
-TEST_F(BookMergeFlowTest, AMemberOfTheSourceOnlyDropsTheMovedBills)
+TEST_F(BookMergeFlowTest, AMemberOfTheSourceFollowsTheMovedBillsIntoTheTarget)
 {
     Device &amy = device(QStringLiteral("amy"));
     Device &bob = device(QStringLiteral("bob"));
@@ -105,7 +105,8 @@ TEST_F(BookMergeFlowTest, AMemberOfTheSourceOnlyDropsTheMovedBills)
     use(bob);
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     EXPECT_TRUE(remarksHere(source.bookId).empty());
-    EXPECT_TRUE(remarksHere(target.bookId).empty());
+    // A member of the source joins the target, so the bills stay in sight.
+    EXPECT_EQ(remarksHere(target.bookId), std::set<QString> { "power" });
     saveBill(source.bookId, 5, QStringLiteral("water"));
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     use(amy);

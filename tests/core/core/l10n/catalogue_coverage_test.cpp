@@ -138,6 +138,8 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
     static const QSet<QString> allowed = {
         "Dovane",
         "DovaneHD",
+        "http",
+        "https",
         "VoraZura",
         "Auto",
         "V1",

@@ -145,8 +145,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }
 
+    // From the home, the only place its book entry can be tapped.
     BookListPage *openBookList()
     {
+        if (!waitFor([&] { return nav()->depth() == 1; }))
+            return nullptr;
         tap(find(QStringLiteral("home_book_entry_button")));
         if (!onTop(QStringLiteral("BookListPage")))
             return nullptr;
@@ -211,10 +214,7 @@ protected:
     std::unique_ptr<DBProvider::Scope> installScope;
 };
 
-// Not yet run to its end: registration, the password sign-in and the new
-// book pass through the pages, but choosing the new book from the list does
-// not bring the home back yet (the list stays on top).
-TEST_F(HouseholdFlowTest, DISABLED_TwoInstallationsShareABookThroughTheServer)
+TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
 {
     const QString amy = QStringLiteral("amy@example.com");
     const QString bob = QStringLiteral("bob@example.com");
@@ -271,11 +271,11 @@ TEST_F(HouseholdFlowTest, DISABLED_TwoInstallationsShareABookThroughTheServer)
     type(QStringLiteral("join_book_code"), code);
     tapOnTop(QStringLiteral("join_book_lookup"));
     tapOnTop(QStringLiteral("join_book_confirm"));
-    ASSERT_TRUE(waitFor([&] { return topName() != QStringLiteral("JoinBookPage"); }))
-        << toasts.join('|').toStdString();
-    list = openBookList();
-    ASSERT_TRUE(list);
-    ASSERT_NO_FATAL_FAILURE(chooseBook(list, QStringLiteral("Home")));
+    // Joined, the list he joined from is back on top and shows the book.
+    QPointer<BookListPage> joinedFrom = list;
+    ASSERT_TRUE(onTop(QStringLiteral("BookListPage"))) << toasts.join('|').toStdString();
+    ASSERT_TRUE(joinedFrom && nav()->top()->content() == joinedFrom.data());
+    ASSERT_NO_FATAL_FAILURE(chooseBook(joinedFrom, QStringLiteral("Home")));
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), home);
     syncFromHome();
     ASSERT_TRUE(homeShows(12.5)) << "Amy's bill reached Bob";

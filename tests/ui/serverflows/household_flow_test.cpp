@@ -35,6 +35,10 @@ protected:
         ASSERT_TRUE(real.start());
         real.pointClientHere();
         host = real.baseUrl();
+        // The stand-ins answer at once, so their fixture shortens the
+        // client's time-outs; this server hashes each password, which takes
+        // a second or more on a busy machine: the client's own time-outs.
+        ApiHttpClient::setMsPerSecondForTest(1000);
         signOutLocally();
         AccountManager::resetForTest();
         ApiEnvironment::current().signOut = [] { AccountManager::instance().onLogout(); };
@@ -148,7 +152,11 @@ protected:
     // From the home, the only place its book entry can be tapped.
     BookListPage *openBookList()
     {
-        if (!waitFor([&] { return nav()->depth() == 1; }))
+        // The home's bar is rebuilt after a sign-in.
+        if (!waitFor([&] {
+                QWidget *entry = find(QStringLiteral("home_book_entry_button"));
+                return nav()->depth() == 1 && entry && entry->isVisible();
+            }))
             return nullptr;
         tap(find(QStringLiteral("home_book_entry_button")));
         if (!onTop(QStringLiteral("BookListPage")))

@@ -272,15 +272,14 @@ TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
     // Bob's computer: his own files, his own account; he joins with the code.
     startOn(QStringLiteral("bob"));
     ASSERT_NO_FATAL_FAILURE(registerByPages(bob, QStringLiteral("Bob"), QStringLiteral("bob pass 1")));
-    list = openBookList();
-    ASSERT_TRUE(list);
+    QPointer<BookListPage> joinedFrom = openBookList();
+    ASSERT_TRUE(joinedFrom);
     ASSERT_NO_FATAL_FAILURE(chooseAddOption(2));
     ASSERT_TRUE(onTop(QStringLiteral("JoinBookPage")));
     type(QStringLiteral("join_book_code"), code);
     tapOnTop(QStringLiteral("join_book_lookup"));
     tapOnTop(QStringLiteral("join_book_confirm"));
     // Joined, the list he joined from is back on top and shows the book.
-    QPointer<BookListPage> joinedFrom = list;
     ASSERT_TRUE(onTop(QStringLiteral("BookListPage"))) << toasts.join('|').toStdString();
     ASSERT_TRUE(joinedFrom && nav()->top()->content() == joinedFrom.data());
     ASSERT_NO_FATAL_FAILURE(chooseBook(joinedFrom, QStringLiteral("Home")));

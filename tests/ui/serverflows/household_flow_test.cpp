@@ -35,6 +35,10 @@ protected:
         ASSERT_TRUE(real.start());
         real.pointClientHere();
         host = real.baseUrl();
+        // The stand-ins answer at once, so their fixture shortens the
+        // client's time-outs; this server hashes each password, which takes
+        // a second or more on a busy machine: the client's own time-outs.
+        ApiHttpClient::setMsPerSecondForTest(1000);
         signOutLocally();
         AccountManager::resetForTest();
         ApiEnvironment::current().signOut = [] { AccountManager::instance().onLogout(); };
@@ -145,8 +149,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }
 
+    // From the home, the only place its book entry can be tapped.
     BookListPage *openBookList()
     {
+        // The home's bar is rebuilt after a sign-in.
+        if (!waitFor([&] {
+                QWidget *entry = find(QStringLiteral("home_book_entry_button"));
+                return nav()->depth() == 1 && entry && entry->isVisible();
+            }))
+            return nullptr;
         tap(find(QStringLiteral("home_book_entry_button")));
         if (!onTop(QStringLiteral("BookListPage")))
             return nullptr;
@@ -211,10 +222,7 @@ protected:
     std::unique_ptr<DBProvider::Scope> installScope;
 };
 
-// Not yet run to its end: registration, the password sign-in and the new
-// book pass through the pages, but choosing the new book from the list does
-// not bring the home back yet (the list stays on top).
-TEST_F(HouseholdFlowTest, DISABLED_TwoInstallationsShareABookThroughTheServer)
+TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
 {
     const QString amy = QStringLiteral("amy@example.com");
     const QString bob = QStringLiteral("bob@example.com");
@@ -264,18 +272,17 @@ TEST_F(HouseholdFlowTest, DISABLED_TwoInstallationsShareABookThroughTheServer)
     // Bob's computer: his own files, his own account; he joins with the code.
     startOn(QStringLiteral("bob"));
     ASSERT_NO_FATAL_FAILURE(registerByPages(bob, QStringLiteral("Bob"), QStringLiteral("bob pass 1")));
-    list = openBookList();
-    ASSERT_TRUE(list);
+    QPointer<BookListPage> joinedFrom = openBookList();
+    ASSERT_TRUE(joinedFrom);
     ASSERT_NO_FATAL_FAILURE(chooseAddOption(2));
     ASSERT_TRUE(onTop(QStringLiteral("JoinBookPage")));
     type(QStringLiteral("join_book_code"), code);
     tapOnTop(QStringLiteral("join_book_lookup"));
     tapOnTop(QStringLiteral("join_book_confirm"));
-    ASSERT_TRUE(waitFor([&] { return topName() != QStringLiteral("JoinBookPage"); }))
-        << toasts.join('|').toStdString();
-    list = openBookList();
-    ASSERT_TRUE(list);
-    ASSERT_NO_FATAL_FAILURE(chooseBook(list, QStringLiteral("Home")));
+    // Joined, the list he joined from is back on top and shows the book.
+    ASSERT_TRUE(onTop(QStringLiteral("BookListPage"))) << toasts.join('|').toStdString();
+    ASSERT_TRUE(joinedFrom && nav()->top()->content() == joinedFrom.data());
+    ASSERT_NO_FATAL_FAILURE(chooseBook(joinedFrom, QStringLiteral("Home")));
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), home);
     syncFromHome();
     ASSERT_TRUE(homeShows(12.5)) << "Amy's bill reached Bob";

@@ -169,7 +169,8 @@ TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
     ASSERT_TRUE(waitFor([&] {
         if (!asked && !DataSyncerV2::instance().isRunning()) {
             asked = true;
-            fireAndForget(DataSyncerV2::instance().startSync(true), "test sync");
+            fireAndForget(
+                []() -> QCoro::Task<> { co_await DataSyncerV2::instance().startSync(true); }(), "test sync");
         }
         return spent() == QStringLiteral("72.50");
     })) << spent().toStdString();

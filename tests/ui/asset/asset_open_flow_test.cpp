@@ -77,6 +77,103 @@ protected:
         }));
         tap(item);
     }
+    void startOnNarrowAccounts()
+    {
+        startApp(QSize(500, 900), heldAccount());
+        HomeSwitchProviders::instance().assetSwitchProvider.set(true);
+        HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
+        ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
+    }
+    // The accounts by keys, in the wide page or the narrow tab: Tab goes
+    // through the bar and then to the account rows, the focus row shows its
+    // ring, Up and Down move it, Enter opens the account; a click on a row
+    // shows no ring.
+    void tabsAndEnterOnAccounts(bool wide)
+    {
+        // A second account, so the arrows have somewhere to go.
+        Asset card = asset_fixture::listed(uid, 42);
+        card.name = QStringLiteral("Card");
+        awaitTask(AssetDao().saveAll({ card }, false));
+        peer->putItem(uid, "assets", card.toJson());
+        if (wide)
+            ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
+        else
+            ASSERT_NO_FATAL_FAILURE(startOnNarrowAccounts());
+        QListView *list = accountList(wide);
+        ASSERT_TRUE(list);
+        // Keys reach only an active window; without a window manager the
+        // window can lose activation while the tab loads, so ask for it once
+        // the list is there.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        auto *model = qobject_cast<AssetListModel *>(list->model());
+        ASSERT_TRUE(waitFor([&] { return model->rowOf(QStringLiteral("asset_item_42")) >= 0; }));
+        auto *rows = qobject_cast<AssetListDelegate *>(list->itemDelegate());
+        ASSERT_TRUE(rows);
+        const auto press = [&](Qt::Key key) {
+            QWidget *f = QApplication::focusWidget();
+            QTest::keyClick(f ? f : static_cast<QWidget *>(window.get()), key);
+        };
+
+        // From the bar's first control, Tab reaches the list after the bar's
+        // other controls, and starts on an account.
+        QWidget *page = wide ? static_cast<QWidget *>(window->findChild<AssetListPage *>())
+                             : window->findChild<HomeAssetSubPageV2 *>();
+        ASSERT_TRUE(page);
+        QWidget *first = page->findChild<QWidget *>(
+            wide ? QStringLiteral("asset_title_eye") : QStringLiteral("asset_add_button"));
+        ASSERT_TRUE(first);
+        const QStringList before = wide ? QStringList { QStringLiteral("asset_refresh"),
+            QStringLiteral("asset_add"), QStringLiteral("asset_more") }
+                                        : QStringList { QStringLiteral("asset_more_button") };
+        first->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 20 && QApplication::focusWidget() != list; ++i) {
+            press(Qt::Key_Tab);
+            ASSERT_TRUE(QApplication::focusWidget());
+            visited << QApplication::focusWidget()->objectName();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), list) << visited.join(' ').toStdString();
+        for (const QString &name : before)
+            EXPECT_TRUE(
+                visited.indexOf(name) >= 0 && visited.indexOf(name) < visited.indexOf(list->objectName()))
+                << name.toStdString() << ": " << visited.join(' ').toStdString();
+        EXPECT_TRUE(rows->focusMarked());
+        const auto current = [&] { return model->rowAt(list->currentIndex().row()); };
+        ASSERT_TRUE(list->currentIndex().isValid());
+        EXPECT_EQ(current().kind, AssetListRow::Account);
+        const int top = list->currentIndex().row();
+        shot(wide ? QStringLiteral("asset_list_focus_row.png") : QStringLiteral("asset_tab_focus_row.png"));
+
+        // Down moves to the next account, past any header; at the last it stays.
+        press(Qt::Key_Down);
+        const int second = list->currentIndex().row();
+        EXPECT_GT(second, top);
+        EXPECT_EQ(current().kind, AssetListRow::Account);
+        press(Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), second);
+        press(Qt::Key_Up);
+        EXPECT_EQ(list->currentIndex().row(), top);
+
+        // Enter opens the focused account's details.
+        const qint64 opened = current().assetId;
+        const int depth = nav()->depth();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
+        EXPECT_EQ(shownDetail()->asset().assetId, opened);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == depth && !anyOverlay(); }))
+            << topName().toStdString();
+
+        // A click's focus shows no ring.
+        const int row = accountRow(list);
+        QTest::mousePress(
+            list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        EXPECT_FALSE(rows->focusMarked());
+        QTest::mouseRelease(
+            list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
+    }
     bool anyOverlay() const
     {
         for (Route *r : nav()->routes())
@@ -146,10 +243,7 @@ TEST_F(AssetOpenFlowTest, WideAccountsListOpensTheDetailsWithTheServerUpAndDown)
 
 TEST_F(AssetOpenFlowTest, NarrowAccountsTabOpensTheDetailsWithTheServerUpAndDown)
 {
-    startApp(QSize(500, 900), heldAccount());
-    HomeSwitchProviders::instance().assetSwitchProvider.set(true);
-    HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
-    ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
+    ASSERT_NO_FATAL_FAILURE(startOnNarrowAccounts());
 
     ASSERT_NO_FATAL_FAILURE(openAndClose(accountList(false), true));
     server.stop();
@@ -189,81 +283,14 @@ TEST_F(AssetOpenFlowTest, TheTypeSheetOfflineShowsWhyAndARefreshInFullView)
     EXPECT_TRUE(waitFor([&] { return !sheet->errorView()->isVisible(); }));
 }
 
-// The wide accounts page by keys: Tab goes through its bar and then to the
-// account rows, the focus row shows its ring, Up and Down move it, Enter
-// opens the account; a click on a row shows no ring.
 TEST_F(AssetOpenFlowTest, TheWideAccountsPageIsTabbedInReadingOrderAndEnterOpensTheAccount)
 {
-    // A second account, so the arrows have somewhere to go.
-    Asset card = asset_fixture::listed(uid, 42);
-    card.name = QStringLiteral("Card");
-    awaitTask(AssetDao().saveAll({ card }, false));
-    peer->putItem(uid, "assets", card.toJson());
-    ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QListView *list = accountList(true);
-    ASSERT_TRUE(list);
-    auto *model = qobject_cast<AssetListModel *>(list->model());
-    ASSERT_TRUE(waitFor([&] { return model->rowOf(QStringLiteral("asset_item_42")) >= 0; }));
-    auto *rows = qobject_cast<AssetListDelegate *>(list->itemDelegate());
-    ASSERT_TRUE(rows);
-    const auto press = [&](Qt::Key key) {
-        QWidget *f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : static_cast<QWidget *>(window.get()), key);
-    };
+    ASSERT_NO_FATAL_FAILURE(tabsAndEnterOnAccounts(true));
+}
 
-    // From the bar's first control, Tab reaches the list after the bar's
-    // other controls, and starts on an account.
-    QWidget *eye
-        = window->findChild<AssetListPage *>()->findChild<QWidget *>(QStringLiteral("asset_title_eye"));
-    ASSERT_TRUE(eye);
-    eye->setFocus(Qt::TabFocusReason);
-    QStringList visited;
-    for (int i = 0; i < 20 && QApplication::focusWidget() != list; ++i) {
-        press(Qt::Key_Tab);
-        ASSERT_TRUE(QApplication::focusWidget());
-        visited << QApplication::focusWidget()->objectName();
-    }
-    ASSERT_EQ(QApplication::focusWidget(), list) << visited.join(' ').toStdString();
-    for (const char *before : { "asset_refresh", "asset_add", "asset_more" })
-        EXPECT_TRUE(visited.indexOf(QString::fromLatin1(before)) >= 0
-            && visited.indexOf(QString::fromLatin1(before)) < visited.indexOf(list->objectName()))
-            << before << ": " << visited.join(' ').toStdString();
-    EXPECT_TRUE(rows->focusMarked());
-    const auto current = [&] { return model->rowAt(list->currentIndex().row()); };
-    ASSERT_TRUE(list->currentIndex().isValid());
-    EXPECT_EQ(current().kind, AssetListRow::Account);
-    const int first = list->currentIndex().row();
-    shot(QStringLiteral("asset_list_focus_row.png"));
-
-    // Down moves to the next account, past any header; at the last it stays.
-    press(Qt::Key_Down);
-    const int second = list->currentIndex().row();
-    EXPECT_GT(second, first);
-    EXPECT_EQ(current().kind, AssetListRow::Account);
-    press(Qt::Key_Down);
-    EXPECT_EQ(list->currentIndex().row(), second);
-    press(Qt::Key_Up);
-    EXPECT_EQ(list->currentIndex().row(), first);
-
-    // Enter opens the focused account's details.
-    const qint64 opened = current().assetId;
-    const int depth = nav()->depth();
-    press(Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
-    EXPECT_EQ(shownDetail()->asset().assetId, opened);
-    press(Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return nav()->depth() == depth && !anyOverlay(); })) << topName().toStdString();
-
-    // A click's focus shows no ring.
-    const int row = accountRow(list);
-    QTest::mousePress(
-        list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-    EXPECT_FALSE(rows->focusMarked());
-    QTest::mouseRelease(
-        list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
+TEST_F(AssetOpenFlowTest, TheNarrowAccountsTabIsTabbedInReadingOrderAndEnterOpensTheAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(tabsAndEnterOnAccounts(false));
 }
 
 } // namespace

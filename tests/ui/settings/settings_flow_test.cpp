@@ -26,6 +26,7 @@
 #include "ui/settings/v2/setting_pages_v2.h"
 #include "ui/widget/image/image_item_widget.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -83,9 +84,10 @@ protected:
         })) << name.toStdString();
         tap(find(name));
     }
-    // Over the first shown control that `accept` picks, a wheel notch down
-    // scrolls the settings list and one up scrolls it back.
-    void wheelOver(const std::function<bool(QWidget *)> &accept)
+    // Over the first shown control that `accept` picks (over its title
+    // label with `overTitle`), a wheel notch down scrolls the settings list
+    // and one up scrolls it back.
+    void wheelOver(const std::function<bool(QWidget *)> &accept, bool overTitle = false)
     {
         startApp(QSize(1400, 800), heldAccount());
         ASSERT_NO_FATAL_FAILURE(openSettings());
@@ -101,18 +103,25 @@ protected:
             for (auto *w : settings()->column()->findChildren<DVTappable *>())
                 if (w->isVisible() && accept(w)
                     && view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size())))
-                    return w;
+                    return overTitle ? w->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly)
+                                     : static_cast<QWidget *>(w);
             return nullptr;
+        };
+        const auto notch = [&](QWidget *over, int angle) {
+            const QPoint at = over->mapTo(window.get(), over->rect().center());
+            ASSERT_EQ(window->childAt(at), over)
+                << "the pointer is over " << over->objectName().toStdString();
+            wheelThroughWindow(over, over->rect().center(), angle);
         };
         bar->setValue(0);
         QPointer<QWidget> over = firstShown();
         ASSERT_TRUE(over);
-        wheelThroughWindow(over, over->rect().center());
+        ASSERT_NO_FATAL_FAILURE(notch(over, -120));
         const int down = bar->value();
-        EXPECT_GT(down, 0) << over->objectName().toStdString();
+        EXPECT_GT(down, 0) << over->parentWidget()->objectName().toStdString();
         over = firstShown();
         ASSERT_TRUE(over);
-        wheelThroughWindow(over, over->rect().center(), 120);
+        ASSERT_NO_FATAL_FAILURE(notch(over, 120));
         EXPECT_LT(bar->value(), down);
     }
     QColor homeColour() const
@@ -160,14 +169,16 @@ TEST_F(SettingsFlowTest, TheWheelOverARowsSwitchScrollsTheSettingsList)
         wheelOver([](QWidget *w) { return w->objectName().endsWith(QStringLiteral("_switch")); }));
 }
 
-// Still open: over the text of a plain row (its title label) the list does
-// not scroll yet, though the row hands the wheel on.
-TEST_F(SettingsFlowTest, DISABLED_TheWheelOverARowsTextScrollsTheSettingsList)
+// Over a plain row's title the wheel goes to the label first, which leaves
+// it to the row, which hands it on to the list.
+TEST_F(SettingsFlowTest, TheWheelOverARowsTextScrollsTheSettingsList)
 {
-    ASSERT_NO_FATAL_FAILURE(wheelOver([](QWidget *w) {
-        return w->objectName().startsWith(QStringLiteral("settings_"))
-            && !w->objectName().endsWith(QStringLiteral("_switch"));
-    }));
+    ASSERT_NO_FATAL_FAILURE(wheelOver(
+        [](QWidget *w) {
+            return w->objectName().startsWith(QStringLiteral("settings_"))
+                && !w->objectName().endsWith(QStringLiteral("_switch"));
+        },
+        true));
 }
 
 TEST_F(SettingsFlowTest, LanguageAndThemeRestyleTheOpenHomeAtOnceAndAreKeptForTheNextStart)

@@ -294,29 +294,7 @@ void AssetListPage::rebuildRows()
 
 void AssetListPage::orderTabs()
 {
-    // Tab goes through the page as it reads: the bar, the cards above the
-    // accounts, the account rows, then the cards below them. The cards are
-    // made again with the rows, which would put them last.
-    int firstAccount = -1;
-    for (int r = 0; r < _model->rowCount() && firstAccount < 0; ++r)
-        if (_model->rowAt(r).kind == AssetListRow::Account)
-            firstAccount = r;
-    QList<QWidget *> chain { _eye, _refresh, _add, _more };
-    QList<QWidget *> below;
-    for (int r = 0; r < _model->rowCount(); ++r) {
-        QWidget *card = _list->indexWidget(_model->index(r));
-        if (!card)
-            continue;
-        QList<QWidget *> &into = firstAccount >= 0 && r > firstAccount ? below : chain;
-        if (card->focusPolicy() & Qt::TabFocus)
-            into << card;
-        for (QWidget *w : card->findChildren<QWidget *>())
-            if (w->focusPolicy() & Qt::TabFocus)
-                into << w;
-    }
-    chain << _list << below;
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i], chain[i + 1]);
+    AssetListPageKit::orderTabs({ _eye, _refresh, _add, _more }, _list, _model);
 }
 
 void AssetListPage::onRowClicked(const QModelIndex &index, QPoint pos)

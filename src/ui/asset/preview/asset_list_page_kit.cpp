@@ -15,6 +15,7 @@
 #include "ui/theme/theme_state.h"
 #include "utils/local_date.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -32,6 +33,104 @@ void AssetListPageKit::setUpListView(QListView *view, AssetListModel *model)
     view->viewport()->setAutoFillBackground(false);
     view->setAutoFillBackground(false);
     view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+namespace {
+bool isAccount(const AssetListModel *model, const QModelIndex &index)
+{
+    return index.isValid() && index.row() < model->rowCount()
+        && model->rowAt(index.row()).kind == AssetListRow::Account;
+}
+// The next account row after (`step` 1) or before (-1) the current one, the
+// first (or last) without one; at either end it stays.
+void moveCurrent(QListView *view, const AssetListModel *model, int step)
+{
+    const int rows = model->rowCount();
+    const QModelIndex current = view->currentIndex();
+    const int from = current.isValid() ? current.row() : (step > 0 ? -1 : rows);
+    for (int r = from + step; r >= 0 && r < rows; r += step)
+        if (model->rowAt(r).kind == AssetListRow::Account) {
+            view->setCurrentIndex(model->index(r));
+            view->scrollTo(view->currentIndex());
+            return;
+        }
+}
+bool focusMarked(const QListView *view)
+{
+    auto *delegate = qobject_cast<AssetListDelegate *>(view->itemDelegate());
+    return delegate && delegate->focusMarked();
+}
+void markFocus(QListView *view, bool marked)
+{
+    auto *delegate = qobject_cast<AssetListDelegate *>(view->itemDelegate());
+    if (!delegate || delegate->focusMarked() == marked)
+        return;
+    delegate->setFocusMarked(marked);
+    view->viewport()->update();
+}
+} // namespace
+
+void AssetListPageKit::listFocusIn(QListView *view, AssetListModel *model, Qt::FocusReason reason)
+{
+    const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
+    if (byKeys && !isAccount(model, view->currentIndex()))
+        moveCurrent(view, model, 1);
+    // Back to the window (or out of a popup) keeps what the focus showed.
+    markFocus(view, byKeys || (focusMarked(view) && reason != Qt::MouseFocusReason));
+}
+
+void AssetListPageKit::listPressed(QListView *view)
+{
+    markFocus(view, false);
+}
+
+bool AssetListPageKit::listKey(QListView *view, AssetListModel *model, const QKeyEvent *e,
+    const std::function<void(const QModelIndex &)> &open)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        markFocus(view, true);
+        moveCurrent(view, model, e->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isAccount(model, view->currentIndex()) && !e->isAutoRepeat() && open) {
+            open(view->currentIndex());
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void AssetListPageKit::orderTabs(const QList<QWidget *> &bar, QListView *list, AssetListModel *model)
+{
+    int firstAccount = -1;
+    for (int r = 0; r < model->rowCount() && firstAccount < 0; ++r)
+        if (model->rowAt(r).kind == AssetListRow::Account)
+            firstAccount = r;
+    QList<QWidget *> chain;
+    for (QWidget *w : bar)
+        if (w)
+            chain << w;
+    QList<QWidget *> below;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QWidget *card = list->indexWidget(model->index(r));
+        if (!card)
+            continue;
+        QList<QWidget *> &into = firstAccount >= 0 && r > firstAccount ? below : chain;
+        if (card->focusPolicy() & Qt::TabFocus)
+            into << card;
+        for (QWidget *w : card->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                into << w;
+    }
+    chain << list << below;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void AssetListPageKit::installCards(QListView *list, AssetListModel *model, const AssetStat *stat,

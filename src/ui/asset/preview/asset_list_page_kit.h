@@ -14,6 +14,7 @@
 
 class AssetStat;
 class BalanceSheet;
+class QKeyEvent;
 struct AssetListData;
 
 // What the account list page and the home tab's account list do alike: the
@@ -43,6 +44,20 @@ void adoptList(AssetListData data, const std::vector<AssetGroup> &groups, AssetS
 // them; otherwise a tap on a row goes to `onClick` with its place in the row.
 void releaseTap(QListView *view, AssetListModel *model, QPoint pos, const std::function<void(int, int)> &run,
     const std::function<void(const QModelIndex &, QPoint)> &onClick);
+
+// An account list as a Tab stop of its own, the same on every page: a focus
+// that came by keys starts on an account and marks the current account row
+// with the kit's ring (a click's focus marks none); Up and Down move between
+// the accounts, past headers and cards; Enter opens the current one through
+// `open`. `listKey` says whether it used the key.
+void listFocusIn(QListView *view, AssetListModel *model, Qt::FocusReason reason);
+void listPressed(QListView *view);
+bool listKey(QListView *view, AssetListModel *model, const QKeyEvent *e,
+    const std::function<void(const QModelIndex &)> &open);
+// Tab goes through the page as it reads: the controls of `bar` in order, the
+// cards above the first account, the list, then the cards below it. The
+// cards are made again with the rows, which would put them last.
+void orderTabs(const QList<QWidget *> &bar, QListView *list, AssetListModel *model);
 
 // What the account's detail route is given: the listed record itself (its
 // shared-limit figures filled), or its id when it is not listed.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/asset/preview/asset_list_page_kit.h"
 
@@ -102,18 +101,12 @@ protected:
     }
     void focusInEvent(QFocusEvent *e) override
     {
-        const Qt::FocusReason reason = e->reason();
-        const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-            || reason == Qt::ShortcutFocusReason;
-        if (byKeys && !isAccount(currentIndex()))
-            moveCurrent(1);
-        // Back to the window (or out of a popup) keeps what the focus showed.
-        markFocus(byKeys || (focusMarked() && reason != Qt::MouseFocusReason));
+        AssetListPageKit::listFocusIn(this, _model, e->reason());
         QListView::focusInEvent(e);
     }
     void mousePressEvent(QMouseEvent *e) override
     {
-        markFocus(false);
+        AssetListPageKit::listPressed(this);
         QListView::mousePressEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent *e) override
@@ -144,22 +137,8 @@ protected:
                     return;
                 }
             }
-            switch (e->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-                markFocus(true);
-                moveCurrent(e->key() == Qt::Key_Down ? 1 : -1);
+            if (AssetListPageKit::listKey(this, _model, e, onOpen))
                 return;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (isAccount(currentIndex()) && !e->isAutoRepeat() && onOpen) {
-                    onOpen(currentIndex());
-                    return;
-                }
-                break;
-            default:
-                break;
-            }
             QListView::keyPressEvent(e);
             return;
         }
@@ -188,37 +167,6 @@ protected:
     }
 
 private:
-    bool isAccount(const QModelIndex &index) const
-    {
-        return index.isValid() && index.row() < _model->rowCount()
-            && _model->rowAt(index.row()).kind == AssetListRow::Account;
-    }
-    // The next account row after (`step` 1) or before (-1) the current one,
-    // the first (or last) without one; at either end it stays.
-    void moveCurrent(int step)
-    {
-        const int rows = _model->rowCount();
-        const int from = currentIndex().isValid() ? currentIndex().row() : (step > 0 ? -1 : rows);
-        for (int r = from + step; r >= 0 && r < rows; r += step)
-            if (_model->rowAt(r).kind == AssetListRow::Account) {
-                setCurrentIndex(_model->index(r));
-                scrollTo(currentIndex());
-                return;
-            }
-    }
-    bool focusMarked() const
-    {
-        auto *delegate = qobject_cast<AssetListDelegate *>(itemDelegate());
-        return delegate && delegate->focusMarked();
-    }
-    void markFocus(bool marked)
-    {
-        auto *delegate = qobject_cast<AssetListDelegate *>(itemDelegate());
-        if (!delegate || delegate->focusMarked() == marked)
-            return;
-        delegate->setFocusMarked(marked);
-        viewport()->update();
-    }
     void runAction(int row, int action)
     {
         // The slide closes before the action runs.

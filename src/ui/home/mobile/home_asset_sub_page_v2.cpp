@@ -32,6 +32,7 @@
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "utils/local_date.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,7 +80,9 @@ public:
 // The account rows: a tap carries its position (a header tells its fold line
 // from its extra lines); a horizontal drag slides a row's actions out under
 // the finger and, on release, the row settles open or shut; a right click or
-// the context-menu key opens them too, and a tap on one runs it.
+// the context-menu key opens them too, and a tap on one runs it. By keys it
+// is a Tab stop as the account list page's list is: Up and Down move the
+// current account, Enter opens it.
 class ListView : public QListView {
 public:
     ListView(AssetListModel *model, QWidget *parent)
@@ -94,6 +97,8 @@ public:
     }
     std::function<void(const QModelIndex &, QPoint)> onClick;
     std::function<void(int row, int action)> onSlideAction;
+    // Enter on the current account row.
+    std::function<void(const QModelIndex &)> onOpen;
     void setInsets(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
 
     // How far the row is drawn open while a finger moves it or it settles.
@@ -113,8 +118,14 @@ protected:
         QListView::resizeEvent(e);
         updateEditorGeometries();
     }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        AssetListPageKit::listFocusIn(this, _model, e->reason());
+        QListView::focusInEvent(e);
+    }
     void mousePressEvent(QMouseEvent *e) override
     {
+        AssetListPageKit::listPressed(this);
         _press = e->position().toPoint();
         _sliding = false;
         _moved = false;
@@ -167,7 +178,8 @@ protected:
     {
         const int open = _model->openSlideRow();
         if (open < 0) {
-            QListView::keyPressEvent(e);
+            if (!AssetListPageKit::listKey(this, _model, e, onOpen))
+                QListView::keyPressEvent(e);
             return;
         }
         const AssetListRow &row = _model->rowAt(open);
@@ -342,6 +354,7 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
     delegate->progressOf = [view](int row) { return view->shownProgress(row); };
     view->setItemDelegate(delegate);
     view->onClick = [this](const QModelIndex &index, QPoint pos) { onRowClicked(index, pos); };
+    view->onOpen = [this](const QModelIndex &index) { onRowClicked(index, QPoint()); };
     view->onSlideAction = [this](int row, int action) {
         if (row >= 0 && row < _model->rowCount() && action < _model->rowAt(row).slideActions.size())
             runSlideAction(row, _model->rowAt(row).slideActions[action].kind);
@@ -563,6 +576,17 @@ void HomeAssetSubPageV2::rebuildAppBar()
     const int bottom = _mobile ? homeV2BottomContentInset() : 0;
     static_cast<homeassettab::ListView *>(_list)->setInsets(top, bottom);
     _scrollBar->setInsets(top, bottom);
+    orderTabs();
+}
+
+void HomeAssetSubPageV2::orderTabs()
+{
+    QList<QWidget *> bar;
+    if (_appBar)
+        for (QWidget *w : _appBar->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                bar << w;
+    AssetListPageKit::orderTabs(bar, _list, _model);
 }
 
 void HomeAssetSubPageV2::rebuildRows()
@@ -574,6 +598,7 @@ void HomeAssetSubPageV2::rebuildRows()
     _list->setVisible(!_loading);
     _spinner->setVisible(_loading);
     layoutSpinner();
+    orderTabs();
 }
 
 std::optional<double> HomeAssetSubPageV2::slideShown(int row) const

@@ -66,6 +66,8 @@ private:
     void _updateList(AssetListData data, int load);
     void rebuildRows();
     void rebuildAppBar();
+    // Tab reads the tab as it is drawn: the bar, the cards, the accounts.
+    void orderTabs();
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void _onHideAsset(std::shared_ptr<Asset> account);
     void _onSortAsset(std::shared_ptr<Asset> account);

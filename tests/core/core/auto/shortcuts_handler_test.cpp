@@ -640,8 +640,8 @@ TEST_F(ShortcutsRealUploadTest, ScreenshotsGoThroughTheUploadQueue)
     const std::vector<Bill> saved = bills();
     ASSERT_EQ(saved.size(), 2u);
     for (const Bill &b : saved) {
-        ASSERT_EQ(b.images.size(), 1);
-        EXPECT_TRUE(storage->objectKeys().contains(b.images[0])) << b.images[0].toStdString();
+        ASSERT_TRUE(b.images && b.images->size() == 1);
+        EXPECT_TRUE(storage->objectKeys().contains(b.images->at(0))) << b.images->at(0).toStdString();
     }
     EXPECT_FALSE(QFile::exists(first) || QFile::exists(second)) << "uploaded screenshots leave the inbox";
     EXPECT_FALSE(ShortcutsHandler::isBusy());
@@ -659,5 +659,5 @@ TEST_F(ShortcutsRealUploadTest, ScreenshotsGoThroughTheUploadQueue)
     EXPECT_EQ(more[1].result.toMap().value(QStringLiteral("result")), QVariant(true));
     const std::vector<Bill> all = bills();
     ASSERT_EQ(all.size(), 4u);
-    EXPECT_TRUE(all[2].images.isEmpty());
+    EXPECT_TRUE(!all[2].images || all[2].images->isEmpty());
 }

@@ -96,6 +96,8 @@ TEST_F(ImportServerFlowTest, AKeptCsvReachesEveryDeviceAndDeletingItTakesExactly
         { "coffee, \"large\"", { Bill::Spend, 7.05 } },
         { "salary", { Bill::Income, 3000 } },
     };
+    // The confirmation's own sync brings them, though one ran just before.
+    ASSERT_TRUE(pumpUntil([&] { return packHere(pack.id).size() == imported.size(); }, 20000));
     ASSERT_EQ(syncHere(), SyncStartResult::completed);
     EXPECT_EQ(packHere(pack.id), imported);
     const Result<QList<ImportPack>> kept = awaitTask(presenter.packs());

@@ -1,5 +1,6 @@
 #include "support/real_server.h"
 
+#include "app/daily_jobs.h"
 #include "core/config/deploy_settings.h"
 #include "core/config/own_server.h"
 #include "core/network/api_http_client.h"
@@ -111,6 +112,11 @@ std::vector<Json> RealServer::bills(const QString &userId)
             out.push_back(parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString()));
     });
     return out;
+}
+
+void RealServer::runDay(const QDate &day)
+{
+    DailyJobs::runAll(_d->fixture.server().context(), day);
 }
 
 void RealServer::setPullPageSize(int bills)

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 
+#include <QDate>
 #include <QString>
 
 #include <memory>
@@ -69,6 +70,10 @@ public:
     // The live bills the user can see on the server (their default book's
     // and those of the books they are a member of), as stored.
     std::vector<Json> bills(const QString &userId);
+
+    // The server's daily jobs for `day` (repeat tasks and instalment plans
+    // due by then, among others), as its own daily thread runs them.
+    void runDay(const QDate &day);
 
     // Pull pages of at most `bills` rows, so a test pages through a few
     // bills; 0 goes back to the server's own size. Server-wide: set it

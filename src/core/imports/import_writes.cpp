@@ -10,9 +10,11 @@
 #include "database/category_dao.h"
 
 namespace {
+// Forced: the user waits for these bills, and a sync a moment before (the
+// one the app started with, say) would otherwise hold them back.
 QCoro::Task<> syncImported()
 {
-    co_await DataSyncerV2::instance().startSync();
+    co_await DataSyncerV2::instance().startSyncAfterCurrent(true);
 }
 } // namespace
 

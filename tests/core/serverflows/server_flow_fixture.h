@@ -20,6 +20,7 @@
 #include "support/await.h"
 #include "support/real_server.h"
 #include "support/test_signing.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -60,6 +61,8 @@ protected:
         ApiEnvironment::install(env);
         ApiHttpClient::dropShared();
         DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+        // As the app sets them at start: the editors read typed amounts with them.
+        DVMoneyFormatter::initFromNative();
     }
 
     void TearDown() override
@@ -67,6 +70,7 @@ protected:
         leave();
         devices.clear();
         DataSyncPullImpl::setFirstPullPauseForTest(100, 150);
+        DVMoneyFormatter::resetForTest();
         AccountManager::resetForTest();
         BookManager::resetForTest();
         SessionContext::instance().setAccount(QString(), std::nullopt);

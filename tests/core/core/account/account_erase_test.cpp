@@ -105,8 +105,9 @@ TEST_F(AccountEraseTest, EveryTableOfTheSchemaIsAccountedFor)
         }));
         for (const Json &col : columns) {
             const QString column = fromStd(col["name"].get<std::string>()).toLower();
-            if (column == QLatin1String("userid") || column == QLatin1String("memberid"))
+            if (column == QLatin1String("userid") || column == QLatin1String("memberid")) {
                 EXPECT_TRUE(named.contains(name)) << "has a user column";
+            }
         }
     }
 }

@@ -114,8 +114,9 @@ TEST_F(XCallbackHandlerTest, BillLinks)
         const auto result = XCallbackHandler::lastAddBillResult();
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->result, c.opens);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(result->message, QString::fromUtf8(c.message));
+        }
     }
 }
 

@@ -153,8 +153,9 @@ TEST_F(InstallmentAmountsTest, PreCheckStopsAtTheFirstFailureAndStoresWhatPassed
         EXPECT_EQ(plan.totalCount, c.totalCount) << c.periods;
         EXPECT_EQ(plan.count, c.executed) << c.periods;
         EXPECT_EQ(plan.totalFee, c.totalFee) << c.fee;
-        if (!refusal)
+        if (!refusal) {
             EXPECT_EQ(plan.startInSec, c.start->toSecsSinceEpoch());
+        }
     }
 }
 

@@ -42,9 +42,16 @@ if(DOVANE_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# CI (./dev test under .ci/run) turns warnings into errors so none comes back;
+# a local build only prints them.
+option(DOVANE_WERROR "Treat compiler warnings as errors" OFF)
+
 function(dovane_warnings target)
   # In a unity batch each file is an included one, and GCC then takes a
   # coroutine frame or fixture holding a file-local type for a header class
   # with internal linkage: true of headers, never of these files.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-subobject-linkage)
+  if(DOVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()

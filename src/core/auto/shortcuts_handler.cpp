@@ -30,6 +30,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -117,9 +118,10 @@ QString amountText(double amount)
 // The upload queue's road: one item, waited for until it ends either way.
 QCoro::Task<std::optional<QString>> uploadThroughQueue(QString path)
 {
-    auto *wait = new UploadWait;
-    wait->deleteLater();
-    QPointer<UploadWait> guard = wait;
+    // Owned by this frame: it must outlive the await, and dies with the frame
+    // whichever way the upload ends.
+    const auto wait = std::make_unique<UploadWait>();
+    QPointer<UploadWait> guard = wait.get();
     auto &queue = FileUploadProcessor::instance();
     auto listener = std::make_shared<FileUploadProcessor::Listener>();
     FileUploadProcessor::ListenerPtr held = listener;
@@ -137,7 +139,7 @@ QCoro::Task<std::optional<QString>> uploadThroughQueue(QString path)
     FileItem::Params params;
     params.path = path;
     params.uploadSource = QStringLiteral("auto_shortcut");
-    auto signal = qCoro(wait, &UploadWait::ended);
+    auto signal = qCoro(wait.get(), &UploadWait::ended);
     queue.addUploadFiles({ makeFileItem(params) });
     const auto [key, uploaded] = co_await std::move(signal);
     queue.removeCallback(held);

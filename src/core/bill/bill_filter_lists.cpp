@@ -89,6 +89,9 @@ QCoro::Task<Result<QList<Bill>>> BillFilterLists::loadPackRecords(QString userId
 QCoro::Task<Result<QList<Bill>>> BillFilterLists::loadImportPack(
     QString userId, qint64 packId, bool newestFirst)
 {
+    // Bills outside any pack carry -1: a record without a pack lists none of them.
+    if (packId <= 0)
+        co_return Result<QList<Bill>>(QList<Bill>());
     co_return co_await tableResult(
         BillDao().listByPackId(std::move(userId), packId, std::nullopt, newestFirst));
 }

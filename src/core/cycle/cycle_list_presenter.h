@@ -48,14 +48,17 @@ protected:
 
     // `byUser`: the user asked (pull, refresh button); a load nobody asked
     // for says nothing when the network is down.
+    // Loads can overlap (a pull while the first load still waits): only the
+    // latest one shows or stores its result.
     QCoro::Task<> load(bool byUser)
     {
         QPointer self = this;
+        const quint64 ticket = ++_loadTicket;
         if (!_localLoaded) {
             const QString userId = SessionContext::instance().loginUserId();
             auto read = readLocal(userId, _sort);
             Result<Rows> local = co_await std::move(read);
-            if (!self)
+            if (!self || ticket != _loadTicket)
                 co_return;
             Rows rows = local ? std::move(local).value() : Rows();
             _localLoaded = true;
@@ -65,7 +68,7 @@ protected:
                 co_return;
             }
         }
-        co_await loadFromAPI(byUser);
+        co_await loadFromAPI(byUser, ticket);
     }
 
     // The next load starts from the local table.
@@ -106,7 +109,7 @@ protected:
     }
 
 private:
-    QCoro::Task<> loadFromAPI(bool byUser)
+    QCoro::Task<> loadFromAPI(bool byUser, quint64 ticket)
     {
         QPointer self = this;
         const QString userId = SessionContext::instance().loginUserId();
@@ -114,7 +117,7 @@ private:
         auto start = [this, userId, sortValue] { return fetchList(userId, sortValue); };
         auto call = byUser ? serverResult(start) : backgroundResult(start);
         const Result<QList<T>> fetched = co_await std::move(call);
-        if (!self || fetched.cancelled())
+        if (!self || fetched.cancelled() || ticket != _loadTicket)
             co_return;
         if (!fetched) {
             deliver(std::nullopt);
@@ -123,7 +126,7 @@ private:
         Rows fresh(fetched.value().begin(), fetched.value().end());
         auto write = tableResult(replaceTable(std::move(fresh)));
         const Result<std::monostate> stored = co_await std::move(write);
-        if (!self)
+        if (!self || ticket != _loadTicket)
             co_return;
         if (!stored) {
             deliver(std::nullopt);
@@ -132,7 +135,7 @@ private:
         recordExpire(_refreshKey);
         auto read = readLocal(userId, _sort);
         Result<Rows> local = co_await std::move(read);
-        if (!self)
+        if (!self || ticket != _loadTicket)
             co_return;
         if (!local) {
             deliver(std::nullopt);
@@ -148,4 +151,5 @@ private:
     const qint64 _refreshMs;
     SortFilter _sort;
     bool _localLoaded = false;
+    quint64 _loadTicket = 0;
 };

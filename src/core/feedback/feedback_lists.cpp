@@ -35,8 +35,11 @@ QCoro::Task<> FeedbackLists::search(QString keyword)
 
 QCoro::Task<> FeedbackLists::load(bool refresh)
 {
-    if (_loading)
+    // A next page waits for the load under way; a refresh (a new search, a
+    // tab's first load) replaces it, and the older reply is dropped.
+    if (_loading && !refresh)
         co_return;
+    const quint64 request = ++_request;
     _loading = true;
     emit changed();
     QPointer<FeedbackLists> self(this);
@@ -47,10 +50,10 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
     // Named before awaiting: GCC 12 destroys temporaries of an awaited
     // expression twice.
     const std::optional<QString> word = keyword.isEmpty() ? std::nullopt : std::optional<QString>(keyword);
-    auto request
+    auto call
         = fableTroveOutcome(slot == Public ? client.getFeedbacks(word, page) : client.getMyFeedbacks(page));
-    auto outcome = co_await std::move(request);
-    if (!self)
+    auto outcome = co_await std::move(call);
+    if (!self || request != _request)
         co_return;
     _loading = false;
     if (!outcome.value) {

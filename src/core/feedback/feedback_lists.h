@@ -39,8 +39,9 @@ public:
 
     // A tab switch loads the new tab's list when it is empty.
     void setTab(int tab);
-    // Refresh or next page of the selected tab's list; dropped while a load
-    // runs. A search keeps its keyword for further pages and refreshes.
+    // Refresh or next page of the selected tab's list. A next page is dropped
+    // while a load runs; a refresh takes over from it. A search keeps its
+    // keyword for further pages and refreshes.
     QCoro::Task<> load(bool refresh);
     QCoro::Task<> search(QString keyword);
 
@@ -57,6 +58,7 @@ private:
     int _lastPage[2] = { 0, 0 };
     bool _hasMore[2] = { false, false };
     bool _loading = false;
+    quint64 _request = 0;
     int _tab = 0;
     QString _keyword;
 };

@@ -234,9 +234,8 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         co_return true;
     }
     if (path == QLatin1String("feedback/home")) {
-        QVariantMap params;
-        params.insert(QStringLiteral("tab"), QStringLiteral("all"));
-        co_await open("FeedbackListPage", params);
+        // The entry page applies the server's mode before it shows the list.
+        co_await open("FeedbackEntryPage");
         co_return true;
     }
     context->toast(S::goto_not_supported() + QStringLiteral(":") + text);

@@ -91,16 +91,7 @@ QCoro::Task<ImportOutcome> ImportPresenter::start(ImportChoice choice, std::func
 
     // The two sub-codes the page answers itself; the request layer says nothing for them.
     auto subCode = std::make_shared<std::pair<int, QString>>(0, QString());
-    AbsRequest::ErrorCallback onError = buildOnRequestErrorMultiple({
-        ErrorCodeHandler { kRepeatCode,
-            [subCode](const QString &m) {
-                *subCode = { kRepeatCode, m };
-            } },
-        ErrorCodeHandler { kRejectCode,
-            [subCode](const QString &m) {
-                *subCode = { kRejectCode, m };
-            } },
-    });
+    AbsRequest::ErrorCallback onError = subCodeHandler(subCode);
     const QString fileName = QFileInfo(choice.path).fileName();
     // A named call, not a temporary inside the co_await (GCC 12 destroys those twice).
     const QString storedKey = *key;

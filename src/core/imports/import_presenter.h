@@ -31,8 +31,8 @@ struct ImportOutcome {
         Cancelled, // the page went away
     };
     Kind kind = Kind::Error;
-    std::optional<ImportPack> pack;
-    QString message;
+    std::optional<ImportPack> pack {};
+    QString message {};
 };
 
 // The import page's logic: the file check, the upload to object storage and

@@ -1,5 +1,7 @@
 #include "core/methodchannel/desktop_native_runner.h"
 
+#include "generated/l10n/s.h"
+
 #include "core/async/fire_and_forget.h"
 #include "core/config/app_paths.h"
 #include "core/methodchannel/native_method_channel.h"
@@ -143,9 +145,9 @@ void DesktopNativeRunner::setMethodCallHandler(MethodCallHandler handler)
     _handler = std::move(handler);
     if (!_handler)
         return;
-    const QList<MethodCall> pending = std::exchange(_pending, {});
-    for (const MethodCall &call : pending)
-        fireAndForget(serveCall(nullptr, nullptr, call), "queued native call");
+    const QList<PendingCall> pending = std::exchange(_pending, {});
+    for (const PendingCall &p : pending)
+        fireAndForget(serveCall(p.socket, p.id, p.call), "queued native call");
 }
 
 void DesktopNativeRunner::queueIncoming(MethodCall call)
@@ -153,7 +155,7 @@ void DesktopNativeRunner::queueIncoming(MethodCall call)
     if (_handler)
         fireAndForget(serveCall(nullptr, nullptr, std::move(call)), "native call");
     else
-        _pending.append(std::move(call));
+        _pending.append({ nullptr, Json(nullptr), std::move(call) });
 }
 
 QCoro::Task<QVariant> DesktopNativeRunner::invokeMethod(QString method, QVariant arguments)
@@ -169,6 +171,21 @@ QCoro::Task<QVariant> DesktopNativeRunner::invokeMethod(QString method, QVariant
                 QStringLiteral("open_failed"), QStringLiteral("the browser did not start"));
         co_return QVariant();
     }
+    // What this desktop has for the other calls the app makes: no phone
+    // automation, widgets or notification permission. Each answer is one its
+    // caller reads as "not here", so the caller shows its own message.
+    if (method == QLatin1String("requestNotificationAuthorization"))
+        co_return QVariant(qint64(0));
+    if (method == QLatin1String("addDovaneAutoToShortcuts"))
+        co_return QVariant(S::dovane_auto_how_add_unavailable());
+    if (method == QLatin1String("updateVeskAutoBillLogFinalSnapshot")
+        || method == QLatin1String("autoIsSupport") || method == QLatin1String("autoIsReady")
+        || method == QLatin1String("autoStart") || method == QLatin1String("showAntiPeepGuide"))
+        co_return QVariant(false);
+    if (method == QLatin1String("sendSystemNotification") || method == QLatin1String("updateShortcutData")
+        || method == QLatin1String("autoStop") || method == QLatin1String("refreshWidgetKit")
+        || method == QLatin1String("showCommentDialog"))
+        co_return QVariant();
     throw MissingPluginException(QStringLiteral("No implementation found for method ") + method
         + QStringLiteral(" on channel ") + QLatin1String(NativeMethodChannel::kName));
 }
@@ -225,23 +242,24 @@ void DesktopNativeRunner::onReadyRead(QLocalSocket *socket)
 QCoro::Task<> DesktopNativeRunner::serveCall(QPointer<QLocalSocket> socket, Json id, MethodCall call)
 {
     QPointer<DesktopNativeRunner> self = this;
-    Json reply;
     if (!_handler) {
-        // Start-up has not installed the handler yet: keep the call for it.
-        _pending.append(call);
-        reply = Json { { "id", id }, { "result", nullptr } };
-    } else {
-        const MethodCallHandler handler = _handler;
-        try {
-            const QVariant result = co_await handler(call);
-            reply = Json { { "id", id }, { "result", codecToJson(result) } };
-        } catch (const MissingPluginException &e) {
-            reply = errorReply(id, QStringLiteral("notImplemented"), e.message);
-        } catch (const PlatformException &e) {
-            reply = errorReply(id, e.code, e.message);
-        } catch (const std::exception &e) {
-            reply = errorReply(id, QStringLiteral("error"), QString::fromUtf8(e.what()));
-        }
+        // Start-up has not installed the handler yet: the call waits for it,
+        // and so does its answer (a caller that retries on an early answer
+        // would save the same bill twice).
+        _pending.append({ socket, id, std::move(call) });
+        co_return;
+    }
+    Json reply;
+    const MethodCallHandler handler = _handler;
+    try {
+        const QVariant result = co_await handler(call);
+        reply = Json { { "id", id }, { "result", codecToJson(result) } };
+    } catch (const MissingPluginException &e) {
+        reply = errorReply(id, QStringLiteral("notImplemented"), e.message);
+    } catch (const PlatformException &e) {
+        reply = errorReply(id, e.code, e.message);
+    } catch (const std::exception &e) {
+        reply = errorReply(id, QStringLiteral("error"), QString::fromUtf8(e.what()));
     }
     if (!self || !socket)
         co_return;

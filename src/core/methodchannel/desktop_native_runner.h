@@ -55,6 +55,7 @@ public:
     // Calls that arrive before a handler is installed (this launch's own
     // arguments, or hand-offs during start-up) wait for it.
     void queueIncoming(MethodCall call);
+    qsizetype waitingCalls() const { return _pending.size(); }
 
     // Browser opener used by "playVideo"; tests replace it.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { _urlOpener = std::move(opener); }
@@ -78,6 +79,13 @@ private:
     QString _serverName;
     QLocalServer *_server = nullptr;
     MethodCallHandler _handler;
-    QList<MethodCall> _pending;
+    // Calls that came before the handler, with the connection that waits
+    // for each one's answer (none for this launch's own arguments).
+    struct PendingCall {
+        QPointer<QLocalSocket> socket;
+        Json id;
+        MethodCall call;
+    };
+    QList<PendingCall> _pending;
     std::function<bool(const QUrl &)> _urlOpener;
 };

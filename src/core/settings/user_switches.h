@@ -36,7 +36,7 @@ struct UserSwitchRule {
     // others stay on this device.
     bool sent = true;
     // Broadcast after the local write: with the new boolean, or without data.
-    QString event;
+    QString event {};
     bool eventCarriesValue = false;
 };
 

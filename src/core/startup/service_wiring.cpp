@@ -1,4 +1,6 @@
 #include "core/startup/service_wiring.h"
+
+#include "core/home_page/home_budget_refresh_provider.h"
 #include "core/startup/session_wiring.h"
 
 #include "account/account_manager.h"
@@ -155,7 +157,8 @@ void ServiceWiring::install()
     BookManager::setHooks(std::move(book));
 
     SqliteMalformedChecker::setSyncHooks({ [] { DataSyncerV2::instance().reset(); }, startSyncDetached });
-    DataSyncerV2::setRefreshHooks({}, refreshWidgets);
+    // A run that changed records reloads the home budget cards.
+    DataSyncerV2::setRefreshHooks([] { homeBudgetRefreshProvider().increment(); }, refreshWidgets);
 
     // Read only where a widget host is installed (none on this desktop).
     WidgetKitHelper::setDataSource(std::make_shared<DatabaseWidgetDataSource>());

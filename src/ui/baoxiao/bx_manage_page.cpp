@@ -12,6 +12,7 @@
 #include "generated/l10n/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/bx_manage_page_before_upgrade.h"
+#include "ui/base/animations.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
@@ -23,6 +24,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/bottompanel/bottom_panel_wrapper.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -543,12 +545,25 @@ void BxManagePage::onSelectionChanged()
         _selectedMonths.clear();
     const bool show = _selection->length() > 0;
     if (show && !_panel) {
-        _panel = new BaoxiaoActionPanel([this] { return onCancel(); }, _listHost);
+        _panel = new BaoxiaoActionPanel([this] { return onCancel(); });
+        _panelFrame = new BottomPanelWrapper(_panel, _listHost);
         // The form grows and shrinks (its image panel): the panel follows.
         _panel->installEventFilter(this);
-        _panel->show();
+        _panelFrame->show();
+        // Slides up from one panel height below its place.
+        _panelOffset = 1;
+        QPointer<BxManagePage> self = this;
+        Animations::run(_panelFrame, 1, 0, 250, QEasingCurve::InOutCubic, [self](double v) {
+            if (!self)
+                return;
+            self->_panelOffset = v;
+            self->placePanel();
+        });
     } else if (!show && _panel) {
-        _panel->deleteLater();
+        // Hiding takes the panel away at once.
+        _panelFrame->hide();
+        _panelFrame->deleteLater();
+        _panelFrame = nullptr;
         _panel = nullptr;
     }
     if (_panel)
@@ -560,11 +575,13 @@ void BxManagePage::onSelectionChanged()
 
 void BxManagePage::placePanel()
 {
-    if (!_panel)
+    if (!_panelFrame)
         return;
-    const int h = std::min(_panel->sizeHint().height(), _listHost->height());
-    _panel->setGeometry(0, _listHost->height() - h, _listHost->width(), h);
-    _panel->raise();
+    const int h
+        = std::min(_panel->sizeHint().height() + BottomPanelWrapper::kShadow / 2, _listHost->height());
+    _panelFrame->setGeometry(
+        0, _listHost->height() - h + int(std::lround(_panelOffset * h)), _listHost->width(), h);
+    _panelFrame->raise();
 }
 
 void BxManagePage::resizeEvent(QResizeEvent *)

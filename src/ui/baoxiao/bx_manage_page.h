@@ -104,4 +104,8 @@ private:
     QLabel *_empty = nullptr;
     QWidget *_listHost = nullptr;
     BaoxiaoActionPanel *_panel = nullptr;
+    // The panel's rounded, shadowed frame, and how far it still is below its
+    // place (1 hidden, 0 in place) while it slides in.
+    QWidget *_panelFrame = nullptr;
+    double _panelOffset = 1;
 };

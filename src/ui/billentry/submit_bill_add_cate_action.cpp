@@ -37,7 +37,7 @@ void SubmitBillAddCateAction::open()
         return;
     }
     const QVariantMap args { { QStringLiteral("bookId"), _bookId },
-        { QStringLiteral("initialIndex"), tabOf(_billType) } };
+        { QStringLiteral("tab"), tabOf(_billType) } };
     NamedRoutes::push(QStringLiteral("CategoryManagePage"), args, this);
 }
 

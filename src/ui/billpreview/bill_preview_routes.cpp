@@ -1,12 +1,19 @@
 #include "ui/billpreview/bill_preview_routes.h"
 
 #include "ui/billfilter/baoxiao_pack_detail_page.h"
+#include "ui/billlist/bill_item_widget.h"
+#include "ui/billpreview/bill_handler.h"
 #include "ui/billpreview/bill_preview_sheet.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
 
 void registerBillPreviewRoutes()
 {
+    // The spoken Edit and Delete of every bill row do what the detail
+    // sheet's buttons do.
+    BillRowHooks &hooks = BillRowHooks::instance();
+    hooks.editBill = [](QWidget *from, const Bill &bill) { BillHandler::onEditBill(from, bill); };
+    hooks.deleteBill = [](QWidget *from, const Bill &bill) { BillHandler::onDeleteBill(from, bill); };
     NamedRoutes::define(QStringLiteral("BillPreviewSheet"), [](const QVariantMap &args) {
         return BillPreviewSheet::route(args.value(QStringLiteral("bill")).value<Bill>());
     });

@@ -2,8 +2,8 @@
 
 #include "generated/l10n/s.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
 #include "ui/theme/theme_state.h"
@@ -264,5 +264,5 @@ void BillListSheetV2::paintItem(QPainter &p, const QRect &rect, int index) const
 void BillListSheetV2::onItemTapped(int index)
 {
     if (index >= 0 && index < itemCount())
-        openBillPreviewV2(this, items().at(index));
+        openBillRow(this, items().at(index));
 }

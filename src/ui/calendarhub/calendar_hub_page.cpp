@@ -1,5 +1,4 @@
 #include "ui/calendarhub/calendar_hub_page.h"
-#include "ui/base/scroll_keys.h"
 
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -17,10 +16,11 @@
 #include "responsive/responsive.h"
 #include "ui/base/animations.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/scroll_keys.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
 #include "ui/common/lazy_load_empty_page.h"
 #include "ui/navigator/named_routes.h"
@@ -393,7 +393,7 @@ void CalendarHubPage::becomeReady()
         if (billBatchProvider().state().isSelectionMode())
             return;
         if (const auto bill = billAtIndex(index))
-            openBillPreviewV2(this, *bill);
+            openBillRow(this, *bill);
     });
     rows->addWidget(_list);
     auto *tail = new QWidget(column);

@@ -23,7 +23,7 @@ void registerCategoryRoutes()
     NamedRoutes::define(manage, [manage](const QVariantMap &args) {
         return pageRoute(manage,
             new CategoryManagePage(args.value(QStringLiteral("bookId"), qint64(-1)).toLongLong(),
-                args.value(QStringLiteral("initialIndex"), 0).toInt()));
+                args.value(QStringLiteral("tab"), 0).toInt()));
     });
     const QString submit = QString::fromLatin1(CategorySubmitPage::kRouteName);
     NamedRoutes::define(submit, [submit](const QVariantMap &args) {

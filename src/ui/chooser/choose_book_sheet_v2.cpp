@@ -138,14 +138,15 @@ void ChooseBookSheetV2::onItemTapped(int index)
         _b.onSelect(book);
 }
 
-QCoro::Task<std::optional<Book>> ChooseBookSheetV2::pickOne(QWidget *context, qint64 currentBookId)
+QCoro::Task<std::optional<Book>> ChooseBookSheetV2::pickOne(
+    QWidget *context, qint64 currentBookId, int visibleFilter)
 {
     auto picked = std::make_shared<std::optional<Book>>();
     auto sheet = std::make_shared<QPointer<ChooseBookSheetV2>>();
-    std::function<QWidget *()> builder = [picked, sheet, currentBookId]() -> QWidget * {
+    std::function<QWidget *()> builder = [picked, sheet, currentBookId, visibleFilter]() -> QWidget * {
         ChooseBookSheetOptions o;
         o.title = S::title_choose_book();
-        o.visibleFilter = BookVisibility::kVisible;
+        o.visibleFilter = visibleFilter;
         o.currentBookId = currentBookId;
         o.onSelect = [picked, sheet](const Book &b) {
             *picked = b;

@@ -36,7 +36,9 @@ public:
     QString titleText() const;
 
     // Single choice on top of `context`: the tapped book, or none when dismissed.
-    static QCoro::Task<std::optional<Book>> pickOne(QWidget *context, qint64 currentBookId);
+    // `visibleFilter` kAll lists hidden books too.
+    static QCoro::Task<std::optional<Book>> pickOne(
+        QWidget *context, qint64 currentBookId, int visibleFilter = BookVisibility::kVisible);
 
 protected:
     QCoro::Task<std::optional<QList<Book>>> loadFromDB() override;

@@ -1,6 +1,7 @@
 #include "ui/search/search_page.h"
 
 #include "ui/base/scroll_keys.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/common/sort/sort_time_icon.h"
 
 #include "bean/billlist/range_bill_list_month.h"
@@ -17,7 +18,6 @@
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/search_widget_in_list.h"
@@ -572,7 +572,7 @@ void SearchPage::onRowClicked(const QModelIndex &index)
         return; // the head row
     const BillListRow &row = _model->rowAt(source.row());
     if (row.bill && !row.isGroup())
-        openBillPreviewV2(this, *row.bill);
+        openBillRow(this, *row.bill);
 }
 
 void SearchPage::rebuild()

@@ -64,20 +64,20 @@ private:
 // optional value before it. A tap anywhere on a switch row and a flip of its
 // switch do the same.
 struct SettingsRow {
-    QString id; // objectName and semantics identifier of the row
-    QString title;
+    QString id {}; // objectName and semantics identifier of the row
+    QString title {};
     QWidget *titleWidget = nullptr; // drawn in place of the title text; the row takes it
-    QString subTitle;
-    QString icon; // none: no leading icon
+    QString subTitle {};
+    QString icon {}; // none: no leading icon
     bool iconIsPath = false;
     QWidget *leading = nullptr; // drawn in place of the icon; the row takes it
     bool subTitleSpoken = false; // the accessible name reads the subtitle after the title
-    std::optional<bool> switchValue; // set: a switch row
-    QString trailingText; // entry rows: small text before the chevron
+    std::optional<bool> switchValue {}; // set: a switch row
+    QString trailingText {}; // entry rows: small text before the chevron
     QWidget *trailingExtra = nullptr; // entry rows: drawn before the text
     bool chevron = true;
     bool enabled = true;
-    std::function<void()> onTap;
+    std::function<void()> onTap {};
 };
 
 // Hands an address or app link to the link handler (only web addresses

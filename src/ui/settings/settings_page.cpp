@@ -525,7 +525,7 @@ QString SettingsPage::rightRouteFor(const QString &index)
         { QStringLiteral("category"), QStringLiteral("CategoryManagePage") },
         { QStringLiteral("currency"), QStringLiteral("CurrencyManagePage") },
         { QStringLiteral("lab"), QStringLiteral("LabsPage") },
-        { QStringLiteral("feedback"), QStringLiteral("FeedbackListPage") },
+        { QStringLiteral("feedback"), QStringLiteral("FeedbackEntryPage") },
         { QStringLiteral("bill_show"), QStringLiteral("BillShowSettingPage") },
     };
     return routes.value(index, QStringLiteral("CrossPlatformPage"));

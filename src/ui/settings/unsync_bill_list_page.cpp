@@ -3,13 +3,16 @@
 #include "bean/billlist/range_bill_list_day.h"
 #include "core/async/fire_and_forget.h"
 #include "core/settings/unsync_bills.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "generated/l10n/s.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +38,16 @@ UnSyncBillListPage::UnSyncBillListPage(QWidget *parent)
     bar.withDivider = true;
     bar.tapScrollToTop = true;
     bar.scrollArea = _list;
+    // Sends the listed changes now instead of waiting for the next sync; the
+    // list empties itself as the sync announces its success.
+    QPointer<UnSyncBillListPage> page = this;
+    _push = new DVRefreshAppBarButton(
+        [page] {
+            if (page)
+                fireAndForget(page->pushNow(), "unsynced bills push");
+        },
+        QStringLiteral("unsync_push_button"));
+    bar.actions = { _push };
     col->addWidget(DVAppBar::build(bar, this));
     _model = new BillListModel(std::make_unique<RangeBillListDay>(false), this);
     _list->setModel(_model);
@@ -50,8 +63,7 @@ UnSyncBillListPage::UnSyncBillListPage(QWidget *parent)
             return;
         const BillListRow &row = self->_model->rowAt(i.row());
         if (row.bill)
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-                { { QStringLiteral("bill"), QVariant::fromValue(*row.bill) } }, self);
+            openBillRow(self, *row.bill);
     };
     // Enter (and, where the style says so, a single click) activates a row.
     connect(_list, &QListView::activated, this, open);
@@ -99,4 +111,13 @@ QCoro::Task<> UnSyncBillListPage::reload()
             : S::title_un_sync_bills());
     _list->setVisible(_model->rowCount() > 0);
     _empty->setVisible(_model->rowCount() == 0);
+}
+
+QCoro::Task<> UnSyncBillListPage::pushNow()
+{
+    QPointer<UnSyncBillListPage> self = this;
+    _push->startRefresh();
+    co_await DataSyncerV2::instance().startSync(true);
+    if (self)
+        _push->stopRefresh();
 }

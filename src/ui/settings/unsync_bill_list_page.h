@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BillListModel;
+class DVRefreshAppBarButton;
 class EmptyListHintWidget;
 class QLabel;
 class QListView;
@@ -21,6 +22,8 @@ public:
     explicit UnSyncBillListPage(QWidget *parent = nullptr);
 
     QCoro::Task<> reload();
+    // Runs a sync now, which pushes the listed changes.
+    QCoro::Task<> pushNow();
     QString title() const;
     BillListModel *model() const { return _model; }
     QListView *list() const { return _list; }
@@ -34,6 +37,7 @@ private:
     QListView *_list = nullptr;
     BillListModel *_model = nullptr;
     EmptyListHintWidget *_empty = nullptr;
+    DVRefreshAppBarButton *_push = nullptr;
     quint64 _request = 0;
     bool _loaded = false;
 };

@@ -521,6 +521,48 @@ TEST_F(AssetDetailPageTest, ADebtsBillRowsOpenOnATapAndStartMultiSelectOnALongPr
     EXPECT_EQ(nav->top()->name(), QStringLiteral("DebtAssetDetailPage")) << "the long press opened nothing";
 }
 
+// Records of one reimbursement pack fold into one row: with two or more it
+// opens the pack's page, with one it acts as that record.
+TEST_F(AssetDetailPageTest, PackRowsOpenThePackPageOrActAsTheirOneRecord)
+{
+    registerAppRoutes();
+    const auto record = [this](qint64 id, qint64 pack, qint64 time) {
+        Bill b = billOf(id, 7, 10, time);
+        b.type = Bill::BaoxiaoRecord;
+        b.packId = pack;
+        return b;
+    };
+    store(record(1, 91, 1700000000));
+    store(record(2, 91, 1700000000));
+    store(record(3, 92, 1690000000));
+    AbsAssetDetailPage *page = open();
+    QListView *view = page->listView();
+    ASSERT_NE(view, nullptr);
+    const auto packRow = [&](qint64 packId) {
+        for (int i = 0; i < view->model()->rowCount(); ++i) {
+            const BillListRow &row = page->model()->rowAt(i);
+            if (row.bill && row.bill->type == Bill::BaoxiaoPack && row.bill->packId == packId)
+                return i;
+        }
+        return -1;
+    };
+    struct Case {
+        qint64 packId;
+        const char *route;
+    } cases[] = { { 91, "BaoxiaoPackDetailPage" }, { 92, "BillPreviewSheetV2" } };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(pumpUntil([&] { return packRow(c.packId) >= 0; }, 3000)) << c.packId;
+        const int row = packRow(c.packId);
+        view->scrollTo(view->model()->index(row, 0));
+        pumpEvents(10);
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == c.route; }, 3000)) << c.route;
+        nav->pop();
+        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "AssetDetailPage"; }, 3000));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
@@ -191,6 +192,32 @@ TEST_F(AutoPagesTest, AddShortcutStoresOnlyAnInstallationThatHappened)
     native->platformErrors.clear();
     awaitTask(settings->addShortcuts());
     EXPECT_EQ(KV::getUserInt(CustomConfig::kShortcutAddedKey), kStart / 1000);
+}
+
+// "Add Shortcut" on this computer, with the app's own desktop platform
+// layer: the guide goes through to the installation and shows why it cannot
+// be done here, and no installation is stored.
+TEST_F(AutoPagesTest, AddShortcutOnTheDesktopSaysItCannotBeDoneHere)
+{
+    NativeRunner::setInstance(nullptr); // the desktop layer, as the app runs it
+    peer->addOperation("autorecord/shortcutsv2", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "url", "https://set.up/auto" } });
+    });
+    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    ASSERT_TRUE(settings);
+    auto *add = find(QStringLiteral("shortcuts_guide_add"));
+    ASSERT_TRUE(add);
+    tap(add);
+    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() != nullptr; }));
+    QStringList shown;
+    for (const QLabel *label : find<DVDialogV2>()->findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(S::dovane_auto_how_add_unavailable())) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(KV::containsUserKey(CustomConfig::kShortcutAddedKey));
+    EXPECT_FALSE(KV::getUserBool(CustomConfig::kNotificationPermissionKey));
+    find<DVDialogV2>()->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return find<DVDialogV2>() == nullptr; }));
+    EXPECT_FALSE(settings->isGuideBusy());
 }
 
 // The preparation before an installation: a native side that gives no

@@ -14,6 +14,7 @@
 #include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/widget/bottompanel/bottom_panel_wrapper.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/tipssheet/tile_tips_list_sheet.h"
 #include "utils/money/dv_money_formatter.h"
@@ -74,7 +75,13 @@ TEST_F(BxManagePageTest, MonthsSelectTheirOwnBillsAndOneBillUncheckedTurnsTheMon
     page->toggleGroupSelect(mayKey, true);
     EXPECT_EQ(page->selection().length(), 2);
     EXPECT_TRUE(page->selectedMonths().contains(mayKey));
-    EXPECT_TRUE(page->actionPanel());
+    ASSERT_TRUE(page->actionPanel());
+    // In its rounded frame, slid up to the bottom edge of the list.
+    auto *frame = qobject_cast<BottomPanelWrapper *>(page->actionPanel()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return frame->geometry().bottom() == frame->parentWidget()->rect().bottom(); }));
+    EXPECT_TRUE(frame->isVisible());
 
     page->toggleBillSelect(page->bills().last());
     EXPECT_FALSE(page->selectedMonths().contains(mayKey));

@@ -1,6 +1,7 @@
 #include "bean/record_services.h"
 #include "core/bill/bill_preview_content.h"
 #include "core/startup/service_wiring.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
 #include "ui/billlist/bill_item_widget.h"
@@ -82,6 +83,30 @@ TEST_F(BillRowRoutesTest, APackOfOneActsAsItsRecordAndALargerPackOpensItsPage)
     // A pack is no bill of its own: its detail would offer nothing to change.
     EXPECT_TRUE(BillPreviewContent::actionsFor(pack(3)).isEmpty());
     EXPECT_FALSE(BillPreviewContent::actionsFor(record(60)).isEmpty());
+}
+
+// A row's spoken Edit and Delete do what the detail sheet's buttons do, as
+// the app's routes install them.
+TEST_F(BillRowRoutesTest, SpokenEditAndDeleteOpenTheEditorAndTheConfirmation)
+{
+    Bill spend = Bill::newInstance(uid, Bill::Spend, QStringLiteral("tea"), 1700000000, 12);
+    spend.id = 71;
+    spend.status = Bill::StatusSynced;
+    struct Case {
+        QString action;
+        const char *route;
+    } cases[] = { { S::common_edit(), "SubmitBillPage" }, { S::common_delete(), "bill_delete_dialog" } };
+    for (const Case &c : cases) {
+        auto *row = new BillItemWidget(0, spend, {}, home);
+        ASSERT_TRUE(row->spokenActionNames().contains(c.action));
+        const int depth = nav->depth();
+        row->runSpokenAction(c.action);
+        ASSERT_TRUE(waitFor([&] { return nav->depth() > depth; })) << c.action.toStdString();
+        EXPECT_EQ(topName(), QString::fromLatin1(c.route));
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->depth() == depth; }));
+        delete row;
+    }
 }
 
 } // namespace

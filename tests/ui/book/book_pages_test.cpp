@@ -18,9 +18,12 @@
 #include "ui/navigator/nav_host.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/v2/components/route_helpers.h"
+#include "ui/widget/refreshindicator/pull_gesture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -120,6 +123,27 @@ TEST_F(BookPagesTest, TheListSearchesSwitchesAndRefusesHiddenBooks)
     QTest::keyClick(list->grid(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), trip.bookId);
+}
+
+// Pulling the book list or a book's details down asks the server again.
+TEST_F(BookPagesTest, PullingTheListOrTheDetailsRefreshesThem)
+{
+    const Book daily = mirrored(QStringLiteral("Daily"), 1, 0);
+    BookManager::instance().switchBook(daily, false);
+    QPointer<BookListPage> list = page<BookListPage>(QStringLiteral("BookListPage"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list && list->loaded() && books->calls("book/list") > 0; }));
+    const int listed = books->calls("book/list");
+    pullDown(list->grid(), 200);
+    ASSERT_TRUE(waitFor([&] { return books->calls("book/list") > listed; }));
+
+    QPointer<BookDetailPage> details = page<BookDetailPage>(
+        QStringLiteral("BookDetailPage"), { { QStringLiteral("book"), QVariant::fromValue(daily) } });
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(waitFor([&] { return books->calls("book/members") > 0; }));
+    const int asked = books->calls("book/members");
+    pullDown(details->scrollArea(), 200);
+    ASSERT_TRUE(waitFor([&] { return books->calls("book/members") > asked; }));
 }
 
 TEST_F(BookPagesTest, TheHiddenListHasNoActionsAndExplainsItselfWhenEmpty)

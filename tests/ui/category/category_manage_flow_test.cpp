@@ -9,6 +9,7 @@
 #include "support/scoped_clock.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/submit_bill_add_cate_action.h"
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/category/category_manage_item.h"
 #include "ui/category/choose/choose_category_sheet_widget.h"
@@ -148,7 +149,7 @@ protected:
 TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
 {
     NamedRoutes::push(QStringLiteral("CategoryManagePage"),
-        { { QStringLiteral("bookId"), book }, { QStringLiteral("initialIndex"), 0 } }, nav);
+        { { QStringLiteral("bookId"), book }, { QStringLiteral("tab"), 0 } }, nav);
     ASSERT_TRUE(waitFor([&] { return expenseTab() && expenseTab()->loaded() && root("Food"); }));
 
     // A root, then a subcategory under it from its own "add" cell.
@@ -243,6 +244,26 @@ TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesThe
 
 namespace {
 
+// The bill entry's category action opens the page on the tab of the bill's
+// type: income bills on the income categories.
+TEST_F(CategoryManageFlowTest, TheBillEntrysActionOpensTheTabOfTheBillsType)
+{
+    for (const int type : { int(Bill::Spend), int(Bill::Income) }) {
+        auto *action = new SubmitBillAddCateAction(home);
+        action->setState(type, book);
+        action->show();
+        const int depth = nav->depth();
+        QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+        ASSERT_TRUE(waitFor([&] { return topName() == "CategoryManagePage"; })) << type;
+        auto *page = qobject_cast<CategoryManagePage *>(nav->top()->content());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->currentIndex(), SubmitBillAddCateAction::tabOf(type)) << type;
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->depth() == depth; }));
+        delete action;
+    }
+}
+
 // The category page by keys alone: Tab reaches the rows, Enter opens a row
 // and the focus stays on it, PageDown scrolls the list, Esc closes the page.
 TEST_F(CategoryManageFlowTest, TheCategoryPageWorksByKeys)
@@ -255,7 +276,7 @@ TEST_F(CategoryManageFlowTest, TheCategoryPageWorksByKeys)
         ASSERT_TRUE(awaitTask(CategoryDao().insertOrReplace(*Category::fromJson(c))));
     }
     NamedRoutes::push(QStringLiteral("CategoryManagePage"),
-        { { QStringLiteral("bookId"), book }, { QStringLiteral("initialIndex"), 0 } }, nav);
+        { { QStringLiteral("bookId"), book }, { QStringLiteral("tab"), 0 } }, nav);
     ASSERT_TRUE(waitFor([&] { return expenseTab() && expenseTab()->loaded() && item("Cat 23"); }));
     auto *area = find<QAbstractScrollArea>(QStringLiteral("category_manage_list_0"));
     ASSERT_TRUE(area);

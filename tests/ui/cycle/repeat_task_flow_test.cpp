@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 
 namespace {
 
@@ -234,6 +235,28 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
     ASSERT_TRUE(waitFor([&] { return list->model()->taskCount() == 0; }));
     EXPECT_TRUE(repeat->tasks(uid).empty());
+}
+
+// A task may book into a hidden book: the editor's book sheet lists it.
+TEST_F(RepeatTaskFlowTest, TheBookSheetListsHiddenBooks)
+{
+    Book archive(kBook + 1, uid);
+    archive.name = QStringLiteral("Archive");
+    archive.visible = 0;
+    awaitTask(BookDao().update(archive));
+    peer->putItem(uid, "books", archive.toJson());
+    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+    ASSERT_TRUE(waitFor([&] {
+        auto *list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page"));
+        return list && list->loaded();
+    }));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_add")));
+    QPointer<RepeatTaskSubmitPage> page = editor();
+    ASSERT_TRUE(page);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_book_row")));
+    ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Archive")));
+    ASSERT_TRUE(waitFor([&] { return page && page->form().book.has_value(); }));
+    EXPECT_EQ(page->form().book->bookId, kBook + 1);
 }
 
 TEST_F(RepeatTaskFlowTest, TheAddPillTakesAMouseClickWideAndNarrow)

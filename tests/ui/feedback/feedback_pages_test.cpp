@@ -213,6 +213,36 @@ TEST_F(FeedbackPagesTest, PagesOfTwentyKeepHasMoreAndASearchKeepsItsKeyword)
     EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 12u);
 }
 
+// A search typed while the next page loads takes over: the page that lands
+// late is dropped, and the list and its next page are the search's alone.
+TEST_F(FeedbackPagesTest, ASearchDuringAPageLoadTakesOver)
+{
+    for (int i = 0; i < 45; ++i)
+        peer.addForumItem(item(i, i % 2 ? "crash on start" : "other"));
+    QPointer<FeedbackListPage> list = openList("all");
+    ASSERT_TRUE(waitFor([&] {
+        return list && !list->lists()->loading() && list->lists()->items(FeedbackLists::Public).size() == 20u;
+    }));
+    server.setFault("/api/v2/feedbacks", PeerFault::Delay, 1, 1500);
+    auto nextPage = list->lists()->load(false);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/v2/feedbacks").size() >= 2; }));
+    auto search = list->lists()->search(QStringLiteral("crash"));
+    awaitTask(std::move(search));
+    awaitTask(std::move(nextPage));
+    const auto onlyCrashes = [&] {
+        for (const Feedback &f : list->lists()->items(FeedbackLists::Public))
+            if (!f.content.contains(QStringLiteral("crash")))
+                return false;
+        return true;
+    };
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 20u);
+    EXPECT_TRUE(onlyCrashes()) << "the late page of the old list was dropped";
+    EXPECT_FALSE(list->lists()->loading());
+    awaitTask(list->lists()->load(false));
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 22u) << "the search's second page";
+    EXPECT_TRUE(onlyCrashes());
+}
+
 TEST_F(FeedbackPagesTest, AFailedLoadKeepsTheListAndSaysWhy)
 {
     peer.addForumItem(item(1, "one"));

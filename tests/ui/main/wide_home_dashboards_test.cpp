@@ -1,8 +1,12 @@
 #include "app_flow_fixture.h"
 #include "bean/budget/user_budget.h"
+#include "core/async/fire_and_forget.h"
+#include "core/eventbus/event_bus.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
 #include "support/bill_rows.h"
+#include "ui/common/manage_dialogs.h"
 #include "ui/home/budget/budget_cards_for_pc.h"
 #include "ui/home/budget/budget_category_list_table_widget.h"
 #include "ui/home/budget/home_budget_widget_pc.h"
@@ -142,6 +146,39 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
         HomeBudgetWidgetPC *b = find<HomeBudgetWidgetPC>();
         return !b || !b->isVisibleTo(desktopHome());
     }));
+}
+
+// The budget panel follows bills that arrive by a sync and bills saved here.
+TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() && !homeDataProvider().value()->isEmpty(); }));
+    // Looked up on every try: the panel is built anew when its read lands.
+    const auto spent = [&] {
+        auto *budget = find<HomeBudgetWidgetPC>();
+        auto *total
+            = budget ? budget->findChild<BudgetCardForPC *>(QStringLiteral("budget_total_pc")) : nullptr;
+        return total && !total->items().isEmpty() ? total->items().at(0).value : QString();
+    };
+    ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("52.50"); })) << spent().toStdString();
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }));
+
+    const qint64 now = localSeconds(today.year(), today.month(), today.day(), 10);
+    sync->putBill(uid, billAt(5, uid, kBook, Bill::Spend, 20, now, Bill::StatusSynced).toJson());
+    // A sync the app started itself may be under way: the next one brings the bill.
+    bool asked = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (!asked && !DataSyncerV2::instance().isRunning()) {
+            asked = true;
+            fireAndForget(ignoringValue(DataSyncerV2::instance().startSync(true)), "test sync");
+        }
+        return spent() == QStringLiteral("72.50");
+    })) << spent().toStdString();
+
+    const Bill saved = billAt(6, uid, kBook, Bill::Spend, 7.5, now, Bill::StatusSynced);
+    putBill(6, now, 7.5, Bill::Spend);
+    eventBus().sendEvent(QStringLiteral("bill.add"), QVariant::fromValue(saved));
+    ASSERT_TRUE(waitFor([&] { return spent() == QStringLiteral("80.00"); })) << spent().toStdString();
 }
 
 // After a move to another month the highlighted day is the day the list

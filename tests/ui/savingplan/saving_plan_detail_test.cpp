@@ -25,6 +25,7 @@
 #include "ui/savingplan/submit/submit_saving_plan_increasing_page.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QDir>
@@ -246,6 +247,38 @@ TEST_F(SavingPlanDetailTest, HomeOpensAPlanCancelsADepositReordersAndDeletes)
     EXPECT_EQ(rowsOf(QStringLiteral("saving_plan")).size(), 1u);
     EXPECT_TRUE(waitFor([&] { return homePage->model()->rowCount() == 1; }));
     EXPECT_EQ(homePage->model()->plans()[0].planid, weeks.planid);
+}
+
+// The last plan deleted leaves the list at once, before the server's list
+// comes back; pulling the list down asks the server again.
+TEST_F(SavingPlanDetailTest, TheLastPlanDeletedLeavesAtOnceAndAPullRefreshes)
+{
+    storedPlan(SavingsMode::custom, R"({"total":5000,"start":1741132800,"end":null})", "House");
+    QPointer<SavingPlanHomePage> homePage;
+    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
+    ASSERT_TRUE(waitFor(
+        [&] { return (homePage = find<SavingPlanHomePage>()) && homePage->model()->rowCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return homePage->hasLoaded() && !homePage->isRefreshing(); }));
+    const int asked = requests("/saving/list");
+    pullDown(homePage->list(), 200);
+    ASSERT_TRUE(waitFor([&] { return requests("/saving/list") > asked; }));
+    ASSERT_TRUE(waitFor([&] { return homePage && !homePage->isRefreshing(); }));
+
+    QListView *list = homePage->list();
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualRect(homePage->model()->index(0, 0)).center());
+    QPointer<SavingPlanDetailPage> detail;
+    ASSERT_TRUE(waitFor([&] { return (detail = find<SavingPlanDetailPage>()) && detail->hasLoaded(); }));
+    // The list the empty table asks for answers only long after the wait
+    // below gives up.
+    server.setFault("/saving/list", PeerFault::Delay, 1, StandInServer::kMaxDelayMs);
+    tapNamed("saving_plan_option_button");
+    tapNamed("saving_plan_option_delete");
+    tapNamed("saving_plan_delete_plain");
+    ASSERT_TRUE(waitFor([&] { return !detail; }));
+    ASSERT_TRUE(waitFor([&] { return homePage->model()->rowCount() == 0; }));
+    EXPECT_TRUE(homePage->emptyHint()->isVisible());
+    server.clearFaults();
 }
 
 TEST_F(SavingPlanDetailTest, AFailedCancellationLeavesTheDeposit)

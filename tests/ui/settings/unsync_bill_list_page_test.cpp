@@ -1,7 +1,9 @@
 #include "core/eventbus/event_bus.h"
+#include "core/snyc/data_syncer_v2.h"
 #include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
+#include "peer/sync_peer.h"
 #include "support/presenter_fixture.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/navigator/nav_host.h"
@@ -75,6 +77,25 @@ TEST_F(UnSyncBillListPageTest, ListsWhatIsLeftToPushAndEmptiesAfterASync)
     ASSERT_TRUE(waitFor([&] { return ids(page).isEmpty(); }));
     EXPECT_EQ(page->title(), S::title_un_sync_bills());
     EXPECT_TRUE(find(QStringLiteral("unsync_bill_list"))->isHidden());
+}
+
+// The bar's button sends the listed changes now: the server takes them and
+// the list empties itself.
+TEST_F(UnSyncBillListPageTest, TheButtonPushesTheBillsNow)
+{
+    SyncPeer sync(server, *peer);
+    put(1, Bill::StatusChanged, uid);
+    put(2, Bill::StatusChanged, uid);
+    UnSyncBillListPage *page = open();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(ids(page).size(), 2);
+    tap(find(QStringLiteral("unsync_push_button")));
+    ASSERT_TRUE(waitFor([&] { return ids(page).isEmpty(); }));
+    QList<qint64> pushed;
+    for (const Json &b : sync.bills(uid))
+        pushed << b["id"].get<qint64>();
+    EXPECT_EQ(pushed, (QList<qint64> { 1, 2 }));
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }));
 }
 
 } // namespace

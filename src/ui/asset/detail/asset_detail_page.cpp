@@ -1,5 +1,4 @@
 #include "ui/asset/detail/asset_detail_page.h"
-#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/range_bill_list_credit.h"
 #include "bean/billlist/range_bill_list_debt.h"
@@ -16,9 +15,10 @@
 #include "ui/asset/detail/bill_group_in_out_widget.h"
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/base/scroll_keys.h"
 #include "ui/batch/bill_batch_list_hook.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
@@ -786,7 +786,7 @@ void AbsAssetDetailPage::onRowClicked(const QModelIndex &index)
         return;
     }
     if (const Bill *bill = _model->rowAt(row).bill)
-        openBillPreviewV2(this, *bill);
+        openBillRow(this, *bill);
 }
 
 void AbsAssetDetailPage::onGroupTapped(int row, QPoint pos)

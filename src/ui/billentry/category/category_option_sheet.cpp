@@ -129,8 +129,7 @@ void CategoryOptionSheet::open(QWidget *context, const Category &category, Optio
     switch (option) {
     case Manage:
         NamedRoutes::push(QStringLiteral("CategoryManagePage"),
-            { { QStringLiteral("bookId"), category.bookId }, { QStringLiteral("initialIndex"), 0 } },
-            context);
+            { { QStringLiteral("bookId"), category.bookId }, { QStringLiteral("tab"), 0 } }, context);
         break;
     case ViewStatistics:
         NamedRoutes::push(QStringLiteral("SingleStatPage"),

@@ -19,6 +19,7 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
 #include "ui/widget/dv_switch_widget.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "ui/widget/tipssheet/tile_tips_list_sheet.h"
 #include "utils/date_utils.h"
 
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -215,7 +217,7 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
             if (self)
                 NamedRoutes::push(QStringLiteral("CategoryManagePage"),
                     { { QStringLiteral("bookId"), QString::number(self->_book.bookId) },
-                        { QStringLiteral("type"), 0 } },
+                        { QStringLiteral("tab"), 0 } },
                     self);
         }).row);
     if (canEditBook()) {
@@ -282,6 +284,12 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
     };
     _list->setMembers(_book, _members);
     addRow(_list);
+    DVRefreshIndicatorOptions pull;
+    pull.onRefresh = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refresh();
+    };
+    new DVRefreshIndicator(scrollArea(), std::move(pull));
     initState();
     QTimer::singleShot(0, this, [self] {
         if (self)

@@ -28,6 +28,7 @@
 #include "ui/widget/dovane_dialog.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -285,6 +286,12 @@ void BookListPage::buildContent()
             self->openDetails(b);
     };
     col->addWidget(_grid, 1);
+    DVRefreshIndicatorOptions pull;
+    pull.onRefresh = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refresh(true);
+    };
+    new DVRefreshIndicator(_grid, std::move(pull));
 
     EmptyListHintOptions none;
     _noMatch = new EmptyListHintWidget(none, content);

@@ -514,9 +514,9 @@ void HomeMineSubPageV2::rebuild()
     }));
     _columnLayout->addWidget(card({
         row(QStringLiteral("feedback"), S::feedback_title(),
-            open(QStringLiteral("FeedbackListPage"),
-                { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
-                    { QStringLiteral("tab"), QStringLiteral("all") } })),
+            // The entry page asks the server which mode applies (or that
+            // feedback is off) before it shows the list.
+            open(QStringLiteral("FeedbackEntryPage"))),
         row(QStringLiteral("guide"), S::app_user_guide(),
             [] {
                 const QString url

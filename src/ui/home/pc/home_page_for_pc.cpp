@@ -2,6 +2,7 @@
 
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
+#include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_page_data_loader.h"
 #include "core/home_page/home_time_provider.h"
@@ -314,10 +315,15 @@ void HomePageForPC::scrollToTop()
 EventMap HomePageForPC::initEventBus()
 {
     const auto reload = [this](const QVariant &) { refreshLater(false); };
+    // A bill saved, changed or deleted also changes what its budget used.
+    const auto reloadWithBudget = [this](const QVariant &) {
+        homeBudgetRefreshProvider().increment();
+        refreshLater(false);
+    };
     return {
-        { QStringLiteral("bill.add"), reload },
-        { QStringLiteral("bill.edit"), reload },
-        { QStringLiteral("bill.delete"), reload },
+        { QStringLiteral("bill.add"), reloadWithBudget },
+        { QStringLiteral("bill.edit"), reloadWithBudget },
+        { QStringLiteral("bill.delete"), reloadWithBudget },
         { QStringLiteral("category.delete"), reload },
         { QStringLiteral("category.update"), reload },
         { QStringLiteral("bill.main_refresh_local"), reload },

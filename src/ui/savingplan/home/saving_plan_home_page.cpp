@@ -18,6 +18,7 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
+#include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -291,6 +292,12 @@ SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
             }) };
     outer->addWidget(DVAppBar::build(bar, this));
     outer->addWidget(_list, 1);
+    DVRefreshIndicatorOptions pull;
+    pull.onRefresh = [self]() -> QCoro::Task<> {
+        if (self && !self->_refreshing)
+            co_await self->onRefresh();
+    };
+    new DVRefreshIndicator(_list, std::move(pull));
 
     _empty = new PlusHintLabel(this);
     _empty->setObjectName(QStringLiteral("saving_plan_empty_hint"));
@@ -372,10 +379,9 @@ QCoro::Task<> SavingPlanHomePage::autoLoad()
         co_return;
     const bool empty = !local || local.value().isEmpty();
     const bool server = SavingHomePresenter::needsServer(empty);
-    if (local && !empty)
+    // An empty table clears the list too: the last plan deleted leaves at once.
+    if (local)
         onGetData(local.value(), !server);
-    else if (local)
-        _empty->setVisible(true);
     if (server)
         co_await loadFromApi();
 }

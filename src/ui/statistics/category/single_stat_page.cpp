@@ -1,5 +1,4 @@
 #include "ui/statistics/category/single_stat_page.h"
-#include "ui/base/scroll_keys.h"
 
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
@@ -12,11 +11,12 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/scroll_keys.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
-#include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -137,7 +137,7 @@ SingleStatPage::SingleStatPage(SingleStatFilter filter, QWidget *parent)
         if (billBatchProvider().state().isSelectionMode())
             return;
         if (const auto bill = billAtIndex(index))
-            openBillPreviewV2(this, *bill);
+            openBillRow(this, *bill);
     });
     _rows->addWidget(_list);
     auto *spacer = new QWidget(_column);

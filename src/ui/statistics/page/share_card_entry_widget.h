@@ -16,10 +16,10 @@ struct ShareCardParams {
     DateFilter dateFilter;
     TimeRangeStatistics statistics;
     QPointer<BookFilter> bookFilter;
-    QPointer<BookMemberFilter> memberFilter;
-    std::optional<CurrencyFilter> currencyFilter;
-    std::optional<TagsFilter> tagsFilter;
-    std::optional<CategoriesFilter> categoriesFilter;
+    QPointer<BookMemberFilter> memberFilter {};
+    std::optional<CurrencyFilter> currencyFilter {};
+    std::optional<TagsFilter> tagsFilter {};
+    std::optional<CategoriesFilter> categoriesFilter {};
 };
 Q_DECLARE_METATYPE(ShareCardParams)
 

@@ -113,10 +113,10 @@ private:
 
 // The presets screens use.
 struct DVBtnV2PrimaryOptions {
-    std::optional<QColor> bgColor;
+    std::optional<QColor> bgColor {};
     bool loading = false;
-    std::optional<QString> semanticsIdentifier;
-    std::optional<QString> semanticsLabel;
+    std::optional<QString> semanticsIdentifier {};
+    std::optional<QString> semanticsLabel {};
 };
 struct DVBtnV2OutlineOptions {
     bool loading = false;

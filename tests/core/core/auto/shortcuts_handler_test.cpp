@@ -1,11 +1,19 @@
+#include "core/async/fire_and_forget.h"
 #include "core/auto/auto_inbox.h"
 #include "core/auto/shortcuts_handler.h"
+#include "core/config/deploy_settings.h"
 #include "core/core/auto/auto_test_support.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/methodchannel/native_call_handler.h"
 #include "core/startup/service_wiring.h"
+#include "core/upload/file_upload_log.h"
+#include "core/upload/file_upload_processor.h"
+#include "core/upload/image_upload_trace_recorder.h"
+#include "core/upload/qiniu_file_uploader.h"
+#include "core/upload/upload_token_cache.h"
+#include "peer/storage_peer.h"
 #include "support/presenter_fixture.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -14,6 +22,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -555,4 +564,101 @@ TEST_F(ShortcutsHandlerTest, PayloadsReachOnlyTheSignedInUsersDataAndRange)
     EXPECT_DOUBLE_EQ(balance(702), 50 + 1 - DVMoneyFormatter::kMaxAmount);
     for (const Bill &b : bills())
         EXPECT_LE(std::fabs(b.money), DVMoneyFormatter::kMaxAmount);
+}
+
+namespace {
+
+// The screenshot goes through the app's own upload queue to the stand-in
+// object storage, as it does in the app.
+class ShortcutsRealUploadTest : public ShortcutsHandlerTest {
+protected:
+    void SetUp() override
+    {
+        ShortcutsHandlerTest::SetUp();
+        ShortcutsHandler::setImageUploaderForTest(nullptr);
+        KV::setCipher([](const QString &p) { return QStringLiteral("enc:") + p; },
+            [](const QString &c) { return c.mid(4); });
+        ASSERT_TRUE(storageServer.start());
+        storage = std::make_unique<StoragePeer>(storageServer, QStringLiteral("unused"));
+        DeploySettings::overrideForTest(QStringLiteral("qiniu_upload_host"), storageServer.baseUrl());
+        DeploySettings::overrideForTest(
+            QStringLiteral("bill_image_host"), QStringLiteral("https://img.test/"));
+        QiniuFileUploader::clearClientsForTest();
+        FileUploadLogManager::clearForTest();
+        ImageUploadTraceRecorder::clearForTest();
+        UploadTokenCache::drop();
+        peer->addOperation("common/uploadtoken", [this](const PeerRequest &, const QString &) {
+            const QString token = storageToken();
+            if (acceptTokens)
+                storage->acceptToken(token);
+            Json data = Json::object();
+            data["v"] = token.toStdString();
+            return apiOk(data);
+        });
+    }
+    void TearDown() override
+    {
+        pumpUntil([] { return !FileUploadProcessor::instance().hasPending(); }, 10000);
+        // The uploads' trace writes end before the database closes.
+        pumpUntil([] { return FireAndForget::running() == 0; }, 10000);
+        ShortcutsHandlerTest::TearDown();
+        FileUploadLogManager::clearForTest();
+        ImageUploadTraceRecorder::clearForTest();
+        QiniuFileUploader::clearClientsForTest();
+        storage.reset();
+        storageServer.stop();
+    }
+
+    static QString storageToken()
+    {
+        const QByteArray policy = R"({"scope":"bills","deadline":4102444800})";
+        return QStringLiteral("ak:sig:")
+            + QString::fromLatin1(policy.toBase64(QByteArray::Base64UrlEncoding));
+    }
+
+    StandInServer storageServer;
+    std::unique_ptr<StoragePeer> storage;
+    std::atomic<bool> acceptTokens { true };
+};
+
+} // namespace
+
+// Two payloads with screenshots on one connection: each is answered once its
+// picture is stored, the bill carries the stored key, and the second one
+// proves the first let go of the one-at-a-time gate.
+TEST_F(ShortcutsRealUploadTest, ScreenshotsGoThroughTheUploadQueue)
+{
+    const QString first = inboxFile(QStringLiteral("first.png"), true);
+    const QString second = inboxFile(QStringLiteral("second.png"), true);
+    const auto replies = send({ payload(Json { { "userId", "$me" }, { "amount", 1 }, { "categroyId", 5 },
+                                    { "imagePath", toStd(first) } }),
+        payload(Json {
+            { "userId", "$me" }, { "amount", 2 }, { "categroyId", 5 }, { "imagePath", toStd(second) } }) });
+    ASSERT_EQ(replies.size(), 2);
+    for (const auto &reply : replies)
+        EXPECT_EQ(reply.result.toMap().value(QStringLiteral("result")), QVariant(true));
+    const std::vector<Bill> saved = bills();
+    ASSERT_EQ(saved.size(), 2u);
+    for (const Bill &b : saved) {
+        ASSERT_TRUE(b.images);
+        ASSERT_EQ(b.images->size(), 1);
+        EXPECT_TRUE(storage->objectKeys().contains((*b.images)[0])) << (*b.images)[0].toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(first) || QFile::exists(second)) << "uploaded screenshots leave the inbox";
+    EXPECT_FALSE(ShortcutsHandler::isBusy());
+
+    // Storage refusing the upload: the bill is still saved, without a picture,
+    // and the gate is free for the next payload.
+    acceptTokens = false;
+    storage->revokeToken(storageToken());
+    const QString refused = inboxFile(QStringLiteral("refused.png"), true);
+    const auto more = send({ payload(Json { { "userId", "$me" }, { "amount", 3 }, { "categroyId", 5 },
+                                 { "imagePath", toStd(refused) } }),
+        payload(Json { { "userId", "$me" }, { "amount", 4 }, { "categroyId", 5 } }) });
+    ASSERT_EQ(more.size(), 2);
+    EXPECT_EQ(more[0].result.toMap().value(QStringLiteral("result")), QVariant(true));
+    EXPECT_EQ(more[1].result.toMap().value(QStringLiteral("result")), QVariant(true));
+    const std::vector<Bill> all = bills();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_TRUE(!all[2].images || all[2].images->isEmpty());
 }

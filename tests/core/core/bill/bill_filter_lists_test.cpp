@@ -132,6 +132,14 @@ TEST_F(BillFilterListsTest, PackRecordsComeNewestSourceFirstAndImportPacksSortBo
     EXPECT_EQ(idsOf(newest.value()), (QList<qint64> { 4, 1, 3, 2 })) << "every account, newest first";
     auto oldest = awaitTask(BillFilterLists::loadImportPack(heldUser(), 77, false));
     EXPECT_EQ(idsOf(oldest.value()), (QList<qint64> { 2, 3, 1, 4 }));
+    // A task or plan without a pack lists none of the ordinary bills, which
+    // carry no pack (-1) themselves.
+    saveLocal(bill(91));
+    for (const qint64 none : { qint64(-1), qint64(0) }) {
+        auto nothing = awaitTask(BillFilterLists::loadImportPack(heldUser(), none, true));
+        ASSERT_TRUE(nothing.ok());
+        EXPECT_TRUE(nothing.value().isEmpty()) << none;
+    }
 
     // The page's loader: no pack until it starts, then its pack in both orders.
     for (qint64 id : { 6, 7 }) {

@@ -59,6 +59,27 @@ protected:
     RecordingPlans view;
 };
 
+// Two refreshes in flight: the older reply landing last is neither shown
+// nor stored.
+TEST_F(InstallmentListTest, AnOlderReplyLandingLastIsDropped)
+{
+    plans->putPlan(uid, plan(1, 1, 0, 1200, 1704067200));
+    InstallmentListPresenterImpl presenter(&view);
+    awaitTask(presenter.loadList());
+    server.setFault("/installment/list", PeerFault::Delay, 1, 1500);
+    auto older = presenter.loadList(true);
+    ASSERT_TRUE(pumpUntil([&] { return plans->calls("list") == 2; }));
+    plans->putPlan(uid, plan(2, 1, 0, 600, 1704067200));
+    awaitTask(presenter.loadList(true));
+    QList<qint64> newest = view.lastIds();
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(newest, (QList<qint64> { 1, 2 }));
+    const size_t shown = view.deliveries.size();
+    awaitTask(std::move(older));
+    EXPECT_EQ(view.deliveries.size(), shown) << "the older reply shows nothing";
+    EXPECT_EQ(localRows().size(), 2u) << "nor replaces the table";
+}
+
 TEST_F(InstallmentListTest, LocalFirstServerWhenEmptyOrStaleAndAFailureKeepsRowsAndTime)
 {
     plans->putPlan(uid, plan(1, 1, 0, 1200, 1704067200));

@@ -113,6 +113,27 @@ TEST_F(RepeatTaskListTest, FailedRefreshKeepsRowsAndRefreshTime)
     EXPECT_NE(KV::getUserInt(QString::fromLatin1(RepeatTaskListPresenterImpl::kRefreshKey)), stamp);
 }
 
+// Two refreshes in flight: the older reply landing last is neither shown
+// nor stored.
+TEST_F(RepeatTaskListTest, AnOlderReplyLandingLastIsDropped)
+{
+    repeat->putTask(uid, task(1, 1, 0));
+    RepeatTaskListPresenterImpl presenter(&view);
+    awaitTask(presenter.startRefresh());
+    server.setFault("/repeat_task/list", PeerFault::Delay, 1, 1500);
+    auto older = presenter.startRefresh(true);
+    ASSERT_TRUE(pumpUntil([&] { return listCalls() == 2; }));
+    repeat->putTask(uid, task(2, 1, 0));
+    awaitTask(presenter.startRefresh(true));
+    QList<qint64> newest = view.lastIds();
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(newest, (QList<qint64> { 1, 2 }));
+    const size_t shown = view.deliveries.size();
+    awaitTask(std::move(older));
+    EXPECT_EQ(view.deliveries.size(), shown) << "the older reply shows nothing";
+    EXPECT_EQ(localRows().size(), 2u) << "nor replaces the table";
+}
+
 TEST_F(RepeatTaskListTest, SortMenuFlipsTheCurrentFieldAndKeepsTheDirectionForAnother)
 {
     storeLocal({ task(1, 1, 5), task(2, 0, 1), task(3, -1, 9) });

@@ -92,7 +92,7 @@ TEST_F(GotoHandlerTest, OwnLinksOpenTheirPages)
         { "dvgoto://x/feedback?id=18", true, GotoTarget { "FeedbackDetailPage", m({ { "id", "18" } }) } },
         { "dvgoto://x/feedback?id=", false, std::nullopt },
         { "dvgoto://x/feedback/new", true, GotoTarget { "FeedbackSubmitPage", {} } },
-        { "dvgoto://x/feedback/home", true, GotoTarget { "FeedbackListPage", m({ { "tab", "all" } }) } },
+        { "dvgoto://x/feedback/home", true, GotoTarget { "FeedbackEntryPage", {} } },
         { "dvgoto://x/appstore_score", false, std::nullopt },
     };
     for (const Case &c : cases) {

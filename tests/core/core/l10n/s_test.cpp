@@ -38,7 +38,7 @@ TEST(STest, CurrentBeforeAnyLoadIsAnError)
 TEST(STest, KeySetAndArgumentCounts)
 {
     const MessageTables &t = S::tables();
-    EXPECT_EQ(S::keyCount, 2353);
+    EXPECT_EQ(S::keyCount, 2354);
     int parameterised = 0;
     for (int i = 0; i < t.keyCount; ++i)
         parameterised += t.argCounts[i] > 0;

@@ -1,6 +1,7 @@
 #include "core/methodchannel/desktop_native_runner.h"
 
 #include "core/methodchannel/native_call_handler.h"
+#include "generated/l10n/s.h"
 #include "support/await.h"
 
 #include <QLocalSocket>
@@ -53,21 +54,29 @@ TEST_F(DesktopNativeRunnerTest, SecondLaunchHandsItsCallsToTheRunningInstance)
     EXPECT_EQ(replies->at(2).errorMessage, QStringLiteral("Not implemented"));
 }
 
-TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForIt)
+// A call that comes before start-up installs the handler is answered with
+// the handler's own answer once it ran, never with an early empty one (a
+// caller that retries on it would save its bill twice).
+TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForItAndForTheirAnswer)
 {
     DesktopNativeRunner runner(socketName());
     ASSERT_TRUE(runner.listen());
     runner.queueIncoming({ QStringLiteral("clickShortcut"), QStringLiteral("own-launch") });
-    ASSERT_TRUE(awaitTask(DesktopNativeRunner::handOff(
-        socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("handed") } })));
+    auto sent = DesktopNativeRunner::sendCalls(
+        socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("handed") } });
+    ASSERT_TRUE(pumpUntil([&runner] { return runner.waitingCalls() == 2; }));
 
     QStringList seen;
     runner.setMethodCallHandler([&seen](MethodCall call) -> QCoro::Task<QVariant> {
         seen.append(call.arguments.toString());
-        co_return QVariant();
+        co_return QStringLiteral("stored ") + call.arguments.toString();
     });
-    pumpEvents(20);
+    const auto replies = awaitTask(std::move(sent));
+    ASSERT_TRUE(replies.has_value());
+    ASSERT_EQ(replies->size(), 1);
+    EXPECT_EQ(replies->at(0).result.toString(), QStringLiteral("stored handed"));
     EXPECT_EQ(seen, (QStringList { QStringLiteral("own-launch"), QStringLiteral("handed") }));
+    EXPECT_EQ(runner.waitingCalls(), 0);
 }
 
 TEST_F(DesktopNativeRunnerTest, NoInstanceMeansNoHandOffAndAStaleSocketIsReclaimed)
@@ -155,7 +164,9 @@ TEST_F(DesktopNativeRunnerTest, GarbageLinesGetAnErrorAndTheConnectionKeepsWorki
     EXPECT_EQ(replies[1]["result"], "hi");
 }
 
-TEST_F(DesktopNativeRunnerTest, OutgoingCallsThisDesktopCannotHonourAreNotImplemented)
+// Every call the app makes gets an answer its caller reads as "not on this
+// computer"; only a name the app never calls is not implemented.
+TEST_F(DesktopNativeRunnerTest, EveryCallTheAppMakesIsAnswered)
 {
     DesktopNativeRunner runner(socketName());
     QList<QUrl> opened;
@@ -163,13 +174,24 @@ TEST_F(DesktopNativeRunnerTest, OutgoingCallsThisDesktopCannotHonourAreNotImplem
         opened.append(u);
         return true;
     });
-    for (const char *method :
-        { "requestNotificationAuthorization", "sendSystemNotification", "addDovaneAutoToShortcuts",
-            "updateShortcutData", "updateVeskAutoBillLogFinalSnapshot", "refreshWidgetKit" }) {
-        EXPECT_THROW(
-            awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), MissingPluginException)
-            << method;
-    }
+    const std::pair<const char *, QVariant> answers[] = {
+        { "requestNotificationAuthorization", QVariant(qint64(0)) },
+        { "addDovaneAutoToShortcuts", QVariant(S::dovane_auto_how_add_unavailable()) },
+        { "updateVeskAutoBillLogFinalSnapshot", QVariant(false) },
+        { "autoIsSupport", QVariant(false) },
+        { "autoIsReady", QVariant(false) },
+        { "autoStart", QVariant(false) },
+        { "showAntiPeepGuide", QVariant(false) },
+        { "sendSystemNotification", QVariant() },
+        { "updateShortcutData", QVariant() },
+        { "autoStop", QVariant() },
+        { "refreshWidgetKit", QVariant() },
+        { "showCommentDialog", QVariant() },
+    };
+    for (const auto &[method, answer] : answers)
+        EXPECT_EQ(awaitTask(runner.invokeMethod(QString::fromLatin1(method), QVariant())), answer) << method;
+    EXPECT_THROW(
+        awaitTask(runner.invokeMethod(QStringLiteral("launchRockets"), QVariant())), MissingPluginException);
     awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),
         QVariantMap { { QStringLiteral("url"), QStringLiteral("https://v.test/a.mp4") } }));
     EXPECT_THROW(awaitTask(runner.invokeMethod(QStringLiteral("playVideo"),

@@ -1,6 +1,8 @@
 #include "core/snyc/data_syncer_v2.h"
 
 #include "core/eventbus/event_bus.h"
+#include "core/home_page/home_budget_refresh_provider.h"
+#include "core/startup/service_wiring.h"
 #include "support/scoped_clock.h"
 #include "sync_fixture.h"
 
@@ -183,4 +185,21 @@ TEST_F(DataSyncerV2Test, ResetForgetsTimesAndThrottle)
     EXPECT_TRUE(syncer.needAutoRefreshByTime());
     EXPECT_FALSE(KV::containsUserKey(TagsSyncPullImpl::kTimeKey));
     EXPECT_EQ(awaitTask(syncer.startSyncWithResult()), SyncStartResult::completed);
+}
+
+// As the app wires it, a run that changed records makes the home budget
+// cards reload; a run that changed nothing leaves them alone.
+TEST_F(DataSyncerV2Test, ARunThatChangedRecordsReloadsTheHomeBudgetCards)
+{
+    ServiceWiring::install();
+    DataSyncerV2 syncer;
+    ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
+    const qint64 quiet = homeBudgetRefreshProvider().value();
+    ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
+    EXPECT_EQ(homeBudgetRefreshProvider().value(), quiet) << "nothing changed";
+    // A bill made on another device comes down.
+    sync->putBill(uid, bill(6, 1, 10, Bill::StatusSynced).toJson());
+    ASSERT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::completed);
+    EXPECT_EQ(localRows().count(6), 1u);
+    EXPECT_NE(homeBudgetRefreshProvider().value(), quiet);
 }

@@ -41,7 +41,7 @@ protected:
                  "CategoryManagePage", "TagManagePage", "RepeatTaskTabPage", "SavingPlanHomePage",
                  "CardManage", "MultiCurrencySettingPageV2", "BillKeyboardManageSettingPageV2",
                  "QuickFunctionManageSettingPageV2", "BillManageSettingPageV2", "LabsPage",
-                 "SecurityProtectOptionSheet", "FeedbackListPage", "CrossPlatformPage",
+                 "SecurityProtectOptionSheet", "FeedbackEntryPage", "CrossPlatformPage",
                  "AssetManageSettingPageV2" }) {
             const QString n = QString::fromLatin1(name);
             NamedRoutes::define(n, [this, n](const QVariantMap &args) {
@@ -249,7 +249,7 @@ TEST_F(HomeMineSubPageV2Test, EntriesOpenTheirPages)
         { "mine_row_bill", "BillManageSettingPageV2" },
         { "mine_labs_entry", "LabsPage" },
         { "mine_row_psw", "SecurityProtectOptionSheet" },
-        { "mine_row_feedback", "FeedbackListPage" },
+        { "mine_row_feedback", "FeedbackEntryPage" },
         { "mine_version_history_entry", "UpgradeInfoDialog" },
         { "mine_cross_platform_button", "CrossPlatformPage" },
     };

@@ -2,6 +2,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator_adaptive.h"
+#include "ui/widget/refreshindicator/pull_gesture.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QListView>
@@ -17,21 +18,6 @@ QCoro::Task<> countRefresh(int *count)
 {
     ++*count;
     co_return;
-}
-
-// Drags the viewport's content down by `dy` from near its top and lets go.
-void pull(QAbstractScrollArea *area, int dy)
-{
-    QWidget *vp = area->viewport();
-    const QPoint from(vp->width() / 2, 10);
-    QTest::mousePress(vp, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 4; ++step) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, dy * step / 4)),
-            vp->mapToGlobal(QPointF(from + QPoint(0, dy * step / 4))), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
-        QApplication::sendEvent(vp, &move);
-    }
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(0, dy));
 }
 
 class RefreshIndicatorTest : public ::testing::Test {
@@ -58,10 +44,10 @@ TEST_F(RefreshIndicatorTest, PullingFarEnoughFromTheTopRefreshesOnce)
     DVRefreshIndicatorOptions o;
     o.onRefresh = [this] { return countRefresh(&refreshes); };
     auto *indicator = new DVRefreshIndicator(list.get(), o);
-    pull(list.get(), int(DVRefreshIndicator::kTriggerDistance) - 20);
+    pullDown(list.get(), int(DVRefreshIndicator::kTriggerDistance) - 20);
     pumpEvents(1);
     EXPECT_EQ(refreshes, 0) << "not far enough";
-    pull(list.get(), int(DVRefreshIndicator::kTriggerDistance) + 20);
+    pullDown(list.get(), int(DVRefreshIndicator::kTriggerDistance) + 20);
     pumpEvents(1);
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(indicator->isRefreshing());
@@ -74,12 +60,12 @@ TEST_F(RefreshIndicatorTest, APullAwayFromTheTopOrSwitchedOffNeverRefreshes)
     o.onRefresh = [this] { return countRefresh(&refreshes); };
     auto *indicator = new DVRefreshIndicator(list.get(), o);
     list->verticalScrollBar()->setValue(100);
-    pull(list.get(), 200);
+    pullDown(list.get(), 200);
     pumpEvents(1);
     EXPECT_EQ(refreshes, 0);
     list->verticalScrollBar()->setValue(0);
     indicator->setPullEnabled(false);
-    pull(list.get(), 200);
+    pullDown(list.get(), 200);
     pumpEvents(1);
     EXPECT_EQ(refreshes, 0);
 }
@@ -93,7 +79,7 @@ TEST_F(RefreshIndicatorTest, TheAdaptiveIndicatorPullsOnlyOnHarmony)
     auto *indicator = DVRefreshIndicatorAdaptive::attach(
         list.get(), [this] { return countRefresh(&refreshes); }, P::Windows);
     EXPECT_EQ(indicator->edgeOffset(), 0);
-    pull(list.get(), 200);
+    pullDown(list.get(), 200);
     pumpEvents(1);
     EXPECT_EQ(refreshes, 0);
 }
@@ -132,7 +118,7 @@ TEST(RefreshListViewPull, PullingTheListRunsItsRefresh)
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &wheel);
     EXPECT_EQ(refreshes, 0) << "the wheel no longer stands in for a pull";
-    pull(view.get(), 150);
+    pullDown(view.get(), 150);
     pumpEvents(1);
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(view->isRefreshing());

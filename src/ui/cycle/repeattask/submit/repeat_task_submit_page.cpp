@@ -497,7 +497,8 @@ QCoro::Task<> RepeatTaskSubmitPage::_showBookPicker()
 {
     hideKeyboard();
     QPointer self = this;
-    auto pick = ChooseBookSheetV2::pickOne(this, _form.book ? _form.book->bookId : -2);
+    // Hidden books too: a task may book into any of the user's books.
+    auto pick = ChooseBookSheetV2::pickOne(this, _form.book ? _form.book->bookId : -2, BookVisibility::kAll);
     const std::optional<Book> book = co_await std::move(pick);
     if (!self || !book)
         co_return;

@@ -67,6 +67,56 @@ QCoro::Task<std::vector<Category>> CategoryDao::getListByType(
     });
 }
 
+QCoro::Task<std::optional<Category>> CategoryDao::findByIdOfUser(qint64 id, QString userId)
+{
+    if (userId.isEmpty())
+        return ready<std::optional<Category>>(std::nullopt);
+    const QString where = QStringLiteral("id=? AND ((bookid=-1 AND userid=?) OR (bookid<>-1 AND bookid IN "
+                                         "(SELECT bookid FROM ")
+        + BookDao::kTable + QStringLiteral(" WHERE userid=? OR memberid=?)))");
+    return DBProvider::db().run<std::optional<Category>>([=](SqlConnection &c) -> std::optional<Category> {
+        const auto rows = c.query(kTable, where, { id, userId, userId, userId }, QString(), 1);
+        return rows.empty() ? std::nullopt : read(rows.front());
+    });
+}
+
+QCoro::Task<int> CategoryDao::saveAllOfUser(QString userId, std::vector<Category> records)
+{
+    std::vector<std::pair<Category, Json>> items;
+    for (Category &r : records) {
+        Json row = toDbJson(r);
+        items.emplace_back(std::move(r), std::move(row));
+    }
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        const auto usable = [&](const Category &cat) {
+            if (userId.isEmpty())
+                return false;
+            if (cat.bookId == -1)
+                return cat.userid == userId;
+            return !c.query(BookDao::kTable, QStringLiteral("bookid=? AND (userid=? OR memberid=?)"),
+                         { cat.bookId, userId, userId }, QString(), 1)
+                        .empty();
+        };
+        return c.transaction([&] {
+            int skipped = 0;
+            for (const auto &[cat, row] : items) {
+                std::optional<Category> stored;
+                if (cat.id) {
+                    const auto rows = c.query(kTable, QStringLiteral("id=?"), { *cat.id }, QString(), 1);
+                    if (!rows.empty())
+                        stored = read(rows.front());
+                }
+                if (!cat.id || !usable(cat) || (stored && !usable(*stored))) {
+                    ++skipped;
+                    continue;
+                }
+                c.insert(kTable, row, true);
+            }
+            return skipped;
+        });
+    });
+}
+
 QCoro::Task<> CategoryDao::saveNewList(QString userId, std::vector<Category> roots, int type, bool clearFirst)
 {
     std::vector<Json> rows;

@@ -22,6 +22,14 @@ public:
     // whether they were written.
     QCoro::Task<bool> seedIfEmpty(QString userId, qint64 bookId, std::vector<Category> roots);
     QCoro::Task<std::optional<Category>> findDefaultCategory(QString userId, qint64 bookId, int type);
+    // Category `id` only when `userId` may use it: one of their own default
+    // book's, or one of a book they own or are a member of. For ids that come
+    // from outside the app.
+    QCoro::Task<std::optional<Category>> findByIdOfUser(qint64 id, QString userId);
+    // Writes categories a server reply carries, in one transaction, leaving
+    // out any that `userId` may not use or that would replace a stored row
+    // they may not use. Gives how many were left out.
+    QCoro::Task<int> saveAllOfUser(QString userId, std::vector<Category> records);
     QCoro::Task<std::vector<Category>> getSubList(QString userId, qint64 parentId);
 
     // The new order of one list of siblings: each id's "sort" becomes its

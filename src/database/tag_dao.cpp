@@ -32,6 +32,22 @@ std::vector<Tag> readTags(const std::vector<Json> &rows)
 
 } // namespace
 
+QCoro::Task<QSet<QString>> TagDao::idsOfUser(QStringList ids, QString userId)
+{
+    if (ids.isEmpty() || userId.isEmpty())
+        return ready<QSet<QString>>({});
+    return DBProvider::db().run<QSet<QString>>([=](SqlConnection &c) {
+        QSet<QString> own;
+        for (const QString &id : ids) {
+            if (own.contains(id))
+                continue;
+            if (!c.query(kTable, QStringLiteral("id=? AND userid=?"), { id, userId }, QString(), 1).empty())
+                own.insert(id);
+        }
+        return own;
+    });
+}
+
 QCoro::Task<std::vector<TagGroup>> TagDao::listAllTags(
     std::optional<QString> keyword, int status, bool withTagList)
 {

@@ -3,6 +3,8 @@
 #include "bean/tag.h"
 #include "database/base_dao.h"
 
+#include <QSet>
+
 // The user's tags ("bill_tags8"). "The user" is the signed-in user.
 class TagDao : public BaseDao<Tag> {
 public:
@@ -21,6 +23,8 @@ public:
     // Replaces every stored group and the user's tags, in one transaction.
     QCoro::Task<bool> saveAllTags(std::vector<TagGroup> groups);
     QCoro::Task<std::optional<Tag>> findByName(QString name, std::optional<QString> groupId);
+    // Those of `ids` that are tags of `userId` (for ids from outside the app).
+    QCoro::Task<QSet<QString>> idsOfUser(QStringList ids, QString userId);
     QCoro::Task<> updateGroupOrder(std::vector<TagGroup> groups);
     QCoro::Task<> updateTagOrder(std::vector<Tag> tags);
     // A new order: each id's "sort" becomes its position, nothing else

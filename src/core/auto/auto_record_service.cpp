@@ -12,6 +12,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/ocr_auto_bill_log_dao.h"
+#include "generated/l10n/s.h"
 #include "utils/logger/logger.h"
 
 #include <algorithm>
@@ -177,10 +178,11 @@ QCoro::Task<std::optional<QString>> AutoRecordService::installShortcut(QString u
     } catch (const PlatformException &e) {
         logw(QStringLiteral("addDovaneAutoToShortcuts failed: ") + e.message);
         co_return e.message;
-    } catch (const MissingPluginException &e) {
-        co_return e.message;
     } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
+        // A platform without the installation: the person reads why in
+        // words, never the channel's own message.
+        logw(QStringLiteral("addDovaneAutoToShortcuts failed: ") + QString::fromUtf8(e.what()));
+        co_return S::dovane_auto_how_add_unavailable();
     }
     if (!reply.isValid() || reply.isNull())
         co_return std::nullopt;

@@ -18,6 +18,7 @@
 #include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "database/ios_auto_bill_save_log_dao.h"
+#include "database/tag_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/decimal.h"
 #include "utils/logger/logger.h"
@@ -109,6 +110,28 @@ QStringList payloadTags(const std::optional<QString> &text)
     }
     return out;
 }
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> ShortcutsHandler::firstForeignTag(QStringList tags, QString userId)
+{
+    // Pieces are kept as they stand; the tag they name is the trimmed id.
+    QStringList ids;
+    for (const QString &piece : tags)
+        ids << piece.trimmed();
+    if (ids.isEmpty())
+        co_return std::nullopt;
+    TagDao findDao;
+    auto find = findDao.idsOfUser(ids, userId);
+    const QSet<QString> own = co_await std::move(find);
+    for (const QString &id : ids) {
+        if (!own.contains(id))
+            co_return id;
+    }
+    co_return std::nullopt;
+}
+
+namespace {
 
 QString amountText(double amount)
 {
@@ -325,6 +348,10 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
     } else if (type == Bill::Spend || type == Bill::Income || type == Bill::Baoxiao) {
         if (categoryId < 0)
             co_return fail(QStringLiteral("Wrong category Id."), std::nullopt);
+        CategoryDao findCategoryDao;
+        auto findCategory = findCategoryDao.findByIdOfUser(categoryId, loginId);
+        if (!co_await std::move(findCategory))
+            co_return fail(QStringLiteral("Wrong category Id."), std::nullopt);
         bill.cateid = categoryId;
         const qint64 assetId = payloadInt(payload, "assetId", -1);
         if (assetId > 0) {
@@ -342,6 +369,9 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
         co_return fail(QStringLiteral("Wrong bill type:") + QString::number(type),
             QStringLiteral("账单类型错误:") + QString::number(type));
     }
+
+    if (const auto foreign = co_await firstForeignTag(tags, loginId))
+        co_return fail(QStringLiteral("Wrong tag Id:") + *foreign, std::nullopt);
 
     // The screenshot: only an image file inside the app's inbox folder.
     const std::optional<QString> imagePath = payloadText(payload, "imagePath");

@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     // Writes the link row between a recognition log and the saved bill;
     // never fails outward.
     static QCoro::Task<> saveAutoBillLog(std::optional<QString> logId, Bill bill, QString mode);
+    // The first of the tag ids (as a payload or a link gives them) that is
+    // not a tag of `userId`; none when all are.
+    static QCoro::Task<std::optional<QString>> firstForeignTag(QStringList tags, QString userId);
     // Not waited for.
     static void sendSystemNotification(const QString &title, const QString &description);
     // The "Recorded Failed!" notification, when notifications are on.

@@ -12,6 +12,7 @@
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/book_dao.h"
+#include "database/category_dao.h"
 #include "utils/decimal.h"
 #include "utils/logger/logger.h"
 #include "utils/money/dv_money_formatter.h"
@@ -58,6 +59,34 @@ QStringList linkTags(const QMap<QString, QString> &q)
             out << piece;
     }
     return out;
+}
+
+// The message for the first account, category or tag the link names that
+// `userId` may not use; none when there is none.
+QCoro::Task<std::optional<QString>> refusedReference(QMap<QString, QString> query, QString userId)
+{
+    for (const QString &key :
+        { QStringLiteral("assetId"), QStringLiteral("fromAssetId"), QStringLiteral("toAssetId") }) {
+        const qint64 id = linkInt(query, key, -1);
+        if (id <= 0)
+            continue;
+        AssetDao findDao;
+        auto find = findDao.findByIdOfUser(id, userId);
+        if (!co_await std::move(find))
+            co_return QStringLiteral("Wrong asset:") + QString::number(id);
+    }
+    const qint64 type = linkInt(query, QStringLiteral("type"), 0);
+    const qint64 categoryId = linkInt(query, QStringLiteral("categoryId"), -1);
+    if (categoryId != -1 && (type == Bill::Spend || type == Bill::Income || type == Bill::Baoxiao)) {
+        CategoryDao findDao;
+        auto find = findDao.findByIdOfUser(categoryId, userId);
+        if (!co_await std::move(find))
+            co_return QStringLiteral("Wrong category Id.");
+    }
+    auto tags = ShortcutsHandler::firstForeignTag(linkTags(query), userId);
+    if (const std::optional<QString> foreign = co_await std::move(tags))
+        co_return QStringLiteral("Wrong tag Id:") + *foreign;
+    co_return std::nullopt;
 }
 
 const QStringList kLinkPaths { QStringLiteral("/wechat-auth"), QStringLiteral("/auto/addbill"),
@@ -234,21 +263,13 @@ QCoro::Task<bool> XCallbackHandler::process(std::shared_ptr<XCallbackContext> co
                 auto find = findDao.findByUserAndId(bookId, userId);
                 book = co_await std::move(find);
             }
-            // An account of another local user never reaches the page.
-            for (const QString &key :
-                { QStringLiteral("assetId"), QStringLiteral("fromAssetId"), QStringLiteral("toAssetId") }) {
-                const qint64 id = linkInt(query, key, -1);
-                if (id <= 0)
-                    continue;
-                AssetDao findDao;
-                auto find = findDao.findById(id);
-                const std::optional<Asset> asset = co_await std::move(find);
-                if (asset && asset->userid != userId) {
-                    const AutoResult refused { false, QStringLiteral("Wrong asset:") + QString::number(id) };
-                    lastResult() = refused;
-                    logw(QStringLiteral("auto bill link refused: ") + *refused.message);
-                    co_return false;
-                }
+            // Only what is the signed-in user's reaches the page: their
+            // accounts, categories and tags, never another local user's.
+            auto refusal = refusedReference(query, userId);
+            if (const std::optional<QString> refused = co_await std::move(refusal)) {
+                lastResult() = AutoResult { false, *refused };
+                logw(QStringLiteral("auto bill link refused: ") + *refused);
+                co_return false;
             }
             const AutoResult r = _gotoAddPage(*context, url, userId, book, query);
             lastResult() = r;

@@ -8,6 +8,7 @@
 #include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
+#include "utils/logger/logger.h"
 
 namespace {
 // Forced: the user waits for these bills, and a sync a moment before (the
@@ -16,6 +17,16 @@ QCoro::Task<> syncImported()
 {
     co_await DataSyncerV2::instance().startSyncAfterCurrent(true);
 }
+
+// The reply's ids are the server's word: none of them may write over another
+// local user's category.
+QCoro::Task<> storeCategories(QString uid, ImportResult r)
+{
+    std::vector<Category> cates(r.cates.begin(), r.cates.end());
+    auto save = CategoryDao().saveAllOfUser(uid, std::move(cates));
+    if (const int skipped = co_await std::move(save))
+        logw(QStringLiteral("import result: categories of others left out: ") + QString::number(skipped));
+}
 } // namespace
 
 QCoro::Task<Result<ImportResult>> ImportWrites::confirm(qint64 packId, bool keep)
@@ -23,10 +34,7 @@ QCoro::Task<Result<ImportResult>> ImportWrites::confirm(qint64 packId, bool keep
     const QString uid = SessionContext::instance().loginUserId();
     auto write = WriteService::submit(
         "import result", [=] { return ImportAPI().confirmResult(uid, packId, keep); },
-        [](ImportResult r) {
-            std::vector<Category> cates(r.cates.begin(), r.cates.end());
-            return CategoryDao().saveAll(std::move(cates));
-        },
+        [uid](ImportResult r) { return storeCategories(uid, std::move(r)); },
         [keep](const ImportResult &, std::monostate) {
             if (!keep)
                 return;

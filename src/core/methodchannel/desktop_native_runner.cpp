@@ -233,7 +233,10 @@ void DesktopNativeRunner::onReadyRead(QLocalSocket *socket)
         }
         MethodCall call { fromStd(message["method"].get<std::string>()),
             codecFromJson(message.value("arguments", Json(nullptr))) };
-        fireAndForget(serveCall(socket, message.value("id", Json(nullptr)), std::move(call)), "native call");
+        const Json id = message.value("id", Json(nullptr));
+        if (message.contains("receipt") && message["receipt"] == true)
+            socket->write(line(Json { { "id", id }, { "received", true } }));
+        fireAndForget(serveCall(socket, id, std::move(call)), "native call");
     }
     if (socket->bytesAvailable() > kMaxLine)
         socket->abort();
@@ -294,6 +297,12 @@ QList<MethodCall> DesktopNativeRunner::callsFromArguments(const QStringList &arg
 QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunner::sendCalls(
     QString serverName, QList<MethodCall> calls, int timeoutMs)
 {
+    return exchange(std::move(serverName), std::move(calls), timeoutMs, false);
+}
+
+QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunner::exchange(
+    QString serverName, QList<MethodCall> calls, int timeoutMs, bool receiptsOnly)
+{
     QLocalSocket socket;
     const bool connected = co_await qCoro(socket).connectToServer(
         serverName, QIODevice::ReadWrite, std::chrono::milliseconds(timeoutMs));
@@ -304,9 +313,13 @@ QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunne
         socket.abort();
         co_return std::nullopt;
     }
-    for (int i = 0; i < calls.size(); ++i)
-        socket.write(line(Json { { "id", i }, { "method", toStd(calls[i].method) },
-            { "arguments", codecToJson(calls[i].arguments) } }));
+    for (int i = 0; i < calls.size(); ++i) {
+        Json request { { "id", i }, { "method", toStd(calls[i].method) },
+            { "arguments", codecToJson(calls[i].arguments) } };
+        if (receiptsOnly)
+            request["receipt"] = true;
+        socket.write(line(request));
+    }
 
     QList<Reply> replies(calls.size());
     QList<bool> seen(calls.size(), false);
@@ -330,8 +343,10 @@ QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunne
             const Json &e = message["error"];
             r.errorCode = fromStd(e.value("code", std::string("error")));
             r.errorMessage = fromStd(e.value("message", std::string()));
-        } else {
-            r.result = codecFromJson(message.value("result", Json(nullptr)));
+        } else if (message.contains("result")) {
+            r.result = codecFromJson(message["result"]);
+        } else if (!(receiptsOnly && message.contains("received") && message["received"] == true)) {
+            continue; // a receipt nobody asked for is no answer
         }
         seen[id] = true;
         --remaining;
@@ -342,6 +357,6 @@ QCoro::Task<std::optional<QList<DesktopNativeRunner::Reply>>> DesktopNativeRunne
 
 QCoro::Task<bool> DesktopNativeRunner::handOff(QString serverName, QList<MethodCall> calls, int timeoutMs)
 {
-    const auto replies = co_await sendCalls(std::move(serverName), std::move(calls), timeoutMs);
-    co_return replies.has_value();
+    const auto taken = co_await exchange(std::move(serverName), std::move(calls), timeoutMs, true);
+    co_return taken.has_value();
 }

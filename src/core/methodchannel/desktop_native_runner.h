@@ -22,7 +22,10 @@ class QLocalSocket;
 //
 // Wire: one compact JSON object per line. Request {"id", "method",
 // "arguments"}; reply {"id", "result"} or {"id", "error": {"code", "message"}},
-// code "notImplemented" when no handler knows the method.
+// code "notImplemented" when no handler knows the method. A reply comes only
+// once the handler has run, also for calls that arrive during start-up. A
+// request with "receipt": true is first acknowledged with {"id", "received":
+// true}, which a launch handing over its arguments waits for instead.
 class DesktopNativeRunner : public QObject, public NativeRunner {
     Q_OBJECT
 public:
@@ -65,9 +68,11 @@ public:
     static QList<MethodCall> callsFromArguments(const QStringList &arguments);
 
     // Sends calls to the running instance and collects its replies; none
-    // when no instance answers in time.
+    // when no instance of this user answers in time.
     static QCoro::Task<std::optional<QList<Reply>>> sendCalls(
         QString serverName, QList<MethodCall> calls, int timeoutMs = 5000);
+    // True once the running instance of this user has taken every call, even
+    // while it is still starting and has not handled them yet.
     static QCoro::Task<bool> handOff(QString serverName, QList<MethodCall> calls, int timeoutMs = 5000);
 
 private:
@@ -75,6 +80,8 @@ private:
     void onReadyRead(QLocalSocket *socket);
     QCoro::Task<> serveCall(QPointer<QLocalSocket> socket, Json id, MethodCall call);
     static bool peerIsSameUser(QLocalSocket *socket);
+    static QCoro::Task<std::optional<QList<Reply>>> exchange(
+        QString serverName, QList<MethodCall> calls, int timeoutMs, bool receiptsOnly);
 
     QString _serverName;
     QLocalServer *_server = nullptr;

@@ -98,3 +98,36 @@ TEST_F(CategoryDaoTest, IconSearchTakesTheKeywordLiterally)
 }
 
 } // namespace
+
+// Ids from outside the app (a payload, a link, a server reply) reach only
+// what the user may use: their own default book's categories and those of
+// books they own or are a member of.
+TEST_F(CategoryDaoTest, OutsideIdsReachOnlyTheUsersCategories)
+{
+    putRows(QStringLiteral("user_book2"),
+        { Json { { "bookid", 7 }, { "userid", "u2" }, { "memberid", "u1" }, { "name", "shared" } },
+            Json { { "bookid", 8 }, { "userid", "u2" }, { "name", "not shared" } } });
+    putRows(CategoryDao::kTable,
+        { cat(1, "u1", -1, 0, 1, -1, 0), cat(2, "u2", -1, 0, 1, -1, 0), cat(3, "u2", 7, 0, 1, -1, 0),
+            cat(4, "u2", 8, 0, 1, -1, 0) });
+    const struct {
+        qint64 id;
+        bool found;
+    } reads[] = { { 1, true }, { 2, false }, { 3, true }, { 4, false }, { 99, false } };
+    for (const auto &r : reads)
+        EXPECT_EQ(awaitTask(dao.findByIdOfUser(r.id, QStringLiteral("u1"))).has_value(), r.found) << r.id;
+    EXPECT_FALSE(awaitTask(dao.findByIdOfUser(1, QString())));
+
+    // A reply's categories: only those the user may use are written, and none
+    // replaces a stored row of someone else's.
+    std::vector<Category> reply;
+    for (const Json &row :
+        { cat(10, "u1", -1, 0, 1, -1, 0), cat(11, "u2", -1, 0, 1, -1, 0), cat(12, "u2", 7, 0, 1, -1, 0),
+            cat(13, "u1", 8, 0, 1, -1, 0), cat(2, "u1", -1, 0, 1, -1, 0), cat(4, "u1", 7, 0, 1, -1, 0) })
+        reply.push_back(*CategoryDao::read(row));
+    EXPECT_EQ(awaitTask(dao.saveAllOfUser(QStringLiteral("u1"), reply)), 4);
+    EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u1"), -1, 0))), (QStringList { "1", "10" }));
+    EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u2"), -1, 0))), (QStringList { "2" }));
+    EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u1"), 7, 0))), (QStringList { "3", "12" }));
+    EXPECT_EQ(shape(awaitTask(dao.getListByType(QStringLiteral("u2"), 8, 0))), (QStringList { "4" }));
+}

@@ -2,6 +2,7 @@
 #include "core/auto/auto_record_service.h"
 #include "core/core/auto/auto_test_support.h"
 #include "core/methodchannel/desktop_native_runner.h"
+#include "generated/l10n/s.h"
 #include "support/await.h"
 
 #include <QDir>
@@ -79,6 +80,12 @@ TEST(AutoShortcutInstall, PlatformErrorsAreFailures)
     recording->answer = [](const QString &, const QVariant &) { return QVariant(QStringLiteral("denied")); };
     EXPECT_EQ(awaitTask(AutoRecordService::installShortcut(QStringLiteral("https://x/y"))),
         QStringLiteral("denied"));
+    recording->answer = [](const QString &method, const QVariant &) -> QVariant {
+        throw MissingPluginException(QStringLiteral("No implementation found for method ") + method);
+    };
+    EXPECT_EQ(awaitTask(AutoRecordService::installShortcut(QStringLiteral("https://x/y"))),
+        S::dovane_auto_how_add_unavailable())
+        << "a platform without the method is reported in words";
     NativeRunner::setInstance(nullptr);
 }
 

@@ -56,6 +56,9 @@ protected:
             Json { { "id", 5 }, { "name", "餐饮" }, { "type", 0 }, { "sort", 0 }, { "icon", "" },
                 { "userid", toStd(uid) }, { "parentid", -1 }, { "level", 1 }, { "editable", 1 },
                 { "bookid", -1 } });
+        for (const char *tag : { "12", "34", "56" })
+            putRow(QStringLiteral("bill_tags8"),
+                Json { { "id", tag }, { "name", std::string("t") + tag }, { "userid", toStd(uid) } });
         ShortcutsHandler::setImageUploaderForTest(
             [this](QString path) -> QCoro::Task<std::optional<QString>> {
                 uploaded << path;
@@ -506,6 +509,18 @@ TEST_F(ShortcutsHandlerTest, PayloadsReachOnlyTheSignedInUsersDataAndRange)
     putRow(QStringLiteral("user_book2"),
         Json { { "bookid", 9101 }, { "userid", "other-user" }, { "name", "别人的账本" },
             { "createtime", 1700000000 }, { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
+    // A book another user shares with this one, with its own category.
+    putRow(QStringLiteral("user_book2"),
+        Json { { "bookid", 9201 }, { "userid", "other-user" }, { "memberid", toStd(uid) },
+            { "name", "共享账本" }, { "createtime", 1700000000 }, { "sort", 0 }, { "visible", 1 },
+            { "membercount", 2 } });
+    for (const auto &[id, book] : { std::pair { 6, -1 }, std::pair { 7, 9201 }, std::pair { 8, 9101 } })
+        putRow(QStringLiteral("category"),
+            Json { { "id", id }, { "name", "别人的分类" }, { "type", 0 }, { "sort", 0 }, { "icon", "" },
+                { "userid", "other-user" }, { "parentid", -1 }, { "level", 1 }, { "editable", 1 },
+                { "bookid", book } });
+    putRow(QStringLiteral("bill_tags8"),
+        Json { { "id", "t-other" }, { "name", "x" }, { "userid", "other-user" } });
     const Json huge = Json::parse("123456789012345678901234567890");
     const OwnershipCase cases[] = {
         { "own account", Json { { "amount", 1 }, { "categroyId", 5 }, { "assetId", 701 } }, nullptr },
@@ -529,6 +544,22 @@ TEST_F(ShortcutsHandlerTest, PayloadsReachOnlyTheSignedInUsersDataAndRange)
             "Wrong to asset:901" },
         { "another user's book", Json { { "amount", 1 }, { "categroyId", 5 }, { "bookId", 9101 } },
             "账本不存在或已被移除，请重新打开 App 选择账本" },
+        { "a shared book's category",
+            Json { { "amount", 1 }, { "categroyId", 7 }, { "bookId", 9201 }, { "tagIds", "12,34" } },
+            nullptr },
+        { "another user's category", Json { { "amount", 1 }, { "categroyId", 6 }, { "assetId", 701 } },
+            "Wrong category Id." },
+        { "a category of another user's book",
+            Json { { "billType", 1 }, { "amount", 1 }, { "categroyId", 8 }, { "assetId", 701 } },
+            "Wrong category Id." },
+        { "a category nobody has", Json { { "amount", 1 }, { "categroyId", 77 } }, "Wrong category Id." },
+        { "another user's tag",
+            Json { { "amount", 1 }, { "categroyId", 5 }, { "assetId", 701 }, { "tagIds", "12, t-other" } },
+            "Wrong tag Id:t-other" },
+        { "a tag nobody has",
+            Json { { "billType", 2 }, { "amount", 1 }, { "fromAssetId", 701 }, { "toAssetId", 702 },
+                { "tagIds", "99" } },
+            "Wrong tag Id:99" },
         { "a cent over the largest amount",
             Json { { "amount", 10000000000.0 }, { "categroyId", 5 }, { "assetId", 701 } },
             "Wrong bill amount:" },

@@ -52,6 +52,20 @@ protected:
         putRow(QStringLiteral("user_book2"),
             Json { { "bookid", 9001 }, { "userid", toStd(uid) }, { "name", "旅行" },
                 { "createtime", 1700000000 }, { "sort", 0 }, { "visible", 1 }, { "membercount", 1 } });
+        // This user's account, category and tags, and another user's.
+        for (const auto &[id, user] :
+            { std::pair { 701, toStd(uid) }, std::pair { 901, std::string("other") } })
+            putRow(QStringLiteral("user_asset"),
+                Json { { "id", id }, { "userid", user }, { "name", "卡" }, { "icon", "" }, { "money", 5.0 },
+                    { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1700000000 },
+                    { "status", 0 }, { "sort", 0 } });
+        for (const auto &[id, user] : { std::pair { 5, toStd(uid) }, std::pair { 6, std::string("other") } })
+            putRow(QStringLiteral("category"),
+                Json { { "id", id }, { "name", "餐饮" }, { "type", 0 }, { "userid", user },
+                    { "parentid", -1 }, { "level", 1 }, { "bookid", -1 } });
+        for (const auto &[id, user] : { std::pair { "12", toStd(uid) }, std::pair { "34", toStd(uid) },
+                 std::pair { "t-other", std::string("other") } })
+            putRow(QStringLiteral("bill_tags8"), Json { { "id", id }, { "name", id }, { "userid", user } });
     }
     void TearDown() override
     {
@@ -88,22 +102,25 @@ TEST_F(XCallbackHandlerTest, BillLinks)
         { "expense", "amount=12.3456&type=0", true, nullptr },
         { "reimbursable", "amount=1&type=5", true, nullptr },
         { "type 4", "amount=1&type=4", false, "Wrong bill type:4" },
-        { "same accounts", "amount=1&type=2&fromAssetId=3&toAssetId=3", false,
-            "Transfer asset can not be same, fromId=3, toId=3" },
+        { "same accounts", "amount=1&type=2&fromAssetId=701&toAssetId=701", false,
+            "Transfer asset can not be same, fromId=701, toId=701" },
         { "no accounts", "amount=1&type=2&fromAssetId=-1&toAssetId=-1", true, nullptr },
         { "no amount", "type=0", false, "Wrong bill amount:" },
         { "amount that does not parse", "amount=12abc", false, "Wrong bill amount:12abc" },
         { "empty amount", "amount=", false, "Wrong bill amount:" },
         { "missing book", "amount=1&bookId=777", false, "账本不存在或已被移除，请重新打开 App 选择账本" },
         { "image outside the inbox", "amount=1&imagePath=/etc/hostname", false, "Wrong image path" },
+        { "own account, category and tags", "amount=1&type=0&assetId=701&categoryId=5&tagIds=12,%2034", true,
+            nullptr },
         { "another user's account", "amount=1&type=0&assetId=901", false, "Wrong asset:901" },
         { "transfer to another user's account", "amount=1&type=2&fromAssetId=-1&toAssetId=901", false,
             "Wrong asset:901" },
+        { "an account nobody has", "amount=1&type=1&assetId=950", false, "Wrong asset:950" },
+        { "another user's category", "amount=1&type=0&categoryId=6", false, "Wrong category Id." },
+        { "a category nobody has", "amount=1&type=5&categoryId=77", false, "Wrong category Id." },
+        { "a transfer carries no category", "amount=1&type=2&categoryId=6", true, nullptr },
+        { "another user's tag", "amount=1&tagIds=12,t-other", false, "Wrong tag Id:t-other" },
     };
-    putRow(QStringLiteral("user_asset"),
-        Json { { "id", 901 }, { "userid", "other-user" }, { "name", "别人的卡" }, { "icon", "" },
-            { "money", 500.0 }, { "incount", 1 }, { "type", 1 }, { "stype", 12 },
-            { "createtime", 1700000000 }, { "status", 0 }, { "sort", 0 } });
     for (const LinkCase &c : cases) {
         SCOPED_TRACE(c.name);
         context->opened.clear();

@@ -12,6 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_LINUX
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 QCoro::Task<QVariant> echoHandler(MethodCall call)
 {
@@ -65,6 +74,10 @@ TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForItAndForTheirAnswer)
     auto sent = DesktopNativeRunner::sendCalls(
         socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("handed") } });
     ASSERT_TRUE(pumpUntil([&runner] { return runner.waitingCalls() == 2; }));
+    // A second launch only needs the call taken: it may quit before start-up ends.
+    EXPECT_TRUE(awaitTask(DesktopNativeRunner::handOff(
+        socketName(), { { QStringLiteral("clickShortcut"), QStringLiteral("second launch") } })));
+    EXPECT_EQ(runner.waitingCalls(), 3);
 
     QStringList seen;
     runner.setMethodCallHandler([&seen](MethodCall call) -> QCoro::Task<QVariant> {
@@ -75,7 +88,9 @@ TEST_F(DesktopNativeRunnerTest, CallsBeforeTheHandlerWaitForItAndForTheirAnswer)
     ASSERT_TRUE(replies.has_value());
     ASSERT_EQ(replies->size(), 1);
     EXPECT_EQ(replies->at(0).result.toString(), QStringLiteral("stored handed"));
-    EXPECT_EQ(seen, (QStringList { QStringLiteral("own-launch"), QStringLiteral("handed") }));
+    EXPECT_EQ(seen,
+        (QStringList {
+            QStringLiteral("own-launch"), QStringLiteral("handed"), QStringLiteral("second launch") }));
     EXPECT_EQ(runner.waitingCalls(), 0);
 }
 
@@ -139,6 +154,58 @@ TEST_F(DesktopNativeRunnerTest, WithoutAPrivateRuntimeFolderTheSocketStaysInOurO
     QTemporaryDir runtime;
     EXPECT_EQ(QFileInfo(DesktopNativeRunner::serverNameFor(data, runtime.path())).absolutePath(),
         QFileInfo(runtime.path()).absoluteFilePath());
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// Another OS user listening first where this user's instance would be: the
+// launch gives it nothing (no link, no payload) and takes it for no instance.
+TEST_F(DesktopNativeRunnerTest, ALaunchHandsNothingToAnotherUsersListener)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const QByteArray path = QFile::encodeName(socketName());
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only plain system calls here: the child of a threaded process.
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+        if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
+            || syscall(SYS_setresgid, 65534, 65534, 65534) != 0
+            || syscall(SYS_setresuid, 65534, 65534, 65534) != 0 || listen(fd, 4) != 0)
+            _exit(2);
+        alarm(30);
+        (void)!write(report[1], "L", 1);
+        char buffer[4096];
+        ssize_t total = 0;
+        for (int connection = 0; connection < 2; ++connection) {
+            const int peer = accept(fd, nullptr, nullptr);
+            for (ssize_t n; (n = read(peer, buffer, sizeof(buffer))) > 0;)
+                total += n;
+            close(peer);
+        }
+        (void)!write(report[1], total > 0 ? "D" : "N", 1);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    close(report[1]);
+    char mark = 0;
+    ASSERT_EQ(read(report[0], &mark, 1), 1);
+    ASSERT_EQ(mark, 'L');
+    EXPECT_FALSE(awaitTask(DesktopNativeRunner::handOff(socketName(),
+        { { QStringLiteral("handleDovaneURL"),
+            QVariantMap { { QStringLiteral("url"), QStringLiteral("dvgoto://goto/open_budget") } } } })));
+    EXPECT_FALSE(awaitTask(DesktopNativeRunner::sendCalls(socketName(),
+                               { { QStringLiteral("receiveDovaneAutoToShortcuts"), QStringLiteral("{}") } }))
+                     .has_value());
+    ASSERT_EQ(read(report[0], &mark, 1), 1);
+    EXPECT_EQ(mark, 'N') << "the other user's listener received something";
+    close(report[0]);
+    waitpid(child, nullptr, 0);
 }
 #endif
 

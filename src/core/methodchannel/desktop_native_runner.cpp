@@ -48,11 +48,14 @@ bool isPrivateDir(const QString &path)
 QString ownSocketDir(const QString &dataDir)
 {
     const QString dir = QDir(dataDir).filePath(QStringLiteral("ipc"));
-    if (!QFileInfo(dir).isSymLink())
-        QDir().mkpath(dir);
+    const QFileDevice::Permissions ownerOnly
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // Made 0700 from the start, so nobody can slip a socket in before it is narrowed.
+    if (!QFileInfo::exists(dir) && !QFileInfo(dir).isSymLink() && QDir().mkpath(dataDir))
+        QDir(dataDir).mkdir(QStringLiteral("ipc"), ownerOnly);
     const QFileInfo info(dir);
     if (info.isDir() && !info.isSymLink() && info.ownerId() == uint(geteuid()))
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir, ownerOnly);
     return isPrivateDir(dir) ? dir : QString();
 }
 #endif

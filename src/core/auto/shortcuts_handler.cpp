@@ -370,7 +370,8 @@ QCoro::Task<AutoResult> ShortcutsHandler::handle(QString text)
             QStringLiteral("账单类型错误:") + QString::number(type));
     }
 
-    if (const auto foreign = co_await firstForeignTag(tags, loginId))
+    auto checkTags = firstForeignTag(tags, loginId);
+    if (const std::optional<QString> foreign = co_await std::move(checkTags))
         co_return fail(QStringLiteral("Wrong tag Id:") + *foreign, std::nullopt);
 
     // The screenshot: only an image file inside the app's inbox folder.

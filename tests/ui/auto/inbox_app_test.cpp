@@ -108,7 +108,7 @@ TEST_F(InboxAppTest, PayloadAndHandOffReachTheRunningApp)
     ASSERT_TRUE(waitUntilServing()) << first.readAll().toStdString();
 
     const QString payload
-        = QStringLiteral(R"({"userId":"demo-user","billType":0,"amount":12.5,"categroyId":1,)"
+        = QStringLiteral(R"({"userId":"demo-user","billType":0,"amount":12.5,"categroyId":901,)"
                          R"("assetId":701,"remark":"inbox","logId":"log-e2e"})");
     const auto replies
         = awaitTask(DesktopNativeRunner::sendCalls(

@@ -20,6 +20,7 @@ protected:
         NavHost<PresenterFixture>::SetUp();
         Animations::setInstant(true);
         RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
+        RecordServices::instance().generateId = [] { return qint64(71); };
     }
     void TearDown() override
     {

@@ -378,4 +378,23 @@ TEST_F(FeedbackPagesTest, TheEntryPageShowsTheListInTheServersModeOrTheNotice)
     }
 }
 
+// The help centre's way to the forum goes through the entry page, so the
+// server's "disable" holds there too.
+TEST_F(FeedbackPagesTest, TheHelpCentresForumActionAppliesTheServersMode)
+{
+    ApiFixture::peer->addOperation("client/checkfeedback2", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "v", "disable" } });
+    });
+    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    QPointer<GuideHomePage> guide = find<GuideHomePage>();
+    ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
+    tap(guide->findChild<QWidget *>(QStringLiteral("guide_open_forum")));
+    ASSERT_TRUE(waitFor([&] { return find<FeedbackEntryPage>() != nullptr; }));
+    QPointer<FeedbackEntryPage> entry = find<FeedbackEntryPage>();
+    ASSERT_TRUE(waitFor([&] {
+        return entry && entry->shown() && entry->shown()->objectName() == QLatin1String("feedback_disabled");
+    }));
+    EXPECT_EQ(find<FeedbackListPage>(), nullptr);
+}
+
 } // namespace

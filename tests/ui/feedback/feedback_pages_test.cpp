@@ -17,6 +17,9 @@
 #include "ui/widget/image/image_file_dialogs.h"
 
 #include <QImage>
+#include <QTest>
+#include <QScrollBar>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -224,11 +227,23 @@ TEST_F(FeedbackPagesTest, ASearchDuringAPageLoadTakesOver)
         return list && !list->lists()->loading() && list->lists()->items(FeedbackLists::Public).size() == 20u;
     }));
     server.setFault("/api/v2/feedbacks", PeerFault::Delay, 1, 1500);
-    auto nextPage = list->lists()->load(false);
+    // Scrolled to the end, the next page starts; the search is typed and sent
+    // while it still waits.
+    auto *view = find<QAbstractScrollArea>(QStringLiteral("feedback_public_list"));
+    ASSERT_NE(view, nullptr);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/v2/feedbacks").size() >= 2; }));
-    auto search = list->lists()->search(QStringLiteral("crash"));
-    awaitTask(std::move(search));
-    awaitTask(std::move(nextPage));
+    ASSERT_TRUE(list->lists()->loading());
+    auto *field = find<QLineEdit>(QStringLiteral("feedback_search_field"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("crash"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/v2/feedbacks").size() >= 3; }))
+        << "the search was dropped";
+    // The late page of the old list lands after the search's answer.
+    ASSERT_TRUE(waitFor([&] { return !list->lists()->loading(); }));
+    pumpUntil([] { return FireAndForget::running() == 0; }, 5000);
     const auto onlyCrashes = [&] {
         for (const Feedback &f : list->lists()->items(FeedbackLists::Public))
             if (!f.content.contains(QStringLiteral("crash")))

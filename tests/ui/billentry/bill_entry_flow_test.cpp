@@ -1,3 +1,4 @@
+#include "../chooser/account_sheet_pick.h"
 #include "account/account_manager.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -76,30 +77,7 @@ protected:
         clock.clock->advanceMs(1000);
         QTest::mouseClick(key(page, "amount_key_record_more"), Qt::LeftButton);
     }
-    // Picks the account in the account sheet that is open, by keys.
-    void pickInSheet(qint64 id)
-    {
-        ChooseAssetSheetV2 *sheet = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            sheet = accountSheet();
-            return sheet && sheet->isVisible() && !sheet->loading() && !sheet->items().isEmpty();
-        })) << topName().toStdString();
-        int row = -1;
-        for (int i = 0; i < sheet->items().size(); ++i)
-            if (sheet->items()[i].asset && sheet->items()[i].asset->assetId == id)
-                row = i;
-        ASSERT_GE(row, 0);
-        ListSheetView *list = sheet->listView();
-        list->setFocus();
-        list->setCurrentIndex(list->listModel()->index(row));
-        QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return !accountSheet(); }));
-    }
-    // The sheet class has no meta-object of its own: found by its route.
-    ChooseAssetSheetV2 *accountSheet() const
-    {
-        return nav->top() ? dynamic_cast<ChooseAssetSheetV2 *>(nav->top()->content()) : nullptr;
-    }
+    void pickInSheet(qint64 id) { pickAccountInSheet(nav, id); }
     void TearDown() override
     {
         eventBus().removeListener(QStringLiteral("bill.add"), onAdd);

@@ -17,11 +17,11 @@
 #include "ui/widget/image/image_file_dialogs.h"
 
 #include <QImage>
-#include <QTest>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "bean/bill.h"
 #include "core/config/user_api_configs.h"
 #include "generated/l10n/s.h"
-#include "ui/billentry/entry_chip_button.h"
+#include "ui/billentry/chips/add_bill_action_chip.h"
 
 #include <QHBoxLayout>
 
@@ -12,7 +12,7 @@ SubmitBillAssetWidget::SubmitBillAssetWidget(int margin, std::function<void()> o
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, margin, 0);
-    _chip = new EntryChipButton(
+    _chip = new AddBillActionChip(
         QStringLiteral("account_picker"), S::a11_current_asset(), std::move(onTap), this);
     row->addWidget(_chip);
 }

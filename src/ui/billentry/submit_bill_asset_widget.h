@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-class EntryChipButton;
+class AddBillActionChip;
 
 // The account chip of the entry page's option row: the account chosen for
 // the current bill type; absent while accounts are hidden and on the
@@ -18,9 +18,9 @@ public:
     SubmitBillAssetWidget(int margin, std::function<void()> onTap, QWidget *parent = nullptr);
 
     void setState(bool showAsset, int billType, const Asset *asset);
-    EntryChipButton *chip() const { return _chip; }
+    AddBillActionChip *chip() const { return _chip; }
     static QString labelOf(const Asset *asset, bool multiCurrency, const QString &baseCurrency);
 
 private:
-    EntryChipButton *_chip;
+    AddBillActionChip *_chip;
 };

@@ -2,7 +2,7 @@
 
 #include "core/functions.h"
 #include "generated/l10n/s.h"
-#include "ui/billentry/entry_chip_button.h"
+#include "ui/billentry/chips/add_bill_action_chip.h"
 
 #include <QHBoxLayout>
 
@@ -12,7 +12,7 @@ SubmitBillBookWidget::SubmitBillBookWidget(int margin, std::function<void()> onC
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, margin, 0);
-    _chip = new EntryChipButton(
+    _chip = new AddBillActionChip(
         QStringLiteral("book_picker"), S::book(),
         [this] {
             if (!_canChange) {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class EntryChipButton;
+class AddBillActionChip;
 
 // The book chip of the entry page's option row, shown while signed in; a
 // tap asks the page to choose another book, or refuses when the edited
@@ -17,10 +17,10 @@ public:
     SubmitBillBookWidget(int margin, std::function<void()> onChoose, QWidget *parent = nullptr);
 
     void setState(bool signedIn, const Book &book, bool canChange);
-    EntryChipButton *chip() const { return _chip; }
+    AddBillActionChip *chip() const { return _chip; }
 
 private:
-    EntryChipButton *_chip;
+    AddBillActionChip *_chip;
     std::function<void()> _onChoose;
     bool _canChange = true;
 };

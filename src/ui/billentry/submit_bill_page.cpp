@@ -16,9 +16,9 @@
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/calculate_panel.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/add_bill_action_chip.h"
 #include "ui/billentry/chips/currency_chip_widget.h"
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
-#include "ui/billentry/entry_chip_button.h"
 #include "ui/billentry/remark_input.h"
 #include "ui/billentry/submit_bill_add_cate_action.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
@@ -380,7 +380,7 @@ QWidget *SubmitBillPage::buildChipRow()
     _book = new SubmitBillBookWidget(
         0, [this] { fireAndForget(showChooseBookSheet(), "entry.book"); }, inner);
     row->addWidget(_book);
-    _timeChip = new EntryChipButton(
+    _timeChip = new AddBillActionChip(
         QStringLiteral("bill_time_picker"), S::bill_time(),
         [this] { fireAndForget(showDatePicker(), "entry.date"); }, inner);
     row->addWidget(_timeChip);
@@ -394,7 +394,7 @@ QWidget *SubmitBillPage::buildChipRow()
         SubmitBaoXaioWidget::readEnabled(), inner);
     row->addWidget(_baoxiao);
     if (_presenter->imageSwitch()) {
-        _imageChip = new EntryChipButton(
+        _imageChip = new AddBillActionChip(
             QStringLiteral("bill_image_chip"), S::bill_image_add(), [this] { switchImage(); }, inner);
         row->addWidget(_imageChip);
     }
@@ -419,7 +419,7 @@ QWidget *SubmitBillPage::buildChipRow()
         inner);
     row->addWidget(_coupon);
     _flagSwitch = _presenter->flagSwitch();
-    _flagChip = new EntryChipButton(
+    _flagChip = new AddBillActionChip(
         QStringLiteral("bill_flag_picker"), S::bill_flag_title(),
         [this] { fireAndForget(openBillFlagDialog(), "entry.flag"); }, inner);
     _flagChip->setLabel(S::bill_flag_title());

@@ -22,7 +22,7 @@ class SubmitBaoXaioWidget;
 class SubmitTransFeeLayout;
 class TransferPage;
 class DVTappable;
-class EntryChipButton;
+class AddBillActionChip;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -67,15 +67,15 @@ public:
     SubmitRemarkAndMoneyWidget *remarkAndMoney() const { return _remarkRow; }
     SubmitBillAssetWidget *assetWidget() const { return _asset; }
     SubmitBillBookWidget *bookWidget() const { return _book; }
-    EntryChipButton *timeChip() const { return _timeChip; }
-    EntryChipButton *flagChip() const { return _flagChip; }
+    AddBillActionChip *timeChip() const { return _timeChip; }
+    AddBillActionChip *flagChip() const { return _flagChip; }
     QWidget *tabPage(int index) const;
     TransferPage *transferPage() const { return _transfer; }
     FeeChipWidget *feeChip() const { return _fee; }
     CouponChipWidget *couponChip() const { return _coupon; }
     SubmitBaoXaioWidget *reimbursementChip() const { return _baoxiao; }
     SubmitTransFeeLayout *feeLayout() const { return _feeLayout; }
-    EntryChipButton *imageChip() const { return _imageChip; }
+    AddBillActionChip *imageChip() const { return _imageChip; }
     ImagePanelWidget *imagePanel() const { return _imagePanel; }
     CurrencyChipWidget *currencyChip() const { return _currencyChip; }
     RemarkInput *remarkInput() const { return _remark; }
@@ -159,8 +159,8 @@ private:
     QStackedWidget *_pages = nullptr;
     SubmitBillAssetWidget *_asset = nullptr;
     SubmitBillBookWidget *_book = nullptr;
-    EntryChipButton *_timeChip = nullptr;
-    EntryChipButton *_flagChip = nullptr;
+    AddBillActionChip *_timeChip = nullptr;
+    AddBillActionChip *_flagChip = nullptr;
     bool _flagSwitch = false;
     QScrollArea *_chipScroll = nullptr;
     RemarkInput *_remark = nullptr;
@@ -168,7 +168,7 @@ private:
     QWidget *_tagLine = nullptr;
     BillTagsChipWidget *_tagLineChip = nullptr;
     QStringList _tagLineIds;
-    EntryChipButton *_imageChip = nullptr;
+    AddBillActionChip *_imageChip = nullptr;
     ImagePanelWidget *_imagePanel = nullptr;
     QList<FileItemPtr> _imageItems;
     bool _chipsScrolled = false;

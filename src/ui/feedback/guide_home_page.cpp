@@ -272,10 +272,8 @@ void GuideHomePage::rebuild()
 
 void GuideHomePage::openForum()
 {
-    NamedRoutes::push(QStringLiteral("FeedbackListPage"),
-        { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
-            { QStringLiteral("tab"), QStringLiteral("all") } },
-        this);
+    // The entry page applies the server's mode (or its notice) before the list.
+    NamedRoutes::push(QStringLiteral("FeedbackEntryPage"), {}, this);
 }
 
 void GuideHomePage::paintEvent(QPaintEvent *)

@@ -3,6 +3,8 @@
 #include "generated/l10n/s.h"
 #include "ui/savingplan/saving_plan_card_parts.h"
 #include "ui/savingplan/saving_plan_item_widget_v2.h"
+#include "ui/savingplan/saving_plan_mode_widget_v2.h"
+#include "ui/savingplan/saving_plan_progress_widget_v2.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 
@@ -33,6 +35,10 @@ SavingPlanDetailHeaderCardV2::SavingPlanDetailHeaderCardV2(
 {
     setObjectName(QStringLiteral("saving_plan_detail_header"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const SavingPlanItemWidgetV2::Look look = headerLook();
+    _mode = new SavingPlanModeWidgetV2(
+        _plan.mode, SavingPlanItemWidgetV2::partsOf(QRectF(), _plan, look, true).badgeStyle, this);
+    _progress = new SavingPlanProgressWidgetV2(_plan, look.barHeight, this);
     if (_plan.mode == SavingsMode::custom && onDeposit) {
         DVBtnV2PrimaryOptions o;
         o.bgColor = SavingPlanCardParts::planColor(_plan, currentTheme());
@@ -62,9 +68,15 @@ QRectF SavingPlanDetailHeaderCardV2::cardRect() const
 
 void SavingPlanDetailHeaderCardV2::resizeEvent(QResizeEvent *)
 {
+    const QRectF c = cardRect();
+    const QRectF content(
+        c.left(), c.top(), c.width(), SavingPlanItemWidgetV2::cardHeight(_plan, headerLook(), true));
+    const SavingPlanItemWidgetV2::Parts parts
+        = SavingPlanItemWidgetV2::partsOf(content, _plan, headerLook(), true);
+    _mode->setGeometry(parts.badge.toAlignedRect());
+    _progress->setGeometry(parts.bar.toAlignedRect());
     if (!_deposit)
         return;
-    const QRectF c = cardRect();
     const int h = _deposit->sizeHint().height();
     _deposit->setGeometry(qRound(c.left() + 16), qRound(c.bottom() - 16 - h), qRound(c.width() - 32), h);
 }
@@ -80,5 +92,5 @@ void SavingPlanDetailHeaderCardV2::paintEvent(QPaintEvent *)
     p.drawRoundedRect(c, 8, 8);
     SavingPlanItemWidgetV2::paintCard(p,
         QRectF(c.left(), c.top(), c.width(), SavingPlanItemWidgetV2::cardHeight(_plan, headerLook(), true)),
-        _plan, headerLook(), true);
+        _plan, headerLook(), true, false);
 }

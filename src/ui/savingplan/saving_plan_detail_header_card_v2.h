@@ -7,6 +7,8 @@
 #include <functional>
 
 class DVButtonV2;
+class SavingPlanModeWidgetV2;
+class SavingPlanProgressWidgetV2;
 
 // The head of a plan's detail page: the plan card's content with a tinted
 // badge, a divider, and "Deposit Once" for a flexible plan.
@@ -16,6 +18,8 @@ public:
         SavingPlan plan, std::function<void()> onDeposit = {}, QWidget *parent = nullptr);
 
     DVButtonV2 *depositButton() const { return _deposit; }
+    SavingPlanModeWidgetV2 *modeBadge() const { return _mode; }
+    SavingPlanProgressWidgetV2 *progressBar() const { return _progress; }
     QSize sizeHint() const override;
 
 protected:
@@ -28,4 +32,6 @@ private:
 
     SavingPlan _plan;
     DVButtonV2 *_deposit = nullptr;
+    SavingPlanModeWidgetV2 *_mode = nullptr;
+    SavingPlanProgressWidgetV2 *_progress = nullptr;
 };

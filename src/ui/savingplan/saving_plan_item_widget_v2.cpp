@@ -47,21 +47,35 @@ double SavingPlanItemWidgetV2::cardHeight(const SavingPlan &plan, const Look &lo
         + 2 * look.barGap + look.barHeight + amounts;
 }
 
+SavingPlanItemWidgetV2::Parts SavingPlanItemWidgetV2::partsOf(
+    const QRectF &r, const SavingPlan &plan, const Look &look, bool tinted)
+{
+    const QRectF in = r.adjusted(look.padding, look.padding, -look.padding, -look.padding);
+    Parts parts;
+    parts.badgeStyle = badgeFor(plan, tinted);
+    const QSizeF bs = SavingPlanCardParts::badgeSize(plan.mode, parts.badgeStyle);
+    parts.badge = QRectF(in.right() - bs.width(), in.top(), bs.width(), bs.height());
+    const double figures = QFontMetricsF(TextStyle { look.figureSize, 400, QColor() }.font()).height();
+    const double barTop
+        = in.top() + headHeight(plan, look, tinted) + look.rowGap + look.dividerGap + figures + look.barGap;
+    parts.bar = QRectF(in.left(), barTop, in.width(), look.barHeight);
+    return parts;
+}
+
 void SavingPlanItemWidgetV2::paintCard(
-    QPainter &p, const QRectF &r, const SavingPlan &plan, const Look &look, bool tinted)
+    QPainter &p, const QRectF &r, const SavingPlan &plan, const Look &look, bool tinted, bool withParts)
 {
     const AppTheme &theme = currentTheme();
     const QRectF in = r.adjusted(look.padding, look.padding, -look.padding, -look.padding);
     const double head = headHeight(plan, look, tinted);
+    const Parts parts = partsOf(r, plan, look, tinted);
     SavingPlanCardParts::paintIcon(
         p, QRectF(in.left(), in.top(), look.icon, look.icon), look.iconContent, plan, theme);
-    const SavingPlanCardParts::BadgeStyle badge = badgeFor(plan, tinted);
-    const QSizeF bs = SavingPlanCardParts::badgeSize(plan.mode, badge);
-    const QRectF badgeBox(in.right() - bs.width(), in.top(), bs.width(), bs.height());
-    SavingPlanCardParts::paintBadge(p, badgeBox, plan.mode, badge, theme);
+    if (withParts)
+        SavingPlanCardParts::paintBadge(p, parts.badge, plan.mode, parts.badgeStyle, theme);
     const double nameLeft = in.left() + look.icon + 12;
     SavingPlanCardParts::paintNameBlock(
-        p, QRectF(nameLeft, in.top(), std::max(0.0, badgeBox.left() - 8 - nameLeft), head), plan, theme);
+        p, QRectF(nameLeft, in.top(), std::max(0.0, parts.badge.left() - 8 - nameLeft), head), plan, theme);
     double y = in.top() + head + look.rowGap;
     if (look.dividerGap > 0) {
         p.fillRect(
@@ -76,9 +90,9 @@ void SavingPlanItemWidgetV2::paintCard(
         SavingPlanFigures::percentText(plan));
     p.drawText(QRectF(in.left(), y, in.width(), fh), Qt::AlignRight | Qt::AlignVCenter,
         SavingPlanCardParts::statusText(plan));
-    y += fh + look.barGap;
-    SavingPlanCardParts::paintProgress(p, QRectF(in.left(), y, in.width(), look.barHeight), plan, theme);
-    y += look.barHeight + look.barGap;
+    if (withParts)
+        SavingPlanCardParts::paintProgress(p, parts.bar, plan, theme);
+    y = parts.bar.bottom() + look.barGap;
     const TextStyle amt { look.amountSize, 400, theme.color(ColorRole::StrongTextV2) };
     const double ah = QFontMetricsF(amt.font()).height();
     p.setFont(amt.font());

@@ -2,6 +2,7 @@
 
 #include "bean/saving_plan.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/savingplan/saving_plan_card_parts.h"
 
 #include <functional>
 
@@ -25,10 +26,18 @@ public:
         double amountSize = 15;
         double dividerGap = 0; // > 0: a divider this far below the head row
     };
+    // Where the mode badge and the progress bar sit in a card drawn into `r`.
+    struct Parts {
+        QRectF badge;
+        SavingPlanCardParts::BadgeStyle badgeStyle;
+        QRectF bar;
+    };
+    static Parts partsOf(const QRectF &r, const SavingPlan &plan, const Look &look, bool tintedBadge);
     // Paints the head row, the figures, the bar and the amounts into `r`;
-    // the badge style is the look's own.
-    static void paintCard(
-        QPainter &p, const QRectF &r, const SavingPlan &plan, const Look &look, bool tintedBadge);
+    // the badge style is the look's own. Without `withParts` the badge and
+    // the bar are left to widgets placed at `partsOf`.
+    static void paintCard(QPainter &p, const QRectF &r, const SavingPlan &plan, const Look &look,
+        bool tintedBadge, bool withParts = true);
     static double cardHeight(const SavingPlan &plan, const Look &look, bool tintedBadge);
 
 protected:

@@ -547,9 +547,6 @@ void SettingsPage::setIndex(const QString &index)
             { QStringLiteral("tab"), 0 } };
     else if (index == QLatin1String("currency"))
         args = { { QStringLiteral("mobile"), true } };
-    else if (index == QLatin1String("feedback"))
-        args = { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
-            { QStringLiteral("tab"), QStringLiteral("all") } };
     QWidget *page = NamedRoutes::buildContent(rightRouteFor(index), args);
     if (!page)
         return;

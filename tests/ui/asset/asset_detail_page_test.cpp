@@ -534,7 +534,8 @@ TEST_F(AssetDetailPageTest, PackRowsOpenThePackPageOrActAsTheirOneRecord)
     };
     store(record(1, 91, 1700000000));
     store(record(2, 91, 1700000000));
-    store(record(3, 92, 1690000000));
+    // Within the first (open) month: later months start folded.
+    store(record(3, 92, 1699990000));
     AbsAssetDetailPage *page = open();
     QListView *view = page->listView();
     ASSERT_NE(view, nullptr);

@@ -1,3 +1,4 @@
+#include "../chooser/account_sheet_pick.h"
 #include "account/account_manager.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
@@ -21,8 +22,8 @@
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/billentry/category/choose_category_page.h"
+#include "ui/billentry/chips/add_bill_action_chip.h"
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
-#include "ui/billentry/entry_chip_button.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/billentry/transfer/transfer_asset_card.h"
@@ -76,30 +77,7 @@ protected:
         clock.clock->advanceMs(1000);
         QTest::mouseClick(key(page, "amount_key_record_more"), Qt::LeftButton);
     }
-    // Picks the account in the account sheet that is open, by keys.
-    void pickInSheet(qint64 id)
-    {
-        ChooseAssetSheetV2 *sheet = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            sheet = accountSheet();
-            return sheet && sheet->isVisible() && !sheet->loading() && !sheet->items().isEmpty();
-        })) << topName().toStdString();
-        int row = -1;
-        for (int i = 0; i < sheet->items().size(); ++i)
-            if (sheet->items()[i].asset && sheet->items()[i].asset->assetId == id)
-                row = i;
-        ASSERT_GE(row, 0);
-        ListSheetView *list = sheet->listView();
-        list->setFocus();
-        list->setCurrentIndex(list->listModel()->index(row));
-        QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return !accountSheet(); }));
-    }
-    // The sheet class has no meta-object of its own: found by its route.
-    ChooseAssetSheetV2 *accountSheet() const
-    {
-        return nav->top() ? dynamic_cast<ChooseAssetSheetV2 *>(nav->top()->content()) : nullptr;
-    }
+    void pickInSheet(qint64 id) { pickAccountInSheet(nav, id); }
     void TearDown() override
     {
         eventBus().removeListener(QStringLiteral("bill.add"), onAdd);

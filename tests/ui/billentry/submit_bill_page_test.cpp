@@ -13,10 +13,10 @@
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/billentry/category/choose_category_page.h"
 #include "ui/billentry/category_grids_loaded.h"
+#include "ui/billentry/chips/add_bill_action_chip.h"
 #include "ui/billentry/chips/add_bill_choice_chip.h"
 #include "ui/billentry/chips/currency_chip_widget.h"
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
-#include "ui/billentry/entry_chip_button.h"
 #include "ui/billentry/remark_input.h"
 #include "ui/billentry/submit_bill_asset_widget.h"
 #include "ui/billentry/submit_bill_book_widget.h"
@@ -218,7 +218,7 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
     auto chip = [](qint64 id) {
         return [id](SubmitBillPageTest &f, SubmitBillPage *page, bool byKeys) {
             f.pickAccount = f.accountRecord(id);
-            EntryChipButton *c = page->findChild<EntryChipButton *>(QStringLiteral("account_picker"));
+            AddBillActionChip *c = page->findChild<AddBillActionChip *>(QStringLiteral("account_picker"));
             ASSERT_NE(c, nullptr);
             if (byKeys) {
                 c->setFocus();
@@ -324,7 +324,7 @@ TEST_F(SubmitBillPageTest, TheRemarkTakesTypingEnterSavesItAndEscClosesWithoutSa
 {
     pickAccount = accountRecord(A);
     SubmitBillPage *page = openPage();
-    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    click(page->findChild<AddBillActionChip *>(QStringLiteral("account_picker")));
     page->setFocus();
     typeKeys(page, QStringLiteral("7"));
     RemarkInput *remark = page->findChild<RemarkInput *>(QStringLiteral("remark_input"));
@@ -392,7 +392,7 @@ TEST_F(SubmitBillPageTest, AReimbursedBillKeepsItsAccountAndBook)
     edit.editBill = bill;
     pickAccount = accountRecord(B);
     SubmitBillPage *page = openPage(edit);
-    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    click(page->findChild<AddBillActionChip *>(QStringLiteral("account_picker")));
     EXPECT_EQ(picks, 0);
     EXPECT_TRUE(shown.contains(S::error_can_not_edit_baoxiaoed_bill_asset()));
     click(page->bookWidget()->chip());
@@ -469,7 +469,7 @@ TEST_F(SubmitBillPageTest, TheRemarkGrowsToTwelveLinesShiftEnterBreaksALineAndEn
 {
     pickAccount = accountRecord(A);
     SubmitBillPage *page = openPage();
-    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    click(page->findChild<AddBillActionChip *>(QStringLiteral("account_picker")));
     page->setFocus();
     typeKeys(page, QStringLiteral("4"));
     RemarkInput *remark = page->remarkInput();
@@ -528,7 +528,7 @@ public:
 TEST_F(SubmitBillImageTest, TheImageChipOpensThePanelInPlaceOfTheKeypadAndItsImagesAreSaved)
 {
     SubmitBillPage *page = openWithImages();
-    EntryChipButton *chip = page->imageChip();
+    AddBillActionChip *chip = page->imageChip();
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), S::image() + "(2)");
     EXPECT_EQ(chip->accessibleName(), S::bill_image_add());
@@ -682,7 +682,7 @@ TEST_F(SubmitBillPageTest, TheCurrencyChipConvertsTheAmountAndTheBillKeepsTheCur
     ASSERT_NE(chip, nullptr);
     ASSERT_TRUE(chip->isVisible());
     EXPECT_EQ(chip->code(), UserApiConfigs::getBaseCurrency());
-    click(page->findChild<EntryChipButton *>(QStringLiteral("account_picker")));
+    click(page->findChild<AddBillActionChip *>(QStringLiteral("account_picker")));
     page->setFocus();
     typeKeys(page, QStringLiteral("10"));
     click(chip->chip());

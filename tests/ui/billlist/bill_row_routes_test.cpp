@@ -8,6 +8,7 @@
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 #include "ui/navigator/nav_host.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -20,6 +21,7 @@ protected:
         NavHost<PresenterFixture>::SetUp();
         Animations::setInstant(true);
         RecordServices::instance().text = [](const QString &key) { return ServiceWiring::messageText(key); };
+        RecordServices::instance().generateId = [] { return qint64(71); };
     }
     void TearDown() override
     {
@@ -98,9 +100,13 @@ TEST_F(BillRowRoutesTest, SpokenEditAndDeleteOpenTheEditorAndTheConfirmation)
     } cases[] = { { S::common_edit(), "SubmitBillPage" }, { S::common_delete(), "bill_delete_dialog" } };
     for (const Case &c : cases) {
         auto *row = new BillItemWidget(0, spend, {}, home);
-        ASSERT_TRUE(row->spokenActionNames().contains(c.action));
+        row->show();
+        // As a screen reader asks: through the row's accessible actions.
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(row);
+        ASSERT_TRUE(spoken && spoken->actionInterface());
+        ASSERT_TRUE(spoken->actionInterface()->actionNames().contains(c.action));
         const int depth = nav->depth();
-        row->runSpokenAction(c.action);
+        spoken->actionInterface()->doAction(c.action);
         ASSERT_TRUE(waitFor([&] { return nav->depth() > depth; })) << c.action.toStdString();
         EXPECT_EQ(topName(), QString::fromLatin1(c.route));
         nav->pop();

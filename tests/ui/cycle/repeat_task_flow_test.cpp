@@ -5,12 +5,14 @@
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
 #include "cycle_flow_support.h"
+#include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "database/repeat_task_dao.h"
 #include "generated/l10n/s.h"
 #include "generated/l10n/s_base.h"
 #include "peer/repeat_peer.h"
+#include "support/bill_rows.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/repeat_task_tab_page.h"
@@ -312,6 +314,36 @@ TEST_F(RepeatTaskFlowTest, FailedSaveLeavesTheListAndTheEditorAsTheyWere)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(RepeatTask::fromJson(rows[0]).data->time, QStringLiteral("9:5"))
         << "the row is as the server sent it";
+}
+
+// A task the server sent without a pack has made no bills: its records page
+// says so instead of listing the ordinary bills, which carry no pack either.
+TEST_F(RepeatTaskFlowTest, ATaskWithoutAPackShowsNoRecords)
+{
+    awaitTask(
+        BillDao().insertOrReplace(billAt(401, uid, kBook, Bill::Spend, 12, 1700000000, Bill::StatusSynced)));
+    Json task { { "id", 12 }, { "userid", uid.toStdString() }, { "createtime", 1700000000 }, { "type", 0 },
+        { "count", 0 }, { "status", 1 },
+        { "data",
+            Json { { "start", "2026-01-01" },
+                { "repeat", Json { { "type", "day" }, { "value", Json::array() } } }, { "bookid", kBook },
+                { "cateid", 70 }, { "money", 9.0 }, { "time", "9:5" } } } };
+    repeat->putTask(uid, task);
+    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+    RepeatTaskListPage *list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page")))
+            && list->model()->taskCount() == 1;
+    }));
+    list->listView()->setFocus(Qt::TabFocusReason);
+    list->listView()->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list->listView(), Qt::Key_Return, Qt::ShiftModifier);
+    RepeatTaskDetailPage *records = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (records = find<RepeatTaskDetailPage>(QStringLiteral("repeat_task_detail_page")))
+            && records->loaded();
+    }));
+    EXPECT_TRUE(records->emptyHint()->isVisible());
 }
 
 TEST_F(RepeatTaskFlowTest, AmountDialogKeepsOneOfFeeAndCouponAndCancelPassesNothing)

@@ -17,8 +17,11 @@
 #include "ui/widget/image/image_file_dialogs.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -224,11 +227,23 @@ TEST_F(FeedbackPagesTest, ASearchDuringAPageLoadTakesOver)
         return list && !list->lists()->loading() && list->lists()->items(FeedbackLists::Public).size() == 20u;
     }));
     server.setFault("/api/v2/feedbacks", PeerFault::Delay, 1, 1500);
-    auto nextPage = list->lists()->load(false);
+    // Scrolled to the end, the next page starts; the search is typed and sent
+    // while it still waits.
+    auto *view = find<QAbstractScrollArea>(QStringLiteral("feedback_public_list"));
+    ASSERT_NE(view, nullptr);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/v2/feedbacks").size() >= 2; }));
-    auto search = list->lists()->search(QStringLiteral("crash"));
-    awaitTask(std::move(search));
-    awaitTask(std::move(nextPage));
+    ASSERT_TRUE(list->lists()->loading());
+    auto *field = find<QLineEdit>(QStringLiteral("feedback_search_field"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("crash"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/v2/feedbacks").size() >= 3; }))
+        << "the search was dropped";
+    // The late page of the old list lands after the search's answer.
+    ASSERT_TRUE(waitFor([&] { return !list->lists()->loading(); }));
+    pumpUntil([] { return FireAndForget::running() == 0; }, 5000);
     const auto onlyCrashes = [&] {
         for (const Feedback &f : list->lists()->items(FeedbackLists::Public))
             if (!f.content.contains(QStringLiteral("crash")))
@@ -376,6 +391,25 @@ TEST_F(FeedbackPagesTest, TheEntryPageShowsTheListInTheServersModeOrTheNotice)
         nav->pop();
         pumpUntil([&] { return !entry; }, 5000);
     }
+}
+
+// The help centre's way to the forum goes through the entry page, so the
+// server's "disable" holds there too.
+TEST_F(FeedbackPagesTest, TheHelpCentresForumActionAppliesTheServersMode)
+{
+    ApiFixture::peer->addOperation("client/checkfeedback2", [](const PeerRequest &, const QString &) {
+        return apiOk(Json { { "v", "disable" } });
+    });
+    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    QPointer<GuideHomePage> guide = find<GuideHomePage>();
+    ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
+    tap(guide->findChild<QWidget *>(QStringLiteral("guide_open_forum")));
+    ASSERT_TRUE(waitFor([&] { return find<FeedbackEntryPage>() != nullptr; }));
+    QPointer<FeedbackEntryPage> entry = find<FeedbackEntryPage>();
+    ASSERT_TRUE(waitFor([&] {
+        return entry && entry->shown() && entry->shown()->objectName() == QLatin1String("feedback_disabled");
+    }));
+    EXPECT_EQ(find<FeedbackListPage>(), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
+#include "peer/budget_peer.h"
 #include "support/bill_rows.h"
 #include "ui/common/manage_dialogs.h"
 #include "ui/home/budget/budget_cards_for_pc.h"
@@ -151,6 +152,13 @@ TEST_F(WideHomeDashboardsTest, TheWideHomeShowsThePeriodsDashboardsCalendarAndBu
 // The budget panel follows bills that arrive by a sync and bills saved here.
 TEST_F(WideHomeDashboardsTest, TheBudgetPanelFollowsASyncAndASave)
 {
+    // The server holds the month budget this device has: a reload after the
+    // sync reads it from there.
+    BudgetPeer budgets(*peer);
+    const DateFilter month = DateFilter::create(today.year(), today.month());
+    const QByteArray period = UserBudget::buildTypeInfo(month).value_or(QString()).toLatin1();
+    budgets.put(uid, kBook, QString::fromLatin1(period),
+        Json::array({ BudgetPeer::budget(50, kBook, 1, std::nullopt, 500, period.constData()) }));
     start();
     ASSERT_TRUE(waitFor([&] { return desktopHome() && !homeDataProvider().value()->isEmpty(); }));
     // Looked up on every try: the panel is built anew when its read lands.

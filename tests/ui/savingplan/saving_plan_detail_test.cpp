@@ -249,6 +249,34 @@ TEST_F(SavingPlanDetailTest, HomeOpensAPlanCancelsADepositReordersAndDeletes)
     EXPECT_EQ(homePage->model()->plans()[0].planid, weeks.planid);
 }
 
+// The newer detail page's header card carries the plan's mode badge and its
+// progress bar, filled by the share saved.
+TEST_F(SavingPlanDetailTest, TheNewerHeaderCardHoldsTheModeBadgeAndTheProgressBar)
+{
+    const SavingPlan plan
+        = storedPlan(SavingsMode::custom, R"({"total":4000,"start":1741132800,"end":null})");
+    deposit(plan, 1000, 1741132800);
+    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+        { { "plan", QVariant::fromValue(plan) }, { "useV2Style", true } }, home);
+    QPointer<SavingPlanDetailPage> page;
+    ASSERT_TRUE(waitFor([&] { return (page = find<SavingPlanDetailPage>()) && page->hasLoaded(); }));
+    QWidget *card = waitShown("saving_plan_detail_card");
+    ASSERT_TRUE(card);
+    auto *badge = card->findChild<QWidget *>(QStringLiteral("saving_plan_mode"));
+    auto *bar = card->findChild<QWidget *>(QStringLiteral("saving_plan_progress"));
+    ASSERT_TRUE(badge && bar);
+    EXPECT_EQ(badge->accessibleName(), S::saving_plan_custom());
+    EXPECT_TRUE(badge->isVisible() && bar->isVisible());
+    EXPECT_LE(badge->geometry().right(), card->width() - 10) << "inside the card";
+    EXPECT_GT(bar->width(), card->width() / 2) << "the bar spans the card";
+    // A quarter saved: the plan colour fills the bar's first quarter only.
+    const QImage shot = bar->grab().toImage();
+    const int y = shot.height() / 2;
+    const QColor plain = shot.pixelColor(shot.width() - 4, y);
+    EXPECT_NE(shot.pixelColor(shot.width() / 8, y), plain);
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, y), plain);
+}
+
 // The last plan deleted leaves the list at once, before the server's list
 // comes back; pulling the list down asks the server again.
 TEST_F(SavingPlanDetailTest, TheLastPlanDeletedLeavesAtOnceAndAPullRefreshes)

@@ -1,3 +1,5 @@
+#include "../chooser/account_sheet_pick.h"
+#include "core/chooser/choose_asset_list.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/json/json.h"
@@ -330,6 +332,50 @@ TEST_F(SavingPlanPagesTest, DepositsAPlannedAmountWithATransferBill)
     EXPECT_DOUBLE_EQ(assetOf(1).money, 400);
     EXPECT_DOUBLE_EQ(assetOf(2).money, 120);
     EXPECT_EQ(rowsOf(QStringLiteral("user_bill")).size(), 1u);
+}
+
+// The transfer bill's accounts as a person chooses them: each row opens the
+// account sheet, and what is picked there goes to the server.
+TEST_F(SavingPlanPagesTest, TheDepositBillsAccountsAreChosenInTheirSheets)
+{
+    const SavingPlan plan = storedPlan(
+        SavingsMode::weekly52, R"({"initialAmount":100,"increment":1,"period":52,"start":1741132800})");
+    account(1, 500);
+    account(2, 20);
+    KV::saveUserBool(DepositBillInfoWidget::kGuideKey, true);
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+    // The accounts were fetched a moment ago: the sheet lists the stored ones.
+    recordExpire(ChooseAssetLoader::refreshKey());
+    SavingTransaction planned;
+    planned.planid = plan.planid;
+    planned.amount = 100;
+    planned.time = QDateTime(QDate(2025, 3, 5), QTime(0, 0)).toSecsSinceEpoch();
+    auto page = open<SavingPlanDepositPage>("SavingPlanDepositPage",
+        { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } });
+    ASSERT_TRUE(page);
+    DepositBillInfoWidget *bill = page->billPanel();
+    const auto row = [&](const char *name) {
+        QWidget *w = bill->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    tap(row("saving_plan_add_bill_button"));
+    ASSERT_TRUE(waitFor([&] { return bill->addBill() && row("deposit_bill_in_row"); }));
+
+    tap(row("deposit_bill_in_row"));
+    ASSERT_NO_FATAL_FAILURE(pickAccountInSheet(nav, 2));
+    ASSERT_TRUE(waitFor([&] { return bill->info().inAsset.has_value(); }));
+    tap(row("deposit_bill_out_row"));
+    ASSERT_NO_FATAL_FAILURE(pickAccountInSheet(nav, 1));
+    ASSERT_TRUE(waitFor([&] { return bill->info().outAsset.has_value(); }));
+
+    pressSpace(page->saveAction());
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+    const Json info = parseJsonOrDiscarded(last("saving/deposit").formField(QStringLiteral("billInfo")));
+    EXPECT_EQ(info["outAssetId"], 1);
+    EXPECT_EQ(info["inAssetId"], 2);
+    EXPECT_DOUBLE_EQ(assetOf(1).money, 400);
+    EXPECT_DOUBLE_EQ(assetOf(2).money, 120);
 }
 
 TEST_F(SavingPlanPagesTest, PlainDepositStartsEmptyAndRefusesZero)

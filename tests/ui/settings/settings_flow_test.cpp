@@ -607,6 +607,10 @@ TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
     EXPECT_EQ(page->rightPane()->objectName(), QStringLiteral("labs_page"));
     EXPECT_NEAR(double(page->content()->width()) / page->width(), 0.4, 0.02);
     EXPECT_EQ(nav()->depth(), 1) << "nothing pushed";
+    // Feedback's pane is the entry page, which asks the server for the mode.
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_feedback")));
+    ASSERT_TRUE(waitFor([&] { return page->index() == QLatin1String("feedback") && page->rightPane(); }));
+    EXPECT_EQ(page->rightPane()->objectName(), QStringLiteral("feedback_entry_page"));
     EXPECT_EQ(SettingsPage::rightRouteFor(QStringLiteral("nothing")), QStringLiteral("CrossPlatformPage"));
 }
 

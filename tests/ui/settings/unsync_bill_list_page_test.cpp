@@ -10,6 +10,7 @@
 #include "ui/settings/unsync_bill_list_page.h"
 
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
         ServiceWiring::install();
     }
 
-    void put(qint64 id, int status, const QString &user)
+    void put(qint64 id, int status, const QString &user, qint64 packId = -1)
     {
         Bill b;
         b.id = id;
@@ -35,6 +36,11 @@ protected:
         b.money = double(id);
         b.time = 1700000000 + id;
         b.status = status;
+        if (packId > 0) {
+            b.type = Bill::BaoxiaoRecord;
+            b.packId = packId;
+            b.time = 1700000000;
+        }
         awaitTask(BillDao().insertOrReplace(b));
     }
     UnSyncBillListPage *open()
@@ -96,6 +102,35 @@ TEST_F(UnSyncBillListPageTest, TheButtonPushesTheBillsNow)
         pushed << b["id"].get<qint64>();
     EXPECT_EQ(pushed, (QList<qint64> { 1, 2 }));
     ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }));
+}
+
+// Unsent records of one pack fold into a row, which opens as the other
+// bill lists open it.
+TEST_F(UnSyncBillListPageTest, APackRowOpensThePackPageOrActsAsItsOneRecord)
+{
+    struct Case {
+        int records;
+        const char *route;
+    } cases[] = { { 2, "BaoxiaoPackDetailPage" }, { 1, "BillPreviewSheetV2" } };
+    qint64 next = 10;
+    for (const Case &c : cases) {
+        awaitTask(BillDao().deleteByBookId(1));
+        for (int i = 0; i < c.records; ++i)
+            put(++next, Bill::StatusChanged, uid, 90 + c.records);
+        UnSyncBillListPage *page = open();
+        ASSERT_TRUE(page);
+        int row = -1;
+        for (int i = 0; i < page->model()->rowCount() && row < 0; ++i)
+            if (page->model()->rowAt(i).bill && page->model()->rowAt(i).bill->type == Bill::BaoxiaoPack)
+                row = i;
+        ASSERT_GE(row, 0) << c.records;
+        const QModelIndex index = page->model()->index(row, 0);
+        QTest::mouseClick(
+            page->list()->viewport(), Qt::LeftButton, {}, page->list()->visualRect(index).center());
+        ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String(c.route); })) << c.route;
+        nav->popUntilNamed(QStringLiteral("/"));
+        ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
+    }
 }
 
 } // namespace

@@ -1,55 +1,56 @@
 #include "ui/billentry/chips/add_bill_action_chip.h"
 
 #include "ui/billentry/chips/chip_paint.h"
+
 #include "ui/theme/theme_state.h"
-#include "ui/v2/styles/colors_v2.h"
 
 #include <QPainter>
 
-AddBillActionChip::AddBillActionChip(bool visible, QString label, std::optional<QString> spokenLabel,
-    QString tooltip, std::function<void()> action, int margin, std::optional<QString> identifier,
-    QWidget *parent)
-    : QAbstractButton(parent)
-    , _margin(margin)
-    , _action(std::move(action))
+AddBillActionChip::AddBillActionChip(
+    const QString &identifier, const QString &tooltip, std::function<void()> onTap, QWidget *parent)
+    : DVTappable(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setSemantics(identifier);
     setToolTip(tooltip);
-    if (identifier)
-        setObjectName(*identifier);
-    setLabel(label, std::move(spokenLabel));
-    setVisible(visible);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (_action)
-            _action();
-    });
+    setOnTap(std::move(onTap));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void AddBillActionChip::setLabel(const QString &label, std::optional<QString> spokenLabel)
+void AddBillActionChip::setLabel(const QString &label, const QString &spokenLabel)
 {
     setText(label);
-    setAccessibleName(spokenLabel.value_or(label));
+    setAccessibleName(spokenLabel.isEmpty() ? label : spokenLabel);
     updateGeometry();
+    update();
+}
+
+void AddBillActionChip::setActive(bool active)
+{
+    _active = active;
     update();
 }
 
 QSize AddBillActionChip::sizeHint() const
 {
-    const int maxText = ChipPaint::compact(this) ? 96 : 150;
-    const int w = std::min(ChipPaint::textWidth(ChipPaint::labelFont(this), text()), maxText);
-    return { w + 2 * ChipPaint::kPadding + 2 * _margin, ChipPaint::kHeight };
+    // Measured bold so turning active never elides; the same face as the option chips.
+    const QFont f = ChipPaint::labelFont(this, true);
+    return { qMin(ChipPaint::textWidth(f, text()) + 24, 220), 32 };
 }
 
 void AddBillActionChip::paintEvent(QPaintEvent *)
 {
-    const AppTheme &t = currentTheme();
     QPainter p(this);
-    const QRectF body = QRectF(rect()).adjusted(_margin, 0, -_margin, 0);
-    ChipPaint::paintBody(p, body, t.color(ColorRole::Card), QColor(), hasFocus());
-    p.setFont(ChipPaint::labelFont(this));
-    p.setPen(primaryTextColorV2(t));
-    const QRectF label = body.adjusted(ChipPaint::kPadding, 0, -ChipPaint::kPadding, 0);
-    p.drawText(label, Qt::AlignCenter,
-        QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(label.width())));
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = currentTheme();
+    const QColor accent = theme.color(ColorRole::Secondary);
+    p.setBrush(theme.color(ColorRole::ChipBackground));
+    p.setPen(_active || hasFocus() ? QPen(accent, 1) : Qt::NoPen);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const QFont f = ChipPaint::labelFont(this, _active);
+    p.setFont(f);
+    p.setPen(_active ? accent : theme.color(isEnabled() ? ColorRole::MainText : ColorRole::Disabled));
+    const QRect tr = rect().adjusted(12, 0, -12, 0);
+    p.drawText(tr, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, tr.width()));
 }

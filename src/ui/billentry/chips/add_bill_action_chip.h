@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/base/dv_tappable.h"
 
-#include <functional>
-#include <optional>
-
-// An input chip of the entry page: one elided line; a tap runs the action.
-class AddBillActionChip : public QAbstractButton {
+// A rounded chip of the entry page's option row: one elided line; checked
+// chips (an open panel) are bold with a border in the secondary colour.
+class AddBillActionChip : public DVTappable {
     Q_OBJECT
 public:
-    AddBillActionChip(bool visible, QString label, std::optional<QString> spokenLabel, QString tooltip,
-        std::function<void()> action, int margin = 0, std::optional<QString> identifier = {},
+    AddBillActionChip(const QString &identifier, const QString &tooltip, std::function<void()> onTap,
         QWidget *parent = nullptr);
 
-    void setLabel(const QString &label, std::optional<QString> spokenLabel = {});
-    QString label() const { return text(); }
+    void setLabel(const QString &label, const QString &spokenLabel = {});
+    void setActive(bool active);
+    bool active() const { return _active; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int _margin;
-    std::function<void()> _action;
+    bool _active = false;
 };

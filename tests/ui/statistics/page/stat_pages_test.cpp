@@ -19,6 +19,7 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billfilter/bill_list_by_bill_flag.h"
+#include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/calendar_item_with_detail_widget.h"
@@ -325,6 +326,45 @@ TEST_F(StatPagesTest, SelectingBillsShowsTheBatchPanelOnTheSingleStatisticsPageA
     ASSERT_TRUE(pumpUntil([&] { return visiblePanel(hub); }, 3000));
     billBatchProvider().exitSelectionMode();
     ASSERT_TRUE(pumpUntil([&] { return !visiblePanel(hub); }, 3000));
+}
+
+// A category's list folds reimbursement records of one pack into a row: two
+// or more open the pack's page, one acts as its record.
+TEST_F(StatPagesTest, TheSingleStatisticsPacksOpenThePackPageOrTheirOneRecord)
+{
+    const auto record = [&](qint64 id, qint64 pack, qint64 time) {
+        Bill b = bill(id, Bill::BaoxiaoRecord, 10, time);
+        b.cateid = 10;
+        b.packId = pack;
+        return b;
+    };
+    save({ record(1, 91, localSeconds(2026, 3, 5, 10)), record(2, 91, localSeconds(2026, 3, 5, 10)),
+        record(3, 92, localSeconds(2026, 3, 5, 9)) });
+    auto *page = statPageFor("category", QVariant::fromValue(food()));
+    ASSERT_NE(page, nullptr);
+    QListView *view = page->listView();
+    const auto packRow = [&](qint64 packId) {
+        for (int i = 0; i < view->model()->rowCount(); ++i) {
+            const std::optional<Bill> b = billAtIndex(view->model()->index(i, 0));
+            if (b && b->type == Bill::BaoxiaoPack && b->packId == packId)
+                return i;
+        }
+        return -1;
+    };
+    struct Case {
+        qint64 packId;
+        const char *route;
+    } cases[] = { { 91, "BaoxiaoPackDetailPage" }, { 92, "BillPreviewSheetV2" } };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(pumpUntil([&] { return packRow(c.packId) >= 0; }, 3000)) << c.packId;
+        const QModelIndex index = view->model()->index(packRow(c.packId), 0);
+        view->scrollTo(index);
+        pumpEvents(10);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == c.route; }, 3000)) << c.route;
+        nav->pop();
+        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "SingleStatPage"; }, 3000));
+    }
 }
 
 TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)

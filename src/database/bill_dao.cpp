@@ -458,6 +458,18 @@ QCoro::Task<> BillDao::saveAll(std::vector<Bill> bills, bool clearAllAtFirst)
         });
 }
 
+QCoro::Task<> BillDao::saveRowWithBills(QString table, std::optional<Json> row, std::vector<Bill> bills)
+{
+    return DBProvider::db().run<void>(
+        [table = std::move(table), row = std::move(row), bills = std::move(bills)](SqlConnection &c) {
+            c.transaction([&] {
+                if (row)
+                    c.insert(table, *row, true);
+                saveAllOn(c, bills);
+            });
+        });
+}
+
 void BillDao::saveAllOn(SqlConnection &c, std::vector<Bill> bills)
 {
     const std::vector<Json> rows = billRowsOf(bills);

@@ -46,6 +46,10 @@ public:
     // bill of a category id wins).
     // saveAll's body, for a transaction of a caller that writes more.
     static void saveAllOn(SqlConnection &c, std::vector<Bill> bills);
+    // A row of `table` (one of the code's own tables; when given) and the
+    // bills it made, in one transaction: a kill or a failure between them
+    // leaves neither.
+    static QCoro::Task<> saveRowWithBills(QString table, std::optional<Json> row, std::vector<Bill> bills);
     QCoro::Task<> saveAll(std::vector<Bill> bills, bool clearAllAtFirst = false) override;
     QCoro::Task<> saveAll(QList<std::optional<Bill>> bills);
     // One pulled page, in one transaction: changes, deletes, categories. A

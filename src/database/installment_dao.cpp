@@ -56,11 +56,5 @@ QCoro::Task<> InstallmentDao::savePlanWithBills(std::optional<Installment> plan,
     std::optional<Json> row;
     if (plan)
         row = toDbJson(*plan);
-    return DBProvider::db().run<void>([row = std::move(row), bills = std::move(bills)](SqlConnection &c) {
-        c.transaction([&] {
-            if (row)
-                c.insert(kTable, *row, true);
-            BillDao::saveAllOn(c, bills);
-        });
-    });
+    return BillDao::saveRowWithBills(kTable, std::move(row), std::move(bills));
 }

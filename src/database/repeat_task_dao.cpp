@@ -1,5 +1,6 @@
 #include "database/repeat_task_dao.h"
 
+#include "database/bill_dao.h"
 #include "database/dao_support.h"
 #include "database/tag_dao.h"
 
@@ -52,4 +53,12 @@ QCoro::Task<std::optional<RepeatTask>> RepeatTaskDao::changeStatus(qint64 id, in
             t.status = status;
             return true;
         });
+}
+
+QCoro::Task<> RepeatTaskDao::saveTaskWithBills(std::optional<RepeatTask> task, std::vector<Bill> bills)
+{
+    std::optional<Json> row;
+    if (task)
+        row = toDbJson(*task);
+    return BillDao::saveRowWithBills(kTable, std::move(row), std::move(bills));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/bill.h"
 #include "bean/repeat_task.h"
 #include "database/base_dao.h"
 
@@ -18,6 +19,10 @@ public:
 
     // Sets the status of the current row only; none when the row is gone.
     QCoro::Task<std::optional<RepeatTask>> changeStatus(qint64 id, int status);
+
+    // The task (when given) and its bills in one transaction: a kill or a
+    // failure between them leaves neither.
+    QCoro::Task<> saveTaskWithBills(std::optional<RepeatTask> task, std::vector<Bill> bills);
 
     static std::optional<RepeatTask> read(const std::optional<Json> &row);
 };

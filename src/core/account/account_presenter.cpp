@@ -9,6 +9,7 @@
 #include "core/kv/kv.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/user_api.h"
+#include "core/network/api_environment.h"
 #include "core/network/api_request_helper.h"
 #include "core/network/security.h"
 #include "core/write/write_service.h"
@@ -155,10 +156,12 @@ QCoro::Task<bool> deleteWith(QString uid, std::function<QCoro::Task<APIResult<Em
     const auto r = co_await std::move(call);
     if (!r)
         co_return false;
-    // The account is gone on the server; what is left to say is whether
-    // this device let go of everything.
+    // The account is gone on the server, so the page is done with it; an
+    // erase left unfinished here is said, and the next start ends it.
     auto after = afterAccountDeleted(uid);
-    co_return co_await std::move(after);
+    if (!co_await std::move(after))
+        ApiEnvironment::current().toast(S::account_erase_unfinished());
+    co_return true;
 }
 } // namespace
 

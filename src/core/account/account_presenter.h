@@ -51,7 +51,8 @@ public:
     void logoutOnServer();
 
     // Deletion. Both end, once the server confirmed, with the local steps of
-    // `afterAccountDeleted`; a refusal leaves everything as it was.
+    // `afterAccountDeleted` and true (an erase left unfinished is said); a
+    // refusal leaves everything as it was.
     QCoro::Task<bool> deleteByPassword(QString password);
     QCoro::Task<bool> deleteByAuth(int kind, QString outsideUserId, QString token, bool webAuth);
 

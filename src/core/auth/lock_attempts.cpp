@@ -25,6 +25,8 @@ QHash<QString, Anchor> &anchors()
 
 const QString LockAttempts::kFailCountKey = QStringLiteral("securityFailCount");
 const QString LockAttempts::kLastFailKey = QStringLiteral("securityLastFailMs");
+const QString LockAttempts::kLastFailMonoKey = QStringLiteral("securityLastFailMonoMs");
+const QString LockAttempts::kLastFailBootKey = QStringLiteral("securityLastFailBoot");
 
 qint64 LockAttempts::waitAfter(int failures)
 {
@@ -51,11 +53,20 @@ qint64 LockAttempts::remainingMs()
     const qint64 mono = Clock::instance().monotonicMs();
     auto it = anchors().find(key);
     if (it == anchors().end() || it->lastFailMs != last || it->wait != wait) {
-        // First look in this process: the wall clock tells how much of the
-        // wait went by before it started, never more than the whole wait; a
-        // clock behind the last wrong code counts as none.
-        const qint64 now = Clock::instance().nowMs();
-        const qint64 passed = now < last ? 0 : std::min(now - last, wait);
+        // First look in this process. Since the same start of the machine
+        // its monotonic clock tells how much of the wait went by; after a
+        // restart of it only the wall clock can, never more than the whole
+        // wait, and a clock behind the last wrong code counts as none.
+        const QByteArray boot = Clock::instance().bootId();
+        const std::optional<qint64> failMono = KV::getUserInt(kLastFailMonoKey);
+        qint64 passed = 0;
+        if (!boot.isEmpty() && failMono && KV::getUserString(kLastFailBootKey) == QString::fromLatin1(boot)
+            && mono >= *failMono) {
+            passed = std::min(mono - *failMono, wait);
+        } else {
+            const qint64 now = Clock::instance().nowMs();
+            passed = now < last ? 0 : std::min(now - last, wait);
+        }
         it = anchors().insert(key, Anchor { last, wait, mono - passed });
     }
     return std::clamp<qint64>(wait - (mono - it->monotonicStart), 0, wait);
@@ -65,11 +76,13 @@ void LockAttempts::recordFailure()
 {
     const int count = failures() + 1;
     const qint64 now = Clock::instance().nowMs();
+    const qint64 mono = Clock::instance().monotonicMs();
     KV::saveUserInt(kFailCountKey, count);
     KV::saveUserInt(kLastFailKey, now);
+    KV::saveUserInt(kLastFailMonoKey, mono);
+    KV::saveUserString(kLastFailBootKey, QString::fromLatin1(Clock::instance().bootId()));
     KV::flush();
-    anchors().insert(
-        KV::_getUserKey(kLastFailKey), Anchor { now, waitAfter(count), Clock::instance().monotonicMs() });
+    anchors().insert(KV::_getUserKey(kLastFailKey), Anchor { now, waitAfter(count), mono });
 }
 
 void LockAttempts::reset()
@@ -77,6 +90,8 @@ void LockAttempts::reset()
     anchors().remove(KV::_getUserKey(kLastFailKey));
     KV::removeUser(kFailCountKey);
     KV::removeUser(kLastFailKey);
+    KV::removeUser(kLastFailMonoKey);
+    KV::removeUser(kLastFailBootKey);
 }
 
 void LockAttempts::forgetProcessStateForTest()

@@ -7,7 +7,8 @@
 // the code panel waits kFirstWaitMs, twice as long after every further one.
 // The count and the time of the last wrong code are kept per user in the
 // settings store, so quitting the application does not shorten the wait;
-// while the process runs the wait is measured on its monotonic clock.
+// until the machine starts again the wait is measured on its monotonic
+// clock, so setting the wall clock neither ends nor freezes it.
 class LockAttempts {
 public:
     static constexpr int kFreeAttempts = 5;
@@ -26,4 +27,7 @@ public:
 
     static const QString kFailCountKey; // "securityFailCount"
     static const QString kLastFailKey; // "securityLastFailMs"
+    // The monotonic clock at the last wrong code and the machine's start it belongs to.
+    static const QString kLastFailMonoKey;
+    static const QString kLastFailBootKey;
 };

@@ -56,7 +56,7 @@ int removeBillsOn(SqlConnection &c, const QString &where, const QVariantList &ar
         set.save();
         const int removed = c.remove(BillDao().getTableName(), where, args);
         if (log)
-            c.insert(UserLogDao().getTableName(), log->toDbJson(), true);
+            UserLogDao::insertOn(c, log->toDbJson());
         return removed;
     });
 }

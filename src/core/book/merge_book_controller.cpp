@@ -219,14 +219,16 @@ QCoro::Task<Result<std::optional<MergeBookResult>>> storeMerge(
     const QString user = uid();
     const qint64 from = source.bookId;
     const qint64 to = target.bookId;
+    // Forgotten (durably) before the bills go: the target's next pull must
+    // bring the moved bills even if the process dies right after the clear.
+    DataSyncerV2::instance().deleteBook(from);
+    DataSyncerV2::instance().deleteBook(to);
     // Bill times are seconds: this bound takes every bill from time 0 on.
     const qint64 end = nowMs() * 1000;
     auto write = WriteService::stored("merged bills", BillDao().clearBook(user, from, 0, end));
     Result<int> cleared = co_await std::move(write);
     if (!cleared)
         co_return cleared.failure();
-    DataSyncerV2::instance().deleteBook(from);
-    DataSyncerV2::instance().deleteBook(to);
     BookManager::instance().switchBook(target);
     eventBus().sendEvent(QStringLiteral("book_refresh_local"));
     eventBus().sendEvent(QStringLiteral("bill.main_refresh_local"));

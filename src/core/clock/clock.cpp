@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSysInfo>
 
 namespace {
 std::shared_ptr<Clock> &current()
@@ -18,12 +19,15 @@ qint64 Clock::nowMs() const
 
 qint64 Clock::monotonicMs() const
 {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
+QByteArray Clock::bootId() const
+{
+    static const QByteArray id = QSysInfo::bootUniqueId();
+    return id;
 }
 
 Clock &Clock::instance()

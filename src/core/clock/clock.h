@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <memory>
 
@@ -9,9 +10,13 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual qint64 nowMs() const;
-    // Milliseconds of a clock that only runs forward while this process
-    // lives, whatever the wall clock is set to; its zero means nothing.
+    // Milliseconds of the system's monotonic clock: it only runs forward,
+    // whatever the wall clock is set to, and every process reads the same
+    // one until the machine starts again; its zero means nothing.
     virtual qint64 monotonicMs() const;
+    // Names this run of the machine (empty where the platform tells none):
+    // two readings of monotonicMs compare only under one id.
+    virtual QByteArray bootId() const;
 
     qint64 nowSeconds() const { return nowMs() / 1000; }
 
@@ -29,8 +34,15 @@ public:
     }
     qint64 nowMs() const override { return _ms; }
     qint64 monotonicMs() const override { return _mono; }
+    QByteArray bootId() const override { return _boot; }
     // Sets the wall clock only, as a user changing the time does.
     void setMs(qint64 ms) { _ms = ms; }
+    // The machine started again: a new id, its monotonic clock from zero.
+    void reboot(QByteArray id)
+    {
+        _boot = std::move(id);
+        _mono = 0;
+    }
     // Time passes: both clocks move.
     void advanceMs(qint64 ms)
     {
@@ -41,6 +53,7 @@ public:
 private:
     qint64 _ms;
     qint64 _mono = 0;
+    QByteArray _boot = "boot-1";
 };
 
 inline qint64 nowMs()

@@ -7,6 +7,7 @@
 #include "generated/l10n/s.h"
 #include "utils/logger/logger.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace export_run {
@@ -227,8 +228,12 @@ QCoro::Task<Result<ExportOutcome>> ExportRunner::write(
         totals.imagesTotal = embedImages ? _count.images : 0;
         ExportOutcome outcome = co_await _exporter->startExport(pages, embedImages, totals, progress);
         co_return outcome;
+    } catch (const ExportSaveError &e) {
+        loge(QStringLiteral("export: saving the workbook failed"), QString::fromUtf8(e.what()));
+        co_return Failure { Failure::Kind::Table, std::nullopt,
+            S::export_failed_save(QFileInfo(e.file).fileName(), e.reason) };
     } catch (const std::exception &e) {
         loge(QStringLiteral("export: writing the workbook failed"), QString::fromUtf8(e.what()));
-        co_return Failure { Failure::Kind::Table, std::nullopt, QString::fromUtf8(e.what()) };
+        co_return Failure { Failure::Kind::Table, std::nullopt, S::export_failed() };
     }
 }

@@ -88,6 +88,8 @@ public:
     ~ExportRunner();
 
     QCoro::Task<Result<ExportCount>> count();
+    // A failure's message is the text for the user: what could not be
+    // saved and the system's reason, or that the export failed.
     QCoro::Task<Result<ExportOutcome>> write(QString file, bool embedImages, XlsxExporter::Progress progress);
     void cancel();
     bool isCancelled() const { return _cancelled; }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QThreadPool>
+#include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <xlsxwriter.h>
@@ -86,13 +87,13 @@ public:
         // Never written in place: a failure leaves the earlier file whole.
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
+            throw ExportSaveError(target, out.errorString());
         QByteArray chunk;
         while (!(chunk = in.read(1 << 20)).isEmpty())
             if (out.write(chunk) != chunk.size())
-                throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
+                throw ExportSaveError(target, out.errorString());
         if (!out.commit())
-            throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
+            throw ExportSaveError(target, out.errorString());
         in.close();
         QFile::remove(_tempFile);
         return true;
@@ -194,6 +195,19 @@ void releaseSink(std::shared_ptr<Sink> sink)
     sink.reset();
 }
 
+// A worker's exception arrives wrapped, its text only "std::exception":
+// the original goes on instead.
+template<typename T> QCoro::Task<T> onWorker(QFuture<T> future)
+{
+    try {
+        co_return co_await std::move(future);
+    } catch (const QUnhandledException &e) {
+        if (e.exception())
+            std::rethrow_exception(e.exception());
+        throw;
+    }
+}
+
 } // namespace xlsx_sink
 
 XlsxExporter::XlsxExporter(QString outputFile, std::unique_ptr<BillImageDownloadHelper> images)
@@ -229,7 +243,7 @@ QCoro::Task<ExportOutcome> XlsxExporter::startExport(
         throw std::runtime_error("cannot create a temporary folder");
     const QString tempFile = QDir(store->folder()).filePath(QStringLiteral("workbook.xlsx"));
     std::shared_ptr<Sink> sink
-        = co_await QtConcurrent::run(_worker.get(), openSink, tempFile, store->folder());
+        = co_await onWorker(QtConcurrent::run(_worker.get(), openSink, tempFile, store->folder()));
     // The workbook is freed on the worker, also when the run stops early.
     struct Release {
         std::shared_ptr<QThreadPool> pool;
@@ -280,7 +294,8 @@ QCoro::Task<ExportOutcome> XlsxExporter::startExport(
             }
             rows.push_back(std::move(r));
         }
-        outcome.failedImages += co_await QtConcurrent::run(_worker.get(), writeRows, sink, std::move(rows));
+        outcome.failedImages
+            += co_await onWorker(QtConcurrent::run(_worker.get(), writeRows, sink, std::move(rows)));
         now.rows += int(page.size());
         outcome.rows = now.rows;
         if (progress)
@@ -290,7 +305,7 @@ QCoro::Task<ExportOutcome> XlsxExporter::startExport(
         outcome.cancelled = true;
         co_return outcome;
     }
-    outcome.written = co_await QtConcurrent::run(_worker.get(), finishSink, sink, _file);
+    outcome.written = co_await onWorker(QtConcurrent::run(_worker.get(), finishSink, sink, _file));
     co_return outcome;
 }
 

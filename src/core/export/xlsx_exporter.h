@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QThreadPool;
 
@@ -29,6 +30,20 @@ struct ExportOutcome {
     int failedImages = 0; // addresses left as text in the image column
 };
 
+// The finished workbook could not take the place of the chosen file (no
+// room, no rights, a name the file system refuses); the file is as it was.
+class ExportSaveError : public std::runtime_error {
+public:
+    ExportSaveError(QString file, QString reason)
+        : std::runtime_error(("cannot write " + file + ": " + reason).toStdString())
+        , file(std::move(file))
+        , reason(std::move(reason))
+    {
+    }
+    QString file;
+    QString reason; // the system's words
+};
+
 // Writes bills into a one-sheet xlsx workbook ("账单", 19 columns, the
 // pictures in column 17). Rows go to the workbook writer as they come, a
 // page at a time, on a worker thread of the exporter's own, and pictures are
@@ -46,7 +61,9 @@ public:
 
     const QString &outputFile() const { return _file; }
 
-    // The next bills in order; an empty list ends the export.
+    // The next bills in order; an empty list ends the export. Failures of
+    // the worker thread arrive as what they were (an ExportSaveError when
+    // the file could not be replaced).
     using Pages = std::function<QCoro::Task<QList<Bill>>()>;
     using Progress = std::function<void(const ExportProgress &)>;
     QCoro::Task<ExportOutcome> startExport(

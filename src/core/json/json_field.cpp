@@ -26,12 +26,7 @@ NullValuesError::NullValuesError(const QString &record, QStringList keys)
 {
 }
 
-namespace {
-
-// What an error text shows of a value: a scalar as it is, a container only
-// by its kind and size, since writing out one nested many levels deep
-// would exhaust the stack.
-QString describe(const Json &value)
+QString describeJson(const Json &value)
 {
     if (value.is_discarded())
         return QStringLiteral("nothing");
@@ -42,9 +37,11 @@ QString describe(const Json &value)
     return dumpJsonText(value);
 }
 
+namespace {
+
 [[noreturn]] void wrongKind(const Json &value, const char *key, const char *record, const char *wanted)
 {
-    const QString shown = describe(value);
+    const QString shown = describeJson(value);
     throw JsonFieldError(record, QString::fromLatin1(key ? key : ""),
         QStringLiteral("%1.%2 is not %3: %4")
             .arg(QLatin1String(record ? record : ""), QLatin1String(key ? key : ""), QLatin1String(wanted),
@@ -182,7 +179,7 @@ std::optional<qint64> integer(
         return v;
     if (how == Leniency::Tolerant) {
         qDebug("%s.%s: not an integer in range: %s", record ? record : "", key ? key : "",
-            qPrintable(describe(value).left(200)));
+            qPrintable(describeJson(value).left(200)));
         return std::nullopt;
     }
     wrongKind(value, key, record, readable ? "an integer in range" : "an integer");
@@ -204,7 +201,7 @@ std::optional<double> number(const Json &value, Leniency how, const char *key, c
     }
     if (how == Leniency::Tolerant) {
         qDebug("%s.%s: not a number: %s", record ? record : "", key ? key : "",
-            qPrintable(describe(value).left(200)));
+            qPrintable(describeJson(value).left(200)));
         return std::nullopt;
     }
     wrongKind(value, key, record, "a number");
@@ -326,7 +323,7 @@ qint64 parseAsInt(const Json &value, qint64 defaultValue)
 double parseAsDouble(const Json &value, double defValue)
 {
     if (!value.is_null() && !value.is_number() && !value.is_string())
-        throw JsonFormatError(QStringLiteral("not a number: %1").arg(dumpJsonText(value).left(200)));
+        throw JsonFormatError(QStringLiteral("not a number: %1").arg(describeJson(value).left(200)));
     return JsonField::number(value, Leniency::Tolerant, "value", "parseAsDouble").value_or(defValue);
 }
 
@@ -351,7 +348,7 @@ std::optional<QStringList> parseJsonImages(const Json &map)
         if (e.is_null())
             continue;
         if (!e.is_string())
-            throw JsonFormatError(QStringLiteral("image key is not a text: %1").arg(dumpJsonText(e)));
+            throw JsonFormatError(QStringLiteral("image key is not a text: %1").arg(describeJson(e)));
         out << QString::fromStdString(e.get<std::string>());
     }
     return out;
@@ -384,6 +381,11 @@ QString jsonString(const Json &map, const char *key, const QString &defaultValue
         return QString::fromStdString(v.get<std::string>());
     if (v.is_number_float())
         return doubleToText(v.get<double>());
+    // Writing out a value recurses once per level.
+    if (jsonNestsDeeperThan(v))
+        throw JsonFormatError(QStringLiteral("%1 nests deeper than %2 levels")
+                                  .arg(QLatin1String(key ? key : ""))
+                                  .arg(kMaxJsonDepth));
     return QString::fromStdString(v.dump());
 }
 

@@ -184,8 +184,14 @@ std::optional<QStringList> parseJsonTags(const Json &map);
 // The text elements of a list, others skipped.
 QStringList stringList(const Json &array);
 
+// What an error text shows of a value: a scalar as it is, a container only
+// by its kind and size, since writing out one nested many levels deep
+// would exhaust the stack.
+QString describeJson(const Json &value);
+
 // Text of a field; numbers are written in their JSON form; absent or null
-// gives `defaultValue`.
+// gives `defaultValue`. Throws JsonFormatError for a value nested deeper
+// than kMaxJsonDepth.
 QString jsonString(const Json &map, const char *key, const QString &defaultValue = QString());
 
 // A nested object as stored or received: null, a JSON text of it, an empty

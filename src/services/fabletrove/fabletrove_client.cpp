@@ -1,4 +1,5 @@
 #include "services/fabletrove/fabletrove_client.h"
+#include "core/network/form_data.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
 
@@ -524,8 +525,7 @@ QCoro::Task<QString> FableTroveClient::uploadPublicFile(QString filePath)
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     const QString name = uploadFileName(filePath, nowMs());
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QString::fromLatin1("form-data; name=\"file\"; filename=\"") + name + QLatin1Char('"'));
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, FormData::fileDisposition("file", name));
     part.setBodyDevice(file);
     file->setParent(multi);
     multi->append(part);

@@ -1,4 +1,5 @@
 #include "services/qiniu/qiniu_storage.h"
+#include "core/network/form_data.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
 
@@ -137,24 +138,6 @@ std::optional<qint64> Storage::deadlineOfToken(const QString &token)
     return j["deadline"].get<qint64>();
 }
 
-QByteArray Storage::quotedFileName(const QString &name)
-{
-    // As form submissions encode it: a quote or a line break in the name
-    // can neither end the parameter nor start a header of its own.
-    QByteArray out;
-    for (const char c : name.toUtf8()) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString Storage::bucketOfToken(const QString &token)
 {
     const Json j = policyOf(token);
@@ -203,8 +186,7 @@ QCoro::Task<PutResponse> Storage::putBySingle(QString path, QString token, PutOp
     QHttpPart filePart;
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QByteArray("form-data; name=\"file\"; filename=\"")
-            + Storage::quotedFileName(QFileInfo(path).fileName()) + '"');
+        FormData::fileDisposition("file", QFileInfo(path).fileName()));
     filePart.setBodyDevice(file);
     file->setParent(multi);
     multi->append(filePart);

@@ -77,8 +77,6 @@ public:
 
     QCoro::Task<PutResponse> putFile(QString path, QString token, PutOptions options);
 
-    // A file name as the filename parameter of a form part carries it.
-    static QByteArray quotedFileName(const QString &name);
     // The bucket named by an upload token's policy ("scope" is "bucket" or
     // "bucket:key"); empty when the token cannot be read.
     static QString bucketOfToken(const QString &token);

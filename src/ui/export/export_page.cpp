@@ -867,7 +867,7 @@ QCoro::Task<> ExportPage::startExport()
                     + S::batch_image_save_partial(QString::number(count.images - failed))
                          : S::export_finished());
     } else {
-        toast(S::export_failed());
+        toast(outcome ? S::export_failed() : outcome.failure().message);
     }
     onExportFinished(count.bills);
 }

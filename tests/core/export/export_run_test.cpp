@@ -9,11 +9,13 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
+#include "generated/l10n/s.h"
 #include "generated/l10n/s_base.h"
 #include "support/bill_rows.h"
 #include "support/session_reset.h"
 #include "support/xlsx_reader.h"
 
+#include <QFileInfo>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -399,6 +401,55 @@ TEST_F(ExportReaderTest, AccountColumnsTakeTheNamesOfTheStoredAccounts)
         EXPECT_EQ(sheet.cell(r + 1, 6)->value, QString::number(c.id));
         EXPECT_EQ(sheet.text(r + 1, 8), c.column1);
         EXPECT_EQ(sheet.text(r + 1, 9), c.column2);
+    }
+}
+
+// A workbook that cannot take the chosen file's place says what failed and
+// why, and the earlier file stays byte for byte: a name the file system
+// refuses once the temporary name is added, and a folder without rights
+// (only where this user really lacks them; an administrator has them all).
+TEST_F(ExportReaderTest, AWorkbookThatCannotBeSavedSaysWhyAndLeavesTheEarlierFile)
+{
+    awaitTask(BillDao().saveAll(std::vector<Bill> { at(1, 1, kT) }));
+    ExportChoices choices;
+    choices.books = { book(1, QStringLiteral("Home")) };
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const struct {
+        const char *what;
+        QString file;
+    } cases[] = {
+        { "a name too long", dir.filePath(QString(250, u'a') + QStringLiteral(".xlsx")) },
+        { "a folder without rights", QDir(locked).filePath(QStringLiteral("books.xlsx")) },
+    };
+    const QByteArray earlier("the earlier export");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile existing(c.file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(earlier);
+        existing.close();
+        if (std::string_view(c.what) == "a folder without rights") {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+            QFile probe(QDir(locked).filePath(QStringLiteral("probe")));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                continue; // rights do not bind this user
+            }
+        }
+        ExportRunner runner(choices, QStringLiteral("me"));
+        const Result<ExportOutcome> outcome = awaitTask(runner.write(c.file, false, {}));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(outcome.ok());
+        const QString message = outcome.failure().message;
+        const QString name = QFileInfo(c.file).fileName();
+        EXPECT_TRUE(message.startsWith(S::export_failed_save(name, QString()).chopped(3)))
+            << message.toStdString();
+        EXPECT_GT(message.size(), S::export_failed_save(name, QString()).size())
+            << "with the system's reason";
+        QFile after(c.file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), earlier);
     }
 }
 

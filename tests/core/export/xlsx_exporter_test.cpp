@@ -265,13 +265,8 @@ TEST_F(XlsxExporterTest, AFailedExportLeavesTheEarlierFileAsItWas)
     existing.write(earlier);
     existing.close();
     auto exporter = ExportFactory::getExporter(target);
-    bool written = false;
-    try {
-        written = awaitTask(exporter->startExport(QList<Bill>(), false));
-    } catch (const std::exception &) {
-        written = false;
-    }
-    EXPECT_FALSE(written);
+    // The worker's own error arrives, not a wrapper saying "std::exception".
+    EXPECT_THROW(awaitTask(exporter->startExport(QList<Bill>(), false)), ExportSaveError);
     QFile after(target);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), earlier);

@@ -267,6 +267,9 @@ TEST(JsonFieldErrors, DeeplyNestedValuesAreDescribedNotDumped)
         EXPECT_TRUE(message.contains(QStringLiteral("an array of 1 items"))) << e.what();
         EXPECT_LT(message.size(), 200);
     }
+    // A text made of whatever the field holds (an imported bill's remark).
+    EXPECT_THROW(jsonString(bill, "remark"), JsonFormatError);
+    EXPECT_THROW(parseAsDouble(bill["remark"], 0), JsonFormatError);
 
     // The nested key last: an object that grows copies what it holds.
     std::optional<Json> page = Json::object();

@@ -270,6 +270,24 @@ TEST_F(FableTroveClientTest, UploadOfAPlainFileSendsItUnchangedEvenWhenTheServic
     EXPECT_TRUE(QFile::exists(txt));
 }
 
+// Line breaks count as white space and stay in the name sent; they must not
+// end the part's header, or the name would become the file's first bytes.
+TEST_F(FableTroveClientTest, AnUploadNameWithLineBreaksStaysInsideItsPartHeader)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(QStringLiteral("a\"b\r\n\r\nX.txt"));
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hello");
+    f.close();
+    awaitTask(client().uploadPublicFile(txt));
+    const auto uploads = peer.uploads();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].bytes, "hello");
+    const QByteArray body = server.requests().last().body;
+    EXPECT_TRUE(body.contains("filename=\"ab%0D%0A%0D%0AX.txt\"")) << body.left(400).toStdString();
+}
+
 // ---- records -------------------------------------------------------------
 
 Json feedbackJson()

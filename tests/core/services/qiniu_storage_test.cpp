@@ -1,5 +1,6 @@
 #include "services/qiniu/qiniu_service.h"
 
+#include "core/network/form_data.h"
 #include "peer/storage_peer.h"
 #include "support/await.h"
 
@@ -98,7 +99,7 @@ TEST_F(StorageTest, AFileNameCannotBreakOutOfItsPartHeader)
     const QByteArray body = sent.last().body;
     EXPECT_FALSE(body.contains("\r\nX-Evil")) << body.left(600).toStdString();
     EXPECT_TRUE(body.contains("filename=\"a%22b%0D%0AX-Evil: 1.jpg\"")) << body.left(600).toStdString();
-    EXPECT_EQ(Storage::quotedFileName(QStringLiteral("账单 1.jpg")), QStringLiteral("账单 1.jpg").toUtf8());
+    EXPECT_EQ(FormData::quotedFileName(QStringLiteral("账单 1.jpg")), QStringLiteral("账单 1.jpg").toUtf8());
 }
 
 TEST_F(StorageTest, LargeFileGoesInPartsAndArrivesWhole)

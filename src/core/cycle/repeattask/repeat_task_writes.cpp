@@ -21,24 +21,29 @@ bool carriesTask(const RepeatTaskSubmitBean &bean)
     return bean.task.taskId.has_value();
 }
 
+std::vector<Bill> billsOf(const RepeatTaskSubmitBean &bean)
+{
+    return bean.bills ? std::vector<Bill>(bean.bills->begin(), bean.bills->end()) : std::vector<Bill>();
+}
+
 QCoro::Task<> storeSaved(RepeatTaskSubmitBean bean)
 {
-    if (carriesTask(bean)) {
-        RepeatTaskDao dao;
-        auto write = dao.insertOrReplace(bean.task);
-        co_await std::move(write);
-    }
-    auto bills = cycle_writes::storeBills(bean.bills);
-    co_await std::move(bills);
+    std::optional<RepeatTask> task;
+    if (carriesTask(bean))
+        task = bean.task;
+    auto write = RepeatTaskDao().saveTaskWithBills(std::move(task), billsOf(bean));
+    co_await std::move(write);
 }
 
 QCoro::Task<> storeToggled(RepeatTaskSubmitBean bean, RepeatTask opened)
 {
     RepeatTaskDao dao;
     if (carriesTask(bean)) {
-        auto write = dao.insertOrReplace(bean.task);
+        auto write = dao.saveTaskWithBills(bean.task, billsOf(bean));
         co_await std::move(write);
-    } else if (opened.taskId) {
+        co_return;
+    }
+    if (opened.taskId) {
         const int status = RepeatTaskWrites::toggledStatus(opened.status);
         auto change = dao.changeStatus(*opened.taskId, status);
         const auto changed = co_await std::move(change);

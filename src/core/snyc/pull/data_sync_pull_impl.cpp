@@ -301,11 +301,12 @@ void DataSyncPullImpl::deleteBook(qint64 bookId)
     // A run stopped inside the book would go on with it.
     KV::removeUser(kCursorKey);
     const std::optional<QString> text = KV::getUserString(kTimesKey);
-    if (!text)
-        return;
-    Json map = parseJsonOrDiscarded(*text);
-    if (!map.is_object())
-        return;
-    map.erase(bookTimeKey(bookId));
-    KV::saveUserString(kTimesKey, dumpJsonText(map));
+    Json map = text ? parseJsonOrDiscarded(*text) : Json();
+    if (map.is_object()) {
+        map.erase(bookTimeKey(bookId));
+        KV::saveUserString(kTimesKey, dumpJsonText(map));
+    }
+    // Callers drop the book's rows next; a position outliving them on disk
+    // would keep its bills from coming back.
+    KV::flush();
 }

@@ -4,11 +4,12 @@
 
 #include "account/account_manager.h"
 #include "bean/bill.h"
+#include "core/account/account_erase.h"
 #include "core/auth/local_auth_kit.h"
 #include "core/encrypt/encrypt.h"
 #include "core/l10n/app_locale.h"
 #include "core/network/security.h"
-#include "generated/l10n/s_base.h"
+#include "generated/l10n/s.h"
 #include "peer/account_peer.h"
 #include "support/presenter_fixture.h"
 
@@ -150,6 +151,20 @@ TEST_F(AccountPresenterTest, ANetworkFailureWhileDeletingKeepsTheSession)
     EXPECT_TRUE(AccountManager::instance().isSignedIn());
     EXPECT_EQ(rowsOf(QStringLiteral("user_bill")).size(), 2u);
     EXPECT_TRUE(LocalAuthKit::hasSecurityCode());
+}
+
+// The server deleted the account, so the page closes; what this device could
+// not erase stays marked for the next start, and the user is told.
+TEST_F(AccountPresenterTest, AnEraseThatFailsAfterTheServersDeletionIsSaidAndLeftForTheNextStart)
+{
+    seedUserData();
+    failWritesOn(QStringLiteral("user_bill"));
+    EXPECT_TRUE(awaitTask(presenter->deleteByPassword(QStringLiteral("secret"))));
+    EXPECT_TRUE(accounts->deleted(uid));
+    EXPECT_FALSE(AccountManager::instance().isSignedIn());
+    EXPECT_TRUE(toasts.contains(S::account_erase_unfinished())) << toasts.join('|').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("user_bill")).size(), 2u) << "all rows or none";
+    EXPECT_EQ(KV::getSysString(AccountErase::kPendingKey), uid);
 }
 
 TEST_F(AccountPresenterTest, UnbindingTakesTheServersUserAndARefusalChangesNothing)

@@ -70,8 +70,9 @@ TEST_F(LockAttemptsTest, TheWaitRunsOnTheClockAndOutlivesARestart)
 }
 
 // Moving the wall clock neither ends the wait nor stops it counting down:
-// while the process runs, only time that really passed counts. A new
-// process with the clock behind the last wrong code waits once in full.
+// only time that really passed counts, also across a restart of the
+// application. After the machine's restart, with the clock behind the last
+// wrong code, the wait is taken once in full.
 TEST_F(LockAttemptsTest, AClockChangeNeitherShortensNorFreezesTheWait)
 {
     LockAttempts::reset();
@@ -95,6 +96,15 @@ TEST_F(LockAttemptsTest, AClockChangeNeitherShortensNorFreezesTheWait)
         clock.clock->advanceMs(s.passMs);
         EXPECT_EQ(LockAttempts::remainingMs(), s.remainingMs);
     }
+    // The application quit and started again, the clock a day ahead: the
+    // machine's monotonic clock still tells what really passed.
+    restart();
+    LockAttempts::forgetProcessStateForTest();
+    clock.clock->setMs(start + 86400000);
+    EXPECT_EQ(LockAttempts::remainingMs(), 15000) << "a new process goes on with the wait";
+    // After the machine itself started again only the wall clock is left.
+    clock.clock->reboot("boot-2");
+    clock.clock->setMs(start - 86400000);
     restart();
     LockAttempts::forgetProcessStateForTest();
     EXPECT_EQ(LockAttempts::remainingMs(), 30000) << "behind the last wrong code: the whole wait";

@@ -174,6 +174,26 @@ TEST_F(BookWritesTest, ClearingTakesWholeDaysAndGivesTheBalancesBack)
     EXPECT_TRUE(events.contains(QStringLiteral("bill.main_refresh_local")));
 }
 
+// An earlier run's log entries hold every id this run can draw now: the
+// clear's entry takes a free one and none of them is overwritten.
+TEST_F(BookWritesTest, TheClearsLogEntryReplacesNoEarlierEntry)
+{
+    const qint64 from = clock->clock->nowMs();
+    awaitTask(DBProvider::db().run<void>([from](SqlConnection &c) {
+        c.transaction([&] {
+            for (qint64 id = from; id < from + 10000; ++id)
+                c.insert(QStringLiteral("user_log"),
+                    Json { { "logid", id }, { "time", from - 60000 }, { "message", "earlier" } }, false);
+        });
+    }));
+    const Book book = mirrored(QStringLiteral("Home"));
+    entered(bill(1, Bill::Spend, 10, at(2024, 3, 5), -1, book.bookId));
+    ASSERT_TRUE(awaitTask(BookWrites::clear(book.bookId, *book.name, at(2024, 3, 5), at(2024, 3, 5))));
+    const auto earlier = rowsOf(UserLogDao().getTableName(), QStringLiteral("message = 'earlier'"));
+    EXPECT_EQ(earlier.size(), 10000u);
+    EXPECT_EQ(rowsOf(UserLogDao().getTableName(), QStringLiteral("tag = 'ClearBook'")).size(), 1u);
+}
+
 TEST_F(BookWritesTest, ClearingAMonthLeavesTheLaterRefundOfItsPurchaseAsTheServerKeepsIt)
 {
     addAccount(1, 1000);

@@ -83,6 +83,25 @@ TEST_F(MergeBookControllerTest, AMergeMovesTheSourceAwayAndMakesTheTargetCurrent
     EXPECT_EQ(steps.front(), MigrationStep::migrating);
 }
 
+// The moved bills come with the target's next pull only if its position is
+// forgotten: that is on disk by the time the source's bills are gone, so a
+// kill right after the merge's local step cannot keep it.
+TEST_F(MergeBookControllerTest, BothBooksPositionsAreForgottenOnDiskWhenTheLocalStepIsDone)
+{
+    const std::string from = DataSyncPullImpl::bookTimeKey(source.bookId);
+    const std::string to = DataSyncPullImpl::bookTimeKey(target.bookId);
+    const Json times { { "-1", 100 }, { from, 40 }, { to, 50 } };
+    KV::saveUserString(DataSyncPullImpl::kTimesKey, dumpJsonText(times));
+    ASSERT_TRUE(KV::flush());
+    MergeBookResult accepted;
+    accepted.billCount = 2;
+    ASSERT_TRUE(awaitTask(BookWrites::storeMerge(source, target, accepted)));
+    EXPECT_EQ(localIds(), QList<qint64> { 3 });
+    const std::optional<Json> onDisk = userSettingOnDisk(DataSyncPullImpl::kTimesKey);
+    ASSERT_TRUE(onDisk && onDisk->is_string());
+    EXPECT_EQ(parseJsonOrDiscarded(fromStd(onDisk->get<std::string>())), (Json { { "-1", 100 } }));
+}
+
 TEST_F(MergeBookControllerTest, AFailureAtEachStepSaysWhichAndKeepsWhatItMust)
 {
     // The check: bills the forced sync cannot push keep the flow there.

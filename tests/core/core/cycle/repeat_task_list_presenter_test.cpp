@@ -215,4 +215,22 @@ TEST_F(RepeatTaskListTest, SaveToggleAndDeleteWriteOnlyWhatTheServerAccepted)
     // The server no longer knows it.
     EXPECT_FALSE(awaitTask(RepeatTaskWrites::remove(id)));
 }
+
+// A task and the bills its save made are one write: when the bills cannot be
+// stored (or the process stops between them) no task is left without them.
+TEST_F(RepeatTaskListTest, ATaskIsStoredWithItsBillsOrNotAtAll)
+{
+    RepeatTask fresh = RepeatTask::fromJson(task(1, 1, 0));
+    fresh.taskId.reset();
+    fresh.status.reset();
+    fresh.packId.reset();
+    fresh.count.reset();
+    repeat->makeBillsOnNext(uid,
+        Json::array({ Json { { "id", 501 }, { "userid", uid.toStdString() }, { "type", 0 }, { "money", 10.0 },
+            { "time", 1767225600 }, { "status", 1 }, { "bookid", 7 } } }));
+    failWritesOn(QStringLiteral("user_bill"));
+    EXPECT_FALSE(awaitTask(RepeatTaskWrites::save(fresh)));
+    EXPECT_TRUE(localRows().empty()) << "the task went back with its bills";
+    EXPECT_TRUE(rowsOf(QStringLiteral("user_bill")).empty());
+}
 } // namespace

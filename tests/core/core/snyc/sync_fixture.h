@@ -11,6 +11,7 @@
 #include "support/await.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -77,6 +78,20 @@ protected:
         for (const Json &r : rows)
             out[r["id"].get<qint64>()] = r;
         return out;
+    }
+
+    // This user's `key` as the settings file on disk holds it: what a
+    // process killed now would find.
+    std::optional<Json> userSettingOnDisk(const QString &key)
+    {
+        QFile f(KV::filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const Json root = parseJsonOrDiscarded(f.readAll());
+        const std::string name = toStd(KV::_getUserKey(key));
+        if (!root.is_object() || !root.contains(name))
+            return std::nullopt;
+        return root[name];
     }
 
     std::map<qint64, Json> serverBills()

@@ -6,8 +6,6 @@
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
 
-#include <QFile>
-
 namespace {
 
 // A signed-in user whose bills came from the server, next to another user
@@ -48,17 +46,7 @@ protected:
     static QString otherKey(const QString &key) { return QString::fromLatin1(kOther) + u'_' + key; }
     bool runDone() { return !DataSyncerV2::instance().isRunning(); }
     // This user's pull positions as the settings file on disk holds them.
-    std::optional<Json> positionsOnDisk()
-    {
-        QFile f(KV::filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const Json root = parseJsonOrDiscarded(f.readAll());
-        const std::string key = toStd(KV::_getUserKey(DataSyncPullImpl::kTimesKey));
-        if (!root.is_object() || !root.contains(key))
-            return std::nullopt;
-        return root[key];
-    }
+    std::optional<Json> positionsOnDisk() { return userSettingOnDisk(DataSyncPullImpl::kTimesKey); }
 };
 
 TEST_F(SyncResetTest, AResetPullsTheUsersBillsAgainAndLeavesAnotherUsersRowsAndPositions)

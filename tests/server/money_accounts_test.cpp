@@ -1,3 +1,4 @@
+#include "bean/asset_type.h"
 #include "server/server_fixture.h"
 
 #include <gtest/gtest.h>
@@ -341,9 +342,26 @@ TEST_P(MoneyAccountsTest, TypeAndBankListsAnswerWithoutSignIn)
 {
     const auto types = fixture->client().post(QStringLiteral("asset/typelist"));
     ASSERT_EQ(types.ec(), 200);
-    ASSERT_FALSE(types.data()["list"].empty());
-    const Json first = parseJsonOrDiscarded(fromStd(types.data()["list"][0].value("type", std::string())));
-    EXPECT_EQ(first.value("type", 0), 1);
+    // Read and grouped by the app's own rule, which drops templates before
+    // the first heading: every template lands in a section, cash first.
+    QList<AssetTypeWrapper> rows;
+    int templates = 0;
+    for (const Json &row : types.data()["list"]) {
+        rows << AssetTypeWrapper::fromJson(row);
+        templates += rows.last().type ? 1 : 0;
+    }
+    const QList<AssetTypeGroup> groups = AssetTypeGroup::group(rows);
+    ASSERT_FALSE(groups.isEmpty());
+    int grouped = 0;
+    for (const AssetTypeGroup &g : groups) {
+        EXPECT_FALSE(g.title.isEmpty());
+        EXPECT_TRUE(g.types && !g.types->isEmpty()) << g.title.toStdString();
+        grouped += g.types ? int(g.types->size()) : 0;
+    }
+    EXPECT_EQ(grouped, templates);
+    EXPECT_GE(templates, 8);
+    ASSERT_TRUE(groups[0].types);
+    EXPECT_EQ(groups[0].types->at(0).stype, 11);
     EXPECT_FALSE(fixture->client().post(QStringLiteral("asset/banklist")).data()["list"].empty());
 }
 

@@ -68,7 +68,14 @@ double subBillAmount(const QString &accountCurrency, const Json &extra, double m
 struct Move {
     qint64 accountId;
     double amount; // in the account's currency, as the bill is made
+    // A payment on a debt or loan: a debt's balance rises by it, a loan's
+    // falls, any other account's stays.
+    bool byDebtKind = false;
 };
+
+constexpr int kDebtReceive = 4, kDebtBorrow = 6, kDebtLend = 7, kDebtRepay = 9, kInterestExpense = 10,
+              kInterestIncome = 11;
+constexpr qint64 kStypeDebt = 51, kStypeLoan = 52;
 
 std::vector<Move> effectOf(Sql &db, const QString &owner, const Json &bill)
 {
@@ -80,7 +87,20 @@ std::vector<Move> effectOf(Sql &db, const QString &owner, const Json &bill)
     case Reimbursable:
         return { { asset, Decimal::sub(0, money) } };
     case Income:
+    case kInterestIncome:
         return { { asset, money } };
+    case kInterestExpense:
+        return { { asset, Decimal::sub(0, money) } };
+    // Debt acts: the debt or loan account is "assetid", the ordinary one the
+    // money came from or went to.
+    case kDebtReceive:
+        return { { asset, money, true }, { intOf(bill, "targetid", -1), money } };
+    case kDebtRepay:
+        return { { asset, money, true }, { intOf(bill, "fromid", -1), Decimal::sub(0, money) } };
+    case kDebtBorrow:
+        return { { asset, Decimal::sub(0, money) }, { intOf(bill, "targetid", -1), money } };
+    case kDebtLend:
+        return { { asset, money }, { intOf(bill, "fromid", -1), Decimal::sub(0, money) } };
     case Transfer:
     case CreditRepay: {
         const double fee = moneyOf(extra, "transfee");
@@ -201,8 +221,15 @@ void applyBalance(Sql &db, const Json &bill, int sign)
         Json record = parseJsonOrDiscarded(r->value(QStringLiteral("record")).toString());
         if (!record.is_object())
             continue;
+        double amount = m.amount;
+        if (m.byDebtKind) {
+            const qint64 stype = intOf(record, "stype", 0);
+            amount = stype == kStypeDebt ? amount : stype == kStypeLoan ? Decimal::sub(0, amount) : 0;
+            if (amount == 0)
+                continue;
+        }
         const double was = moneyOf(record, "money");
-        record["money"] = sign > 0 ? Decimal::add(was, m.amount) : Decimal::sub(was, m.amount);
+        record["money"] = sign > 0 ? Decimal::add(was, amount) : Decimal::sub(was, amount);
         db.exec(QStringLiteral("UPDATE money_accounts SET record = ? WHERE id = ? AND user_id = ?"),
             { dumpJsonText(record), m.accountId, owner });
     }

@@ -3,6 +3,7 @@
 // or merges it. The default book -1 is each user's own.
 #include "core/json/json_field.h"
 #include "http/operation.h"
+#include "modules/account_hooks.h"
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"
 #include "modules/shelf_sql.h"
@@ -466,6 +467,14 @@ const ModuleInstaller install("book", [](OperationTable &t) {
     t.add(QStringLiteral("book/quit"), Access::SignedIn, K::Write, quit);
     t.add(QStringLiteral("data/clearbook"), Access::SignedIn, K::Write, clearBook);
     t.add(QStringLiteral("data/mergebookv2"), Access::SignedIn, K::Write, merge);
+});
+
+// A closed account's default book is its own alone: its bills, tombstones
+// and categories go with it. Shared books keep the member.
+const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    const QString shelf = shelfOf(-1, userId);
+    for (const char *table : { "sync_bill", "sync_gone", "category", "category_seeded" })
+        sql.exec(QStringLiteral("DELETE FROM %1 WHERE shelf = ?").arg(QLatin1String(table)), { shelf });
 });
 
 } // namespace

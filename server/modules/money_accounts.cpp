@@ -402,12 +402,22 @@ Json accountType(const char *name, int type, int stype, const char *icon)
     return Json { { "name", name }, { "type", dumpJsonText(t).toStdString() } };
 }
 
+// A section heading of the type list: a name without a template. The app
+// groups the templates under the heading before them and drops any that
+// come before the first.
+Json typeSection(const char *name)
+{
+    return Json { { "name", name }, { "type", "null" } };
+}
+
 Reply typeList(Call &)
 {
     return ok(Json { { "list",
-        Json::array({ accountType("现金", 1, 11, "asset_cash"), accountType("储蓄卡", 1, 12, "asset_bank"),
+        Json::array({ typeSection("资金账户"), accountType("现金", 1, 11, "asset_cash"),
+            accountType("储蓄卡", 1, 12, "asset_bank"), typeSection("信用账户"),
             accountType("信用卡", 2, 21, "asset_credit"), accountType("花呗", 2, 22, "asset_huabei"),
-            accountType("充值卡", 3, 31, "asset_recharge"), accountType("投资账户", 4, 41, "asset_invest"),
+            typeSection("充值账户"), accountType("充值卡", 3, 31, "asset_recharge"), typeSection("投资理财"),
+            accountType("投资账户", 4, 41, "asset_invest"), typeSection("借贷"),
             accountType("借入", 5, 51, "asset_debt"), accountType("借出", 5, 52, "asset_loan") }) } });
 }
 

@@ -1,6 +1,7 @@
 #include "app/daily_jobs.h"
 #include "app/server.h"
 #include "core/clock/clock.h"
+#include "modules/bill_writes.h"
 #include "modules/holiday_table.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
@@ -391,6 +392,9 @@ void store(Sql &db, const QString &userId, const Json &bill, qint64 now)
 {
     const qint64 book = bill.value("bookid", qint64(-1));
     SyncStore::touchBill(db, bill["id"].get<qint64>(), shelfOf(book, userId), bill, false, now);
+    // The device moves no balance for the bills it pulls: the server's
+    // accounts carry them, as they carry the device's own.
+    BillWrites::applyBalance(db, bill, 1);
 }
 
 bool usableBook(Sql &db, const QString &userId, qint64 bookId)

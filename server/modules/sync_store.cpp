@@ -1,6 +1,7 @@
 #include "modules/sync_store.h"
 
 #include "core/json/json_field.h"
+#include "modules/bill_writes.h"
 #include "modules/shelf_sql.h"
 
 #include <QStringList>
@@ -44,6 +45,15 @@ struct Stored {
     qint64 updatetime = 0;
     bool deleted = false;
 };
+
+// The balances follow a pushed change as they follow the device's own save:
+// the stored copy's effect comes off, the new one's goes on.
+void undoStoredBalance(Sql &db, qint64 id)
+{
+    const std::optional<Row> r = db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id });
+    if (r)
+        BillWrites::applyBalance(db, parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString()), -1);
+}
 
 std::optional<Stored> storedBill(Sql &db, qint64 id)
 {
@@ -264,16 +274,21 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         body["status"] = 1;
         const QString owner = old ? old->userId : userId;
         body["userid"] = toStd(owner);
+        if (old && !old->deleted)
+            undoStoredBalance(db, id);
         writeBill(db, numbers, id, old, shelfOf(book, userId), book, owner, body, false, nowSeconds);
+        BillWrites::applyBalance(db, body, 1);
         (old && !old->deleted ? updateIds : newIds).push_back(id);
     }
     for (qint64 id : deleted) {
         const std::optional<Stored> old = storedBill(db, id);
         // Gone already, or not the user's to delete: the device forgets it,
         // the server keeps what it has.
-        if (old && !old->deleted && mayUseShelf(db, old->shelf, userId))
+        if (old && !old->deleted && mayUseShelf(db, old->shelf, userId)) {
+            undoStoredBalance(db, id);
             db.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
                 { numbers.take(), nowSeconds, id });
+        }
         delIds.push_back(id);
     }
     Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },

@@ -1,6 +1,7 @@
 // "tag/*" but the pull: a user's tags and tag groups. Every change of a tag
 // stamps it with the server's clock, so the tag pull hands it on.
 #include "http/operation.h"
+#include "modules/account_hooks.h"
 #include "modules/shelf_sql.h"
 #include "modules/shelf_time.h"
 #include "modules/sync_store.h"
@@ -233,6 +234,11 @@ const ModuleInstaller install("tag", [](OperationTable &t) {
         [](Call &c) { return reorder(c, true); });
     t.add(QStringLiteral("tag/reordertag"), Access::SignedIn, K::Write,
         [](Call &c) { return reorder(c, false); });
+});
+
+const AccountHooks::OnUserDeleted eraseOnClose([](Sql &sql, const QString &userId) {
+    sql.exec(QStringLiteral("DELETE FROM tag WHERE userid = ?"), { userId });
+    sql.exec(QStringLiteral("DELETE FROM tag_group WHERE userid = ?"), { userId });
 });
 
 } // namespace

@@ -141,6 +141,15 @@ TEST_P(CardsCurrenciesTest, ClosingTheAccountErasesTheUsersOwnRows)
                            { "changelist", dumpJsonText(Json::array({ budget })) } })
                       .ec(),
             200);
+        // A bill of the default book, a tag and a tag group.
+        const Json bill { { "id", c == &ann ? 11 : 12 }, { "bookid", -1 }, { "type", 0 }, { "money", 1 },
+            { "time", 1700000000 }, { "updatetime", 1 }, { "status", 2 } };
+        const Json push { { "bills",
+            Json { { "changelist", dumpJsonText(Json::array({ bill })).toStdString() } } } };
+        ASSERT_EQ(c->post(QStringLiteral("bill/syncall"), { { "v", dumpJsonText(push) } }).ec(), 200);
+        ASSERT_EQ(c->post(QStringLiteral("tag/submitgroup"), { { "v", "G" } }).ec(), 200);
+        const Json tag { { "name", "trip" }, { "groupid", nullptr }, { "color", nullptr } };
+        ASSERT_EQ(c->post(QStringLiteral("tag/submittag"), { { "v", dumpJsonText(tag) } }).ec(), 200);
     }
     EXPECT_NE(ann.post(QStringLiteral("account/cancelaccount"),
                      { { "pwd", Security::md5Hex(QStringLiteral("no")) } })
@@ -153,10 +162,12 @@ TEST_P(CardsCurrenciesTest, ClosingTheAccountErasesTheUsersOwnRows)
 
     Sql sql = fixture->server().context().store.plain();
     for (const char *table : { "money_accounts", "money_account_groups", "asset_lines", "asset_line_setup",
-             "budgets", "bank_cards" }) {
+             "budgets", "bank_cards", "sync_bill", "tag", "tag_group" }) {
         const auto count = sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)));
         EXPECT_EQ(count->value(QStringLiteral("n")).toInt(), 1) << table << ": only Bob's row is left";
     }
+    const auto books = sql.one(QStringLiteral("SELECT COUNT(DISTINCT shelf) AS n FROM category"));
+    EXPECT_EQ(books->value(QStringLiteral("n")).toInt(), 1) << "only Bob's default book keeps categories";
     EXPECT_EQ(cards(bob).size(), 1u);
 }
 

@@ -1,3 +1,4 @@
+#include "bean/asset_type.h"
 #include "server/server_fixture.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,74 @@ TEST_P(MoneyAccountsTest, DebtsListApartAndFinishOnTheirDay)
         0);
 }
 
+// The device moves its balances for every bill it saves and then reads them
+// back from the account list, so the server's follow each pushed change in
+// the same way, to the cent.
+TEST_P(MoneyAccountsTest, PushedBillsMoveTheBalancesAsTheDeviceDoes)
+{
+    const qint64 wallet = create(ann, cash("Wallet", 100));
+    const qint64 bank = create(ann, cash("Bank", 0));
+    const qint64 debt = create(ann,
+        Json { { "name", "From Carl" }, { "icon", "asset_debt" }, { "money", -500 }, { "incount", 0 },
+            { "type", 5 }, { "stype", 51 } });
+    const qint64 loan = create(ann,
+        Json { { "name", "To Dan" }, { "icon", "asset_loan" }, { "money", 300 }, { "incount", 0 },
+            { "type", 5 }, { "stype", 52 } });
+    ASSERT_GT(wallet, 0);
+    ASSERT_GT(bank, 0);
+    ASSERT_GT(debt, 0);
+    ASSERT_GT(loan, 0);
+    auto bill = [&](qint64 id, int type, double money, qint64 edit, Json fields = Json::object()) {
+        Json b { { "id", id }, { "bookid", -1 }, { "type", type }, { "money", money }, { "time", 1765000000 },
+            { "assetid", wallet }, { "createtime", 1 }, { "updatetime", edit }, { "status", 2 } };
+        b.update(fields);
+        return b;
+    };
+    auto push = [](const TestClient &c, const std::vector<Json> &bills, const std::vector<qint64> &gone) {
+        Json list = Json::array();
+        for (const Json &b : bills)
+            list.push_back(b);
+        const Json v { { "bills",
+            Json { { "changelist", dumpJsonText(list).toStdString() }, { "dellist", gone } } } };
+        return c.post(QStringLiteral("bill/syncall"), { { "v", dumpJsonText(v) } }).ec();
+    };
+    struct Step {
+        const char *what;
+        const TestClient *by;
+        std::vector<Json> bills;
+        std::vector<qint64> gone;
+        double wallet, bank, debt, loan;
+    };
+    const Json transfer { { "fromid", wallet }, { "targetid", bank }, { "assetid", -1 },
+        { "extra", Json { { "transfee", 1 } } } };
+    const std::vector<Step> steps {
+        { "an expense", &ann, { bill(1, 0, 12.5, 10) }, {}, 87.5, 0, -500, 300 },
+        { "the same push again", &ann, { bill(1, 0, 12.5, 10) }, {}, 87.5, 0, -500, 300 },
+        { "its edit", &ann, { bill(1, 0, 20.25, 20) }, {}, 79.75, 0, -500, 300 },
+        { "an older copy", &ann, { bill(1, 0, 99, 15) }, {}, 79.75, 0, -500, 300 },
+        { "incomes of cents", &ann, { bill(2, 1, 0.1, 10), bill(3, 1, 0.2, 10) }, {}, 80.05, 0, -500, 300 },
+        { "a transfer with a fee", &ann, { bill(4, 2, 30, 10, transfer) }, {}, 49.05, 30, -500, 300 },
+        { "the expense deleted", &ann, {}, { 1 }, 69.3, 30, -500, 300 },
+        { "a deletion again", &ann, {}, { 1 }, 69.3, 30, -500, 300 },
+        { "a debt repaid", &ann, { bill(5, 9, 50, 10, { { "assetid", debt }, { "fromid", wallet } }) }, {},
+            19.3, 30, -450, 300 },
+        { "a loan collected", &ann, { bill(6, 4, 100, 10, { { "assetid", loan }, { "targetid", bank } }) },
+            {}, 19.3, 130, -450, 200 },
+        { "another user's bill naming these accounts", &bob, { bill(7, 0, 5, 10) }, {}, 19.3, 130, -450,
+            200 },
+        { "the transfer deleted", &ann, {}, { 4 }, 50.3, 100, -450, 200 },
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(push(*s.by, s.bills, s.gone), 200);
+        const Json list = listOf(ann)["list"];
+        EXPECT_DOUBLE_EQ(find(list, wallet).value("money", -1.0), s.wallet);
+        EXPECT_DOUBLE_EQ(find(list, bank).value("money", -1.0), s.bank);
+        EXPECT_DOUBLE_EQ(find(list, debt).value("money", -1.0), s.debt);
+        EXPECT_DOUBLE_EQ(find(list, loan).value("money", -1.0), s.loan);
+    }
+}
+
 TEST_P(MoneyAccountsTest, AnotherUsersAccountsCannotBeReadOrChanged)
 {
     const qint64 mine = create(ann, cash("Wallet", 10));
@@ -273,9 +342,26 @@ TEST_P(MoneyAccountsTest, TypeAndBankListsAnswerWithoutSignIn)
 {
     const auto types = fixture->client().post(QStringLiteral("asset/typelist"));
     ASSERT_EQ(types.ec(), 200);
-    ASSERT_FALSE(types.data()["list"].empty());
-    const Json first = parseJsonOrDiscarded(fromStd(types.data()["list"][0].value("type", std::string())));
-    EXPECT_EQ(first.value("type", 0), 1);
+    // Read and grouped by the app's own rule, which drops templates before
+    // the first heading: every template lands in a section, cash first.
+    QList<AssetTypeWrapper> rows;
+    int templates = 0;
+    for (const Json &row : types.data()["list"]) {
+        rows << AssetTypeWrapper::fromJson(row);
+        templates += rows.last().type ? 1 : 0;
+    }
+    const QList<AssetTypeGroup> groups = AssetTypeGroup::group(rows);
+    ASSERT_FALSE(groups.isEmpty());
+    int grouped = 0;
+    for (const AssetTypeGroup &g : groups) {
+        EXPECT_FALSE(g.title.isEmpty());
+        EXPECT_TRUE(g.types && !g.types->isEmpty()) << g.title.toStdString();
+        grouped += g.types ? int(g.types->size()) : 0;
+    }
+    EXPECT_EQ(grouped, templates);
+    EXPECT_GE(templates, 8);
+    ASSERT_TRUE(groups[0].types);
+    EXPECT_EQ(groups[0].types->at(0).stype, 11);
     EXPECT_FALSE(fixture->client().post(QStringLiteral("asset/banklist")).data()["list"].empty());
 }
 

@@ -90,6 +90,40 @@ RealServer::User RealServer::registerUser(const QString &address, const QString 
     return u;
 }
 
+int RealServer::ask(
+    const User &who, const QString &path, const QList<QPair<QString, QString>> &fields, Json *data)
+{
+    TestClient c = _d->fixture.client();
+    c.setToken(who.token);
+    const TestClient::Answer a = c.post(path, fields);
+    if (data)
+        *data = a.envelope.value("data", Json());
+    return a.innerCode() != 0 ? a.innerCode() : a.ec();
+}
+
+int RealServer::ownRows(const QString &userId)
+{
+    static const char *const byUser[] = { "money_accounts", "money_account_groups", "asset_lines", "budgets",
+        "bank_cards", "repeat_tasks", "installments", "saving_plans", "import_packs", "tokens" };
+    int n = 0;
+    _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
+        auto count = [&](const QString &sql, const QVariant &key) {
+            const std::optional<Row> r = db.one(sql, { key });
+            n += r ? r->value(QStringLiteral("n")).toInt() : 0;
+        };
+        for (const char *table : byUser)
+            count(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE user_id = ?").arg(QLatin1String(table)),
+                userId);
+        for (const char *table : { "tag", "tag_group" })
+            count(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE userid = ?").arg(QLatin1String(table)),
+                userId);
+        for (const char *table : { "sync_bill", "category" })
+            count(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE shelf = ?").arg(QLatin1String(table)),
+                QStringLiteral("u:") + userId);
+    });
+    return n;
+}
+
 qint64 RealServer::createBook(const User &owner, const QString &name)
 {
     TestClient c = _d->fixture.client();

@@ -3,6 +3,8 @@
 #include "core/json/json.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -64,6 +66,17 @@ public:
         QString token;
     };
     User registerUser(const QString &address, const QString &password);
+    // `who` asks for `path` as another device of theirs would: the answer's
+    // "ec", or the inner code of an 8888 refusal (40005: the token is not
+    // live); the answer's data in `data` when given.
+    int ask(const User &who, const QString &path, const QList<QPair<QString, QString>> &fields = {},
+        Json *data = nullptr);
+    // The rows the server keeps of the user's own, outside the books they
+    // share: accounts of money and their groups, trend values, budgets,
+    // cards, schedules, saving plans, imports, tags, live tokens and the
+    // default book's bills and categories.
+    int ownRows(const QString &userId);
+
     // A book the user makes through "book/submit"; its id, or 0 when refused.
     qint64 createBook(const User &owner, const QString &name);
 

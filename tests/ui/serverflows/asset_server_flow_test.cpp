@@ -1,0 +1,142 @@
+// An account made on the wide accounts page and a bill added and deleted on
+// its details page, against dovane-server: the accounts page reads balances
+// from the server, so the server's balance follows the bills the device pushes.
+#include "core/home_page/home_switch_providers.h"
+#include "core/home_page/left_side_index_provider.h"
+#include "real_server_app_fixture.h"
+#include "ui/asset/detail/asset_detail_page.h"
+#include "ui/asset/preview/asset_list_model.h"
+#include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/submit/asset_type_group_widget.h"
+#include "ui/asset/submit/submit_asset_common_widget.h"
+#include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/home/side/left_side_item_widget.h"
+
+#include <QLineEdit>
+
+namespace {
+
+class AssetServerFlowTest : public RealServerAppFixture {
+protected:
+    AssetListPage *openWideAccounts()
+    {
+        HomeSwitchProviders::instance().assetSwitchProvider.set(true);
+        LeftSideItemWidget *item = nullptr;
+        waitFor([&] {
+            item = nullptr;
+            for (auto *w : window->findChildren<LeftSideItemWidget *>())
+                if (w->key() == HomeNavKey::assets && w->isVisible())
+                    item = w;
+            return item != nullptr;
+        });
+        if (!item)
+            return nullptr;
+        tap(item);
+        AssetListPage *page = nullptr;
+        waitFor([&] { return (page = window->findChild<AssetListPage *>()) && page->isVisible(); });
+        return page;
+    }
+    static const Asset *named(const AssetListPage *page, const QString &name)
+    {
+        for (const auto &a : page->stat().assetList)
+            if (a && a->name == name)
+                return a.get();
+        return nullptr;
+    }
+    // The account's balance as the server's account list answers it.
+    double serverBalance(qint64 id)
+    {
+        Json data;
+        EXPECT_EQ(
+            real.ask(elsewhere, QStringLiteral("asset/list"), { { QStringLiteral("status"), "-1" } }, &data),
+            200);
+        for (const Json &a : data.value("list", Json::array()))
+            if (a.value("id", qint64(0)) == id)
+                return a.value("money", -1.0);
+        return -1;
+    }
+    // The bill list of the details once it holds `n` bills.
+    bool detailsHold(AbsAssetDetailPage *details, size_t n)
+    {
+        return waitFor([&] { return !details->loading() && details->model()->list().bills().size() == n; });
+    }
+};
+
+TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAddedAndDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+
+    // A cash account of 100, its type from the server's list.
+    ASSERT_TRUE(waitFor(
+        [&] { return find(QStringLiteral("asset_add")) && find(QStringLiteral("asset_add"))->isVisible(); }));
+    tap(find(QStringLiteral("asset_add")));
+    ChooseAssetTypeSheetV2 *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = nav()->top() ? dynamic_cast<ChooseAssetTypeSheetV2 *>(nav()->top()->content()) : nullptr;
+        return sheet && !sheet->groupWidgets().isEmpty() && sheet->groupWidgets()[0]->isVisible();
+    })) << topName().toStdString()
+        << " groups " << (sheet ? sheet->groupWidgets().size() : -1) << " error "
+        << (sheet && sheet->errorView() && sheet->errorView()->isVisible());
+    AssetTypeGroupWidget *group = sheet->groupWidgets()[0];
+    ASSERT_TRUE(group->typeGroup().types && !group->typeGroup().types->isEmpty());
+    EXPECT_EQ(group->typeGroup().types->at(0).stype, 11) << "cash leads the server's list";
+    nav()->top()->setProgress(1);
+    QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(0).center());
+    QPointer<SubmitAssetCommonWidget> form;
+    ASSERT_TRUE(waitFor([&] {
+        return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible();
+    })) << topName().toStdString();
+    for (const auto &[field, text] :
+        { std::pair { "asset_name_input", "Wallet" }, { "asset_money_input", "100" } }) {
+        auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(field));
+        ASSERT_TRUE(edit) << field;
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    tap(form->findChild<QWidget *>(QStringLiteral("asset_save_button")));
+    ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return named(accounts, QStringLiteral("Wallet")) != nullptr; }));
+    const qint64 wallet = named(accounts, QStringLiteral("Wallet"))->assetId;
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 100);
+
+    // Its details, and a bill of 12.5 from there.
+    auto *model = qobject_cast<AssetListModel *>(accounts->listView()->model());
+    ASSERT_TRUE(model);
+    const int row = model->rowOf(QStringLiteral("asset_item_%1").arg(wallet));
+    ASSERT_GE(row, 0);
+    QListView *list = accounts->listView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(row, 0)).center());
+    ASSERT_TRUE(onTopRoute(QStringLiteral("AssetDetailPage")));
+    QPointer<AbsAssetDetailPage> details;
+    ASSERT_TRUE(waitFor(
+        [&] { return (details = window->findChild<AbsAssetDetailPage *>()) && details->isVisible(); }));
+    ASSERT_TRUE(detailsHold(details, 0));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_add_bill")));
+    ASSERT_NO_FATAL_FAILURE(saveEntry(amount12_5()));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("AssetDetailPage"))) << topName().toStdString();
+    ASSERT_TRUE(detailsHold(details, 1));
+    EXPECT_TRUE(waitFor([&] { return details->asset().money == 87.5; })) << details->asset().money;
+    ASSERT_TRUE(waitFor([&] { return real.bills(userId).size() == 1; }, 20000)) << "the bill was pushed";
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 87.5);
+
+    // Deleted from its preview: the server gives the amount back.
+    clickFirstBill(details->listView(), details->model());
+    ASSERT_NO_FATAL_FAILURE(deleteShownBill());
+    ASSERT_TRUE(detailsHold(details, 0));
+    ASSERT_TRUE(waitFor([&] { return real.bills(userId).empty(); }, 20000)) << "the deletion was pushed";
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 100);
+
+    // The accounts page, asked to read the server again, shows the same.
+    nav()->popUntil([](Route *) { return false; });
+    ASSERT_TRUE(accounts);
+    accounts->doRefresh(true);
+    ASSERT_TRUE(waitFor([&] { return !DataSyncerV2::instance().isRunning(); }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        const Asset *a = named(accounts, QStringLiteral("Wallet"));
+        return a && a->money == 100;
+    }));
+}
+
+} // namespace

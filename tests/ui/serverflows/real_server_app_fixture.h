@@ -1,0 +1,86 @@
+#pragma once
+
+#include "../main/app_flow_fixture.h"
+#include "core/config/own_server.h"
+#include "core/login/login_presenter.h"
+#include "core/network/api_environment.h"
+#include "core/network/api_http_client.h"
+#include "support/real_server.h"
+
+#include <QLabel>
+
+// The app as it starts, through the shipped start-up wiring, with every
+// request going to dovane-server in this process. `signUp` makes a user on
+// the server (as another device of theirs would) and signs in on this one
+// with the client's own sign-in, so the server holds two sign-ins of theirs.
+class RealServerAppFixture : public AppFlowFixture {
+protected:
+    static inline const QString kPassword = QStringLiteral("amy pass 1");
+
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        ASSERT_TRUE(real.start());
+        real.pointClientHere();
+        host = real.baseUrl();
+        // The stand-ins answer at once, so their fixture shortens the
+        // client's time-outs; this server hashes each password, which takes
+        // a second or more on a busy machine: the client's own time-outs.
+        ApiHttpClient::setMsPerSecondForTest(1000);
+        signOutLocally();
+        AccountManager::resetForTest();
+        ApiEnvironment::current().signOut = [] { AccountManager::instance().onLogout(); };
+    }
+    void TearDown() override
+    {
+        if (window)
+            waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000);
+        AppFlowFixture::TearDown();
+        real.stop();
+        OwnServer::resetForTest();
+    }
+
+    // `address` registered on the server and signed in here; the app
+    // started on it and its home up.
+    void signUpAndStart(const QString &address, QSize size = QSize(1400, 900))
+    {
+        elsewhere = real.registerUser(address, kPassword);
+        ASSERT_FALSE(elsewhere.id.isEmpty()) << "the server refused " << address.toStdString();
+        startApp(size, [] { AccountManager::instance().init(); });
+        // As the sign-in page signs in.
+        ASSERT_TRUE(awaitTask(LoginPresenter().login(address, kPassword), 30000))
+            << toasts.join('|').toStdString();
+        ASSERT_TRUE(waitFor([] { return AccountManager::instance().isSignedIn(); }));
+        userId = AccountManager::instance().getLoginUserId();
+        ASSERT_EQ(userId, elsewhere.id);
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
+    }
+
+    QWidget *onTop(const QString &name) const
+    {
+        Route *top = nav()->top();
+        return top ? top->findChild<QWidget *>(name) : nullptr;
+    }
+    bool onTopRoute(const QString &route, int ms = 15000)
+    {
+        return waitFor([&] { return topName() == route; }, ms);
+    }
+    // Taps the named control of the top route once it shows.
+    void tapOnTop(const QString &name)
+    {
+        ASSERT_TRUE(waitFor([&] { return onTop(name) && onTop(name)->isVisible(); }))
+            << name.toStdString() << " on " << topName().toStdString();
+        QWidget *w = onTop(name);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(30, w->width() / 2), w->height() / 2));
+    }
+    QString dialogMessage() const
+    {
+        auto *l = qobject_cast<QLabel *>(onTop(QStringLiteral("dialog_v2_message")));
+        return l ? l->text() : QString();
+    }
+
+    RealServer real;
+    // The user's sign-in on their other device (the registration's).
+    RealServer::User elsewhere;
+    QString userId;
+};

@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 const char *const kGuardProperty = "dovane_discard_guard";
 }
@@ -97,18 +99,28 @@ void DiscardGuard::ask()
 {
     _asking = true;
     QPointer<DiscardGuard> self = this;
+    auto question = std::make_shared<QPointer<DVDialogV2>>();
     DVDialogV2::TextOptions o;
     o.withCancel = true;
     o.cancelText = S::common_cancel();
     o.confirmText = S::bill_entry_discard();
     o.isDanger = true;
+    // Either answer ends the question at once: a close right after it asks again.
+    o.onCancel = [self, question] {
+        if (self)
+            self->_asking = false;
+        if (*question)
+            (*question)->close();
+    };
     o.onConfirm = [self] {
         if (!self || !self->_page)
             return;
+        self->_asking = false;
         self->_discarding = true;
         closeRouteOf(self->_page);
     };
     auto *dialog = DVDialogV2::text(S::common_discard_input(), S::common_tips(), o);
+    *question = dialog;
     fireAndForget(
         [](QPointer<DiscardGuard> guard, DVDialogV2 *d) -> QCoro::Task<> {
             if (!guard || !guard->_page) {

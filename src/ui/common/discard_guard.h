@@ -24,6 +24,8 @@ public:
     // What the page shows now is its unchanged state.
     void markClean();
     bool holdsChanges() const;
+    // Whether the unchanged state has been taken (just after the page first shows).
+    bool watching() const { return _cleanTaken; }
 
 private:
     explicit DiscardGuard(QWidget *page);

@@ -2,6 +2,7 @@
 
 #include "core/clock/clock.h"
 #include "core/kv/kv.h"
+#include "generated/l10n/s.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"
 #include "utils/logger/logger.h"
 #include "utils/money/dv_money_formatter.h"
@@ -11,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -36,6 +38,9 @@ void show(const ToastRequest &request)
     else
         qCDebug(lcDovane).noquote() << (request.error ? "toastError:" : "toast:") << request.text;
 }
+
+// Long enough to read, or copy, an address.
+constexpr int kOpenFailedToastMs = 6000;
 
 bool defaultLaunch(const QUrl &url)
 {
@@ -137,6 +142,26 @@ QCoro::Task<bool> openUrl(QString url, bool beautyUrl)
         CrashKitHandler::uploadLog(text);
         co_return false;
     }
+}
+
+QCoro::Task<bool> openUrlOrSay(QString url, bool beautyUrl)
+{
+    auto open = openUrl(url, beautyUrl);
+    const bool opened = co_await std::move(open);
+    if (!opened)
+        toast(S::common_open_link_failed(url), true, kOpenFailedToastMs);
+    co_return opened;
+}
+
+bool openFileOrSay(const QString &path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = hooks().launch ? hooks().launch(url) : defaultLaunch(url);
+    if (!opened) {
+        logw(QStringLiteral("openFile: nothing opened ") + path);
+        toast(S::common_open_file_failed(QDir::toNativeSeparators(path)), true, kOpenFailedToastMs);
+    }
+    return opened;
 }
 
 qint64 generateId()

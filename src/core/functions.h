@@ -47,6 +47,12 @@ void copyToClipboard(const QString &text, std::optional<QString> toastMsg = std:
 // parse, a launcher that throws) is logged and sent to the crash reporter.
 void setUrlLauncher(std::function<bool(const QUrl &)> launcher);
 QCoro::Task<bool> openUrl(QString url, bool beautyUrl = true);
+// As openUrl; when nothing opened it (no browser found), a toast says so
+// and shows the address, so it can still be opened by hand.
+QCoro::Task<bool> openUrlOrSay(QString url, bool beautyUrl = true);
+// Opens a local file in the desktop's app for it; when none opened it, a
+// toast says so with the file's path.
+bool openFileOrSay(const QString &path);
 
 // A new local id: current milliseconds followed by a random 100000..199999.
 qint64 generateId();

@@ -1,6 +1,7 @@
 #include "ui/cycle/cycle_routes.h"
 
 #include "core/json/json.h"
+#include "ui/common/discard_guard.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/list/installment_list_page.h"
 #include "ui/cycle/installment/prepay/installment_prepay_submit_page.h"
@@ -21,7 +22,8 @@ void registerCycleRoutes()
         std::optional<RepeatTask> task;
         if (args.contains(QStringLiteral("task")))
             task = args.value(QStringLiteral("task")).value<RepeatTask>();
-        return pageRoute(submit, new RepeatTaskSubmitPage(task));
+        auto *page = new RepeatTaskSubmitPage(task);
+        return DiscardGuard::install(pageRoute(submit, page), page);
     });
     const QString detail = QString::fromLatin1(RepeatTaskDetailPage::kRouteName);
     NamedRoutes::define(detail, [detail](const QVariantMap &args) {
@@ -35,7 +37,8 @@ void registerCycleRoutes()
     });
     const QString installmentSubmit = QString::fromLatin1(InstallmentSubmitPage::kRouteName);
     NamedRoutes::define(installmentSubmit, [installmentSubmit](const QVariantMap &) {
-        return pageRoute(installmentSubmit, new InstallmentSubmitPage());
+        auto *page = new InstallmentSubmitPage();
+        return DiscardGuard::install(pageRoute(installmentSubmit, page), page);
     });
     const QString installmentDetail = QString::fromLatin1(InstallmentDetailPage::kRouteName);
     NamedRoutes::define(installmentDetail, [installmentDetail](const QVariantMap &args) {

@@ -31,7 +31,6 @@
 #include "ui/widget/option_row_styles.h"
 #include "utils/datetime_exts.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -527,7 +526,7 @@ void ExportPage::openGuide()
 void ExportPage::openResult()
 {
     if (_resultPath)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*_resultPath));
+        openFileOrSay(*_resultPath);
 }
 
 void ExportPage::chooseBook()

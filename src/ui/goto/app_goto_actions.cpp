@@ -24,7 +24,7 @@ QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
     // Without the in-app web page, the system browser shows the address
     // with the client's web parameters.
     if (target.page == QLatin1String("WebViewPage") && !NamedRoutes::has(target.page)) {
-        co_await ::openUrl(target.params.value(QStringLiteral("url")).toString(), true);
+        co_await ::openUrlOrSay(target.params.value(QStringLiteral("url")).toString(), true);
         co_return;
     }
     if (!_navigator) {
@@ -37,7 +37,7 @@ QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
 
 QCoro::Task<bool> AppGotoActions::openUrl(QString url, bool beautyUrl)
 {
-    co_return co_await ::openUrl(std::move(url), beautyUrl);
+    co_return co_await ::openUrlOrSay(std::move(url), beautyUrl);
 }
 
 void AppGotoActions::toast(QString text)

@@ -1,6 +1,7 @@
 #include "ui/savingplan/saving_plan_routes.h"
 
 #include "ui/asset/submit/asset_form_kit.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
 #include "ui/savingplan/details/saving_plan_detail_page.h"
@@ -24,7 +25,10 @@ std::optional<SavingsMode> modeOf(const QVariantMap &args)
 
 template<typename Page> RouteBuilder editor(const QString &name)
 {
-    return [name](const QVariantMap &args) { return pageRoute(name, new Page(planOf(args), modeOf(args))); };
+    return [name](const QVariantMap &args) {
+        auto *page = new Page(planOf(args), modeOf(args));
+        return DiscardGuard::install(pageRoute(name, page), page);
+    };
 }
 } // namespace
 

@@ -33,8 +33,10 @@
 #include "utils/logger/logger.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -580,6 +582,19 @@ void SettingsPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     followWidth();
+}
+
+void SettingsPage::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && _right) {
+        const bool hadFocus = _right->isAncestorOf(QApplication::focusWidget());
+        setIndex(QString());
+        if (hadFocus)
+            _content->setFocus(Qt::OtherFocusReason);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void SettingsPage::showEvent(QShowEvent *e)

@@ -67,6 +67,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    // Esc closes the right pane first, as its entry's page would close.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void followWidth();

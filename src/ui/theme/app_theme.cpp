@@ -24,8 +24,11 @@ QColor atOpacity(QRgb rgb, double opacity)
 
 QStringList appFontFamilies()
 {
+    // The emoji faces come after the text faces: they also hold digits, which
+    // must keep the text face's look.
     return { QStringLiteral("MiSans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-        QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC"), QStringLiteral("sans-serif") };
+        QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC"), QStringLiteral("Noto Color Emoji"),
+        QStringLiteral("Segoe UI Emoji"), QStringLiteral("Apple Color Emoji"), QStringLiteral("sans-serif") };
 }
 
 QFont TextStyle::font() const

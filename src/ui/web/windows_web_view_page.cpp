@@ -30,7 +30,7 @@ QCoro::Task<> showDialog(QPointer<QWidget> context, DVDialogV2 *dialog, QString 
 
 QCoro::Task<> openInBrowser(QString link)
 {
-    co_await openUrl(std::move(link), false);
+    co_await openUrlOrSay(std::move(link), false);
 }
 
 QWidget *centred(QWidget *child, QWidget *above, QWidget *parent)

@@ -15,6 +15,7 @@
 #include "peer/installment_peer.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
+#include "ui/common/discard_guard.h"
 #include "ui/cycle/installment/bill_rows_model.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/list/installment_list_model.h"
@@ -340,6 +341,33 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
         return list->model()->planCount() == 1
             && list->model()->cardAt(0).status == InstallmentCard::Status::Done;
     }));
+}
+
+// Esc on the new plan closes an untouched form at once; with a name typed
+// it asks first, and Cancel keeps the name.
+TEST_F(InstallmentFlowTest, EscOnATypedPlanAsksBeforeDiscarding)
+{
+    ASSERT_TRUE(openTab());
+    for (const bool typed : { false, true }) {
+        SCOPED_TRACE(typed ? "typed" : "untouched");
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_add")));
+        QPointer<InstallmentSubmitPage> page = topPage<InstallmentSubmitPage>("InstallmentSubmitPage");
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
+        if (typed)
+            ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("installment_name"), QStringLiteral("Phone")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (!typed) {
+            ASSERT_TRUE(waitFor([&] { return !page; }));
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("discard_input_confirm"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentSubmitPage"); }));
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("installment_name"))->text(), QStringLiteral("Phone"));
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !page; }));
+    }
 }
 
 TEST_F(InstallmentFlowTest, TheAddPillTakesAMouseClickWideAndNarrow)

@@ -14,6 +14,7 @@
 #include "peer/repeat_peer.h"
 #include "support/bill_rows.h"
 #include "ui/billlist/bill_list_model.h"
+#include "ui/common/discard_guard.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/cycle/repeattask/detail/repeat_task_detail_page.h"
@@ -160,15 +161,15 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     ASSERT_TRUE(waitFor([&] { return page->form().category.has_value(); }));
     EXPECT_EQ(page->valueOf(QStringLiteral("repeat_type_row"))->text(), S::spend() + "-Food");
 
-    // Amount: 100 with a coupon of 10; Enter walks from the total to the coupon and confirms.
+    // Amount: 100 with a coupon of 10; Tab walks from the total to the coupon, Enter confirms.
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_money_row")));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("money_input_total_edit")) != nullptr; }));
     auto *total = find<QLineEdit>(QStringLiteral("money_input_total_edit"));
     ASSERT_TRUE(waitFor([&] { return total->hasFocus(); })) << "the total takes the keyboard";
     QTest::keyClicks(total, QStringLiteral("100"));
-    QTest::keyClick(total, Qt::Key_Return);
+    QTest::keyClick(total, Qt::Key_Tab);
     auto *coupon = find<QLineEdit>(QStringLiteral("money_input_coupon_edit"));
-    ASSERT_TRUE(waitFor([&] { return coupon->hasFocus(); })) << "Enter moves on to the coupon";
+    ASSERT_TRUE(waitFor([&] { return coupon->hasFocus(); })) << "Tab moves on to the coupon";
     QTest::keyClicks(coupon, QStringLiteral("10"));
     QTest::keyClick(coupon, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return page->form().total == 100; }));
@@ -389,6 +390,83 @@ TEST_F(RepeatTaskFlowTest, AmountDialogKeepsOneOfFeeAndCouponAndCancelPassesNoth
     QTest::mouseClick(frame->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !dialogNamed(QStringLiteral("bill_money_input")); }));
     EXPECT_EQ(confirmed, 1);
+}
+
+// The editor's amount and run-count dialogs as a keyboard user meets them:
+// Enter applies and closes, Esc closes and changes nothing.
+TEST_F(RepeatTaskFlowTest, TheEditorsDialogsApplyOnEnterAndCloseOnEsc)
+{
+    NamedRoutes::push(QStringLiteral("RepeatTaskSubmitPage"), {}, home);
+    RepeatTaskSubmitPage *page = editor();
+    ASSERT_TRUE(page);
+    const auto typeInDialog = [&](const QString &name, const QString &text, Qt::Key key) {
+        ASSERT_TRUE(waitFor([&] {
+            QWidget *f = QApplication::focusWidget();
+            return topName() == name && f && qobject_cast<QLineEdit *>(f) && nav->top()->isAncestorOf(f);
+        })) << "the dialog's field has the keys: "
+            << name.toStdString();
+        if (!text.isEmpty())
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskSubmitPage"); }))
+            << name.toStdString() << " stays open";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_money_row")));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInDialog(QStringLiteral("bill_money_input"), QStringLiteral("12"), Qt::Key_Return));
+    EXPECT_DOUBLE_EQ(page->form().total, 12);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_money_row")));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInDialog(QStringLiteral("bill_money_input"), QStringLiteral("9"), Qt::Key_Escape));
+    EXPECT_DOUBLE_EQ(page->form().total, 12);
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_end_row")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_end_sheet_2")));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInDialog(QStringLiteral("text_field_dialog_v2"), QStringLiteral("5"), Qt::Key_Return));
+    ASSERT_TRUE(page->form().end.has_value());
+    EXPECT_EQ(page->form().end->count, 5);
+    // The second time by the mouse, as a pointer user reaches it.
+    ASSERT_NO_FATAL_FAILURE(clickThroughWindow(QStringLiteral("repeat_end_row")));
+    ASSERT_NO_FATAL_FAILURE(clickThroughWindow(QStringLiteral("repeat_end_sheet_2")));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInDialog(QStringLiteral("text_field_dialog_v2"), QStringLiteral("7"), Qt::Key_Escape));
+    EXPECT_EQ(page->form().end->count, 5);
+}
+
+// Leaving an editor that holds an amount asks first, by "<" as by Esc;
+// Cancel keeps it, Discard closes it without a request.
+TEST_F(RepeatTaskFlowTest, LeavingAChangedEditorAsksFirst)
+{
+    NamedRoutes::push(QStringLiteral("RepeatTaskSubmitPage"), {}, home);
+    QPointer<RepeatTaskSubmitPage> page = editor();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_money_row")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("bill_money_input"); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskSubmitPage"); }));
+
+    QWidget *back = page->findChild<QWidget *>(QStringLiteral("dv_app_bar_back_button"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("discard_input_confirm"); }));
+    DVDialogV2 *question = dialogNamed(QStringLiteral("dv_dialog_v2"));
+    ASSERT_TRUE(question && question->cancelButton());
+    QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskSubmitPage"); }));
+    EXPECT_DOUBLE_EQ(page->form().total, 30) << "Cancel keeps what was entered";
+
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("discard_input_confirm"); }));
+    question = dialogNamed(QStringLiteral("dv_dialog_v2"));
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+    EXPECT_TRUE(server.requestsTo("/repeat_task/submit").isEmpty());
 }
 
 TEST_F(RepeatTaskFlowTest, BillFlagRowShowsItsFlagAndReportsEveryConfirm)

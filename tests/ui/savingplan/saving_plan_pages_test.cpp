@@ -17,6 +17,7 @@
 #include "support/json_text.h"
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/nav_host.h"
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
@@ -450,6 +451,96 @@ TEST_F(SavingPlanPagesTest, HomeListsTheServersPlansAndStartsANewOne)
     editor->startSave();
     ASSERT_TRUE(waitFor([&] { return !editor; }));
     EXPECT_TRUE(waitFor([&] { return home->model()->rowCount() == 2; })) << "the list follows a new plan";
+}
+
+// The new-plan sheet speaks the user's language and shows its example
+// amounts as every other amount: the base currency's sign with several
+// currencies on, none without, and the thousands separator as switched.
+TEST_F(SavingPlanPagesTest, TheKindSheetFollowsTheLanguageAndTheUsersAmountFormat)
+{
+    struct Case {
+        const char *language;
+        const char *country;
+        bool multiCurrency;
+        bool thousands;
+        QString title;
+        QString total;
+    };
+    const Case cases[] = {
+        { "en", "US", true, true, QStringLiteral("Choose a saving method"), QStringLiteral("¥1,378.00") },
+        { "zh", "HK", true, false, QStringLiteral("選擇存錢方式"), QStringLiteral("¥1378.00") },
+        { "zh", "CN", false, true, QStringLiteral("选择存钱方式"), QStringLiteral("1,378.00") },
+    };
+    auto home = open<SavingPlanHomePage>("SavingPlanHomePage", {});
+    ASSERT_TRUE(home);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language + std::string("_") + c.country);
+        S::load(AppLocale::of(c.language, QString::fromLatin1(c.country)));
+        SessionContext::instance().setMultiCurrency(c.multiCurrency);
+        SessionContext::instance().setThousandsEnabled(c.thousands);
+        home->startAddPlan();
+        QLabel *title = nullptr;
+        QWidget *weekly = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            title = find<QLabel>(QStringLiteral("saving_plan_kind_sheet_title"));
+            weekly = find<QWidget>(QStringLiteral("saving_plan_kind_weekly52"));
+            return title && weekly && weekly->isVisible();
+        }));
+        EXPECT_EQ(title->text(), c.title);
+        const QString intro = weekly->accessibleDescription();
+        EXPECT_TRUE(intro.endsWith(c.total)) << intro.toStdString();
+        EXPECT_FALSE(intro.contains(QLatin1Char('$'))) << intro.toStdString();
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !find<QLabel>(QStringLiteral("saving_plan_kind_sheet_title")); }));
+    }
+}
+
+// Esc or the app bar's "<" on an editor with something typed asks first;
+// an untouched editor closes at once.
+TEST_F(SavingPlanPagesTest, AnEditorAsksBeforeDiscardingWhatWasTyped)
+{
+    for (const bool byEsc : { true, false }) {
+        SCOPED_TRACE(byEsc ? "Esc" : "back button");
+        const auto close = [&](QWidget *page) {
+            if (byEsc) {
+                QTest::keyClick(
+                    QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+                return;
+            }
+            QWidget *back = page->findChild<QWidget *>(QStringLiteral("dv_app_bar_back_button"));
+            ASSERT_TRUE(back);
+            QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        };
+        auto page = open<SubmitSavingPlanCustomPage>("SubmitSavingPlanCustomPage", { { "mode", "custom" } });
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
+        ASSERT_NO_FATAL_FAILURE(close(page));
+        ASSERT_TRUE(waitFor([&] { return !page; })) << "nothing typed: no question";
+        EXPECT_FALSE(dialog());
+
+        page = open<SubmitSavingPlanCustomPage>("SubmitSavingPlanCustomPage", { { "mode", "custom" } });
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
+        field(page, "saving_plan_name_input")->setFocus();
+        QTest::keyClicks(focused(), QStringLiteral("Car"));
+        ASSERT_NO_FATAL_FAILURE(close(page));
+        ASSERT_TRUE(waitFor([] { return dialog() != nullptr; }));
+        EXPECT_EQ(dialog()->findChild<QLabel *>(QStringLiteral("dialog_v2_message"))->text(),
+            S::common_discard_input());
+        // Cancel keeps the page and its text; Esc on the question is Cancel.
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return dialog() == nullptr; }));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->nameText()->text(), QStringLiteral("Car"));
+        // Asked again, Discard closes it.
+        ASSERT_NO_FATAL_FAILURE(close(page));
+        ASSERT_TRUE(waitFor([] { return dialog() != nullptr; }));
+        QWidget *discard = dialog()->findChild<QWidget *>(QStringLiteral("confirm_delete_button"));
+        ASSERT_TRUE(discard);
+        QTest::mouseClick(discard, Qt::LeftButton, {}, discard->rect().center());
+        ASSERT_TRUE(waitFor([&] { return !page; }));
+        EXPECT_TRUE(storedPlans().empty());
+    }
 }
 
 // With DOVANE_SHOT_DIR set, saves pictures of each editor and of the deposit

@@ -5,6 +5,7 @@
 #include "core/auth/local_auth_kit.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
+#include "core/functions.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/l10n/language_manager.h"
 #include "core/settings/user_switches.h"
@@ -612,6 +613,56 @@ TEST_F(SettingsFlowTest, RowsFollowTheSignInAndTheSwitches)
     ASSERT_TRUE(waitFor([&] { return page->index() == QLatin1String("feedback") && page->rightPane(); }));
     EXPECT_EQ(page->rightPane()->objectName(), QStringLiteral("feedback_entry_page"));
     EXPECT_EQ(SettingsPage::rightRouteFor(QStringLiteral("nothing")), QStringLiteral("CrossPlatformPage"));
+}
+
+// Esc closes the wide settings' right pane and leaves the settings open;
+// with no browser to be found, the user guide says so and shows its address.
+TEST_F(SettingsFlowTest, EscClosesTheRightPaneAndAGuideNoBrowserOpensShowsItsAddress)
+{
+    QList<QUrl> launched;
+    struct LauncherReset {
+        ~LauncherReset() { setUrlLauncher(nullptr); }
+    } launcherReset;
+    setUrlLauncher([&](const QUrl &u) {
+        launched << u;
+        return false;
+    });
+    startApp(QSize(1400, 900), heldAccount());
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_labs")));
+    auto *page = window->findChild<SettingsPage *>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->rightPane() != nullptr && page->rightPane()->isVisible(); }));
+    page->rightPane()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return page->rightPane() == nullptr; }));
+    EXPECT_TRUE(page->index().isEmpty());
+    EXPECT_TRUE(row(QStringLiteral("settings_language"))) << "the list stays";
+
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_user_guide")));
+    ASSERT_TRUE(waitFor([&] { return !launched.isEmpty(); }));
+    const QString address = launched.first().toString();
+    EXPECT_TRUE(address.contains(QStringLiteral("/guide.html"))) << address.toStdString();
+    const auto toastShown = [&] {
+        for (QWidget *w : window->findChildren<QWidget *>(QStringLiteral("toast")))
+            if (w->accessibleName().startsWith(S::common_open_link_failed(QString()))
+                && w->accessibleName().contains(QStringLiteral("/guide.html")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(toastShown)) << "says that nothing opened it, with the address";
+}
+
+// Shown as a plain page (a window below desktop width), the settings'
+// feedback entry opens the help centre.
+TEST_F(SettingsFlowTest, TheNarrowSettingsFeedbackEntryOpensTheHelpCentre)
+{
+    startApp(QSize(500, 900), heldAccount());
+    NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
+    ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_feedback")));
+    EXPECT_TRUE(waitFor([&] { return topName() == QLatin1String("GuideHomePage"); }))
+        << topName().toStdString();
 }
 
 TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)

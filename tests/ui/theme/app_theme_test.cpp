@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -128,6 +129,27 @@ TEST(AppTheme, TextStylesCarryTheirSizesWeightsAndColours)
     }
     EXPECT_EQ(AppTheme::build(true).text(TextRole::BodySmall).color.rgba(), 0xFF616161u);
     EXPECT_EQ(AppTheme::build(true).text(TextRole::AppBarTitle).color.rgba(), 0xFFFFFFFFu);
+}
+
+// Emoji in a text (entry lines, empty states) draw in colour, not as boxes,
+// while the digits next to them keep the text face.
+TEST(AppTheme, TextStylesDrawEmojiInColourAndDigitsInTheTextFace)
+{
+    const QFont f = AppTheme::build(false).text(TextRole::BodyLarge).font();
+    QImage image(64, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8("\xF0\x9F\x8E\x89"));
+    }
+    bool coloured = false;
+    for (int y = 0; y < image.height() && !coloured; ++y)
+        for (int x = 0; x < image.width() && !coloured; ++x)
+            coloured = QColor(image.pixel(x, y)).hsvSaturation() > 80;
+    EXPECT_TRUE(coloured) << "the party popper is drawn by a colour emoji face";
+    EXPECT_NE(QFontInfo(f).family(), "Noto Color Emoji") << "text still uses a text face";
 }
 
 TEST(AppTheme, SmallConstants)

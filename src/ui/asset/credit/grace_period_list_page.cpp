@@ -516,8 +516,8 @@ QWidget *buildGracePeriodGuideSheet()
                     closeRouteOf(held);
                 const QString url = DeploySettings::value(QStringLiteral("help_site_url"))
                     + QString::fromLatin1(GracePeriodListPage::kGuidePath);
-                fireAndForget(
-                    [](QString u) -> QCoro::Task<> { co_await openUrl(u); }(url), "grace period help page");
+                fireAndForget([](QString u) -> QCoro::Task<> { co_await openUrlOrSay(u); }(url),
+                    "grace period help page");
             });
         }
     }

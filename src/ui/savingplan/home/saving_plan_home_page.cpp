@@ -4,6 +4,7 @@
 #include "core/savingplan/saving_home_presenter.h"
 #include "core/savingplan/saving_plan_form.h"
 #include "core/savingplan/saving_plan_providers.h"
+#include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
@@ -19,6 +20,7 @@
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
+#include "utils/date_utils.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,6 +35,43 @@ constexpr int kSide = 12;
 constexpr double kKindCircle = 34;
 constexpr double kKindIcon = 18;
 
+// Example amounts of the introductions, in the user's own currency.
+QString exampleMoney(double amount)
+{
+    return formatMoney(amount, -1, CurrencyHelper::getBaseCurrencySign());
+}
+
+QString customIntro()
+{
+    return S::saving_plan_custom_intro();
+}
+QString daily365Intro()
+{
+    return S::saving_plan_365_intro_amounts(exampleMoney(66795));
+}
+QString weekly52Intro()
+{
+    return S::saving_plan_52_intro_amounts(
+        exampleMoney(1), exampleMoney(2), exampleMoney(52), exampleMoney(1378));
+}
+QString reverseWeekly52Intro()
+{
+    return S::saving_plan_52_reverse_intro_amounts(
+        exampleMoney(52), exampleMoney(1), exampleMoney(1), exampleMoney(1378));
+}
+QString fixedAmountIntro()
+{
+    return S::saving_plan_fixed_amount_intro_amounts(exampleMoney(100), exampleMoney(1000));
+}
+QString fixed12Intro()
+{
+    return S::saving_plan_12m_intro_amounts(exampleMoney(100), exampleMoney(1200));
+}
+QString fixed36Intro()
+{
+    return S::saving_plan_36m_intro_amounts(exampleMoney(100), exampleMoney(3600));
+}
+
 struct PlanKind {
     SavingsMode mode;
     QString (*name)();
@@ -41,20 +80,15 @@ struct PlanKind {
 };
 
 const PlanKind kKinds[] = {
-    { SavingsMode::custom, &S::saving_plan_custom, &S::saving_plan_custom_intro,
-        "assets/icons/saving_plan_custom.svg" },
-    { SavingsMode::daily365, &S::saving_plan_365, &S::saving_plan_365_intro,
-        "assets/icons/saving_plan_365.svg" },
-    { SavingsMode::weekly52, &S::saving_plan_52, &S::saving_plan_52_intro,
-        "assets/icons/saving_plan_52w.svg" },
-    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &S::saving_plan_52_reverse_intro,
+    { SavingsMode::custom, &S::saving_plan_custom, &customIntro, "assets/icons/saving_plan_custom.svg" },
+    { SavingsMode::daily365, &S::saving_plan_365, &daily365Intro, "assets/icons/saving_plan_365.svg" },
+    { SavingsMode::weekly52, &S::saving_plan_52, &weekly52Intro, "assets/icons/saving_plan_52w.svg" },
+    { SavingsMode::reverseWeekly52, &S::saving_plan_52_reverse, &reverseWeekly52Intro,
         "assets/icons/saving_plan_52w_reverse.svg" },
-    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &S::saving_plan_fixed_amount_intro,
+    { SavingsMode::fixedAmount, &S::saving_plan_fixed_amount, &fixedAmountIntro,
         "assets/icons/saving_plan_fixed_amount.svg" },
-    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &S::saving_plan_12m_intro,
-        "assets/icons/saving_plan_12m.svg" },
-    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &S::saving_plan_36m_intro,
-        "assets/icons/saving_plan_36m.svg" },
+    { SavingsMode::fixedAmount12, &S::saving_plan_12m, &fixed12Intro, "assets/icons/saving_plan_12m.svg" },
+    { SavingsMode::fixedAmount36, &S::saving_plan_36m, &fixed36Intro, "assets/icons/saving_plan_36m.svg" },
 };
 
 SavingPlanItemWidgetV2::Look cardLook()
@@ -69,6 +103,7 @@ public:
         : _kind(kind)
     {
         setSemantics(QStringLiteral("saving_plan_kind_") + savingsModeName(kind.mode), kind.name());
+        setAccessibleDescription(kind.intro());
         setOnTap(std::move(onTap));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -448,7 +483,8 @@ void SavingPlanHomePage::startAddPlan()
                           auto *column = new QVBoxLayout(sheet);
                           column->setContentsMargins(0, kSide, 0, kSide);
                           column->setSpacing(0);
-                          auto *title = new QLabel(QStringLiteral("选择存钱方式"));
+                          auto *title = new QLabel(S::saving_plan_choose_mode());
+                          title->setObjectName(QStringLiteral("saving_plan_kind_sheet_title"));
                           title->setAlignment(Qt::AlignCenter);
                           title->setFont(textStyleOf(TextRole::TitleMedium).font());
                           column->addWidget(title);

@@ -221,7 +221,7 @@ void CrossPlatformPage::fill(QVBoxLayout *column)
 QCoro::Task<> CrossPlatformPage::_buildPlatform(CrossPlatformItem item)
 {
     if (CrossPlatform::isWebLink(item.link)) {
-        auto open = openUrl(item.link);
+        auto open = openUrlOrSay(item.link);
         co_await std::move(open);
         co_return;
     }

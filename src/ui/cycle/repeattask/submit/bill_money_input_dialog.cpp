@@ -147,16 +147,14 @@ BillMoneyInputDialog::BillMoneyInputDialog(Options options, QWidget *parent)
         sub->setWordWrap(true);
         column->addWidget(sub);
     }
-    _total = buildInputWidget(_totalText, S::total_amount(), QStringLiteral("money_input_total"),
-        !layout.coupon && !layout.fee, this);
+    _total = buildInputWidget(_totalText, S::total_amount(), QStringLiteral("money_input_total"), this);
     column->addWidget(_total->parentWidget());
     if (layout.coupon) {
-        _coupon = buildInputWidget(
-            _couponText, S::coupon(), QStringLiteral("money_input_coupon"), !layout.fee, this);
+        _coupon = buildInputWidget(_couponText, S::coupon(), QStringLiteral("money_input_coupon"), this);
         column->addWidget(_coupon->parentWidget());
     }
     if (layout.fee) {
-        _fee = buildInputWidget(_feeText, S::fee(), QStringLiteral("money_input_fee"), true, this);
+        _fee = buildInputWidget(_feeText, S::fee(), QStringLiteral("money_input_fee"), this);
         column->addWidget(_fee->parentWidget());
     }
     // Only one of fee and coupon holds an amount.
@@ -191,7 +189,7 @@ BillMoneyInputDialog::BillMoneyInputDialog(Options options, QWidget *parent)
 }
 
 DVInputV2 *BillMoneyInputDialog::buildInputWidget(
-    TextEditingController *text, const QString &label, const QString &id, bool done, QWidget *parent)
+    TextEditingController *text, const QString &label, const QString &id, QWidget *parent)
 {
     namespace d = bill_money_input_detail;
     auto *row = new d::InputRow(parent);
@@ -210,18 +208,11 @@ DVInputV2 *BillMoneyInputDialog::buildInputWidget(
     o.bgColor = QColor(Qt::transparent);
     o.autofocus = text == _totalText;
     QPointer self = this;
-    o.onSubmitted = [self, done, text](const QString &) {
-        if (!self)
-            return;
-        if (done) {
+    // Enter confirms from any field, as the dialog's Confirm does; Tab walks
+    // the fields in the order of their "next" actions.
+    o.onSubmitted = [self](const QString &) {
+        if (self)
             self->_onConfirm();
-            return;
-        }
-        // "next": the following input.
-        DVInputV2 *next
-            = text == self->_totalText ? (self->_coupon ? self->_coupon : self->_fee) : self->_fee;
-        if (next)
-            next->lineEdit()->setFocus(Qt::TabFocusReason);
     };
     auto *input = new DVInputV2(o, row);
     input->setObjectName(id);

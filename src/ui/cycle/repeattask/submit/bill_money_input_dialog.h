@@ -47,13 +47,13 @@ public:
     QString currency() const { return _currency; }
 
 protected:
-    // Enter in a field has acted already (next field or Confirm); it goes no
-    // further, or the dialog would confirm on every field.
+    // Enter in a field has confirmed already; it goes no further, or the
+    // dialog would confirm twice.
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     DVInputV2 *buildInputWidget(
-        TextEditingController *text, const QString &label, const QString &id, bool done, QWidget *parent);
+        TextEditingController *text, const QString &label, const QString &id, QWidget *parent);
 
     Options _o;
     QString _currency;

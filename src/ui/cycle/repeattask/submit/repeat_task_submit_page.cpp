@@ -14,6 +14,7 @@
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/ui_base.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/common/discard_guard.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/common/cycle_category_picker.h"
 #include "ui/cycle/common/cycle_surfaces.h"
@@ -369,6 +370,9 @@ QCoro::Task<> RepeatTaskSubmitPage::_loadInitData()
     }
     _initLoaded = true;
     refresh();
+    // The task as loaded is the editor's unchanged state.
+    if (DiscardGuard *guard = DiscardGuard::of(this))
+        guard->markClean();
 }
 
 QCoro::Task<> RepeatTaskSubmitPage::_showDatePicker()

@@ -218,7 +218,10 @@ const std::vector<BillIndex> &billIndexes()
         { "user_bill_book_time",
             "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
             {} },
-        { "user_bill_user_time", "userid, time", {} },
+        // A period of every book (an account's or a tag's bills): one user
+        // holds nearly every row of a file, so the user in front only made
+        // the planner walk all rows through it for statements without time.
+        { "user_bill_time", "time", {} },
         { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search
         // tests, so a book's sums per type come from this index alone (in

@@ -17,6 +17,7 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "core/startup/service_wiring.h"
 #include "core/startup/shipped_startup.h"
+#include "core/startup/startup_mark.h"
 #include "generated/l10n/s/app.h"
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/sqlite.h"
@@ -223,6 +224,7 @@ private:
         else
             _window->resize(size);
         _window->show();
+        StartupMark::markOnce("upgrade_window_shown");
     }
     QMetaObject::Connection _watch;
     std::unique_ptr<QTimer> _pending;

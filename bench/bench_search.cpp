@@ -182,12 +182,25 @@ QString bareMatch(int keyword)
                           "instr(extra,'\"tg3_3\"')>0 OR instr(remark,'标签3')>0)");
 }
 
+// The fastest plain statement of the first page: each book's first 100 in
+// order from its book and time index (it stops there), merged; one sort of
+// every match across the three books would read them all.
+QString bareFirstPage(int keyword)
+{
+    const QString order = QStringLiteral(" ORDER BY time DESC, packid DESC, id DESC LIMIT 100");
+    QStringList books;
+    for (int book : { 1, 2, 3 })
+        books << QStringLiteral("SELECT * FROM (SELECT * FROM user_bill WHERE bookid=%1 AND status!=0 AND ")
+                     .arg(book)
+                + bareMatch(keyword) + order + QLatin1Char(')');
+    return QStringLiteral("SELECT * FROM (") + books.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')')
+        + order;
+}
+
 void BM_SearchBareFirstPage(benchmark::State &state)
 {
     QSqlDatabase &db = bare(int(state.range(1)));
-    const QString sql = QStringLiteral("SELECT * FROM user_bill WHERE bookid IN (1,2,3) AND status!=0 AND ")
-        + bareMatch(int(state.range(0)))
-        + QStringLiteral(" ORDER BY time DESC, packid DESC, id DESC LIMIT 100");
+    const QString sql = bareFirstPage(int(state.range(0)));
     int n = 0;
     for (auto _ : state)
         n = bareRows(db, sql, {});

@@ -209,12 +209,20 @@ void BM_StatYearAggregateOnly(benchmark::State &state)
     state.counters["entries"] = n;
 }
 
+// A book's rows of a year for the bare GROUP BYs, held to the book and time
+// index, which covers every column they read: left to itself the planner
+// takes an index that reads the rows of every book.
+QString bareYearRows()
+{
+    return QStringLiteral(" FROM user_bill INDEXED BY user_bill_book_time WHERE bookid=? AND time>=? AND "
+                          "time<=? AND status!=? ");
+}
+
 void BM_StatYearBareGroupBy(benchmark::State &state)
 {
     QSqlDatabase &db = bare(int(state.range(0)));
     const QVariantList args { 1, localSeconds(kYear, 1, 1), localSeconds(kYear + 1, 1, 1) - 1, 0 };
-    const QString where
-        = QStringLiteral(" FROM user_bill WHERE bookid=? AND time>=? AND time<=? AND status!=? ");
+    const QString where = bareYearRows();
     const QString sumByType = QStringLiteral(
         "SUM(CASE WHEN type=0 THEN money ELSE 0 END), SUM(CASE WHEN type=1 THEN money ELSE 0 END)");
     // Category ranking (leaf ids; parents add their children), monthly and
@@ -236,8 +244,7 @@ void BM_StatYearBareGroupBy(benchmark::State &state)
 void BM_StatYearWithPreviousBare(benchmark::State &state)
 {
     QSqlDatabase &db = bare(int(state.range(0)));
-    const QString where
-        = QStringLiteral(" FROM user_bill WHERE bookid=? AND time>=? AND time<=? AND status!=? ");
+    const QString where = bareYearRows();
     const QString sumByType = QStringLiteral(
         "SUM(CASE WHEN type=0 THEN money ELSE 0 END), SUM(CASE WHEN type=1 THEN money ELSE 0 END)");
     const QString byCategory

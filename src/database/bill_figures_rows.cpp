@@ -23,14 +23,6 @@
 
 namespace bill_figures_rows {
 
-sqlite3 *handleOf(SqlConnection &c)
-{
-    const QVariant v = c.database().driver() ? c.database().driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
 // A prepared statement, finalised when it goes.
 class Statement {
 public:
@@ -347,7 +339,7 @@ bool readBillFiguresRows(SqlConnection &c, const QString &userId, const QList<qi
     out = BillFiguresRows();
     if (bookIds.isEmpty())
         return true;
-    sqlite3 *db = handleOf(c);
+    sqlite3 *db = c.sqliteHandle();
     if (!db)
         return false;
     // listByTime's order: one book as the table orders it (a missing pack id

@@ -1,8 +1,11 @@
 // Fills DATA_DIR with a demo account the app opens signed in:
-//   dovane_demo_data DATA_DIR [BILLS] [--dense [N]]
+//   dovane_demo_data DATA_DIR [BILLS] [--dense [N]] [--previous-indexes]
 // BILLS (2000 unless given) spread over the last ten years as a household
 // books them, the later years a little denser; --dense adds N more (200000
 // unless given) to the current month, a month to stress the home with.
+// --previous-indexes leaves the file with the bill indexes of an older
+// release (book and time, user and time, status), as a user's file is when
+// this release first opens it.
 // The rows go through the app's own database and settings store, so the
 // schema, the cipher and the migrations are the shipped ones.
 #include "account/account_manager.h"
@@ -22,6 +25,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,30 +156,58 @@ void seed(SqlConnection &c, int bills, int dense)
                              "cateid, time, createtime, updatetime, assetid, fromid, targetid, packid, "
                              "bookid, platform) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, -1, -1, -1, ?, 0)"));
     const QString userId = kUser;
-    qint64 nextId = 1765000000000000000LL;
-    const auto add = [&](qint64 time) {
+    // Times first, then ids in their order the way the app makes them
+    // (milliseconds of the entry, then a random 100000..199999): a real book
+    // is written as it happens, so its ids follow its times, and the rows of
+    // one month lie together in the table.
+    std::vector<qint64> times;
+    times.reserve(size_t(bills) + size_t(dense));
+    // The density grows evenly from the oldest day to today, where it is
+    // twice the oldest: age fraction x has density (2 - x) / 1.5.
+    for (int i = 0; i < bills; ++i) {
+        const double x = 2.0 - std::sqrt(4.0 - 3.0 * rng.generateDouble());
+        times.push_back(now - 60 - qint64(x * double(tenYears - 60)));
+    }
+    const qint64 monthSpan = std::max<qint64>(1, now - 60 - monthStart);
+    for (int i = 0; i < dense; ++i)
+        times.push_back(monthStart + qint64(rng.generateDouble() * double(monthSpan)));
+    std::sort(times.begin(), times.end());
+    qint64 lastId = 0;
+    for (const qint64 time : times) {
+        const qint64 ms = time * 1000 + qint64(rng.bounded(1000));
+        // Two bills of one millisecond keep distinct, rising ids.
+        const qint64 id = std::max(lastId + 1, ms * 1000000 + 100000 + qint64(rng.bounded(100000)));
+        lastId = id;
         const bool isIncome = rng.bounded(40) == 0;
         const QList<qint64> &pool = isIncome ? income : spend;
         const qint64 cate = pool[int(rng.bounded(pool.size()))];
         const double money = isIncome ? double(20000 + rng.bounded(300000)) / 100.0
                                       : double(300 + rng.bounded(30000)) / 100.0;
-        const QVariantList values { nextId++, userId, isIncome ? 1 : 0,
+        const QVariantList values { id, userId, isIncome ? 1 : 0,
             QString::fromUtf8(kRemarks[rng.bounded(12)]), money, cate, time, time, time,
             accounts[rng.bounded(4)], kBook };
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec())
             throw std::runtime_error("bill insert failed");
-    };
-    // The density grows evenly from the oldest day to today, where it is
-    // twice the oldest: age fraction x has density (2 - x) / 1.5.
-    for (int i = 0; i < bills; ++i) {
-        const double x = 2.0 - std::sqrt(4.0 - 3.0 * rng.generateDouble());
-        add(now - 60 - qint64(x * double(tenYears - 60)));
     }
-    const qint64 monthSpan = std::max<qint64>(1, now - 60 - monthStart);
-    for (int i = 0; i < dense; ++i)
-        add(monthStart + qint64(rng.generateDouble() * double(monthSpan)));
+}
+
+// The bill indexes and tag table of an older release, in place of this one's.
+void keepPreviousIndexes(SqlConnection &c)
+{
+    const auto rows
+        = c.rawQuery(QStringLiteral("SELECT type, name FROM sqlite_master WHERE tbl_name IN "
+                                    "('user_bill', 'user_bill_tag') AND type IN ('index', 'trigger') "
+                                    "AND sql IS NOT NULL"));
+    for (const Json &row : rows)
+        c.execute(QStringLiteral("DROP %1 IF EXISTS %2")
+                      .arg(fromStd(row["type"].get<std::string>()).toUpper(),
+                          fromStd(row["name"].get<std::string>())));
+    c.execute(QStringLiteral("DROP TABLE IF EXISTS user_bill_tag"));
+    c.execute(QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time)"));
+    c.execute(QStringLiteral("CREATE INDEX user_bill_user_time ON user_bill (userid, time)"));
+    c.execute(QStringLiteral("CREATE INDEX user_bill_status ON user_bill (status)"));
 }
 
 } // namespace
@@ -184,14 +216,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: dovane_demo_data DATA_DIR [BILLS] [--dense [N]]\n");
+        std::fprintf(stderr, "usage: dovane_demo_data DATA_DIR [BILLS] [--dense [N]] [--previous-indexes]\n");
         return 2;
     }
     qputenv("DOVANE_DATA_DIR", QByteArray(argv[1]));
     int bills = 2000;
     int dense = 0;
+    bool previousIndexes = false;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dense") == 0) {
+        if (std::strcmp(argv[i], "--previous-indexes") == 0) {
+            previousIndexes = true;
+        } else if (std::strcmp(argv[i], "--dense") == 0) {
             dense = 200000;
             if (i + 1 < argc && argv[i + 1][0] != '-')
                 dense = std::max(0, atoi(argv[++i]));
@@ -214,8 +249,13 @@ int main(int argc, char **argv)
 
     bool ok = true;
     try {
-        QCoro::waitFor(DBProvider::db().run<void>(
-            [bills, dense](SqlConnection &c) { c.transaction([&] { seed(c, bills, dense); }); }));
+        QCoro::waitFor(DBProvider::db().run<void>([bills, dense, previousIndexes](SqlConnection &c) {
+            c.transaction([&] {
+                seed(c, bills, dense);
+                if (previousIndexes)
+                    keepPreviousIndexes(c);
+            });
+        }));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "demo data: %s\n", e.what());
         ok = false;

@@ -3,6 +3,7 @@
 
 #include "core/config/app_paths.h"
 #include "core/database/db_schema.h"
+#include "core/database/db_upgrade_progress.h"
 #include "core/database/db_worker.h"
 
 #if defined(__GLIBC__)
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDb, "dovane.db", QtInfoMsg)
 
@@ -92,6 +95,9 @@ DBProvider &DBProvider::db()
 void DBProvider::shutdown()
 {
     DBProvider &p = own();
+    // Quitting in the middle of an index build: the build stops, what it
+    // finished stays, the next open does the rest.
+    p.interruptUpgrade();
     p._worker->stop([&p] { p.closeConnection(); });
 }
 
@@ -140,6 +146,60 @@ QString DBProvider::resolveDatabaseFile()
     return path;
 }
 
+void DBProvider::buildIndexes(SqlConnection &c)
+{
+    const std::vector<DbSchema::IndexStep> steps = DbSchema::pendingIndexSteps(c);
+    if (steps.empty())
+        return;
+    {
+        std::lock_guard lock(_upgradeMutex);
+        _upgradeHandle = c.sqliteHandle();
+    }
+    struct Done {
+        DBProvider *p;
+        ~Done()
+        {
+            {
+                std::lock_guard lock(p->_upgradeMutex);
+                p->_upgradeHandle = nullptr;
+            }
+            DbUpgradeProgress::finish();
+        }
+    } done { this };
+    const int count = int(steps.size());
+    for (int i = 0; i < count && !_upgradeStopped; ++i) {
+        DbUpgradeProgress::report(i + 1, count);
+        if (_upgradeObserver)
+            _upgradeObserver(i + 1, count);
+        if (_upgradeStopped)
+            break;
+        qCDebug(lcDb).noquote() << "索引" << steps[size_t(i)].name;
+        // A step of its own: a stop keeps the steps before it.
+        try {
+            c.transaction([&] { steps[size_t(i)].run(c); });
+        } catch (const DbError &e) {
+            // A step cut short by a stop was rolled back; anything else is
+            // the file's own fault and ends the open as before.
+            if (!_upgradeStopped)
+                throw;
+            qCInfo(lcDb).noquote() << "索引步骤已中止:" << e.what();
+        }
+    }
+}
+
+void DBProvider::interruptUpgrade()
+{
+    std::lock_guard lock(_upgradeMutex);
+    _upgradeStopped = true;
+    if (_upgradeHandle)
+        sqlite3_interrupt(_upgradeHandle);
+}
+
+void DBProvider::setUpgradeObserver(std::function<void(int step, int steps)> observer)
+{
+    post([this, observer = std::move(observer)] { _upgradeObserver = observer; });
+}
+
 SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
 {
     if (_conn)
@@ -172,6 +232,8 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
                 QStringLiteral("PRAGMA user_version"), -1, DbError::Kind::NewerVersion);
         DbSchema::configureConnection(*conn);
         if (stored != kVersion) {
+            if (stored != 0)
+                DbUpgradeProgress::report(1, 1);
             conn->transaction(
                 [&] {
                     if (stored == 0)
@@ -181,10 +243,12 @@ SqlConnection &DBProvider::openedConnection(const QString &loginUserId)
                     conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
                 },
                 "BEGIN EXCLUSIVE");
-        } else if (!DbSchema::billIndexesCurrent(*conn)) {
-            // A file of the current version may predate the bill indexes.
-            conn->transaction([&] { DbSchema::ensureIndexes(*conn); });
         }
+        // After an upgrade, and on a file of the current version written
+        // with another index set.
+        buildIndexes(*conn);
+        if (stored != kVersion && stored != 0)
+            DbUpgradeProgress::finish();
     } catch (const DbError &e) {
         conn->database().close();
         conn.reset();

@@ -10,10 +10,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class DbWorker;
@@ -74,6 +76,13 @@ public:
     // thread (steady clock, nanoseconds, as DbWorker::steadyNs); none to stop.
     void setJobTimer(std::function<void(qint64 startNs, qint64 endNs)> timer);
 
+    // Any thread: an index build of the open in progress stops at once (the
+    // step it was in is rolled back, the ones before it stay) and no later
+    // step starts; the next open does the rest. Quitting calls it.
+    void interruptUpgrade();
+    // Tests: told on the database thread before each index step.
+    void setUpgradeObserver(std::function<void(int step, int steps)> observer);
+
     // Tests and the repair: the busy timeout of later opens.
     void setBusyTimeoutMs(int ms);
 
@@ -91,6 +100,8 @@ private:
     QString currentLoginUserId() const;
     static DBProvider *&scoped();
     static DBProvider &own();
+    // The pending index steps, one transaction each, reported as progress.
+    void buildIndexes(SqlConnection &c);
 
     QString _filePath; // empty: the resolved default file
     QString _connectionName;
@@ -99,6 +110,11 @@ private:
     std::unique_ptr<SqlConnection> _conn; // database thread only
     int _generation = 0; // database thread only
     int _busyTimeoutMs = 5000;
+
+    std::mutex _upgradeMutex;
+    sqlite3 *_upgradeHandle = nullptr; // while an index build runs
+    std::atomic<bool> _upgradeStopped { false };
+    std::function<void(int, int)> _upgradeObserver; // database thread only
 };
 
 // Suspends the caller until `job` ran on the database thread.

@@ -218,7 +218,10 @@ const std::vector<BillIndex> &billIndexes()
         { "user_bill_book_time",
             "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
             {} },
-        { "user_bill_user_time", "userid, time", {} },
+        // A period of every book (an account's or a tag's bills): one user
+        // holds nearly every row of a file, so the user in front only made
+        // the planner walk all rows through it for statements without time.
+        { "user_bill_time", "time", {} },
         { "user_bill_status", "status", {} },
         // The search's sums: the plain rows with every column a search
         // tests, so a book's sums per type come from this index alone (in
@@ -596,12 +599,31 @@ QString DbSchema::billPlainRowMark()
     return mark;
 }
 
-void DbSchema::ensureIndexes(SqlConnection &c)
+std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
 {
+    std::vector<IndexStep> steps;
+    const bool hasBills
+        = !c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill'"))
+               .empty();
+    if (!hasBills)
+        return steps;
     const bool hasStatistics
         = !c.rawQuery(
                 QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'"))
                .empty();
+    // Indexes of an older set go first: each one dropped makes the builds
+    // after it (and every later write) cheaper.
+    QStringList current;
+    for (const BillIndex &index : billIndexes())
+        current << QLatin1String(index.name);
+    for (const Json &row : c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                                     "tbl_name='user_bill' AND sql IS NOT NULL"))) {
+        const QString name = fromStd(row["name"].get<std::string>());
+        if (!current.contains(name))
+            steps.push_back({ name, [name](SqlConnection &conn) {
+                                 _execute_sql(conn, QStringLiteral("DROP INDEX IF EXISTS ") + name);
+                             } });
+    }
     for (const BillIndex &index : billIndexes()) {
         const auto rows
             = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
@@ -609,48 +631,54 @@ void DbSchema::ensureIndexes(SqlConnection &c)
         if (!rows.empty() && rows.front()["sql"].is_string()
             && fromStd(rows.front()["sql"].get<std::string>()) == storedIndexSql(index))
             continue;
-        // An older definition under the same name is replaced.
-        if (!rows.empty())
-            _execute_sql(c, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index.name));
-        _execute_sql(c, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + indexDefinition(index));
-        // In a file with statistics, an index without any looks cheaper to
-        // the planner than it is, and takes queries the others serve better.
-        // A new index as much as a replaced one.
-        if (hasStatistics)
-            _execute_sql(c, QStringLiteral("ANALYZE ") + QLatin1String(index.name));
+        const bool replaced = !rows.empty();
+        steps.push_back(
+            { QLatin1String(index.name), [&index, replaced, hasStatistics](SqlConnection &conn) {
+                 // An older definition under the same name is replaced.
+                 if (replaced)
+                     _execute_sql(conn, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index.name));
+                 _execute_sql(conn, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + indexDefinition(index));
+                 // In a file with statistics, an index without any looks
+                 // cheaper to the planner than it is, and takes queries the
+                 // others serve better. A new index as much as a replaced one.
+                 if (hasStatistics)
+                     _execute_sql(conn, QStringLiteral("ANALYZE ") + QLatin1String(index.name));
+             } });
     }
-    const bool hasBills
-        = !c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill'"))
-               .empty();
-    if (hasBills && !billTagsCurrent(c)) {
-        for (const BillTagTrigger &t : billTagTriggers())
-            _execute_sql(c, QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t.name));
-        _execute_sql(c, QStringLiteral("DROP TABLE IF EXISTS user_bill_tag"));
-        _execute_sql(
-            c, QStringLiteral("CREATE TABLE user_bill_tag (billid INTEGER NOT NULL, bookid, tagid)"));
-        _execute_sql(c, QStringLiteral("CREATE INDEX user_bill_tag_bill ON user_bill_tag (billid)"));
-        _execute_sql(
-            c, QStringLiteral("CREATE INDEX user_bill_tag_book ON user_bill_tag (bookid, tagid, billid)"));
-        for (const BillTagTrigger &t : billTagTriggers())
-            _execute_sql(
-                c, QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ') + t.body);
-        _execute_sql(c, putTagsOf("user_bill"));
-        if (hasStatistics)
-            _execute_sql(c, QStringLiteral("ANALYZE user_bill_tag"));
+    if (!billTagsCurrent(c)) {
+        steps.push_back(
+            { QStringLiteral("user_bill_tag"), [hasStatistics](SqlConnection &conn) {
+                 for (const BillTagTrigger &t : billTagTriggers())
+                     _execute_sql(conn, QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t.name));
+                 _execute_sql(conn, QStringLiteral("DROP TABLE IF EXISTS user_bill_tag"));
+                 _execute_sql(conn,
+                     QStringLiteral("CREATE TABLE user_bill_tag (billid INTEGER NOT NULL, bookid, tagid)"));
+                 _execute_sql(
+                     conn, QStringLiteral("CREATE INDEX user_bill_tag_bill ON user_bill_tag (billid)"));
+                 _execute_sql(conn,
+                     QStringLiteral(
+                         "CREATE INDEX user_bill_tag_book ON user_bill_tag (bookid, tagid, billid)"));
+                 for (const BillTagTrigger &t : billTagTriggers())
+                     _execute_sql(conn,
+                         QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ')
+                             + t.body);
+                 _execute_sql(conn, putTagsOf("user_bill"));
+                 if (hasStatistics)
+                     _execute_sql(conn, QStringLiteral("ANALYZE user_bill_tag"));
+             } });
     }
+    return steps;
+}
+
+void DbSchema::ensureIndexes(SqlConnection &c)
+{
+    for (const IndexStep &step : pendingIndexSteps(c))
+        step.run(c);
 }
 
 bool DbSchema::billIndexesCurrent(SqlConnection &c)
 {
-    for (const BillIndex &index : billIndexes()) {
-        const auto rows
-            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
-                { QLatin1String(index.name) });
-        if (rows.empty() || !rows.front()["sql"].is_string()
-            || fromStd(rows.front()["sql"].get<std::string>()) != storedIndexSql(index))
-            return false;
-    }
-    return billTagsCurrent(c);
+    return pendingIndexSteps(c).empty();
 }
 
 void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const QString &loginUserId)
@@ -680,7 +708,7 @@ void DbSchema::onUpgrade(SqlConnection &c, int oldVersion, int newVersion, const
     // would fail on every icon access; creating it when missing changes
     // nothing that exists.
     _execute_sql(c, createStatement(QStringLiteral("category_icon")));
-    ensureIndexes(c);
+    // The opener builds the indexes after this, a step at a time.
 }
 
 int DbSchema::deleteWrongDeletedImportBills(SqlConnection &c, const QString &loginUserId)

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The tables of the local database at the current version, the creation
 // step of a new file and the upgrade steps of an older one. Every schema
@@ -27,11 +29,21 @@ public:
     // cache large enough to keep a large bill table's hot pages.
     static void configureConnection(SqlConnection &c);
 
-    // The indexes of the bill queries, created when missing. Part of the
-    // creation and of every upgrade; the opener also runs it on files of the
-    // current version written before the indexes existed.
+    // One piece of bringing a file's bill indexes to the current set: an
+    // index of an older set dropped, one built or rebuilt, or the tag table
+    // refilled. Each leaves the file consistent, so a stop between two
+    // steps loses nothing and the next open does the rest.
+    struct IndexStep {
+        QString name;
+        std::function<void(SqlConnection &)> run;
+    };
+    // What a file still needs, in order; none when its set is current.
+    static std::vector<IndexStep> pendingIndexSteps(SqlConnection &c);
+    // Every pending step at once. Part of the creation; the opener runs the
+    // steps one transaction each after an upgrade and on files of the
+    // current version written with another index set.
     static void ensureIndexes(SqlConnection &c);
-    // True when every bill index exists with its current definition.
+    // True when the bill indexes are exactly the current set.
     static bool billIndexesCurrent(SqlConnection &c);
     // The condition of a plain bill row: one whose figures in a list are its
     // type and amount alone. Two indexes hold the plain and the other rows;

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -271,4 +272,12 @@ void SqlConnection::Guard::commit()
     _c.execute(QStringLiteral("COMMIT"));
     --_c._depth;
     _done = true;
+}
+
+sqlite3 *SqlConnection::sqliteHandle() const
+{
+    const QVariant v = _db.driver() ? _db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
 }

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+struct sqlite3;
+
 // The one connection as seen by a body running on the database thread.
 // Every value is bound; table and column names must be plain identifiers
 // from the code (checked, never taken from input). Every failure throws
@@ -43,6 +45,9 @@ public:
     int rawUpdate(const QString &sql, const QVariantList &args = {});
 
     bool inTransaction() const { return _depth > 0; }
+    // The engine's own handle, for what QtSql does not offer; null when the
+    // driver is not SQLite.
+    sqlite3 *sqliteHandle() const;
     int userVersion();
 
     // Runs `work` in one transaction: committed when it returns, rolled back

@@ -8,6 +8,7 @@
 #include "ui/v2/styles/colors_v2.h"
 
 #include <QPainterPath>
+#include <QTimer>
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -694,6 +695,92 @@ void BillListDelegate::paint(
     painter->setRenderHints(~hints, false);
     painter->setFont(font);
     painter->setPen(pen);
+    schedulePrefetch(index, option);
+}
+
+void BillListDelegate::schedulePrefetch(const QModelIndex &index, const QStyleOptionViewItem &option) const
+{
+    if (!_prefetchOn || !option.widget)
+        return;
+    // The rows of one frame, in the model the view paints from (a proxy or
+    // the list's own; a view that wraps it hands over its rows).
+    auto *model = const_cast<QAbstractItemModel *>(index.model());
+    if (_frameModel != model || _frameWidth != option.rect.width()) {
+        _frameModel = model;
+        _frameWidth = option.rect.width();
+        _frameFirst = _frameLast = index.row();
+    } else {
+        _frameFirst = std::min(_frameFirst, index.row());
+        _frameLast = std::max(_frameLast, index.row());
+    }
+    _frameDpr = option.widget->devicePixelRatioF();
+    if (_frameScheduled)
+        return;
+    _frameScheduled = true;
+    // A zero timer runs once the paint events of this frame are through.
+    QTimer::singleShot(0, const_cast<BillListDelegate *>(this), [this] {
+        _frameScheduled = false;
+        const QAbstractItemModel *m = _frameModel;
+        if (!m)
+            return;
+        const int rows = m->rowCount();
+        // A repaint of the same screen has its neighbours laid out already.
+        const std::array<int, 4> around { _frameFirst, _frameLast, rows, _frameWidth };
+        if (around == _prefetchedAround)
+            return;
+        _prefetchedAround = around;
+        _prefetchModel = _frameModel;
+        _prefetchWidth = _frameWidth;
+        _prefetchDpr = _frameDpr;
+        _prefetchRows.clear();
+        _prefetchNext = 0;
+        // As many rows as are on screen, below (where a list is read) first.
+        const int span = _frameLast - _frameFirst + 1;
+        for (int r = _frameLast + 1; r < std::min(rows, _frameLast + 1 + span); ++r)
+            _prefetchRows.push_back(r);
+        for (int r = _frameFirst - 1; r >= std::max(0, _frameFirst - span); --r)
+            _prefetchRows.push_back(r);
+        _frameModel = nullptr;
+        prefetchStep();
+    });
+}
+
+void BillListDelegate::prefetchStep() const
+{
+    constexpr int kRowsPerStep = 6; // a slice short enough not to delay input
+    const QAbstractItemModel *m = _prefetchModel;
+    if (!m) {
+        _prefetchRows.clear();
+        return;
+    }
+    const BillRowStyle &s = style();
+    for (int done = 0; done < kRowsPerStep && _prefetchNext < int(_prefetchRows.size()); ++_prefetchNext) {
+        const QVariant data = m->index(_prefetchRows[size_t(_prefetchNext)], 0).data(BillListModel::RowRole);
+        if (data.metaType() != QMetaType::fromType<BillRowData>())
+            continue;
+        const auto &row = *static_cast<const BillRowData *>(data.constData());
+        const int height = billRowHeight(row, s);
+        if (height <= 0 || _prefetchWidth <= 0)
+            continue;
+        // Painted where nobody sees it: what stays is the laid-out texts
+        // and the decoded icons.
+        const QSize pixels(
+            int(std::ceil(_prefetchWidth * _prefetchDpr)), int(std::ceil(height * _prefetchDpr)));
+        if (_prefetchTarget.width() < pixels.width() || _prefetchTarget.height() < pixels.height())
+            _prefetchTarget
+                = QImage(pixels.expandedTo(_prefetchTarget.size()), QImage::Format_ARGB32_Premultiplied);
+        _prefetchTarget.setDevicePixelRatio(_prefetchDpr);
+        QPainter p(&_prefetchTarget);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBillRow(p, QRect(0, 0, _prefetchWidth, height), row, s, _texts);
+        ++done;
+    }
+    if (_prefetchNext >= int(_prefetchRows.size())) {
+        _prefetchRows.clear();
+        _prefetchModel = nullptr;
+        return;
+    }
+    QTimer::singleShot(0, const_cast<BillListDelegate *>(this), [this] { prefetchStep(); });
 }
 
 void paintBillRowCheck(QPainter &p, bool checked, double x, double midY)

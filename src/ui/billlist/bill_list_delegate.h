@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QPointer>
 #include <QRawFont>
 #include <QStaticText>
 #include <QString>
@@ -15,7 +16,9 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
+class QAbstractItemModel;
 class QPainter;
 
 // The texts of list rows, shaped once and drawn from their glyphs after
@@ -163,7 +166,18 @@ public:
     void setFocusMarked(bool marked) { _focusMarked = marked; }
     bool focusMarked() const { return _focusMarked; }
 
+    // After a paint, while the event loop has nothing else to do, the texts
+    // and icons of the rows a screen below and above the shown ones are laid
+    // out, a few rows at a time, so their first paint shapes nothing.
+    // On by default.
+    void setPrefetch(bool on) { _prefetchOn = on; }
+    // True while rows wait to be laid out.
+    bool prefetchPending() const { return _frameScheduled || !_prefetchRows.empty(); }
+
 private:
+    void schedulePrefetch(const QModelIndex &index, const QStyleOptionViewItem &option) const;
+    void prefetchStep() const;
+
     // The style of the theme on screen, made again only when it changes.
     const BillRowStyle &style() const;
 
@@ -172,4 +186,20 @@ private:
     mutable BillRowTextCache _texts;
     mutable BillRowImageCache _rows;
     bool _focusMarked = false;
+    bool _prefetchOn = true;
+    // The rows painted since the last prefetch was planned.
+    mutable QPointer<QAbstractItemModel> _frameModel;
+    mutable int _frameFirst = 0;
+    mutable int _frameLast = 0;
+    mutable int _frameWidth = 0;
+    mutable qreal _frameDpr = 1;
+    mutable bool _frameScheduled = false;
+    // The rows being laid out.
+    mutable QPointer<QAbstractItemModel> _prefetchModel;
+    mutable int _prefetchWidth = 0;
+    mutable qreal _prefetchDpr = 1;
+    mutable int _prefetchNext = 0; // the next row to lay out, of _prefetchRows
+    mutable std::vector<int> _prefetchRows;
+    mutable QImage _prefetchTarget;
+    mutable std::array<int, 4> _prefetchedAround { -1, -1, -1, -1 }; // first, last, rows, width
 };

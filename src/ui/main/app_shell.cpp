@@ -8,6 +8,7 @@
 #include "core/configs.h"
 #include "core/database/database.h"
 #include "core/database/db_alerts.h"
+#include "core/database/db_upgrade_progress.h"
 #include "core/database/sqlite_malformed_checker.h"
 #include "core/kv/kv.h"
 #include "core/l10n/language_provider.h"
@@ -16,6 +17,7 @@
 #include "core/snyc/data_syncer_v2.h"
 #include "core/startup/service_wiring.h"
 #include "core/startup/shipped_startup.h"
+#include "core/startup/startup_mark.h"
 #include "generated/l10n/s/app.h"
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/sqlite.h"
@@ -24,6 +26,7 @@
 #include "ui/auto/xcallback/app_xcallback_context.h"
 #include "ui/base/ui_base.h"
 #include "ui/main/app_routes.h"
+#include "ui/main/data_upgrade_window.h"
 #include "ui/main/desktop_app_shortcuts.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -37,6 +40,8 @@
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 const QString kThemeIdKey = QStringLiteral("theme_id");
@@ -171,6 +176,61 @@ RootPageHooks rootHooks()
     return r;
 }
 
+// The window of a long upgrade that runs before the main window exists
+// (the start-up steps open the file): shown while it runs, closed once the
+// main window is up.
+class UpgradeWindowWatch {
+public:
+    explicit UpgradeWindowWatch(int delayMs)
+    {
+        _watch
+            = QObject::connect(&DbUpgradeProgress::instance(), &DbUpgradeProgress::changed, [this, delayMs] {
+                  if (!DbUpgradeProgress::instance().active() || _window || _pending)
+                      return;
+                  if (delayMs <= 0) {
+                      show();
+                      return;
+                  }
+                  _pending = std::make_unique<QTimer>();
+                  _pending->setSingleShot(true);
+                  QObject::connect(_pending.get(), &QTimer::timeout, [this] {
+                      if (DbUpgradeProgress::instance().active())
+                          show();
+                  });
+                  _pending->start(delayMs);
+              });
+    }
+    ~UpgradeWindowWatch()
+    {
+        QObject::disconnect(_watch);
+        if (_window)
+            _window->handOver();
+        delete _window.data();
+    }
+    UpgradeWindowWatch(const UpgradeWindowWatch &) = delete;
+    UpgradeWindowWatch &operator=(const UpgradeWindowWatch &) = delete;
+
+private:
+    void show()
+    {
+        // The settings are read by now: the window speaks the user's language
+        // rather than the catalogue the start-up order stands in with.
+        LanguageProvider::instance().applyToInterface();
+        _window = new DataUpgradeWindow();
+        const QSize size(int(WindowSizeRules::kDefaultWidth), int(WindowSizeRules::kDefaultHeight));
+        const QRect area = MainWindow::primaryArea();
+        if (area.isValid())
+            _window->setGeometry(WindowSizeRules::centredIn(size.boundedTo(area.size()), area));
+        else
+            _window->resize(size);
+        _window->show();
+        StartupMark::markOnce("upgrade_window_shown");
+    }
+    QMetaObject::Connection _watch;
+    std::unique_ptr<QTimer> _pending;
+    QPointer<DataUpgradeWindow> _window;
+};
+
 void wireUiServices()
 {
     ServiceWiring::install();
@@ -207,6 +267,7 @@ AppShellHooks AppShell::defaultHooks()
 
 QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSize> requestedSize)
 {
+    auto upgradeWindow = std::make_unique<UpgradeWindowWatch>(hooks.upgradeWindowDelayMs);
     co_await ShippedStartup::run(hooks.wireServices, hooks.init);
     registerAppRoutes();
 
@@ -236,5 +297,6 @@ QCoro::Task<MainWindow *> AppShell::start(AppShellHooks hooks, std::optional<QSi
     window->show();
     window->raise();
     window->activateWindow();
+    upgradeWindow.reset();
     co_return window;
 }

@@ -25,6 +25,9 @@ struct AppShellHooks {
     std::function<void()> enteredHome;
     // Puts the running application under the crash catcher (`initCatcher`).
     std::function<void()> initCatcher;
+    // An upgrade of the local file still running this long after it began
+    // shows its own window until the main one is built; a quick one shows none.
+    int upgradeWindowDelayMs = 150;
 };
 
 // The process's start-up: the services in order, then the window, then the

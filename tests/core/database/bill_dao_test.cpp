@@ -844,7 +844,7 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         QStringLiteral("user_bill_book_remark"), QStringLiteral("user_bill_book_time"),
         QStringLiteral("user_bill_plain"), QStringLiteral("user_bill_rich"),
         QStringLiteral("user_bill_status"), QStringLiteral("user_bill_sums"),
-        QStringLiteral("user_bill_user_time") };
+        QStringLiteral("user_bill_time") };
     EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
     for (const char *version : { "963", "964" }) {
         awaitTask(DBProvider::db().close());
@@ -882,6 +882,11 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
     EXPECT_EQ(sql,
         QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, "
                        "type, cateid, money, remark, extra, userid, username, images)"));
+    // An index this set no longer has costs every write and is dropped.
+    EXPECT_TRUE(onDb<bool>([](SqlConnection &c) {
+        return c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='user_bill_user_time'"))
+            .empty();
+    }));
 }
 
 // An index rebuilt without statistics beside analyzed ones would look the

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -452,6 +453,38 @@ TEST(BillListViewTest, TheRefreshingListShowsTheModelsRowsAndKeepsItsEndRow)
         << "a bill with a remark takes a second line";
     m->refresh({});
     EXPECT_EQ(rowsModel->kindAt(0), Kind::Empty);
+}
+
+// While the list is idle, the rows a screen past the shown ones are laid
+// out, so scrolling to them lays out no text on their first paint.
+TEST(BillListDelegateTest, TheRowsBelowTheScreenAreLaidOutWhileTheListIsIdle)
+{
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    auto m = dayModel();
+    QList<Bill> bills;
+    for (int i = 0; i < 120; ++i)
+        bills << bill(
+            100 + i, Bill::Spend, 1 + i * 0.37, at(1 + i / 6, 8 + i % 6), QStringLiteral("note %1").arg(i));
+    m->refresh(bills);
+    for (const bool prefetch : { true, false }) {
+        BillListDelegate delegate;
+        delegate.setPrefetch(prefetch);
+        RefreshListView view;
+        view.resize(360, 400);
+        view.setItemModel(m.get(), &delegate);
+        view.show();
+        QScrollBar *bar = view.verticalScrollBar();
+        ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > bar->pageStep(); }))
+            << "the rows fit on one screen";
+        view.grab(); // a frame, as the window shows it
+        ASSERT_TRUE(pumpUntil([&] { return !delegate.prefetchPending(); }));
+        const int layouts = delegate.textCache().layoutCount();
+        bar->setValue(bar->value() + bar->pageStep() / 2);
+        view.grab();
+        EXPECT_EQ(delegate.textCache().layoutCount() == layouts, prefetch)
+            << (prefetch ? "the rows scrolled to were laid out on their first paint"
+                         : "without the prefetch the test sees no new row");
+    }
 }
 
 // The type dot comes from the image cache: it must still sit in the text

@@ -109,6 +109,7 @@ protected:
         h.init.installProxyOverride = [] {};
         h.init.schedule = [](int, std::function<void()>) {};
         h.initCatcher = {};
+        h.upgradeWindowDelayMs = upgradeWindowDelayMs;
         window.reset(awaitTask(AppShell::start(h, size), 30000));
         ASSERT_TRUE(window);
         // The test screen is smaller than a desktop window: size it as a user would.
@@ -212,4 +213,5 @@ protected:
     }
 
     std::unique_ptr<MainWindow> window;
+    int upgradeWindowDelayMs = AppShellHooks().upgradeWindowDelayMs;
 };

@@ -1,5 +1,6 @@
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
+#include "core/database/db_upgrade_progress.h"
 #include "db_test_env.h"
 #include "test_paths.h"
 
@@ -8,7 +9,10 @@
 
 namespace {
 
-class DatabaseTest : public DbTestEnv { };
+class DatabaseTest : public DbTestEnv {
+protected:
+    static void makeFileOfAnOlderIndexSet(const QString &path);
+};
 
 // The layout of the file as SQLite reports it, one line per fact, in the
 // order the objects were created.
@@ -267,6 +271,94 @@ TEST_F(DatabaseTest, AJobIssuedAfterTheThreadStoppedFailsInsteadOfHanging)
         EXPECT_EQ(e.kind(), DbError::Kind::Stopped);
         EXPECT_FALSE(e.isDamage()) << "a stopped thread says nothing about the file";
     }
+}
+
+// A file of this version written with an older index set: its bills, two
+// of them tagged, and the three indexes of an earlier release.
+void DatabaseTest::makeFileOfAnOlderIndexSet(const QString &path)
+{
+    QStringList sql { DbSchema::_createBillSql() };
+    for (int i = 1; i <= 300; ++i)
+        sql << QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid, extra) "
+                              "VALUES (%1, 'me', 0, %2, 1, %3, 1, %4)")
+                   .arg(i)
+                   .arg(i * 1.25)
+                   .arg(1700000000 + i * 3600)
+                   .arg(i <= 2 ? QStringLiteral("'{\"tags\":[\"t%1\"]}'").arg(i) : QStringLiteral("NULL"));
+    sql << QStringLiteral("CREATE INDEX user_bill_book_time ON user_bill (bookid, time)")
+        << QStringLiteral("CREATE INDEX user_bill_user_time ON user_bill (userid, time)")
+        << QStringLiteral("CREATE INDEX user_bill_status ON user_bill (status)")
+        << QStringLiteral("PRAGMA user_version = 964");
+    sqlOn(path, sql);
+}
+
+// What a file holds that an index build must never change, and whether its
+// index set is current.
+struct FileFacts {
+    qint64 bills = 0;
+    double money = 0;
+    qint64 tagRows = 0;
+    bool indexesCurrent = false;
+    bool operator==(const FileFacts &) const = default;
+};
+
+FileFacts factsOf(SqlConnection &c)
+{
+    FileFacts f;
+    const Json sums
+        = c.rawQuery(QStringLiteral("SELECT count(*) AS n, total(money) AS m FROM user_bill")).front();
+    f.bills = sums["n"].get<qint64>();
+    f.money = sums["m"].get<double>();
+    const bool hasTagTable
+        = !c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='user_bill_tag'")).empty();
+    if (hasTagTable)
+        f.tagRows = c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill_tag"))
+                        .front()["n"]
+                        .get<qint64>();
+    f.indexesCurrent = DbSchema::billIndexesCurrent(c);
+    return f;
+}
+
+// Quitting while the opener rebuilds the indexes: the build stops where it
+// is, every bill stays, and the next start builds only what is left.
+TEST_F(DatabaseTest, AQuitDuringTheIndexBuildLosesNothingAndTheNextStartFinishesIt)
+{
+    makeFileOfAnOlderIndexSet(dbPath());
+    std::vector<std::pair<int, int>> shown;
+    QObject watching;
+    QObject::connect(&DbUpgradeProgress::instance(), &DbUpgradeProgress::changed, &watching, [&shown] {
+        shown.emplace_back(DbUpgradeProgress::instance().step(), DbUpgradeProgress::instance().steps());
+    });
+
+    int firstSteps = 0;
+    {
+        auto provider = DBProvider::createForFile(dbPath());
+        DBProvider *p = provider.get();
+        // The user quits as the third step begins.
+        provider->setUpgradeObserver([p, &firstSteps](int step, int steps) {
+            firstSteps = steps;
+            if (step == 3)
+                p->interruptUpgrade();
+        });
+        const FileFacts cut = awaitTask(provider->run<FileFacts>(factsOf));
+        EXPECT_EQ(cut.bills, 300);
+        EXPECT_FALSE(cut.indexesCurrent) << "the build went on past the quit";
+        provider->stop();
+    }
+    ASSERT_GT(firstSteps, 3);
+    // The window saw each step that began, in order, then the end.
+    ASSERT_TRUE(pumpUntil([&shown] { return !shown.empty() && shown.back() == std::make_pair(0, 0); }));
+    EXPECT_EQ(shown,
+        (std::vector<std::pair<int, int>> {
+            { 1, firstSteps }, { 2, firstSteps }, { 3, firstSteps }, { 0, 0 } }));
+
+    shown.clear();
+    auto next = DBProvider::createForFile(dbPath());
+    const FileFacts done = awaitTask(next->run<FileFacts>(factsOf));
+    EXPECT_EQ(done, (FileFacts { 300, 300 * 301 / 2 * 1.25, 2, true }));
+    ASSERT_TRUE(pumpUntil([&shown] { return !shown.empty() && shown.back() == std::make_pair(0, 0); }));
+    EXPECT_EQ(shown.front(), std::make_pair(1, firstSteps - 2)) << "the two finished steps ran again";
+    next->stop();
 }
 
 } // namespace

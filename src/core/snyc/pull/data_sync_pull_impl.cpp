@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <chrono>
@@ -88,6 +89,9 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
 {
     const QString uid = SyncAccount::loginUserId();
     QRandomGenerator random(QRandomGenerator::global()->generate());
+    _forgottenDuringRun.clear();
+    _running = true;
+    const auto notRunning = qScopeGuard([this] { _running = false; });
     const Json stored = _getBookLastSyncTimes();
     Json fresh = Json::object();
     const auto overall = stored.find(kOverallTimeKey);
@@ -219,22 +223,20 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
         auto drop = BillDao().deleteSyncedAmong(QList<qint64>(gone.cbegin(), gone.cend()));
         fromStart->dropped = co_await std::move(drop);
     }
-    _saveLastPullTimes(stored, fresh);
+    _saveLastPullTimes(fresh);
     co_return PullResult { count, failed, complete };
 }
 
-void DataSyncPullImpl::_saveLastPullTimes(Json stored, const Json &fresh)
+void DataSyncPullImpl::_saveLastPullTimes(const Json &fresh)
 {
-    if (fresh.empty())
+    if (fresh.empty() || _forgottenDuringRun.count("*"))
         return;
-    Json kept;
-    if (!stored.empty()) {
-        for (auto it = fresh.begin(); it != fresh.end(); ++it)
-            stored[it.key()] = it.value();
-        kept = std::move(stored);
-    } else {
-        kept = fresh;
-    }
+    // Merged over the map as it is now, not as the run found it: a book
+    // forgotten meanwhile stays forgotten.
+    Json kept = _getBookLastSyncTimes();
+    for (auto it = fresh.begin(); it != fresh.end(); ++it)
+        if (!_forgottenDuringRun.count(it.key()))
+            kept[it.key()] = it.value();
     if (const auto it = kept.find(kOverallTimeKey); it != kept.end() && it->is_number_integer())
         _cachedTime = it->get<qint64>();
     KV::saveUserString(kTimesKey, dumpJsonText(kept));
@@ -259,6 +261,8 @@ void DataSyncPullImpl::reset()
 {
     _cachedUserId.reset();
     _cachedTime = -1;
+    if (_running)
+        _forgottenDuringRun.insert("*");
     KV::removeUser(kTimesKey);
     KV::removeUser(kCursorKey);
 }
@@ -284,6 +288,9 @@ std::optional<DataSyncPullImpl::PageCursor> DataSyncPullImpl::_loadCursor()
 
 void DataSyncPullImpl::_saveCursor(const PageCursor &cursor)
 {
+    // Its times predate a forgotten book: the next run starts afresh.
+    if (!_forgottenDuringRun.empty())
+        return;
     Json map { { "times", cursor.times }, { "bookid", cursor.bookId }, { "pageoffset", cursor.pageOffset } };
     if (cursor.pageSign)
         map["pagesign"] = toStd(*cursor.pageSign);
@@ -298,6 +305,8 @@ void DataSyncPullImpl::_saveCursor(const PageCursor &cursor)
 void DataSyncPullImpl::deleteBook(qint64 bookId)
 {
     _cachedTime = -1;
+    if (_running)
+        _forgottenDuringRun.insert(bookTimeKey(bookId));
     // A run stopped inside the book would go on with it.
     KV::removeUser(kCursorKey);
     const std::optional<QString> text = KV::getUserString(kTimesKey);

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 // A pull from the beginning that, once it went through to the server's last
 // page, drops the synced bills the server no longer sent: nothing is dropped
@@ -58,7 +60,7 @@ protected:
 private:
     QCoro::Task<PullResult> _pullNewData(quint64 run);
     static Json _getBookLastSyncTimes();
-    void _saveLastPullTimes(Json stored, const Json &fresh);
+    void _saveLastPullTimes(const Json &fresh);
     struct PageCursor {
         Json times;
         qint64 bookId = -1;
@@ -72,4 +74,8 @@ private:
     qint64 _cachedTime = -1;
     std::shared_ptr<PullFromStart> _fromStart;
     int _cursorSaves = 0;
+    // Book time keys forgotten while a run is going ("*" for a reset): that
+    // run's times and cursor were read before and must not bring them back.
+    std::set<std::string> _forgottenDuringRun;
+    bool _running = false;
 };

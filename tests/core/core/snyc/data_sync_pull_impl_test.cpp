@@ -433,3 +433,32 @@ TEST_F(DataSyncPullTest, ACursorIsForgottenByAResetAndByDroppingABook)
     EXPECT_TRUE(r.complete);
     EXPECT_EQ(localRows().size(), 3u);
 }
+
+// A book forgotten (or every book, by a reset) while a run is going stays
+// forgotten: the run read the times before and must not write them back.
+TEST_F(DataSyncPullTest, ABookForgottenDuringARunStaysForgotten)
+{
+    for (const bool whole : { false, true }) {
+        KV::saveUserString(DataSyncPullImpl::kTimesKey, QStringLiteral(R"({"-1":100,"7":90,"8":80})"));
+        KV::removeUser(DataSyncPullImpl::kCursorKey);
+        sync->setPageSize(1);
+        for (qint64 id : { 1, 2, 3 })
+            sync->putBill(uid, bill(id, 7).toJson());
+        DataSyncPullImpl puller;
+        sync->setAfterPullPage([&](int pages) {
+            if (pages == 1)
+                whole ? puller.reset() : puller.deleteBook(7);
+        });
+        awaitTask(puller.start());
+        sync->setAfterPullPage(nullptr);
+        const Json times = lastTimesOf();
+        if (whole) {
+            EXPECT_TRUE(times.is_null()) << times.dump();
+        } else {
+            ASSERT_TRUE(times.is_object());
+            EXPECT_FALSE(times.contains("7")) << times.dump();
+            EXPECT_TRUE(times.contains("8"));
+        }
+        EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kCursorKey)) << "no cursor with the old times";
+    }
+}

@@ -49,6 +49,16 @@ protected:
         awaitTask(RepeatTaskDao().saveAll(std::move(list)));
     }
     std::vector<Json> localRows() { return rowsOf(RepeatTaskDao::kTable); }
+    // A task as the form hands it over before its first save.
+    RepeatTask newTask()
+    {
+        RepeatTask t = RepeatTask::fromJson(task(1, 1, 0));
+        t.taskId.reset();
+        t.status.reset();
+        t.packId.reset();
+        t.count.reset();
+        return t;
+    }
     int listCalls() const { return repeat->calls("list"); }
 
     std::unique_ptr<RepeatPeer> repeat;
@@ -158,11 +168,7 @@ TEST_F(RepeatTaskListTest, SortMenuFlipsTheCurrentFieldAndKeepsTheDirectionForAn
 
 TEST_F(RepeatTaskListTest, SaveToggleAndDeleteWriteOnlyWhatTheServerAccepted)
 {
-    RepeatTask fresh = RepeatTask::fromJson(task(1, 1, 0));
-    fresh.taskId.reset();
-    fresh.status.reset();
-    fresh.packId.reset();
-    fresh.count.reset();
+    const RepeatTask fresh = newTask();
 
     // Refused: nothing is stored and nobody is told.
     peer->failNext("/repeat_task/submit", ApiFault::EmptyMessage);
@@ -220,11 +226,7 @@ TEST_F(RepeatTaskListTest, SaveToggleAndDeleteWriteOnlyWhatTheServerAccepted)
 // stored (or the process stops between them) no task is left without them.
 TEST_F(RepeatTaskListTest, ATaskIsStoredWithItsBillsOrNotAtAll)
 {
-    RepeatTask fresh = RepeatTask::fromJson(task(1, 1, 0));
-    fresh.taskId.reset();
-    fresh.status.reset();
-    fresh.packId.reset();
-    fresh.count.reset();
+    const RepeatTask fresh = newTask();
     repeat->makeBillsOnNext(uid,
         Json::array({ Json { { "id", 501 }, { "userid", uid.toStdString() }, { "type", 0 }, { "money", 10.0 },
             { "time", 1767225600 }, { "status", 1 }, { "bookid", 7 } } }));

@@ -17,6 +17,7 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
+#include "ui/widget/monthpicker/range_year_switch_widget.h"
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/row_click_list_view.h"
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
@@ -201,25 +202,15 @@ AssetLinePage::AssetLinePage(Asset account, bool autoLoad, QWidget *parent)
         S::asset_line(), DVAppBar::titleStyle(currentTheme()), textRoleColor(TextRole::AppBarTitle)));
     tcol->addWidget(
         themedLabel(_state->account.name, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint)));
-    _yearBox = new QWidget;
-    auto *yrow = new QHBoxLayout(_yearBox);
-    yrow->setContentsMargins(0, 0, 0, 0);
-    auto *prev = DVBtnV2::secondaryTonal(QStringLiteral("‹"), [self] {
-        if (self)
-            self->shiftYears(-5);
-    });
-    prev->setObjectName(QStringLiteral("asset_line_years_prev"));
-    auto *next = DVBtnV2::secondaryTonal(QStringLiteral("›"), [self] {
-        if (self)
-            self->shiftYears(5);
-    });
-    next->setObjectName(QStringLiteral("asset_line_years_next"));
-    _years = themedLabel(
-        QString(), textStyleOf(TextRole::BodyMedium, 14, 600), textRoleColor(TextRole::BodyMedium));
-    _years->setObjectName(QStringLiteral("asset_line_years"));
-    yrow->addWidget(prev);
-    yrow->addWidget(_years);
-    yrow->addWidget(next);
+    // No earliest year; the window never reaches past this year.
+    _yearBox = new RangeYearSwitchWidget(
+        [self](Pair<int, int> years) {
+            if (!self)
+                return;
+            self->_state->setYears(years.first, years.second);
+            fireAndForget(self->_state->load(), "asset line years");
+        },
+        -1, YearMonth::of(nowSeconds()).year);
     auto *list = new RowClickListView(this);
     _list = list;
     DVAppBarOptions bar;
@@ -279,28 +270,8 @@ AssetLinePage::~AssetLinePage()
     dispose();
 }
 
-QString AssetLinePage::yearRangeText() const
-{
-    if (_state->firstYear == _state->lastYear)
-        return QString::number(_state->lastYear);
-    return QStringLiteral("%1-%2").arg(_state->firstYear).arg(_state->lastYear);
-}
-
-void AssetLinePage::shiftYears(int delta)
-{
-    const int thisYear = YearMonth::of(nowSeconds()).year;
-    int last = _state->lastYear + delta;
-    if (last > thisYear)
-        last = thisYear;
-    if (last == _state->lastYear)
-        return;
-    _state->setYears(last - 4, last);
-    fireAndForget(_state->load(), "asset line years");
-}
-
 void AssetLinePage::rebuild()
 {
-    _years->setText(yearRangeText());
     _yearBox->setVisible(!_state->isAdjusting);
     std::vector<AssetChartPoint> points;
     for (const AssetSnapshot &r : _state->rows)

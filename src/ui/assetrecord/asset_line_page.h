@@ -9,6 +9,7 @@
 class AssetValueChartWidget;
 class BillListByAssetV2;
 class QLabel;
+class RangeYearSwitchWidget;
 class QListView;
 class QHBoxLayout;
 
@@ -49,8 +50,6 @@ public:
     ~AssetLinePage() override;
 
     AssetLineState *state() const { return _state; }
-    void shiftYears(int delta);
-    QString yearRangeText() const;
     void typeBalance(int stateIndex, const QString &text);
     // The month's bills of the account in a sheet (returned); the click hint goes for good.
     BillListByAssetV2 *_onTapDiff(int stateIndex);
@@ -73,8 +72,7 @@ private:
     AssetLineState *_state;
     AssetValueChartWidget *_chart = nullptr;
     QLabel *_empty = nullptr;
-    QLabel *_years = nullptr;
-    QWidget *_yearBox = nullptr;
+    RangeYearSwitchWidget *_yearBox = nullptr;
     QListView *_list = nullptr;
     AssetLineRowsModel *_model = nullptr;
     QWidget *_bar = nullptr;

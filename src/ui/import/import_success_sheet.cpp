@@ -5,7 +5,6 @@
 #include "generated/l10n/s.h"
 #include "ui/import/import_styles.h"
 #include "ui/theme/theme_state.h"
-#include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
@@ -46,10 +45,7 @@ ImportSuccessSheet::ImportSuccessSheet(std::function<void()> onConfirm, QWidget 
     _syncText
         = themedLabel(QString(), textStyleOf(TextRole::BodyMedium), textRoleColor(TextRole::BodyLarge), this);
     _syncText->setObjectName(QStringLiteral("import_success_sync_text"));
-    QHBoxLayout *first = tipRow(QStringLiteral("ic_import_success.svg"), _syncText);
-    _spinner = new ActivityIndicator(8, {}, this);
-    first->addWidget(_spinner);
-    v->addLayout(first);
+    v->addLayout(tipRow(QStringLiteral("ic_import_success.svg"), _syncText));
     v->addLayout(tipRow(QStringLiteral("ic_import_mana.svg"),
         themedLabel(QStringLiteral("在 已导入管理 页面，可以管理所有的导入记录"),
             textStyleOf(TextRole::BodyMedium), textRoleColor(TextRole::BodyLarge), this)));
@@ -78,13 +74,27 @@ void ImportSuccessSheet::follow()
 {
     const bool running = syncStateProvider().value().running;
     _syncText->setText(running ? kSyncingText : kSyncedText);
-    _spinner->setVisible(running);
+    if (!_frame || _shownRunning == running)
+        return;
+    _shownRunning = running;
+    _frame->setHeaderActions(running ? QList<DVHeaderActionV2 *> { new DVBottomSheetHeaderLoadingAction }
+                                     : QList<DVHeaderActionV2 *> {});
+}
+
+void ImportSuccessSheet::setFrame(DVBottomSheetV2 *frame)
+{
+    _frame = frame;
+    _shownRunning.reset();
+    follow();
 }
 
 QWidget *buildImportSuccessSheet(std::function<void()> onConfirm)
 {
     DVBottomSheetV2::Options o;
     o.title = QStringLiteral("导入成功！");
-    o.child = new ImportSuccessSheet(std::move(onConfirm));
-    return new DVBottomSheetV2(o);
+    auto *content = new ImportSuccessSheet(std::move(onConfirm));
+    o.child = content;
+    auto *frame = new DVBottomSheetV2(o);
+    content->setFrame(frame);
+    return frame;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class DVBottomSheetV2;
 class QLabel;
 
 // Shown after a pack was kept: follows the sync that brings its bills and
@@ -16,13 +19,16 @@ public:
     static const QString kSyncingText;
     static const QString kSyncedText;
     QString syncText() const;
+    // The frame whose header shows the spinner while the sync runs.
+    void setFrame(DVBottomSheetV2 *frame);
 
 private:
     void follow();
 
     std::function<void()> _onConfirm;
     QLabel *_syncText = nullptr;
-    QWidget *_spinner = nullptr;
+    QPointer<DVBottomSheetV2> _frame;
+    std::optional<bool> _shownRunning;
 };
 
 // The sheet in its frame, ready for showSheetV2.

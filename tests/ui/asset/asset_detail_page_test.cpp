@@ -1,3 +1,4 @@
+#include "../billlist/pack_row_taps.h"
 #include "ui/asset/detail/asset_detail_page.h"
 
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
@@ -539,29 +540,8 @@ TEST_F(AssetDetailPageTest, PackRowsOpenThePackPageOrActAsTheirOneRecord)
     AbsAssetDetailPage *page = open();
     QListView *view = page->listView();
     ASSERT_NE(view, nullptr);
-    const auto packRow = [&](qint64 packId) {
-        for (int i = 0; i < view->model()->rowCount(); ++i) {
-            const BillListRow &row = page->model()->rowAt(i);
-            if (row.bill && row.bill->type == Bill::BaoxiaoPack && row.bill->packId == packId)
-                return i;
-        }
-        return -1;
-    };
-    struct Case {
-        qint64 packId;
-        const char *route;
-    } cases[] = { { 91, "BaoxiaoPackDetailPage" }, { 92, "BillPreviewSheetV2" } };
-    for (const Case &c : cases) {
-        ASSERT_TRUE(pumpUntil([&] { return packRow(c.packId) >= 0; }, 3000)) << c.packId;
-        const int row = packRow(c.packId);
-        view->scrollTo(view->model()->index(row, 0));
-        pumpEvents(10);
-        QTest::mouseClick(
-            view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
-        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == c.route; }, 3000)) << c.route;
-        nav->pop();
-        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "AssetDetailPage"; }, 3000));
-    }
+    ASSERT_NO_FATAL_FAILURE(tapPackRow(view, nav, 91, "BaoxiaoPackDetailPage", "AssetDetailPage"));
+    ASSERT_NO_FATAL_FAILURE(tapPackRow(view, nav, 92, "BillPreviewSheetV2", "AssetDetailPage"));
 }
 
 } // namespace

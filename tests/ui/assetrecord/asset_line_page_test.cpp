@@ -20,6 +20,7 @@
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -89,6 +90,28 @@ TEST_F(AssetLinePageTest, TheDiscrepancyOpensTheMonthsBillsAndRetiresTheHintForG
     auto *again = new AssetLinePage(account, false);
     EXPECT_FALSE(again->state()->showClickHint) << "the setting keeps it off on the next visit";
     delete again;
+}
+
+// The bar's year switcher moves the five-year window: back from 2020-2024,
+// forward again but never past this year; the rows follow.
+TEST_F(AssetLinePageTest, TheYearSwitcherMovesTheWindowAndTheRowsFollow)
+{
+    auto *page = open();
+    auto *years = page->findChild<QWidget *>(QStringLiteral("range_year_switch"));
+    ASSERT_NE(years, nullptr);
+    auto *title = years->findChild<QLabel *>(QStringLiteral("range_year_title"));
+    auto *left = years->findChild<QWidget *>(QStringLiteral("range_year_left"));
+    auto *right = years->findChild<QWidget *>(QStringLiteral("range_year_right"));
+    ASSERT_TRUE(title && left && right);
+    EXPECT_EQ(title->text(), QStringLiteral("2020-2024"));
+    EXPECT_FALSE(right->isEnabled()) << "nothing after this year";
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->rect().center());
+    ASSERT_TRUE(pumpUntil([&] { return page->state()->lastYear == 2019; }, 3000));
+    EXPECT_EQ(page->state()->firstYear, 2015);
+    EXPECT_EQ(title->text(), QStringLiteral("2015-2019"));
+    QTest::mouseClick(right, Qt::LeftButton, {}, right->rect().center());
+    ASSERT_TRUE(pumpUntil([&] { return page->state()->lastYear == 2024; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return page->state()->rows.size() == 4u; }, 3000)) << "March to June again";
 }
 
 TEST_F(AssetLinePageTest, ATypedBalanceGoesThroughTheMoneyField)

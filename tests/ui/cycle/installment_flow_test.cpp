@@ -8,11 +8,13 @@
 #include "core/startup/service_wiring.h"
 #include "cycle_flow_support.h"
 #include "database/asset_dao.h"
+#include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "database/installment_dao.h"
 #include "generated/l10n/s.h"
 #include "peer/installment_peer.h"
+#include "support/bill_rows.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/common/discard_guard.h"
@@ -381,6 +383,30 @@ TEST_F(InstallmentFlowTest, TheAddPillTakesAMouseClickWideAndNarrow)
         nav->popUntilNamed(QStringLiteral("/"));
         ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("/"); }));
     }
+}
+
+// A plan the server sent without a pack has made no bills: its records are
+// empty rather than the ordinary bills, which carry no pack either.
+TEST_F(InstallmentFlowTest, APlanWithoutAPackListsNoRecords)
+{
+    awaitTask(
+        BillDao().insertOrReplace(billAt(401, uid, kBook, Bill::Spend, 12, 1704067200, Bill::StatusSynced)));
+    Json plan = runningPlan(uid, 32);
+    plan.erase("packid");
+    installments->putPlan(uid, plan);
+    InstallmentListPage *list = openTab();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->model()->planCount() == 1; }));
+    auto *cards = list->findChild<QListView *>(QStringLiteral("installment_list"));
+    ASSERT_NE(cards, nullptr);
+    cards->setFocus(Qt::TabFocusReason);
+    cards->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(cards, Qt::Key_Return);
+    InstallmentDetailPage *detail = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (detail = topPage<InstallmentDetailPage>("InstallmentDetailPage")) && detail->loaded();
+    }));
+    EXPECT_EQ(detail->model()->list().bills().size(), 0);
 }
 
 TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOnlyAcceptedReplies)

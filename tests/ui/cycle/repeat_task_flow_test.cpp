@@ -70,6 +70,31 @@ protected:
         RecordServices::instance().text = heldText;
     }
 
+    // The server holds only `task`: the task tab's list once it shows it.
+    RepeatTaskListPage *listOfOnly(const Json &task)
+    {
+        repeat->putTask(uid, task);
+        NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+        RepeatTaskListPage *list = nullptr;
+        waitFor([&] {
+            return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page")))
+                && list->model()->taskCount() == 1;
+        });
+        return list && list->model()->taskCount() == 1 ? list : nullptr;
+    }
+    // Shift+Return on the list's first card opens its records, once they load.
+    RepeatTaskDetailPage *openRecordsOfFirstCard(RepeatTaskListPage *list)
+    {
+        list->listView()->setFocus(Qt::TabFocusReason);
+        list->listView()->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list->listView(), Qt::Key_Return, Qt::ShiftModifier);
+        RepeatTaskDetailPage *records = nullptr;
+        waitFor([&] {
+            return (records = find<RepeatTaskDetailPage>(QStringLiteral("repeat_task_detail_page")))
+                && records->loaded();
+        });
+        return records && records->loaded() ? records : nullptr;
+    }
     RepeatTaskSubmitPage *editor()
     {
         RepeatTaskSubmitPage *page = nullptr;
@@ -196,14 +221,8 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     shot(QStringLiteral("repeat_task_list"));
 
     // The card's records: nothing yet.
-    list->listView()->setFocus(Qt::TabFocusReason);
-    list->listView()->setCurrentIndex(list->model()->index(0, 0));
-    QTest::keyClick(list->listView(), Qt::Key_Return, Qt::ShiftModifier);
-    RepeatTaskDetailPage *records = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        return (records = find<RepeatTaskDetailPage>(QStringLiteral("repeat_task_detail_page")))
-            && records->loaded();
-    }));
+    RepeatTaskDetailPage *records = openRecordsOfFirstCard(list);
+    ASSERT_TRUE(records);
     EXPECT_TRUE(records->emptyHint()->isVisible());
     nav->pop();
     ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
@@ -289,13 +308,8 @@ TEST_F(RepeatTaskFlowTest, FailedSaveLeavesTheListAndTheEditorAsTheyWere)
                 { "repeat", Json { { "type", "day" }, { "value", Json::array() } } }, { "bookid", kBook },
                 { "cateid", 70 }, { "money", 90.0 }, { "fee", -10.0 }, { "time", "9:5" },
                 { "remark", "lunch" } } } };
-    repeat->putTask(uid, task);
-    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
-    RepeatTaskListPage *list = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page")))
-            && list->model()->taskCount() == 1;
-    }));
+    RepeatTaskListPage *list = listOfOnly(task);
+    ASSERT_TRUE(list);
     ASSERT_EQ(list->model()->taskCount(), 1);
     list->openEditor(list->model()->taskAt(0));
     RepeatTaskSubmitPage *page = editor();
@@ -329,21 +343,10 @@ TEST_F(RepeatTaskFlowTest, ATaskWithoutAPackShowsNoRecords)
             Json { { "start", "2026-01-01" },
                 { "repeat", Json { { "type", "day" }, { "value", Json::array() } } }, { "bookid", kBook },
                 { "cateid", 70 }, { "money", 9.0 }, { "time", "9:5" } } } };
-    repeat->putTask(uid, task);
-    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
-    RepeatTaskListPage *list = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page")))
-            && list->model()->taskCount() == 1;
-    }));
-    list->listView()->setFocus(Qt::TabFocusReason);
-    list->listView()->setCurrentIndex(list->model()->index(0, 0));
-    QTest::keyClick(list->listView(), Qt::Key_Return, Qt::ShiftModifier);
-    RepeatTaskDetailPage *records = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        return (records = find<RepeatTaskDetailPage>(QStringLiteral("repeat_task_detail_page")))
-            && records->loaded();
-    }));
+    RepeatTaskListPage *list = listOfOnly(task);
+    ASSERT_TRUE(list);
+    RepeatTaskDetailPage *records = openRecordsOfFirstCard(list);
+    ASSERT_TRUE(records);
     EXPECT_TRUE(records->emptyHint()->isVisible());
 }
 

@@ -205,10 +205,19 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPac
     // The home's own sync at start is more than ten seconds ago.
     ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
     DataSyncerV2::instance().reset();
+    // The sync's first answer comes late: the sheet opens while it runs.
+    server.setFault("/syncv2/pull", PeerFault::Delay, 1, 300);
     tap(confirm);
     ImportSuccessSheet *success = nullptr;
     ASSERT_TRUE(waitFor([&] { return (success = top<ImportSuccessSheet>()) != nullptr; }, 20000));
     EXPECT_EQ(preview->submitState(), 1);
+    // While it runs the header holds a spinner in place of the close button.
+    const auto header = [&](const char *name) {
+        QWidget *frame = nav->top() ? nav->top()->content() : nullptr;
+        return frame ? frame->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return header("dv_bottom_sheet_header_loading") != nullptr; }, 20000));
+    EXPECT_EQ(header("dv_bottom_sheet_close_button"), nullptr);
     // The sync brings the bills into the database and the home list shows them.
     ASSERT_TRUE(waitFor(
         [&] {
@@ -220,6 +229,8 @@ TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPac
         },
         30000));
     ASSERT_TRUE(waitFor([&] { return success->syncText() == ImportSuccessSheet::kSyncedText; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return header("dv_bottom_sheet_header_loading") == nullptr; }));
+    EXPECT_NE(header("dv_bottom_sheet_close_button"), nullptr) << "the frame's close button is back";
     // The home below shows them in its month, as the sync announced them.
     ASSERT_TRUE(waitFor([&] { return homeIds().size() == 3; }, 20000)) << homeIds().size();
     saveShot(host.get(), QStringLiteral("import_success.png"));

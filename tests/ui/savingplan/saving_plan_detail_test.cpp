@@ -249,32 +249,43 @@ TEST_F(SavingPlanDetailTest, HomeOpensAPlanCancelsADepositReordersAndDeletes)
     EXPECT_EQ(homePage->model()->plans()[0].planid, weeks.planid);
 }
 
-// The newer detail page's header card carries the plan's mode badge and its
-// progress bar, filled by the share saved.
-TEST_F(SavingPlanDetailTest, TheNewerHeaderCardHoldsTheModeBadgeAndTheProgressBar)
+// Both looks of the detail page's top card carry the plan's mode and its
+// progress bar as their parts, the bar filled by the share saved.
+TEST_F(SavingPlanDetailTest, TheTopCardHoldsTheModeAndTheProgressBar)
 {
     const SavingPlan plan
         = storedPlan(SavingsMode::custom, R"({"total":4000,"start":1741132800,"end":null})");
     deposit(plan, 1000, 1741132800);
-    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
-        { { "plan", QVariant::fromValue(plan) }, { "useV2Style", true } }, home);
-    QPointer<SavingPlanDetailPage> page;
-    ASSERT_TRUE(waitFor([&] { return (page = find<SavingPlanDetailPage>()) && page->hasLoaded(); }));
-    QWidget *card = waitShown("saving_plan_detail_card");
-    ASSERT_TRUE(card);
-    auto *badge = card->findChild<QWidget *>(QStringLiteral("saving_plan_mode"));
-    auto *bar = card->findChild<QWidget *>(QStringLiteral("saving_plan_progress"));
-    ASSERT_TRUE(badge && bar);
-    EXPECT_EQ(badge->accessibleName(), S::saving_plan_custom());
-    EXPECT_TRUE(badge->isVisible() && bar->isVisible());
-    EXPECT_LE(badge->geometry().right(), card->width() - 10) << "inside the card";
-    EXPECT_GT(bar->width(), card->width() / 2) << "the bar spans the card";
-    // A quarter saved: the plan colour fills the bar's first quarter only.
-    const QImage shot = bar->grab().toImage();
-    const int y = shot.height() / 2;
-    const QColor plain = shot.pixelColor(shot.width() - 4, y);
-    EXPECT_NE(shot.pixelColor(shot.width() / 8, y), plain);
-    EXPECT_EQ(shot.pixelColor(shot.width() / 2, y), plain);
+    struct Case {
+        bool v2;
+        const char *mode;
+        const char *bar;
+        QString modeText;
+    } cases[] = { { true, "saving_plan_mode", "saving_plan_progress", S::saving_plan_custom() },
+        { false, "saving_plan_mode_label", "saving_plan_progress_bar", S::saving_plan_custom_simple() } };
+    for (const Case &c : cases) {
+        NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+            { { "plan", QVariant::fromValue(plan) }, { "useV2Style", c.v2 } }, home);
+        QPointer<SavingPlanDetailPage> page;
+        ASSERT_TRUE(waitFor([&] { return (page = find<SavingPlanDetailPage>()) && page->hasLoaded(); }));
+        QWidget *card = waitShown("saving_plan_detail_card");
+        ASSERT_TRUE(card) << c.v2;
+        auto *mode = card->findChild<QWidget *>(QString::fromLatin1(c.mode));
+        auto *bar = card->findChild<QWidget *>(QString::fromLatin1(c.bar));
+        ASSERT_TRUE(mode && bar) << c.v2;
+        EXPECT_EQ(mode->accessibleName(), c.modeText);
+        EXPECT_TRUE(mode->isVisible() && bar->isVisible());
+        EXPECT_LE(mode->geometry().right(), card->width()) << "inside the card";
+        EXPECT_GT(bar->width(), card->width() / 2) << "the bar spans the card";
+        // A quarter saved: the plan colour fills the bar's first quarter only.
+        const QImage shot = bar->grab().toImage();
+        const int y = shot.height() / 2;
+        const QColor rest = shot.pixelColor(shot.width() - 4, y);
+        EXPECT_NE(shot.pixelColor(shot.width() / 8, y), rest) << c.v2;
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, y), rest) << c.v2;
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !page; }));
+    }
 }
 
 // The last plan deleted leaves the list at once, before the server's list

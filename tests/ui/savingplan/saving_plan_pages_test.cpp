@@ -104,6 +104,15 @@ protected:
         a.currency = QString::fromLatin1(currency);
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(a)));
     }
+    // The plan's scheduled deposit of 100 on 5 March 2025.
+    static SavingTransaction plannedDeposit(const SavingPlan &plan)
+    {
+        SavingTransaction planned;
+        planned.planid = plan.planid;
+        planned.amount = 100;
+        planned.time = QDateTime(QDate(2025, 3, 5), QTime(0, 0)).toSecsSinceEpoch();
+        return planned;
+    }
     Asset assetOf(qint64 id) { return awaitTask(AssetDao().findById(id)).value(); }
     SavingPlan storedPlan(SavingsMode mode, const char *rule)
     {
@@ -285,10 +294,7 @@ TEST_F(SavingPlanPagesTest, DepositsAPlannedAmountWithATransferBill)
     account(1, 500);
     account(2, 20);
     account(3, 70, "USD");
-    SavingTransaction planned;
-    planned.planid = plan.planid;
-    planned.amount = 100;
-    planned.time = QDateTime(QDate(2025, 3, 5), QTime(0, 0)).toSecsSinceEpoch();
+    const SavingTransaction planned = plannedDeposit(plan);
     auto page = open<SavingPlanDepositPage>("SavingPlanDepositPage",
         { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } });
     ASSERT_TRUE(page);
@@ -347,10 +353,7 @@ TEST_F(SavingPlanPagesTest, TheDepositBillsAccountsAreChosenInTheirSheets)
     KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
     // The accounts were fetched a moment ago: the sheet lists the stored ones.
     recordExpire(ChooseAssetLoader::refreshKey());
-    SavingTransaction planned;
-    planned.planid = plan.planid;
-    planned.amount = 100;
-    planned.time = QDateTime(QDate(2025, 3, 5), QTime(0, 0)).toSecsSinceEpoch();
+    const SavingTransaction planned = plannedDeposit(plan);
     auto page = open<SavingPlanDepositPage>("SavingPlanDepositPage",
         { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } });
     ASSERT_TRUE(page);

@@ -75,6 +75,14 @@ SavingPlanModeWidget::SavingPlanModeWidget(SavingsMode mode, QWidget *parent)
     , _mode(mode)
 {
     setAccessibleName(text(mode));
+    setObjectName(QStringLiteral("saving_plan_mode_label"));
+}
+
+void SavingPlanModeWidget::setMode(SavingsMode mode)
+{
+    _mode = mode;
+    setAccessibleName(text(mode));
+    update();
 }
 
 QString SavingPlanModeWidget::text(SavingsMode mode)
@@ -170,6 +178,7 @@ SavingPlanProgressWidget::SavingPlanProgressWidget(SavingPlan plan, double heigh
     , _plan(std::move(plan))
     , _height(height)
 {
+    setObjectName(QStringLiteral("saving_plan_progress_bar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -200,17 +209,38 @@ SavingPlanItemWidget::SavingPlanItemWidget(
 {
     setSemantics(QStringLiteral("saving_plan_item"), _plan.name);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setOnTap(std::move(onTap));
     // A card without an action is not a stop on the Tab path.
     setFocusPolicy(onTap ? Qt::StrongFocus : Qt::NoFocus);
+    setOnTap(std::move(onTap));
+    _mode = new SavingPlanModeWidget(_plan.mode, this);
+    _progress = new SavingPlanProgressWidget(_plan, Style::barThickness, this);
+    // Taps on the parts are the card's.
+    _mode->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _progress->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void SavingPlanItemWidget::setPlan(SavingPlan plan)
 {
     _plan = std::move(plan);
     setSemanticsLabel(_plan.name);
+    _mode->setMode(_plan.mode);
+    _progress->setPlan(_plan);
+    placeParts();
     updateGeometry();
     update();
+}
+
+void SavingPlanItemWidget::placeParts()
+{
+    const Parts parts = partsOf(QRectF(rect()), _plan, _inGrid);
+    _mode->setGeometry(parts.mode.toAlignedRect());
+    _progress->setGeometry(parts.bar.toAlignedRect());
+}
+
+void SavingPlanItemWidget::resizeEvent(QResizeEvent *e)
+{
+    DVTappable::resizeEvent(e);
+    placeParts();
 }
 
 std::optional<std::pair<QString, QString>> SavingPlanItemWidget::progressRow(const SavingPlan &plan)
@@ -267,30 +297,53 @@ void SavingPlanItemWidget::paintBackground(QPainter &p, const QRectF &r)
     p.restore();
 }
 
-void SavingPlanItemWidget::paintCard(QPainter &p, const QRectF &r, const SavingPlan &plan, bool inGrid)
+SavingPlanItemWidget::Parts SavingPlanItemWidget::partsOf(
+    const QRectF &r, const SavingPlan &plan, bool inGrid)
 {
     const Style s = Style::current();
     const QRectF in
         = r.adjusted(Style::cardPadding, Style::cardPadding, -Style::cardPadding, -Style::cardPadding);
     const Head head = headOf(plan, r.width(), inGrid);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    SavingPlanCardParts::paintIcon(p, QRectF(in.left(), in.top(), Style::cardIcon, Style::cardIcon),
-        Style::cardIconContent, plan, currentTheme());
     const double textLeft = in.left() + Style::cardIcon + Style::rowGap;
     const double textWidth = std::max(0.0, in.right() - textLeft);
     const QSizeF modeSize = SavingPlanModeWidget::labelSize(plan.mode);
     const QFontMetricsF nm(s.nameFont());
     const QString name
         = nm.elidedText(plan.name, Qt::ElideRight, std::max(0.0, textWidth - modeSize.width() - 6));
+    const double nameH = nm.height();
+    Parts parts;
+    parts.mode = QRectF(textLeft + nm.horizontalAdvance(name) + 6, in.top() + (nameH - modeSize.height()) / 2,
+        modeSize.width(), modeSize.height());
+    double y = in.top() + head.height + Style::rowGap;
+    if (progressRow(plan))
+        y += lineHeight(s.smallFont()) + Style::rowGap / 2;
+    parts.bar = QRectF(in.left(), y, in.width(), Style::barThickness);
+    return parts;
+}
+
+void SavingPlanItemWidget::paintCard(
+    QPainter &p, const QRectF &r, const SavingPlan &plan, bool inGrid, bool withParts)
+{
+    const Style s = Style::current();
+    const QRectF in
+        = r.adjusted(Style::cardPadding, Style::cardPadding, -Style::cardPadding, -Style::cardPadding);
+    const Head head = headOf(plan, r.width(), inGrid);
+    const Parts parts = partsOf(r, plan, inGrid);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    SavingPlanCardParts::paintIcon(p, QRectF(in.left(), in.top(), Style::cardIcon, Style::cardIcon),
+        Style::cardIconContent, plan, currentTheme());
+    const double textLeft = in.left() + Style::cardIcon + Style::rowGap;
+    const double textWidth = std::max(0.0, in.right() - textLeft);
+    const QFontMetricsF nm(s.nameFont());
+    const QString name
+        = nm.elidedText(plan.name, Qt::ElideRight, std::max(0.0, textWidth - parts.mode.width() - 6));
     p.setFont(s.nameFont());
     p.setPen(s.text);
     const double nameH = nm.height();
     p.drawText(QRectF(textLeft, in.top(), textWidth, nameH), Qt::AlignLeft | Qt::AlignVCenter, name);
-    const double modeLeft = textLeft + nm.horizontalAdvance(name) + 6;
-    SavingPlanModeWidget::paint(p,
-        QRectF(modeLeft, in.top() + (nameH - modeSize.height()) / 2, modeSize.width(), modeSize.height()),
-        plan.mode);
+    if (withParts)
+        SavingPlanModeWidget::paint(p, parts.mode, plan.mode);
     double y = in.top() + nameH;
     p.setFont(s.smallFont());
     p.setPen(s.hint);
@@ -305,10 +358,10 @@ void SavingPlanItemWidget::paintCard(QPainter &p, const QRectF &r, const SavingP
         p.drawText(QRectF(in.left(), y, in.width(), sh), Qt::AlignLeft | Qt::AlignVCenter, row->first);
         p.setPen(s.hint);
         p.drawText(QRectF(in.left(), y, in.width(), sh), Qt::AlignRight | Qt::AlignVCenter, row->second);
-        y += sh + Style::rowGap / 2;
     }
-    SavingPlanProgressWidget::paint(p, QRectF(in.left(), y, in.width(), Style::barThickness), plan);
-    y += Style::barThickness + Style::rowGap;
+    if (withParts)
+        SavingPlanProgressWidget::paint(p, parts.bar, plan);
+    y = parts.bar.bottom() + Style::rowGap;
     const double ah = lineHeight(s.amountFont());
     p.setFont(s.amountFont());
     p.setPen(s.text);
@@ -334,7 +387,7 @@ void SavingPlanItemWidget::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     paintBackground(p, QRectF(rect()));
-    paintCard(p, QRectF(rect()), _plan, _inGrid);
+    paintCard(p, QRectF(rect()), _plan, _inGrid, false);
     p.end();
     DVTappable::paintEvent(e);
 }

@@ -17,6 +17,7 @@ class SavingPlanModeWidget : public QWidget {
     Q_OBJECT
 public:
     explicit SavingPlanModeWidget(SavingsMode mode, QWidget *parent = nullptr);
+    void setMode(SavingsMode mode);
     static QString text(SavingsMode mode);
     static QSizeF labelSize(SavingsMode mode);
     static void paint(QPainter &p, const QRectF &box, SavingsMode mode);
@@ -73,9 +74,17 @@ public:
     static QString savedText(const SavingPlan &plan);
     static QString totalText(const SavingPlan &plan);
 
+    // Where the mode label and the progress bar sit in a card drawn into `r`.
+    struct Parts {
+        QRectF mode;
+        QRectF bar;
+    };
+    static Parts partsOf(const QRectF &r, const SavingPlan &plan, bool inGrid);
     // The card's content in `r` (its background is the caller's), and the
-    // height it takes at `width`.
-    static void paintCard(QPainter &p, const QRectF &r, const SavingPlan &plan, bool inGrid);
+    // height it takes at `width`. Without `withParts` the mode label and the
+    // bar are left to widgets placed at `partsOf`.
+    static void paintCard(
+        QPainter &p, const QRectF &r, const SavingPlan &plan, bool inGrid, bool withParts = true);
     static double cardHeight(const SavingPlan &plan, double width, bool inGrid);
     static void paintBackground(QPainter &p, const QRectF &r);
 
@@ -85,8 +94,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void placeParts();
+
     SavingPlan _plan;
     bool _inGrid;
+    SavingPlanModeWidget *_mode = nullptr;
+    SavingPlanProgressWidget *_progress = nullptr;
 };

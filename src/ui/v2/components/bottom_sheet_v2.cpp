@@ -303,19 +303,12 @@ DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent)
     }
     row->addWidget(titleBlock, 1);
     row->addSpacing(20);
-    if (_o.headerActions.isEmpty()) {
-        row->addSpacing(4);
-        row->addWidget(new DVSheetCloseButton(sheetCloseButtonStyle(_o.plainClose, _o.closeIconSize,
-                                                  _o.plainClose ? _o.closePadding : QMargins()),
-                           _header),
-            0, Qt::AlignVCenter);
-    } else {
-        for (DVHeaderActionV2 *action : std::as_const(_o.headerActions)) {
-            row->addSpacing(8);
-            action->setParent(_header);
-            row->addWidget(action, 0, Qt::AlignVCenter);
-        }
-    }
+    _actionSlot = new QWidget(_header);
+    auto *slot = new QHBoxLayout(_actionSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    row->addWidget(_actionSlot, 0, Qt::AlignVCenter);
+    setHeaderActions(_o.headerActions);
     column->addWidget(_header);
 
     auto *cardWrap = new QHBoxLayout();
@@ -325,6 +318,34 @@ DVBottomSheetV2::DVBottomSheetV2(Options options, QWidget *parent)
     column->addLayout(cardWrap);
     // Extra height (a fixed or minimum height) goes below the card.
     column->addStretch(1);
+}
+
+void DVBottomSheetV2::setHeaderActions(QList<DVHeaderActionV2 *> actions)
+{
+    auto *slot = static_cast<QHBoxLayout *>(_actionSlot->layout());
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        QWidget *w = item->widget();
+        const bool kept = std::any_of(actions.begin(), actions.end(),
+            [w](DVHeaderActionV2 *a) { return static_cast<QWidget *>(a) == w; });
+        if (w && !kept)
+            w->deleteLater();
+        delete item;
+    }
+    _o.headerActions = actions;
+    if (actions.isEmpty()) {
+        slot->addSpacing(4);
+        slot->addWidget(new DVSheetCloseButton(sheetCloseButtonStyle(_o.plainClose, _o.closeIconSize,
+                                                   _o.plainClose ? _o.closePadding : QMargins()),
+                            _actionSlot),
+            0, Qt::AlignVCenter);
+        return;
+    }
+    for (DVHeaderActionV2 *action : std::as_const(actions)) {
+        slot->addSpacing(8);
+        action->setParent(_actionSlot);
+        slot->addWidget(action, 0, Qt::AlignVCenter);
+        action->show();
+    }
 }
 
 double DVBottomSheetV2::screenHeight() const

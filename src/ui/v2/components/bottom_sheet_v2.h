@@ -156,6 +156,8 @@ public:
     FitTextLabel *subtitleLabel() const { return _subtitle; }
     QWidget *header() const { return _header; }
     QWidget *bodyCard() const { return _card; }
+    // The header's right slot: these actions, or the close button when none.
+    void setHeaderActions(QList<DVHeaderActionV2 *> actions);
     // The title block's vertical padding: 20, or 12 with a subtitle.
     int titlePadding() const { return _o.subtitle ? 12 : 20; }
 
@@ -169,6 +171,7 @@ private:
     Options _o;
     QWidget *_header = nullptr;
     QWidget *_card = nullptr;
+    QWidget *_actionSlot = nullptr;
     FitTextLabel *_title = nullptr;
     FitTextLabel *_subtitle = nullptr;
 };

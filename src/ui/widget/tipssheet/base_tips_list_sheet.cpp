@@ -1,6 +1,7 @@
 #include "ui/widget/tipssheet/base_tips_list_sheet.h"
 
 #include "ui/theme/theme_state.h"
+#include "ui/widget/compat/safe_area_empty.h"
 #include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_sheet_confirm_button_widget.h"
@@ -150,7 +151,9 @@ BaseTipsListSheet::BaseTipsListSheet(BaseTipsListSheetOptions options, QWidget *
         _confirm->setObjectName(QStringLiteral("tips_sheet_confirm_button"));
         column->addWidget(_confirm);
     }
-    column->addSpacing(kSheetBottomSafeArea);
+    _bottom = new SafeAreaEmpty(0, this);
+    _bottom->setObjectName(QStringLiteral("tips_sheet_safe_area"));
+    column->addWidget(_bottom);
 }
 
 void BaseTipsListSheet::setRows(int count, ListSheetRowPainter painter, std::function<QString(int)> label)
@@ -163,7 +166,7 @@ void BaseTipsListSheet::setRows(int count, ListSheetRowPainter painter, std::fun
 
 int BaseTipsListSheet::heightForWidth(int width) const
 {
-    int h = _header->sizeHint().height() + 2 * kGap + _list->heightForWidth(width) + kSheetBottomSafeArea;
+    int h = _header->sizeHint().height() + 2 * kGap + _list->heightForWidth(width) + _bottom->height();
     if (_cancel)
         h += _cancel->sizeHint().height();
     if (_confirm)

@@ -10,6 +10,7 @@
 
 class SimpleSheetHeaderWidget;
 class SimpleSheetConfirmButtonWidget;
+class SafeAreaEmpty;
 class BaseTipsListSheet;
 
 struct BaseTipsListSheetOptions {
@@ -96,4 +97,5 @@ private:
     ListSheetView *_list = nullptr;
     SimpleSheetConfirmButtonWidget *_cancel = nullptr;
     SimpleSheetConfirmButtonWidget *_confirm = nullptr;
+    SafeAreaEmpty *_bottom = nullptr; // keeps the bottom inset below the buttons
 };

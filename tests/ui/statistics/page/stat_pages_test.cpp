@@ -1,5 +1,6 @@
 // The statistics page, the single statistics page and the calendar hub,
 // opened by their routes over a scratch database and driven by clicks.
+#include "../../billlist/pack_row_taps.h"
 #include "../stat_ui_fixture.h"
 #include "bean/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
@@ -343,28 +344,8 @@ TEST_F(StatPagesTest, TheSingleStatisticsPacksOpenThePackPageOrTheirOneRecord)
     auto *page = statPageFor("category", QVariant::fromValue(food()));
     ASSERT_NE(page, nullptr);
     QListView *view = page->listView();
-    const auto packRow = [&](qint64 packId) {
-        for (int i = 0; i < view->model()->rowCount(); ++i) {
-            const std::optional<Bill> b = billAtIndex(view->model()->index(i, 0));
-            if (b && b->type == Bill::BaoxiaoPack && b->packId == packId)
-                return i;
-        }
-        return -1;
-    };
-    struct Case {
-        qint64 packId;
-        const char *route;
-    } cases[] = { { 91, "BaoxiaoPackDetailPage" }, { 92, "BillPreviewSheetV2" } };
-    for (const Case &c : cases) {
-        ASSERT_TRUE(pumpUntil([&] { return packRow(c.packId) >= 0; }, 3000)) << c.packId;
-        const QModelIndex index = view->model()->index(packRow(c.packId), 0);
-        view->scrollTo(index);
-        pumpEvents(10);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == c.route; }, 3000)) << c.route;
-        nav->pop();
-        ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "SingleStatPage"; }, 3000));
-    }
+    ASSERT_NO_FATAL_FAILURE(tapPackRow(view, nav, 91, "BaoxiaoPackDetailPage", "SingleStatPage"));
+    ASSERT_NO_FATAL_FAILURE(tapPackRow(view, nav, 92, "BillPreviewSheetV2", "SingleStatPage"));
 }
 
 TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)

@@ -84,6 +84,13 @@ TEST_F(TipsTest, ButtonsFollowTheirTexts)
         if (c.hasConfirm) {
             EXPECT_EQ(sheet.confirmButton()->label(), c.confirm.value_or(QString()));
         }
+        // The safe-area spacer closes the column, below any button.
+        auto *bottom = sheet.findChild<QWidget *>(QStringLiteral("tips_sheet_safe_area"));
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_EQ(bottom->height(), kSheetBottomSafeArea);
+        if (c.hasConfirm) {
+            EXPECT_GE(bottom->y(), sheet.confirmButton()->geometry().bottom());
+        }
         if (c.hasCancel && c.hasConfirm) {
             // Cancel above confirm, in the hint colour.
             EXPECT_LT(sheet.cancelButton()->y(), sheet.confirmButton()->y());

@@ -8,6 +8,7 @@
 #include "support/real_server.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 // The app as it starts, through the shipped start-up wiring, with every
 // request going to dovane-server in this process. `signUp` makes a user on
@@ -72,6 +73,19 @@ protected:
             << name.toStdString() << " on " << topName().toStdString();
         QWidget *w = onTop(name);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(30, w->width() / 2), w->height() / 2));
+    }
+    // Types the code the open confirmation dialog shows and confirms it.
+    void typeConfirmCode()
+    {
+        ASSERT_TRUE(waitFor([&] {
+            return qobject_cast<QLabel *>(onTop(QStringLiteral("confirm_code_prompt")));
+        })) << topName().toStdString();
+        const QString code
+            = qobject_cast<QLabel *>(onTop(QStringLiteral("confirm_code_prompt")))->text().right(4);
+        auto *field = qobject_cast<QLineEdit *>(onTop(QStringLiteral("dv_input_v2_field")));
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
     }
     QString dialogMessage() const
     {

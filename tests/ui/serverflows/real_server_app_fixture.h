@@ -6,6 +6,7 @@
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "support/real_server.h"
+#include "ui/navigator/named_routes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,7 @@
 // The app as it starts, through the shipped start-up wiring, with every
 // request going to dovane-server in this process. `signUp` makes a user on
 // the server (as another device of theirs would) and signs in on this one
-// with the client's own sign-in, so the server holds two sign-ins of theirs.
+// on its sign-in page, so the server holds two sign-ins of theirs.
 class RealServerAppFixture : public AppFlowFixture {
 protected:
     static inline const QString kPassword = QStringLiteral("amy pass 1");
@@ -48,13 +49,23 @@ protected:
         elsewhere = real.registerUser(address, kPassword);
         ASSERT_FALSE(elsewhere.id.isEmpty()) << "the server refused " << address.toStdString();
         startApp(size, [] { AccountManager::instance().init(); });
-        // As the sign-in page signs in.
-        ASSERT_TRUE(awaitTask(LoginPresenter().login(address, kPassword), 30000))
+        // Signed in on the sign-in page.
+        if (!nav()->contains(QStringLiteral("LoginPageV2")))
+            NamedRoutes::push(QStringLiteral("LoginPageV2"));
+        ASSERT_TRUE(onTopRoute(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+        for (const auto &[field, text] :
+            { std::pair { "login_email_input", address }, { "login_password_input", kPassword } }) {
+            auto *edit = qobject_cast<QLineEdit *>(onTop(QString::fromLatin1(field)));
+            ASSERT_TRUE(edit) << field;
+            edit->setFocus();
+            QTest::keyClicks(edit, text);
+        }
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("login_submit_button")));
+        ASSERT_TRUE(waitFor([] { return AccountManager::instance().isSignedIn(); }, 15000))
             << toasts.join('|').toStdString();
-        ASSERT_TRUE(waitFor([] { return AccountManager::instance().isSignedIn(); }));
         userId = AccountManager::instance().getLoginUserId();
         ASSERT_EQ(userId, elsewhere.id);
-        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }
 
     QWidget *onTop(const QString &name) const

@@ -9,9 +9,11 @@
 #include "ui/feedback/feedback_detail_page.h"
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_submit_page.h"
+#include "ui/feedback/guide_home_page.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/widget/image/image_file_dialogs.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -113,6 +115,41 @@ TEST_F(FeedbackServerFlowTest, AnItemWithAPictureACommentAndAReplyArePostedAndRe
     EXPECT_EQ(detail->comments()[0].content, QStringLiteral("More detail: it is the big book"));
     EXPECT_EQ(detail->comments()[1].content, QStringLiteral("thanks"));
     EXPECT_EQ(detail->comments()[1].parentId, detail->comments()[0].id);
+}
+
+// The owner's questions file is what the help centre shows, for this
+// platform, and a later version of it reaches the page opened again.
+TEST_F(FeedbackServerFlowTest, TheHelpCentreShowsTheOwnersQuestionsForThisPlatform)
+{
+    auto writeFaq = [&](const Json &faq) {
+        QFile f(real.dataDir() + QStringLiteral("/faq.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dumpJsonText(faq).toUtf8());
+    };
+    ASSERT_NO_FATAL_FAILURE(writeFaq(Json { { "version", "3" },
+        { "items",
+            Json::array({ Json { { "id", "1" }, { "title", "Export to Excel" }, { "keywords", "xlsx" },
+                              { "sortOrder", 1 } },
+                Json { { "id", "2" }, { "title", "Phone only" },
+                    { "platforms", Json::array({ "android", "ios" }) } } }) } }));
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
+    NamedRoutes::push(QStringLiteral("GuideHomePage"));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("GuideHomePage")));
+    QPointer<GuideHomePage> guide = onTopOf<GuideHomePage>();
+    ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); })) << toasts.join('|').toStdString();
+    ASSERT_EQ(guide->shown().size(), 1u);
+    EXPECT_EQ(guide->shown().front().title, QStringLiteral("Export to Excel"));
+    nav()->pop();
+    ASSERT_TRUE(waitFor([&] { return !guide; }));
+
+    ASSERT_NO_FATAL_FAILURE(writeFaq(Json {
+        { "version", "4" }, { "items", Json::array({ Json { { "id", "3" }, { "title", "Backups" } } }) } }));
+    NamedRoutes::push(QStringLiteral("GuideHomePage"));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("GuideHomePage")));
+    guide = onTopOf<GuideHomePage>();
+    ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
+    ASSERT_EQ(guide->shown().size(), 1u);
+    EXPECT_EQ(guide->shown().front().title, QStringLiteral("Backups"));
 }
 
 } // namespace

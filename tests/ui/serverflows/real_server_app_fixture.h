@@ -6,13 +6,15 @@
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "support/real_server.h"
+#include "ui/navigator/named_routes.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 // The app as it starts, through the shipped start-up wiring, with every
 // request going to dovane-server in this process. `signUp` makes a user on
 // the server (as another device of theirs would) and signs in on this one
-// with the client's own sign-in, so the server holds two sign-ins of theirs.
+// on its sign-in page, so the server holds two sign-ins of theirs.
 class RealServerAppFixture : public AppFlowFixture {
 protected:
     static inline const QString kPassword = QStringLiteral("amy pass 1");
@@ -47,13 +49,23 @@ protected:
         elsewhere = real.registerUser(address, kPassword);
         ASSERT_FALSE(elsewhere.id.isEmpty()) << "the server refused " << address.toStdString();
         startApp(size, [] { AccountManager::instance().init(); });
-        // As the sign-in page signs in.
-        ASSERT_TRUE(awaitTask(LoginPresenter().login(address, kPassword), 30000))
+        // Signed in on the sign-in page.
+        if (!nav()->contains(QStringLiteral("LoginPageV2")))
+            NamedRoutes::push(QStringLiteral("LoginPageV2"));
+        ASSERT_TRUE(onTopRoute(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+        for (const auto &[field, text] :
+            { std::pair { "login_email_input", address }, { "login_password_input", kPassword } }) {
+            auto *edit = qobject_cast<QLineEdit *>(onTop(QString::fromLatin1(field)));
+            ASSERT_TRUE(edit) << field;
+            edit->setFocus();
+            QTest::keyClicks(edit, text);
+        }
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("login_submit_button")));
+        ASSERT_TRUE(waitFor([] { return AccountManager::instance().isSignedIn(); }, 15000))
             << toasts.join('|').toStdString();
-        ASSERT_TRUE(waitFor([] { return AccountManager::instance().isSignedIn(); }));
         userId = AccountManager::instance().getLoginUserId();
         ASSERT_EQ(userId, elsewhere.id);
-        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }
 
     QWidget *onTop(const QString &name) const
@@ -72,6 +84,19 @@ protected:
             << name.toStdString() << " on " << topName().toStdString();
         QWidget *w = onTop(name);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(30, w->width() / 2), w->height() / 2));
+    }
+    // Types the code the open confirmation dialog shows and confirms it.
+    void typeConfirmCode()
+    {
+        ASSERT_TRUE(waitFor([&] {
+            return qobject_cast<QLabel *>(onTop(QStringLiteral("confirm_code_prompt")));
+        })) << topName().toStdString();
+        const QString code
+            = qobject_cast<QLabel *>(onTop(QStringLiteral("confirm_code_prompt")))->text().right(4);
+        auto *field = qobject_cast<QLineEdit *>(onTop(QStringLiteral("dv_input_v2_field")));
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
     }
     QString dialogMessage() const
     {

@@ -1,0 +1,132 @@
+// Bills typed on the home and then changed by the server's own operations
+// through their pages: batch modify and delete, and a refund, against
+// dovane-server; the server's copies and the device's agree.
+#include "core/records/local_records.h"
+#include "real_server_app_fixture.h"
+#include "ui/batch/bill_batch_delete_page.h"
+#include "ui/batch/bill_batch_modify_page.h"
+#include "ui/batch/bill_batch_route_observer.h"
+#include "ui/navigator/named_routes.h"
+#include "ui/refund/refund_submit_page.h"
+
+#include <QLineEdit>
+
+namespace {
+
+class BillOpsServerFlowTest : public RealServerAppFixture {
+protected:
+    void addBillByKeys(const QList<Qt::Key> &amount)
+    {
+        // The home's bar is built again after the sign-in.
+        QWidget *add = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            add = find(QStringLiteral("add_transaction_button"));
+            return add && add->isVisible();
+        }));
+        tap(add);
+        ASSERT_NO_FATAL_FAILURE(saveEntry(amount));
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+    }
+    // Once every bill typed here is on the server: the server's live bills by id.
+    std::map<qint64, Json> pushed(size_t count)
+    {
+        std::map<qint64, Json> out;
+        waitFor(
+            [&] {
+                const Result<int> waiting = awaitTask(LocalRecords::unsyncedBillCount());
+                return waiting.ok() && waiting.value() == 0 && real.bills(userId).size() == count;
+            },
+            20000);
+        for (const Json &b : real.bills(userId))
+            out[b.value("id", qint64(0))] = b;
+        return out;
+    }
+    Bill local(qint64 id)
+    {
+        const auto b = awaitTask(LocalRecords::bill(id, true, false));
+        return b.ok() && b.value() ? *b.value() : Bill();
+    }
+    QList<Bill> locals(const std::map<qint64, Json> &bills)
+    {
+        QList<Bill> out;
+        for (const auto &[id, body] : bills)
+            out << local(id);
+        return out;
+    }
+};
+
+TEST_F(BillOpsServerFlowTest, BatchModifyAndDeleteThroughTheirPagesChangeTheServersBills)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount12_5()));
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount30()));
+    std::map<qint64, Json> bills = pushed(2);
+    ASSERT_EQ(bills.size(), 2u);
+
+    NamedRoutes::push(QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName),
+        { { QStringLiteral("selectedCount"), 2 },
+            { QStringLiteral("bills"), QVariant::fromValue(locals(bills)) } });
+    ASSERT_TRUE(onTopRoute(QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName)));
+    auto *modify = qobject_cast<BillBatchModifyPage *>(nav()->top()->content());
+    ASSERT_TRUE(modify);
+    modify->remarkInput()->setFocus();
+    QTest::keyClicks(modify->remarkInput(), QStringLiteral("gift"));
+    QPointer<BillBatchModifyPage> heldModify = modify;
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("batch_modify_save")));
+    ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
+    ASSERT_TRUE(waitFor([&] { return !heldModify; }, 15000)) << toasts.join('|').toStdString();
+    for (const Json &b : real.bills(userId))
+        EXPECT_EQ(b.value("remark", std::string()), "gift") << b.dump();
+    for (const auto &[id, body] : bills)
+        EXPECT_EQ(local(id).remark.value_or(QString()), QStringLiteral("gift")) << id;
+
+    NamedRoutes::push(QString::fromLatin1(BillBatchDeletePage::kRouteName),
+        { { QStringLiteral("bills"), QVariant::fromValue(locals(bills)) } });
+    BillBatchDeletePage *remove = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (remove = window->findChild<BillBatchDeletePage *>()) && !remove->loading(); }));
+    QPointer<BillBatchDeletePage> heldRemove = remove;
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("batch_delete_confirm")));
+    ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
+    ASSERT_TRUE(waitFor([&] { return !heldRemove; }, 15000)) << toasts.join('|').toStdString();
+    EXPECT_TRUE(real.bills(userId).empty());
+    for (const auto &[id, body] : bills)
+        EXPECT_FALSE(local(id).id > 0 && local(id).status != Bill::StatusDeleted) << id;
+}
+
+TEST_F(BillOpsServerFlowTest, ARefundSavedOnItsPageIsListedOnItsSourceOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount30()));
+    const std::map<qint64, Json> bills = pushed(1);
+    ASSERT_EQ(bills.size(), 1u);
+    const qint64 source = bills.begin()->first;
+
+    NamedRoutes::push(QString::fromLatin1(RefundSubmitPage::kRouteName),
+        { { QStringLiteral("newRefund"), QVariant::fromValue(local(source)) } });
+    ASSERT_TRUE(onTopRoute(QString::fromLatin1(RefundSubmitPage::kRouteName)));
+    auto *amount = qobject_cast<QLineEdit *>(onTop(QStringLiteral("refund_money_input")));
+    ASSERT_TRUE(amount);
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("7.25"));
+    QPointer<QWidget> page = nav()->top()->content();
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("refund_save")));
+    ASSERT_TRUE(waitFor([&] { return !page; }, 15000)) << toasts.join('|').toStdString();
+
+    // The server made the refund and listed it on its source; the device stored both.
+    const std::vector<Json> onServer = real.bills(userId);
+    ASSERT_EQ(onServer.size(), 2u);
+    const Json &refund = onServer[0].value("id", qint64(0)) == source ? onServer[1] : onServer[0];
+    EXPECT_EQ(refund.value("type", -1), 20);
+    EXPECT_DOUBLE_EQ(refund.value("money", 0.0), 7.25);
+    const Bill refundHere = local(refund.value("id", qint64(0)));
+    EXPECT_EQ(refundHere.type, Bill::Refund);
+    EXPECT_DOUBLE_EQ(refundHere.money, 7.25);
+    const Bill sourceHere = local(source);
+    ASSERT_TRUE(sourceHere.extra);
+    ASSERT_TRUE(sourceHere.extra->rfds) << "the source lists its refund";
+    EXPECT_TRUE(sourceHere.extra->rfds->contains(refundHere.id));
+}
+
+} // namespace

@@ -24,6 +24,8 @@
 #include "ui/import/import_preview_page.h"
 #include "ui/import/import_success_sheet.h"
 #include "ui/navigator/nav_host.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/dv_listtile_long_trailing.h"
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
@@ -186,6 +188,14 @@ TEST_F(ImportPageFlowTest, TheSourceSheetOfflineSaysWhyAndRetries)
     tap(retry);
     ASSERT_TRUE(waitFor([&] { return !sheet->loading() && sheet->itemCount() == 2; }));
     EXPECT_FALSE(sheet->failureNotice()->isVisible());
+    // The title stands on the sheet's own surface, not on the dimmed page.
+    const QImage window = host->grab().toImage();
+    QWidget *title = sheet->titleView();
+    const QPoint beside = title->mapTo(host.get(), QPoint(4, title->height() / 2));
+    EXPECT_EQ(window.pixelColor(beside * window.devicePixelRatio()).rgb(),
+        SheetV2Colors::sheetHeaderV2Bg(currentTheme()).rgb());
+    if (const QByteArray dir = qgetenv("DOVANE_SHOT_DIR"); !dir.isEmpty())
+        window.save(QString::fromUtf8(dir) + QStringLiteral("/import_sources_online.png"));
 }
 
 TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPackListAndOutAgain)

@@ -1,5 +1,7 @@
 #include "core/book/merge_book_controller.h"
 
+#include "core/network/server_reachability.h"
+
 #include "book/book_manager.h"
 #include "core/category/manage_presenter.h"
 #include "core/clock/clock.h"
@@ -140,9 +142,11 @@ QCoro::Task<> MergeBookController::beginMigration()
         QString message = merged.failure->message;
         if (message.isEmpty())
             message = S::merge_book_migrate_failed();
-        set(_state.copyWith(std::nullopt, std::nullopt,
-            migrating(MigratingState::Kind::Failed, message,
-                merged.accepted ? QStringLiteral("store") : QStringLiteral("submit"))));
+        MigratingState failed = migrating(MigratingState::Kind::Failed, message,
+            merged.accepted ? QStringLiteral("store") : QStringLiteral("submit"));
+        if (!merged.accepted)
+            failed.unreachable = unreachableServer(*merged.failure);
+        set(_state.copyWith(std::nullopt, std::nullopt, failed));
         co_return;
     }
     _accepted.reset();

@@ -28,6 +28,9 @@ struct MigratingState {
     // The merge failed at this step: "submit" (the server refused it) or
     // "store" (the local clean-up after it); empty otherwise.
     QString failedStep;
+    // A merge that reached no server: the address tried. Nothing was sent,
+    // so the page says that rather than that some bills were left behind.
+    std::optional<QString> unreachable;
     bool operator==(const MigratingState &) const = default;
 };
 

@@ -57,10 +57,12 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
         co_return;
     _loading = false;
     if (!outcome.value) {
+        _failure[slot] = QStringLiteral("加载失败：") + outcome.failure;
         emit changed();
-        emit failed(QStringLiteral("加载失败：") + outcome.failure);
+        emit failed(*_failure[slot]);
         co_return;
     }
+    _failure[slot].reset();
     std::vector<Feedback> &received = *outcome.value;
     if (refresh)
         _items[slot].clear();

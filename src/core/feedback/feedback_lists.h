@@ -34,6 +34,8 @@ public:
     const std::vector<Feedback> &items(Slot s) const { return _items[s]; }
     bool hasMore(Slot s) const { return _hasMore[s]; }
     bool loading() const { return _loading; }
+    // The message of the slot's last load when it failed, none after a success.
+    const std::optional<QString> &failure(Slot s) const { return _failure[s]; }
     int tab() const { return _tab; }
     const QString &keyword() const { return _keyword; }
 
@@ -57,6 +59,7 @@ private:
     std::vector<Feedback> _items[2];
     int _lastPage[2] = { 0, 0 };
     bool _hasMore[2] = { false, false };
+    std::optional<QString> _failure[2];
     bool _loading = false;
     quint64 _request = 0;
     int _tab = 0;

@@ -4,6 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "generated/l10n/s.h"
 #include "ui/base/scroll_keys.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/settings/settings_kit.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
@@ -224,9 +225,18 @@ LoginRecordManagePage::LoginRecordManagePage(QWidget *parent)
     _stack = new QStackedLayout(surface);
     auto *spinnerBox = new QWidget(surface);
     auto *sl = new QVBoxLayout(spinnerBox);
-    auto *spinner = new ActivityIndicator(10, QColor(), spinnerBox);
-    spinner->setObjectName(QStringLiteral("login_record_loading"));
-    sl->addWidget(spinner, 0, Qt::AlignCenter);
+    _spinner = new ActivityIndicator(10, QColor(), spinnerBox);
+    _spinner->setObjectName(QStringLiteral("login_record_loading"));
+    sl->addWidget(_spinner, 0, Qt::AlignCenter);
+    // A load that failed says why in the spinner's place and offers it again.
+    _failed = new ServerUnreachableNotice(spinnerBox, ServerUnreachableNotice::Kind::Read);
+    _failed->setRetry([self] {
+        if (!self)
+            return;
+        self->_spinner->show();
+        fireAndForget(self->load(), "login records");
+    });
+    sl->addWidget(_failed, 0, Qt::AlignCenter);
     _stack->addWidget(spinnerBox);
     auto *listBox = new QWidget(surface);
     auto *ll = new QVBoxLayout(listBox);
@@ -240,10 +250,15 @@ LoginRecordManagePage::LoginRecordManagePage(QWidget *parent)
 QCoro::Task<> LoginRecordManagePage::load()
 {
     QPointer<LoginRecordManagePage> self = this;
-    auto call = _presenter->loginRecords();
+    auto call = ServerUnreachableNotice::post([&] { return _presenter->loginRecords(); });
     std::optional<QList<LoginRecord>> records = co_await std::move(call);
-    if (!self || !records)
+    if (!self)
         co_return;
+    if (!records) {
+        _spinner->hide();
+        _failed->showLoadFailed(unreachableServer(std::nullopt));
+        co_return;
+    }
     _model->setRecords(std::move(*records));
     _loaded = true;
     _stack->setCurrentIndex(1);

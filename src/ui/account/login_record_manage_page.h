@@ -11,7 +11,9 @@
 #include <optional>
 
 class AccountPresenter;
+class ActivityIndicator;
 class QListView;
+class ServerUnreachableNotice;
 class QStackedLayout;
 
 // The signed-in devices as rows: name, sign-in time, and whether it is the
@@ -59,6 +61,7 @@ public:
     explicit LoginRecordManagePage(QWidget *parent = nullptr);
 
     bool loading() const { return !_loaded; }
+    ServerUnreachableNotice *failureNotice() const { return _failed; }
     LoginRecordModel *model() const { return _model; }
     QListView *list() const { return _list; }
     QCoro::Task<> load();
@@ -75,5 +78,7 @@ private:
     LoginRecordModel *_model;
     QListView *_list = nullptr;
     QStackedLayout *_stack = nullptr;
+    ActivityIndicator *_spinner = nullptr;
+    ServerUnreachableNotice *_failed = nullptr;
     bool _loaded = false;
 };

@@ -18,6 +18,7 @@ ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent, Kind kind)
     , _kind(kind)
 {
     setObjectName(kind == Kind::SignIn ? QStringLiteral("login_server_unreachable")
+            : kind == Kind::Read       ? QStringLiteral("server_load_notice")
                                        : QStringLiteral("server_needed_notice"));
     setAutoFillBackground(true);
     bindThemePalette(this, { { QPalette::Window, roleColor(ColorRole::SubtleBgV2) } });
@@ -39,6 +40,17 @@ ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent, Kind kind)
                         fireAndForget(LocationWidget::showLocationSheet(self), "server location");
                 }),
             0, Qt::AlignLeft);
+    if (kind == Kind::Read)
+        layout->addWidget(
+            LoginPageParts::textButton(S::common_retry(), QStringLiteral("server_load_retry"), true,
+                [self] {
+                    if (!self)
+                        return;
+                    self->hide();
+                    if (self->_retry)
+                        self->_retry();
+                }),
+            0, Qt::AlignLeft);
     // Another location is another address: the message was about the old one.
     connect(&LocationState::instance(), &LocationState::changed, this, [this] { showFor(std::nullopt); });
     hide();
@@ -53,6 +65,18 @@ void ServerUnreachableNotice::showFor(const std::optional<QString> &host)
     _text->setText(
         _kind == Kind::SignIn ? S::login_server_unreachable(*host) : S::server_needed_unreachable(*host));
     setAccessibleName(_text->text());
+    show();
+}
+
+void ServerUnreachableNotice::showLoadFailed(const std::optional<QString> &host)
+{
+    showLoadFailedWith(host ? S::server_needed_unreachable(*host) : S::network_error_retry());
+}
+
+void ServerUnreachableNotice::showLoadFailedWith(const QString &message)
+{
+    _text->setText(message);
+    setAccessibleName(message);
     show();
 }
 

@@ -8,6 +8,7 @@
 #include "responsive/responsive.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/search_widget_in_list.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/feedback/feedback_card_list.h"
 #include "ui/feedback/feedback_taps.h"
 #include "ui/navigator/named_routes.h"
@@ -116,7 +117,11 @@ FeedbackListPage::FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *
     applyLayout();
 
     connect(_lists, &FeedbackLists::changed, this, [this] { rebuild(); });
-    connect(_lists, &FeedbackLists::failed, this, [](const QString &m) { toast(m); });
+    // A list with nothing to show says it in place; a further page that fails says it by toast.
+    connect(_lists, &FeedbackLists::failed, this, [this](const QString &m) {
+        if (!_lists->items(FeedbackLists::Slot(_lists->tab())).empty())
+            toast(m);
+    });
     connect(&FeedbackProviders::instance(), &FeedbackProviders::submitted, this,
         [this](const Feedback &f) { _lists->insertSubmitted(f); });
     connect(&FeedbackProviders::instance(), &FeedbackProviders::refreshed, this,
@@ -187,6 +192,9 @@ QWidget *FeedbackListPage::buildSlot(int slot)
     _empty[slot] = new EmptyListHintWidget(eo, holder);
     _empty[slot]->setObjectName(QStringLiteral("feedback_list_empty"));
     col->addWidget(_empty[slot], 1);
+    _failed[slot] = new ServerUnreachableNotice(holder, ServerUnreachableNotice::Kind::Read);
+    _failed[slot]->setRetry([this] { fireAndForget(_lists->load(true), "feedback list"); });
+    col->addWidget(_failed[slot], 1, Qt::AlignTop);
     return holder;
 }
 
@@ -239,9 +247,14 @@ void FeedbackListPage::rebuild()
         v->setRows(std::move(rows));
         const bool empty = items.empty();
         const bool loading = _lists->loading() && _lists->tab() == slot;
+        const std::optional<QString> &failure = _lists->failure(FeedbackLists::Slot(slot));
         v->setVisible(!empty);
         _spinner[slot]->setVisible(empty && loading);
-        _empty[slot]->setVisible(empty && !loading);
+        _empty[slot]->setVisible(empty && !loading && !failure);
+        if (empty && !loading && failure)
+            _failed[slot]->showLoadFailedWith(*failure);
+        else
+            _failed[slot]->hide();
     }
 }
 

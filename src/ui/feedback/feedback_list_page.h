@@ -9,6 +9,7 @@
 
 class ActivityIndicator;
 class EmptyListHintWidget;
+class ServerUnreachableNotice;
 class FeedbackRowsView;
 class QStackedWidget;
 class SearchWidgetInList;
@@ -49,6 +50,7 @@ private:
     FeedbackRowsView *_ownView = nullptr;
     ActivityIndicator *_spinner[2] = { nullptr, nullptr };
     EmptyListHintWidget *_empty[2] = { nullptr, nullptr };
+    ServerUnreachableNotice *_failed[2] = { nullptr, nullptr };
     TextEditingController *_search = nullptr;
     QList<SegmentPill *> _segments;
     QWidget *_submitAction = nullptr;

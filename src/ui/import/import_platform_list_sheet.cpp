@@ -1,7 +1,9 @@
 #include "ui/import/import_platform_list_sheet.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/imports/import_presenter.h"
 #include "ui/base/ui_base.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/import/import_styles.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/image/network_image_wrapper.h"
@@ -9,6 +11,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 AbsListSheetOptions sheetOptions(const QString &title)
@@ -44,9 +48,36 @@ QCoro::Task<bool> ImportPlatformListSheet::needRefresh(std::optional<QList<Impor
 
 QCoro::Task<std::optional<QList<ImportPlatform>>> ImportPlatformListSheet::loadFromAPI()
 {
-    // A refused or failed request shows the empty hint.
-    const Result<QList<ImportPlatform>> list = co_await _presenter->platforms();
+    QPointer<ImportPlatformListSheet> self = this;
+    auto call = ServerUnreachableNotice::post([&] { return _presenter->platforms(); });
+    const Result<QList<ImportPlatform>> list = co_await std::move(call);
+    // A failed request says why in place of the empty hint, with a retry.
+    if (self && _failed) {
+        _failed->showAfterLoad(list);
+        _emptyHint->setVisible(_failed->isHidden());
+    }
     co_return list ? list.value() : QList<ImportPlatform>();
+}
+
+QWidget *ImportPlatformListSheet::buildEmptyPlaceHolder()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("import_platform_empty"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    _emptyHint = AbsListSheetWidget<ImportPlatform>::buildEmptyPlaceHolder();
+    column->addWidget(_emptyHint);
+    _failed = new ServerUnreachableNotice(box, ServerUnreachableNotice::Kind::Read);
+    QPointer<ImportPlatformListSheet> self = this;
+    _failed->setRetry([self] {
+        if (!self)
+            return;
+        self->_emptyHint->show();
+        fireAndForget(self->loadData(), "import platforms");
+    });
+    column->addWidget(_failed);
+    column->addStretch(1);
+    return box;
 }
 
 void ImportPlatformListSheet::paintItem(QPainter &p, const QRect &rect, int index) const

@@ -9,6 +9,7 @@
 #include "ui/account/account_info_page.h"
 #include "ui/account/delete_account_pages.h"
 #include "ui/account/login_record_manage_page.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/v2/components/dialog_v2.h"
 
 #include <QBuffer>
@@ -224,6 +225,31 @@ TEST_F(AccountPagesFlowTest, TheDevicesListMarksThisDeviceAndRemovesExactlyTheCo
     ASSERT_TRUE(waitFor([&] { return requests("/account/removelogin") == 2; }));
     pumpEvents(20);
     EXPECT_EQ(devices->model()->rowCount(), 2);
+}
+
+// With the server stopped the devices page stops its spinner, says that no
+// server answers and offers a retry, which lists the devices once it answers.
+TEST_F(AccountPagesFlowTest, TheDevicesListOfflineSaysWhyAndRetries)
+{
+    accounts->addDevice(uid, 21, QStringLiteral("dev-here"), QStringLiteral("This PC"), 1700000000, true);
+    ASSERT_NO_FATAL_FAILURE(start(kPhoneOnly));
+    ASSERT_TRUE(openProfile());
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_devices_row")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("LoginRecordManagePage"); }));
+    QPointer<LoginRecordManagePage> devices = qobject_cast<LoginRecordManagePage *>(nav()->top()->content());
+    ASSERT_TRUE(devices);
+    ServerUnreachableNotice *notice = devices->failureNotice();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); })) << "the failed load says so";
+    EXPECT_FALSE(onTop(QStringLiteral("login_record_loading"))->isVisible()) << "no endless spinner";
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("127.0.0.1"))) << notice->text().toStdString();
+    shot(QStringLiteral("devices_offline.png"));
+
+    ASSERT_TRUE(server.restart());
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("server_load_retry")));
+    ASSERT_TRUE(waitFor([&] { return devices && !devices->loading(); }));
+    EXPECT_EQ(devices->model()->rowCount(), 1);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(AccountPagesFlowTest, DeletingByPasswordSignsOutForgetsTheUserAndClosesThePages)

@@ -518,6 +518,13 @@ TEST(AssetGridWidgetTest, SectionsFollowTheEntriesAndTypes)
     } widths[] = { { 499, 4 }, { 500, 6 }, { 767, 6 }, { 768, 8 }, { 1099, 8 }, { 1100, 4 } };
     for (const Width &w : widths)
         EXPECT_EQ(AssetGridWidget::columnCount(w.width), w.columns) << w.width;
+    // Past what the width's count allows, a wide sheet shows more columns
+    // rather than tiles wider than a phone's.
+    const Width shown[] = { { 499, 4 }, { 767, 6 }, { 1000, 9 }, { 1099, 9 }, { 1100, 9 }, { 1400, 12 } };
+    for (const Width &w : shown) {
+        EXPECT_EQ(AssetGridWidget::shownColumns(w.width), w.columns) << w.width;
+        EXPECT_LE((w.width - 24) / AssetGridWidget::shownColumns(w.width), 120.0) << w.width;
+    }
     EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(499, true), 1.3);
     EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(500, true), 1.6);
     EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(500, false), 1.1);

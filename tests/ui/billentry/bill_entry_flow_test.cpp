@@ -345,6 +345,30 @@ TEST_F(BillEntryImageFlowTest, ImagesHandedToThePageUploadAndRecordMoreStartsThe
     EXPECT_EQ(page->imageChip()->text(), S::image());
 }
 
+// Offline a receipt cannot upload: the bill is saved without it and the
+// page says that the picture was removed, not nothing.
+TEST_F(BillEntryImageFlowTest, AReceiptThatCouldNotUploadOfflineIsRemovedWithAWord)
+{
+    storageServer.stop();
+    server.stop();
+    SubmitBillPage *page = openEntry(
+        { { QStringLiteral("initImagePaths"), QStringList { picture(QStringLiteral("r.png")) } } });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([page] {
+        const QList<FileItemPtr> items = page->imageItems();
+        return !items.isEmpty() && items.at(0)->status == FileItem::STATUS_FAILED;
+    })) << "the upload fails offline";
+    chooseCategory(page, kSpendCate);
+    typeKeys(QStringLiteral("5"));
+    shown.clear();
+    again(page);
+    ASSERT_TRUE(waitAdds(1)) << shown.join(';').toStdString();
+    EXPECT_TRUE(shown.contains(S::bill_image_upload_failed_removed())) << shown.join(';').toStdString();
+    const auto bill = stored(adds[0].id);
+    ASSERT_TRUE(bill.has_value());
+    EXPECT_TRUE(!bill->images || bill->images->isEmpty());
+}
+
 TEST_F(BillEntryFlowTest, ACopyOfARefundedBillCanBeDeletedWithoutTouchingTheSourcesRefund)
 {
     Bill source;

@@ -1,6 +1,7 @@
 #include "book/book_manager.h"
 #include "core/book/book_list_presenter.h"
 #include "core/functions.h"
+#include "core/network/api_http_client.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
@@ -14,6 +15,7 @@
 #include "ui/book/sort/book_sort_page.h"
 #include "ui/book/submit/book_submit_page.h"
 #include "ui/common/search_widget_in_list.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/common/sort/sort_drag_list.h"
 #include "ui/navigator/nav_host.h"
 #include "ui/v2/components/input_v2.h"
@@ -302,6 +304,37 @@ TEST_F(BookPagesTest, DeletionWaitsForTheCheckAndShakesWhileItemsAreLeft)
     shown.clear();
     del->_onDeleteClick();
     EXPECT_TRUE(shown.contains(S::network_error_retry()));
+}
+
+// Offline the invite sheet keeps "Load Error!" in the code's place, but
+// says why, has nothing to copy, and its retry shows the code.
+TEST_F(BookPagesTest, TheInviteCodeOfflineSaysWhyAndRetriesAndCopiesOnlyACode)
+{
+    const Book book = mirrored(QStringLiteral("Family"));
+    // The client takes the server's address while it is up, as the app does
+    // at start; the outage keeps that address.
+    ApiHttpClient::shared();
+    server.stop();
+    NamedRoutes::push(QString::fromLatin1(BookInviteCodeSheet::kRouteName),
+        { { QStringLiteral("bookId"), QString::number(book.bookId) } }, home);
+    BookInviteCodeSheet *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = find<BookInviteCodeSheet>();
+        return sheet && sheet->failureNotice()->isVisible();
+    }));
+    EXPECT_EQ(sheet->codeLabel()->text(), S::common_load_error());
+    EXPECT_TRUE(sheet->failureNotice()->text().contains(QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(sheet->copyButton()->isEnabled()) << "nothing to copy";
+    shot(QStringLiteral("invite_offline.png"));
+
+    ASSERT_TRUE(server.restart());
+    QWidget *retry = sheet->failureNotice()->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+    ASSERT_TRUE(retry);
+    tap(retry);
+    ASSERT_TRUE(waitFor([&] { return sheet->code().has_value(); }));
+    EXPECT_EQ(sheet->codeLabel()->text(), books->codeOf(book.bookId));
+    EXPECT_TRUE(sheet->copyButton()->isEnabled());
+    EXPECT_FALSE(sheet->failureNotice()->isVisible());
 }
 
 TEST_F(BookPagesTest, JoiningLooksTheCodeUpFirst)

@@ -150,6 +150,38 @@ TEST_F(MergeBookFlowPageTest, ARefusedMergeChangesNothingHereAndOffersARetry)
     shot(QStringLiteral("merge_step3_failed.png"));
 }
 
+// With no server to reach, a merge sends nothing: the page says so with the
+// address instead of telling of bills left behind, offers the retry, and
+// leaving it asks nothing since nothing is running.
+TEST_F(MergeBookFlowPageTest, AMergeThatReachesNoServerSaysSoAndLeavesWithoutAWarning)
+{
+    MergeBookFlowPage *page = open(source);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] {
+        return page->controller()->uiState().prepareSyncState.kind == PrepareSyncState::Kind::Passed;
+    }));
+    page->controller()->goToSelectTarget();
+    page->chooseBook(false, target);
+    server.stop();
+    awaitTask(page->controller()->beginMigration());
+    ASSERT_EQ(page->controller()->uiState().migratingState.kind, MigratingState::Kind::Failed);
+    EXPECT_EQ(buttonText(page), S::merge_book_retry_migrate());
+    auto *notice = find<QWidget>(QStringLiteral("server_needed_notice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->accessibleName().contains(QStringLiteral("127.0.0.1")))
+        << notice->accessibleName().toStdString();
+    for (QLabel *l : page->findChildren<QLabel *>())
+        EXPECT_NE(l->text(), S::merge_book_migrate_failed_desc()) << "nothing was migrated at all";
+    EXPECT_TRUE(awaitTask(BillDao().findById(1, false, false))) << "the bill stays where it was";
+    shot(QStringLiteral("merge_offline.png"));
+
+    QPointer<MergeBookFlowPage> held = page;
+    nav->maybePop();
+    EXPECT_TRUE(waitFor([&] { return !held; })) << "on top: " << topName().toStdString();
+    EXPECT_NE(topName(), QStringLiteral("merge_book_exit"));
+}
+
 // The whole merge against a server that keeps the bills: the source's bills
 // move to the target there, the clean-up drops the local copies and forgets
 // both books' pull times, and the synchronisation after the merge brings the

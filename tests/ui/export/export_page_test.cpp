@@ -8,6 +8,7 @@
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
+#include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/xlsx_reader.h"
 #include "ui/base/animations.h"
@@ -19,6 +20,7 @@
 #include "ui/widget/image/image_file_dialogs.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -213,6 +215,17 @@ TEST_F(ExportPageTest, ARunWritesTheBooksBillsAndShowsTheResult)
     EXPECT_EQ(
         page->findChild<QLabel *>(QStringLiteral("export_result_title"))->text(), "Export Result(3 txns)");
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("export_start"))->isVisibleTo(page));
+
+    // "View" with no app to open the workbook says so, with where it is.
+    QList<QUrl> launched;
+    setUrlLauncher([&](const QUrl &u) {
+        launched << u;
+        return false;
+    });
+    tap(page->findChild<QWidget *>(QStringLiteral("export_result_view")));
+    setUrlLauncher(nullptr);
+    EXPECT_EQ(launched, QList<QUrl> { QUrl::fromLocalFile(*savePath) });
+    EXPECT_EQ(toasts.last(), S::common_open_file_failed(QDir::toNativeSeparators(*savePath)));
 
     XlsxReadBack book(*savePath);
     ASSERT_TRUE(book.ok());

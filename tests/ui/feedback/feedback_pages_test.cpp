@@ -4,6 +4,7 @@
 #include "peer/feedback_peer.h"
 #include "services/fabletrove/fabletrove_client.h"
 #include "support/presenter_fixture.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/feedback/feedback_attachment_area.h"
 #include "ui/feedback/feedback_card_list.h"
 #include "ui/feedback/feedback_comment_input.h"
@@ -95,6 +96,34 @@ protected:
     QTemporaryDir files;
     int _n = 0;
 };
+
+// A list that could not load is no empty list: it says what failed, in
+// place of "no feedback found", and its retry lists what the service has.
+TEST_F(FeedbackPagesTest, AListThatCouldNotLoadSaysSoInsteadOfEmptyAndRetries)
+{
+    peer.addForumItem(item(900, "someone else's idea"));
+    server.stop();
+    QPointer<FeedbackListPage> list = openList("all");
+    ASSERT_TRUE(list);
+    ServerUnreachableNotice *notice = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto *n : list->findChildren<ServerUnreachableNotice *>())
+            if (n->isVisibleTo(list))
+                notice = n;
+        return notice != nullptr;
+    }));
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("加载失败："))) << notice->text().toStdString();
+    for (QWidget *empty : list->findChildren<QWidget *>(QStringLiteral("feedback_list_empty")))
+        EXPECT_FALSE(empty->isVisibleTo(list)) << "not the empty-list hint";
+    shot("feedback_list_offline");
+
+    ASSERT_TRUE(server.restart());
+    QWidget *retry = notice->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    ASSERT_TRUE(waitFor([&] { return list && list->lists()->items(FeedbackLists::Public).size() == 1; }));
+    EXPECT_FALSE(notice->isVisibleTo(list));
+}
 
 TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
 {

@@ -14,14 +14,18 @@
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/import/import_file_dialog.h"
 #include "ui/import/import_list.h"
 #include "ui/import/import_page.h"
+#include "ui/import/import_platform_list_sheet.h"
 #include "ui/import/import_preview_page.h"
 #include "ui/import/import_success_sheet.h"
 #include "ui/navigator/nav_host.h"
+#include "ui/theme/theme_state.h"
+#include "ui/v2/bill_list_sheets/colors.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/dv_listtile_long_trailing.h"
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
@@ -153,6 +157,46 @@ protected:
     std::optional<QString> chosen;
     QStringList shown;
 };
+
+// Offline the source sheet says that no server answers instead of standing
+// empty, and its retry lists the sources once the server answers.
+TEST_F(ImportPageFlowTest, TheSourceSheetOfflineSaysWhyAndRetries)
+{
+    NamedRoutes::push(QStringLiteral("ImportPage"), {}, nav);
+    QPointer<ImportPage> page;
+    ASSERT_TRUE(waitFor([&] { return (page = topPage<ImportPage>()) != nullptr; }));
+    chosen = file(QStringLiteral("bills.csv"));
+    tapRow(page, "import_file");
+    ASSERT_TRUE(waitFor([&] { return page->file().has_value(); }));
+    server.stop();
+    tapRow(page, "import_source");
+    ImportPlatformListSheet *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = nav->top() ? dynamic_cast<ImportPlatformListSheet *>(nav->top()->content()) : nullptr;
+        return sheet && !sheet->loading() && sheet->failureNotice()->isVisible();
+    })) << topName().toStdString();
+    EXPECT_EQ(sheet->itemCount(), 0);
+    EXPECT_TRUE(sheet->failureNotice()->text().contains(QStringLiteral("127.0.0.1")));
+    const QRect notice(sheet->failureNotice()->mapTo(sheet, QPoint(0, 0)), sheet->failureNotice()->size());
+    EXPECT_TRUE(sheet->rect().contains(notice)) << "the whole message inside the sheet";
+    if (const QByteArray dir = qgetenv("DOVANE_SHOT_DIR"); !dir.isEmpty())
+        host->grab().save(QString::fromUtf8(dir) + QStringLiteral("/import_sources_offline.png"));
+
+    ASSERT_TRUE(server.restart());
+    QWidget *retry = sheet->failureNotice()->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+    ASSERT_TRUE(retry);
+    tap(retry);
+    ASSERT_TRUE(waitFor([&] { return !sheet->loading() && sheet->itemCount() == 2; }));
+    EXPECT_FALSE(sheet->failureNotice()->isVisible());
+    // The title stands on the sheet's own surface, not on the dimmed page.
+    const QImage window = host->grab().toImage();
+    QWidget *title = sheet->titleView();
+    const QPoint beside = title->mapTo(host.get(), QPoint(4, title->height() / 2));
+    EXPECT_EQ(window.pixelColor(beside * window.devicePixelRatio()).rgb(),
+        SheetV2Colors::sheetHeaderV2Bg(currentTheme()).rgb());
+    if (const QByteArray dir = qgetenv("DOVANE_SHOT_DIR"); !dir.isEmpty())
+        window.save(QString::fromUtf8(dir) + QStringLiteral("/import_sources_online.png"));
+}
 
 TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPackListAndOutAgain)
 {

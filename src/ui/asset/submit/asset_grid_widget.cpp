@@ -20,6 +20,8 @@ constexpr int kGridPad = 12;
 constexpr int kGridIcon = 28;
 constexpr int kGridEmpty = 150;
 constexpr int kGridError = 40;
+// No tile grows wider than a phone's: a wide window shows more columns.
+constexpr double kMaxTileWidth = 120;
 const QString kAddAccountText = QStringLiteral("+ 添加新账户");
 
 void gridIcon(QPainter &p, const QRectF &box, const QString &path, const QString &name)
@@ -103,6 +105,12 @@ int AssetGridWidget::columnCount(double width)
     return 4;
 }
 
+int AssetGridWidget::shownColumns(double width)
+{
+    const double inner = std::max(1.0, width - 2 * kGridPad);
+    return std::max(columnCount(width), int(std::ceil(inner / kMaxTileWidth)));
+}
+
 double AssetGridWidget::childAspectRatio(double width, bool landscape)
 {
     if (width < 500)
@@ -119,7 +127,7 @@ bool AssetGridWidget::landscape() const
 QSizeF AssetGridWidget::tileSize(int width) const
 {
     const double inner = std::max(1, width - 2 * kGridPad);
-    const double w = inner / columnCount(width);
+    const double w = inner / shownColumns(width);
     return { w, w / childAspectRatio(width, landscape()) };
 }
 
@@ -133,7 +141,7 @@ int AssetGridWidget::sectionHeight(const AssetGridSection &s, int width) const
     case AssetGridSection::Kind::none:
     case AssetGridSection::Kind::accounts: {
         const int count = s.kind == AssetGridSection::Kind::none ? 1 : int(s.assets.size());
-        const int rows = (count + columnCount(width) - 1) / columnCount(width);
+        const int rows = (count + shownColumns(width) - 1) / shownColumns(width);
         return int(std::ceil(rows * tileSize(width).height())) + 2 * kGridPad;
     }
     }
@@ -162,7 +170,7 @@ QSize AssetGridWidget::sizeHint() const
 QRect AssetGridWidget::tileRect(int section, int tile) const
 {
     const QSizeF size = tileSize(width());
-    const int columns = columnCount(width());
+    const int columns = shownColumns(width());
     const double x = kGridPad + (tile % columns) * size.width();
     const double y = sectionTop(section, width()) + kGridPad + (tile / columns) * size.height();
     return QRectF(x, y, size.width(), size.height()).toRect();

@@ -34,6 +34,9 @@ public:
     // own; consecutive accounts of one type form one section.
     static QList<AssetGridSection> sections(const QList<ChooseAssetItem> &items);
     static int columnCount(double width);
+    // The columns shown at that width: the count above, or more where the
+    // tiles would grow wider than a phone's (a sheet across a wide window).
+    static int shownColumns(double width);
     // Tile width over height; `landscape`: the window is wider than tall.
     static double childAspectRatio(double width, bool landscape);
 

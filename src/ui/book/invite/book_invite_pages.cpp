@@ -9,6 +9,7 @@
 #include "ui/assetrecord/asset_help_doc.h"
 #include "ui/base/ui_base.h"
 #include "ui/book/label/book_item_painter.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/input_v2.h"
@@ -55,15 +56,26 @@ BookInviteCodeSheet::BookInviteCodeSheet(qint64 bookId, QWidget *parent)
     tips->setAlignment(Qt::AlignCenter);
     col->addWidget(tips);
     QPointer<BookInviteCodeSheet> self = this;
+    _failed = new ServerUnreachableNotice(this, ServerUnreachableNotice::Kind::Read);
+    _failed->setRetry([self] {
+        if (!self)
+            return;
+        self->_label->setText(QStringLiteral("…"));
+        fireAndForget(self->load(), "book invite code");
+    });
+    col->addWidget(_failed);
     DVBtnV2PrimaryOptions copy;
     copy.semanticsIdentifier = QStringLiteral("book_invite_copy");
-    col->addWidget(DVBtnV2::primary(
+    _copy = DVBtnV2::primary(
         S::click_to_copy(),
         [self] {
             if (self)
                 self->copyCode();
         },
-        copy));
+        copy);
+    // Nothing to copy until a code is shown.
+    _copy->setEnabled(false);
+    col->addWidget(_copy);
     QTimer::singleShot(0, this, [self] {
         if (self)
             fireAndForget(self->load(), "book invite code");
@@ -73,7 +85,8 @@ BookInviteCodeSheet::BookInviteCodeSheet(qint64 bookId, QWidget *parent)
 QCoro::Task<> BookInviteCodeSheet::load()
 {
     QPointer<BookInviteCodeSheet> self = this;
-    const Result<QString> code = co_await _presenter->inviteCode(_bookId);
+    auto call = ServerUnreachableNotice::post([&] { return _presenter->inviteCode(_bookId); });
+    const Result<QString> code = co_await std::move(call);
     if (!self)
         co_return;
     if (code && !code.value().isEmpty())
@@ -81,6 +94,11 @@ QCoro::Task<> BookInviteCodeSheet::load()
     else
         _code.reset();
     _label->setText(_code.value_or(S::common_load_error()));
+    _copy->setEnabled(_code.has_value());
+    if (_code)
+        _failed->hide();
+    else
+        _failed->showLoadFailed(unreachableServerOf(code));
 }
 
 void BookInviteCodeSheet::copyCode()

@@ -11,6 +11,7 @@
 class BookReadsPresenter;
 class ProcessButton;
 class QLabel;
+class ServerUnreachableNotice;
 class TextEditingController;
 
 // The invitation code of one book, asked anew each time the sheet opens,
@@ -26,12 +27,16 @@ public:
     void copyCode();
     std::optional<QString> code() const { return _code; }
     QLabel *codeLabel() const { return _label; }
+    QWidget *copyButton() const { return _copy; }
+    ServerUnreachableNotice *failureNotice() const { return _failed; }
 
 private:
     qint64 _bookId;
     BookReadsPresenter *_presenter;
     std::optional<QString> _code;
     QLabel *_label = nullptr;
+    QWidget *_copy = nullptr;
+    ServerUnreachableNotice *_failed = nullptr;
 };
 
 // A book's cover tile without actions (the preview of a book to join).

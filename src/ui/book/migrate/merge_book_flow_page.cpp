@@ -8,6 +8,7 @@
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/book/book_sheets.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
@@ -387,10 +388,17 @@ void MergeBookFlowPage::buildMigrating(QVBoxLayout *col)
             TextRole::BodyLarge, ColorRole::PrimaryTextV2, true, true);
     failedTitle->setObjectName(QStringLiteral("merge_book_failed_title"));
     card->column->addWidget(failedTitle);
+    col->addWidget(card);
+    if (refused && m.unreachable) {
+        // Nothing reached a server: no bill moved, and the button below tries again.
+        auto *notice = new ServerUnreachableNotice(nullptr, ServerUnreachableNotice::Kind::Write);
+        card->column->addWidget(notice);
+        notice->showFor(m.unreachable);
+        return;
+    }
     card->column->addWidget(
         line(refused ? S::merge_book_migrate_failed_desc() : S::merge_book_sync_after_failed_desc(),
             TextRole::BodySmall, ColorRole::SecondaryTextV2, false, true));
-    col->addWidget(card);
     if (!m.message.isEmpty()) {
         QLabel *msg = line(m.message, TextRole::BodySmall, ColorRole::AccentV2, false, true);
         msg->setObjectName(QStringLiteral("merge_book_failed_message"));
@@ -582,7 +590,9 @@ QCoro::Task<> MergeBookFlowPage::_openUnsyncBillList()
 
 bool MergeBookFlowPage::willPop()
 {
-    if (_controller->uiState().step != MigrationStep::migrating)
+    // A merge the server did not take is over: leaving loses nothing.
+    if (_controller->uiState().step != MigrationStep::migrating
+        || _controller->uiState().migratingState.kind == MK::Failed)
         return true;
     _handleBack();
     return false;

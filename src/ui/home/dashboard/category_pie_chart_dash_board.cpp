@@ -9,11 +9,11 @@
 #include "generated/l10n/s.h"
 #include "ui/home/dashboard/dashboard_card.h"
 #include "ui/statistics/pie/category_pie_chart_wrapper.h"
+#include "ui/v2/components/activity_indicator.h"
 #include "ui/widget/switch_button.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -89,12 +89,10 @@ void CategoryPieChartDashBoard::rebuild()
     _chart = nullptr;
     setVisible(true);
     if (!_stats) {
-        // Still computing, or failed: a small activity indicator.
-        auto *busy = new QProgressBar(this);
+        // Still computing, or failed: the kit's small activity indicator (a
+        // stock progress bar drew a blue square here).
+        auto *busy = new ActivityIndicator(10, QColor(), this);
         busy->setObjectName(QStringLiteral("dashboard_pie_busy"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(20, 20);
         _content = busy;
         _outer->addWidget(busy, 0, Qt::AlignHCenter);
         return;

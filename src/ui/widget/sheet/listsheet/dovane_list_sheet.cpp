@@ -297,7 +297,9 @@ void AbsListSheetBase::paintEvent(QPaintEvent *)
     const AppTheme &theme = currentTheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(_content->geometry(), SheetV2Colors::sheetHeaderV2Bg(theme));
+    // The whole sheet, title row included: the title never stands on the dimmed page.
+    p.fillPath(roundedPath(QRectF(rect()), CornerRadii { kV2CardRadius, kV2CardRadius, 0, 0 }),
+        SheetV2Colors::sheetHeaderV2Bg(theme));
     CornerRadii radii { 0, 0, kV2CardRadius, kV2CardRadius };
     if (_o.roundTop)
         radii.topLeft = radii.topRight = kV2CardRadius;

@@ -343,6 +343,8 @@ void viewFrames(benchmark::State &state, int step)
     warmUp(m);
     CountingDelegate delegate;
     keepRows(delegate, state);
+    // DOVANE_BENCH_NO_PREFETCH: rows are laid out only when they are painted.
+    delegate.setPrefetch(!qEnvironmentVariableIsSet("DOVANE_BENCH_NO_PREFETCH"));
     RefreshListView view;
     view.resize(kWidth, kViewportHeight);
     view.setItemModel(&m, &delegate);

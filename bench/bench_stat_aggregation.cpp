@@ -210,8 +210,8 @@ void BM_StatYearAggregateOnly(benchmark::State &state)
 }
 
 // A book's rows of a year for the bare GROUP BYs, held to the book and time
-// index, which covers every column they read: left to itself the planner
-// takes an index that reads the rows of every book.
+// index, which covers every column they read: whatever the statistics make
+// of the other indexes, the twin reads only that book's rows of the year.
 QString bareYearRows()
 {
     return QStringLiteral(" FROM user_bill INDEXED BY user_bill_book_time WHERE bookid=? AND time>=? AND "

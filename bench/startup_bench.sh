@@ -32,7 +32,7 @@ mkdir -p "$DATA"
 CASES=(
   "10k 10000 0 -"
   "1m 1000000 0 -"
-  "dense 10000 200000 -"
+  "dense 1000000 200000 -"
   "prev 1000000 0 -"
   "1m-stat 1000000 0 BillStatPage"
   "1m-search 1000000 0 SearchPage"

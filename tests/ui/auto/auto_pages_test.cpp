@@ -269,7 +269,7 @@ TEST_F(AutoPagesTest, LogListAndDetail)
         logRow(QStringLiteral("other"), QStringLiteral("x"), 1700000900000));
     Bill bill = Bill::newInstance(uid, 0, QStringLiteral("午饭"), 1700000300, 23.5);
     bill.id = 77;
-    bill.setAsset(AccountRef { 701, QStringLiteral("现金") });
+    bill.setAsset(AccountRef { 701, QStringLiteral("现金"), std::nullopt });
     putRow(QStringLiteral("user_bill"), bill.toDbJson());
 
     auto *list = page<AutoBillLogPage>(QStringLiteral("AutoBillLogPage"));

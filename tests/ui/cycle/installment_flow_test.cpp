@@ -369,7 +369,8 @@ TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOn
     peer->failNext("/installment/list", ApiFault::EmptyMessage);
     const int before = installments->calls("list");
     tab->refreshCurrent();
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/installment/list").size() == size_t(before + 1); }));
+    ASSERT_TRUE(
+        waitFor([&] { return server.requestsTo("/installment/list").size() == qsizetype(before + 1); }));
     ASSERT_TRUE(waitFor([&] { return !tab->refreshButton()->refreshing(); }));
     EXPECT_EQ(list->model()->planCount(), 1);
     EXPECT_EQ(rowsOf(InstallmentDao::kTable).size(), 1u);

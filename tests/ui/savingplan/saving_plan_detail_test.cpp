@@ -484,8 +484,9 @@ TEST_F(SavingPlanDetailTest, HomeLaysSevenPlansInRowsByWindowClass)
         const auto rect = [&](int i) { return list->visualRect(page->model()->index(i, 0)); };
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(rect(i).top(), rect(i - i % c.columns).top()) << "plan " << i;
-            if (i % c.columns != 0)
+            if (i % c.columns != 0) {
                 EXPECT_GT(rect(i).left(), rect(i - 1).left()) << "plan " << i;
+            }
         }
         EXPECT_GT(rect(c.columns % 7).top(), rect(0).top()) << "the row wraps after " << c.columns;
     }

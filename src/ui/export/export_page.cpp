@@ -40,8 +40,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-const QString ExportPage::kRouteName = QStringLiteral("ExportPage");
-
 namespace export_page_views {
 
 constexpr int kRadius = 8;
@@ -874,6 +872,6 @@ QCoro::Task<> ExportPage::startExport()
 
 void registerExportRoutes()
 {
-    NamedRoutes::define(ExportPage::kRouteName,
-        [](const QVariantMap &) { return pageRoute(ExportPage::kRouteName, new ExportPage()); });
+    NamedRoutes::define(
+        Routes::kExport, [](const QVariantMap &) { return pageRoute(Routes::kExport, new ExportPage()); });
 }

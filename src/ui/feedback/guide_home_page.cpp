@@ -272,7 +272,7 @@ void GuideHomePage::rebuild()
 
 void GuideHomePage::openForum()
 {
-    NamedRoutes::push(QStringLiteral("FeedbackListPage"),
+    NamedRoutes::push(Routes::kFeedbackList,
         { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
             { QStringLiteral("tab"), QStringLiteral("all") } },
         this);

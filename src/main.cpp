@@ -11,6 +11,7 @@
 #include "ui/theme/dovane_style.h"
 #include "ui/theme/theme_state.h"
 #include "ui/web/web_content_view.h"
+#include "utils/logger/logger.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -41,9 +42,13 @@ QCoro::Task<> run(std::optional<QSize> size)
     MainWindow *window = co_await AppShell::start(AppShell::defaultHooks(), size);
     if (window && !theme.isEmpty())
         ThemeState::instance().setThemeId(theme);
-    if (window && !route.isEmpty())
-        NamedRoutes::push(
-            route.section(QLatin1Char('?'), 0, 0), routeArgs(route.section(QLatin1Char('?'), 1)));
+    if (window && !route.isEmpty()) {
+        const QString name = route.section(QLatin1Char('?'), 0, 0);
+        if (const std::optional<RouteName> known = Routes::find(name))
+            NamedRoutes::push(*known, routeArgs(route.section(QLatin1Char('?'), 1)));
+        else
+            logw(QStringLiteral("No route is named ") + name);
+    }
 }
 
 // A second launch gives its shortcut or link to the running instance and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/routes/route_names.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariantMap>
@@ -11,7 +13,7 @@
 //   "FeedbackDetailPage" {"id"}, "FeedbackListPage" {"tab": "all"},
 //   "RepeatTaskTabPage" {"tab": 0}; the others carry no parameters.
 struct GotoTarget {
-    QString page;
+    RouteName page;
     QVariantMap params;
     bool operator==(const GotoTarget &) const = default;
 };

@@ -44,18 +44,18 @@ QString encodeQueryComponent(const QString &text)
     return QString::fromLatin1(out);
 }
 
-const std::pair<const char *, const char *> plainPages[] = {
-    { "open_budget", "BudgetManagePage" },
-    { "auto_record", "AutoRecordSettingsPage" },
+const std::pair<const char *, RouteName> plainPages[] = {
+    { "open_budget", Routes::kBudgetManage },
+    { "auto_record", Routes::kAutoRecordSettings },
 };
-const std::pair<const char *, const char *> morePages[] = {
-    { "open_import", "ImportPage" },
-    { "open_export", "ExportPage" },
-    { "open_lab", "LabsPage" },
-    { "open_clear", "ClearBookPage" },
-    { "open_setting", "SettingsPage" },
-    { "open_currency", "CurrencyManagePage" },
-    { "open_book", "BookListPage" },
+const std::pair<const char *, RouteName> morePages[] = {
+    { "open_import", Routes::kImport },
+    { "open_export", Routes::kExport },
+    { "open_lab", Routes::kLabs },
+    { "open_clear", Routes::kClearBook },
+    { "open_setting", Routes::kSettings },
+    { "open_currency", Routes::kCurrencyManage },
+    { "open_book", Routes::kBookList },
 };
 
 QString webSite()
@@ -114,7 +114,7 @@ QCoro::Task<bool> GotoHandler::openGoto(
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (innerWebView) {
             // Built before the co_await: GCC 12 mis-compiles braced lists inside one.
-            GotoTarget target { QStringLiteral("WebViewPage"), {} };
+            GotoTarget target { Routes::kWebView, {} };
             target.params.insert(QStringLiteral("baseUrl"), webSite());
             target.params.insert(QStringLiteral("title"), title ? QVariant(*title) : QVariant());
             target.params.insert(QStringLiteral("url"), *link);
@@ -139,8 +139,8 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
     if (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     const QMap<QString, QString> q = queryParameters(link);
-    auto open = [&context](const char *page, QVariantMap params = {}) {
-        return context->openPage({ QString::fromLatin1(page), std::move(params) });
+    auto open = [&context](RouteName page, QVariantMap params = {}) {
+        return context->openPage({ page, std::move(params) });
     };
 
     if (path == QLatin1String("open_appstore")) {
@@ -169,7 +169,7 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
         else if (year >= 1)
             params = { { QStringLiteral("filter"), QStringLiteral("month") },
                 { QStringLiteral("year"), int(year) }, { QStringLiteral("month"), int(month) } };
-        co_await open("BillStatPage", params);
+        co_await open(Routes::kBillStat, params);
         co_return true;
     }
     for (const auto &[key, page] : morePages) {
@@ -181,11 +181,11 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
     if (path == QLatin1String("open_repeat")) {
         QVariantMap params;
         params.insert(QStringLiteral("tab"), 0);
-        co_await open("RepeatTaskTabPage", params);
+        co_await open(Routes::kRepeatTaskTab, params);
         co_return true;
     }
     if (path == QLatin1String("open_calendar")) {
-        co_await open("CalendarHubPage");
+        co_await open(Routes::kCalendarHub);
         co_return true;
     }
     if (path == QLatin1String("webview")) {
@@ -202,7 +202,7 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
             q.contains(QStringLiteral("title")) ? QVariant(q.value(QStringLiteral("title"))) : QVariant());
         params.insert(QStringLiteral("url"), url);
         params.insert(QStringLiteral("innerWebView"), true);
-        co_await open("WebViewPage", params);
+        co_await open(Routes::kWebView, params);
         co_return true;
     }
     if (path == QLatin1String("syswebview")) {
@@ -226,16 +226,16 @@ QCoro::Task<bool> GotoHandler::_goto(std::shared_ptr<GotoActions> context, QUrl 
             co_return false;
         QVariantMap params;
         params.insert(QStringLiteral("id"), id);
-        co_await open("FeedbackDetailPage", params);
+        co_await open(Routes::kFeedbackDetail, params);
         co_return true;
     }
     if (path == QLatin1String("feedback/new")) {
-        co_await open("FeedbackSubmitPage");
+        co_await open(Routes::kFeedbackSubmit);
         co_return true;
     }
     if (path == QLatin1String("feedback/home")) {
         // The entry page applies the server's mode before it shows the list.
-        co_await open("FeedbackEntryPage");
+        co_await open(Routes::kFeedbackEntry);
         co_return true;
     }
     context->toast(S::goto_not_supported() + QStringLiteral(":") + text);

@@ -5,20 +5,20 @@
 HomePaneRoute homePaneRouteFor(const QString &key)
 {
     if (key == HomeNavKey::assets)
-        return { QStringLiteral("AssetListPage"), {} };
+        return { Routes::kAssetList, {} };
     if (key == HomeNavKey::budgets)
-        return { QStringLiteral("BudgetManagePage"), {} };
+        return { Routes::kBudgetManage, {} };
     if (key == HomeNavKey::baoxiao)
-        return { QStringLiteral("BxManagePage"), { { QStringLiteral("type"), 0 } } };
+        return { Routes::kBxManage, { { QStringLiteral("type"), 0 } } };
     if (key == HomeNavKey::search)
-        return { QStringLiteral("SearchPage"), {} };
+        return { Routes::kSearch, {} };
     if (key == HomeNavKey::cards)
-        return { QStringLiteral("CardManage"), {} };
+        return { Routes::kCardManage, {} };
     if (key == HomeNavKey::installRepeat)
-        return { QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } } };
+        return { Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } } };
     if (key == HomeNavKey::savingPlan)
-        return { QStringLiteral("SavingPlanHomePage"), { { QStringLiteral("isV2"), false } } };
+        return { Routes::kSavingPlanHome, { { QStringLiteral("isV2"), false } } };
     if (key == HomeNavKey::settings)
-        return { QStringLiteral("SettingsPage"), {} };
+        return { Routes::kSettings, {} };
     return {};
 }

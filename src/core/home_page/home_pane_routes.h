@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/routes/route_names.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -7,7 +9,7 @@
 // that the pane includes none of those pages. "bills" is the pane's own
 // desktop home and has no route.
 struct HomePaneRoute {
-    QString name;
+    RouteName name;
     QVariantMap args;
 };
 

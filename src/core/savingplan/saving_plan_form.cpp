@@ -1,4 +1,5 @@
 #include "core/savingplan/saving_plan_form.h"
+#include "core/routes/route_names.h"
 
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
@@ -23,23 +24,23 @@ qint64 dayStart(const QDate &date)
     return date.startOfDay().toSecsSinceEpoch();
 }
 
-QString editorRoute(SavingsMode mode)
+RouteName editorRoute(SavingsMode mode)
 {
     switch (mode) {
     case SavingsMode::fixedAmount:
     case SavingsMode::fixedAmount12:
     case SavingsMode::fixedAmount36:
-        return QStringLiteral("SubmitSavingPlanFixedAmountPage");
+        return Routes::kSubmitSavingPlanFixedAmount;
     case SavingsMode::daily365:
     case SavingsMode::weekly52:
     case SavingsMode::reverseWeekly52:
-        return QStringLiteral("SubmitSavingPlanIncreasingPage");
+        return Routes::kSubmitSavingPlanIncreasing;
     case SavingsMode::custom:
-        return QStringLiteral("SubmitSavingPlanCustomPage");
+        return Routes::kSubmitSavingPlanCustom;
     case SavingsMode::random:
         break;
     }
-    return QString();
+    return {};
 }
 
 QString fixedTitle(SavingsMode mode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/saving_plan.h"
+#include "core/routes/route_names.h"
 #include "core/savingplan/deposit_rule.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ QString amountText(double amount);
 qint64 dayStart(const QDate &date);
 
 // The route of the editor for plans of that mode (none for random plans).
-QString editorRoute(SavingsMode mode);
+RouteName editorRoute(SavingsMode mode);
 
 // Fixed amounts: fixedAmount, fixedAmount12, fixedAmount36.
 QString fixedTitle(SavingsMode mode);

@@ -272,7 +272,7 @@ void AccountInfoPage::rebuild()
     devices.title = S::login_record_manage();
     devices.onTap = [self] {
         if (self)
-            NamedRoutes::push(QStringLiteral("LoginRecordManagePage"), {}, self);
+            NamedRoutes::push(Routes::kLoginRecordManage, {}, self);
     };
     l->addWidget(buildSettingsCard({ devices }, 8, column));
     l->addSpacing(1);
@@ -391,7 +391,7 @@ void AccountInfoPage::onBindEmail()
     if (!user)
         return;
     if (!user->email || user->email->isEmpty()) {
-        NamedRoutes::push(QStringLiteral("RegisterVerifyPageV2"), { { QStringLiteral("mode"), 3 } }, this);
+        NamedRoutes::push(Routes::kRegisterVerifyV2, { { QStringLiteral("mode"), 3 } }, this);
         return;
     }
     if (user->platform.value_or(-1) != User::Email)
@@ -464,7 +464,7 @@ void AccountInfoPage::showDeleteDialog()
         this, S::cancel_account_title(), S::cancel_account_hint(),
         [self] {
             if (self)
-                NamedRoutes::push(QStringLiteral("DeleteAccoutnStep1"), {}, self);
+                NamedRoutes::push(Routes::kDeleteAccountStep1, {}, self);
         },
         S::cancel_account_view_risk());
 }

@@ -21,7 +21,6 @@ class WeChatAuthHelper;
 class AccountInfoPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "AccountInfoPage";
     static constexpr int kLoadDelayMs = 250;
     static constexpr int kLogoutDelayMs = 200;
 

@@ -112,9 +112,8 @@ void DeleteAccoutnStep1::next()
     const auto user = AccountRules::heldUser();
     if (!user)
         return;
-    const QString next = AccountRules::deletesByPassword(*user)
-        ? QString::fromLatin1(DeleteAccountByPwd::kRouteName)
-        : QString::fromLatin1(DeleteAccountByAuth::kRouteName);
+    const RouteName next
+        = AccountRules::deletesByPassword(*user) ? Routes::kDeleteAccountByPwd : Routes::kDeleteAccountByAuth;
     // The risk page gives its place to the deletion page.
     NamedRoutes::push(next, {}, this);
     closeRouteOf(this);

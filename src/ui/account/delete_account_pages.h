@@ -15,7 +15,6 @@ class WeChatAuthHelper;
 class DeleteAccoutnStep1 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "DeleteAccoutnStep1";
     explicit DeleteAccoutnStep1(QWidget *parent = nullptr);
     void next();
 };
@@ -26,7 +25,6 @@ public:
 class DeleteAccountByPwd : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "DeleteAccountByPwd";
     explicit DeleteAccountByPwd(QWidget *parent = nullptr);
 
     bool canSubmit() const { return _canSubmit; }
@@ -49,7 +47,6 @@ private:
 class DeleteAccountByAuth : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "DeleteAccountByAuth";
     explicit DeleteAccountByAuth(QWidget *parent = nullptr);
     ~DeleteAccountByAuth() override;
 

@@ -57,7 +57,6 @@ public:
 class LoginRecordManagePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "LoginRecordManagePage";
     explicit LoginRecordManagePage(QWidget *parent = nullptr);
 
     bool loading() const { return !_loaded; }

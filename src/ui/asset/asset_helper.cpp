@@ -19,7 +19,7 @@ void AssetHelper::gotoDetails(QWidget *context, const Asset &account)
 {
     if (account.type == Asset::typeCredit || account.isCommon() || account.type == Asset::typeDebtLoan
         || account.type == 6) {
-        NamedRoutes::push(QStringLiteral("AssetDetailPage"),
+        NamedRoutes::push(Routes::kAssetDetail,
             { { QStringLiteral("id"), QString::number(account.assetId) },
                 { QStringLiteral("asset"), QVariant::fromValue(account) } },
             context);

@@ -24,7 +24,7 @@
 namespace asset_record_routes_detail {
 void pushTrend(QWidget *nav)
 {
-    NamedRoutes::push(QStringLiteral("AssetTrendPage"), {}, nav);
+    NamedRoutes::push(Routes::kAssetTrend, {}, nav);
 }
 
 // The value line of the account with that id (a link names the account by
@@ -49,16 +49,16 @@ QWidget *assetLineById(qint64 id)
 
 void registerAssetRecordRoutes()
 {
-    NamedRoutes::define(QString::fromLatin1(DebtLoanHomePage::kRouteName), [](const QVariantMap &args) {
-        return pageRoute(QString::fromLatin1(DebtLoanHomePage::kRouteName),
+    NamedRoutes::define(Routes::kDebtLoanHome, [](const QVariantMap &args) {
+        return pageRoute(Routes::kDebtLoanHome,
             new DebtLoanHomePage(args.value(QStringLiteral("stype"), int(Asset::stypeDebt)).toInt(),
                 args.value(QStringLiteral("status"), 0).toInt()));
     });
-    NamedRoutes::define(QStringLiteral("DebtAssetDetailPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("DebtAssetDetailPage"),
+    NamedRoutes::define(Routes::kDebtAssetDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kDebtAssetDetail,
             new DebtAssetDetailPage(args.value(QStringLiteral("asset")).value<Asset>()));
     });
-    NamedRoutes::define(QStringLiteral("AssetSortPage"), [](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kAssetSort, [](const QVariantMap &args) -> Route * {
         AssetSortPresenter::Section section;
         section.type = args.value(QStringLiteral("type"), int(Asset::typeCommon)).toInt();
         section.stype = args.value(QStringLiteral("stype"), -1).toInt();
@@ -67,49 +67,46 @@ void registerAssetRecordRoutes()
         const bool sheet = args.value(QStringLiteral("asSheet")).toBool();
         auto *page = new AssetSortPage(section, args.value(QStringLiteral("groupName")).toString(), sheet);
         if (!sheet)
-            return pageRoute(QStringLiteral("AssetSortPage"), page);
+            return pageRoute(Routes::kAssetSort, page);
         OverlayOptions o;
-        o.routeName = QStringLiteral("AssetSortPage");
+        o.routeName = Routes::kAssetSort;
         page->setMinimumSize(420, 560);
         return makeOverlayRoute(OverlayKind::Dialog, page, o);
     });
-    NamedRoutes::define(QStringLiteral("AssetGroupPage"), [](const QVariantMap &) {
-        return pageRoute(QStringLiteral("AssetGroupPage"), new AssetGroupPage());
-    });
+    NamedRoutes::define(Routes::kAssetGroup,
+        [](const QVariantMap &) { return pageRoute(Routes::kAssetGroup, new AssetGroupPage()); });
     // "groups" (a std::vector<AssetGroup>) in their order now; the result is
     // true once a new order was saved.
-    NamedRoutes::define(QStringLiteral("AssetGroupSortPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("AssetGroupSortPage"),
+    NamedRoutes::define(Routes::kAssetGroupSort, [](const QVariantMap &args) {
+        return pageRoute(Routes::kAssetGroupSort,
             new AssetGroupSortPage(args.value(QStringLiteral("groups")).value<std::vector<AssetGroup>>()));
     });
-    NamedRoutes::define(QStringLiteral("HideAssetListPage"), [](const QVariantMap &) {
-        return pageRoute(QStringLiteral("HideAssetListPage"), new HideAssetListPage());
-    });
-    NamedRoutes::define(QStringLiteral("AssetRecordSettingPage"), [](const QVariantMap &) {
-        return pageRoute(QStringLiteral("AssetRecordSettingPage"),
-            new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
+    NamedRoutes::define(Routes::kHideAssetList,
+        [](const QVariantMap &) { return pageRoute(Routes::kHideAssetList, new HideAssetListPage()); });
+    NamedRoutes::define(Routes::kAssetRecordSetting, [](const QVariantMap &) {
+        return pageRoute(
+            Routes::kAssetRecordSetting, new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
     });
     // "onDone" (an AssetRecordDone) runs once the records are set up.
-    NamedRoutes::define(QStringLiteral("AssetRecordInitPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("AssetRecordInitPage"),
+    NamedRoutes::define(Routes::kAssetRecordInit, [](const QVariantMap &args) {
+        return pageRoute(Routes::kAssetRecordInit,
             new AssetRecordInitPage(args.value(QStringLiteral("onDone")).value<AssetRecordDone>()));
     });
     // The set-up comes first while asset records were never set up.
     // "sheet" (a std::shared_ptr<BalanceSheet>) is the month the trend starts at.
-    NamedRoutes::define(QStringLiteral("AssetTrendPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kAssetTrend, [](const QVariantMap &args) {
         if (!AssetRecordSetup::isSetUp())
-            return pageRoute(QStringLiteral("AssetRecordSettingPage"),
-                new AssetRecordSettingPage(asset_record_routes_detail::pushTrend));
-        return pageRoute(QStringLiteral("AssetTrendPage"),
+            return NamedRoutes::build(Routes::kAssetRecordSetting);
+        return pageRoute(Routes::kAssetTrend,
             new AssetTrendPage(args.value(QStringLiteral("sheet")).value<std::shared_ptr<BalanceSheet>>()));
     });
     // One month's sheet by "year" and "month" (the current month when absent),
     // read from the month values as the page's own reload does; or the one
     // already read, as "sheet" (a std::shared_ptr<BalanceSheet>).
-    NamedRoutes::define(QStringLiteral("BalanceSheetDetailPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kBalanceSheetDetail, [](const QVariantMap &args) {
         if (auto sheet = args.value(QStringLiteral("sheet")).value<std::shared_ptr<BalanceSheet>>()) {
             const QDate d = fromSeconds(sheet->timeInSec).date();
-            return pageRoute(QStringLiteral("BalanceSheetDetailPage"),
+            return pageRoute(Routes::kBalanceSheetDetail,
                 new BalanceSheetDetailPage(
                     DateFilter::newMonthFilter(d.year(), d.month()), std::move(sheet)));
         }
@@ -119,13 +116,13 @@ void registerAssetRecordRoutes()
         auto *page = new BalanceSheetDetailPage(DateFilter::newMonthFilter(year, month),
             std::make_shared<BalanceSheet>(AssetSnapshot::getDataTimeInSec(year, month)));
         fireAndForget(page->_loadBalanceSheetFromDB(-1), "balance sheet by name");
-        return pageRoute(QStringLiteral("BalanceSheetDetailPage"), page);
+        return pageRoute(Routes::kBalanceSheetDetail, page);
     });
-    NamedRoutes::define(QStringLiteral("AssetLinePage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kAssetLine, [](const QVariantMap &args) {
         if (!args.contains(QStringLiteral("asset")) && args.contains(QStringLiteral("id")))
-            return pageRoute(QStringLiteral("AssetLinePage"),
+            return pageRoute(Routes::kAssetLine,
                 asset_record_routes_detail::assetLineById(args.value(QStringLiteral("id")).toLongLong()));
-        return pageRoute(QStringLiteral("AssetLinePage"),
-            new AssetLinePage(args.value(QStringLiteral("asset")).value<Asset>()));
+        return pageRoute(
+            Routes::kAssetLine, new AssetLinePage(args.value(QStringLiteral("asset")).value<Asset>()));
     });
 }

@@ -42,7 +42,7 @@ void pushDetail(QWidget *nav, const Asset &a)
     QWidget *page = a.type == Asset::typeCredit ? static_cast<QWidget *>(new CreditAssetDetailPage(a))
                                                 : static_cast<QWidget *>(new CommonAssetDetailPage(a));
     if (auto *n = qobject_cast<Navigator *>(nav))
-        n->push(gotoPageRoute(page, QStringLiteral("AssetDetailPage")));
+        n->push(gotoPageRoute(page, Routes::kAssetDetail));
     else
         delete page;
 }
@@ -55,11 +55,10 @@ void registerAssetRoutes()
     setAssetDeleteFlow([](QWidget *context, Asset asset) {
         return AssetHelper::showDeleteConfirmDialog(context, std::move(asset));
     });
-    NamedRoutes::define(QString::fromLatin1(AssetListPage::kRouteName), [](const QVariantMap &) {
-        return pageRoute(QString::fromLatin1(AssetListPage::kRouteName), new AssetListPage());
-    });
+    NamedRoutes::define(Routes::kAssetList,
+        [](const QVariantMap &) { return pageRoute(Routes::kAssetList, new AssetListPage()); });
     // A sheet in narrow windows, a dialog otherwise ("mobile" says which).
-    NamedRoutes::define(QString::fromLatin1(GracePeriodListPage::kRouteName), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kGracePeriodList, [](const QVariantMap &args) {
         DVBottomSheetV2::Options frame;
         frame.title = S::grace_period();
         frame.subtitle = S::grace_period_group();
@@ -68,38 +67,36 @@ void registerAssetRoutes()
         auto *sheet = new DVBottomSheetV2(std::move(frame));
         const bool mobile = args.value(QStringLiteral("mobile")).toBool();
         OverlayOptions o;
-        o.routeName = QString::fromLatin1(GracePeriodListPage::kRouteName);
+        o.routeName = Routes::kGracePeriodList;
         return makeOverlayRoute(mobile ? OverlayKind::Sheet : OverlayKind::Dialog, sheet, o);
     });
-    NamedRoutes::define(QStringLiteral("AssetEditPage"), [](const QVariantMap &args) {
-        return byAccount(
-            QStringLiteral("AssetEditPage"), args, [](QWidget *nav, const std::optional<Asset> &a) {
-                if (a)
-                    AssetHelper::gotoEdit(nav, *a);
-            });
+    NamedRoutes::define(Routes::kAssetEdit, [](const QVariantMap &args) {
+        return byAccount(Routes::kAssetEdit, args, [](QWidget *nav, const std::optional<Asset> &a) {
+            if (a)
+                AssetHelper::gotoEdit(nav, *a);
+        });
     });
-    NamedRoutes::define(QStringLiteral("AssetDeleteConfirmDialog"), [](const QVariantMap &args) {
-        return byAccount(QStringLiteral("AssetDeleteConfirmDialog"), args,
-            [](QWidget *nav, const std::optional<Asset> &a) {
+    NamedRoutes::define(Routes::kAssetDeleteConfirmDialog, [](const QVariantMap &args) {
+        return byAccount(
+            Routes::kAssetDeleteConfirmDialog, args, [](QWidget *nav, const std::optional<Asset> &a) {
                 if (a)
                     AssetHelper::deleteAsset(nav, *a);
             });
     });
-    NamedRoutes::define(QStringLiteral("AssetDetailPage"), [](const QVariantMap &args) {
-        return byAccount(
-            QStringLiteral("AssetDetailPage"), args, [](QWidget *nav, const std::optional<Asset> &a) {
-                if (!a)
-                    return;
-                if (a->type == Asset::typeCredit || a->isCommon())
-                    pushDetail(nav, *a);
-                else if (a->type == Asset::typeDebtLoan || a->type == 6)
-                    NamedRoutes::push(QStringLiteral("DebtAssetDetailPage"),
-                        { { QStringLiteral("asset"), QVariant::fromValue(*a) } }, nav);
-                else
-                    toast(S::not_support());
-            });
+    NamedRoutes::define(Routes::kAssetDetail, [](const QVariantMap &args) {
+        return byAccount(Routes::kAssetDetail, args, [](QWidget *nav, const std::optional<Asset> &a) {
+            if (!a)
+                return;
+            if (a->type == Asset::typeCredit || a->isCommon())
+                pushDetail(nav, *a);
+            else if (a->type == Asset::typeDebtLoan || a->type == 6)
+                NamedRoutes::push(
+                    Routes::kDebtAssetDetail, { { QStringLiteral("asset"), QVariant::fromValue(*a) } }, nav);
+            else
+                toast(S::not_support());
+        });
     });
-    NamedRoutes::define(QStringLiteral("ChooseAssetTypeSheetV2"), [](const QVariantMap &) {
+    NamedRoutes::define(Routes::kChooseAssetTypeSheetV2, [](const QVariantMap &) {
         auto held = std::make_shared<QPointer<QWidget>>();
         auto *sheet = new ChooseAssetTypeSheetV2(
             [held](const AssetType &type, const std::optional<Bank> &bank) {
@@ -118,14 +115,13 @@ void registerAssetRoutes()
             false);
         *held = sheet;
         OverlayOptions o;
-        o.routeName = QStringLiteral("ChooseAssetTypeSheetV2");
+        o.routeName = Routes::kChooseAssetTypeSheetV2;
         o.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Sheet, sheet, o);
     });
     // "assetType" and "bank" start a new account of that type (of that bank);
     // "asset" edits one. "desktop" opens the form as a dialog.
-    const QString submit = QString::fromLatin1(SubmitAssetCommonWidget::kRouteName);
-    NamedRoutes::define(submit, [submit](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSubmitAssetCommonWidget, [](const QVariantMap &args) {
         std::optional<AssetType> type;
         std::optional<Bank> bank;
         std::optional<Asset> edit;
@@ -136,27 +132,27 @@ void registerAssetRoutes()
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             edit = args.value(QStringLiteral("asset")).value<Asset>();
         return assetFormRoute(new SubmitAssetCommonWidget(std::move(type), std::move(bank), std::move(edit)),
-            submit, args.value(QStringLiteral("desktop")).toBool());
+            Routes::kSubmitAssetCommonWidget, args.value(QStringLiteral("desktop")).toBool());
     });
-    NamedRoutes::define(QStringLiteral("SubmitLoanPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSubmitLoan, [](const QVariantMap &args) {
         std::optional<Asset> edit;
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             edit = args.value(QStringLiteral("asset")).value<Asset>();
         const int stype = args.value(QStringLiteral("stype"), int(Asset::stypeDebt)).toInt();
-        return assetFormRoute(new SubmitLoanPage(stype, edit), QStringLiteral("SubmitLoanPage"),
+        return assetFormRoute(new SubmitLoanPage(stype, edit), Routes::kSubmitLoan,
             args.value(QStringLiteral("desktop")).toBool());
     });
-    NamedRoutes::define(QStringLiteral("AppendDebtPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kAppendDebt, [](const QVariantMap &args) {
         std::optional<Asset> account;
         std::optional<Bill> bill;
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             account = args.value(QStringLiteral("asset")).value<Asset>();
         if (args.value(QStringLiteral("bill")).canConvert<Bill>())
             bill = args.value(QStringLiteral("bill")).value<Bill>();
-        return pageRoute(QStringLiteral("AppendDebtPage"), new AppendDebtPage(account, bill));
+        return pageRoute(Routes::kAppendDebt, new AppendDebtPage(account, bill));
     });
-    NamedRoutes::define(QStringLiteral("PayDebtPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("PayDebtPage"),
-            new PayDebtPage(args.value(QStringLiteral("asset")).value<Asset>()));
+    NamedRoutes::define(Routes::kPayDebt, [](const QVariantMap &args) {
+        return pageRoute(
+            Routes::kPayDebt, new PayDebtPage(args.value(QStringLiteral("asset")).value<Asset>()));
     });
 }

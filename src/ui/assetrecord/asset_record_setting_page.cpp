@@ -191,7 +191,7 @@ AssetRecordSettingPage::AssetRecordSettingPage(std::function<void(QWidget *)> on
         auto done = self->_onDone;
         closeRouteOf(self);
         if (nav)
-            NamedRoutes::push(QStringLiteral("AssetRecordInitPage"),
+            NamedRoutes::push(Routes::kAssetRecordInit,
                 { { QStringLiteral("onDone"), QVariant::fromValue(AssetRecordDone(done)) } }, nav);
     });
     _start->setObjectName(QStringLiteral("asset_record_start"));

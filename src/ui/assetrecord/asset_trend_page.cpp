@@ -237,8 +237,8 @@ void AssetTrendPage::start(QWidget *context, std::shared_ptr<BalanceSheet> sheet
     if (!UserApiConfigs::isAssetRecordOpened())
         return;
     // The route puts the set-up first while it was never done.
-    NamedRoutes::push(QStringLiteral("AssetTrendPage"),
-        { { QStringLiteral("sheet"), QVariant::fromValue(std::move(sheet)) } }, context);
+    NamedRoutes::push(
+        Routes::kAssetTrend, { { QStringLiteral("sheet"), QVariant::fromValue(std::move(sheet)) } }, context);
 }
 
 EventMap AssetTrendPage::initEventBus()

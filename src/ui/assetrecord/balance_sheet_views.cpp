@@ -557,7 +557,7 @@ BalanceSheetDetailPage::BalanceSheetDetailPage(
         if (row - 1 < int(self->_sheet->items.size())) {
             const auto &item = self->_sheet->items[row - 1];
             if (item.snap && item.snap->asset)
-                NamedRoutes::push(QStringLiteral("AssetLinePage"),
+                NamedRoutes::push(Routes::kAssetLine,
                     { { QStringLiteral("asset"), QVariant::fromValue(*item.snap->asset) } }, self);
         }
     };
@@ -573,7 +573,7 @@ void BalanceSheetDetailPage::start(QWidget *context, std::shared_ptr<BalanceShee
 {
     if (!sheet)
         return;
-    NamedRoutes::push(QStringLiteral("BalanceSheetDetailPage"),
+    NamedRoutes::push(Routes::kBalanceSheetDetail,
         { { QStringLiteral("sheet"), QVariant::fromValue(std::move(sheet)) } }, context);
 }
 

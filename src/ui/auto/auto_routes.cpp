@@ -9,21 +9,19 @@
 
 void registerAutoRoutes()
 {
-    const QString settings = QString::fromLatin1(AutoRoutes::kSettings);
-    NamedRoutes::define(settings,
-        [settings](const QVariantMap &) { return pageRoute(settings, new ShortcutsSettingsPage()); });
-    const QString logs = QString::fromLatin1(AutoRoutes::kLogs);
-    NamedRoutes::define(logs, [logs](const QVariantMap &) { return pageRoute(logs, new AutoBillLogPage()); });
-    const QString detail = QString::fromLatin1(AutoRoutes::kLogDetail);
-    NamedRoutes::define(detail, [detail](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kAutoRecordSettings, [](const QVariantMap &) {
+        return pageRoute(Routes::kAutoRecordSettings, new ShortcutsSettingsPage());
+    });
+    NamedRoutes::define(Routes::kAutoBillLog,
+        [](const QVariantMap &) { return pageRoute(Routes::kAutoBillLog, new AutoBillLogPage()); });
+    NamedRoutes::define(Routes::kAutoBillLogDetail, [](const QVariantMap &args) {
         const Json log = parseJsonOrDiscarded(args.value(QStringLiteral("log")).toString());
-        return pageRoute(detail,
+        return pageRoute(Routes::kAutoBillLogDetail,
             new AutoBillLogDetailPage(
                 args.value(QStringLiteral("billId")).toLongLong(), log.is_object() ? log : Json::object()));
     });
-    const QString ai = QString::fromLatin1(AutoRoutes::kAiSettings);
-    NamedRoutes::define(ai, [ai](const QVariantMap &args) {
-        return pageRoute(
-            ai, new ShortcutsAiSettingPage(VeskUsageInfo::fromVariant(args.value(QStringLiteral("usage")))));
+    NamedRoutes::define(Routes::kShortcutsAiSetting, [](const QVariantMap &args) {
+        return pageRoute(Routes::kShortcutsAiSetting,
+            new ShortcutsAiSettingPage(VeskUsageInfo::fromVariant(args.value(QStringLiteral("usage")))));
     });
 }

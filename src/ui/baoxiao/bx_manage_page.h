@@ -28,8 +28,6 @@ class BaoxiaoActionPanel;
 class BxManagePage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BxManagePage";
-
     explicit BxManagePage(QWidget *parent = nullptr);
     ~BxManagePage() override;
 

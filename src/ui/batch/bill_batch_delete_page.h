@@ -17,8 +17,6 @@ class DVButtonV2;
 class BillBatchDeletePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BillBatchDeletePage";
-
     explicit BillBatchDeletePage(QList<Bill> bills, QWidget *parent = nullptr);
 
     bool loading() const { return _loading; }

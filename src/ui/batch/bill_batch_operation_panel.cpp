@@ -254,7 +254,7 @@ QCoro::Task<> BillBatchOperationPanel::onModify(QWidget *context, int selectedCo
         co_return;
     QVariantMap args { { QStringLiteral("selectedCount"), selectedCount },
         { QStringLiteral("bills"), QVariant::fromValue(bills) } };
-    NamedRoutes::push(QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName), args, ctx);
+    NamedRoutes::push(Routes::kBatchModify, args, ctx);
 }
 
 QCoro::Task<> BillBatchOperationPanel::onDelete(QWidget *context, QList<Bill> bills)
@@ -271,7 +271,7 @@ QCoro::Task<> BillBatchOperationPanel::onDelete(QWidget *context, QList<Bill> bi
         co_return;
     }
     QVariantMap args { { QStringLiteral("bills"), QVariant::fromValue(bills) } };
-    co_await NamedRoutes::pushForResult(QStringLiteral("BillBatchDeletePage"), args, ctx);
+    co_await NamedRoutes::pushForResult(Routes::kBillBatchDelete, args, ctx);
 }
 
 QCoro::Task<> BillBatchOperationPanel::onDownloadAllImages(QWidget *context, QList<Bill> bills)

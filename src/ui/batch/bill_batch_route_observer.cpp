@@ -1,6 +1,7 @@
 #include "ui/batch/bill_batch_route_observer.h"
 
 #include "core/batch/bill_batch_notifier.h"
+#include "core/routes/route_names.h"
 
 BillBatchRouteObserver &billBatchRouteObserver()
 {
@@ -18,7 +19,7 @@ bool BillBatchRouteObserver::_shouldIgnoreRoute(const Route *route)
 {
     if (!route)
         return false;
-    return route->isOverlay() || route->name() == QLatin1String(kBatchModifyRouteName);
+    return route->isOverlay() || route->name() == Routes::kBatchModify;
 }
 
 void BillBatchRouteObserver::_closePanel()

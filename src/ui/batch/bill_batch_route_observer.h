@@ -7,8 +7,6 @@
 // batch modify page.
 class BillBatchRouteObserver : public NavigatorObserver {
 public:
-    static constexpr const char *kBatchModifyRouteName = "batch_modify_page";
-
     void didPush(Route *route, Route *previous) override;
     void didPop(Route *route, Route *previous) override;
 

@@ -33,31 +33,28 @@ Route *refused(const QString &name, const QString &message)
 
 void registerBillBatchRoutes()
 {
-    const QString modify = QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName);
-    NamedRoutes::define(modify, [modify](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kBatchModify, [](const QVariantMap &args) {
         auto *page = new BillBatchModifyPage(args.value(QStringLiteral("selectedCount")).toInt(),
             args.value(QStringLiteral("bills")).value<QList<Bill>>());
-        return pageRoute(modify, page);
+        return pageRoute(Routes::kBatchModify, page);
     });
-    NamedRoutes::define(QString::fromLatin1(BillBatchDeletePage::kRouteName), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kBillBatchDelete, [](const QVariantMap &args) {
         // Pushed without a name of its own, so the selection ends as it opens.
         return pageRoute(
             QString(), new BillBatchDeletePage(args.value(QStringLiteral("bills")).value<QList<Bill>>()));
     });
-    NamedRoutes::define(QString::fromLatin1(BxManagePage::kRouteName), [](const QVariantMap &) {
-        return pageRoute(QString::fromLatin1(BxManagePage::kRouteName), new BxManagePage());
-    });
-    NamedRoutes::define(QString::fromLatin1(RefundSubmitPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(RefundSubmitPage::kRouteName);
+    NamedRoutes::define(Routes::kBxManage,
+        [](const QVariantMap &) { return pageRoute(Routes::kBxManage, new BxManagePage()); });
+    NamedRoutes::define(Routes::kRefundSubmit, [](const QVariantMap &args) {
         if (args.contains(QStringLiteral("editRefund"))) {
             const Bill refund = args.value(QStringLiteral("editRefund")).value<Bill>();
             if (const auto refusal = RefundSubmitState::refuseEditRefund(refund))
-                return bill_batch_routes::refused(name, *refusal);
-            return pageRoute(name, new RefundSubmitPage(std::nullopt, refund));
+                return bill_batch_routes::refused(Routes::kRefundSubmit, *refusal);
+            return pageRoute(Routes::kRefundSubmit, new RefundSubmitPage(std::nullopt, refund));
         }
         const Bill source = args.value(QStringLiteral("newRefund")).value<Bill>();
         if (const auto refusal = RefundSubmitState::refuseNewRefund(source))
-            return bill_batch_routes::refused(name, *refusal);
-        return pageRoute(name, new RefundSubmitPage(source, std::nullopt));
+            return bill_batch_routes::refused(Routes::kRefundSubmit, *refusal);
+        return pageRoute(Routes::kRefundSubmit, new RefundSubmitPage(source, std::nullopt));
     });
 }

@@ -21,8 +21,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-const QString BillShowSettingPage::kRouteName = QStringLiteral("BillShowSettingPage");
-
 namespace {
 // A rounded card in the theme's card colour, read at paint time.
 class CardFrame : public QWidget {
@@ -212,7 +210,6 @@ void BillShowSettingPage::toggleBillRemarkFirst()
 
 void registerBillDisplayRoutes()
 {
-    NamedRoutes::define(BillShowSettingPage::kRouteName, [](const QVariantMap &) {
-        return pageRoute(BillShowSettingPage::kRouteName, new BillShowSettingPage());
-    });
+    NamedRoutes::define(Routes::kBillShowSetting,
+        [](const QVariantMap &) { return pageRoute(Routes::kBillShowSetting, new BillShowSettingPage()); });
 }

@@ -21,8 +21,6 @@ public:
     explicit BillShowSettingPage(QWidget *parent = nullptr);
     ~BillShowSettingPage() override;
 
-    static const QString kRouteName; // "BillShowSettingPage"
-
     // The fixed example: breakfast in the three-meals category, today.
     static Bill initDemoItem();
 

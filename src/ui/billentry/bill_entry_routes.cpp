@@ -44,14 +44,13 @@ SubmitBillArgs submitBillArgsOf(const QVariantMap &args)
 
 void registerBillEntryRoutes()
 {
-    const QString name = QStringLiteral("SubmitBillPage");
-    NamedRoutes::define(name, [name](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSubmitBill, [](const QVariantMap &args) {
         // At most one entry page is open.
         if (QPointer<SubmitBillPage> previous = openPage())
             previous->closePage();
         auto *page = new SubmitBillPage(submitBillArgsOf(args));
         openPage() = page;
         fireAndForget(page->start(), "SubmitBillPage.start");
-        return pageRoute(name, page);
+        return pageRoute(Routes::kSubmitBill, page);
     });
 }

@@ -38,7 +38,7 @@ void SubmitBillAddCateAction::open()
     }
     const QVariantMap args { { QStringLiteral("bookId"), _bookId },
         { QStringLiteral("tab"), tabOf(_billType) } };
-    NamedRoutes::push(QStringLiteral("CategoryManagePage"), args, this);
+    NamedRoutes::push(Routes::kCategoryManage, args, this);
 }
 
 void SubmitBillAddCateAction::paintEvent(QPaintEvent *)

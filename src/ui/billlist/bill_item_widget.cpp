@@ -27,11 +27,11 @@ void openBillRow(QWidget *from, const Bill &bill, bool withActions)
 {
     const Bill &shown = shownBill(bill);
     if (shown.type == Bill::BaoxiaoPack) {
-        NamedRoutes::push(QStringLiteral("BaoxiaoPackDetailPage"),
-            { { QStringLiteral("bill"), QVariant::fromValue(shown) } }, from);
+        NamedRoutes::push(
+            Routes::kBaoxiaoPackDetail, { { QStringLiteral("bill"), QVariant::fromValue(shown) } }, from);
         return;
     }
-    NamedRoutes::push(QStringLiteral("BillPreviewSheetV2"),
+    NamedRoutes::push(Routes::kBillPreviewSheetV2,
         { { QStringLiteral("bill"), QVariant::fromValue(shown) }, { QStringLiteral("showLinkedBills"), true },
             { QStringLiteral("showActions"), withActions } },
         from);

@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace {
-void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
 {
     NamedRoutes::push(name, args, context);
 }
@@ -31,17 +31,16 @@ bool BillHandler::onEditBill(QWidget *context, const Bill &bill)
     }
     switch (BillHandlerRules::editorFor(bill.type)) {
     case BillHandlerRules::Editor::SubmitBill:
-        openRoute(context, QStringLiteral("SubmitBillPage"),
+        openRoute(context, Routes::kSubmitBill,
             { { QStringLiteral("editBill"), QVariant::fromValue(bill) },
                 { QStringLiteral("isCopy"), false } });
         break;
     case BillHandlerRules::Editor::AppendDebt:
-        openRoute(context, QStringLiteral("AppendDebtPage"),
-            { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
+        openRoute(context, Routes::kAppendDebt, { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
         break;
     case BillHandlerRules::Editor::EditRefund:
-        openRoute(context, QStringLiteral("RefundSubmitPage"),
-            { { QStringLiteral("editRefund"), QVariant::fromValue(bill) } });
+        openRoute(
+            context, Routes::kRefundSubmit, { { QStringLiteral("editRefund"), QVariant::fromValue(bill) } });
         break;
     case BillHandlerRules::Editor::None:
         break;

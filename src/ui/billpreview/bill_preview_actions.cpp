@@ -23,7 +23,7 @@ namespace BillPreviewActions {
 using Tap = BillPreviewContent::Tap;
 
 namespace {
-void push(QWidget *context, const QString &name, const QVariantMap &args = {})
+void push(QWidget *context, RouteName name, const QVariantMap &args = {})
 {
     NamedRoutes::push(name, args, context);
 }
@@ -69,7 +69,7 @@ void copyBill(QWidget *sheet, const Bill &bill)
     const Bill copy = bill; // the sheet's own copy goes with its route
     QPointer<Navigator> nav = Navigator::of(sheet);
     closeRouteOf(sheet);
-    push(nav, QStringLiteral("SubmitBillPage"),
+    push(nav, Routes::kSubmitBill,
         { { QStringLiteral("editBill"), QVariant::fromValue(copy) }, { QStringLiteral("isCopy"), true } });
 }
 
@@ -94,20 +94,18 @@ void rowTapped(QWidget *sheet, const Bill &bill, Tap tap, const AccountChoiceLoo
 {
     switch (tap) {
     case Tap::CategoryStat:
-        push(sheet, QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
+        push(sheet, Routes::kSingleStat, { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
         break;
     case Tap::MemberStat: {
         const BookMember member(bill.bookId, bill.userName, bill.userid);
-        push(sheet, QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("member"), QVariant::fromValue(member) } });
+        push(sheet, Routes::kSingleStat, { { QStringLiteral("member"), QVariant::fromValue(member) } });
         break;
     }
     case Tap::Instalments:
-        push(sheet, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } });
+        push(sheet, Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } });
         break;
     case Tap::RepeatTasks:
-        push(sheet, QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } });
+        push(sheet, Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } });
         break;
     case Tap::Accounts:
         fireAndForget(openAccounts(sheet, bill, accounts), "detail sheet accounts");
@@ -133,7 +131,7 @@ void openImages(QWidget *sheet, const Bill &bill, int index)
         p.uploadSource = QStringLiteral("bill_image");
         items << makeFileItem(std::move(p));
     }
-    push(sheet, QStringLiteral("image_preview_page"),
+    push(sheet, Routes::kImagePreview,
         { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), index } });
 }
 
@@ -184,8 +182,7 @@ QCoro::Task<> openAccounts(QPointer<QWidget> sheet, Bill bill, AccountChoiceLook
 
 void openAccount(QWidget *context, const Asset &asset)
 {
-    push(context, QStringLiteral("AssetDetailPage"),
-        { { QStringLiteral("id"), QString::number(asset.assetId) } });
+    push(context, Routes::kAssetDetail, { { QStringLiteral("id"), QString::number(asset.assetId) } });
 }
 
 } // namespace BillPreviewActions

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
 {
     NamedRoutes::push(name, args, context);
 }
@@ -91,7 +91,7 @@ void BillLinkedSection::showBills(QList<Bill> bills)
 void BillLinkedSection::openBill(const QModelIndex &index)
 {
     if (const auto bill = billAtIndex(index))
-        openRoute(this, QStringLiteral("BillPreviewSheetV2"),
+        openRoute(this, Routes::kBillPreviewSheetV2,
             { { QStringLiteral("bill"), QVariant::fromValue(*bill) },
                 { QStringLiteral("showLinkedBills"), false }, { QStringLiteral("showActions"), true } });
 }
@@ -127,7 +127,7 @@ QCoro::Task<> BillPreviewBindBillsLayout::load()
     }
     if (_bill.hasBaoxiaoedOld()) {
         auto *upgrade = DVButtonV2::label(
-            S::baoxiao_record_upgrade_tips(), [this] { openRoute(this, QStringLiteral("BxManagePage")); },
+            S::baoxiao_record_upgrade_tips(), [this] { openRoute(this, Routes::kBxManage); },
             DVButtonV2Size::h40);
         upgrade->setObjectName(QStringLiteral("baoxiao_record_upgrade_tips"));
         _column->insertWidget(0, upgrade, 0, Qt::AlignHCenter);

@@ -14,11 +14,11 @@ void registerBillPreviewRoutes()
     BillRowHooks &hooks = BillRowHooks::instance();
     hooks.editBill = [](QWidget *from, const Bill &bill) { BillHandler::onEditBill(from, bill); };
     hooks.deleteBill = [](QWidget *from, const Bill &bill) { BillHandler::onDeleteBill(from, bill); };
-    NamedRoutes::define(QStringLiteral("BillPreviewSheet"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kBillPreviewSheet, [](const QVariantMap &args) {
         return BillPreviewSheet::route(args.value(QStringLiteral("bill")).value<Bill>());
     });
-    NamedRoutes::define(QStringLiteral("BaoxiaoPackDetailPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("BaoxiaoPackDetailPage"),
+    NamedRoutes::define(Routes::kBaoxiaoPackDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kBaoxiaoPackDetail,
             new BaoxiaoPackDetailPage(args.value(QStringLiteral("bill")).value<Bill>()));
     });
 }

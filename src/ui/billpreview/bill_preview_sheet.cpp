@@ -35,7 +35,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
 {
     NamedRoutes::push(name, args, context);
 }
@@ -112,7 +112,7 @@ BillPreviewSheet::~BillPreviewSheet()
 Route *BillPreviewSheet::route(Bill bill)
 {
     OverlayOptions o;
-    o.routeName = QStringLiteral("BillPreviewSheet");
+    o.routeName = Routes::kBillPreviewSheet;
     o.sheetHeightRange = std::make_pair(0.3, 0.9);
     return makeOverlayRoute(OverlayKind::Sheet, new BillPreviewSheet(std::move(bill)), o);
 }
@@ -228,8 +228,8 @@ QWidget *BillPreviewSheet::buildCard()
             auto *flow = new FlowLayout(chips, 8, 8, true);
             for (const Tag &tag : *_bill.tagList) {
                 flow->addWidget(new TagWidget(tag, [this](const Tag &t) {
-                    openRoute(this, QStringLiteral("SingleStatPage"),
-                        { { QStringLiteral("tag"), QVariant::fromValue(t) } });
+                    openRoute(
+                        this, Routes::kSingleStat, { { QStringLiteral("tag"), QVariant::fromValue(t) } });
                 }));
             }
             h->addWidget(chips, 1);
@@ -321,14 +321,13 @@ void BillPreviewSheet::onRefund()
         toast(S::refund_not_support_type());
         return;
     }
-    openRoute(nav, QStringLiteral("RefundSubmitPage"),
-        { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
+    openRoute(nav, Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
 }
 
 void BillPreviewSheet::onRowTapped(Tap tap)
 {
     BillPreviewActions::AccountChoiceLook look;
-    look.sheetRouteName = QStringLiteral("BillPreviewSheet");
+    look.sheetRouteName = Routes::kBillPreviewSheet;
     look.semanticsIdentifier = QStringLiteral("bill_preview_accounts");
     BillPreviewActions::rowTapped(this, _bill, tap, look);
 }

@@ -27,6 +27,6 @@ QCoro::Task<Result<QList<Bill>>> BillListByCategoryV2::load()
 
 void BillListByCategoryV2::onStatTapped()
 {
-    NamedRoutes::push(QStringLiteral("SingleStatPage"),
-        { { QStringLiteral("category"), QVariant::fromValue(_category) } }, this);
+    NamedRoutes::push(
+        Routes::kSingleStat, { { QStringLiteral("category"), QVariant::fromValue(_category) } }, this);
 }

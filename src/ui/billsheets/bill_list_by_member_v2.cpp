@@ -58,6 +58,6 @@ void BillListByMemberV2::setKind(int kind)
 
 void BillListByMemberV2::onStatTapped()
 {
-    NamedRoutes::push(QStringLiteral("SingleStatPage"),
-        { { QStringLiteral("member"), QVariant::fromValue(_member) } }, this);
+    NamedRoutes::push(
+        Routes::kSingleStat, { { QStringLiteral("member"), QVariant::fromValue(_member) } }, this);
 }

@@ -43,55 +43,47 @@ std::optional<Book> bookOf(const QVariantMap &args, const char *key = "book")
 
 void registerBookRoutes()
 {
-    NamedRoutes::define(QString::fromLatin1(BookListPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(BookListPage::kRouteName);
+    NamedRoutes::define(Routes::kBookList, [](const QVariantMap &args) {
         const int filter = args.value(QStringLiteral("filter"), BookVisibility::kVisible).toInt();
-        return assetFormRoute(new BookListPage(filter), name, desktopOf(args));
+        return assetFormRoute(new BookListPage(filter), Routes::kBookList, desktopOf(args));
     });
-    NamedRoutes::define(QString::fromLatin1(BookSortPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(BookSortPage::kRouteName);
+    NamedRoutes::define(Routes::kBookSort, [](const QVariantMap &args) {
         const bool desktop = desktopOf(args);
-        return assetFormRoute(new BookSortPage(desktop), name, desktop);
+        return assetFormRoute(new BookSortPage(desktop), Routes::kBookSort, desktop);
     });
-    NamedRoutes::define(QString::fromLatin1(BookSubmitPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(BookSubmitPage::kRouteName);
-        return assetFormRoute(new BookSubmitPage(bookOf(args, "editBook")), name, desktopOf(args));
-    });
-    NamedRoutes::define(QString::fromLatin1(BookDetailPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(BookDetailPage::kRouteName);
+    NamedRoutes::define(Routes::kBookSubmit, [](const QVariantMap &args) {
         return assetFormRoute(
-            new BookDetailPage(bookOf(args).value_or(Book::newDefaultBook())), name, desktopOf(args));
+            new BookSubmitPage(bookOf(args, "editBook")), Routes::kBookSubmit, desktopOf(args));
     });
-    NamedRoutes::define(QString::fromLatin1(ClearBookPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(ClearBookPage::kRouteName);
-        return gotoPageRoute(new ClearBookPage(bookOf(args)), name);
+    NamedRoutes::define(Routes::kBookDetail, [](const QVariantMap &args) {
+        return assetFormRoute(new BookDetailPage(bookOf(args).value_or(Book::newDefaultBook())),
+            Routes::kBookDetail, desktopOf(args));
     });
-    NamedRoutes::define(QString::fromLatin1(DeleteBookPage::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(DeleteBookPage::kRouteName);
-        return gotoPageRoute(new DeleteBookPage(bookOf(args).value_or(Book::newDefaultBook())), name);
+    NamedRoutes::define(Routes::kClearBook, [](const QVariantMap &args) {
+        return gotoPageRoute(new ClearBookPage(bookOf(args)), Routes::kClearBook);
     });
-    NamedRoutes::define(QString::fromLatin1(JoinBookPage::kRouteName), [](const QVariantMap &) {
-        const QString name = QString::fromLatin1(JoinBookPage::kRouteName);
-        return gotoPageRoute(new JoinBookPage(), name);
+    NamedRoutes::define(Routes::kDeleteBook, [](const QVariantMap &args) {
+        return gotoPageRoute(
+            new DeleteBookPage(bookOf(args).value_or(Book::newDefaultBook())), Routes::kDeleteBook);
     });
-    NamedRoutes::define(QString::fromLatin1(MergeBookFlowPage::kRouteName), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kJoinBook,
+        [](const QVariantMap &) { return gotoPageRoute(new JoinBookPage(), Routes::kJoinBook); });
+    NamedRoutes::define(Routes::kBookMigrate, [](const QVariantMap &args) {
         auto *page = new MergeBookFlowPage(bookOf(args).value_or(Book::newDefaultBook()));
-        Route *route = gotoPageRoute(page, QString::fromLatin1(MergeBookFlowPage::kRouteName));
+        Route *route = gotoPageRoute(page, Routes::kBookMigrate);
         QPointer<MergeBookFlowPage> guard = page;
         route->setWillPop([guard] { return !guard || guard->willPop(); });
         return route;
     });
-    NamedRoutes::define(QString::fromLatin1(UnSyncBillListPage::kRouteName), [](const QVariantMap &) {
-        return gotoPageRoute(new UnSyncBillListPage(), QString::fromLatin1(UnSyncBillListPage::kRouteName));
-    });
-    NamedRoutes::define(QString::fromLatin1(BookInviteCodeSheet::kRouteName), [](const QVariantMap &args) {
-        const QString name = QString::fromLatin1(BookInviteCodeSheet::kRouteName);
+    NamedRoutes::define(Routes::kUnSyncBillList,
+        [](const QVariantMap &) { return gotoPageRoute(new UnSyncBillListPage(), Routes::kUnSyncBillList); });
+    NamedRoutes::define(Routes::kBookInviteCodeSheet, [](const QVariantMap &args) {
         DVBottomSheetV2::Options frame;
         frame.title = S::book_member_invite();
         frame.child = new BookInviteCodeSheet(args.value(QStringLiteral("bookId")).toString().toLongLong());
         frame.heightFactor = 0.5;
         SheetV2Options o;
-        o.routeName = name;
+        o.routeName = Routes::kBookInviteCodeSheet;
         return sheetV2Route(new DVBottomSheetV2(frame), o);
     });
 }

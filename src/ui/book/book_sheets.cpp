@@ -1,4 +1,5 @@
 #include "ui/book/book_sheets.h"
+#include "core/routes/route_names.h"
 
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/navigator.h"
@@ -56,7 +57,7 @@ QCoro::Task<std::optional<Book>> pickBook(QWidget *context, QString title, int f
         return w;
     };
     SheetV2Options options;
-    options.routeName = QStringLiteral("ChooseBookSheetV2");
+    options.routeName = Routes::kChooseBookSheetV2;
     co_await showSheetV2(context, std::move(builder), std::move(options));
     co_return *picked;
 }

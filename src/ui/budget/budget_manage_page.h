@@ -27,8 +27,6 @@ class QVBoxLayout;
 class BudgetManagePage : public QWidget, public BudgetManageView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BudgetManagePage";
-
     // `autoLoad` false leaves the first load to the caller (tests).
     explicit BudgetManagePage(
         std::optional<DateFilter> filter = std::nullopt, bool autoLoad = true, QWidget *parent = nullptr);

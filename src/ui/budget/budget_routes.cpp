@@ -5,11 +5,10 @@
 
 void registerBudgetRoutes()
 {
-    const QString name = QString::fromLatin1(BudgetManagePage::kRouteName);
-    NamedRoutes::define(name, [name](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kBudgetManage, [](const QVariantMap &args) {
         std::optional<DateFilter> filter;
         if (args.contains(QStringLiteral("filter")))
             filter = args.value(QStringLiteral("filter")).value<DateFilter>();
-        return pageRoute(name, new BudgetManagePage(filter));
+        return pageRoute(Routes::kBudgetManage, new BudgetManagePage(filter));
     });
 }

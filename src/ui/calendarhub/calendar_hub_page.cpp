@@ -700,7 +700,7 @@ void CalendarHubPage::_hideSlideGuide()
 
 void CalendarHubPage::openAddBill()
 {
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"),
+    NamedRoutes::push(Routes::kSubmitBill,
         { { QStringLiteral("initType"), 0 },
             { QStringLiteral("billTime"), _data->selectedDate().toSecsSinceEpoch() } },
         this);
@@ -741,8 +741,8 @@ void CalendarHubPage::paintEvent(QPaintEvent *)
 
 void registerCalendarHubRoutes()
 {
-    NamedRoutes::define(QStringLiteral("CalendarHubPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("CalendarHubPage"),
+    NamedRoutes::define(Routes::kCalendarHub, [](const QVariantMap &args) {
+        return pageRoute(Routes::kCalendarHub,
             new CalendarHubPage(
                 args.value(QStringLiteral("year")).toInt(), args.value(QStringLiteral("month")).toInt()));
     });

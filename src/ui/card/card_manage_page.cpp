@@ -259,7 +259,7 @@ CardManage::CardManage(bool autoLoad, QWidget *parent)
             params.finalUrl = Bill::parseLargeImage(key);
             items << std::make_shared<FileItem>(params);
         }
-        NamedRoutes::push(QString::fromLatin1(ImagePreviewPage::kRouteName),
+        NamedRoutes::push(Routes::kImagePreview,
             { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), image } },
             this);
     };
@@ -478,14 +478,14 @@ void CardManage::openEditor(std::optional<Card> card)
     if (card)
         args.insert(QStringLiteral("card"), QVariant::fromValue(*card));
     args.insert(QStringLiteral("desktop"), Responsive::isDesktop(QSizeF(window()->size())));
-    NamedRoutes::push(QStringLiteral("CardSubmitPage"), args, this);
+    NamedRoutes::push(Routes::kCardSubmit, args, this);
 }
 
 void CardManage::openSort()
 {
     QVariantMap args;
     args.insert(QStringLiteral("desktop"), Responsive::isDesktop(QSizeF(window()->size())));
-    NamedRoutes::push(QStringLiteral("CardSortPage"), args, this);
+    NamedRoutes::push(Routes::kCardSort, args, this);
 }
 
 void CardManage::_gotoUserGuide()

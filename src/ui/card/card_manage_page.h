@@ -18,7 +18,6 @@ class QStackedLayout;
 class CardManage : public QWidget, public BaseState, public ICardManageView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CardManage";
     static constexpr int kSortGuideDelayMs = 800;
 
     // `autoLoad` false leaves the first load to the caller (tests).

@@ -20,19 +20,17 @@ Route *pageOrDialog(const QString &name, QWidget *page, bool desktop)
 
 void registerCardRoutes()
 {
-    const QString list = QString::fromLatin1(CardManage::kRouteName);
-    NamedRoutes::define(list, [list](const QVariantMap &) { return pageRoute(list, new CardManage()); });
-    const QString submit = QString::fromLatin1(CardSubmitPage::kRouteName);
-    NamedRoutes::define(submit, [submit](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kCardManage,
+        [](const QVariantMap &) { return pageRoute(Routes::kCardManage, new CardManage()); });
+    NamedRoutes::define(Routes::kCardSubmit, [](const QVariantMap &args) {
         std::optional<Card> card;
         if (args.contains(QStringLiteral("card")))
             card = args.value(QStringLiteral("card")).value<Card>();
         return card_routes_detail::pageOrDialog(
-            submit, new CardSubmitPage(card), args.value(QStringLiteral("desktop")).toBool());
+            Routes::kCardSubmit, new CardSubmitPage(card), args.value(QStringLiteral("desktop")).toBool());
     });
-    const QString sort = QString::fromLatin1(CardSortPage::kRouteName);
-    NamedRoutes::define(sort, [sort](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kCardSort, [](const QVariantMap &args) {
         const bool desktop = args.value(QStringLiteral("desktop")).toBool();
-        return card_routes_detail::pageOrDialog(sort, new CardSortPage(desktop), desktop);
+        return card_routes_detail::pageOrDialog(Routes::kCardSort, new CardSortPage(desktop), desktop);
     });
 }

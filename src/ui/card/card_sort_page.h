@@ -15,8 +15,6 @@ class QListView;
 class CardSortPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CardSortPage";
-
     // `autoLoad` false leaves the first load to the caller (tests).
     explicit CardSortPage(bool inDialog = false, bool autoLoad = true, QWidget *parent = nullptr);
     ~CardSortPage() override;

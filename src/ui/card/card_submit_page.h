@@ -18,8 +18,6 @@ class TextEditingController;
 class CardSubmitPage : public QWidget, public SubmitCardView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CardSubmitPage";
-
     explicit CardSubmitPage(std::optional<Card> initCard = std::nullopt, QWidget *parent = nullptr);
     ~CardSubmitPage() override;
 

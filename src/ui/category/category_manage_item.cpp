@@ -145,7 +145,7 @@ void CategorySubListWidget::tapCell(int index)
     update();
     if (isAddCell(index)) {
         // The create page under this root.
-        NamedRoutes::push(QStringLiteral("CategorySubmitPage"),
+        NamedRoutes::push(Routes::kCategorySubmit,
             { { QStringLiteral("parent"), QVariant::fromValue(_root) }, { QStringLiteral("type"), 0 } },
             this);
         return;

@@ -19,37 +19,33 @@ std::optional<Category> categoryArg(const QVariantMap &args, const char *key)
 
 void registerCategoryRoutes()
 {
-    const QString manage = QString::fromLatin1(CategoryManagePage::kRouteName);
-    NamedRoutes::define(manage, [manage](const QVariantMap &args) {
-        return pageRoute(manage,
+    NamedRoutes::define(Routes::kCategoryManage, [](const QVariantMap &args) {
+        return pageRoute(Routes::kCategoryManage,
             new CategoryManagePage(args.value(QStringLiteral("bookId"), qint64(-1)).toLongLong(),
                 args.value(QStringLiteral("tab"), 0).toInt()));
     });
-    const QString submit = QString::fromLatin1(CategorySubmitPage::kRouteName);
-    NamedRoutes::define(submit, [submit](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kCategorySubmit, [](const QVariantMap &args) {
         std::optional<qint64> book;
         if (args.contains(QStringLiteral("bookId")))
             book = args.value(QStringLiteral("bookId")).toLongLong();
-        return pageRoute(submit,
+        return pageRoute(Routes::kCategorySubmit,
             new CategorySubmitPage(book, args.value(QStringLiteral("type"), 0).toInt(),
                 categoryArg(args, "category"), categoryArg(args, "parent")));
     });
-    const QString check = QString::fromLatin1(CategoryDeleteCheckPage::kRouteName);
-    NamedRoutes::define(check, [check](const QVariantMap &args) {
-        return pageRoute(check,
+    NamedRoutes::define(Routes::kCategoryDeleteCheck, [](const QVariantMap &args) {
+        return pageRoute(Routes::kCategoryDeleteCheck,
             new CategoryDeleteCheckPage(categoryArg(args, "category").value_or(Category()),
                 args.value(QStringLiteral("count")).toLongLong(),
                 args.value(QStringLiteral("other")).toLongLong()));
     });
-    const QString sort = QString::fromLatin1(CateSortPage::kRouteName);
-    NamedRoutes::define(sort, [sort](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kCateSort, [](const QVariantMap &args) {
         const bool desktop = args.value(QStringLiteral("desktop")).toBool();
         auto *page = new CateSortPage(args.value(QStringLiteral("bookId"), qint64(-1)).toLongLong(),
             args.value(QStringLiteral("type")).toInt(), categoryArg(args, "parentCate"), desktop);
         if (!desktop)
-            return pageRoute(sort, page);
+            return pageRoute(Routes::kCateSort, page);
         OverlayOptions o;
-        o.routeName = sort;
+        o.routeName = Routes::kCateSort;
         return makeOverlayRoute(OverlayKind::Dialog, page, o);
     });
 }

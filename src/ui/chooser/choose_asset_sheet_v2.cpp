@@ -483,6 +483,6 @@ void ChooseAssetSheetV2::chooseAddType()
             { QStringLiteral("desktop"), Responsive::isDesktop(QSizeF(self->window()->size())) } };
         if (bank)
             args.insert(QStringLiteral("bank"), QVariant::fromValue(*bank));
-        NamedRoutes::push(QStringLiteral("SubmitAssetCommonWidget"), args, self);
+        NamedRoutes::push(Routes::kSubmitAssetCommonWidget, args, self);
     });
 }

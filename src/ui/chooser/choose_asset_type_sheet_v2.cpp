@@ -1,4 +1,5 @@
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "core/routes/route_names.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/chooser/book_selection.h"
@@ -410,7 +411,7 @@ void ChooseAssetTypeSheetV2::openInstallment()
 {
     // The instalment set-up opens over the sheet, which stays.
     GotoTarget target;
-    target.page = QStringLiteral("InstallmentSubmitPage");
+    target.page = Routes::kInstallmentSubmit;
     fireAndForget(AppGotoActions(Navigator::of(this)).openPage(target), "ChooseAssetTypeSheetV2.installment");
 }
 
@@ -432,7 +433,7 @@ void ChooseAssetTypeSheetV2::show(QWidget *context, OnSelect onSelect, bool with
     };
     SheetV2Options options;
     options.isOverHalf = true;
-    options.routeName = QStringLiteral("ChooseAssetTypeSheetV2");
+    options.routeName = Routes::kChooseAssetTypeSheetV2;
     fireAndForget(showSheetV2(context, std::move(builder), std::move(options)).then([](const QVariant &) {}),
         "ChooseAssetTypeSheetV2.show");
 }

@@ -1,4 +1,5 @@
 #include "ui/chooser/choose_book_sheet_v2.h"
+#include "core/routes/route_names.h"
 
 #include "core/book/book_page_rules.h"
 #include "generated/l10n/s.h"
@@ -61,7 +62,7 @@ QList<ActionItem> ChooseBookSheetV2::buildActions()
         if (!self)
             return;
         GotoTarget target;
-        target.page = QStringLiteral("BookListPage");
+        target.page = Routes::kBookList;
         fireAndForget(AppGotoActions(Navigator::of(self)).openPage(target), "ChooseBookSheetV2.manage");
     };
     return { manage };
@@ -159,7 +160,7 @@ QCoro::Task<std::optional<Book>> ChooseBookSheetV2::pickOne(
         return w;
     };
     SheetV2Options options;
-    options.routeName = QStringLiteral("ChooseBookSheetV2");
+    options.routeName = Routes::kChooseBookSheetV2;
     co_await showSheetV2(context, std::move(builder), std::move(options));
     co_return *picked;
 }

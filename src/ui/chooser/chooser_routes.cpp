@@ -12,10 +12,9 @@
 
 void registerChooserRoutes()
 {
-    const QString book = QStringLiteral("ChooseBookSheetV2");
-    // "currentBookId" marks the book shown as chosen; the sheet closes with
-    // the id of the tapped book.
-    NamedRoutes::define(book, [book](const QVariantMap &args) {
+    // "currentBookId" marks the Routes::kChooseBookSheetV2 shown as chosen; the sheet closes with
+    // the id of the tapped Routes::kChooseBookSheetV2.
+    NamedRoutes::define(Routes::kChooseBookSheetV2, [](const QVariantMap &args) {
         auto sheet = std::make_shared<QPointer<ChooseBookSheetV2>>();
         ChooseBookSheetOptions o;
         o.title = S::title_choose_book();
@@ -31,7 +30,7 @@ void registerChooserRoutes()
         // The route paints the panel: the sheet paints only its list card,
         // and its title would otherwise stand on the scrim.
         OverlayOptions overlay;
-        overlay.routeName = book;
+        overlay.routeName = Routes::kChooseBookSheetV2;
         return makeOverlayRoute(OverlayKind::Sheet, w, overlay);
     });
 }

@@ -148,7 +148,7 @@ void CurrencyManagePage::show(QWidget *context)
     const QSizeF window = nav ? QSizeF(nav->size()) : QSizeF(context->window()->size());
     QVariantMap args;
     args.insert(QStringLiteral("mobile"), !Responsive::isDesktop(window));
-    NamedRoutes::push(QString::fromLatin1(kRouteName), args, context);
+    NamedRoutes::push(Routes::kCurrencyManage, args, context);
 }
 
 void CurrencyManagePage::showEvent(QShowEvent *e)

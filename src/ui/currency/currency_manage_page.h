@@ -26,8 +26,6 @@ public:
     explicit CurrencyManagePage(QWidget *parent = nullptr);
     ~CurrencyManagePage() override;
 
-    static constexpr const char *kRouteName = "CurrencyManagePage";
-
     // A dialog on desktop widths, a page elsewhere (by its route name).
     static void show(QWidget *context);
 

@@ -8,13 +8,12 @@
 
 void registerCurrencyRoutes()
 {
-    const QString name = QString::fromLatin1(CurrencyManagePage::kRouteName);
-    NamedRoutes::define(name, [name](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kCurrencyManage, [](const QVariantMap &args) {
         auto *page = new CurrencyManagePage();
         if (args.value(QStringLiteral("mobile")).toBool())
-            return pageRoute(name, page);
+            return pageRoute(Routes::kCurrencyManage, page);
         OverlayOptions o;
-        o.routeName = name;
+        o.routeName = Routes::kCurrencyManage;
         o.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Dialog, page, o);
     });
@@ -22,8 +21,7 @@ void registerCurrencyRoutes()
     // "totals" (a CurrencyMoneyMap, or none) and "priceMap" (a
     // CurrencyPriceMap) are the figures the rows show; "title" and
     // "subTitle" head the sheet.
-    const QString detail = QStringLiteral("CurrencySetDetailSheet");
-    NamedRoutes::define(detail, [detail](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kCurrencySetDetailSheet, [](const QVariantMap &args) {
         std::optional<CurrencyMoneyMap> totals;
         const QVariant given = args.value(QStringLiteral("totals"));
         if (given.canConvert<CurrencyMoneyMap>())
@@ -33,7 +31,7 @@ void registerCurrencyRoutes()
             [](const QString &) {}, std::move(totals),
             args.value(QStringLiteral("priceMap")).value<CurrencyPriceMap>());
         OverlayOptions o;
-        o.routeName = detail;
+        o.routeName = Routes::kCurrencySetDetailSheet;
         return makeOverlayRoute(OverlayKind::Sheet, sheet, o);
     });
 }

@@ -3,7 +3,6 @@
 #include "core/json/json.h"
 #include "ui/common/discard_guard.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
-#include "ui/cycle/installment/list/installment_list_page.h"
 #include "ui/cycle/installment/prepay/installment_prepay_submit_page.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
@@ -13,48 +12,37 @@
 
 void registerCycleRoutes()
 {
-    const QString tab = QString::fromLatin1(RepeatTaskTabPage::kRouteName);
-    NamedRoutes::define(tab, [tab](const QVariantMap &args) {
-        return pageRoute(tab, new RepeatTaskTabPage(args.value(QStringLiteral("tab"), 0).toInt()));
+    NamedRoutes::define(Routes::kRepeatTaskTab, [](const QVariantMap &args) {
+        return pageRoute(
+            Routes::kRepeatTaskTab, new RepeatTaskTabPage(args.value(QStringLiteral("tab"), 0).toInt()));
     });
-    const QString submit = QString::fromLatin1(RepeatTaskSubmitPage::kRouteName);
-    NamedRoutes::define(submit, [submit](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kRepeatTaskSubmit, [](const QVariantMap &args) {
         std::optional<RepeatTask> task;
         if (args.contains(QStringLiteral("task")))
             task = args.value(QStringLiteral("task")).value<RepeatTask>();
         auto *page = new RepeatTaskSubmitPage(task);
-        return DiscardGuard::install(pageRoute(submit, page), page);
+        return DiscardGuard::install(pageRoute(Routes::kRepeatTaskSubmit, page), page);
     });
-    const QString detail = QString::fromLatin1(RepeatTaskDetailPage::kRouteName);
-    NamedRoutes::define(detail, [detail](const QVariantMap &args) {
-        return pageRoute(
-            detail, new RepeatTaskDetailPage(args.value(QStringLiteral("task")).value<RepeatTask>()));
+    NamedRoutes::define(Routes::kRepeatTaskDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kRepeatTaskDetail,
+            new RepeatTaskDetailPage(args.value(QStringLiteral("task")).value<RepeatTask>()));
     });
-    const QString installments = QString::fromLatin1(InstallmentListPage::kRouteName);
-    NamedRoutes::define(installments, [installments](const QVariantMap &args) {
-        return pageRoute(
-            installments, new InstallmentListPage(args.value(QStringLiteral("active"), true).toBool()));
-    });
-    const QString installmentSubmit = QString::fromLatin1(InstallmentSubmitPage::kRouteName);
-    NamedRoutes::define(installmentSubmit, [installmentSubmit](const QVariantMap &) {
+    NamedRoutes::define(Routes::kInstallmentSubmit, [](const QVariantMap &) {
         auto *page = new InstallmentSubmitPage();
-        return DiscardGuard::install(pageRoute(installmentSubmit, page), page);
+        return DiscardGuard::install(pageRoute(Routes::kInstallmentSubmit, page), page);
     });
-    const QString installmentDetail = QString::fromLatin1(InstallmentDetailPage::kRouteName);
-    NamedRoutes::define(installmentDetail, [installmentDetail](const QVariantMap &args) {
-        return pageRoute(installmentDetail,
+    NamedRoutes::define(Routes::kInstallmentDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kInstallmentDetail,
             new InstallmentDetailPage(args.value(QStringLiteral("plan")).value<Installment>()));
     });
-    const QString prepay = QString::fromLatin1(InstallmentPrePaySubmitPage::kRouteName);
-    NamedRoutes::define(prepay, [prepay](const QVariantMap &args) {
-        return pageRoute(
-            prepay, new InstallmentPrePaySubmitPage(args.value(QStringLiteral("plan")).value<Installment>()));
+    NamedRoutes::define(Routes::kInstallmentPrePaySubmit, [](const QVariantMap &args) {
+        return pageRoute(Routes::kInstallmentPrePaySubmit,
+            new InstallmentPrePaySubmitPage(args.value(QStringLiteral("plan")).value<Installment>()));
     });
-    const QString preview = QString::fromLatin1(InstallmentPrePayPreviewPage::kRouteName);
-    NamedRoutes::define(preview, [preview](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kInstallmentPrePayPreview, [](const QVariantMap &args) {
         const Json request
             = Json::parse(args.value(QStringLiteral("request")).toString().toStdString(), nullptr, false);
-        return pageRoute(preview,
+        return pageRoute(Routes::kInstallmentPrePayPreview,
             new InstallmentPrePayPreviewPage(args.value(QStringLiteral("bills")).value<QList<Bill>>(),
                 request.is_object() ? request : Json::object()));
     });

@@ -15,8 +15,6 @@ class SegmentPill;
 class RepeatTaskTabPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "RepeatTaskTabPage";
-
     explicit RepeatTaskTabPage(int initialTab = 0, QWidget *parent = nullptr);
 
     int currentTab() const { return _current; }

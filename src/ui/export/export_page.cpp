@@ -39,8 +39,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-const QString ExportPage::kRouteName = QStringLiteral("ExportPage");
-
 namespace export_page_views {
 
 constexpr int kRadius = 8;
@@ -873,6 +871,6 @@ QCoro::Task<> ExportPage::startExport()
 
 void registerExportRoutes()
 {
-    NamedRoutes::define(ExportPage::kRouteName,
-        [](const QVariantMap &) { return pageRoute(ExportPage::kRouteName, new ExportPage()); });
+    NamedRoutes::define(
+        Routes::kExport, [](const QVariantMap &) { return pageRoute(Routes::kExport, new ExportPage()); });
 }

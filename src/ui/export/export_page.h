@@ -28,8 +28,6 @@ class QScrollArea;
 class ExportPage : public QWidget {
     Q_OBJECT
 public:
-    static const QString kRouteName; // "ExportPage"
-
     explicit ExportPage(QWidget *parent = nullptr);
     ~ExportPage() override;
 

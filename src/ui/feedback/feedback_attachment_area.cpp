@@ -165,7 +165,7 @@ void FeedbackAttachmentArea::openPreview(int index)
     QList<FileItemPtr> items;
     for (const QString &p : _paths)
         items << makeFileItem({ .path = p });
-    NamedRoutes::push(QStringLiteral("image_preview_page"),
+    NamedRoutes::push(Routes::kImagePreview,
         { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), index } },
         this);
 }

@@ -16,7 +16,6 @@ class FeedbackRowsView;
 class FeedbackDetailPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "FeedbackDetailPage";
     FeedbackDetailPage(
         std::optional<QString> id, std::optional<Feedback> item, bool inDialog, QWidget *parent = nullptr);
 

@@ -65,7 +65,7 @@ QCoro::Task<> FeedbackEntryPage::checkMode()
         _shown = page;
     } else {
         const bool user = mode == FeedbackMode::user;
-        _shown = NamedRoutes::buildContent(QStringLiteral("FeedbackListPage"),
+        _shown = NamedRoutes::buildContent(Routes::kFeedbackList,
             { { QStringLiteral("mode"), user ? QStringLiteral("user") : QStringLiteral("defaultMode") },
                 { QStringLiteral("tab"), user ? QStringLiteral("mine") : QStringLiteral("all") } });
         if (!_shown)

@@ -9,7 +9,6 @@ class QVBoxLayout;
 class FeedbackEntryPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "FeedbackEntryPage";
     explicit FeedbackEntryPage(QWidget *parent = nullptr);
     QWidget *shown() const { return _shown; }
 

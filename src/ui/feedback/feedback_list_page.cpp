@@ -83,7 +83,7 @@ FeedbackListPage::FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *
         o.semanticsIdentifier = QStringLiteral("feedback_mine_action");
         bar.actions << new DVAppBarAction(
             [this] {
-                NamedRoutes::push(QString::fromLatin1(kRouteName),
+                NamedRoutes::push(Routes::kFeedbackList,
                     { { QStringLiteral("mode"), QStringLiteral("user") },
                         { QStringLiteral("tab"), QStringLiteral("mine") } },
                     this);
@@ -261,7 +261,7 @@ void FeedbackListPage::rebuild()
 void FeedbackListPage::openItem(const Feedback &f)
 {
     const bool desktop = !Responsive::isMobile(QSizeF(window()->size()));
-    NamedRoutes::push(QStringLiteral("FeedbackDetailPage"),
+    NamedRoutes::push(Routes::kFeedbackDetail,
         { { QStringLiteral("feedback"), QVariant::fromValue(f) }, { QStringLiteral("asDialog"), desktop } },
         this);
 }
@@ -269,8 +269,7 @@ void FeedbackListPage::openItem(const Feedback &f)
 void FeedbackListPage::openSubmit()
 {
     const bool desktop = !Responsive::isMobile(QSizeF(window()->size()));
-    NamedRoutes::push(
-        QStringLiteral("FeedbackSubmitPage"), { { QStringLiteral("asDialog"), desktop } }, this);
+    NamedRoutes::push(Routes::kFeedbackSubmit, { { QStringLiteral("asDialog"), desktop } }, this);
 }
 
 void FeedbackListPage::showTips()

@@ -21,8 +21,6 @@ class TextEditingController;
 class FeedbackListPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "FeedbackListPage";
-
     FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *parent = nullptr);
     ~FeedbackListPage() override;
 

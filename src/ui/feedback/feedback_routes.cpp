@@ -25,29 +25,25 @@ Route *pageOrDialog(const QString &name, QWidget *page, bool asDialog)
 
 void registerFeedbackRoutes()
 {
-    const QString entry = QString::fromLatin1(FeedbackEntryPage::kRouteName);
-    NamedRoutes::define(
-        entry, [entry](const QVariantMap &) { return pageRoute(entry, new FeedbackEntryPage); });
+    NamedRoutes::define(Routes::kFeedbackEntry,
+        [](const QVariantMap &) { return pageRoute(Routes::kFeedbackEntry, new FeedbackEntryPage); });
 
-    const QString list = QString::fromLatin1(FeedbackListPage::kRouteName);
-    NamedRoutes::define(list, [list](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kFeedbackList, [](const QVariantMap &args) {
         const QString mode = args.value(QStringLiteral("mode")).toString().toLower();
         const FeedbackMode m = mode == QLatin1String("user") ? FeedbackMode::user : FeedbackMode::defaultMode;
         const FeedbackTab t = args.value(QStringLiteral("tab")).toString() == QLatin1String("mine")
             ? FeedbackTab::mine
             : FeedbackTab::all;
-        return pageRoute(list, new FeedbackListPage(m, t));
+        return pageRoute(Routes::kFeedbackList, new FeedbackListPage(m, t));
     });
 
-    const QString submit = QString::fromLatin1(FeedbackSubmitPage::kRouteName);
-    NamedRoutes::define(submit, [submit](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kFeedbackSubmit, [](const QVariantMap &args) {
         const bool dialog = args.value(QStringLiteral("asDialog")).toBool();
-        return pageOrDialog(
-            submit, new FeedbackSubmitPage(args.value(QStringLiteral("text")).toString(), dialog), dialog);
+        return pageOrDialog(Routes::kFeedbackSubmit,
+            new FeedbackSubmitPage(args.value(QStringLiteral("text")).toString(), dialog), dialog);
     });
 
-    const QString detail = QString::fromLatin1(FeedbackDetailPage::kRouteName);
-    NamedRoutes::define(detail, [detail](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kFeedbackDetail, [](const QVariantMap &args) -> Route * {
         std::optional<Feedback> item;
         if (args.contains(QStringLiteral("feedback")))
             item = args.value(QStringLiteral("feedback")).value<Feedback>();
@@ -57,12 +53,12 @@ void registerFeedbackRoutes()
         if (!item && (!id || id->isEmpty()))
             return nullptr;
         const bool dialog = args.value(QStringLiteral("asDialog")).toBool();
-        return pageOrDialog(detail, new FeedbackDetailPage(id, item, dialog), dialog);
+        return pageOrDialog(Routes::kFeedbackDetail, new FeedbackDetailPage(id, item, dialog), dialog);
     });
 
-    const QString guide = QString::fromLatin1(GuideHomePage::kRouteName);
-    NamedRoutes::define(guide, [guide](const QVariantMap &) { return pageRoute(guide, new GuideHomePage); });
+    NamedRoutes::define(Routes::kGuideHome,
+        [](const QVariantMap &) { return pageRoute(Routes::kGuideHome, new GuideHomePage); });
 
-    const QString logs = QString::fromLatin1(UserLogPage::kRouteName);
-    NamedRoutes::define(logs, [logs](const QVariantMap &) { return pageRoute(logs, new UserLogPage); });
+    NamedRoutes::define(
+        Routes::kUserLog, [](const QVariantMap &) { return pageRoute(Routes::kUserLog, new UserLogPage); });
 }

@@ -16,7 +16,6 @@ class DVTappable;
 class FeedbackSubmitPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "FeedbackSubmitPage";
     FeedbackSubmitPage(QString initialText, bool inDialog, QWidget *parent = nullptr);
 
     void selectType(FeedbackType t);

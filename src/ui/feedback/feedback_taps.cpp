@@ -124,14 +124,14 @@ void openMedia(QWidget *context, const std::vector<Attachment> &media, int index
     QList<FileItemPtr> items;
     for (const QString &u : full)
         items << makeFileItem({ .finalUrl = u });
-    NamedRoutes::push(QStringLiteral("image_preview_page"),
+    NamedRoutes::push(Routes::kImagePreview,
         { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), *at } },
         context);
 }
 
 void openFeedback(QWidget *context, const QString &id)
 {
-    NamedRoutes::push(QStringLiteral("FeedbackDetailPage"), { { QStringLiteral("id"), id } }, context);
+    NamedRoutes::push(Routes::kFeedbackDetail, { { QStringLiteral("id"), id } }, context);
 }
 
 } // namespace FeedbackTaps

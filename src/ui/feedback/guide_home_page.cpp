@@ -273,7 +273,7 @@ void GuideHomePage::rebuild()
 void GuideHomePage::openForum()
 {
     // The entry page applies the server's mode (or its notice) before the list.
-    NamedRoutes::push(QStringLiteral("FeedbackEntryPage"), {}, this);
+    NamedRoutes::push(Routes::kFeedbackEntry, {}, this);
 }
 
 void GuideHomePage::paintEvent(QPaintEvent *)

@@ -16,7 +16,6 @@ class TextEditingController;
 class GuideHomePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "GuideHomePage";
     explicit GuideHomePage(QWidget *parent = nullptr);
 
     bool loading() const { return _loading; }

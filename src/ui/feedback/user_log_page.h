@@ -20,7 +20,6 @@ class DVTappable;
 class UserLogPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "UserLogPage";
     explicit UserLogPage(QWidget *parent = nullptr);
 
     bool loading() const { return _loading; }

@@ -294,7 +294,7 @@ void BillImageGalleryPage::openPreview(const BillImageItem &item)
         if (self)
             self->reload();
     };
-    NamedRoutes::push(QStringLiteral("BillImagePreviewPage"),
+    NamedRoutes::push(Routes::kBillImagePreview,
         { { QStringLiteral("items"), QVariant::fromValue(items) }, { QStringLiteral("index"), index },
             { QStringLiteral("onChanged"), QVariant::fromValue(onChanged) } },
         this);

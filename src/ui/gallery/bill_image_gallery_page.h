@@ -21,7 +21,6 @@ class ActivityIndicator;
 class BillImageGalleryPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BillImageGalleryPage";
     static constexpr int kLoadMoreDistance = 300;
 
     explicit BillImageGalleryPage(BillImageGalleryArgs args, QWidget *parent = nullptr);

@@ -22,8 +22,6 @@ class NetworkImageWrapper;
 class BillImagePreviewPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BillImagePreviewPage";
-
     BillImagePreviewPage(
         QList<BillImageItem> items, int index, std::function<void()> onChanged, QWidget *parent = nullptr);
     ~BillImagePreviewPage() override;

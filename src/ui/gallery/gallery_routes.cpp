@@ -7,24 +7,22 @@
 
 void registerGalleryRoutes()
 {
-    const QString gallery = QString::fromLatin1(BillImageGalleryPage::kRouteName);
-    NamedRoutes::define(gallery, [gallery](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kBillImageGallery, [](const QVariantMap &args) -> Route * {
         const QVariant a = args.value(QStringLiteral("args"));
         BillImageGalleryArgs galleryArgs;
         if (a.metaType() == QMetaType::fromType<BillImageGalleryArgs>())
             galleryArgs = a.value<BillImageGalleryArgs>();
         else // opened by name alone (an app link): the current book, all time
             galleryArgs.books = { BookManager::instance().currentBook() };
-        return pageRoute(gallery, new BillImageGalleryPage(std::move(galleryArgs)));
+        return pageRoute(Routes::kBillImageGallery, new BillImageGalleryPage(std::move(galleryArgs)));
     });
-    const QString preview = QString::fromLatin1(BillImagePreviewPage::kRouteName);
-    NamedRoutes::define(preview, [preview](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kBillImagePreview, [](const QVariantMap &args) -> Route * {
         const QList<BillImageItem> items = args.value(QStringLiteral("items")).value<QList<BillImageItem>>();
         if (items.isEmpty())
             return nullptr;
         const GalleryChangeReport onChanged
             = args.value(QStringLiteral("onChanged")).value<GalleryChangeReport>();
-        return pageRoute(
-            preview, new BillImagePreviewPage(items, args.value(QStringLiteral("index")).toInt(), onChanged));
+        return pageRoute(Routes::kBillImagePreview,
+            new BillImagePreviewPage(items, args.value(QStringLiteral("index")).toInt(), onChanged));
     });
 }

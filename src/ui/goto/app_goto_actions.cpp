@@ -23,7 +23,7 @@ QCoro::Task<> AppGotoActions::openPage(GotoTarget target)
 {
     // Without the in-app web page, the system browser shows the address
     // with the client's web parameters.
-    if (target.page == QLatin1String("WebViewPage") && !NamedRoutes::has(target.page)) {
+    if (target.page == Routes::kWebView && !NamedRoutes::has(target.page)) {
         co_await ::openUrlOrSay(target.params.value(QStringLiteral("url")).toString(), true);
         co_return;
     }

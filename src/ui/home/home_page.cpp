@@ -14,12 +14,11 @@
 #include <QPainter>
 
 namespace {
-const QString kMobileRoute = QStringLiteral("HomePageForMobileV2");
 
 // The narrow home comes by name; until it exists, the page that says so.
 QWidget *buildMobileHome()
 {
-    return NamedRoutes::buildContent(kMobileRoute);
+    return NamedRoutes::buildContent(Routes::kHomePageForMobileV2);
 }
 } // namespace
 

@@ -45,7 +45,7 @@ TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget *parent)
             AccountManager::instance().onLogout();
             if (self)
                 emit self->signOutStarted();
-            NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, self);
+            NamedRoutes::push(Routes::kLoginV2, {}, self);
         },
         o);
     _logon->setSizePolicy(QSizePolicy::Expanding, _logon->sizePolicy().verticalPolicy());

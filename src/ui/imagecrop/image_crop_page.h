@@ -15,7 +15,6 @@ class QStackedLayout;
 class ImageCropPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "ImageCropPage";
     static constexpr qint64 kCropGapMs = 500;
 
     ImageCropPage(QString path, double aspectRatio, int minWidth, int minHeight, QWidget *parent = nullptr);

@@ -5,10 +5,9 @@
 
 void registerImageCropRoutes()
 {
-    const QString crop = QString::fromLatin1(ImageCropPage::kRouteName);
-    NamedRoutes::define(crop, [crop](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kImageCrop, [](const QVariantMap &args) {
         const double aspect = args.value(QStringLiteral("aspectRatio"), 1.0).toDouble();
-        return pageRoute(crop,
+        return pageRoute(Routes::kImageCrop,
             new ImageCropPage(args.value(QStringLiteral("path")).toString(), aspect,
                 args.value(QStringLiteral("minWidth"), 640).toInt(),
                 args.value(QStringLiteral("minHeight"), 640).toInt()));

@@ -217,7 +217,7 @@ void ImportList::openPack(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    NamedRoutes::push(QStringLiteral("BillListByImportPack"),
+    NamedRoutes::push(Routes::kBillListByImportPack,
         { { QStringLiteral("packId"), _model->packs().at(index.row()).id } }, this);
 }
 

@@ -31,8 +31,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-const QString ImportPage::kRouteName = QStringLiteral("ImportPage");
-
 namespace {
 const QString kStartText = QStringLiteral("开始导入");
 const QString kNoSourceToast = QStringLiteral("请选择导入来源");
@@ -112,10 +110,9 @@ ImportPage::ImportPage(QWidget *parent)
     links->addWidget(arrowRow({ QStringLiteral("import_guide"), S::import_guide_title(), {}, std::nullopt,
                                   false, [this] { openTutorial(); } },
         true, body));
-    links->addWidget(
-        arrowRow({ QStringLiteral("import_records"), S::import_record_title(), {}, std::nullopt, false,
-                     [this] { NamedRoutes::push(QStringLiteral("ImportList"), {}, this); } },
-            false, body));
+    links->addWidget(arrowRow({ QStringLiteral("import_records"), S::import_record_title(), {}, std::nullopt,
+                                  false, [this] { NamedRoutes::push(Routes::kImportList, {}, this); } },
+        false, body));
 
     _fileCard = card(body, &_fileRows);
     content->addWidget(_fileCard);
@@ -252,8 +249,7 @@ QCoro::Task<> ImportPage::chooseSource()
     // Built before the co_await: GCC 12 mishandles temporaries inside it.
     QVariantMap args;
     args.insert(QStringLiteral("title"), S::import_source());
-    const QString name = QStringLiteral("ImportPlatformListSheet");
-    const QVariant picked = co_await NamedRoutes::pushForResult(name, args, this);
+    const QVariant picked = co_await NamedRoutes::pushForResult(Routes::kImportPlatformListSheet, args, this);
     if (!self || !picked.isValid() || !picked.canConvert<ImportPlatform>())
         co_return;
     _platform = picked.value<ImportPlatform>();
@@ -324,8 +320,8 @@ QCoro::Task<> ImportPage::uploadFile()
     _loading = false;
     switch (outcome.kind) {
     case ImportOutcome::Kind::Parsed:
-        NamedRoutes::push(QStringLiteral("ImportPreviewPage"),
-            { { QStringLiteral("pack"), QVariant::fromValue(outcome.pack) } }, this);
+        NamedRoutes::push(
+            Routes::kImportPreview, { { QStringLiteral("pack"), QVariant::fromValue(outcome.pack) } }, this);
         _file.reset();
         _platform.reset();
         break;

@@ -25,8 +25,6 @@ public:
     explicit ImportPage(QWidget *parent = nullptr);
     ~ImportPage() override;
 
-    static const QString kRouteName;
-
     const std::optional<QString> &file() const { return _file; }
     const std::optional<ImportPlatform> &platform() const { return _platform; }
     const std::optional<Book> &book() const { return _book; }

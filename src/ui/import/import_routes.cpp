@@ -14,11 +14,10 @@
 
 void registerImportRoutes()
 {
-    NamedRoutes::define(ImportPage::kRouteName,
-        [](const QVariantMap &) { return pageRoute(ImportPage::kRouteName, new ImportPage()); });
+    NamedRoutes::define(
+        Routes::kImport, [](const QVariantMap &) { return pageRoute(Routes::kImport, new ImportPage()); });
     // Closes with the tapped source.
-    const QString platforms = QStringLiteral("ImportPlatformListSheet");
-    NamedRoutes::define(platforms, [platforms](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kImportPlatformListSheet, [](const QVariantMap &args) {
         auto held = std::make_shared<QPointer<QWidget>>();
         auto *sheet
             = new ImportPlatformListSheet(args.value(QStringLiteral("title"), S::import_source()).toString(),
@@ -29,23 +28,23 @@ void registerImportRoutes()
                 });
         *held = sheet;
         OverlayOptions overlay;
-        overlay.routeName = platforms;
+        overlay.routeName = Routes::kImportPlatformListSheet;
         overlay.contentPaintsPanel = true;
         return makeOverlayRoute(OverlayKind::Sheet, sheet, overlay);
     });
-    NamedRoutes::define(QStringLiteral("ImportPreviewPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kImportPreview, [](const QVariantMap &args) {
         const QVariant pack = args.value(QStringLiteral("pack"));
         std::optional<ImportPack> held;
         if (pack.canConvert<std::optional<ImportPack>>())
             held = pack.value<std::optional<ImportPack>>();
         else if (pack.canConvert<ImportPack>())
             held = pack.value<ImportPack>();
-        return pageRoute(QStringLiteral("ImportPreviewPage"), new ImportPreviewPage(held));
+        return pageRoute(Routes::kImportPreview, new ImportPreviewPage(held));
     });
-    NamedRoutes::define(QStringLiteral("ImportList"),
-        [](const QVariantMap &) { return pageRoute(QStringLiteral("ImportList"), new ImportList()); });
-    NamedRoutes::define(QStringLiteral("BillListByImportPack"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("BillListByImportPack"),
+    NamedRoutes::define(Routes::kImportList,
+        [](const QVariantMap &) { return pageRoute(Routes::kImportList, new ImportList()); });
+    NamedRoutes::define(Routes::kBillListByImportPack, [](const QVariantMap &args) {
+        return pageRoute(Routes::kBillListByImportPack,
             new BillListByImportPack(args.value(QStringLiteral("packId")).toLongLong()));
     });
 }

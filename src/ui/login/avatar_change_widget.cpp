@@ -317,8 +317,7 @@ QCoro::Task<> AvatarChangeWidget::_processImage(QString picked)
     try {
         const QVariantMap args { { QStringLiteral("path"), picked }, { QStringLiteral("aspectRatio"), 1.0 },
             { QStringLiteral("minWidth"), 640 }, { QStringLiteral("minHeight"), 640 } };
-        const QVariant result
-            = co_await NamedRoutes::pushForResult(QStringLiteral("ImageCropPage"), args, this);
+        const QVariant result = co_await NamedRoutes::pushForResult(Routes::kImageCrop, args, this);
         cropped = result.toString();
         if (self && !cropped.isEmpty()) {
             toast(QStringLiteral("开始上传头像..."));

@@ -60,7 +60,7 @@ LoginPageV2::LoginPageV2(QWidget *parent)
         S::login_forget_pwd(), QStringLiteral("login_forget_pwd"), false, [self] {
             if (!self)
                 return;
-            NamedRoutes::push(QStringLiteral("RegisterVerifyPageV2"),
+            NamedRoutes::push(Routes::kRegisterVerifyV2,
                 { { QStringLiteral("mode"), 1 },
                     { QStringLiteral("account"), self->_account->text().trimmed() } },
                 self);
@@ -87,8 +87,7 @@ LoginPageV2::LoginPageV2(QWidget *parent)
     column->addSpacing(16);
     column->addWidget(LoginPageParts::registerRow(body, [self] {
         if (self)
-            NamedRoutes::push(
-                QStringLiteral("RegisterVerifyPageV2"), { { QStringLiteral("mode"), 0 } }, self);
+            NamedRoutes::push(Routes::kRegisterVerifyV2, { { QStringLiteral("mode"), 0 } }, self);
     }));
     column->addStretch(1);
 

@@ -23,8 +23,6 @@ class ThirdLoginButton;
 class LoginPageV2 : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "LoginPageV2";
-
     explicit LoginPageV2(QWidget *parent = nullptr);
     ~LoginPageV2() override;
 

@@ -110,10 +110,10 @@ void LoginTipsWidget::buildCard(bool small)
     QPointer<LoginTipsWidget> self = this;
     ProcessButtonOptions now;
     now.semanticsIdentifier = QStringLiteral("login_tip_now_button");
-    now.onPressed = [self] { NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, self); };
+    now.onPressed = [self] { NamedRoutes::push(Routes::kLoginV2, {}, self); };
     column->addWidget(new ProcessButton(S::login_tip_now(), now, _card));
     auto *tryIt = new DVSecondaryButton(
-        S::login_tip_try(), [self] { NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, self); });
+        S::login_tip_try(), [self] { NamedRoutes::push(Routes::kSubmitBill, {}, self); });
     tryIt->setSemantics(QStringLiteral("login_tip_try_button"), S::login_tip_try());
     // Across the card, as the button above it.
     tryIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -141,6 +141,6 @@ DVTappable *buildLoginTips(QWidget *context, bool isV2)
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(arrow);
     QPointer<QWidget> ctx = row;
-    row->setOnTap([ctx] { NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, ctx); });
+    row->setOnTap([ctx] { NamedRoutes::push(Routes::kLoginV2, {}, ctx); });
     return row;
 }

@@ -15,8 +15,6 @@ class ProcessButton;
 class RegisterInfoPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "RegisterInfoPage";
-
     RegisterInfoPage(QString account, QString code, QWidget *parent = nullptr);
 
     const std::optional<QString> &avatar() const { return _avatar; }

@@ -239,11 +239,11 @@ QCoro::Task<> RegisterVerifyPageV2::_startRegister()
     if (_mode == 1) {
         QVariantMap a = args;
         a[QStringLiteral("mode")] = 1;
-        NamedRoutes::push(QStringLiteral("SetPwdPage"), a, this);
+        NamedRoutes::push(Routes::kSetPwd, a, this);
         co_return;
     }
     if (_mode == 0) {
-        NamedRoutes::push(QStringLiteral("RegisterInfoPage"), args, this);
+        NamedRoutes::push(Routes::kRegisterInfo, args, this);
         co_return;
     }
     if (register_verify_detail::userHasContact()) {
@@ -257,5 +257,5 @@ QCoro::Task<> RegisterVerifyPageV2::_startRegister()
     a[QStringLiteral("mode")] = 2;
     Navigator *nav = Navigator::of(this);
     closeRouteOf(this);
-    NamedRoutes::push(QStringLiteral("SetPwdPage"), a, nav);
+    NamedRoutes::push(Routes::kSetPwd, a, nav);
 }

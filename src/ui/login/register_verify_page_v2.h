@@ -22,8 +22,6 @@ class DVTappable;
 class RegisterVerifyPageV2 : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "RegisterVerifyPageV2";
-
     explicit RegisterVerifyPageV2(
         int mode, std::optional<QString> account = std::nullopt, QWidget *parent = nullptr);
     ~RegisterVerifyPageV2() override;

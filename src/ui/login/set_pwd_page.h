@@ -12,8 +12,6 @@ class ProcessButton;
 class SetPwdPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "SetPwdPage";
-
     SetPwdPage(int mode, QString account, QString code, QWidget *parent = nullptr);
 
     bool loading() const { return _loading; }

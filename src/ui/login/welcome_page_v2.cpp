@@ -170,14 +170,14 @@ void WelcomePageV2::tryItOut()
 {
     Navigator *nav = Navigator::of(this);
     closeRouteOf(this);
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);
+    NamedRoutes::push(Routes::kSubmitBill, {}, nav);
 }
 
 void WelcomePageV2::logInNow()
 {
     Navigator *nav = Navigator::of(this);
     // In place of this page, so closing the sign-in page returns to the home.
-    Route *login = NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, nav);
+    Route *login = NamedRoutes::push(Routes::kLoginV2, {}, nav);
     if (Route *own = routeOf(this); own && login)
         nav->removeRoute(own);
 }

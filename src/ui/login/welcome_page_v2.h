@@ -8,8 +8,6 @@
 class WelcomePageV2 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "WelcomePageV2";
-
     explicit WelcomePageV2(QWidget *parent = nullptr);
 
     // The background picture for the colour scheme.

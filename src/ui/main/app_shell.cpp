@@ -120,16 +120,16 @@ void openShortcutPage(ShortcutTarget target)
 {
     switch (target) {
     case ShortcutTarget::AddSpend:
-        NamedRoutes::push(QStringLiteral("SubmitBillPage"));
+        NamedRoutes::push(Routes::kSubmitBill);
         break;
     case ShortcutTarget::AddIncome:
-        NamedRoutes::push(QStringLiteral("SubmitBillPage"), { { QStringLiteral("initType"), 1 } });
+        NamedRoutes::push(Routes::kSubmitBill, { { QStringLiteral("initType"), 1 } });
         break;
     case ShortcutTarget::Statistics:
-        NamedRoutes::push(QStringLiteral("BillStatPage"));
+        NamedRoutes::push(Routes::kBillStat);
         break;
     case ShortcutTarget::Search:
-        NamedRoutes::push(QStringLiteral("SearchPage"));
+        NamedRoutes::push(Routes::kSearch);
         break;
     }
 }
@@ -172,7 +172,7 @@ RootPageHooks rootHooks()
     r.interruptSync = [] { DataSyncerV2::instance().interrupt(); };
     r.offerRepair = [] { return offerRepair(); };
     r.trackAppStart = [](const QString &type) { OpenPanel::instance().trackAppStart(type); };
-    r.openNewBill = [] { NamedRoutes::push(QStringLiteral("SubmitBillPage")); };
+    r.openNewBill = [] { NamedRoutes::push(Routes::kSubmitBill); };
     return r;
 }
 

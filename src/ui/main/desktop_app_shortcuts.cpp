@@ -35,7 +35,7 @@ bool DesktopAppShortcuts::newBillFromHome()
     auto *home = top->content()->findChild<HomePage *>();
     if (!home || !home->isVisible())
         return false;
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, home);
+    NamedRoutes::push(Routes::kSubmitBill, {}, home);
     return true;
 }
 

@@ -21,18 +21,19 @@ Navigator *navigatorFor(QWidget *context)
 }
 } // namespace
 
-void NamedRoutes::define(const QString &name, RouteBuilder builder)
+void NamedRoutes::define(RouteName name, RouteBuilder builder)
 {
     builders().insert(name, std::move(builder));
 }
 
-bool NamedRoutes::has(const QString &name)
+bool NamedRoutes::has(RouteName name)
 {
     return builders().contains(name);
 }
 
-Route *NamedRoutes::build(const QString &name, const QVariantMap &args)
+Route *NamedRoutes::build(RouteName routeName, const QVariantMap &args)
 {
+    const QString name = routeName;
     const auto it = builders().constFind(name);
     Route *route = it != builders().constEnd() ? (*it)(args) : nullptr;
     if (!route)
@@ -45,7 +46,7 @@ Route *NamedRoutes::build(const QString &name, const QVariantMap &args)
     return route;
 }
 
-QWidget *NamedRoutes::buildContent(const QString &name, const QVariantMap &args)
+QWidget *NamedRoutes::buildContent(RouteName name, const QVariantMap &args)
 {
     Route *frame = build(name, args);
     QWidget *content = frame ? frame->content() : nullptr;
@@ -59,7 +60,7 @@ QWidget *NamedRoutes::buildContent(const QString &name, const QVariantMap &args)
     return content;
 }
 
-Route *NamedRoutes::push(const QString &name, const QVariantMap &args, QWidget *context)
+Route *NamedRoutes::push(RouteName name, const QVariantMap &args, QWidget *context)
 {
     Navigator *nav = navigatorFor(context);
     if (!nav)
@@ -67,12 +68,17 @@ Route *NamedRoutes::push(const QString &name, const QVariantMap &args, QWidget *
     return nav->push(build(name, args));
 }
 
-QCoro::Task<QVariant> NamedRoutes::pushForResult(QString name, QVariantMap args, QWidget *context)
+QCoro::Task<QVariant> NamedRoutes::pushForResult(RouteName name, QVariantMap args, QWidget *context)
 {
     QPointer<Navigator> nav = navigatorFor(context);
     if (!nav)
         co_return QVariant();
     co_return co_await nav->pushForResult(build(name, args));
+}
+
+QStringList NamedRoutes::definedNames()
+{
+    return builders().keys();
 }
 
 void NamedRoutes::resetForTest()

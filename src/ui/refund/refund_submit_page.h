@@ -18,8 +18,6 @@ class SelectTagsListTile;
 class RefundSubmitPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "RefundSubmitPage";
-
     RefundSubmitPage(
         std::optional<Bill> sourceBill, std::optional<Bill> refundBill, QWidget *parent = nullptr);
 

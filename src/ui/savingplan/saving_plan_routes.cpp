@@ -34,33 +34,33 @@ template<typename Page> RouteBuilder editor(const QString &name)
 
 void registerSavingPlanRoutes()
 {
-    NamedRoutes::define(QStringLiteral("SavingPlanHomePage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSavingPlanHome, [](const QVariantMap &args) {
         // The narrow window's "mine" tab opens it without arguments, in the newer look.
-        return pageRoute(QStringLiteral("SavingPlanHomePage"),
+        return pageRoute(Routes::kSavingPlanHome,
             new SavingPlanHomePage(args.value(QStringLiteral("isV2"), true).toBool()));
     });
-    NamedRoutes::define(QStringLiteral("SubmitSavingPlanFixedAmountPage"),
-        editor<SubmitSavingPlanFixedAmountPage>(QStringLiteral("SubmitSavingPlanFixedAmountPage")));
-    NamedRoutes::define(QStringLiteral("SubmitSavingPlanIncreasingPage"),
-        editor<SubmitSavingPlanIncreasingPage>(QStringLiteral("SubmitSavingPlanIncreasingPage")));
-    NamedRoutes::define(QStringLiteral("SubmitSavingPlanCustomPage"),
-        editor<SubmitSavingPlanCustomPage>(QStringLiteral("SubmitSavingPlanCustomPage")));
-    NamedRoutes::define(QStringLiteral("SavingPlanDepositPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSubmitSavingPlanFixedAmount,
+        editor<SubmitSavingPlanFixedAmountPage>(Routes::kSubmitSavingPlanFixedAmount));
+    NamedRoutes::define(Routes::kSubmitSavingPlanIncreasing,
+        editor<SubmitSavingPlanIncreasingPage>(Routes::kSubmitSavingPlanIncreasing));
+    NamedRoutes::define(
+        Routes::kSubmitSavingPlanCustom, editor<SubmitSavingPlanCustomPage>(Routes::kSubmitSavingPlanCustom));
+    NamedRoutes::define(Routes::kSavingPlanDeposit, [](const QVariantMap &args) {
         const QVariant t = args.value(QStringLiteral("transaction"));
         std::optional<SavingTransaction> from;
         if (t.canConvert<SavingTransaction>())
             from = t.value<SavingTransaction>();
-        return pageRoute(QStringLiteral("SavingPlanDepositPage"),
+        return pageRoute(Routes::kSavingPlanDeposit,
             new SavingPlanDepositPage(planOf(args).value_or(SavingPlan()), std::move(from)));
     });
-    NamedRoutes::define(QStringLiteral("SavingPlanDetailPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("SavingPlanDetailPage"),
+    NamedRoutes::define(Routes::kSavingPlanDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kSavingPlanDetail,
             new SavingPlanDetailPage(
                 planOf(args).value_or(SavingPlan()), args.value(QStringLiteral("useV2Style")).toBool()));
     });
-    NamedRoutes::define(QStringLiteral("SavingPlanSortPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSavingPlanSort, [](const QVariantMap &args) {
         // In a sheet it shows as a dismissible dialog (the desktop's form).
         const bool inSheet = args.value(QStringLiteral("inSheet")).toBool();
-        return assetFormRoute(new SavingPlanSortPage(inSheet), QStringLiteral("SavingPlanSortPage"), inSheet);
+        return assetFormRoute(new SavingPlanSortPage(inSheet), Routes::kSavingPlanSort, inSheet);
     });
 }

@@ -559,8 +559,8 @@ void SearchPage::openBillImageGallery()
     SearchCriteria c = _criteria;
     c.keyword = keywordText();
     const BillImageGalleryArgs args = BillImageGalleryArgs::fromSearch(c);
-    NamedRoutes::push(QStringLiteral("BillImageGalleryPage"),
-        { { QStringLiteral("args"), QVariant::fromValue(args) } }, this);
+    NamedRoutes::push(
+        Routes::kBillImageGallery, { { QStringLiteral("args"), QVariant::fromValue(args) } }, this);
 }
 
 void SearchPage::onRowClicked(const QModelIndex &index)

@@ -31,7 +31,6 @@ class SearchListHeadProxy;
 class SearchPage : public QWidget, public BaseState, public SearchView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "SearchPage";
     static constexpr int kFirstSearchDelayMs = 250;
 
     explicit SearchPage(QWidget *parent = nullptr);

@@ -6,8 +6,7 @@
 
 void registerSearchRoutes()
 {
-    const QString name = QString::fromLatin1(SearchPage::kRouteName);
-    NamedRoutes::define(
-        name, [name](const QVariantMap &) -> Route * { return pageRoute(name, new SearchPage()); });
+    NamedRoutes::define(Routes::kSearch,
+        [](const QVariantMap &) -> Route * { return pageRoute(Routes::kSearch, new SearchPage()); });
     registerGalleryRoutes();
 }

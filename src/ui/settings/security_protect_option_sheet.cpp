@@ -1,4 +1,5 @@
 #include "ui/settings/security_protect_option_sheet.h"
+#include "core/routes/route_names.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
@@ -20,8 +21,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-const QString SecurityProtectOptionSheet::kRouteName = QStringLiteral("SecurityProtectOptionSheet");
 
 SecurityProtectOptionSheet::SecurityProtectOptionSheet(std::function<void()> onChanged, QWidget *parent)
     : QWidget(parent)

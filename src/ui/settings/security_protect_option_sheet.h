@@ -17,8 +17,6 @@ class SecurityProtectOptionSheet : public QWidget {
 public:
     explicit SecurityProtectOptionSheet(std::function<void()> onChanged = {}, QWidget *parent = nullptr);
 
-    static const QString kRouteName; // "SecurityProtectOptionSheet"
-
     QCoro::Task<> toggleBio();
     QCoro::Task<> toggleCode();
     void clearAuth();

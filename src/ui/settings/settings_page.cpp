@@ -43,8 +43,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-const QString SettingsPage::kRouteName = QStringLiteral("SettingsPage");
-
 namespace {
 using Row = SettingsRow;
 
@@ -157,7 +155,7 @@ void SettingsPageContent::setPC(bool isPC)
     rebuild();
 }
 
-void SettingsPageContent::openEntry(const QString &index, const QString &route, const QVariantMap &args)
+void SettingsPageContent::openEntry(const QString &index, RouteName route, const QVariantMap &args)
 {
     if (_isPC && !index.isEmpty() && _setIndex) {
         _setIndex(index);
@@ -203,7 +201,7 @@ void SettingsPageContent::showMoneyColorOptions()
 QCoro::Task<> SettingsPageContent::openSecuritySheet()
 {
     QPointer self = this;
-    co_await NamedRoutes::pushForResult(QStringLiteral("SecurityProtectOptionSheet"), {}, this);
+    co_await NamedRoutes::pushForResult(Routes::kSecurityProtectOptionSheet, {}, this);
     if (self)
         self->rebuild();
 }
@@ -218,7 +216,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
         if (!rows.isEmpty())
             column->addWidget(buildSettingsCard(rows, 8));
     };
-    const auto entry = [self](QString index, QString route, QVariantMap args = {}) {
+    const auto entry = [self](QString index, RouteName route, QVariantMap args = {}) {
         return [self, index, route, args] {
             if (self)
                 self->openEntry(index, route, args);
@@ -228,8 +226,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
     // Cross-platform entry.
     {
         Row r = entryRow(QStringLiteral("settings_cross_platform"), QStringLiteral("setting_cross_platform"),
-            S::cross_platform_title(),
-            entry(QStringLiteral("cross_platform"), QStringLiteral("CrossPlatformPage")));
+            S::cross_platform_title(), entry(QStringLiteral("cross_platform"), Routes::kCrossPlatform));
         r.subTitle = S::cross_platform_hint_windows();
         add({ r });
     }
@@ -271,7 +268,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
                     if (self->_isPC && self->_setIndex)
                         self->_setIndex(QStringLiteral("currency"));
                     else
-                        NamedRoutes::push(QStringLiteral("CurrencyManagePage"),
+                        NamedRoutes::push(Routes::kCurrencyManage,
                             { { QStringLiteral("mobile"),
                                 !Responsive::isDesktop(QSizeF(self->window()->size())) } },
                             self);
@@ -305,8 +302,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
         rows << switchRow(QStringLiteral("settings_bill_time"), UserSwitch::BillTime,
             QStringLiteral("setting_billtime"), S::bill_time(), S::bill_time_switch_hint(), self);
         rows << entryRow(QStringLiteral("settings_bill_show"), QStringLiteral("setting_bill_style"),
-            S::bill_show_effect_title(),
-            entry(QStringLiteral("bill_show"), QStringLiteral("BillShowSettingPage")));
+            S::bill_show_effect_title(), entry(QStringLiteral("bill_show"), Routes::kBillShowSetting));
         add(rows);
     }
 
@@ -316,7 +312,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
                   [self] {
                       if (!self || !AccountManager::instance().checkLogin())
                           return;
-                      self->openEntry(QStringLiteral("category"), QStringLiteral("CategoryManagePage"),
+                      self->openEntry(QStringLiteral("category"), Routes::kCategoryManage,
                           { { QStringLiteral("bookId"),
                                 QString::number(BookManager::instance().getCurrentBookId()) },
                               { QStringLiteral("tab"), 0 } });
@@ -329,7 +325,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
             tags << entryRow(QStringLiteral("settings_tag_manage"), QStringLiteral("setting_tag_manage"),
                 S::tag_manage_title(), [self] {
                     if (self)
-                        NamedRoutes::push(QStringLiteral("TagManagePage"), {}, self);
+                        NamedRoutes::push(Routes::kTagManage, {}, self);
                 });
         add(tags);
     }
@@ -340,14 +336,14 @@ void SettingsPageContent::fill(QVBoxLayout *column)
             entryRow(QStringLiteral("settings_import"), QStringLiteral("setting_import"), S::import_title(),
                 [self] {
                     if (self && AccountManager::instance().checkLogin(S::import_not_login_tips()))
-                        self->openEntry(QStringLiteral("import"), QStringLiteral("ImportPage"));
+                        self->openEntry(QStringLiteral("import"), Routes::kImport);
                 }),
             entryRow(QStringLiteral("settings_export"), QStringLiteral("setting_export"), S::export_title(),
-                entry(QStringLiteral("export"), QStringLiteral("ExportPage")))
+                entry(QStringLiteral("export"), Routes::kExport))
         };
         if (signedIn)
             rows << entryRow(QStringLiteral("settings_clear_book"), QStringLiteral("setting_clear_data"),
-                S::book_clear_title(), entry(QStringLiteral("clear_book"), QStringLiteral("ClearBookPage")));
+                S::book_clear_title(), entry(QStringLiteral("clear_book"), Routes::kClearBook));
         add(rows);
     }
 
@@ -411,7 +407,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
                      if (self->_isPC && self->_setIndex)
                          self->_setIndex(QStringLiteral("feedback"));
                      else
-                         NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, self);
+                         NamedRoutes::push(Routes::kGuideHome, {}, self);
                  });
              r.iconIsPath = true;
              return r;
@@ -442,7 +438,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
                 S::app_version_history(),
                 [self] {
                     if (self)
-                        NamedRoutes::push(QStringLiteral("UpgradeInfoDialog"), {}, self);
+                        NamedRoutes::push(Routes::kUpgradeInfoDialog, {}, self);
                 },
                 _version);
         const std::optional<QString> beian = ApiConfigs::getAppBeiAn();
@@ -463,7 +459,7 @@ void SettingsPageContent::fill(QVBoxLayout *column)
     }
 
     add({ entryRow(QStringLiteral("settings_labs"), QStringLiteral("setting_labs"), S::labs_title(),
-              entry(QStringLiteral("lab"), QStringLiteral("LabsPage"))),
+              entry(QStringLiteral("lab"), Routes::kLabs)),
         entryRow(
             QStringLiteral("settings_language"), QStringLiteral("setting_i18n"), S::settings_i18n(), [self] {
                 if (self)
@@ -517,20 +513,20 @@ SettingsPage::SettingsPage(QWidget *parent)
         Qt::QueuedConnection);
 }
 
-QString SettingsPage::rightRouteFor(const QString &index)
+RouteName SettingsPage::rightRouteFor(const QString &index)
 {
-    static const QHash<QString, QString> routes {
-        { QStringLiteral("cross_platform"), QStringLiteral("CrossPlatformPage") },
-        { QStringLiteral("import"), QStringLiteral("ImportPage") },
-        { QStringLiteral("export"), QStringLiteral("ExportPage") },
-        { QStringLiteral("clear_book"), QStringLiteral("ClearBookPage") },
-        { QStringLiteral("category"), QStringLiteral("CategoryManagePage") },
-        { QStringLiteral("currency"), QStringLiteral("CurrencyManagePage") },
-        { QStringLiteral("lab"), QStringLiteral("LabsPage") },
-        { QStringLiteral("feedback"), QStringLiteral("FeedbackEntryPage") },
-        { QStringLiteral("bill_show"), QStringLiteral("BillShowSettingPage") },
+    static const QHash<QString, RouteName> routes {
+        { QStringLiteral("cross_platform"), Routes::kCrossPlatform },
+        { QStringLiteral("import"), Routes::kImport },
+        { QStringLiteral("export"), Routes::kExport },
+        { QStringLiteral("clear_book"), Routes::kClearBook },
+        { QStringLiteral("category"), Routes::kCategoryManage },
+        { QStringLiteral("currency"), Routes::kCurrencyManage },
+        { QStringLiteral("lab"), Routes::kLabs },
+        { QStringLiteral("feedback"), Routes::kFeedbackEntry },
+        { QStringLiteral("bill_show"), Routes::kBillShowSetting },
     };
-    return routes.value(index, QStringLiteral("CrossPlatformPage"));
+    return routes.value(index, Routes::kCrossPlatform);
 }
 
 void SettingsPage::setIndex(const QString &index)

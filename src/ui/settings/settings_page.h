@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/home_page/home_switch_providers.h"
+#include "core/routes/route_names.h"
 #include "ui/settings/settings_kit.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ public:
     void setPC(bool isPC);
 
     // The row actions, by row.
-    void openEntry(const QString &index, const QString &route, const QVariantMap &args = {});
+    void openEntry(const QString &index, RouteName route, const QVariantMap &args = {});
     void showMoneyColorOptions();
     QCoro::Task<> openSecuritySheet();
     static QString deviceText(QWidget *window);
@@ -54,10 +55,9 @@ class SettingsPage : public QWidget {
 public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    static const QString kRouteName; // "SettingsPage"
     // The route name each right-pane index opens; an unknown one opens the
     // cross-platform page.
-    static QString rightRouteFor(const QString &index);
+    static RouteName rightRouteFor(const QString &index);
 
     SettingsPageContent *content() const { return _content; }
     QString index() const { return _index; }

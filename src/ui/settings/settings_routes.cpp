@@ -8,11 +8,11 @@
 
 void registerSettingsRoutes()
 {
-    NamedRoutes::define(SettingsPage::kRouteName,
-        [](const QVariantMap &) { return pageRoute(SettingsPage::kRouteName, new SettingsPage()); });
-    NamedRoutes::define(SecurityProtectOptionSheet::kRouteName, [](const QVariantMap &) {
+    NamedRoutes::define(Routes::kSettings,
+        [](const QVariantMap &) { return pageRoute(Routes::kSettings, new SettingsPage()); });
+    NamedRoutes::define(Routes::kSecurityProtectOptionSheet, [](const QVariantMap &) {
         SheetV2Options o;
-        o.routeName = SecurityProtectOptionSheet::kRouteName;
+        o.routeName = Routes::kSecurityProtectOptionSheet;
         o.isOverHalf = true;
         return sheetV2Route(new SecurityProtectOptionSheet(), o);
     });

@@ -17,8 +17,6 @@ class QListView;
 class UnSyncBillListPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "UnSyncBillListPage";
-
     explicit UnSyncBillListPage(QWidget *parent = nullptr);
 
     QCoro::Task<> reload();

@@ -5,8 +5,8 @@
 
 void registerShareRoutes()
 {
-    NamedRoutes::define(QStringLiteral("ShareCardPage"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("ShareCardPage"),
+    NamedRoutes::define(Routes::kShareCard, [](const QVariantMap &args) {
+        return pageRoute(Routes::kShareCard,
             new ShareCardPage(args.value(QStringLiteral("params")).value<ShareCardParams>()));
     });
 }

@@ -20,21 +20,19 @@ Route *pageOrDialog(const QString &name, QWidget *page, bool desktop)
 
 void registerTagRoutes()
 {
-    const QString manage = QString::fromLatin1(TagManagePage::kRouteName);
-    NamedRoutes::define(manage, [manage](const QVariantMap &args) {
-        return pageRoute(manage, new TagManagePage(args.value(QStringLiteral("initialIndex"), 0).toInt()));
+    NamedRoutes::define(Routes::kTagManage, [](const QVariantMap &args) {
+        return pageRoute(
+            Routes::kTagManage, new TagManagePage(args.value(QStringLiteral("initialIndex"), 0).toInt()));
     });
-    const QString tags = QString::fromLatin1(TagSortPage::kRouteName);
-    NamedRoutes::define(tags, [tags](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kTagSort, [](const QVariantMap &args) {
         const bool desktop = args.value(QStringLiteral("desktop")).toBool();
         std::optional<QString> group;
         if (args.contains(QStringLiteral("groupId")))
             group = args.value(QStringLiteral("groupId")).toString();
-        return pageOrDialog(tags, new TagSortPage(group, desktop), desktop);
+        return pageOrDialog(Routes::kTagSort, new TagSortPage(group, desktop), desktop);
     });
-    const QString groups = QString::fromLatin1(TagGroupSortPage::kRouteName);
-    NamedRoutes::define(groups, [groups](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kTagGroupSort, [](const QVariantMap &args) {
         const bool desktop = args.value(QStringLiteral("desktop")).toBool();
-        return pageOrDialog(groups, new TagGroupSortPage(desktop), desktop);
+        return pageOrDialog(Routes::kTagGroupSort, new TagGroupSortPage(desktop), desktop);
     });
 }

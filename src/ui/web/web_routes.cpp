@@ -10,7 +10,7 @@ QCoro::Task<std::optional<QStringList>> runQrPage(QString url, QString title)
 {
     QVariantMap args { { QStringLiteral("url"), url }, { QStringLiteral("title"), title },
         { QStringLiteral("mode"), 2 } };
-    const QVariant result = co_await NamedRoutes::pushForResult(QStringLiteral("WindowsWebViewPage"), args);
+    const QVariant result = co_await NamedRoutes::pushForResult(Routes::kWindowsWebView, args);
     if (result.typeId() != QMetaType::QStringList)
         co_return std::nullopt;
     co_return result.toStringList();
@@ -19,21 +19,19 @@ QCoro::Task<std::optional<QStringList>> runQrPage(QString url, QString title)
 
 void registerWebRoutes()
 {
-    const QString qr = QString::fromLatin1(WindowsWebViewPage::kRouteName);
-    NamedRoutes::define(qr, [qr](const QVariantMap &args) {
-        return pageRoute(qr,
+    NamedRoutes::define(Routes::kWindowsWebView, [](const QVariantMap &args) {
+        return pageRoute(Routes::kWindowsWebView,
             new WindowsWebViewPage(args.value(QStringLiteral("url")).toString(),
                 args.value(QStringLiteral("title")).toString(), args.value(QStringLiteral("mode")).toInt()));
     });
-    const QString web = QString::fromLatin1(WebViewPage::kRouteName);
-    NamedRoutes::define(web, [web](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kWebView, [](const QVariantMap &args) {
         BaseWebViewPage page;
         page.baseUrl = args.value(QStringLiteral("baseUrl")).toString();
         if (args.value(QStringLiteral("title")).isValid() && !args.value(QStringLiteral("title")).isNull())
             page.title = args.value(QStringLiteral("title")).toString();
         page.url = args.value(QStringLiteral("url")).toString();
         page.inner = args.value(QStringLiteral("innerWebView")).toBool();
-        return pageRoute(web, new WebViewPage(page));
+        return pageRoute(Routes::kWebView, new WebViewPage(page));
     });
     WeChatAuthHelper::setDefaultQrPageRunner(web_routes_detail::runQrPage);
 }

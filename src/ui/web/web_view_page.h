@@ -38,8 +38,6 @@ private:
 class WebViewPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "WebViewPage";
-
     explicit WebViewPage(BaseWebViewPage args, QWidget *parent = nullptr);
 
     bool _isEnabled() const;

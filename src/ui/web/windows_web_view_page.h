@@ -18,7 +18,6 @@ class ActivityIndicator;
 class WindowsWebViewPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "WindowsWebViewPage";
     enum class Availability { Unknown, Available, NotAvailable };
 
     WindowsWebViewPage(QString url, QString title, int mode, QWidget *parent = nullptr);

@@ -258,8 +258,9 @@ TEST_F(HomePagedPeriodTest, AWriteSumsAgainOnlyTheDaysItTouched)
         ASSERT_TRUE(homeDataProvider().paged()) << step.what;
         EXPECT_EQ(published > shown, step.shows) << step.what;
         EXPECT_EQ(PeriodBillCache::sumReads() - reads, step.whole ? 1 : 0) << step.what;
-        if (!step.whole && step.shows)
+        if (!step.whole && step.shows) {
             EXPECT_EQ(PeriodBillCache::sumPatches() - patches, 1) << step.what;
+        }
 
         const QList<Bill> bills = awaitTask(queryPeriodBills(uid, book, march));
         RangeBillListDay list(false);

@@ -105,8 +105,9 @@ TEST_F(CacheFixture, AFailedAddressWaitsLongerAfterEachFailureButAFetchAsksAtOnc
         // thread looks, and the reply must still be waited for.
         const qsizetype before = asked();
         cache.request(u);
-        if (before < s.askedAfter)
+        if (before < s.askedAfter) {
             EXPECT_FALSE(settle(cache));
+        }
         EXPECT_EQ(asked(), s.askedAfter) << "after " << s.advanceMs << " ms more";
     }
 

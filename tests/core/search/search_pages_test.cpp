@@ -244,17 +244,19 @@ protected:
             readAll(presenter, c);
             ASSERT_TRUE(view.failures.isEmpty()) << view.failures.join(' ').toStdString();
             ASSERT_TRUE(view.first);
-            if (totalsApart)
+            if (totalsApart) {
                 EXPECT_EQ(view.first->totalsPending, rowsFirst) << "the table decides the keyword";
+            }
             EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()));
             const BillListFigures &totals = view.first->totals;
             EXPECT_EQ(totals.count, whole->bills().size());
             EXPECT_EQ(totals.typeCounts, whole->typeCounts());
             EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet()));
             for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i)
-                if (const BillGroupMonth *g = whole->groupAt(i))
+                if (const BillGroupMonth *g = whole->groupAt(i)) {
                     EXPECT_EQ(
                         shownFigures(view.months.value(billMonthKey(g->time))), shownFigures(g->statSet));
+                }
         }
     }
 };
@@ -578,10 +580,12 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         });
         EXPECT_EQ(indexed, k.indexed);
         const auto whole = wholeList(c);
-        if (k.books == QList<qint64> { 3 })
+        if (k.books == QList<qint64> { 3 }) {
             EXPECT_EQ(idsOf(whole->bills()), k.found);
-        if (k.books.size() > 1 || k.books.first() >= 5)
+        }
+        if (k.books.size() > 1 || k.books.first() >= 5) {
             EXPECT_FALSE(whole->bills().isEmpty());
+        }
 
         expectPagesOfTheWholeSearch(c, k.books.first() == 6 ? 200 : 2);
     }

@@ -375,8 +375,9 @@ TEST_F(FableTroveClientTest, TheSessionGoesOnlyToAFeedbackServiceOfTheOwnServer)
     const Case cases[]
         = { { "a service elsewhere", false, "" }, { "the own server", true, "session-token" } };
     for (const Case &c : cases) {
-        if (c.ownServer)
+        if (c.ownServer) {
             ASSERT_TRUE(OwnServer::apply(server.baseUrl()));
+        }
         // The peer answers at the root, where the own server's prefix would be.
         DeploySettings::set(QStringLiteral("fabletrove_base_url"), server.baseUrl());
         ServiceWiring::configureFeedback(user);

@@ -1,6 +1,7 @@
 // The profile, its bindings, the signed-in devices and deleting the account,
 // reached from the home as a user reaches them, against the stand-in.
 #include "account_app_fixture.h"
+#include "core/routes/route_names.h"
 
 #include "core/account/account_presenter.h"
 #include "core/login/we_chat_auth_helper.h"
@@ -34,7 +35,7 @@ protected:
                 [&] { return (header = find(QStringLiteral("left_side_header"))) && header->isEnabled(); }))
             return nullptr;
         tap(header);
-        if (!waitFor([&] { return topName() == QStringLiteral("AccountInfoPage"); }))
+        if (!waitFor([&] { return topName() == Routes::kAccountInfo; }))
             return nullptr;
         auto *page = qobject_cast<AccountInfoPage *>(nav()->top()->content());
         waitFor([&] { return page && page->loaded(); });
@@ -101,7 +102,7 @@ TEST_F(AccountPagesFlowTest, ThePhoneOfAPhoneOnlyAccountCannotBeUnboundAndAnEmai
         << dialogMessage().toStdString();
     EXPECT_FALSE(onTop(QStringLiteral("dialog_v2_cancel_button")));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AccountInfoPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAccountInfo; }));
     EXPECT_EQ(requests("/account/unbind"), 0);
 
     // With an e-mail address bound as well, the phone can go.
@@ -138,7 +139,7 @@ TEST_F(AccountPagesFlowTest, WeChatIsBoundThroughTheQrPageUnlessAnotherAccountHa
     ASSERT_TRUE(waitFor([&] { return dialogMessage() == QStringLiteral("该微信已绑定其他账号"); }))
         << dialogMessage().toStdString();
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AccountInfoPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAccountInfo; }));
     EXPECT_TRUE(rowValue(User::WeChat).contains(S::bind_not()));
 
     nextCode = QStringLiteral("wx-new");
@@ -176,8 +177,7 @@ TEST_F(AccountPagesFlowTest, TheNicknameIsSentTrimmedAndAnUnchangedOneSendsNothi
     ASSERT_TRUE(waitFor([&] { return requests("/user/update") == 1; }));
     EXPECT_EQ(last("user/update").formField(QStringLiteral("v")), QStringLiteral("{\"name\":\"Bea\"}"));
     ASSERT_TRUE(waitFor([&] { return AccountRules::heldUser()->name == QStringLiteral("Bea"); }));
-    EXPECT_TRUE(waitFor([&] { return topName() == QStringLiteral("AccountInfoPage"); }))
-        << "the loading closes";
+    EXPECT_TRUE(waitFor([&] { return topName() == Routes::kAccountInfo; })) << "the loading closes";
     EXPECT_EQ(page->nicknameShown(), QStringLiteral("Bea"));
 }
 
@@ -189,7 +189,7 @@ TEST_F(AccountPagesFlowTest, TheDevicesListMarksThisDeviceAndRemovesExactlyTheCo
     ASSERT_NO_FATAL_FAILURE(start(kPhoneOnly));
     ASSERT_TRUE(openProfile());
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_devices_row")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("LoginRecordManagePage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginRecordManage; }));
     auto *devices = qobject_cast<LoginRecordManagePage *>(nav()->top()->content());
     ASSERT_TRUE(devices);
     ASSERT_TRUE(waitFor([&] { return !devices->loading(); }));
@@ -213,7 +213,7 @@ TEST_F(AccountPagesFlowTest, TheDevicesListMarksThisDeviceAndRemovesExactlyTheCo
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, LoginRecordDelegate::buttonRect(current).center());
     pumpEvents(20);
-    EXPECT_EQ(topName(), QStringLiteral("LoginRecordManagePage"));
+    EXPECT_EQ(topName(), Routes::kLoginRecordManage);
     // A refused removal keeps the row.
     accounts->setProfile(uid, Json::object());
     peer->failNext("account/removelogin", ApiFault::EmptyMessage, 1, 500);
@@ -260,10 +260,10 @@ TEST_F(AccountPagesFlowTest, DeletingByPasswordSignsOutForgetsTheUserAndClosesTh
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_delete_action")));
     ASSERT_TRUE(waitFor([&] { return dialogMessage() == S::cancel_account_hint(); }));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteAccoutnStep1"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kDeleteAccountStep1; }));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_risk_next")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteAccountByPwd"); }));
-    EXPECT_FALSE(nav()->contains(QStringLiteral("DeleteAccoutnStep1"))) << "the risk page gave its place";
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kDeleteAccountByPwd; }));
+    EXPECT_FALSE(nav()->contains(Routes::kDeleteAccountStep1)) << "the risk page gave its place";
     auto *page = qobject_cast<DeleteAccountByPwd *>(nav()->top()->content());
     ASSERT_TRUE(page);
     auto *edit = onTop(QStringLiteral("delete_account_password"));
@@ -306,9 +306,9 @@ TEST_F(AccountPagesFlowTest, AWeChatAccountIsDeletedAfterWeChatAuthorisesItAgain
         });
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_delete_action")));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteAccoutnStep1"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kDeleteAccountStep1; }));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_risk_next")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteAccountByAuth"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kDeleteAccountByAuth; }));
     EXPECT_EQ(requests("/account/cancelthirdaccount"), 0) << "nothing goes out before the authorisation";
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_auth_confirm")));
     ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));

@@ -2,6 +2,7 @@
 // in the background, unlocked by keys, slowed down by wrong codes, and the
 // help sheet's way out.
 #include "account_app_fixture.h"
+#include "core/routes/route_names.h"
 
 #include "core/functions.h"
 #include "generated/l10n/s.h"
@@ -48,7 +49,7 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_FALSE(lockScreen());
     ASSERT_NO_FATAL_FAILURE(openSettingsRow(QStringLiteral("settings_security")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSecurityProtectOptionSheet; }));
     ASSERT_NO_FATAL_FAILURE(tapShownInWindow(QStringLiteral("security_code_row")));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(waitFor(
@@ -85,7 +86,7 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
     EXPECT_TRUE(lockScreen());
     typeKeys(QStringLiteral("2580"));
     ASSERT_TRUE(unlocked());
-    EXPECT_EQ(topName(), QStringLiteral("SecurityProtectOptionSheet")) << "the app is as it was left";
+    EXPECT_EQ(topName(), Routes::kSecurityProtectOptionSheet) << "the app is as it was left";
     EXPECT_EQ(LockAttempts::failures(), 0) << "a right code forgets the wrong one";
 }
 

@@ -186,7 +186,7 @@ protected:
     AbsAssetDetailPage *open(bool withBills = true)
     {
         auto *page = new CommonAssetDetailPage(cash);
-        nav->pushPage(page, QStringLiteral("AssetDetailPage"));
+        nav->pushPage(page, Routes::kAssetDetail);
         if (withBills)
             pumpUntil([page] { return !page->model()->list().bills().isEmpty(); }, 3000);
         pumpEvents(30);
@@ -437,9 +437,9 @@ TEST_F(AssetDetailPageTest, ATransferOutShowsAsEnteredAndLeavesThroughTheOutflow
 TEST_F(AssetDetailPageTest, TrendEntryFollowsTheAssetRecordSwitch)
 {
     QVariantMap trendArgs;
-    NamedRoutes::define(QStringLiteral("AssetLinePage"), [&trendArgs](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kAssetLine, [&trendArgs](const QVariantMap &args) {
         trendArgs = args;
-        return pageRoute(QStringLiteral("AssetLinePage"), new QWidget);
+        return pageRoute(Routes::kAssetLine, new QWidget);
     });
     AbsAssetDetailPage *off = open(false);
     EXPECT_FALSE(off->findChild<QWidget *>(QStringLiteral("asset_detail_trend")));
@@ -451,7 +451,7 @@ TEST_F(AssetDetailPageTest, TrendEntryFollowsTheAssetRecordSwitch)
     ASSERT_TRUE(trend);
     QTest::mouseClick(trend, Qt::LeftButton);
     pumpEvents(20);
-    EXPECT_EQ(nav->routes().last()->name(), QStringLiteral("AssetLinePage"));
+    EXPECT_EQ(nav->routes().last()->name(), Routes::kAssetLine);
     EXPECT_EQ(trendArgs.value(QStringLiteral("asset")).value<Asset>().assetId, 7);
 }
 
@@ -502,7 +502,7 @@ TEST_F(AssetDetailPageTest, ADebtsBillRowsOpenOnATapAndStartMultiSelectOnALongPr
     store(billOf(1, 8, 10));
     store(billOf(2, 8, 20));
     auto *page = new DebtAssetDetailPage(debt);
-    nav->pushPage(page, QStringLiteral("DebtAssetDetailPage"));
+    nav->pushPage(page, Routes::kDebtAssetDetail);
     auto *view = page->findChild<QListView *>(QStringLiteral("debt_detail_bills"));
     ASSERT_NE(view, nullptr);
     // A group header and the two bills.
@@ -519,7 +519,7 @@ TEST_F(AssetDetailPageTest, ADebtsBillRowsOpenOnATapAndStartMultiSelectOnALongPr
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, bill);
     pumpEvents(10);
     EXPECT_EQ(billBatchProvider().state().selectedCount(), 1);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("DebtAssetDetailPage")) << "the long press opened nothing";
+    EXPECT_EQ(nav->top()->name(), Routes::kDebtAssetDetail) << "the long press opened nothing";
 }
 
 // Records of one reimbursement pack fold into one row: with two or more it
@@ -585,8 +585,7 @@ TEST_F(SharedLimitDetailTest, ACardOpenedByIdShowsItsGroupsLimitAndFollowsABillO
     registerAppRoutes();
     storeCards(-100, -200);
     // The bill sheet's account row names the card by id only.
-    NamedRoutes::push(
-        QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QStringLiteral("4") } }, nav);
+    NamedRoutes::push(Routes::kAssetDetail, { { QStringLiteral("id"), QStringLiteral("4") } }, nav);
     AbsAssetDetailPage *page = nullptr;
     ASSERT_TRUE(pumpUntil(
         [&] {
@@ -611,7 +610,7 @@ TEST_F(SharedLimitDetailTest, ACardOpenedByIdShowsItsGroupsLimitAndFollowsABillO
 
     // The owner's own page counts the whole group, not its balance alone.
     auto *owner = new CreditAssetDetailPage(awaitTask(AssetDao().findById(3)).value());
-    nav->pushPage(owner, QStringLiteral("AssetDetailPage"));
+    nav->pushPage(owner, Routes::kAssetDetail);
     EXPECT_TRUE(pumpUntil([&] { return cell(owner, 1).contains(formatMoney(650.0)); }, 3000))
         << cell(owner, 1).toStdString();
 }

@@ -280,7 +280,7 @@ TEST(SetCreditPayDateSheetTest, OpensOnItsValueAndSwitchingClearsTheMark)
 TEST_F(AssetFormTest, OpensALoanByKeysAndClicks)
 {
     auto *page = new SubmitLoanPage(Asset::stypeLoan, std::nullopt);
-    nav->pushPage(page, QStringLiteral("SubmitLoanPage"));
+    nav->pushPage(page, Routes::kSubmitLoan);
     pumpEvents(5);
     QPointer<QWidget> held = page;
     EXPECT_EQ(page->titleText(), S::title_add_loan());
@@ -419,7 +419,7 @@ TEST_F(AssetFormTest, DebtFormsCarryTheirImages)
     ServiceWiring::install();
     // A new loan without images sends the text "null".
     auto *page = new SubmitLoanPage(Asset::stypeLoan, std::nullopt);
-    nav->pushPage(page, QStringLiteral("SubmitLoanPage"));
+    nav->pushPage(page, Routes::kSubmitLoan);
     pumpEvents(5);
     QPointer<QWidget> held = page;
     ASSERT_TRUE(page->images());
@@ -440,7 +440,7 @@ TEST_F(AssetFormTest, DebtFormsCarryTheirImages)
     bill.assetid = debt.assetId;
     ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(bill)));
     auto *edit = new AppendDebtPage(std::nullopt, bill);
-    nav->pushPage(edit, QStringLiteral("AppendDebtPage"));
+    nav->pushPage(edit, Routes::kAppendDebt);
     pumpEvents(20);
     ASSERT_TRUE(edit->images());
     EXPECT_TRUE(edit->images()->isOpen());

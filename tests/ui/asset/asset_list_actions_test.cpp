@@ -45,13 +45,14 @@ protected:
     void SetUp() override
     {
         AssetListFixture::SetUp();
-        recordRoutes({ "AssetEditPage", "AssetDeleteConfirmDialog", "AssetSortPage", "AssetDetailPage" });
+        recordRoutes({ Routes::kAssetEdit, Routes::kAssetDeleteConfirmDialog, Routes::kAssetSort,
+            Routes::kAssetDetail });
         host = std::make_unique<QWidget>();
         host->resize(900, 900);
         nav = new Navigator(host.get());
         nav->setGeometry(0, 0, 900, 900);
         page = new AssetListPage(false);
-        nav->pushPage(page, QString::fromLatin1(AssetListPage::kRouteName));
+        nav->pushPage(page, Routes::kAssetList);
         host->show();
         AssetGroup savings;
         savings.id = QStringLiteral("g1");
@@ -185,7 +186,7 @@ TEST_F(AssetListActionsTest, SlidingOpensTheActionsAndATapRunsOne)
     tapAction("asset_item_2", AssetSlideAction::Sort);
     EXPECT_EQ(model()->openSlideRow(), -1);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].first, QStringLiteral("AssetSortPage"));
+    EXPECT_EQ(opened[0].first, Routes::kAssetSort);
     const QVariantMap &sort = opened[0].second;
     EXPECT_EQ(sort.value(QStringLiteral("type")).toInt(), Asset::typeCommon);
     EXPECT_EQ(sort.value(QStringLiteral("stype")).toInt(), -1);
@@ -196,7 +197,7 @@ TEST_F(AssetListActionsTest, SlidingOpensTheActionsAndATapRunsOne)
     drag("asset_item_1", -120);
     tapAction("asset_item_1", AssetSlideAction::Edit);
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1].first, QStringLiteral("AssetEditPage"));
+    EXPECT_EQ(opened[1].first, Routes::kAssetEdit);
     EXPECT_EQ(opened[1].second.value(QStringLiteral("id")).toString(), QStringLiteral("1"));
 }
 
@@ -271,7 +272,7 @@ TEST_F(AssetListActionsTest, KeyboardAndContextMenuReachTheActions)
     QTest::keyClick(list(), Qt::Key_Right);
     QTest::keyClick(list(), Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].first, QStringLiteral("AssetDeleteConfirmDialog"));
+    EXPECT_EQ(opened[0].first, Routes::kAssetDeleteConfirmDialog);
     EXPECT_EQ(model()->openSlideRow(), -1);
     nav->pop();
     pumpEvents(3);
@@ -444,7 +445,7 @@ TEST_F(AssetListActionsTest, TheTotalOfSeveralCurrenciesOpensTheirConversionDeta
     ASSERT_NE(total, nullptr);
     QTest::mouseClick(total, Qt::LeftButton, {}, total->rect().center());
     ASSERT_TRUE(
-        pumpUntil([&] { return nav->top() && nav->top()->name() == "CurrencySetDetailSheet"; }, 3000));
+        pumpUntil([&] { return nav->top() && nav->top()->name() == Routes::kCurrencySetDetailSheet; }, 3000));
     // The sheet class carries no meta-object of its own: found by its name.
     auto *sheet = static_cast<CurrencySetDetailSheet *>(
         nav->top()->findChild<QWidget *>(QStringLiteral("currency_set_detail_sheet")));

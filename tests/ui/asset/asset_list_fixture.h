@@ -41,12 +41,12 @@ protected:
     }
     // Each named page opens as `makePage`'s stand-in and notes its arguments in `opened`.
     void recordRoutes(
-        std::initializer_list<const char *> names,
+        std::initializer_list<RouteName> names,
         std::function<QWidget *(const QString &)> makePage = [](const QString &) { return new QWidget; })
     {
-        for (const char *name : names) {
-            const QString n = QString::fromLatin1(name);
-            NamedRoutes::define(n, [this, n, makePage](const QVariantMap &args) {
+        for (RouteName name : names) {
+            const QString n = name;
+            NamedRoutes::define(name, [this, n, makePage](const QVariantMap &args) {
                 opened << qMakePair(n, args);
                 return pageRoute(n, makePage(n));
             });

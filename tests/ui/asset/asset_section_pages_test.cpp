@@ -52,7 +52,7 @@ TEST_F(AssetSectionPagesTest, OrderingMovesRowsAndSavesTheirPositions)
     put(make(3, Asset::typeCommon, 2));
     put(make(4, Asset::typeCommon, 0, "g1"));
     auto *page = new AssetSortPage({ Asset::typeCommon, -1, 0, QString() }, QString(), false, false);
-    nav->pushPage(page, QStringLiteral("AssetSortPage"));
+    nav->pushPage(page, Routes::kAssetSort);
     awaitTask(page->loadFromDB());
     ASSERT_EQ(page->assets().size(), 3u) << "the grouped account is ordered in its group";
     auto *save = page->findChild<QWidget *>(QStringLiteral("asset_sort_save"));
@@ -89,7 +89,7 @@ TEST_F(AssetSectionPagesTest, ADraggedRowRisesOverTheOthersAndLandsWhereItIsDrop
     for (int i = 1; i <= 4; ++i)
         put(make(i, Asset::typeCommon, i));
     auto *page = new AssetSortPage({ Asset::typeCommon, -1, 0, QString() }, QString(), false, false);
-    nav->pushPage(page, QStringLiteral("AssetSortPage"));
+    nav->pushPage(page, Routes::kAssetSort);
     awaitTask(page->loadFromDB());
     pumpEvents(3);
     QWidget *vp = page->listView()->viewport();
@@ -155,7 +155,7 @@ TEST_F(AssetSectionPagesTest, GroupsAreMadeWithCheckedNamesAndFilledFromTheSheet
         return apiOk(g);
     });
     auto *page = new AssetGroupPage(false);
-    nav->pushPage(page, QStringLiteral("AssetGroupPage"));
+    nav->pushPage(page, Routes::kAssetGroup);
     awaitTask(page->_onRefresh());
     ASSERT_EQ(page->presenter()->groups.size(), 1u);
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("asset_group_tile_2")), nullptr);
@@ -202,7 +202,7 @@ TEST_F(AssetSectionPagesTest, AHiddenAccountShownAgainLeavesThePageAndComesBackW
     // A fresh local copy: the page reads only the table.
     recordExpire(HideAssetListPresenter::refreshTimeKey());
     auto *page = new HideAssetListPage(false);
-    nav->pushPage(page, QStringLiteral("HideAssetListPage"));
+    nav->pushPage(page, Routes::kHideAssetList);
     awaitTask(page->_doRefresh(false));
     const auto rowOf
         = [&](qint64 id) { return page->model()->rowOf(QStringLiteral("asset_item_%1").arg(id)); };
@@ -249,7 +249,7 @@ TEST_F(AssetSectionPagesTest, TheDebtListShowsItsHeaderAndReloadsOnlyForItsSubty
     put(make(7, Asset::typeDebtLoan, 0, "", 1, Asset::stypeDebt));
     recordExpire(DebtLoanHomePresenterImpl::refreshKey(Asset::stypeDebt, 0));
     auto *page = new DebtLoanHomePage(Asset::stypeDebt, 0, false);
-    nav->pushPage(page, QStringLiteral("DebtLoanHomePage"));
+    nav->pushPage(page, Routes::kDebtLoanHome);
     awaitTask(page->_doRefresh(false));
     ASSERT_EQ(page->model()->rowCount(), 3) << "the header and the two open debts";
     const DebtLoanSummary s = DebtLoanSummary::of(page->stat(), true);

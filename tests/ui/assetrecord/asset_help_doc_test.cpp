@@ -28,9 +28,9 @@ protected:
     {
         AssetPageFixture::SetUp();
         Navigator::setMain(nav);
-        NamedRoutes::define(QStringLiteral("WebViewPage"), [this](const QVariantMap &args) {
+        NamedRoutes::define(Routes::kWebView, [this](const QVariantMap &args) {
             opened << args;
-            return pageRoute(QStringLiteral("WebViewPage"), new QWidget);
+            return pageRoute(Routes::kWebView, new QWidget);
         });
         DeploySettings::overrideForTest(
             QStringLiteral("help_site_url"), QStringLiteral("https://docs.example.test"));

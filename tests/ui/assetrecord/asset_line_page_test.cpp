@@ -48,7 +48,7 @@ protected:
     AssetLinePage *open()
     {
         auto *page = new AssetLinePage(account, false);
-        nav->pushPage(page, QStringLiteral("AssetLinePage"));
+        nav->pushPage(page, Routes::kAssetLine);
         awaitTask(page->state()->load());
         pumpEvents(3);
         return page;
@@ -134,9 +134,9 @@ TEST_F(AssetLinePageTest, ATypedBalanceGoesThroughTheMoneyField)
 TEST_F(AssetLinePageTest, TheRulesSheetLeadsToTheRulesDocumentOrSaysItHasNone)
 {
     QList<QVariantMap> opened;
-    NamedRoutes::define(QStringLiteral("WebViewPage"), [&opened](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kWebView, [&opened](const QVariantMap &args) {
         opened << args;
-        return pageRoute(QStringLiteral("WebViewPage"), new QWidget);
+        return pageRoute(Routes::kWebView, new QWidget);
     });
     Navigator::setMain(nav);
     auto *page = open();
@@ -155,8 +155,8 @@ TEST_F(AssetLinePageTest, TheRulesSheetLeadsToTheRulesDocumentOrSaysItHasNone)
     // No documentation host: the sheet closes and nothing opens.
     DeploySettings::overrideForTest(QStringLiteral("help_site_url"), QString());
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
-    pumpUntil([this] { return topRoute() == QStringLiteral("AssetLinePage"); }, 3000);
-    EXPECT_EQ(topRoute(), QStringLiteral("AssetLinePage"));
+    pumpUntil([this] { return topRoute() == Routes::kAssetLine; }, 3000);
+    EXPECT_EQ(topRoute(), Routes::kAssetLine);
     EXPECT_TRUE(opened.isEmpty());
 
     DeploySettings::overrideForTest(
@@ -164,7 +164,7 @@ TEST_F(AssetLinePageTest, TheRulesSheetLeadsToTheRulesDocumentOrSaysItHasNone)
     sheet = rulesSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
-    pumpUntil([this] { return topRoute() == QStringLiteral("WebViewPage"); }, 3000);
+    pumpUntil([this] { return topRoute() == Routes::kWebView; }, 3000);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].value(QStringLiteral("url")).toString(),
         QStringLiteral("https://help.example.test/assetrecord/asset_line.html?innerwebview=1"));

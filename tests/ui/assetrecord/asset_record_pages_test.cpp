@@ -1,5 +1,6 @@
 // The asset-record pages offscreen: the set-up's processing page, the trend's
 // chart series, the debt header cells and the value chart's ticks.
+#include "core/routes/route_names.h"
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
 #include "ui/assetrecord/asset_record_setting_page.h"
 #include "ui/assetrecord/asset_trend_page.h"
@@ -35,7 +36,7 @@ TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing
     int done = 0;
     nav->pushPage(new QWidget, QStringLiteral("root"));
     auto *page = new AssetRecordInitPage([&](QWidget *) { ++done; }, false);
-    nav->pushPage(page, QStringLiteral("AssetRecordInitPage"));
+    nav->pushPage(page, Routes::kAssetRecordInit);
     peer->failNext("/assetline/init", ApiFault::EmptyMessage);
     page->startInit();
     for (int i = 0; i < 300 && !page->failed(); ++i)
@@ -65,7 +66,7 @@ TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing
 TEST_F(AssetRecordPagesTest, TheGuideStepsThroughItsThreePages)
 {
     auto *guide = new AssetRecordSettingPage([](QWidget *) {});
-    nav->pushPage(guide, QStringLiteral("AssetRecordSettingPage"));
+    nav->pushPage(guide, Routes::kAssetRecordSetting);
     auto *next = guide->findChild<QWidget *>(QStringLiteral("asset_record_next"));
     auto *start = guide->findChild<QWidget *>(QStringLiteral("asset_record_start"));
     QTest::mouseClick(guide->findChild<QWidget *>(QStringLiteral("asset_record_dot_1")), Qt::LeftButton);
@@ -81,7 +82,7 @@ TEST_F(AssetRecordPagesTest, TheGuideStepsThroughItsThreePages)
 TEST_F(AssetRecordPagesTest, EachGuidePageHasItsPictureAndTheSheetPageLinksToASample)
 {
     auto *guide = new AssetRecordSettingPage([](QWidget *) {});
-    nav->pushPage(guide, QStringLiteral("AssetRecordSettingPage"));
+    nav->pushPage(guide, Routes::kAssetRecordSetting);
     pumpEvents(3);
     QStringList pictures;
     for (QWidget *w : guide->findChildren<QWidget *>(QStringLiteral("asset_record_guide_picture")))

@@ -1,4 +1,5 @@
 // The trend page's date bar and drawer drive the months it loads.
+#include "core/routes/route_names.h"
 #include "ui/assetrecord/asset_trend_page.h"
 
 #include "core/kv/kv.h"
@@ -32,7 +33,7 @@ protected:
         clock->clock->setMs(localSeconds(2024, 6, 15, 12) * 1000);
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash(80, localSeconds(2022, 1, 2)))));
         page = new AssetTrendPage(nullptr, false);
-        nav->pushPage(page, QStringLiteral("AssetTrendPage"));
+        nav->pushPage(page, Routes::kAssetTrend);
         pumpEvents(3);
     }
     void settle()
@@ -146,7 +147,7 @@ TEST_F(AssetTrendPageTest, TheNoticeTipsAreANumberedSheetWhoseButtonRetiresTheCa
     EXPECT_FALSE(page->noticeShown());
     EXPECT_FALSE(notice->isVisibleTo(page));
     EXPECT_TRUE(KV::getUserBool(QStringLiteral("asset_trend_tipsv4_3")));
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("AssetTrendPage")) << "the sheet closed";
+    EXPECT_EQ(nav->top()->name(), Routes::kAssetTrend) << "the sheet closed";
 }
 
 } // namespace

@@ -59,7 +59,7 @@ protected:
         NavHost<PresenterFixture>::TearDown();
         NativeRunner::setInstance(nullptr);
     }
-    template<typename T> T *page(const QString &route, QVariantMap args = {})
+    template<typename T> T *page(RouteName route, QVariantMap args = {})
     {
         NamedRoutes::push(route, std::move(args), home);
         if (!waitFor([&] { return topName() == route; }))
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(AutoPagesTest, SettingsStoreEachOptionAndPushTheCurrentValues)
 {
-    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    auto *settings = page<ShortcutsSettingsPage>(Routes::kAutoRecordSettings);
     ASSERT_TRUE(settings);
     settings->rebuildNow();
     const CustomConfig &c = settings->customConfig();
@@ -142,7 +142,7 @@ TEST_F(AutoPagesTest, QuotaCardShowsTheMonthsUsage)
                 { "monthResetTime", "2026-01-01" }, { "minuteLimit", 10 } } } });
     });
     KV::saveUserInt(CustomConfig::kAiKey, 1);
-    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    auto *settings = page<ShortcutsSettingsPage>(Routes::kAutoRecordSettings);
     ASSERT_TRUE(settings);
     ASSERT_TRUE(waitFor([&] { return settings->usage().has_value(); }));
     EXPECT_EQ(settings->usage()->usedMonth, 30);
@@ -152,12 +152,12 @@ TEST_F(AutoPagesTest, QuotaCardShowsTheMonthsUsage)
     EXPECT_TRUE(card->accessibleName().contains(QStringLiteral("30/100")));
     shot(QStringLiteral("auto_settings_ai_on"));
     tap(card);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("ShortcutsAiSettingPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kShortcutsAiSetting; }));
     EXPECT_EQ(qobject_cast<ShortcutsAiSettingPage *>(nav->top()->content())->monthlyLimit(), 100);
 
     // Switching off needs no dialog and hides the card.
-    NamedRoutes::push(QStringLiteral("AutoRecordSettingsPage"), {}, home);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AutoRecordSettingsPage"); }));
+    NamedRoutes::push(Routes::kAutoRecordSettings, {}, home);
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAutoRecordSettings; }));
     auto *again = qobject_cast<ShortcutsSettingsPage *>(nav->top()->content());
     ASSERT_TRUE(again);
     awaitTask(again->toggleAiMatching(false));
@@ -177,7 +177,7 @@ TEST_F(AutoPagesTest, AddShortcutStoresOnlyAnInstallationThatHappened)
         return method == QLatin1String("requestNotificationAuthorization") ? QVariant(1) : QVariant();
     };
     native->platformErrors = { QStringLiteral("addDovaneAutoToShortcuts") };
-    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    auto *settings = page<ShortcutsSettingsPage>(Routes::kAutoRecordSettings);
     ASSERT_TRUE(settings);
     awaitTask(settings->addShortcuts());
     ASSERT_EQ(native->callsOf(QStringLiteral("addDovaneAutoToShortcuts")).size(), 1);
@@ -203,7 +203,7 @@ TEST_F(AutoPagesTest, AddShortcutOnTheDesktopSaysItCannotBeDoneHere)
     peer->addOperation("autorecord/shortcutsv2", [](const PeerRequest &, const QString &) {
         return apiOk(Json { { "url", "https://set.up/auto" } });
     });
-    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    auto *settings = page<ShortcutsSettingsPage>(Routes::kAutoRecordSettings);
     ASSERT_TRUE(settings);
     auto *add = find(QStringLiteral("shortcuts_guide_add"));
     ASSERT_TRUE(add);
@@ -224,7 +224,7 @@ TEST_F(AutoPagesTest, AddShortcutOnTheDesktopSaysItCannotBeDoneHere)
 // answer ends it with the busy mark cleared, so the next one runs again.
 TEST_F(AutoPagesTest, PreparationClearsItsBusyMarkWhateverHappens)
 {
-    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    auto *settings = page<ShortcutsSettingsPage>(Routes::kAutoRecordSettings);
     ASSERT_TRUE(settings);
     EXPECT_FALSE(awaitTask(settings->beforeAddShortcutCallback()));
     EXPECT_FALSE(settings->isBusy());
@@ -272,7 +272,7 @@ TEST_F(AutoPagesTest, LogListAndDetail)
     bill.setAsset(AccountRef { 701, QStringLiteral("现金"), std::nullopt });
     putRow(QStringLiteral("user_bill"), bill.toDbJson());
 
-    auto *list = page<AutoBillLogPage>(QStringLiteral("AutoBillLogPage"));
+    auto *list = page<AutoBillLogPage>(Routes::kAutoBillLog);
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
     ASSERT_EQ(list->entries().size(), 3u);
@@ -289,7 +289,7 @@ TEST_F(AutoPagesTest, LogListAndDetail)
     view->setFocus();
     view->setCurrentIndex(view->model()->index(0, 0));
     QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AutoBillLogDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAutoBillLogDetail; }));
     auto *detail = qobject_cast<AutoBillLogDetailPage *>(nav->top()->content());
     ASSERT_TRUE(detail);
     ASSERT_TRUE(waitFor([&] { return !detail->isLoading(); }));
@@ -308,7 +308,7 @@ TEST_F(AutoPagesTest, QuickBarTapsCopyTheDebugData)
         Json { { "id", 701 }, { "userid", toStd(uid) }, { "name", "现金" }, { "icon", "" }, { "money", 1 },
             { "incount", 1 }, { "type", 1 }, { "stype", 12 }, { "createtime", 1 }, { "status", 0 },
             { "sort", 0 } });
-    auto *settings = page<ShortcutsSettingsPage>(QStringLiteral("AutoRecordSettingsPage"));
+    auto *settings = page<ShortcutsSettingsPage>(Routes::kAutoRecordSettings);
     ASSERT_TRUE(settings);
     QGuiApplication::clipboard()->clear();
     settings->copyDebugData();
@@ -334,7 +334,7 @@ TEST_F(AutoPagesTest, AiSettingsKeepAccountsOutOfMatching)
             Json { { "id", id }, { "userid", toStd(uid) }, { "name", name }, { "icon", "" }, { "money", 1 },
                 { "incount", 1 }, { "type", type }, { "stype", type == 5 ? 51 : 12 }, { "createtime", 1 },
                 { "status", 0 }, { "sort", 0 } });
-    auto *ai = page<ShortcutsAiSettingPage>(QStringLiteral("ShortcutsAiSettingPage"));
+    auto *ai = page<ShortcutsAiSettingPage>(Routes::kShortcutsAiSetting);
     ASSERT_TRUE(ai);
     EXPECT_EQ(ai->monthlyLimit(), 2000);
     ASSERT_TRUE(waitFor([&] { return !ai->isLoading(); }));
@@ -350,7 +350,7 @@ TEST_F(AutoPagesTest, AiSettingsKeepAccountsOutOfMatching)
     awaitTask(ai->toggleAsset(701));
     EXPECT_EQ(skip(), 0);
 
-    NamedRoutes::push(QStringLiteral("ShortcutsAiSettingPage"),
+    NamedRoutes::push(Routes::kShortcutsAiSetting,
         { { QStringLiteral("usage"),
             QVariantMap { { QStringLiteral("monthlyLimit"), 100 }, { QStringLiteral("usedMonth"), 30 },
                 { QStringLiteral("remainingMonthly"), 70 } } } },

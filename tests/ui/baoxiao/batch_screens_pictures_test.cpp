@@ -2,6 +2,7 @@
 // list and of the reimbursement page with a selection, light and dark.
 #include "core/baoxiao/baoxiao_upgrade.h"
 #include "core/kv/kv.h"
+#include "core/routes/route_names.h"
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/batch/batch_ui_fixture.h"
 #include "ui/batch/bill_batch_list_hook.h"
@@ -64,7 +65,7 @@ TEST_F(BatchScreensPicturesTest, PanelAndReimbursementPage)
         pumpEvents(400);
 
         auto *bx = new BxManagePage();
-        nav->pushPage(bx, QStringLiteral("BxManagePage"));
+        nav->pushPage(bx, Routes::kBxManage);
         ASSERT_TRUE(waitFor([&] { return bx->loaded(); }));
         bx->toggleBillSelect(bx->bills().first());
         bx->toggleBillSelect(bx->bills().last());

@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/baoxiao/bx_manage_page.h"
 
 #include "core/baoxiao/baoxiao_upgrade.h"
@@ -44,7 +45,7 @@ protected:
     BxManagePage *open()
     {
         auto *page = new BxManagePage();
-        nav->pushPage(page, QStringLiteral("BxManagePage"));
+        nav->pushPage(page, Routes::kBxManage);
         EXPECT_TRUE(waitFor([&] { return page->loaded(); }));
         return page;
     }
@@ -240,7 +241,7 @@ TEST_F(BxManagePageTest, TheFormCarriesTagsAndImagesAndExplainsTheAmountRules)
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("baoxiao_money_rules"); }));
     EXPECT_EQ(static_cast<TileTipsListSheet *>(nav->top()->content())->items().size(), 3);
     nav->pop();
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BxManagePage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBxManage; }));
 
     // The images row opens and closes the panel.
     ASSERT_NE(form->imagesRow(), nullptr);
@@ -296,7 +297,7 @@ TEST_F(BxManagePageTest, AFailedUpgradeEndsTheSpinnerAndASuccessShowsTheList)
         return apiOk(Json { { "v", answer } });
     });
     auto *page = new BxManagePage();
-    nav->pushPage(page, QStringLiteral("BxManagePage"));
+    nav->pushPage(page, Routes::kBxManage);
     auto *before = page->findChild<BxManagePageBeforeUpgrade *>();
     ASSERT_TRUE(before);
     ASSERT_FALSE(page->upgraded());

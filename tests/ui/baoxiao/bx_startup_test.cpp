@@ -42,9 +42,9 @@ TEST_F(BxStartupTest, TheRoutesOpenTheReimbursementPageOnTheSignedInUsersCurrent
     b.status = Bill::StatusSynced;
     ASSERT_TRUE(awaitTask(BillDao().insertOrReplace(b)));
 
-    for (const char *name :
-        { "BxManagePage", "RefundSubmitPage", "batch_modify_page", "BillBatchDeletePage" })
-        EXPECT_TRUE(NamedRoutes::has(QString::fromLatin1(name))) << name;
+    for (RouteName name :
+        { Routes::kBxManage, Routes::kRefundSubmit, Routes::kBatchModify, Routes::kBillBatchDelete })
+        EXPECT_TRUE(NamedRoutes::has(name)) << name.text();
 
     QWidget host;
     host.resize(420, 760);
@@ -54,7 +54,7 @@ TEST_F(BxStartupTest, TheRoutesOpenTheReimbursementPageOnTheSignedInUsersCurrent
     nav->pushPage(root, QStringLiteral("/"));
     host.show();
     // Opened from a page of the stack, as a home tab opens it.
-    NamedRoutes::push(QStringLiteral("BxManagePage"), { { QStringLiteral("type"), 0 } }, root);
+    NamedRoutes::push(Routes::kBxManage, { { QStringLiteral("type"), 0 } }, root);
     BxManagePage *page = nullptr;
     for (int i = 0; i < 800 && !(page = nav->findChild<BxManagePage *>()); ++i)
         QTest::qWait(10);

@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/batch/bill_batch_list_hook.h"
 
 #include "../billpreview/bill_preview_fixture.h"
@@ -133,7 +134,7 @@ TEST_F(BillBatchListHookTest, PageChangesEndTheSelectionButPopupsAndTheBatchModi
     nav->pop();
     EXPECT_TRUE(state().isSelectionMode()) << "dialogs and sheets, opened and closed";
 
-    nav->pushPage(new QWidget(), QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName));
+    nav->pushPage(new QWidget(), Routes::kBatchModify);
     nav->pop();
     EXPECT_TRUE(state().isSelectionMode()) << "the batch modify page, opened and closed";
     EXPECT_EQ(state().selectedCount(), 2);

@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/batch/bill_batch_delete_page.h"
 #include "ui/batch/bill_batch_modify_page.h"
 
@@ -49,7 +50,7 @@ TEST_F(BillBatchPagesTest, TheModifyPageSendsWhatWasSetAndEndsTheSelection)
     const Bill b = stored(bill(2, Bill::Income, 20, 200));
     billBatchProvider().selectAll({ a, b });
     auto *page = new BillBatchModifyPage(2, { a, b });
-    nav->pushPage(page, QStringLiteral("batch_modify_page"));
+    nav->pushPage(page, Routes::kBatchModify);
     EXPECT_TRUE(page->mixedCategoryTypes());
     EXPECT_EQ(page->valueText(QStringLiteral("batch_form_flag")), QStringLiteral("Unchanged"));
 
@@ -78,7 +79,7 @@ TEST_F(BillBatchPagesTest, ARefusedModificationKeepsThePageAndTheSelection)
     billBatchProvider().enterSelectionMode(a);
     peer->failNext("/billbatch/modify", ApiFault::EmptyMessage, 1, 4001);
     auto *page = new BillBatchModifyPage(1, { a });
-    nav->pushPage(page, QStringLiteral("batch_modify_page"));
+    nav->pushPage(page, Routes::kBatchModify);
     page->choice().remark = QStringLiteral("x");
     QPointer<BillBatchModifyPage> held = page;
     awaitTask(page->executeSave());

@@ -111,7 +111,7 @@ TEST_F(BillShowSettingPageTest, TheExampleRowCannotBeTappedAndOffersNoActions)
     auto *nav = new Navigator(&host);
     nav->resize(host.size());
     host.show();
-    NamedRoutes::push(QStringLiteral("BillShowSettingPage"), {}, nav);
+    NamedRoutes::push(Routes::kBillShowSetting, {}, nav);
     auto *shown = nav->top() ? nav->top()->findChild<BillShowSettingPage *>() : nullptr;
     ASSERT_NE(shown, nullptr);
     const int depth = nav->depth();
@@ -145,13 +145,13 @@ TEST_F(BillShowSettingPageTest, TheSwitchesReachEveryListOnScreen)
 TEST_F(BillShowSettingPageTest, TheShippedRoutesOpenThePageByItsName)
 {
     registerAppRoutes();
-    ASSERT_TRUE(NamedRoutes::has(QStringLiteral("BillShowSettingPage")));
+    ASSERT_TRUE(NamedRoutes::has(Routes::kBillShowSetting));
     QWidget host;
     host.resize(400, 600);
     auto *nav = new Navigator(&host);
     nav->resize(host.size());
     host.show();
-    awaitTask(AppGotoActions(nav).openPage({ QStringLiteral("BillShowSettingPage"), {} }));
+    awaitTask(AppGotoActions(nav).openPage({ Routes::kBillShowSetting, {} }));
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_EQ(nav->top()->name(), "BillShowSettingPage");
     EXPECT_NE(nav->top()->findChild<BillShowSettingPage *>(), nullptr);

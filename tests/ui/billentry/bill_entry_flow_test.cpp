@@ -8,6 +8,7 @@
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "core/routes/route_names.h"
 #include "core/startup/session_wiring.h"
 #include "core/upload/file_upload_log.h"
 #include "core/upload/image_upload_trace_recorder.h"
@@ -100,7 +101,7 @@ protected:
     // The entry page the route put on top, once it has loaded.
     SubmitBillPage *openEntry(const QVariantMap &args)
     {
-        NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, nav);
+        NamedRoutes::push(Routes::kSubmitBill, args, nav);
         return waitEntry();
     }
     SubmitBillPage *waitEntry()
@@ -470,8 +471,7 @@ TEST_F(BillEntryFlowTest, AnAccountPageUnderTheEntryPageFollowsBillsAddedAgainAn
     int syncs = 0;
     EventListener onSync = eventBus().addListener(
         QStringLiteral("bill.on_sync_success"), [&syncs](const QVariant &) { ++syncs; });
-    NamedRoutes::push(
-        QStringLiteral("AssetDetailPage"), { { QStringLiteral("id"), QString::number(A) } }, nav);
+    NamedRoutes::push(Routes::kAssetDetail, { { QStringLiteral("id"), QString::number(A) } }, nav);
     QPointer<AbsAssetDetailPage> details;
     ASSERT_TRUE(waitFor([&] {
         details = find<AbsAssetDetailPage>();

@@ -111,7 +111,7 @@ public:
                 ++picks;
                 co_return pickAccount;
             });
-        nav->pushPage(page, QStringLiteral("SubmitBillPage"));
+        nav->pushPage(page, Routes::kSubmitBill);
         awaitTask(page->start());
         for (int i = 0; i < 300 && !shownCategoryGridsLoaded(page); ++i)
             QTest::qWait(10);
@@ -441,9 +441,9 @@ TEST(BillDateTextTest, TheLastThreeDaysAreCalendarDaysAcrossAClockChange)
 TEST_F(SubmitBillPageTest, TheShippedRoutesOpenTheEntryPageByNameAndOnlyOnce)
 {
     registerAppRoutes();
-    ASSERT_TRUE(NamedRoutes::has(QStringLiteral("SubmitBillPage")));
+    ASSERT_TRUE(NamedRoutes::has(Routes::kSubmitBill));
     QVariantMap args { { QStringLiteral("initType"), int(Bill::Income) } };
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, nav);
+    NamedRoutes::push(Routes::kSubmitBill, args, nav);
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_EQ(nav->top()->name(), "SubmitBillPage");
     auto *first = nav->top()->content()->findChild<SubmitBillPage *>();
@@ -457,7 +457,7 @@ TEST_F(SubmitBillPageTest, TheShippedRoutesOpenTheEntryPageByNameAndOnlyOnce)
     EXPECT_EQ(first->presenter()->billType(), Bill::Income);
     EXPECT_TRUE(first->tabs()->segment(1)->isChecked());
 
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);
+    NamedRoutes::push(Routes::kSubmitBill, {}, nav);
     QTest::qWait(20);
     int entryPages = 0;
     for (Route *r : nav->routes())

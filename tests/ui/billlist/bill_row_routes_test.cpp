@@ -1,5 +1,6 @@
 #include "bean/record_services.h"
 #include "core/bill/bill_preview_content.h"
+#include "core/routes/route_names.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
@@ -71,7 +72,7 @@ protected:
 
 TEST_F(BillRowRoutesTest, APackOfOneActsAsItsRecordAndALargerPackOpensItsPage)
 {
-    EXPECT_EQ(tapRow(pack(1)), QStringLiteral("BillPreviewSheetV2"));
+    EXPECT_EQ(tapRow(pack(1)), Routes::kBillPreviewSheetV2);
     // Neither class carries a meta-object of its own: found by their names.
     auto *sheet = static_cast<BillPreviewSheetV2 *>(
         nav->top()->findChild<QWidget *>(QStringLiteral("bill_preview_sheet_v2")));
@@ -80,7 +81,7 @@ TEST_F(BillRowRoutesTest, APackOfOneActsAsItsRecordAndALargerPackOpensItsPage)
     nav->pop();
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
 
-    EXPECT_EQ(tapRow(pack(3)), QStringLiteral("BaoxiaoPackDetailPage"));
+    EXPECT_EQ(tapRow(pack(3)), Routes::kBaoxiaoPackDetail);
     EXPECT_NE(nav->top()->findChild<QWidget *>(QStringLiteral("baoxiao_pack_detail_page")), nullptr);
     // A pack is no bill of its own: its detail would offer nothing to change.
     EXPECT_TRUE(BillPreviewContent::actionsFor(pack(3)).isEmpty());

@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/billpreview/bill_flag_dialog.h"
 
 #include "bean/book.h"
@@ -130,7 +131,7 @@ TEST_F(BillFlagDialogTest, PackPageTitleCountsRecordsOnlyAboveFive)
     packRow.type = Bill::BaoxiaoPack;
     packRow.packId = 77;
     auto *page = new BaoxiaoPackDetailPage(packRow);
-    nav->pushPage(page, QStringLiteral("BaoxiaoPackDetailPage"));
+    nav->pushPage(page, Routes::kBaoxiaoPackDetail);
     pumpEvents(200);
     EXPECT_TRUE(page->records().isEmpty());
     EXPECT_FALSE(page->list()->isVisible());

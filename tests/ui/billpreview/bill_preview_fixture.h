@@ -28,10 +28,10 @@ public:
         if (!RecordServices::instance().text)
             RecordServices::instance().text = [](const QString &key) { return key; };
         // The pages of other features the sheet opens by name, recorded.
-        for (const char *name : { "SubmitBillPage", "RefundSubmitPage", "AppendDebtPage", "SingleStatPage",
-                 "RepeatTaskTabPage", "AssetDetailPage" }) {
-            const QString page = QString::fromLatin1(name);
-            NamedRoutes::define(page, [this, page](const QVariantMap &params) {
+        for (RouteName name : { Routes::kSubmitBill, Routes::kRefundSubmit, Routes::kAppendDebt,
+                 Routes::kSingleStat, Routes::kRepeatTaskTab, Routes::kAssetDetail }) {
+            const QString page = name;
+            NamedRoutes::define(name, [this, page](const QVariantMap &params) {
                 opened.push_back({ page, params });
                 return pageRoute(page, new QWidget());
             });

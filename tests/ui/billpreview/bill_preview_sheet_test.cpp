@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/billpreview/bill_preview_sheet.h"
 
 #include "bean/billlist/range_bill_list_day.h"
@@ -63,7 +64,7 @@ TEST_F(BillPreviewSheetTest, FromTheListABillIsPreviewedEditedWithANewAmountAndD
 
     BillPreviewSheet *sheet = openFromList(bill->id);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("BillPreviewSheet"));
+    EXPECT_EQ(nav->top()->name(), Routes::kBillPreviewSheet);
     for (const char *name :
         { "bill_preview_copy", "bill_preview_refund", "bill_preview_edit", "bill_preview_delete" })
         EXPECT_NE(find(QString::fromLatin1(name)), nullptr) << name;
@@ -75,11 +76,11 @@ TEST_F(BillPreviewSheetTest, FromTheListABillIsPreviewedEditedWithANewAmountAndD
     tap(find(QStringLiteral("bill_preview_edit")));
     ASSERT_TRUE(waitFor([&] { return !find(QStringLiteral("bill_preview_sheet")); }));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].page, QStringLiteral("SubmitBillPage"));
+    EXPECT_EQ(opened[0].page, Routes::kSubmitBill);
     EXPECT_FALSE(opened[0].params.value(QStringLiteral("isCopy")).toBool());
     const Bill passed = opened[0].params.value(QStringLiteral("editBill")).value<Bill>();
     EXPECT_EQ(passed.id, bill->id);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("SubmitBillPage"));
+    EXPECT_EQ(nav->top()->name(), Routes::kSubmitBill);
     nav->pop();
 
     // The entry page opens in edit mode with it; a new amount is saved over the old one.

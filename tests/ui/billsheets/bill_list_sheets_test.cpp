@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/billsheets/bill_list_sheet_v2.h"
 
 #include "../billpreview/bill_preview_fixture.h"
@@ -241,7 +242,7 @@ TEST_F(BillListSheetsTest, TheMemberSheetsOtherTabListsEveryTypeButExpenseAndInc
     ASSERT_NE(sheet->statButton(), nullptr);
     tap(sheet->statButton());
     ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened.back().page, QStringLiteral("SingleStatPage"));
+    EXPECT_EQ(opened.back().page, Routes::kSingleStat);
     const QVariant passed = opened.back().params.value(QStringLiteral("member"));
     ASSERT_EQ(passed.metaType(), QMetaType::fromType<BookMember>());
     EXPECT_EQ(static_cast<const BookMember *>(passed.constData())->id, heldUser());
@@ -358,7 +359,7 @@ TEST_F(BillListSheetsTest, DeleteEventsTakeOnlyTheFirstListedRowAndAnEventWithou
     ListSheetView *list = across->listView();
     const QRect first = list->visualRect(list->model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
-    ASSERT_TRUE(waitFor([&] { return nav->top()->name() == QStringLiteral("BillPreviewSheetV2"); }));
+    ASSERT_TRUE(waitFor([&] { return nav->top()->name() == Routes::kBillPreviewSheetV2; }));
     EXPECT_NE(find(QStringLiteral("bill_preview_sheet_v2")), nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "../main/app_flow_fixture.h"
+#include "core/routes/route_names.h"
 #include "database/bill_dao.h"
 #include "peer/book_peer.h"
 #include "ui/book/clear/clear_book_page.h"
@@ -41,7 +42,7 @@ protected:
     BookListPage *openBookList()
     {
         tap(find(QStringLiteral("home_book_entry_button")));
-        if (!waitFor([&] { return topName() == QStringLiteral("BookListPage"); }))
+        if (!waitFor([&] { return topName() == Routes::kBookList; }))
             return nullptr;
         auto *list = qobject_cast<BookListPage *>(nav()->top()->content());
         if (!list || !waitFor([&] { return list->loaded(); }))
@@ -86,7 +87,7 @@ TEST_F(BookFlowTest, ABookIsCreatedChosenFilledClearedAndDeleted)
     options->setFocus();
     options->setCurrentIndex(options->listModel()->index(0));
     QTest::keyClick(options, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookSubmitPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookSubmit; }));
     QWidget *form = nav()->top()->content();
     auto *name = form->findChild<QLineEdit *>();
     ASSERT_TRUE(name);
@@ -94,9 +95,8 @@ TEST_F(BookFlowTest, ABookIsCreatedChosenFilledClearedAndDeleted)
     QTest::keyClicks(name, QStringLiteral("Trip"));
     shot(QStringLiteral("book_create.png"));
     tap(find(QStringLiteral("book_submit_save")));
-    ASSERT_TRUE(waitFor([&] {
-        return topName() == QStringLiteral("BookListPage") && rowOf(list, created) >= 0;
-    })) << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookList && rowOf(list, created) >= 0; }))
+        << topName().toStdString();
 
     // Choose it: the list closes and the home follows the new book.
     const QModelIndex tile = list->grid()->model()->index(rowOf(list, created), 0);
@@ -120,14 +120,14 @@ TEST_F(BookFlowTest, ABookIsCreatedChosenFilledClearedAndDeleted)
     list->grid()->setFocus();
     list->grid()->setCurrentIndex(list->grid()->model()->index(rowOf(list, created), 0));
     QTest::keyClick(list->grid(), Qt::Key_Menu);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookDetail; }));
     ASSERT_TRUE(waitFor([&] { return books->calls("book/members") > 0; }));
     pumpEvents(10);
     shot(QStringLiteral("book_details.png"));
 
     // Clear today: the bill goes, the home's list empties.
     tapOnceShown(QStringLiteral("book_detail_clear"));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("ClearBookPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kClearBook; }));
     auto *clear = qobject_cast<ClearBookPage *>(nav()->top()->content());
     ASSERT_TRUE(clear);
     ASSERT_TRUE(clear->chosenBook());
@@ -136,22 +136,20 @@ TEST_F(BookFlowTest, ABookIsCreatedChosenFilledClearedAndDeleted)
     clear->setEnd(QDate::currentDate());
     tap(find(QStringLiteral("clear_book_start_button")));
     ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookDetailPage"); }))
-        << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookDetail; })) << topName().toStdString();
     EXPECT_EQ(awaitTask(BillDao().countBillsByBookId(created)), 0);
     EXPECT_EQ(books->lastClear().bookId, QString::number(created));
     ASSERT_TRUE(waitFor([&] { return billMoney(billTab()->model()).isEmpty(); }));
 
     // Delete it: the initial book is current and the details close.
     tapOnceShown(QStringLiteral("book_detail_delete"));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("DeleteBookPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kDeleteBook; }));
     auto *del = qobject_cast<DeleteBookPage *>(nav()->top()->content());
     ASSERT_TRUE(del);
     ASSERT_TRUE(waitFor([&] { return del->check().has_value(); }));
     tap(find(QStringLiteral("delete_book_confirm")));
     ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookListPage"); }))
-        << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookList; })) << topName().toStdString();
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), -1);
     EXPECT_TRUE(books->book(created).is_null());
     EXPECT_TRUE(waitFor([&] { return rowOf(list, created) < 0; }));
@@ -166,13 +164,13 @@ TEST_F(BookFlowTest, EditingABookTwiceFromItsDetailsStartsEachTimeFromTheStoredB
     list->grid()->setFocus();
     list->grid()->setCurrentIndex(list->grid()->model()->index(rowOf(list, kBook), 0));
     QTest::keyClick(list->grid(), Qt::Key_Menu);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookDetail; }));
 
     for (const QString &next : { QStringLiteral("Home"), QStringLiteral("Home2") }) {
         SCOPED_TRACE(next.toStdString());
         const QString before = QString::fromStdString(books->book(kBook)["name"].get<std::string>());
         tapOnceShown(QStringLiteral("book_detail_edit"));
-        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookSubmitPage"); }));
+        ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookSubmit; }));
         auto *name = nav()->top()->content()->findChild<QLineEdit *>();
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), before) << "the form starts from the stored book";
@@ -180,8 +178,7 @@ TEST_F(BookFlowTest, EditingABookTwiceFromItsDetailsStartsEachTimeFromTheStoredB
         name->selectAll();
         QTest::keyClicks(name, next);
         tap(find(QStringLiteral("book_submit_save")));
-        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BookDetailPage"); }))
-            << topName().toStdString();
+        ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBookDetail; })) << topName().toStdString();
         EXPECT_EQ(QString::fromStdString(books->book(kBook)["name"].get<std::string>()), next);
         auto *details = qobject_cast<BookDetailPage *>(nav()->top()->content());
         ASSERT_TRUE(details);

@@ -2,6 +2,7 @@
 #include "core/book/book_list_presenter.h"
 #include "core/functions.h"
 #include "core/network/api_http_client.h"
+#include "core/routes/route_names.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
@@ -63,7 +64,7 @@ protected:
         awaitTask(BookDao().insertOrReplace(b));
         return b;
     }
-    template<typename T> T *page(const QString &route, QVariantMap args = {})
+    template<typename T> T *page(RouteName route, QVariantMap args = {})
     {
         NamedRoutes::push(route, std::move(args), home);
         if (!waitFor([&] { return topName() == route; }))
@@ -98,7 +99,7 @@ TEST_F(BookPagesTest, TheListSearchesSwitchesAndRefusesHiddenBooks)
     const Book old = mirrored(QStringLiteral("Old trip"), 0, 2);
     BookManager::instance().switchBook(daily, false);
 
-    auto *list = page<BookListPage>(QStringLiteral("BookListPage"));
+    auto *list = page<BookListPage>(Routes::kBookList);
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list->loaded() && books->calls("book/list") > 0; }));
     ASSERT_TRUE(waitFor([&] { return list->shownBooks().size() == 2; }));
@@ -117,7 +118,7 @@ TEST_F(BookPagesTest, TheListSearchesSwitchesAndRefusesHiddenBooks)
     awaitTask(list->chooseBook(daily));
     awaitTask(list->chooseBook(old));
     EXPECT_EQ(shown, QStringList { S::book_hide_can_not_select() });
-    EXPECT_EQ(topName(), QStringLiteral("BookListPage"));
+    EXPECT_EQ(topName(), Routes::kBookList);
 
     // Enter on the second tile chooses it and closes the list.
     list->grid()->setFocus();
@@ -132,7 +133,7 @@ TEST_F(BookPagesTest, PullingTheListOrTheDetailsRefreshesThem)
 {
     const Book daily = mirrored(QStringLiteral("Daily"), 1, 0);
     BookManager::instance().switchBook(daily, false);
-    QPointer<BookListPage> list = page<BookListPage>(QStringLiteral("BookListPage"));
+    QPointer<BookListPage> list = page<BookListPage>(Routes::kBookList);
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list && list->loaded() && books->calls("book/list") > 0; }));
     const int listed = books->calls("book/list");
@@ -140,7 +141,7 @@ TEST_F(BookPagesTest, PullingTheListOrTheDetailsRefreshesThem)
     ASSERT_TRUE(waitFor([&] { return books->calls("book/list") > listed; }));
 
     QPointer<BookDetailPage> details = page<BookDetailPage>(
-        QStringLiteral("BookDetailPage"), { { QStringLiteral("book"), QVariant::fromValue(daily) } });
+        Routes::kBookDetail, { { QStringLiteral("book"), QVariant::fromValue(daily) } });
     ASSERT_TRUE(details);
     ASSERT_TRUE(waitFor([&] { return books->calls("book/members") > 0; }));
     const int asked = books->calls("book/members");
@@ -151,7 +152,7 @@ TEST_F(BookPagesTest, PullingTheListOrTheDetailsRefreshesThem)
 TEST_F(BookPagesTest, TheHiddenListHasNoActionsAndExplainsItselfWhenEmpty)
 {
     mirrored(QStringLiteral("Daily"));
-    auto *list = page<BookListPage>(QStringLiteral("BookListPage"), { { QStringLiteral("filter"), 0 } });
+    auto *list = page<BookListPage>(Routes::kBookList, { { QStringLiteral("filter"), 0 } });
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list->loaded() && books->calls("book/list") > 0; }));
     EXPECT_EQ(find(QStringLiteral("book_list_add")), nullptr);
@@ -166,7 +167,7 @@ TEST_F(BookPagesTest, TheOrderIsSavedOnlyOnceTheServerTookIt)
     const Book b = mirrored(QStringLiteral("B"), 1, 1);
     const Book c = mirrored(QStringLiteral("C"), 1, 2);
     mirrored(QStringLiteral("Hidden"), 0, 3);
-    auto *sort = page<BookSortPage>(QStringLiteral("BookSortPage"));
+    auto *sort = page<BookSortPage>(Routes::kBookSort);
     ASSERT_TRUE(sort);
     ASSERT_TRUE(waitFor([&] { return sort->books().size() == 3; }));
     EXPECT_FALSE(find(QStringLiteral("book_sort_save"))->isVisible());
@@ -184,7 +185,7 @@ TEST_F(BookPagesTest, TheOrderIsSavedOnlyOnceTheServerTookIt)
     peer->failNext("/book/reorder", ApiFault::EmptyMessage, 1, 500);
     tap(find(QStringLiteral("book_sort_save")));
     ASSERT_TRUE(waitFor([&] { return !sort->isSaving() && server.requestsTo("/book/reorder").size() == 1; }));
-    EXPECT_EQ(topName(), QStringLiteral("BookSortPage"));
+    EXPECT_EQ(topName(), Routes::kBookSort);
     EXPECT_TRUE(find(QStringLiteral("book_sort_save"))->isVisible());
     EXPECT_EQ(awaitTask(BookDao().findById(QVariant(c.bookId)))->sort, 2);
 
@@ -197,7 +198,7 @@ TEST_F(BookPagesTest, TheOrderIsSavedOnlyOnceTheServerTookIt)
 
 TEST_F(BookPagesTest, TheFormRefusesBadNamesAndSendsTheChosenMonthStart)
 {
-    auto *form = page<BookSubmitPage>(QStringLiteral("BookSubmitPage"));
+    auto *form = page<BookSubmitPage>(Routes::kBookSubmit);
     ASSERT_TRUE(form);
     struct Case {
         QString name;
@@ -218,7 +219,7 @@ TEST_F(BookPagesTest, TheFormRefusesBadNamesAndSendsTheChosenMonthStart)
     peer->failNext("/book/submit", ApiFault::EmptyMessage, 1, 500);
     awaitTask(form->_onSave());
     EXPECT_EQ(server.requestsTo("/book/submit").size(), 1);
-    EXPECT_EQ(topName(), QStringLiteral("BookSubmitPage"));
+    EXPECT_EQ(topName(), Routes::kBookSubmit);
     EXPECT_FALSE(form->busy());
 
     awaitTask(form->_onSave());
@@ -241,7 +242,7 @@ TEST_F(BookPagesTest, TheDetailsShowWhatAMemberMayDo)
     awaitTask(BookDao().insertOrReplace(shared));
 
     auto *details = page<BookDetailPage>(
-        QStringLiteral("BookDetailPage"), { { QStringLiteral("book"), QVariant::fromValue(shared) } });
+        Routes::kBookDetail, { { QStringLiteral("book"), QVariant::fromValue(shared) } });
     ASSERT_TRUE(details);
     ASSERT_TRUE(waitFor([&] { return details->members().size() == 3; }));
     shot(QStringLiteral("book_details_member.png"));
@@ -280,13 +281,13 @@ TEST_F(BookPagesTest, DeletionWaitsForTheCheckAndShakesWhileItemsAreLeft)
     for (const Case c : { Case { 1, 0, true }, Case { 0, 1, true }, Case { 1, 1, true } }) {
         books->setUnresolved(book.bookId, c.owner, c.member);
         auto *del = page<DeleteBookPage>(
-            QStringLiteral("DeleteBookPage"), { { QStringLiteral("book"), QVariant::fromValue(book) } });
+            Routes::kDeleteBook, { { QStringLiteral("book"), QVariant::fromValue(book) } });
         ASSERT_TRUE(del);
         ASSERT_TRUE(waitFor([&] { return del->check().has_value() && !del->counting(); }));
         EXPECT_EQ(del->billCount(), 0);
         EXPECT_EQ(del->warning()->isVisible(), c.warns);
         del->_onDeleteClick();
-        EXPECT_EQ(topName(), QStringLiteral("DeleteBookPage")) << "no code is asked";
+        EXPECT_EQ(topName(), Routes::kDeleteBook) << "no code is asked";
         closeRouteOf(del);
         ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
     }
@@ -296,7 +297,7 @@ TEST_F(BookPagesTest, DeletionWaitsForTheCheckAndShakesWhileItemsAreLeft)
     books->setUnresolved(book.bookId, 0, 0);
     peer->failNext("/book/deletecheck", ApiFault::EmptyMessage, 1, 500);
     auto *del = page<DeleteBookPage>(
-        QStringLiteral("DeleteBookPage"), { { QStringLiteral("book"), QVariant::fromValue(book) } });
+        Routes::kDeleteBook, { { QStringLiteral("book"), QVariant::fromValue(book) } });
     ASSERT_TRUE(del);
     ASSERT_TRUE(
         waitFor([&] { return server.requestsTo("/book/deletecheck").size() == 4 && !del->counting(); }));
@@ -342,7 +343,7 @@ TEST_F(BookPagesTest, JoiningLooksTheCodeUpFirst)
     const QString owner = peer->addUser(QStringLiteral("bob@example.com"), QStringLiteral("pw"));
     const qint64 id = books->addBook(owner, QStringLiteral("Family"));
     const QString code = books->codeOf(id);
-    auto *join = page<JoinBookPage>(QStringLiteral("JoinBookPage"));
+    auto *join = page<JoinBookPage>(Routes::kJoinBook);
     ASSERT_TRUE(join);
     for (const char *bad : { "", "1234567", "1234 5678" }) {
         shown.clear();

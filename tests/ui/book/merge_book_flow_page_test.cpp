@@ -1,6 +1,7 @@
 #include "book/book_manager.h"
 #include "core/functions.h"
 #include "core/home_page/period_bill_query.h"
+#include "core/routes/route_names.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/snyc/pull/data_sync_pull_impl.h"
 #include "database/bill_dao.h"
@@ -58,9 +59,9 @@ protected:
     }
     MergeBookFlowPage *open(const Book &book)
     {
-        NamedRoutes::push(QStringLiteral("BookMigratePage"),
-            { { QStringLiteral("book"), QVariant::fromValue(book) } }, home);
-        if (!waitFor([&] { return topName() == QStringLiteral("BookMigratePage"); }))
+        NamedRoutes::push(
+            Routes::kBookMigrate, { { QStringLiteral("book"), QVariant::fromValue(book) } }, home);
+        if (!waitFor([&] { return topName() == Routes::kBookMigrate; }))
             return nullptr;
         return qobject_cast<MergeBookFlowPage *>(nav->top()->content());
     }
@@ -94,7 +95,7 @@ TEST_F(MergeBookFlowPageTest, TheWizardChecksChoosesMergesAndGuardsItsWayBack)
 
     // Without a target the button does nothing; the same book twice is refused.
     tap(page->button());
-    EXPECT_EQ(topName(), QStringLiteral("BookMigratePage"));
+    EXPECT_EQ(topName(), Routes::kBookMigrate);
     page->chooseBook(false, source);
     EXPECT_EQ(shown, QStringList { S::migrate_book_error_same_book() });
     EXPECT_FALSE(page->controller()->targetBook);
@@ -123,7 +124,7 @@ TEST_F(MergeBookFlowPageTest, TheWizardChecksChoosesMergesAndGuardsItsWayBack)
     nav->maybePop();
     ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("merge_book_exit"); }));
     nav->pop();
-    EXPECT_EQ(topName(), QStringLiteral("BookMigratePage"));
+    EXPECT_EQ(topName(), Routes::kBookMigrate);
     tap(page->button());
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
 }

@@ -2,6 +2,7 @@
 #include "core/budget/home_budget_loader.h"
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
+#include "core/routes/route_names.h"
 #include "ui/budget/budget_category_list.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/full_budget_widget.h"
@@ -37,7 +38,7 @@ protected:
         store(march, { budgetOf(1, 1, std::nullopt, 500, march), food });
         recordExpire(HomeBudgetLoader::homeBudgetRefreshKey(march, book()));
         auto *page = new BudgetManagePage(march);
-        nav->pushPage(page, BudgetManagePage::kRouteName);
+        nav->pushPage(page, Routes::kBudgetManage);
         EXPECT_TRUE(waitFor([&] { return page->loaded() && !page->loading(); }));
         return page;
     }
@@ -203,7 +204,7 @@ TEST_F(BudgetManagePageTest, SignedOutShowsTheSampleReadOnly)
 {
     signOutLocally();
     auto *page = new BudgetManagePage(march);
-    nav->pushPage(page, BudgetManagePage::kRouteName);
+    nav->pushPage(page, Routes::kBudgetManage);
     ASSERT_TRUE(waitFor([&] { return page->loaded(); }));
     EXPECT_GT(page->set().budgets.size(), 5);
     EXPECT_FALSE(page->refreshButton()->isVisibleTo(page));
@@ -223,7 +224,7 @@ TEST_F(BudgetManagePageTest, SignedOutShowsTheSampleReadOnly)
 
 TEST_F(BudgetManagePageTest, RouteOpensWithoutAPeriodOnTheCurrentMonth)
 {
-    NamedRoutes::push(QStringLiteral("BudgetManagePage"), {}, home);
+    NamedRoutes::push(Routes::kBudgetManage, {}, home);
     BudgetManagePage *page = nullptr;
     ASSERT_TRUE(waitFor(
         [&] { return (page = find<BudgetManagePage>(QStringLiteral("budget_manage_page"))) != nullptr; }));

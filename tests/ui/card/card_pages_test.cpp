@@ -4,6 +4,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
+#include "core/routes/route_names.h"
 #include "generated/l10n/s_base.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/budget/budget_ui_fixture.h"
@@ -39,7 +40,7 @@ protected:
     }
     CardManage *openList()
     {
-        NamedRoutes::push(QStringLiteral("CardManage"), {}, home);
+        NamedRoutes::push(Routes::kCardManage, {}, home);
         CardManage *page = nullptr;
         EXPECT_TRUE(waitFor([&] {
             page = find<CardManage>(QStringLiteral("card_manage_page"));
@@ -201,7 +202,7 @@ TEST_F(CardPagesTest, SortByHandleAndAFailedSaveRestoresTheOrder)
         putRow(QStringLiteral("user_card"), row);
     }
     auto *page = new CardSortPage(false);
-    nav->pushPage(page, CardSortPage::kRouteName);
+    nav->pushPage(page, Routes::kCardSort);
     ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 3; }));
     EXPECT_FALSE(page->saveAction()->isVisibleTo(page));
 

@@ -4,6 +4,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv_keys.h"
+#include "core/routes/route_names.h"
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
@@ -148,8 +149,8 @@ protected:
 
 TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesTheBill)
 {
-    NamedRoutes::push(QStringLiteral("CategoryManagePage"),
-        { { QStringLiteral("bookId"), book }, { QStringLiteral("tab"), 0 } }, nav);
+    NamedRoutes::push(
+        Routes::kCategoryManage, { { QStringLiteral("bookId"), book }, { QStringLiteral("tab"), 0 } }, nav);
     ASSERT_TRUE(waitFor([&] { return expenseTab() && expenseTab()->loaded() && root("Food"); }));
 
     // A root, then a subcategory under it from its own "add" cell.
@@ -172,7 +173,7 @@ TEST_F(CategoryManageFlowTest, ACategoryMadeHereTakesABillAndItsDeletionMovesThe
     shot(QStringLiteral("category_page.png"));
 
     // A bill of the subcategory from the entry page.
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, nav);
+    NamedRoutes::push(Routes::kSubmitBill, {}, nav);
     SubmitBillPage *entry = nullptr;
     ASSERT_TRUE(waitFor([&] {
         entry = qobject_cast<SubmitBillPage *>(nav->top()->content());
@@ -275,8 +276,8 @@ TEST_F(CategoryManageFlowTest, TheCategoryPageWorksByKeys)
         peer->putItem(uid, "categories", c);
         ASSERT_TRUE(awaitTask(CategoryDao().insertOrReplace(*Category::fromJson(c))));
     }
-    NamedRoutes::push(QStringLiteral("CategoryManagePage"),
-        { { QStringLiteral("bookId"), book }, { QStringLiteral("tab"), 0 } }, nav);
+    NamedRoutes::push(
+        Routes::kCategoryManage, { { QStringLiteral("bookId"), book }, { QStringLiteral("tab"), 0 } }, nav);
     ASSERT_TRUE(waitFor([&] { return expenseTab() && expenseTab()->loaded() && item("Cat 23"); }));
     auto *area = find<QAbstractScrollArea>(QStringLiteral("category_manage_list_0"));
     ASSERT_TRUE(area);

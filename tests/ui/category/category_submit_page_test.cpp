@@ -2,6 +2,7 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "core/routes/route_names.h"
 #include "generated/l10n/s/category.h"
 #include "generated/l10n/s_base.h"
 #include "ui/budget/budget_ui_fixture.h"
@@ -76,7 +77,7 @@ protected:
         std::optional<qint64> book, int type, std::optional<Category> edit, std::optional<Category> parent)
     {
         auto *page = new CategorySubmitPage(book, type, edit, parent);
-        nav->pushPage(page, QStringLiteral("CategorySubmitPage"));
+        nav->pushPage(page, Routes::kCategorySubmit);
         return page;
     }
     void putIcons(const QList<CategoryIcon> &icons)

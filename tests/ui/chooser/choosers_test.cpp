@@ -468,7 +468,7 @@ TEST_F(ChoosersTest, TheAppsNamedBookChooserClosesWithTheTappedBook)
     registerAppRoutes();
     QVariantMap args;
     args.insert(QStringLiteral("currentBookId"), qint64(1));
-    auto result = NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, home);
+    auto result = NamedRoutes::pushForResult(Routes::kChooseBookSheetV2, args, home);
     auto *sheet = topSheet<ChooseBookSheetV2>();
     ASSERT_NE(sheet, nullptr);
     nav->top()->setProgress(1);
@@ -508,7 +508,7 @@ TEST_F(ChoosersTest, AUserWithoutAccountsCreatesOneOfTheChosenTypeAndBank)
     nav->top()->setProgress(1);
     settle(banks);
     keyPick(banks->listView(), 0);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SubmitAssetCommonWidget"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSubmitAssetCommonWidget; }));
     auto *form = nav->top()->findChild<SubmitAssetCommonWidget *>();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->isEdit());

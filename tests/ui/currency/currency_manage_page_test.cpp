@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "currency_ui_fixture.h"
 #include "ui/currency/currency_icon_button.h"
 #include "ui/currency/currency_list_view.h"
@@ -89,9 +90,9 @@ TEST_F(CurrencyManagePageTest, TheAppOpensThePageByNameAsADialogOrAPage)
     for (const bool mobile : { false, true }) {
         QVariantMap args;
         args.insert(QStringLiteral("mobile"), mobile);
-        Route *route = NamedRoutes::push(QStringLiteral("CurrencyManagePage"), args, home);
+        Route *route = NamedRoutes::push(Routes::kCurrencyManage, args, home);
         ASSERT_NE(route, nullptr);
-        EXPECT_EQ(route->name(), QStringLiteral("CurrencyManagePage"));
+        EXPECT_EQ(route->name(), Routes::kCurrencyManage);
         EXPECT_EQ(route->isOverlay(), !mobile) << mobile;
         EXPECT_NE(dynamic_cast<CurrencyManagePage *>(route->content()), nullptr) << mobile;
         nav->pop();
@@ -103,7 +104,7 @@ TEST_F(CurrencyManagePageTest, TheAppOpensThePageByNameAsADialogOrAPage)
     CurrencyManagePage::show(home);
     ASSERT_NE(nav->top(), nullptr);
     EXPECT_TRUE(nav->top()->isOverlay());
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("CurrencyManagePage"));
+    EXPECT_EQ(nav->top()->name(), Routes::kCurrencyManage);
 }
 
 TEST_F(CurrencyManagePageTest, EmptyTableFetchesTheServerListAtOnce)

@@ -1,5 +1,6 @@
 #include "account/account_manager.h"
 #include "core/config/user_api_configs.h"
+#include "core/routes/route_names.h"
 #include "core/session/session_context.h"
 #include "core/settings/user_switches.h"
 #include "currency_ui_fixture.h"
@@ -33,7 +34,7 @@ protected:
     }
     MultiCurrencySettingPageV2 *open()
     {
-        Route *route = NamedRoutes::push(QStringLiteral("MultiCurrencySettingPageV2"), {}, home);
+        Route *route = NamedRoutes::push(Routes::kMultiCurrencySettingV2, {}, home);
         auto *page = route ? qobject_cast<MultiCurrencySettingPageV2 *>(route->content()) : nullptr;
         EXPECT_NE(page, nullptr);
         return page;

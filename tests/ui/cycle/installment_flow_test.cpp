@@ -5,6 +5,7 @@
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
+#include "core/routes/route_names.h"
 #include "core/startup/service_wiring.h"
 #include "cycle_flow_support.h"
 #include "database/asset_dao.h"
@@ -147,7 +148,7 @@ protected:
     }
     InstallmentListPage *openTab()
     {
-        NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } }, home);
+        NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } }, home);
         InstallmentListPage *list = nullptr;
         EXPECT_TRUE(waitFor([&] {
             return (list = find<InstallmentListPage>(QStringLiteral("installment_list_page")))
@@ -199,7 +200,7 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     EXPECT_EQ(page->step(), 0) << "no account yet";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_account_row")));
     ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Visa")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentSubmitPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentSubmit; }));
     shot(QStringLiteral("installment_step1"), true);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_step_0_next")));
     ASSERT_TRUE(waitFor([&] { return page->step() == 1; }));
@@ -214,7 +215,7 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_category_row")));
     ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Daily")));
     ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Digital")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentSubmitPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentSubmit; }));
     shot(QStringLiteral("installment_step2"));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_step_1_next")));
     ASSERT_TRUE(waitFor([&] { return page->step() == 2; }));
@@ -226,10 +227,10 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     ASSERT_TRUE(amounts);
     EXPECT_FALSE(amounts->saveButton()->isVisible()) << "no Save before a preview";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_plan_button")));
-    EXPECT_EQ(topName(), QStringLiteral("InstallmentSubmitPage")) << "no start date";
+    EXPECT_EQ(topName(), Routes::kInstallmentSubmit) << "no start date";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_start_row")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("date_picker_sheet_confirm")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentSubmitPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentSubmit; }));
     // The executed periods explain themselves, by keys too.
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_executed_row"), Qt::Key_Return));
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_executed_dialog")));
@@ -263,7 +264,7 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     ASSERT_TRUE(waitFor([&] { return amounts->saveButton()->isVisible(); })) << "Save after the preview";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_save")));
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_save_dialog")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kRepeatTaskTab; }));
     ASSERT_EQ(installments->received("submit").size(), 1);
     const Json sent = installments->received("submit").front();
     EXPECT_EQ(sent["totalcount"], 12);
@@ -299,7 +300,7 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     }));
     EXPECT_EQ(sheet->model()->rowCount(), 12);
     nav->pop();
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentDetail; }));
 
     // Prepayment: the rest from the bank account.
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_detail_options")));
@@ -308,13 +309,13 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     ASSERT_TRUE(prepay);
     ASSERT_TRUE(waitFor([&] { return prepay->accountLoaded(); }));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("prepay_next")));
-    EXPECT_EQ(topName(), QStringLiteral("InstallmentPrePaySubmitPage")) << "no repayment account";
+    EXPECT_EQ(topName(), Routes::kInstallmentPrePaySubmit) << "no repayment account";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("prepay_from_row")));
     ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Bank")));
     ASSERT_TRUE(waitFor([&] { return prepay->form().fromAccount.has_value(); }));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentPrePaySubmitPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentPrePaySubmit; }));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("prepay_next")));
-    EXPECT_EQ(topName(), QStringLiteral("InstallmentPrePaySubmitPage")) << "an empty amount is refused";
+    EXPECT_EQ(topName(), Routes::kInstallmentPrePaySubmit) << "an empty amount is refused";
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("prepay_amount"), QStringLiteral("1000")));
     shot(QStringLiteral("installment_prepay"));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("prepay_next")));
@@ -323,7 +324,7 @@ TEST_F(InstallmentFlowTest, TwelvePeriodPlanByKeysThroughTheStepsThenPlanBillsAn
     EXPECT_EQ(preview->model()->rowCount(), 2);
     shot(QStringLiteral("installment_prepay_preview"));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("prepay_save")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentDetail; }));
     ASSERT_EQ(installments->received("prepay").size(), 1);
     const Json request = installments->received("prepay").front();
     EXPECT_EQ(request["money"], 1000.0);
@@ -423,7 +424,8 @@ TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOn
     peer->failNext("/installment/list", ApiFault::EmptyMessage);
     const int before = installments->calls("list");
     tab->refreshCurrent();
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/installment/list").size() == size_t(before + 1); }));
+    ASSERT_TRUE(
+        waitFor([&] { return server.requestsTo("/installment/list").size() == qsizetype(before + 1); }));
     ASSERT_TRUE(waitFor([&] { return !tab->refreshButton()->refreshing(); }));
     EXPECT_EQ(list->model()->planCount(), 1);
     EXPECT_EQ(rowsOf(InstallmentDao::kTable).size(), 1u);
@@ -463,13 +465,13 @@ TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOn
     ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/installment/delete").size() == 1; }));
     QTest::qWait(50);
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("InstallmentDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentDetail; }));
     EXPECT_EQ(rowsOf(InstallmentDao::kTable).size(), 1u);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_detail_options")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_option_sheet_2")));
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_delete_dialog")));
     ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kRepeatTaskTab; }));
     EXPECT_TRUE(rowsOf(InstallmentDao::kTable).empty());
     EXPECT_TRUE(installments->plans(uid).empty());
     ASSERT_TRUE(waitFor([&] { return list->model()->planCount() == 0; }));

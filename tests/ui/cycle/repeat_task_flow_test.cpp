@@ -3,6 +3,7 @@
 #include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
 #include "core/functions.h"
 #include "core/l10n/app_locale.h"
+#include "core/routes/route_names.h"
 #include "core/startup/service_wiring.h"
 #include "cycle_flow_support.h"
 #include "database/bill_dao.h"
@@ -99,7 +100,7 @@ protected:
     {
         RepeatTaskSubmitPage *page = nullptr;
         EXPECT_TRUE(waitFor([&] {
-            page = topName() == QLatin1String("RepeatTaskSubmitPage")
+            page = topName() == Routes::kRepeatTaskSubmit
                 ? qobject_cast<RepeatTaskSubmitPage *>(nav->top()->content())
                 : nullptr;
             return page && page->initLoaded();
@@ -136,7 +137,7 @@ protected:
 
 TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThenPausedAndDeleted)
 {
-    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+    NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } }, home);
     RepeatTaskListPage *list = nullptr;
     ASSERT_TRUE(waitFor([&] {
         return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page"))) && list->loaded();
@@ -176,7 +177,7 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
 
     // Type and category: the type row first wants a book.
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_type_row")));
-    EXPECT_EQ(topName(), QStringLiteral("RepeatTaskSubmitPage"));
+    EXPECT_EQ(topName(), Routes::kRepeatTaskSubmit);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_book_row")));
     ASSERT_NO_FATAL_FAILURE(chooseInTopList(QStringLiteral("Daily")));
     ASSERT_TRUE(waitFor([&] { return page->form().book.has_value(); }));
@@ -203,7 +204,7 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     shot(QStringLiteral("repeat_task_editor"));
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_save")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kRepeatTaskTab; }));
     ASSERT_EQ(repeat->submitted().size(), 1);
     const Json sent = repeat->submitted().front();
     EXPECT_DOUBLE_EQ(sent["data"]["money"].get<double>(), 90);
@@ -225,7 +226,7 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     ASSERT_TRUE(records);
     EXPECT_TRUE(records->emptyHint()->isVisible());
     nav->pop();
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kRepeatTaskTab; }));
 
     // Suspend from the editor: asked first, then the button turns into Continue.
     list->listView()->setFocus(Qt::TabFocusReason);
@@ -254,7 +255,7 @@ TEST_F(RepeatTaskFlowTest, MonthlyTaskByKeysFromTheListThroughEditorAndPickerThe
     ASSERT_TRUE(page);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_delete")));
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("repeat_delete_dialog")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QLatin1String("RepeatTaskTabPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kRepeatTaskTab; }));
     ASSERT_TRUE(waitFor([&] { return list->model()->taskCount() == 0; }));
     EXPECT_TRUE(repeat->tasks(uid).empty());
 }
@@ -267,7 +268,7 @@ TEST_F(RepeatTaskFlowTest, TheBookSheetListsHiddenBooks)
     archive.visible = 0;
     awaitTask(BookDao().update(archive));
     peer->putItem(uid, "books", archive.toJson());
-    NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+    NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } }, home);
     ASSERT_TRUE(waitFor([&] {
         auto *list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page"));
         return list && list->loaded();
@@ -286,7 +287,7 @@ TEST_F(RepeatTaskFlowTest, TheAddPillTakesAMouseClickWideAndNarrow)
     for (const QSize size : { QSize(1400, 800), QSize(500, 900) }) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         resizeHost(size);
-        NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+        NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } }, home);
         ASSERT_TRUE(waitFor([&] {
             auto *list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page"));
             return list && list->loaded();
@@ -323,7 +324,7 @@ TEST_F(RepeatTaskFlowTest, FailedSaveLeavesTheListAndTheEditorAsTheyWere)
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_save")));
     ASSERT_TRUE(
         waitFor([&] { return server.requestsTo("/repeat_task/submit").size() == 1 && !page->saving(); }));
-    EXPECT_EQ(topName(), QStringLiteral("RepeatTaskSubmitPage")) << "the page stays open";
+    EXPECT_EQ(topName(), Routes::kRepeatTaskSubmit) << "the page stays open";
     EXPECT_EQ(list->model()->taskAt(0).data->remark, QStringLiteral("lunch"));
     const auto rows = rowsOf(RepeatTaskDao::kTable);
     ASSERT_EQ(rows.size(), 1u);

@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/export/export_page.h"
 
 #include "account/account_manager.h"
@@ -58,7 +59,7 @@ protected:
 
     ExportPage *open()
     {
-        NamedRoutes::push(QStringLiteral("ExportPage"), {}, nav);
+        NamedRoutes::push(Routes::kExport, {}, nav);
         waitFor([this] { return topName() == "ExportPage"; });
         return nav->top() ? nav->top()->findChild<ExportPage *>() : nullptr;
     }
@@ -331,7 +332,7 @@ TEST_F(ExportPageTest, Pictures)
 
 TEST_F(ExportPageTest, TheAppLinkOpensThePage)
 {
-    ASSERT_TRUE(NamedRoutes::has(QStringLiteral("ExportPage")));
+    ASSERT_TRUE(NamedRoutes::has(Routes::kExport));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/feedback/feedback_lists.h"
 #include "core/kv/kv.h"
+#include "core/routes/route_names.h"
 #include "peer/feedback_peer.h"
 #include "services/fabletrove/fabletrove_client.h"
 #include "support/presenter_fixture.h"
@@ -83,7 +84,7 @@ protected:
     }
     FeedbackListPage *openList(const char *tab = "all")
     {
-        NamedRoutes::push(QStringLiteral("FeedbackListPage"),
+        NamedRoutes::push(Routes::kFeedbackList,
             { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
                 { QStringLiteral("tab"), QString::fromLatin1(tab) } },
             nav);
@@ -135,7 +136,7 @@ TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
     tap(find<QWidget>(QStringLiteral("feedback_submit_bottom")));
     QPointer<FeedbackSubmitPage> submit = find<FeedbackSubmitPage>();
     ASSERT_TRUE(submit);
-    EXPECT_EQ(topName(), QStringLiteral("FeedbackSubmitPage"));
+    EXPECT_EQ(topName(), Routes::kFeedbackSubmit);
 
     const QString picked = image();
     ImageFileDialogs::setOpenImages(
@@ -312,8 +313,7 @@ TEST_F(FeedbackPagesTest, DetailByIdLoadsTheItemAndASortChangeDuringALoadReloads
                        { "replies", Json { { "content", Json::array() }, { "totalElements", 0 } } } } }) },
             { "last", true } });
     peer.setCommentFloors(QStringLiteral("7"), floors);
-    NamedRoutes::push(
-        QStringLiteral("FeedbackDetailPage"), { { QStringLiteral("id"), QStringLiteral("7") } }, nav);
+    NamedRoutes::push(Routes::kFeedbackDetail, { { QStringLiteral("id"), QStringLiteral("7") } }, nav);
     QPointer<FeedbackDetailPage> detail = find<FeedbackDetailPage>();
     ASSERT_TRUE(detail);
     EXPECT_TRUE(detail->loadingComments());
@@ -334,7 +334,7 @@ TEST_F(FeedbackPagesTest, HelpCentreKeepsItsCacheWhenTheRefreshFailsAndFiltersBy
             Json::array({ Json { { "id", "1" }, { "title", "Export to Excel" }, { "keywords", "xlsx" } },
                 Json { { "id", "2" }, { "title", "Phone only" },
                     { "platforms", Json::array({ "android", "ios" }) } } }) } });
-    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    NamedRoutes::push(Routes::kGuideHome, {}, nav);
     QPointer<GuideHomePage> guide = find<GuideHomePage>();
     ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
     ASSERT_EQ(guide->shown().size(), 1u);
@@ -349,7 +349,7 @@ TEST_F(FeedbackPagesTest, HelpCentreKeepsItsCacheWhenTheRefreshFailsAndFiltersBy
 
     // Offline: the cached list shows.
     peer.queueRaw(500, "not json");
-    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    NamedRoutes::push(Routes::kGuideHome, {}, nav);
     guide = find<GuideHomePage>();
     ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
     ASSERT_EQ(guide->shown().size(), 1u);
@@ -368,7 +368,7 @@ TEST_F(FeedbackPagesTest, LogViewerShowsTheUsersNewest400AndNarrowsByTag)
     putRow(QStringLiteral("user_log"),
         Json { { "logid", 9999 }, { "userid", "somebody" }, { "time", 99999 }, { "tag", "Other" },
             { "message", "x" } });
-    NamedRoutes::push(QStringLiteral("UserLogPage"), {}, nav);
+    NamedRoutes::push(Routes::kUserLog, {}, nav);
     QPointer<UserLogPage> page = find<UserLogPage>();
     ASSERT_TRUE(waitFor([&] { return page && !page->loading(); }));
     ASSERT_EQ(page->logs().size(), 400u);
@@ -404,7 +404,7 @@ TEST_F(FeedbackPagesTest, TheEntryPageShowsTheListInTheServersModeOrTheNotice)
                     return PeerResponse::text("not json", 500);
                 return apiOk(Json { { "v", *answer } });
             });
-        NamedRoutes::push(QStringLiteral("FeedbackEntryPage"), {}, nav);
+        NamedRoutes::push(Routes::kFeedbackEntry, {}, nav);
         QPointer<FeedbackEntryPage> entry = find<FeedbackEntryPage>();
         ASSERT_TRUE(entry) << c.shown;
         ASSERT_TRUE(waitFor([&] {

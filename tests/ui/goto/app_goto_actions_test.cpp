@@ -87,30 +87,29 @@ TEST_F(AppGotoActionsTest, WebLinksUnknownPathsAndMissingLinks)
 TEST_F(AppGotoActionsTest, DefinedRoutesOpenByNameWithTheirArguments)
 {
     QVariantMap seen;
-    NamedRoutes::define(QStringLiteral("BillStatPage"), [&seen](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kBillStat, [&seen](const QVariantMap &args) {
         seen = args;
         auto *page = new QLabel(QStringLiteral("stat"));
         page->setObjectName(QStringLiteral("stat_page"));
-        return pageRoute(QStringLiteral("BillStatPage"), page);
+        return pageRoute(Routes::kBillStat, page);
     });
     EXPECT_TRUE(open(QStringLiteral("dvgoto://links.test/open_stat?year=2024")));
     ASSERT_EQ(nav->depth(), 2);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("BillStatPage"));
+    EXPECT_EQ(nav->top()->name(), Routes::kBillStat);
     EXPECT_NE(find<QLabel>("stat_page"), nullptr);
     EXPECT_EQ(find<QLabel>("page_not_available_text"), nullptr);
     EXPECT_EQ(seen.value(QStringLiteral("year")).toInt(), 2024);
     nav->pop();
     pumpEvents(5);
 
-    auto result
-        = NamedRoutes::pushForResult(QStringLiteral("BillStatPage"), { { QStringLiteral("year"), 2025 } });
+    auto result = NamedRoutes::pushForResult(Routes::kBillStat, { { QStringLiteral("year"), 2025 } });
     pumpEvents(2);
     EXPECT_EQ(seen.value(QStringLiteral("year")).toInt(), 2025);
     nav->pop(QStringLiteral("picked"));
     EXPECT_EQ(awaitTask(std::move(result)).toString(), QStringLiteral("picked"));
 
     // Undefined names still open the page that says so.
-    Route *missing = NamedRoutes::push(QStringLiteral("NoSuchPage"));
+    Route *missing = NamedRoutes::push(RouteName { "NoSuchPage" });
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->name(), QStringLiteral("NoSuchPage"));
     EXPECT_NE(find<QLabel>("page_not_available_text"), nullptr);

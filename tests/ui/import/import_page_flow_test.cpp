@@ -6,6 +6,7 @@
 #include "core/functions.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/routes/route_names.h"
 #include "core/startup/service_wiring.h"
 #include "database/book_dao.h"
 #include "peer/import_peer.h"
@@ -200,7 +201,7 @@ TEST_F(ImportPageFlowTest, TheSourceSheetOfflineSaysWhyAndRetries)
 
 TEST_F(ImportPageFlowTest, AFileGoesThroughUploadPreviewConfirmAndSyncIntoItsPackListAndOutAgain)
 {
-    NamedRoutes::push(QStringLiteral("ImportPage"), {}, nav);
+    NamedRoutes::push(Routes::kImport, {}, nav);
     QPointer<ImportPage> page;
     ASSERT_TRUE(waitFor([&] { return (page = topPage<ImportPage>()) != nullptr; }));
     EXPECT_FALSE(page->startButton()->isVisibleTo(page)) << "only the rows until a file is chosen";

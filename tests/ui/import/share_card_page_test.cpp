@@ -1,4 +1,5 @@
 #include "bean/filter/book_filter.h"
+#include "core/routes/route_names.h"
 #include "core/share/share_card_loader.h"
 #include "support/error_reports.h"
 #include "support/presenter_fixture.h"
@@ -51,8 +52,8 @@ protected:
         params.dateFilter = DateFilter::newYearFilter(2024);
         params.statistics = stat;
         params.bookFilter = &books;
-        NamedRoutes::push(QStringLiteral("ShareCardPage"),
-            { { QStringLiteral("params"), QVariant::fromValue(params) } }, nav);
+        NamedRoutes::push(
+            Routes::kShareCard, { { QStringLiteral("params"), QVariant::fromValue(params) } }, nav);
         ShareCardPage *page = nullptr;
         EXPECT_TRUE(waitFor([&] {
             page = nav->top() ? qobject_cast<ShareCardPage *>(nav->top()->content()) : nullptr;

@@ -23,8 +23,8 @@ class LoginFlowTest : public LoginAppFixture {
 protected:
     void openSignIn()
     {
-        NamedRoutes::push(QStringLiteral("LoginPageV2"));
-        ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+        NamedRoutes::push(Routes::kLoginV2);
+        ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
         pumpEvents(20);
     }
     void signInWith(const QString &account, const QString &password)
@@ -70,7 +70,7 @@ TEST_F(LoginFlowTest, PasswordSignInStartsASyncAndSignOutReturnsTheInvitation)
     ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
     EXPECT_EQ(visibleOnTop(QStringLiteral("login_tips_row")), 0) << "no second invitation";
     tap(QStringLiteral("login_tip_now_button"));
-    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
     pumpEvents(20);
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
     ASSERT_TRUE(signedIn());
@@ -122,7 +122,7 @@ TEST_F(LoginFlowTest, RefusalsAndNetworkFailuresLeaveTheLoadingState)
     EXPECT_TRUE(toasts.last().contains(QStringLiteral("statusCode=404"))) << toasts.last().toStdString();
     EXPECT_TRUE(waitFor([&] { return !submit->processing(); }));
     EXPECT_FALSE(AccountManager::instance().isSignedIn());
-    EXPECT_EQ(topName(), QStringLiteral("LoginPageV2"));
+    EXPECT_EQ(topName(), Routes::kLoginV2);
 }
 
 TEST_F(LoginFlowTest, OutsideAccountButtonsShowTheDesktopHint)
@@ -135,7 +135,7 @@ TEST_F(LoginFlowTest, OutsideAccountButtonsShowTheDesktopHint)
         ASSERT_TRUE(onTop(QStringLiteral("login_third_hint"))) << id;
         EXPECT_EQ(AccountManager::instance().isSignedIn(), false);
         nav()->pop();
-        ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2")));
+        ASSERT_TRUE(onTop(Routes::kLoginV2));
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(LoginFlowTest, RegistrationWithACodeSignsTheNewUserIn)
     start();
     openSignIn();
     tap(QStringLiteral("register_account_button"));
-    ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+    ASSERT_TRUE(onTop(Routes::kRegisterVerifyV2));
     const QString fresh = QStringLiteral("neo@example.com");
     type(QStringLiteral("verify_account_input"), fresh);
     // Before any code was sent, every code is wrong.
@@ -159,7 +159,7 @@ TEST_F(LoginFlowTest, RegistrationWithACodeSignsTheNewUserIn)
     EXPECT_EQ(errorUnder(QStringLiteral("verify_code_input")), LoginRules::codeWrong());
     type(QStringLiteral("verify_code_input"), code);
     tap(QStringLiteral("verify_next_button"));
-    ASSERT_TRUE(onTop(QStringLiteral("RegisterInfoPage")));
+    ASSERT_TRUE(onTop(Routes::kRegisterInfo));
     type(QStringLiteral("register_nickname_input"), QStringLiteral("Neo"));
     type(QStringLiteral("register_password_input"), QStringLiteral("matrix1"));
     tap(QStringLiteral("register_done_button"));
@@ -180,7 +180,7 @@ TEST_F(LoginFlowTest, ExpiredCodeIsRefusedThenAFreshOneResetsThePassword)
     openSignIn();
     type(QStringLiteral("login_email_input"), QStringLiteral("amy@example.com"));
     tap(QStringLiteral("login_forget_pwd"));
-    ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+    ASSERT_TRUE(onTop(Routes::kRegisterVerifyV2));
     EXPECT_EQ(
         find<QLineEdit>(QStringLiteral("verify_account_input"))->text(), QStringLiteral("amy@example.com"));
     const QString stale = requestCode(QStringLiteral("amy@example.com"), 2);
@@ -188,14 +188,14 @@ TEST_F(LoginFlowTest, ExpiredCodeIsRefusedThenAFreshOneResetsThePassword)
     peer->expireCode(QStringLiteral("amy@example.com"), 2);
     type(QStringLiteral("verify_code_input"), stale);
     tap(QStringLiteral("verify_next_button"));
-    ASSERT_TRUE(onTop(QStringLiteral("SetPwdPage")));
+    ASSERT_TRUE(onTop(Routes::kSetPwd));
     type(QStringLiteral("set_pwd_input"), QStringLiteral("brandnew"));
     tap(QStringLiteral("set_pwd_next_button"));
     ASSERT_TRUE(waitFor([&] { return toasts.contains(QStringLiteral("验证码已过期")); }))
         << toasts.join('|').toStdString();
-    EXPECT_EQ(topName(), QStringLiteral("SetPwdPage")) << "the page stays for another try";
+    EXPECT_EQ(topName(), Routes::kSetPwd) << "the page stays for another try";
     nav()->pop();
-    ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+    ASSERT_TRUE(onTop(Routes::kRegisterVerifyV2));
 
     // A second request within ten seconds is refused locally.
     tap(QStringLiteral("verify_get_code_button"));
@@ -206,11 +206,11 @@ TEST_F(LoginFlowTest, ExpiredCodeIsRefusedThenAFreshOneResetsThePassword)
     ASSERT_FALSE(fresh.isEmpty());
     type(QStringLiteral("verify_code_input"), fresh);
     tap(QStringLiteral("verify_next_button"));
-    ASSERT_TRUE(onTop(QStringLiteral("SetPwdPage")));
+    ASSERT_TRUE(onTop(Routes::kSetPwd));
     type(QStringLiteral("set_pwd_input"), QStringLiteral("brandnew"));
     tap(QStringLiteral("set_pwd_next_button"));
     // Both code pages close; the sign-in page takes the new password.
-    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("brandnew"));
     ASSERT_TRUE(signedIn());
 }
@@ -281,7 +281,7 @@ TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
         EXPECT_EQ(ServerHostConfig::getCurrentHost(), builtIn);
     }
     enter(QStringLiteral("http://127.0.0.1:8470"));
-    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
     EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("http://127.0.0.1:8470/"));
     EXPECT_EQ(OwnServer::chosen(), QStringLiteral("http://127.0.0.1:8470")) << "kept for the next start";
     ASSERT_TRUE(watched);
@@ -290,7 +290,7 @@ TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
     // An https address anywhere; the sheet marks the own server as chosen.
     openOwnServerDialog();
     enter(QStringLiteral("https://books.example.org"));
-    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2")));
+    ASSERT_TRUE(onTop(Routes::kLoginV2));
     EXPECT_EQ(ServerHostConfig::getCurrentHost(), QStringLiteral("https://books.example.org/"));
     tap(QStringLiteral("location_row"));
     ASSERT_TRUE(onTop(QStringLiteral("location_sheet")));
@@ -299,7 +299,7 @@ TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
 
     // A location of the built-in servers replaces it at once, not only at the next start.
     tap(QStringLiteral("location_china"));
-    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2")));
+    ASSERT_TRUE(onTop(Routes::kLoginV2));
     ASSERT_TRUE(waitFor([&] { return OwnServer::current().isEmpty(); }));
     EXPECT_TRUE(OwnServer::chosen().isEmpty());
     EXPECT_NE(ServerHostConfig::getCurrentHost(), QStringLiteral("https://books.example.org/"));

@@ -183,7 +183,7 @@ TEST_F(LoginWidgetsTest, AvatarWithoutAddressReportsARandomOneAtOnceAndAsksOnceB
 TEST_F(LoginWidgetsTest, ThePasswordSpacesTheTypedLettersButNotItsPlaceholder)
 {
     auto *page = new LoginPageV2;
-    nav->pushPage(page, QStringLiteral("LoginPageV2"));
+    nav->pushPage(page, Routes::kLoginV2);
     auto *edit = page->findChild<QLineEdit *>(QStringLiteral("login_password_input"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->placeholderText(), S::account_pwd_hint());
@@ -202,7 +202,7 @@ TEST_F(LoginWidgetsTest, CropPageRefusesTheFirstZoomAndCropsOncePerHalfSecond)
 {
     ScopedManualClock clock(1750000000000);
     auto *page = new ImageCropPage(picture(900, 600), 1.0, 640, 640);
-    Route *route = nav->pushPage(page, QStringLiteral("ImageCropPage"));
+    Route *route = nav->pushPage(page, Routes::kImageCrop);
     std::optional<QVariant> result;
     QObject::connect(route, &Route::closed, route, [&](const QVariant &v) { result = v; });
     ASSERT_TRUE(pumpUntil([&] { return page->editor() != nullptr; }));
@@ -240,7 +240,7 @@ TEST_F(LoginWidgetsTest, CancellingTheCropLeavesNoFileBehind)
 {
     const QStringList before = QDir::temp().entryList({ QStringLiteral("dovane_tmp_*") });
     auto *page = new ImageCropPage(picture(300, 300), 1.0, 640, 640);
-    Route *route = nav->pushPage(page, QStringLiteral("ImageCropPage"));
+    Route *route = nav->pushPage(page, Routes::kImageCrop);
     std::optional<QVariant> result;
     QObject::connect(route, &Route::closed, route, [&](const QVariant &v) { result = v; });
     ASSERT_TRUE(pumpUntil([&] { return page->loaded(); }));
@@ -255,14 +255,13 @@ TEST_F(LoginWidgetsTest, WelcomeIsReplacedBySignInAndPicksItsPictureByScheme)
     EXPECT_EQ(WelcomePageV2::backgroundAsset(true), QStringLiteral("assets/guide/bg_icon_dark.svg"));
     EXPECT_EQ(WelcomePageV2::backgroundAsset(false), QStringLiteral("assets/guide/bg_icon.svg"));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/guide/bg_icon_dark.svg")));
-    NamedRoutes::define(QStringLiteral("LoginPageV2"),
-        [](const QVariantMap &) { return pageRoute(QStringLiteral("LoginPageV2"), new QWidget); });
+    NamedRoutes::define(
+        Routes::kLoginV2, [](const QVariantMap &) { return pageRoute(Routes::kLoginV2, new QWidget); });
     auto *welcome = new WelcomePageV2;
-    nav->pushPage(welcome, QStringLiteral("WelcomePageV2"));
+    nav->pushPage(welcome, Routes::kWelcomeV2);
     tap(welcome->findChild<QWidget *>(QStringLiteral("welcome_login_button")));
-    ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("LoginPageV2"); }));
-    EXPECT_FALSE(nav->contains(QStringLiteral("WelcomePageV2")))
-        << "closing the sign-in page returns to the home";
+    ASSERT_TRUE(pumpUntil([&] { return topName() == Routes::kLoginV2; }));
+    EXPECT_FALSE(nav->contains(Routes::kWelcomeV2)) << "closing the sign-in page returns to the home";
     nav->pop();
     ASSERT_TRUE(pumpUntil([&] { return nav->depth() == 1; }));
 }

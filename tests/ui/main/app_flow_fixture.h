@@ -14,6 +14,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/notice/change_log_rows.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
+#include "core/routes/route_names.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
@@ -163,8 +164,7 @@ protected:
     // The entry page once it is on top and its category grids have loaded, focused.
     SubmitBillPage *entryPage()
     {
-        if (!waitFor(
-                [&] { return nav()->top() && nav()->top()->name() == QStringLiteral("SubmitBillPage"); }))
+        if (!waitFor([&] { return nav()->top() && nav()->top()->name() == Routes::kSubmitBill; }))
             return nullptr;
         auto *page = qobject_cast<SubmitBillPage *>(nav()->top()->content());
         if (!page)

@@ -73,8 +73,8 @@ TEST(AppShell, WiresFirstThenRunsTheStepsThenShowsTheWindowPastAFailingStep)
     EXPECT_EQ(ThemeState::instance().themeId(), kThemeIdDark);
     EXPECT_TRUE(window->fpsOverlayVisible());
     // Pages reached by name are defined by the start-up, not by the tests.
-    EXPECT_TRUE(NamedRoutes::has(QString::fromLatin1(AssetListPage::kRouteName)));
-    EXPECT_TRUE(NamedRoutes::has(QStringLiteral("ChooseBookSheetV2")));
+    EXPECT_TRUE(NamedRoutes::has(Routes::kAssetList));
+    EXPECT_TRUE(NamedRoutes::has(Routes::kChooseBookSheetV2));
     pumpEvents(20);
     EXPECT_EQ(log,
         QStringList({ "wire", "settings", "account", "start time", "money formatter", "device info",

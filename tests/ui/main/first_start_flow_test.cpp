@@ -41,8 +41,7 @@ protected:
 
 TEST_F(FirstStartFlowTest, TryItOutSavesEditsAndDeletesABillWithoutAServer)
 {
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("WelcomePageV2"); }))
-        << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kWelcomeV2; })) << topName().toStdString();
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("welcome_try_button")));
     SubmitBillPage *page = entryPage();
     ASSERT_TRUE(page) << "on top: " << topName().toStdString();
@@ -72,7 +71,7 @@ TEST_F(FirstStartFlowTest, TryItOutSavesEditsAndDeletesABillWithoutAServer)
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
 
     // The month's statistics count it.
-    NamedRoutes::push(QStringLiteral("BillStatPage"),
+    NamedRoutes::push(Routes::kBillStat,
         { { QStringLiteral("dateFilter"), QVariant::fromValue(homeTimeProvider().value()) } });
     BillStatPage *stat = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -104,8 +103,7 @@ TEST_F(FirstStartFlowTest, TryItOutSavesEditsAndDeletesABillWithoutAServer)
 // An income with a remark, chosen on the income tab by keys, is kept as such.
 TEST_F(FirstStartFlowTest, AnIncomeWithARemarkIsSavedSignedOut)
 {
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("WelcomePageV2"); }))
-        << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kWelcomeV2; })) << topName().toStdString();
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("welcome_try_button")));
     SubmitBillPage *page = entryPage();
     ASSERT_TRUE(page);

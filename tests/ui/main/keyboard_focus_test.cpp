@@ -140,7 +140,7 @@ TEST_F(KeyboardFocusTest, EveryTabStopOfTheHomeShowsItsFocusAndTheSearchFieldOpe
     ASSERT_FALSE(newBill->showsFocusRing());
     EXPECT_GT(differingPixels(withRing, newBill->grab().toImage()), 2 * newBill->width())
         << "a ring of two tones, which shows on the button's own blue too";
-    ASSERT_TRUE(onTop(QStringLiteral("SearchPage"))) << topName().toStdString();
+    ASSERT_TRUE(onTop(Routes::kSearch)) << topName().toStdString();
     ASSERT_TRUE(waitFor([] {
         return QApplication::focusWidget()
             && QApplication::focusWidget()->objectName() == QStringLiteral("search_input");
@@ -192,7 +192,7 @@ TEST_F(KeyboardFocusTest, TheWideBillListIsATabStopWhoseRowTheArrowsMoveAndEnter
     while (!model->rowAt(list->currentIndex().row()).bill)
         press(Qt::Key_Down);
     press(Qt::Key_Return);
-    ASSERT_TRUE(onTop(QStringLiteral("BillPreviewSheetV2"))) << topName().toStdString();
+    ASSERT_TRUE(onTop(Routes::kBillPreviewSheetV2)) << topName().toStdString();
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
 
@@ -225,7 +225,7 @@ TEST_F(KeyboardFocusTest, CtrlNOpensANewBillAndEscAsksBeforeDroppingATypedAmount
     press(Qt::Key_Escape);
     ASSERT_TRUE(onTop(QStringLiteral("bill_entry_discard_confirm")));
     tap(nav()->top()->findChild<QWidget *>(QStringLiteral("dialog_v2_cancel_button")));
-    ASSERT_TRUE(onTop(QStringLiteral("SubmitBillPage"))) << "Cancel keeps the page and its amount";
+    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << "Cancel keeps the page and its amount";
     page->setFocus();
     press(Qt::Key_Escape);
     ASSERT_TRUE(onTop(QStringLiteral("bill_entry_discard_confirm")));
@@ -233,11 +233,11 @@ TEST_F(KeyboardFocusTest, CtrlNOpensANewBillAndEscAsksBeforeDroppingATypedAmount
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
 
     // Over another page the key opens nothing.
-    NamedRoutes::push(QStringLiteral("SearchPage"), {}, window.get());
-    ASSERT_TRUE(onTop(QStringLiteral("SearchPage")));
+    NamedRoutes::push(Routes::kSearch, {}, window.get());
+    ASSERT_TRUE(onTop(Routes::kSearch));
     ctrlN();
     pumpEvents(5);
-    EXPECT_EQ(topName(), QStringLiteral("SearchPage"));
+    EXPECT_EQ(topName(), Routes::kSearch);
 }
 
 // A type tab chosen by a click looks the same focused or not: its choice is
@@ -270,22 +270,22 @@ TEST_F(KeyboardFocusTest, EscClosesEachPageAndItsDropDownAndPageDownScrollsIt)
     start();
     ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
     struct Case {
-        QString route;
+        RouteName route;
         QVariantMap args;
         QString scroll;
         bool homeAndEnd;
     };
     const QList<Case> cases {
-        { QStringLiteral("BillStatPage"), {}, QStringLiteral("stat_page_scroll"), true },
-        { QStringLiteral("SingleStatPage"), { { QStringLiteral("assetId"), kAccount } },
+        { Routes::kBillStat, {}, QStringLiteral("stat_page_scroll"), true },
+        { Routes::kSingleStat, { { QStringLiteral("assetId"), kAccount } },
             QStringLiteral("single_stat_scroll"), true },
-        { QStringLiteral("HomeMineSubPageV2"), { { QStringLiteral("showBack"), true } },
+        { Routes::kHomeMineSubV2, { { QStringLiteral("showBack"), true } },
             QStringLiteral("home_mine_scroll"), true },
         // Home and End stay with the focused search field.
-        { QStringLiteral("SearchPage"), {}, QStringLiteral("search_result_list"), false },
+        { Routes::kSearch, {}, QStringLiteral("search_result_list"), false },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.route.toStdString());
+        SCOPED_TRACE(c.route.text());
         NamedRoutes::push(c.route, c.args, window.get());
         ASSERT_TRUE(onTop(c.route)) << topName().toStdString();
         QPointer<Route> page = nav()->top();
@@ -325,7 +325,7 @@ TEST_F(KeyboardFocusTest, TheStatisticsShowLoadingUntilTheChosenPeriodsFiguresAr
     start();
     ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
     tap(find(QStringLiteral("home_stat_button")));
-    ASSERT_TRUE(onTop(QStringLiteral("BillStatPage")));
+    ASSERT_TRUE(onTop(Routes::kBillStat));
     QPointer<BillStatPage> page = qobject_cast<BillStatPage *>(nav()->top()->content());
     ASSERT_TRUE(page);
     auto shownLoading = [&] {
@@ -369,7 +369,7 @@ TEST_F(SignInKeysTest, EscClosesTheSignInPage)
     startApp(QSize(1400, 800), [] {});
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("login_tip_now_button")) != nullptr; }));
     tap(find(QStringLiteral("login_tip_now_button")));
-    ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+    ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
     pumpEvents(5);
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << "on top: " << topName().toStdString();

@@ -5,6 +5,7 @@
 #include "core/home_page/home_time_provider.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/l10n/language_manager.h"
+#include "core/routes/route_names.h"
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/home_page.h"
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
@@ -66,7 +67,7 @@ TEST_F(NarrowHomeFlowTest, ABillAddedOnTheBillTabIsOpenedEditedAndDeletedFromIts
     // Edit: the row opens the detail sheet, whose edit opens the entry page.
     openFirstBill();
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("transaction_edit_button")) != nullptr; }));
-    EXPECT_EQ(topName(), QStringLiteral("BillPreviewSheetV2"));
+    EXPECT_EQ(topName(), Routes::kBillPreviewSheetV2);
     QTest::qWait(300);
     shot(QStringLiteral("narrow_home_detail_sheet.png"));
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("transaction_edit_button")));

@@ -145,8 +145,8 @@ protected:
 TEST_F(OfflineSignInTest, ASignInWithNoServerSaysInThePageWhichAddressDidNotAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(startOffline([] {}));
-    NamedRoutes::push(QStringLiteral("LoginPageV2"));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("LoginPageV2"); }));
+    NamedRoutes::push(Routes::kLoginV2);
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginV2; }));
     pumpEvents(20);
     const auto notices = [&] {
         QStringList shown;
@@ -172,15 +172,15 @@ TEST_F(OfflineSignInTest, ASignInWithNoServerSaysInThePageWhichAddressDidNotAnsw
     EXPECT_TRUE(nav()->top()->findChild<QWidget *>(QStringLiteral("login_server_change")));
     pumpEvents(20);
     EXPECT_TRUE(log.texts.isEmpty()) << log.texts.join(' ').toStdString();
-    EXPECT_EQ(topName(), QStringLiteral("LoginPageV2"));
+    EXPECT_EQ(topName(), Routes::kLoginV2);
 }
 
 // Registration's first request, the code, says it the same way.
 TEST_F(OfflineSignInTest, ACodeForRegistrationWithNoServerSaysItInThePage)
 {
     ASSERT_NO_FATAL_FAILURE(startOffline([] {}));
-    NamedRoutes::push(QStringLiteral("RegisterVerifyPageV2"), { { QStringLiteral("mode"), 0 } });
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("RegisterVerifyPageV2"); }));
+    NamedRoutes::push(Routes::kRegisterVerifyV2, { { QStringLiteral("mode"), 0 } });
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kRegisterVerifyV2; }));
     pumpEvents(20);
     auto *account = nav()->top()->findChild<QLineEdit *>(QStringLiteral("verify_account_input"));
     ASSERT_TRUE(account);
@@ -204,7 +204,7 @@ class OfflineWriteTest : public OfflineQuietTest {
 protected:
     struct Case {
         const char *name;
-        const char *route;
+        RouteName route;
         QVariantMap args;
         // On the page on top: the steps of a save, ending with its press.
         std::function<void(QWidget *page)> save;
@@ -252,12 +252,12 @@ protected:
 TEST_F(OfflineWriteTest, AWriteThatNeedsTheServerSaysSoOnceInItsPageNamingTheAddress)
 {
     const Case cases[] = {
-        { "new category", "CategorySubmitPage", { { QStringLiteral("bookId"), kBook } },
+        { "new category", Routes::kCategorySubmit, { { QStringLiteral("bookId"), kBook } },
             [this](QWidget *page) {
                 ASSERT_NO_FATAL_FAILURE(typeInto(page, "category_name_input", QStringLiteral("Books")));
                 tap(page->findChild<QWidget *>(QStringLiteral("category_submit_save")));
             } },
-        { "budget", "BudgetManagePage", {},
+        { "budget", Routes::kBudgetManage, {},
             [this](QWidget *page) {
                 auto *budget = qobject_cast<BudgetManagePage *>(page);
                 ASSERT_TRUE(budget);
@@ -278,14 +278,14 @@ TEST_F(OfflineWriteTest, AWriteThatNeedsTheServerSaysSoOnceInItsPageNamingTheAdd
                 ASSERT_TRUE(waitFor([&] { return budget->saveButton()->isVisible() && !budget->saving(); }));
                 tap(budget->saveButton());
             } },
-        { "base currency", "MultiCurrencySettingPageV2", {},
+        { "base currency", Routes::kMultiCurrencySettingV2, {},
             [this](QWidget *page) {
                 auto *currencies = qobject_cast<MultiCurrencySettingPageV2 *>(page);
                 ASSERT_TRUE(currencies);
                 fireAndForget(currencies->switchBase(QStringLiteral("USD")), "test base currency");
                 ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("base_currency_change_dialog")));
             } },
-        { "new account", "SubmitAssetCommonWidget",
+        { "new account", Routes::kSubmitAssetCommonWidget,
             { { QStringLiteral("assetType"), QVariant::fromValue(cash()) } },
             [this](QWidget *page) {
                 ASSERT_NO_FATAL_FAILURE(typeInto(page, "asset_name_input", QStringLiteral("Wallet")));
@@ -297,9 +297,8 @@ TEST_F(OfflineWriteTest, AWriteThatNeedsTheServerSaysSoOnceInItsPageNamingTheAdd
     ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        NamedRoutes::push(QString::fromLatin1(c.route), c.args);
-        ASSERT_TRUE(waitFor([&] { return topName() == QString::fromLatin1(c.route); }))
-            << topName().toStdString();
+        NamedRoutes::push(c.route, c.args);
+        ASSERT_TRUE(waitFor([&] { return topName() == c.route; })) << topName().toStdString();
         QPointer<QWidget> page = nav()->top()->content();
         const QString message = S::server_needed_unreachable(host);
         for (int press = 0; press < 2; ++press) {

@@ -22,14 +22,14 @@ using RefundSubmitPageTest = BatchUiFixture;
 TEST_F(RefundSubmitPageTest, TheRouteRefusesWhatCannotBeRefundedAndOpensTheRest)
 {
     const Bill income = stored(bill(1, Bill::Income, 10, 100));
-    NamedRoutes::push(QStringLiteral("RefundSubmitPage"),
-        { { QStringLiteral("newRefund"), QVariant::fromValue(income) } }, home);
+    NamedRoutes::push(
+        Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(income) } }, home);
     pumpEvents(30);
     EXPECT_FALSE(find(QStringLiteral("refund_submit_page")));
 
     const Bill spend = stored(bill(2, Bill::Spend, 10, 100));
-    NamedRoutes::push(QStringLiteral("RefundSubmitPage"),
-        { { QStringLiteral("newRefund"), QVariant::fromValue(spend) } }, home);
+    NamedRoutes::push(
+        Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(spend) } }, home);
     EXPECT_TRUE(waitFor([&] { return find(QStringLiteral("refund_submit_page")) != nullptr; }));
 }
 
@@ -50,7 +50,7 @@ TEST_F(RefundSubmitPageTest, AnEditLoadsItsSourceAndAccountAndSavesTheNewAmount)
         return apiOk(Json { { "list", Json::array({ source.toJson(), f }) } });
     });
     auto *page = new RefundSubmitPage(std::nullopt, refund);
-    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    nav->pushPage(page, Routes::kRefundSubmit);
     EXPECT_EQ(page->amountInput()->text(), QStringLiteral("40.00"));
     EXPECT_EQ(page->remarkInput()->text(), QStringLiteral("back"));
     ASSERT_TRUE(waitFor([&] { return page->state().sourceBill && page->state().account; }));
@@ -67,7 +67,7 @@ TEST_F(RefundSubmitPageTest, AnAmountPastTheMoneyFieldMaximumIsNeitherTypedNorSe
     addAccount(1, 100);
     const Bill source = stored(bill(10, Bill::Spend, 100, 1000, 1));
     auto *page = new RefundSubmitPage(source, std::nullopt);
-    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    nav->pushPage(page, Routes::kRefundSubmit);
     ASSERT_TRUE(waitFor([&] { return page->state().account.has_value(); }));
 
     // Pasted into the field: the money rule refuses what is not an amount.
@@ -95,7 +95,7 @@ TEST_F(RefundSubmitPageTest, WithoutItsSourceTheEditCannotBeSaved)
     fx.refundsid = 404;
     refund.extra = fx;
     auto *page = new RefundSubmitPage(std::nullopt, refund);
-    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    nav->pushPage(page, Routes::kRefundSubmit);
     pumpEvents(400);
     EXPECT_FALSE(page->state().sourceBill);
     awaitTask(page->onSave());
@@ -122,7 +122,7 @@ TEST_F(RefundSubmitPageTest, AnEditShowsItsSourceAsABillRowAndKeepsItsTagsAndIma
         return apiOk(Json { { "list", Json::array({ source.toJson(), refund.toJson() }) } });
     });
     auto *page = new RefundSubmitPage(std::nullopt, refund);
-    nav->pushPage(page, QStringLiteral("RefundSubmitPage"));
+    nav->pushPage(page, Routes::kRefundSubmit);
     ASSERT_TRUE(waitFor([&] { return page->state().sourceBill && page->state().account; }));
     // The source bill is a bill row of its own, drawn closed.
     auto *row = qobject_cast<BillItemWidget *>(page->sourceRow());

@@ -1,5 +1,6 @@
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
+#include "core/routes/route_names.h"
 #include "core/savingplan/saving_detail_presenter_impl.h"
 #include "core/savingplan/saving_plan_level.h"
 #include "core/savingplan/saving_plan_providers.h"
@@ -127,8 +128,7 @@ protected:
     }
     QPointer<SavingPlanDetailPage> openDetail(const SavingPlan &plan)
     {
-        NamedRoutes::push(
-            QStringLiteral("SavingPlanDetailPage"), { { "plan", QVariant::fromValue(plan) } }, home);
+        NamedRoutes::push(Routes::kSavingPlanDetail, { { "plan", QVariant::fromValue(plan) } }, home);
         waitFor([&] { return find<SavingPlanDetailPage>() && find<SavingPlanDetailPage>()->hasLoaded(); });
         return find<SavingPlanDetailPage>();
     }
@@ -188,7 +188,7 @@ TEST_F(SavingPlanDetailTest, HomeOpensAPlanCancelsADepositReordersAndDeletes)
         = storedPlan(SavingsMode::custom, R"({"total":5000,"start":1741132800,"end":null})", "House");
     const SavingTransaction made = deposit(weeks, 100, 1741132800);
     auto homePage = QPointer<SavingPlanHomePage>(nullptr);
-    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
+    NamedRoutes::push(Routes::kSavingPlanHome, {}, home);
     ASSERT_TRUE(waitFor(
         [&] { return (homePage = find<SavingPlanHomePage>()) && homePage->model()->rowCount() == 2; }));
 
@@ -294,7 +294,7 @@ TEST_F(SavingPlanDetailTest, TheLastPlanDeletedLeavesAtOnceAndAPullRefreshes)
 {
     storedPlan(SavingsMode::custom, R"({"total":5000,"start":1741132800,"end":null})", "House");
     QPointer<SavingPlanHomePage> homePage;
-    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
+    NamedRoutes::push(Routes::kSavingPlanHome, {}, home);
     ASSERT_TRUE(waitFor(
         [&] { return (homePage = find<SavingPlanHomePage>()) && homePage->model()->rowCount() == 1; }));
     ASSERT_TRUE(waitFor([&] { return homePage->hasLoaded() && !homePage->isRefreshing(); }));
@@ -441,7 +441,7 @@ TEST_F(SavingPlanDetailTest, AFailedReorderLeavesTheOrder)
     storedPlan(SavingsMode::custom, R"({"total":200,"start":1741132800,"end":null})", "B");
     storedPlan(SavingsMode::custom, R"({"total":300,"start":1741132800,"end":null})", "C");
     const QStringList before = storedOrder();
-    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), {}, home);
+    NamedRoutes::push(Routes::kSavingPlanSort, {}, home);
     QPointer<SavingPlanSortPage> sort;
     ASSERT_TRUE(waitFor([&] { return (sort = find<SavingPlanSortPage>()) && sort->plans().size() == 3; }));
     sort->moveRow(1, 1);
@@ -504,7 +504,7 @@ TEST_F(SavingPlanDetailTest, HomeLaysSevenPlansInRowsByWindowClass)
     for (int i = 0; i < 7; ++i)
         storedPlan(SavingsMode::custom, R"({"total":100,"start":1741132800,"end":null})",
             QStringLiteral("P%1").arg(i).toLatin1().constData());
-    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), { { "isV2", false } }, home);
+    NamedRoutes::push(Routes::kSavingPlanHome, { { "isV2", false } }, home);
     QPointer<SavingPlanHomePage> page;
     ASSERT_TRUE(
         waitFor([&] { return (page = find<SavingPlanHomePage>()) && page->model()->rowCount() == 7; }));
@@ -523,8 +523,9 @@ TEST_F(SavingPlanDetailTest, HomeLaysSevenPlansInRowsByWindowClass)
         const auto rect = [&](int i) { return list->visualRect(page->model()->index(i, 0)); };
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(rect(i).top(), rect(i - i % c.columns).top()) << "plan " << i;
-            if (i % c.columns != 0)
+            if (i % c.columns != 0) {
                 EXPECT_GT(rect(i).left(), rect(i - 1).left()) << "plan " << i;
+            }
         }
         EXPECT_GT(rect(c.columns % 7).top(), rect(0).top()) << "the row wraps after " << c.columns;
     }
@@ -565,7 +566,7 @@ TEST_F(SavingPlanDetailTest, TheSheetFormClosesWithoutSaving)
     storedPlan(SavingsMode::custom, R"({"total":100,"start":1741132800,"end":null})", "A");
     storedPlan(SavingsMode::custom, R"({"total":200,"start":1741132800,"end":null})", "B");
     const QStringList before = storedOrder();
-    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), { { "inSheet", true } }, home);
+    NamedRoutes::push(Routes::kSavingPlanSort, { { "inSheet", true } }, home);
     QPointer<SavingPlanSortPage> sort;
     ASSERT_TRUE(waitFor([&] { return (sort = find<SavingPlanSortPage>()) && sort->plans().size() == 2; }));
     sort->moveRow(1, 0);
@@ -584,7 +585,7 @@ TEST_F(SavingPlanDetailTest, CreatesPlansByKeysAndDepositsWithATransferBillFromT
 {
     account(1, 500);
     account(2, 20);
-    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
+    NamedRoutes::push(Routes::kSavingPlanHome, {}, home);
     QPointer<SavingPlanHomePage> homePage;
     ASSERT_TRUE(waitFor([&] { return (homePage = find<SavingPlanHomePage>()) && homePage->hasLoaded(); }));
     auto choose = [&](const char *kind) {
@@ -686,7 +687,7 @@ TEST_F(SavingPlanDetailTest, Pictures)
         = storedPlan(SavingsMode::custom, R"({"total":500,"start":1741132800,"end":null})", "Phone");
     deposit(done, 500, 1741132800);
 
-    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), { { "isV2", false } }, home);
+    NamedRoutes::push(Routes::kSavingPlanHome, { { "isV2", false } }, home);
     ASSERT_TRUE(
         waitFor([&] { return find<SavingPlanHomePage>() && find<SavingPlanHomePage>()->hasLoaded(); }));
     save(QStringLiteral("home_1_column.png"));
@@ -733,7 +734,7 @@ TEST_F(SavingPlanDetailTest, Pictures)
     nav->pop();
     pumpEvents(200);
 
-    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), {}, home);
+    NamedRoutes::push(Routes::kSavingPlanSort, {}, home);
     ASSERT_TRUE(
         waitFor([&] { return find<SavingPlanSortPage>() && find<SavingPlanSortPage>()->hasLoaded(); }));
     save(QStringLiteral("sort_page.png"));
@@ -741,8 +742,8 @@ TEST_F(SavingPlanDetailTest, Pictures)
     pumpEvents(200);
 
     // The narrow window's newer look: its header card and two columns of cells.
-    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
-        { { "plan", QVariant::fromValue(weeks) }, { "useV2Style", true } }, home);
+    NamedRoutes::push(
+        Routes::kSavingPlanDetail, { { "plan", QVariant::fromValue(weeks) }, { "useV2Style", true } }, home);
     ASSERT_TRUE(
         waitFor([&] { return find<SavingPlanDetailPage>() && find<SavingPlanDetailPage>()->hasLoaded(); }));
     save(QStringLiteral("detail_v2.png"));

@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "core/kv/kv.h"
 #include "core/l10n/app_locale.h"
+#include "core/routes/route_names.h"
 #include "core/savingplan/saving_plan_figures.h"
 #include "core/savingplan/saving_plan_providers.h"
 #include "core/savingplan/saving_plan_writes.h"
@@ -62,9 +63,9 @@ protected:
         saving.reset();
     }
 
-    template<typename T> QPointer<T> open(const char *route, QVariantMap args)
+    template<typename T> QPointer<T> open(RouteName route, QVariantMap args)
     {
-        NamedRoutes::push(QString::fromLatin1(route), args, home);
+        NamedRoutes::push(route, args, home);
         waitFor([&] { return find<T>() != nullptr && find<T>()->isVisible(); });
         return find<T>();
     }
@@ -147,8 +148,8 @@ protected:
 
 TEST_F(SavingPlanPagesTest, CreatesA52WeekPlanByKeys)
 {
-    auto page
-        = open<SubmitSavingPlanIncreasingPage>("SubmitSavingPlanIncreasingPage", { { "mode", "weekly52" } });
+    auto page = open<SubmitSavingPlanIncreasingPage>(
+        Routes::kSubmitSavingPlanIncreasing, { { "mode", "weekly52" } });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), S::saving_plan_52());
     EXPECT_EQ(page->initialText()->text(), QStringLiteral("100"));
@@ -189,7 +190,7 @@ TEST_F(SavingPlanPagesTest, CreatesA52WeekPlanByKeys)
 
 TEST_F(SavingPlanPagesTest, CreatesAFlexiblePlanByKeys)
 {
-    auto page = open<SubmitSavingPlanCustomPage>("SubmitSavingPlanCustomPage", { { "mode", "custom" } });
+    auto page = open<SubmitSavingPlanCustomPage>(Routes::kSubmitSavingPlanCustom, { { "mode", "custom" } });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->endRow().value->text(), S::common_not_required());
     field(page, "saving_plan_name_input")->setFocus();
@@ -228,7 +229,7 @@ TEST_F(SavingPlanPagesTest, CreatesAFlexiblePlanByKeys)
 TEST_F(SavingPlanPagesTest, FixedEditorStartsPlainAndSavesOncePerPress)
 {
     auto page = open<SubmitSavingPlanFixedAmountPage>(
-        "SubmitSavingPlanFixedAmountPage", { { "mode", "fixedAmount" } });
+        Routes::kSubmitSavingPlanFixedAmount, { { "mode", "fixedAmount" } });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->perPeriodText()->text(), QStringLiteral("100"));
     EXPECT_EQ(page->frequencyRow().value->text(), S::saving_plan_fixed_amount_monthly());
@@ -268,7 +269,7 @@ TEST_F(SavingPlanPagesTest, EditingKeepsTheIdAndLocksTheCurrency)
     const SavingPlan plan = storedPlan(
         SavingsMode::fixedAmount12, R"({"amount":250,"start":1741132800,"period":12,"frequency":"month"})");
     auto page = open<SubmitSavingPlanFixedAmountPage>(
-        "SubmitSavingPlanFixedAmountPage", { { "plan", QVariant::fromValue(plan) } });
+        Routes::kSubmitSavingPlanFixedAmount, { { "plan", QVariant::fromValue(plan) } });
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isEdit());
     EXPECT_EQ(page->title(), S::saving_plan_12m());
@@ -390,7 +391,7 @@ TEST_F(SavingPlanPagesTest, PlainDepositStartsEmptyAndRefusesZero)
     recorded.transid = QStringLiteral("t9");
     recorded.amount = 40;
     recorded.time = 1741132800;
-    auto page = open<SavingPlanDepositPage>("SavingPlanDepositPage",
+    auto page = open<SavingPlanDepositPage>(Routes::kSavingPlanDeposit,
         { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(recorded) } });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->amountText()->text(), QString()) << "a recorded deposit is not a starting point";
@@ -420,7 +421,7 @@ TEST_F(SavingPlanPagesTest, HomeListsTheServersPlansAndStartsANewOne)
     saving->putDeposit(uid,
         Json { { "transid", "t1" }, { "planid", "sp900" }, { "userid", uid.toStdString() },
             { "amount", 50.0 }, { "time", 1741132800 } });
-    auto home = open<SavingPlanHomePage>("SavingPlanHomePage", {});
+    auto home = open<SavingPlanHomePage>(Routes::kSavingPlanHome, {});
     ASSERT_TRUE(home);
     ASSERT_TRUE(waitFor([&] { return home->model()->rowCount() == 1; }))
         << "an empty local list asks the server";
@@ -560,13 +561,14 @@ TEST_F(SavingPlanPagesTest, Pictures)
         pumpEvents(50);
         EXPECT_TRUE(host->grab().save(QDir(dir).filePath(name)));
     };
-    const std::pair<const char *, const char *> editors[] = { { "SubmitSavingPlanFixedAmountPage",
-                                                                  "fixedAmount" },
-        { "SubmitSavingPlanFixedAmountPage", "fixedAmount36" },
-        { "SubmitSavingPlanIncreasingPage", "weekly52" },
-        { "SubmitSavingPlanIncreasingPage", "reverseWeekly52" }, { "SubmitSavingPlanCustomPage", "custom" } };
+    const std::pair<RouteName, const char *> editors[]
+        = { { Routes::kSubmitSavingPlanFixedAmount, "fixedAmount" },
+              { Routes::kSubmitSavingPlanFixedAmount, "fixedAmount36" },
+              { Routes::kSubmitSavingPlanIncreasing, "weekly52" },
+              { Routes::kSubmitSavingPlanIncreasing, "reverseWeekly52" },
+              { Routes::kSubmitSavingPlanCustom, "custom" } };
     for (const auto &[route, mode] : editors) {
-        NamedRoutes::push(QString::fromLatin1(route), { { "mode", mode } }, home);
+        NamedRoutes::push(route, { { "mode", mode } }, home);
         pumpEvents(50);
         if (auto *fixed = find<SubmitSavingPlanFixedAmountPage>())
             fixed->enterPeriod(QStringLiteral("10"));
@@ -584,7 +586,7 @@ TEST_F(SavingPlanPagesTest, Pictures)
     planned.planid = plan.planid;
     planned.amount = 102;
     planned.time = QDateTime(QDate(2025, 3, 19), QTime(0, 0)).toSecsSinceEpoch();
-    NamedRoutes::push(QStringLiteral("SavingPlanDepositPage"),
+    NamedRoutes::push(Routes::kSavingPlanDeposit,
         { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } }, home);
     pumpEvents(50);
     auto *page = find<SavingPlanDepositPage>();
@@ -601,7 +603,7 @@ TEST_F(SavingPlanPagesTest, Pictures)
     storedPlan(SavingsMode::custom, R"({"total":8000,"start":1741132800,"end":null})");
     storedPlan(
         SavingsMode::fixedAmount12, R"({"amount":300,"start":1741132800,"period":12,"frequency":"month"})");
-    NamedRoutes::push(QStringLiteral("SavingPlanHomePage"), {}, home);
+    NamedRoutes::push(Routes::kSavingPlanHome, {}, home);
     ASSERT_TRUE(
         waitFor([&] { return find<SavingPlanHomePage>() && find<SavingPlanHomePage>()->hasLoaded(); }));
     save(QStringLiteral("home_phone.png"));

@@ -115,10 +115,10 @@ protected:
     // Registration from the sign-in page with the code from the outbox.
     void registerByPages(const QString &address, const QString &nickname, const QString &password)
     {
-        NamedRoutes::push(QStringLiteral("LoginPageV2"));
-        ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+        NamedRoutes::push(Routes::kLoginV2);
+        ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
         tapOnTop(QStringLiteral("register_account_button"));
-        ASSERT_TRUE(onTop(QStringLiteral("RegisterVerifyPageV2")));
+        ASSERT_TRUE(onTop(Routes::kRegisterVerifyV2));
         type(QStringLiteral("verify_account_input"), address);
         tapOnTop(QStringLiteral("verify_get_code_button"));
         // The page takes a typed code once the server's answer is in, which
@@ -129,7 +129,7 @@ protected:
         })) << toasts.join('|').toStdString();
         type(QStringLiteral("verify_code_input"), real.outboxCode(address));
         tapOnTop(QStringLiteral("verify_next_button"));
-        ASSERT_TRUE(onTop(QStringLiteral("RegisterInfoPage"))) << toasts.join('|').toStdString();
+        ASSERT_TRUE(onTop(Routes::kRegisterInfo)) << toasts.join('|').toStdString();
         type(QStringLiteral("register_nickname_input"), nickname);
         type(QStringLiteral("register_password_input"), password);
         tapOnTop(QStringLiteral("register_done_button"));
@@ -139,8 +139,8 @@ protected:
     }
     void signInByPages(const QString &address, const QString &password)
     {
-        NamedRoutes::push(QStringLiteral("LoginPageV2"));
-        ASSERT_TRUE(onTop(QStringLiteral("LoginPageV2"))) << topName().toStdString();
+        NamedRoutes::push(Routes::kLoginV2);
+        ASSERT_TRUE(onTop(Routes::kLoginV2)) << topName().toStdString();
         type(QStringLiteral("login_email_input"), address);
         type(QStringLiteral("login_password_input"), password);
         tapOnTop(QStringLiteral("login_submit_button"));
@@ -159,7 +159,7 @@ protected:
             }))
             return nullptr;
         tap(find(QStringLiteral("home_book_entry_button")));
-        if (!onTop(QStringLiteral("BookListPage")))
+        if (!onTop(Routes::kBookList))
             return nullptr;
         auto *list = qobject_cast<BookListPage *>(nav()->top()->content());
         if (!list || !waitFor([&] { return list->loaded(); }))
@@ -238,13 +238,13 @@ TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
     BookListPage *list = openBookList();
     ASSERT_TRUE(list);
     ASSERT_NO_FATAL_FAILURE(chooseAddOption(0));
-    ASSERT_TRUE(onTop(QStringLiteral("BookSubmitPage")));
+    ASSERT_TRUE(onTop(Routes::kBookSubmit));
     auto *name = nav()->top()->content()->findChild<QLineEdit *>();
     ASSERT_TRUE(name);
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("Home"));
     tapOnTop(QStringLiteral("book_submit_save"));
-    ASSERT_TRUE(onTop(QStringLiteral("BookListPage"))) << toasts.join('|').toStdString();
+    ASSERT_TRUE(onTop(Routes::kBookList)) << toasts.join('|').toStdString();
     ASSERT_NO_FATAL_FAILURE(chooseBook(list, QStringLiteral("Home")));
     const qint64 home = BookManager::instance().getCurrentBookId();
     ASSERT_GT(home, 0);
@@ -257,7 +257,7 @@ TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
     list->grid()->setFocus();
     list->grid()->setCurrentIndex(list->grid()->model()->index(rowNamed(list, QStringLiteral("Home")), 0));
     QTest::keyClick(list->grid(), Qt::Key_Menu);
-    ASSERT_TRUE(onTop(QStringLiteral("BookDetailPage")));
+    ASSERT_TRUE(onTop(Routes::kBookDetail));
     auto *members = find<QListView>(QStringLiteral("book_member_list"));
     ASSERT_TRUE(waitFor([&] { return members && members->model()->rowCount() >= 2; }));
     const QModelIndex inviteRow = members->model()->index(members->model()->rowCount() - 1, 0);
@@ -275,12 +275,12 @@ TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
     QPointer<BookListPage> joinedFrom = openBookList();
     ASSERT_TRUE(joinedFrom);
     ASSERT_NO_FATAL_FAILURE(chooseAddOption(2));
-    ASSERT_TRUE(onTop(QStringLiteral("JoinBookPage")));
+    ASSERT_TRUE(onTop(Routes::kJoinBook));
     type(QStringLiteral("join_book_code"), code);
     tapOnTop(QStringLiteral("join_book_lookup"));
     tapOnTop(QStringLiteral("join_book_confirm"));
     // Joined, the list he joined from is back on top and shows the book.
-    ASSERT_TRUE(onTop(QStringLiteral("BookListPage"))) << toasts.join('|').toStdString();
+    ASSERT_TRUE(onTop(Routes::kBookList)) << toasts.join('|').toStdString();
     ASSERT_TRUE(joinedFrom && nav()->top()->content() == joinedFrom.data());
     ASSERT_NO_FATAL_FAILURE(chooseBook(joinedFrom, QStringLiteral("Home")));
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), home);

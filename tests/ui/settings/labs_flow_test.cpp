@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "core/snyc/sync_state.h"
 #include "labs_flow_fixture.h"
 
@@ -136,7 +137,7 @@ TEST_F(LabsFlowTest, TheUploadLogListsFiltersAndOpensATrace)
     QListView *list = log->list();
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("ImageUploadTraceDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kImageUploadTraceDetail; }));
     auto *detail = find<ImageUploadTraceDetailPage>(QStringLiteral("image_upload_trace_detail_page"));
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->model()->rowCount(), 18);
@@ -152,8 +153,7 @@ TEST_F(LabsFlowTest, TheUploadLogListsFiltersAndOpensATrace)
     later.createdAt = now;
     later.status = QStringLiteral("failed");
     awaitTask(ImageUploadTraceDao().save(later));
-    ASSERT_TRUE(
-        waitFor([&] { return nav()->top() && topName() != QStringLiteral("ImageUploadTraceDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return nav()->top() && topName() != Routes::kImageUploadTraceDetail; }));
     QWidget *vp = list->viewport();
     const QPoint from(vp->width() / 2, 10);
     QTest::mousePress(vp, Qt::LeftButton, {}, from);

@@ -308,20 +308,20 @@ TEST_F(SettingsFlowTest, ANewLanguageAndThemeReachEveryOpenPageAtOnce)
     ASSERT_TRUE(home());
     // A bill list, the statistics page and a sheet, then the settings above them.
     struct Open {
-        const char *route;
+        RouteName route;
         QVariantMap args;
         QString (*text)();
     };
     const Open opened[] = {
-        { "BillListByImportPack", { { "packId", 901 } }, [] { return S::import_pack_detail(); } },
-        { "BillStatPage", {}, [] { return S::stat_title_preview(); } },
-        { "ChooseAssetTypeSheetV2", {}, [] { return S::title_choose_asset_type(); } },
+        { Routes::kBillListByImportPack, { { "packId", 901 } }, [] { return S::import_pack_detail(); } },
+        { Routes::kBillStat, {}, [] { return S::stat_title_preview(); } },
+        { Routes::kChooseAssetTypeSheetV2, {}, [] { return S::title_choose_asset_type(); } },
     };
     QList<QPointer<Route>> routes;
     QList<QPointer<QWidget>> before;
     for (const Open &o : opened) {
-        SCOPED_TRACE(o.route);
-        Route *r = NamedRoutes::push(QString::fromLatin1(o.route), o.args, window.get());
+        SCOPED_TRACE(o.route.text());
+        Route *r = NamedRoutes::push(o.route, o.args, window.get());
         ASSERT_TRUE(r);
         ASSERT_TRUE(waitFor([&] { return showsText(r->content(), o.text()); }))
             << textsOf(r->content()).join(QLatin1Char('|')).toStdString();
@@ -332,8 +332,8 @@ TEST_F(SettingsFlowTest, ANewLanguageAndThemeReachEveryOpenPageAtOnce)
     pumpEvents(5);
     const QColor light = routes[1]->content()->grab().toImage().pixelColor(4, 4);
 
-    NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
-    ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
+    NamedRoutes::push(Routes::kSettings, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSettings; }));
     auto *pushed = qobject_cast<SettingsPage *>(nav()->top()->content());
     ASSERT_TRUE(pushed);
     const auto pushedRow = [&](const char *id) -> QWidget * {
@@ -354,13 +354,13 @@ TEST_F(SettingsFlowTest, ANewLanguageAndThemeReachEveryOpenPageAtOnce)
     }));
     EXPECT_NE(S::import_pack_detail(), english);
     for (qsizetype i = 0; i < routes.size(); ++i) {
-        SCOPED_TRACE(opened[i].route);
+        SCOPED_TRACE(opened[i].route.text());
         ASSERT_TRUE(routes[i]);
         EXPECT_TRUE(waitFor([&] { return showsText(routes[i]->content(), opened[i].text()); }))
             << textsOf(routes[i]->content()).join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(nav()->routes().value(i + 1), routes[i].data());
     }
-    EXPECT_EQ(topName(), SettingsPage::kRouteName) << "the settings stay on top";
+    EXPECT_EQ(topName(), Routes::kSettings) << "the settings stay on top";
     EXPECT_EQ(nav()->top()->content(), pushed) << "and keep their own state";
     EXPECT_TRUE(waitFor([&] {
         QWidget *r = pushedRow("settings_language");
@@ -395,19 +395,19 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     const QDate today = QDate::currentDate();
     BalanceSheetDetailPage::start(window.get(),
         std::make_shared<BalanceSheet>(AssetSnapshot::getDataTimeInSec(today.year(), today.month())));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("BalanceSheetDetailPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kBalanceSheetDetail; }));
     QPointer<Route> sheetRoute = nav()->top();
     SubmitLoanPage::show(window.get(), Asset::stypeDebt, std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SubmitLoanPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSubmitLoan; }));
     QPointer<Route> loanRoute = nav()->top();
 
     AssetGroup group;
     group.id = QStringLiteral("g1");
     group.name = QStringLiteral("Family");
-    NamedRoutes::push(QStringLiteral("AssetGroupSortPage"),
+    NamedRoutes::push(Routes::kAssetGroupSort,
         { { QStringLiteral("groups"), QVariant::fromValue(std::vector<AssetGroup> { group }) } },
         window.get());
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AssetGroupSortPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAssetGroupSort; }));
     QPointer<QWidget> sortPage = nav()->top()->content();
     auto *sortList = sortPage->findChild<QListView *>(QStringLiteral("asset_group_sort_list"));
     ASSERT_TRUE(sortList);
@@ -425,18 +425,18 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     item->status = FileItem::STATUS_FAILED;
     ImageItemWidget picture(item, {}, {});
     awaitTask(picture._showUploadLog());
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("image_upload_trace_detail"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kImageTraceDetail; }));
     QPointer<Route> traceRoute = nav()->top();
 
     // The set-up guide hands over to the processing page, whose request fails.
     peer->failNext("/assetline/init", ApiFault::EmptyMessage);
-    NamedRoutes::push(QStringLiteral("AssetRecordSettingPage"), {}, window.get());
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AssetRecordSettingPage"); }));
+    NamedRoutes::push(Routes::kAssetRecordSetting, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAssetRecordSetting; }));
     auto *guide = qobject_cast<AssetRecordSettingPage *>(nav()->top()->content());
     ASSERT_TRUE(guide);
     guide->goToPage(2);
     tapShown(QStringLiteral("asset_record_start"));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("AssetRecordInitPage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kAssetRecordInit; }));
     QPointer<AssetRecordInitPage> init = qobject_cast<AssetRecordInitPage *>(nav()->top()->content());
     ASSERT_TRUE(init);
     ASSERT_TRUE(waitFor([&] { return init->failed(); }));
@@ -468,8 +468,8 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     QPointer<QWidget> oldLoan = loanRoute->content();
     QPointer<QWidget> oldTrace = traceRoute->content();
 
-    NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
-    ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
+    NamedRoutes::push(Routes::kSettings, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSettings; }));
     auto *pushed = qobject_cast<SettingsPage *>(nav()->top()->content());
     ASSERT_TRUE(pushed);
     const auto pushedRow = [&]() -> QWidget * {
@@ -495,7 +495,7 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     EXPECT_EQ(sortPage->findChild<QListView *>(QStringLiteral("asset_group_sort_list")), sortList);
     ASSERT_TRUE(init) << "the set-up is not sent again";
     EXPECT_TRUE(init->failed());
-    EXPECT_EQ(topName(), SettingsPage::kRouteName);
+    EXPECT_EQ(topName(), Routes::kSettings);
 }
 
 TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheSheet)
@@ -522,7 +522,7 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     };
 
     ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_security")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSecurityProtectOptionSheet; }));
     EXPECT_FALSE(find(QStringLiteral("security_bio_row"))) << "no biometrics on this platform";
 
     // A second entry that differs is asked for again, with the warning;
@@ -540,7 +540,7 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     EXPECT_TRUE(LocalAuthKit::verifySecurityCode(QStringLiteral("1234")));
     EXPECT_FALSE(
         KV::getUserString(LocalAuthKit::kSecurityPinCode, QString())->contains(QStringLiteral("1234")));
-    EXPECT_EQ(topName(), QStringLiteral("SecurityProtectOptionSheet")) << "the options stay open";
+    EXPECT_EQ(topName(), Routes::kSecurityProtectOptionSheet) << "the options stay open";
 
     // Changed: off, then on with another code.
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
@@ -554,7 +554,7 @@ TEST_F(SettingsFlowTest, TheAppLockCodeIsSetChangedVerifiedAndRemovedFromTheShee
     ASSERT_TRUE(waitFor([] { return LocalAuthKit::isNotSet(); }));
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("security_code_row")));
     ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("lock_code_cancel")));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("SecurityProtectOptionSheet"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSecurityProtectOptionSheet; }));
     EXPECT_TRUE(LocalAuthKit::isNotSet());
     ASSERT_NO_FATAL_FAILURE(codeOn(QStringLiteral("5678")));
 
@@ -668,9 +668,9 @@ TEST_F(SettingsFlowTest, TheNarrowSettingsFeedbackEntryOpensTheHelpCentre)
 TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)
 {
     startApp(QSize(1400, 900), heldAccount());
-    const auto open = [&](const char *route) -> SettingsListPage * {
-        NamedRoutes::push(QString::fromLatin1(route), {}, window.get());
-        if (!waitFor([&] { return topName() == QLatin1String(route); }))
+    const auto open = [&](RouteName route) -> SettingsListPage * {
+        NamedRoutes::push(route, {}, window.get());
+        if (!waitFor([&] { return topName() == route; }))
             return nullptr;
         return qobject_cast<SettingsListPage *>(nav()->top()->content());
     };
@@ -687,7 +687,7 @@ TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
     };
 
-    SettingsListPage *assets = open("AssetManageSettingPageV2");
+    SettingsListPage *assets = open(Routes::kAssetManageSettingV2);
     ASSERT_TRUE(assets);
     EXPECT_EQ(rows(assets),
         (QStringList { "asset_switch", "grace_period_switch", "asset_record_switch", "debt_loan_switch" }));
@@ -702,7 +702,7 @@ TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)
     ASSERT_NO_FATAL_FAILURE(close());
 
     // The chips keep their order whatever order the switches came on in.
-    ASSERT_TRUE(open("BillKeyboardManageSettingPageV2"));
+    ASSERT_TRUE(open(Routes::kBillKeyboardManageSettingV2));
     ASSERT_TRUE(UserSwitches::toggle(UserSwitch::Coupon) || UserSwitches::value(UserSwitch::Coupon));
     ASSERT_TRUE(UserSwitches::toggle(UserSwitch::BillTime));
     if (!UserSwitches::value(UserSwitch::Coupon))
@@ -711,23 +711,23 @@ TEST_F(SettingsFlowTest, TheSecondGenerationPagesShowTheirRowsBySignInAndSwitch)
         (QStringList { S::date_today() + " 16:46", S::bill_image_title(), S::coupon(), QString() }));
     ASSERT_NO_FATAL_FAILURE(close());
 
-    SettingsListPage *bills = open("BillManageSettingPageV2");
+    SettingsListPage *bills = open(Routes::kBillManageSettingV2);
     ASSERT_TRUE(bills);
     EXPECT_EQ(rows(bills), (QStringList { "bill_manage_import", "bill_manage_export", "bill_manage_clear" }));
     ASSERT_NO_FATAL_FAILURE(close());
-    SettingsListPage *quick = open("QuickFunctionManageSettingPageV2");
+    SettingsListPage *quick = open(Routes::kQuickFunctionManageSettingV2);
     ASSERT_TRUE(quick);
     EXPECT_EQ(rows(quick).size(), 9);
     ASSERT_NO_FATAL_FAILURE(close());
 
     // Signed out.
     AccountManager::instance().onPreLogin(std::nullopt, std::nullopt);
-    bills = open("BillManageSettingPageV2");
+    bills = open(Routes::kBillManageSettingV2);
     ASSERT_TRUE(bills);
     EXPECT_EQ(rows(bills), (QStringList { "bill_manage_import", "bill_manage_export" }));
     EXPECT_FALSE(bills->column()->findChild<QWidget *>(QStringLiteral("bill_manage_export"))->isEnabled());
     ASSERT_NO_FATAL_FAILURE(close());
-    quick = open("QuickFunctionManageSettingPageV2");
+    quick = open(Routes::kQuickFunctionManageSettingV2);
     ASSERT_TRUE(quick);
     EXPECT_EQ(rows(quick).size(), 7) << "four and three";
 }

@@ -1,4 +1,5 @@
 #include "core/eventbus/event_bus.h"
+#include "core/routes/route_names.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/startup/service_wiring.h"
 #include "database/bill_dao.h"
@@ -45,8 +46,8 @@ protected:
     }
     UnSyncBillListPage *open()
     {
-        NamedRoutes::push(QStringLiteral("UnSyncBillListPage"), {}, home);
-        if (!waitFor([&] { return topName() == QStringLiteral("UnSyncBillListPage"); }))
+        NamedRoutes::push(Routes::kUnSyncBillList, {}, home);
+        if (!waitFor([&] { return topName() == Routes::kUnSyncBillList; }))
             return nullptr;
         auto *page = qobject_cast<UnSyncBillListPage *>(nav->top()->content());
         return page && waitFor([&] { return page->loaded(); }) ? page : nullptr;

@@ -1,4 +1,5 @@
 #include "core/functions.h"
+#include "core/routes/route_names.h"
 #include "core/tags/tag_manage_presenter.h"
 #include "core/tags/tag_providers.h"
 #include "support/presenter_fixture.h"
@@ -164,7 +165,7 @@ TEST_F(BillTagsSelectTest, SaveClosesAndManageOpensItsRoute)
     open({}, o);
     QTest::mouseClick(nav->findChild<QWidget *>(QStringLiteral("tag_select_manage")), Qt::LeftButton);
     pumpEvents(50);
-    EXPECT_TRUE(nav->contains(QStringLiteral("TagManagePage")));
+    EXPECT_TRUE(nav->contains(Routes::kTagManage));
     nav->pop();
     pumpEvents(50);
     QTest::mouseClick(nav->findChild<QWidget *>(QStringLiteral("tag_select_save")), Qt::LeftButton);

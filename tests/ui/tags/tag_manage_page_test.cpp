@@ -2,6 +2,7 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/functions.h"
 #include "core/home_page/home_switch_providers.h"
+#include "core/routes/route_names.h"
 #include "core/tags/tag_providers.h"
 #include "generated/l10n/s_base.h"
 #include "ui/budget/budget_ui_fixture.h"
@@ -52,7 +53,7 @@ protected:
     }
     TagManagePage *open()
     {
-        NamedRoutes::push(QStringLiteral("TagManagePage"), {}, home);
+        NamedRoutes::push(Routes::kTagManage, {}, home);
         TagManagePage *page = nullptr;
         EXPECT_TRUE(waitFor([&] { return (page = find<TagManagePage>()) && page->isVisible(); }));
         return page;
@@ -200,12 +201,12 @@ TEST_F(TagManagePageTest, ARefusedOrderKeepsThePageAndTheStoredOrder)
     peer->failNext("tag/reordertag", ApiFault::EmptyMessage);
     tapNamed(QStringLiteral("tag_sort_save"));
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/tag/reordertag").isEmpty() && !sort->saving(); }));
-    EXPECT_EQ(topName(), QStringLiteral("TagSortPage"));
+    EXPECT_EQ(topName(), Routes::kTagSort);
     EXPECT_TRUE(sort->saveAction()->isVisible());
     EXPECT_EQ(shown(page->tagList()->groups()), QStringLiteral("Trips(Train,Hotel)"));
 
     tapNamed(QStringLiteral("tag_sort_save"));
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kTagManage; }));
     ASSERT_TRUE(
         waitFor([&] { return shown(page->tagList()->groups()) == QStringLiteral("Trips(Hotel,Train)"); }));
 }
@@ -252,8 +253,7 @@ TEST_F(TagManagePageTest, TheTagPageWorksByKeys)
     ASSERT_TRUE(waitFor(
         [&] { return find(QStringLiteral("tag_option_archive")) != nullptr && topName() != depthBefore; }));
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("TagManagePage"); }))
-        << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kTagManage; })) << topName().toStdString();
 
     const int before = area->verticalScrollBar()->value();
     press(Qt::Key_PageDown);

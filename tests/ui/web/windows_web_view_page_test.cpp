@@ -81,7 +81,7 @@ protected:
     {
         const QVariantMap args { { QStringLiteral("url"), url },
             { QStringLiteral("title"), QStringLiteral("WeChat") }, { QStringLiteral("mode"), 2 } };
-        Route *route = NamedRoutes::build(QStringLiteral("WindowsWebViewPage"), args);
+        Route *route = NamedRoutes::build(Routes::kWindowsWebView, args);
         std::optional<QVariant> result;
         QObject::connect(route, &Route::closed, route, [&result](const QVariant &v) { result = v; });
         nav->push(route);
@@ -106,13 +106,13 @@ TEST_F(WindowsWebViewPageTest, ARedirectWithoutAStateLeavesThePageOpen)
 {
     auto *page = new WindowsWebViewPage(
         server.url(QStringLiteral("/to?code=C9&state=")), QStringLiteral("WeChat"), 2);
-    nav->pushPage(page, QStringLiteral("WindowsWebViewPage"));
+    nav->pushPage(page, Routes::kWindowsWebView);
     ASSERT_TRUE(
         pumpUntil([&] { return page->availability() == WindowsWebViewPage::Availability::Available; }));
     ASSERT_TRUE(pumpUntil([&] { return page->currentUrl().contains(QStringLiteral("wechatauth")); }, 20000))
         << page->currentUrl().toStdString();
     pumpEvents(100);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("WindowsWebViewPage"));
+    EXPECT_EQ(nav->top()->name(), Routes::kWindowsWebView);
     EXPECT_FALSE(page->_checkWeChatAuth(page->currentUrl()));
 }
 
@@ -122,7 +122,7 @@ TEST_F(WindowsWebViewPageTest, AWebPageOpenedByItsRouteShowsTheContent)
 {
     const QVariantMap args { { QStringLiteral("url"), server.url(QStringLiteral("/red")) },
         { QStringLiteral("title"), QStringLiteral("Help") }, { QStringLiteral("innerWebView"), true } };
-    nav->push(NamedRoutes::build(QStringLiteral("WebViewPage"), args));
+    nav->push(NamedRoutes::build(Routes::kWebView, args));
     QPointer<WebViewPage> page = qobject_cast<WebViewPage *>(nav->top()->content());
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->content());

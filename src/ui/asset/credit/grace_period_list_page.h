@@ -16,7 +16,6 @@ class GracePeriodListModel;
 class GracePeriodListPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "GracePeriodListPage";
     static constexpr const char *kGuidePath = "/assets/credit/grace_period.html";
 
     // `autoLoad` false leaves the list to `setList` (tests).

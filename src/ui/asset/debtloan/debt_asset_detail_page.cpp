@@ -261,8 +261,8 @@ void DebtAssetDetailPage::rebuildBar()
                 toast(S::debgloan_has_cleared());
                 return;
             }
-            NamedRoutes::push(QStringLiteral("PayDebtPage"),
-                { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) } }, self);
+            NamedRoutes::push(
+                Routes::kPayDebt, { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) } }, self);
         };
         FloatingPillActionItemV2::Options append;
         append.label = S::title_debtloan_append();
@@ -270,7 +270,7 @@ void DebtAssetDetailPage::rebuildBar()
         append.semanticsIdentifier = QStringLiteral("debt_detail_append");
         append.onTap = [self] {
             if (self)
-                NamedRoutes::push(QStringLiteral("AppendDebtPage"),
+                NamedRoutes::push(Routes::kAppendDebt,
                     { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) } }, self);
         };
         items << new FloatingPillActionItemV2(pay) << new FloatingPillActionItemV2(append);

@@ -224,7 +224,7 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
                 if (!self)
                     return;
                 const QWidget *w = self->window();
-                NamedRoutes::push(QStringLiteral("AssetSortPage"),
+                NamedRoutes::push(Routes::kAssetSort,
                     { { QStringLiteral("type"), int(Asset::typeDebtLoan) },
                         { QStringLiteral("stype"), self->_stype },
                         { QStringLiteral("status"), self->_status },
@@ -256,8 +256,8 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
         if (!self)
             return;
         if (const Asset *a = self->_model->accountAt(row))
-            NamedRoutes::push(QStringLiteral("DebtAssetDetailPage"),
-                { { QStringLiteral("asset"), QVariant::fromValue(*a) } }, self);
+            NamedRoutes::push(
+                Routes::kDebtAssetDetail, { { QStringLiteral("asset"), QVariant::fromValue(*a) } }, self);
     };
     col->addWidget(_list, 1);
     EmptyListHintOptions hint;
@@ -281,15 +281,14 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, bool autoLoad, QWidget
         add.semanticsIdentifier = QStringLiteral("debt_loan_add");
         add.onTap = [self] {
             if (self)
-                NamedRoutes::push(
-                    QStringLiteral("SubmitLoanPage"), { { QStringLiteral("stype"), self->_stype } }, self);
+                NamedRoutes::push(Routes::kSubmitLoan, { { QStringLiteral("stype"), self->_stype } }, self);
         };
         FloatingPillActionItemV2::Options finished;
         finished.label = S::title_debtloan_finished();
         finished.semanticsIdentifier = QStringLiteral("debt_loan_finished");
         finished.onTap = [self] {
             if (self)
-                NamedRoutes::push(QString::fromLatin1(kRouteName),
+                NamedRoutes::push(Routes::kDebtLoanHome,
                     { { QStringLiteral("stype"), self->_stype }, { QStringLiteral("status"), 1 } }, self);
         };
         _bar = new FloatingPillActionBarV2(

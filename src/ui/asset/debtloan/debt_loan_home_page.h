@@ -46,7 +46,6 @@ public:
     DebtLoanHomePage(int stype, int status, bool autoLoad = true, QWidget *parent = nullptr);
     ~DebtLoanHomePage() override;
 
-    static constexpr const char *kRouteName = "DebtLoanHomePage";
     const AssetStat &stat() const { return _assetStat; }
     DebtLoanListModel *model() const { return _model; }
     DebtLoanHomePresenterImpl *presenter() const { return _presenter; }

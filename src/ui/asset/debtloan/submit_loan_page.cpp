@@ -1,4 +1,5 @@
 #include "ui/asset/debtloan/submit_loan_page.h"
+#include "core/routes/route_names.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
@@ -96,7 +97,7 @@ void SubmitLoanPage::show(QWidget *context, int assetSType, std::optional<Asset>
     QVariantMap args { { QStringLiteral("stype"), assetSType } };
     if (editAsset)
         args.insert(QStringLiteral("asset"), QVariant::fromValue(*editAsset));
-    showAssetFormRoute(context, QStringLiteral("SubmitLoanPage"), std::move(args));
+    showAssetFormRoute(context, Routes::kSubmitLoan, std::move(args));
 }
 
 bool SubmitLoanPage::isDebt() const

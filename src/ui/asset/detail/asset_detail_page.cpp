@@ -294,7 +294,7 @@ AbsAssetDetailPage::AbsAssetDetailPage(Asset asset, QWidget *parent)
     auto *chip = new AssetDetailInstallChip(_header);
     chip->setOnTap([self] {
         if (self)
-            NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } }, self);
+            NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } }, self);
     });
     _installChip = chip;
     top->addWidget(chip, 0, Qt::AlignLeft);
@@ -488,7 +488,7 @@ void AbsAssetDetailPage::rebuildHeader()
         entries << Entry { S::asset_line_title_short(), AssetDetailEntryButton2::Icon::trend,
             QStringLiteral("asset_detail_trend"), [self] {
                 if (self)
-                    NamedRoutes::push(QStringLiteral("AssetLinePage"),
+                    NamedRoutes::push(Routes::kAssetLine,
                         { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) },
                             { QStringLiteral("id"), QString::number(self->getAssetId()) } },
                         self);
@@ -496,7 +496,7 @@ void AbsAssetDetailPage::rebuildHeader()
     entries << Entry { S::stat_title(), AssetDetailEntryButton2::Icon::stat,
         QStringLiteral("asset_detail_stat"), [self] {
             if (self)
-                NamedRoutes::push(QStringLiteral("SingleStatPage"),
+                NamedRoutes::push(Routes::kSingleStat,
                     { { QStringLiteral("asset"), QVariant::fromValue(self->_asset) },
                         { QStringLiteral("assetId"), self->getAssetId() } },
                     self);
@@ -542,8 +542,8 @@ void AbsAssetDetailPage::rebuildBottom()
     add.semanticsIdentifier = QStringLiteral("asset_detail_add_bill");
     add.onTap = [self] {
         if (self)
-            NamedRoutes::push(QStringLiteral("SubmitBillPage"),
-                { { QStringLiteral("initAssetId"), self->getAssetId() } }, self);
+            NamedRoutes::push(
+                Routes::kSubmitBill, { { QStringLiteral("initAssetId"), self->getAssetId() } }, self);
     };
     FloatingPillActionItemV2::Options second;
     second.label = credit ? S::tranfser_credit_simple() : S::transfer();
@@ -555,7 +555,7 @@ void AbsAssetDetailPage::rebuildBottom()
         QVariantMap args { { QStringLiteral("initType"), 2 } };
         args.insert(
             credit ? QStringLiteral("transferInAssetId") : QStringLiteral("initAssetId"), self->getAssetId());
-        NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, self);
+        NamedRoutes::push(Routes::kSubmitBill, args, self);
     };
     auto *barWidget = new FloatingPillActionBarV2(
         { new FloatingPillActionItemV2(std::move(add)), new FloatingPillActionItemV2(std::move(second)) },

@@ -385,8 +385,8 @@ void AssetGroupPage::_showGroupOptions(const AssetGroup &group)
                                 co_return;
                             QVariantMap args { { QStringLiteral("groups"),
                                 QVariant::fromValue(page->_presenter->groups) } };
-                            auto sort = NamedRoutes::pushForResult(
-                                QStringLiteral("AssetGroupSortPage"), std::move(args), page);
+                            auto sort
+                                = NamedRoutes::pushForResult(Routes::kAssetGroupSort, std::move(args), page);
                             const QVariant r = co_await std::move(sort);
                             if (page && r.toBool()) {
                                 page->_presenter->loadFromServer = true;
@@ -434,7 +434,7 @@ void AssetGroupPage::_showAssetOptions(const Asset &asset, const AssetGroup &gro
                   fireAndForget(
                       [](QPointer<AssetGroupPage> page, QVariantMap args)
                           -> QCoro::Task<> {
-                          co_await NamedRoutes::pushForResult(QStringLiteral("AssetSortPage"), args, page);
+                          co_await NamedRoutes::pushForResult(Routes::kAssetSort, args, page);
                           if (page)
                               co_await page->_onRefresh();
                       }(self,

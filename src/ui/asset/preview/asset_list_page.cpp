@@ -302,7 +302,7 @@ void AssetListPage::onRowClicked(const QModelIndex &index, QPoint pos)
     AssetListPageKit::tapRow(_model, &_assetStat, index.row(), pos, !_wide, this, [this] { rebuildRows(); });
 }
 
-void AssetListPage::openPage(const QString &page, QVariantMap params)
+void AssetListPage::openPage(RouteName page, QVariantMap params)
 {
     // Pages open by route name; the ones this build lacks say so.
     NamedRoutes::push(page, params, this);
@@ -356,7 +356,7 @@ void AssetListPage::onSortAsset(std::shared_ptr<Asset> account)
 {
     // A sheet in the desktop layout, else a page.
     const QWidget *window = this->window();
-    openPage(QStringLiteral("AssetSortPage"),
+    openPage(Routes::kAssetSort,
         AssetListPageKit::sortArgs(
             *account, _groups, Responsive::isDesktop(QSizeF(window ? window->size() : size()))));
 }
@@ -367,7 +367,7 @@ void AssetListPage::onAdd()
         toast(S::login_check_not());
         return;
     }
-    openPage(QStringLiteral("ChooseAssetTypeSheetV2"));
+    openPage(Routes::kChooseAssetTypeSheetV2);
 }
 
 void AssetListPage::showMore()
@@ -399,11 +399,11 @@ void AssetListPage::showMore()
     };
     option(QStringLiteral("asset_more_group"), S::asset_group_manage_short(), [self] {
         if (self)
-            self->openPage(QStringLiteral("AssetGroupPage"));
+            self->openPage(Routes::kAssetGroup);
     });
     option(QStringLiteral("asset_more_hidden"), S::asset_title_hide(), [self] {
         if (self)
-            self->openPage(QStringLiteral("HideAssetListPage"));
+            self->openPage(Routes::kHideAssetList);
     });
     const bool open = DebtLoanEntryWidget::isEntryOpen();
     option(QStringLiteral("asset_more_debtloan"), open ? S::debtloan_disabled() : S::debtloan_enabled(),

@@ -3,6 +3,7 @@
 #include "asset/asset_list_presenter.h"
 #include "asset/asset_stat.h"
 #include "assetrecord/data/balance_sheet.h"
+#include "core/routes/route_names.h"
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/base/base_state.h"
 
@@ -23,8 +24,6 @@ class QListView;
 class AssetListPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "AssetListPage";
-
     // `autoLoad` false leaves loading to the caller (previews, tests).
     explicit AssetListPage(bool autoLoad = true, QWidget *parent = nullptr);
     ~AssetListPage() override;
@@ -68,7 +67,7 @@ private:
     void layoutBar();
     void onHideAsset(std::shared_ptr<Asset> account);
     void onSortAsset(std::shared_ptr<Asset> account);
-    void openPage(const QString &page, QVariantMap params = {});
+    void openPage(RouteName page, QVariantMap params = {});
     void onAdd();
     void showMore();
 

@@ -137,7 +137,7 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
     const BalanceSheet *sheet, QWidget *page, std::function<void()> rebuildRows)
 {
     QPointer<QWidget> self = page;
-    const auto open = [self](const QString &name, const QVariantMap &args) {
+    const auto open = [self](RouteName name, const QVariantMap &args) {
         if (self)
             NamedRoutes::push(name, args, self);
     };
@@ -154,7 +154,7 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
         if (stat->totalSet)
             for (auto it = stat->totalSet->moneyMap.cbegin(); it != stat->totalSet->moneyMap.cend(); ++it)
                 totals.emplace_back(it.key(), it.value());
-        open(QStringLiteral("CurrencySetDetailSheet"),
+        open(Routes::kCurrencySetDetailSheet,
             { { QStringLiteral("title"), S::currency_convert_detail_title() },
                 { QStringLiteral("subTitle"), S::currency_update_tips() },
                 { QStringLiteral("totals"), QVariant::fromValue(totals) },
@@ -165,7 +165,7 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
     const int sheetRow = model->rowOf(QStringLiteral("asset_balance_sheet_card"));
     if (sheetRow >= 0) {
         auto *sheetCard = new AssetBalanceSheetWidget(sheet, list->viewport());
-        sheetCard->onOpen = [open] { open(QStringLiteral("AssetTrendPage"), {}); };
+        sheetCard->onOpen = [open] { open(Routes::kAssetTrend, {}); };
         sheetCard->onChanged = changed;
         list->setIndexWidget(model->index(sheetRow), sheetCard);
     }
@@ -174,7 +174,7 @@ void AssetListPageKit::installCards(QListView *list, AssetListModel *model, cons
         auto *debt = new DebtLoanEntryWidget(stat, list->viewport());
         debt->onChanged = changed;
         debt->onOpenHome = [open](int stype) {
-            open(QStringLiteral("DebtLoanHomePage"),
+            open(Routes::kDebtLoanHome,
                 { { QStringLiteral("stype"), stype }, { QStringLiteral("status"), 0 } });
         };
         list->setIndexWidget(model->index(debtRow), debt);
@@ -268,15 +268,13 @@ void AssetListPageKit::tapRow(AssetListModel *model, AssetStat *stat, int rowInd
         const int boxTop = foldLineBottom + 1 + s.extraInset;
         const int line = (pos.y() - boxTop) / s.extraLineHeight;
         if (row.grace && line == 0)
-            NamedRoutes::push(
-                QStringLiteral("GracePeriodListPage"), { { QStringLiteral("mobile"), mobile } }, page);
+            NamedRoutes::push(Routes::kGracePeriodList, { { QStringLiteral("mobile"), mobile } }, page);
         else if (!row.installmentText.isEmpty() && line == (row.grace ? 1 : 0))
-            NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } }, page);
+            NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } }, page);
         return;
     }
     if (row.kind == AssetListRow::Account)
-        NamedRoutes::push(
-            QStringLiteral("AssetDetailPage"), detailArgs(model->accountAt(rowIndex), row.assetId), page);
+        NamedRoutes::push(Routes::kAssetDetail, detailArgs(model->accountAt(rowIndex), row.assetId), page);
 }
 
 void AssetListPageKit::runSlideAction(std::shared_ptr<Asset> account, AssetSlideAction::Kind kind,
@@ -287,10 +285,10 @@ void AssetListPageKit::runSlideAction(std::shared_ptr<Asset> account, AssetSlide
     const QVariantMap byId { { QStringLiteral("id"), QString::number(account->assetId) } };
     switch (kind) {
     case AssetSlideAction::Edit:
-        NamedRoutes::push(QStringLiteral("AssetEditPage"), byId, page);
+        NamedRoutes::push(Routes::kAssetEdit, byId, page);
         break;
     case AssetSlideAction::Delete:
-        NamedRoutes::push(QStringLiteral("AssetDeleteConfirmDialog"), byId, page);
+        NamedRoutes::push(Routes::kAssetDeleteConfirmDialog, byId, page);
         break;
     case AssetSlideAction::Hide:
         hide(std::move(account));

@@ -62,8 +62,7 @@ HideAssetListPage::HideAssetListPage(bool autoLoad, QWidget *parent)
             return;
         const auto a = self->_model->accountAt(index.row());
         if (a && (a->type == Asset::typeCredit || a->isCommon()))
-            NamedRoutes::push(
-                QStringLiteral("AssetDetailPage"), AssetListPageKit::detailArgs(a, a->assetId), self);
+            NamedRoutes::push(Routes::kAssetDetail, AssetListPageKit::detailArgs(a, a->assetId), self);
     };
     _list->onOpen = [self](const QModelIndex &index) {
         if (self && self->_list->onClick)
@@ -206,7 +205,7 @@ void HideAssetListPage::runAction(int row, int kind)
         [this](std::shared_ptr<Asset> a) { fireAndForget(_doHideAsset(*a), "show account again"); },
         [this](std::shared_ptr<Asset> a) {
             const QWidget *w = window();
-            NamedRoutes::push(QStringLiteral("AssetSortPage"),
+            NamedRoutes::push(Routes::kAssetSort,
                 { { QStringLiteral("type"), a->type }, { QStringLiteral("stype"), -1 },
                     { QStringLiteral("status"), a->status },
                     { QStringLiteral("groupId"), a->groupId.value_or(QString()) },

@@ -218,8 +218,7 @@ QCoro::Task<std::optional<std::optional<Asset>>> chooseAssetInSheet(QWidget *con
 QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 currentBookId)
 {
     QVariantMap args { { QStringLiteral("currentBookId"), currentBookId } };
-    const QVariant r
-        = co_await NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, context);
+    const QVariant r = co_await NamedRoutes::pushForResult(Routes::kChooseBookSheetV2, args, context);
     if (!r.isValid())
         co_return std::nullopt;
     co_return r.toLongLong();
@@ -235,7 +234,7 @@ void showAssetForm(QWidget *context, QWidget *form, const QString &routeName)
         delete form;
 }
 
-void showAssetFormRoute(QWidget *context, const QString &formRouteName, QVariantMap args)
+void showAssetFormRoute(QWidget *context, RouteName formRouteName, QVariantMap args)
 {
     const QWidget *window = context ? context->window() : nullptr;
     args.insert(QStringLiteral("desktop"), window && Responsive::isDesktop(QSizeF(window->size())));

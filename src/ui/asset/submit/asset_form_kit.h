@@ -3,6 +3,7 @@
 class Route;
 
 #include "bean/asset.h"
+#include "core/routes/route_names.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/widget/dv_option_edittext.h"
 #include "ui/widget/dv_option_item.h"
@@ -86,7 +87,7 @@ QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 cu
 void showAssetForm(QWidget *context, QWidget *form, const QString &routeName);
 // The same for the form the route table builds under `routeName`, so it
 // takes a new language: `args` gain "desktop".
-void showAssetFormRoute(QWidget *context, const QString &routeName, QVariantMap args);
+void showAssetFormRoute(QWidget *context, RouteName routeName, QVariantMap args);
 // The route of `form`, not yet pushed: a dialog when `desktop`, else a page.
 Route *assetFormRoute(QWidget *form, const QString &routeName, bool desktop);
 // The form's way out: its route closes.

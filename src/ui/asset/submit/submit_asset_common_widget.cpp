@@ -91,7 +91,7 @@ void SubmitAssetCommonWidget::show(QWidget *context, std::optional<AssetType> as
         args.insert(QStringLiteral("bank"), QVariant::fromValue(*bank));
     if (editAsset)
         args.insert(QStringLiteral("asset"), QVariant::fromValue(*editAsset));
-    showAssetFormRoute(context, QString::fromLatin1(kRouteName), std::move(args));
+    showAssetFormRoute(context, Routes::kSubmitAssetCommonWidget, std::move(args));
 }
 
 QString SubmitAssetCommonWidget::titleText() const
@@ -516,7 +516,7 @@ QCoro::Task<> SubmitAssetCommonWidget::chooseCurrency()
         o.confirmText = S::asset_currency_open_confirm();
         o.onConfirm = [self] {
             if (self)
-                NamedRoutes::push(QStringLiteral("SettingsPage"), {}, self);
+                NamedRoutes::push(Routes::kSettings, {}, self);
         };
         const QString tips = S::asset_currency_guide_1() + QStringLiteral("\n") + S::asset_currency_guide_2()
             + QStringLiteral("\n") + S::asset_currency_guide_3() + QStringLiteral("\n")

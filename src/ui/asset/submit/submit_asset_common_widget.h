@@ -19,8 +19,6 @@ class ServerUnreachableNotice;
 class SubmitAssetCommonWidget : public AssetFormFrame {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "SubmitAssetCommonWidget";
-
     SubmitAssetCommonWidget(std::optional<AssetType> assetType, std::optional<Bank> bank,
         std::optional<Asset> editAsset, QWidget *parent = nullptr);
     ~SubmitAssetCommonWidget() override;

@@ -347,7 +347,7 @@ void AutoBillLogPage::openDetail(int row)
     const CombinedAutoBillLog *e = _model->at(row);
     if (!e)
         return;
-    NamedRoutes::push(QString::fromLatin1(AutoRoutes::kLogDetail),
+    NamedRoutes::push(Routes::kAutoBillLogDetail,
         { { QStringLiteral("billId"), e->log.billId.value_or(0) },
             { QStringLiteral("log"), dumpJsonText(e->map) } },
         this);
@@ -374,8 +374,8 @@ void AutoBillLogPage::showBill(int row)
                 toast(S::no_bill_data());
                 co_return;
             }
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-                { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, page);
+            NamedRoutes::push(
+                Routes::kBillPreviewSheet, { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, page);
         }(self, billId),
         "AutoBillLogPage.showBill");
 }

@@ -204,8 +204,8 @@ QWidget *ShortcutsSettingsPage::buildQuotaCard()
     QPointer<ShortcutsSettingsPage> self = this;
     card->setOnTap([self, usage] {
         if (self)
-            NamedRoutes::push(QString::fromLatin1(AutoRoutes::kAiSettings),
-                { { QStringLiteral("usage"), usage.toVariant() } }, self);
+            NamedRoutes::push(
+                Routes::kShortcutsAiSetting, { { QStringLiteral("usage"), usage.toVariant() } }, self);
     });
     return card;
 }
@@ -293,12 +293,12 @@ void ShortcutsSettingsPage::fill(QVBoxLayout *column)
     SettingsRow logs { QStringLiteral("auto_logs"), S::dovane_auto_log_title() };
     logs.onTap = [self] {
         if (self)
-            NamedRoutes::push(QString::fromLatin1(AutoRoutes::kLogs), {}, self);
+            NamedRoutes::push(Routes::kAutoBillLog, {}, self);
     };
     SettingsRow feedback { QStringLiteral("auto_feedback"), S::feedback_title() };
     feedback.onTap = [self] {
         if (self)
-            NamedRoutes::push(QStringLiteral("FeedbackSubmitPage"),
+            NamedRoutes::push(Routes::kFeedbackSubmit,
                 { { QStringLiteral("text"),
                     QStringLiteral("#") + S::dovane_auto_title() + QLatin1Char(' ') } },
                 self);

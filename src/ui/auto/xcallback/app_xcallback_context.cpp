@@ -13,12 +13,12 @@ void AppXCallbackContext::openAddBill(
         { QStringLiteral("onSuccess"), QVariant::fromValue(BillSavedCallback(std::move(onSaved))) } };
     if (images)
         args.insert(QStringLiteral("initImagePaths"), *images);
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), args);
+    NamedRoutes::push(Routes::kSubmitBill, args);
 }
 
 void AppXCallbackContext::openAutoRecordSettings()
 {
-    NamedRoutes::push(QString::fromLatin1(AutoRoutes::kSettings));
+    NamedRoutes::push(Routes::kAutoRecordSettings);
 }
 
 QCoro::Task<bool> AppXCallbackContext::openGoto(QString link)

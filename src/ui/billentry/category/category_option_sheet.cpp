@@ -128,15 +128,15 @@ void CategoryOptionSheet::open(QWidget *context, const Category &category, Optio
 {
     switch (option) {
     case Manage:
-        NamedRoutes::push(QStringLiteral("CategoryManagePage"),
+        NamedRoutes::push(Routes::kCategoryManage,
             { { QStringLiteral("bookId"), category.bookId }, { QStringLiteral("tab"), 0 } }, context);
         break;
     case ViewStatistics:
-        NamedRoutes::push(QStringLiteral("SingleStatPage"),
-            { { QStringLiteral("category"), QVariant::fromValue(category) } }, context);
+        NamedRoutes::push(
+            Routes::kSingleStat, { { QStringLiteral("category"), QVariant::fromValue(category) } }, context);
         break;
     case AddSubcategory:
-        NamedRoutes::push(QStringLiteral("CategorySubmitPage"),
+        NamedRoutes::push(Routes::kCategorySubmit,
             { { QStringLiteral("bookId"), category.bookId }, { QStringLiteral("type"), category.type },
                 { QStringLiteral("parent"), QVariant::fromValue(category) } },
             context);

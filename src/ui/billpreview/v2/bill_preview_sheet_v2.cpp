@@ -41,7 +41,7 @@ using Tap = BillPreviewContent::Tap;
 using RowKind = BillPreviewContent::RowKind;
 
 namespace {
-void openRoute(QWidget *context, const QString &name, const QVariantMap &args = {})
+void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
 {
     NamedRoutes::push(name, args, context);
 }
@@ -161,7 +161,7 @@ void countSheet(bool shown)
 
 Route *openBillPreviewV2(QWidget *context, const Bill &bill, bool showLinkedBills, bool showActions)
 {
-    return NamedRoutes::push(QString::fromLatin1(BillPreviewSheetV2::kRouteName),
+    return NamedRoutes::push(Routes::kBillPreviewSheetV2,
         { { QStringLiteral("bill"), QVariant::fromValue(bill) },
             { QStringLiteral("showLinkedBills"), showLinkedBills },
             { QStringLiteral("showActions"), showActions } },
@@ -203,7 +203,7 @@ BillPreviewSheetV2::~BillPreviewSheetV2()
 Route *BillPreviewSheetV2::route(Bill bill, bool showLinkedBills, bool showActions)
 {
     OverlayOptions o;
-    o.routeName = QString::fromLatin1(kRouteName);
+    o.routeName = Routes::kBillPreviewSheetV2;
     o.contentPaintsPanel = true;
     // An over-half sheet is between 40 % and 90 % of the window; any other
     // keeps the default limit of a modal sheet.
@@ -357,8 +357,7 @@ QWidget *BillPreviewSheetV2::_buildTagsLayout(QWidget *parent)
         flow->addWidget(new TagWidget(
             tag,
             [this](const Tag &t) {
-                openRoute(this, QStringLiteral("SingleStatPage"),
-                    { { QStringLiteral("tag"), QVariant::fromValue(t) } });
+                openRoute(this, Routes::kSingleStat, { { QStringLiteral("tag"), QVariant::fromValue(t) } });
             },
             look));
     }
@@ -402,14 +401,13 @@ void BillPreviewSheetV2::_onRefund()
     const Bill bill = _bill;
     QPointer<Navigator> nav = Navigator::of(this);
     close();
-    openRoute(nav, QStringLiteral("RefundSubmitPage"),
-        { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
+    openRoute(nav, Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
 }
 
 void BillPreviewSheetV2::onRowTapped(Tap tap)
 {
     BillPreviewActions::AccountChoiceLook look;
-    look.sheetRouteName = QString::fromLatin1(kRouteName);
+    look.sheetRouteName = Routes::kBillPreviewSheetV2;
     look.semanticsIdentifier = QStringLiteral("bill_preview_v2_accounts");
     look.iconSize = 24;
     look.serverIcons = true;

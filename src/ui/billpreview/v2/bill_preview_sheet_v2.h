@@ -21,8 +21,6 @@ class DVBottomSheetV2;
 // opened and never writes the bill itself.
 class BillPreviewSheetV2 : public QWidget, public BaseState {
 public:
-    static constexpr const char *kRouteName = "BillPreviewSheetV2";
-
     BillPreviewSheetV2(
         Bill bill, bool showLinkedBills = true, bool showActions = true, QWidget *parent = nullptr);
     ~BillPreviewSheetV2() override;

@@ -5,8 +5,7 @@
 
 void registerBillPreviewV2Routes()
 {
-    const QString name = QString::fromLatin1(BillPreviewSheetV2::kRouteName);
-    NamedRoutes::define(name, [](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kBillPreviewSheetV2, [](const QVariantMap &args) -> Route * {
         const QVariant bill = args.value(QStringLiteral("bill"));
         if (!bill.canConvert<Bill>())
             return nullptr;

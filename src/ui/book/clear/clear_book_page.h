@@ -16,8 +16,6 @@ class DVButtonV2;
 class ClearBookPage : public AssetFormFrame {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "ClearBookPage";
-
     // A book that the signed-in user does not own is not preset.
     explicit ClearBookPage(std::optional<Book> book = std::nullopt, QWidget *parent = nullptr);
 

@@ -19,8 +19,6 @@ class QLabel;
 class DeleteBookPage : public AssetFormFrame {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "DeleteBookPage";
-
     explicit DeleteBookPage(Book book, QWidget *parent = nullptr);
 
     void _onDeleteClick();

@@ -208,14 +208,14 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
     addRow(makeAssetValueRow(S::str_edit(), QString(), QStringLiteral("book_detail_edit"), [self] {
         if (self)
             self->ownerOnly(S::book_can_not_edit_other_book(), [self] {
-                NamedRoutes::push(QStringLiteral("BookSubmitPage"),
+                NamedRoutes::push(Routes::kBookSubmit,
                     { { QStringLiteral("editBook"), QVariant::fromValue(self->_book) } }, self);
             });
     }).row);
     addRow(
         makeAssetValueRow(S::category_manage(), QString(), QStringLiteral("book_detail_categories"), [self] {
             if (self)
-                NamedRoutes::push(QStringLiteral("CategoryManagePage"),
+                NamedRoutes::push(Routes::kCategoryManage,
                     { { QStringLiteral("bookId"), QString::number(self->_book.bookId) },
                         { QStringLiteral("tab"), 0 } },
                     self);
@@ -243,16 +243,14 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
     addRow(makeAssetValueRow(
         S::migrate_book_title(), QString(), QStringLiteral("book_detail_migrate"), [self, withBook] {
             if (self)
-                self->ownerOnly(S::migrate_book_error_only_owner(), [self, withBook] {
-                    NamedRoutes::push(QStringLiteral("BookMigratePage"), withBook(), self);
-                });
+                self->ownerOnly(S::migrate_book_error_only_owner(),
+                    [self, withBook] { NamedRoutes::push(Routes::kBookMigrate, withBook(), self); });
         }).row);
     addRow(makeAssetValueRow(
         S::book_clear_title(), QString(), QStringLiteral("book_detail_clear"), [self, withBook] {
             if (self)
-                self->ownerOnly(S::error_only_book_owner_can_clear(), [self, withBook] {
-                    NamedRoutes::push(QStringLiteral("ClearBookPage"), withBook(), self);
-                });
+                self->ownerOnly(S::error_only_book_owner_can_clear(),
+                    [self, withBook] { NamedRoutes::push(Routes::kClearBook, withBook(), self); });
         }).row);
     addRow(makeAssetValueRow(
         S::title_book_delete(), QString(), QStringLiteral("book_detail_delete"), [self, withBook] {
@@ -263,7 +261,7 @@ BookDetailPage::BookDetailPage(Book book, QWidget *parent)
                 return;
             }
             self->ownerOnly(S::error_can_not_delete_other_book(),
-                [self, withBook] { NamedRoutes::push(QStringLiteral("DeleteBookPage"), withBook(), self); });
+                [self, withBook] { NamedRoutes::push(Routes::kDeleteBook, withBook(), self); });
         }).row);
     addGap();
     AssetValueRow members = makeAssetValueRow(
@@ -437,8 +435,8 @@ void BookDetailPage::getInvitedCode()
         pushOverlay(this, OverlayKind::Dialog, new DVDialogReact(o), overlay);
         return;
     }
-    NamedRoutes::push(QStringLiteral("BookInviteCodeSheet"),
-        { { QStringLiteral("bookId"), QString::number(_book.bookId) } }, this);
+    NamedRoutes::push(
+        Routes::kBookInviteCodeSheet, { { QStringLiteral("bookId"), QString::number(_book.bookId) } }, this);
 }
 
 void BookDetailPage::_showMemberPermissionSheet()

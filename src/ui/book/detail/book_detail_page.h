@@ -36,8 +36,6 @@ private:
 class BookDetailPage : public AssetFormFrame, public BaseState, public BookMemberView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BookDetailPage";
-
     explicit BookDetailPage(Book book, QWidget *parent = nullptr);
 
     void onGetMembers(QList<BookMember> members) override;

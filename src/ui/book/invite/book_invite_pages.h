@@ -19,8 +19,6 @@ class TextEditingController;
 class BookInviteCodeSheet : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BookInviteCodeSheet";
-
     explicit BookInviteCodeSheet(qint64 bookId, QWidget *parent = nullptr);
 
     QCoro::Task<> load();
@@ -59,8 +57,6 @@ private:
 class JoinBookPage : public AssetFormFrame {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "JoinBookPage";
-
     explicit JoinBookPage(QWidget *parent = nullptr);
 
     QCoro::Task<> _startGetBookInfo();

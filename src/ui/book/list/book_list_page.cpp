@@ -402,8 +402,7 @@ QCoro::Task<> BookListPage::chooseBook(Book book)
 
 void BookListPage::openDetails(const Book &book)
 {
-    NamedRoutes::push(
-        QStringLiteral("BookDetailPage"), { { QStringLiteral("book"), QVariant::fromValue(book) } }, this);
+    NamedRoutes::push(Routes::kBookDetail, { { QStringLiteral("book"), QVariant::fromValue(book) } }, this);
 }
 
 QCoro::Task<> BookListPage::showAddSheet()
@@ -420,11 +419,11 @@ QCoro::Task<> BookListPage::showAddSheet()
     if (!self)
         co_return;
     if (picked == 0)
-        NamedRoutes::push(QStringLiteral("BookSubmitPage"), {}, this);
+        NamedRoutes::push(Routes::kBookSubmit, {}, this);
     else if (picked == 1)
         fireAndForget(copyBook(), "book copy");
     else if (picked == 2)
-        NamedRoutes::push(QStringLiteral("JoinBookPage"), {}, this);
+        NamedRoutes::push(Routes::kJoinBook, {}, this);
 }
 
 QCoro::Task<> BookListPage::showSettingSheet()
@@ -446,10 +445,10 @@ QCoro::Task<> BookListPage::showSettingSheet()
     const bool desktop = Responsive::isDesktop(QSizeF(window()->size()));
     switch (picked) {
     case 0:
-        NamedRoutes::push(QStringLiteral("BookSortPage"), { { QStringLiteral("desktop"), desktop } }, this);
+        NamedRoutes::push(Routes::kBookSort, { { QStringLiteral("desktop"), desktop } }, this);
         break;
     case 1:
-        NamedRoutes::push(QString::fromLatin1(kRouteName),
+        NamedRoutes::push(Routes::kBookList,
             { { QStringLiteral("filter"), BookVisibility::kHidden }, { QStringLiteral("desktop"), desktop } },
             this);
         break;

@@ -46,8 +46,6 @@ private:
 class BookListPage : public QWidget, public BaseState, public BookListView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BookListPage";
-
     explicit BookListPage(int filter = BookVisibility::kVisible, QWidget *parent = nullptr);
 
     void onGetList(std::optional<QList<Book>> list, bool finished) override;

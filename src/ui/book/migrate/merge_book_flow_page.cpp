@@ -579,8 +579,7 @@ void MergeBookFlowPage::_startMigrationWithConfirm()
 QCoro::Task<> MergeBookFlowPage::_openUnsyncBillList()
 {
     QPointer<MergeBookFlowPage> self = this;
-    const QString route = QStringLiteral("UnSyncBillListPage");
-    auto shown = NamedRoutes::pushForResult(route, {}, this);
+    auto shown = NamedRoutes::pushForResult(Routes::kUnSyncBillList, {}, this);
     co_await std::move(shown);
     if (!self)
         co_return;

@@ -31,8 +31,6 @@ private:
 class MergeBookFlowPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BookMigratePage";
-
     explicit MergeBookFlowPage(Book book, QWidget *parent = nullptr);
 
     MergeBookController *controller() const { return _controller; }

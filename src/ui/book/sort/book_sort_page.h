@@ -18,8 +18,6 @@ class SortPageScaffold;
 class BookSortPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BookSortPage";
-
     explicit BookSortPage(bool inDialog = false, QWidget *parent = nullptr);
     ~BookSortPage() override;
 

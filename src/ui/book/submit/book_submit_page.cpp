@@ -265,7 +265,7 @@ QCoro::Task<> BookSubmitPage::_startChooseImage()
         const QVariantMap args { { QStringLiteral("path"), picked.first() },
             { QStringLiteral("aspectRatio"), kCropRatio }, { QStringLiteral("minWidth"), 1080 },
             { QStringLiteral("minHeight"), 720 } };
-        auto crop = NamedRoutes::pushForResult(QStringLiteral("ImageCropPage"), args, this);
+        auto crop = NamedRoutes::pushForResult(Routes::kImageCrop, args, this);
         const QVariant result = co_await std::move(crop);
         cropped = result.toString();
         if (self && !cropped.isEmpty()) {

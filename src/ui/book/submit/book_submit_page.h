@@ -20,8 +20,6 @@ class TextEditingController;
 class BookSubmitPage : public AssetFormFrame {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "BookSubmitPage";
-
     explicit BookSubmitPage(std::optional<Book> editBook = std::nullopt, QWidget *parent = nullptr);
 
     QCoro::Task<> _onSave();

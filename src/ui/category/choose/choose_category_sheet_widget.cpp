@@ -225,7 +225,7 @@ QCoro::Task<> ChooseCategorySheetWidget::_chooseBook()
     QVariantMap args;
     args.insert(QStringLiteral("currentBookId"), _book ? _book->bookId : qint64(-2));
     // The book chooser closes with the tapped book's id.
-    auto chosen = NamedRoutes::pushForResult(QStringLiteral("ChooseBookSheetV2"), args, this);
+    auto chosen = NamedRoutes::pushForResult(Routes::kChooseBookSheetV2, args, this);
     const QVariant id = co_await std::move(chosen);
     if (!self || !id.isValid())
         co_return;

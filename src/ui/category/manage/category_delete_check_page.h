@@ -19,8 +19,6 @@ class QVBoxLayout;
 class CategoryDeleteCheckPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CategoryDeleteCheckPage";
-
     CategoryDeleteCheckPage(Category category, qint64 count, qint64 other, QWidget *parent = nullptr);
 
     bool _isMoveToNewBook() const;

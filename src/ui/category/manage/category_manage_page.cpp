@@ -304,8 +304,8 @@ void CateManageSinglePage::_onSubOption(const Category &root, const Category &su
 
 void CateManageSinglePage::openEditor(const Category &category)
 {
-    NamedRoutes::push(QStringLiteral("CategorySubmitPage"),
-        { { QStringLiteral("category"), QVariant::fromValue(category) } }, this);
+    NamedRoutes::push(
+        Routes::kCategorySubmit, { { QStringLiteral("category"), QVariant::fromValue(category) } }, this);
 }
 
 void CateManageSinglePage::openSort(std::optional<Category> parent)
@@ -314,13 +314,13 @@ void CateManageSinglePage::openSort(std::optional<Category> parent)
         { QStringLiteral("desktop"), Responsive::isDesktop(window()->size()) } };
     if (parent)
         args.insert(QStringLiteral("parentCate"), QVariant::fromValue(*parent));
-    NamedRoutes::push(QStringLiteral("CateSortPage"), args, this);
+    NamedRoutes::push(Routes::kCateSort, args, this);
 }
 
 void CateManageSinglePage::openStat(const Category &category)
 {
-    NamedRoutes::push(QStringLiteral("SingleStatPage"),
-        { { QStringLiteral("category"), QVariant::fromValue(category) } }, this);
+    NamedRoutes::push(
+        Routes::kSingleStat, { { QStringLiteral("category"), QVariant::fromValue(category) } }, this);
 }
 
 QCoro::Task<> CateManageSinglePage::_chooseRoot(
@@ -434,7 +434,7 @@ QCoro::Task<> CateManageSinglePage::_doDeleteCheck(Category category)
         co_return;
     }
     if (check.value().count > 0 || check.value().other > 0) {
-        NamedRoutes::push(QStringLiteral("CategoryDeleteCheckPage"),
+        NamedRoutes::push(Routes::kCategoryDeleteCheck,
             { { QStringLiteral("category"), QVariant::fromValue(category) },
                 { QStringLiteral("count"), check.value().count },
                 { QStringLiteral("other"), check.value().other } },
@@ -526,7 +526,7 @@ CategoryManagePage::CategoryManagePage(qint64 bookId, int initialIndex, QWidget 
     add.onPressed = [self] {
         if (!self)
             return;
-        NamedRoutes::push(QStringLiteral("CategorySubmitPage"),
+        NamedRoutes::push(Routes::kCategorySubmit,
             { { QStringLiteral("bookId"), self->_bookId },
                 { QStringLiteral("type"), self->_current == 1 ? 1 : 0 } },
             self);

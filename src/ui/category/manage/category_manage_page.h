@@ -82,8 +82,6 @@ private:
 class CategoryManagePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CategoryManagePage";
-
     CategoryManagePage(qint64 bookId, int initialIndex, QWidget *parent = nullptr);
 
     int currentIndex() const { return _current; }

@@ -9,8 +9,6 @@ class ManagePresenter;
 class CateSortPage : public RowsSortPage {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CateSortPage";
-
     CateSortPage(
         qint64 bookId, int type, std::optional<Category> parentCate, bool inSheet, QWidget *parent = nullptr);
 

@@ -23,8 +23,6 @@ class ServerUnreachableNotice;
 class CategorySubmitPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CategorySubmitPage";
-
     CategorySubmitPage(std::optional<qint64> bookId, int type, std::optional<Category> category,
         std::optional<Category> parent, QWidget *parent_ = nullptr);
 

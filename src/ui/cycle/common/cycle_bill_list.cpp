@@ -66,8 +66,8 @@ CycleBillList makeCycleBillList(
     view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     view->onOpen = [page, model](const QModelIndex &i) {
         if (const Bill *bill = model->rowAt(i.row()).bill)
-            NamedRoutes::push(QStringLiteral("BillPreviewSheet"),
-                { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, page);
+            NamedRoutes::push(
+                Routes::kBillPreviewSheet, { { QStringLiteral("bill"), QVariant::fromValue(*bill) } }, page);
     };
     QObject::connect(view, &QListView::clicked, page, [view](const QModelIndex &i) { view->onOpen(i); });
     return out;

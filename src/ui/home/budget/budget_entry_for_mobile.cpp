@@ -139,8 +139,8 @@ QWidget *BudgetEntryForMobile::buildContent(const BudgetSetV2 &set)
     auto *card = new budget_mobile_detail::Card(_figures, nullptr);
     const DateFilter period = set.filter;
     card->setOnTap([card, period] {
-        NamedRoutes::push(QStringLiteral("BudgetManagePage"),
-            { { QStringLiteral("filter"), QVariant::fromValue(period) } }, card);
+        NamedRoutes::push(
+            Routes::kBudgetManage, { { QStringLiteral("filter"), QVariant::fromValue(period) } }, card);
     });
     auto *more = new budget_mobile_detail::MoreButton(card);
     more->move(card->width() - 44, 4);

@@ -147,7 +147,7 @@ DashboardSummaryWidget::DashboardSummaryWidget(QWidget *parent)
     for (int i = 0; i < 3; ++i) {
         _tiles[i] = new DashboardSummaryTile(kinds[i], this);
         _tiles[i]->setOnTap([this] {
-            NamedRoutes::push(QStringLiteral("BillStatPage"),
+            NamedRoutes::push(Routes::kBillStat,
                 { { QStringLiteral("dateFilter"), QVariant::fromValue(homeTimeProvider().value()) } }, this);
         });
         row->addWidget(_tiles[i], 1);

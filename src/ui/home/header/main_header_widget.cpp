@@ -208,7 +208,7 @@ void MainHeaderWidget::rebuild()
     const bool wantsEntry = signedIn && !_coverOnly;
     if (wantsEntry && !_bookEntry) {
         _bookEntry = new BookEntryPill(_isV2, showsPicture(), this);
-        _bookEntry->setOnTap([this] { NamedRoutes::push(QStringLiteral("BookListPage"), {}, this); });
+        _bookEntry->setOnTap([this] { NamedRoutes::push(Routes::kBookList, {}, this); });
     } else if (!wantsEntry && _bookEntry) {
         delete _bookEntry;
         _bookEntry = nullptr;

@@ -54,7 +54,7 @@ void openEntry(QWidget *context, qint64 billTime, std::optional<int> initType = 
     QVariantMap args { { QStringLiteral("billTime"), billTime } };
     if (initType)
         args.insert(QStringLiteral("initType"), *initType);
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), args, context);
+    NamedRoutes::push(Routes::kSubmitBill, args, context);
 }
 } // namespace
 

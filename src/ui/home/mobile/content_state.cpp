@@ -70,12 +70,12 @@ void ContentState::_scrollToTop()
 
 void ContentState::_openExpenseBill()
 {
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, _page);
+    NamedRoutes::push(Routes::kSubmitBill, {}, _page);
 }
 
 void ContentState::_openIncomeBill()
 {
-    NamedRoutes::push(QStringLiteral("SubmitBillPage"), { { QStringLiteral("initType"), 1 } }, _page);
+    NamedRoutes::push(Routes::kSubmitBill, { { QStringLiteral("initType"), 1 } }, _page);
 }
 
 ContentState *homeV2MobileKey()

@@ -664,7 +664,7 @@ QCoro::Task<> HomeAssetSubPageV2::doHideAsset(Asset account)
 void HomeAssetSubPageV2::_onSortAsset(std::shared_ptr<Asset> account)
 {
     const QWidget *w = window();
-    openPage(QStringLiteral("AssetSortPage"),
+    openPage(Routes::kAssetSort,
         AssetListPageKit::sortArgs(
             *account, _customGroups, Responsive::isDesktop(QSizeF(w ? w->size() : size()))));
 }
@@ -675,7 +675,7 @@ void HomeAssetSubPageV2::_chooseAssetAddType()
         toast(S::login_check_not());
         return;
     }
-    openPage(QStringLiteral("ChooseAssetTypeSheetV2"), { { QStringLiteral("showInstallment"), true } });
+    openPage(Routes::kChooseAssetTypeSheetV2, { { QStringLiteral("showInstallment"), true } });
 }
 
 void HomeAssetSubPageV2::_showMoreDialog()
@@ -687,7 +687,7 @@ void HomeAssetSubPageV2::_showMoreDialog()
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(12, 0, 12, 12);
         column->setSpacing(8);
-        const auto entry = [&](const QString &text, const QString &id, const QString &page) {
+        const auto entry = [&](const QString &text, const QString &id, RouteName page) {
             auto *e = new homeassettab::MoreEntry(text, id);
             QPointer<QWidget> box = e;
             e->setOnTap([box, self, page] {
@@ -699,10 +699,8 @@ void HomeAssetSubPageV2::_showMoreDialog()
             });
             column->addWidget(e);
         };
-        entry(S::asset_group_manage_short(), QStringLiteral("asset_group_manage_entry"),
-            QStringLiteral("AssetGroupPage"));
-        entry(S::asset_title_hide(), QStringLiteral("asset_hidden_list_entry"),
-            QStringLiteral("HideAssetListPage"));
+        entry(S::asset_group_manage_short(), QStringLiteral("asset_group_manage_entry"), Routes::kAssetGroup);
+        entry(S::asset_title_hide(), QStringLiteral("asset_hidden_list_entry"), Routes::kHideAssetList);
         DVBottomSheetV2::Options o;
         o.title = S::common_more();
         o.child = content;
@@ -719,7 +717,7 @@ void HomeAssetSubPageV2::_showMoreDialog()
         "home asset tab more");
 }
 
-void HomeAssetSubPageV2::openPage(const QString &page, QVariantMap params)
+void HomeAssetSubPageV2::openPage(RouteName page, QVariantMap params)
 {
     NamedRoutes::push(page, params, this);
 }

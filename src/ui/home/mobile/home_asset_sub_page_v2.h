@@ -3,6 +3,7 @@
 #include "asset/asset_stat.h"
 #include "assetrecord/data/balance_sheet.h"
 #include "core/home_page/home_asset_sub_page_presenter.h"
+#include "core/routes/route_names.h"
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/base/base_state.h"
 
@@ -26,7 +27,6 @@ class QModelIndex;
 class HomeAssetSubPageV2 : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "HomeAssetSubPageV2";
     // Away longer than this, the tab asks the server again on return.
     static constexpr qint64 kBackgroundRefreshMs = 3'600'000;
 
@@ -71,7 +71,7 @@ private:
     void onRowClicked(const QModelIndex &index, QPoint pos);
     void _onHideAsset(std::shared_ptr<Asset> account);
     void _onSortAsset(std::shared_ptr<Asset> account);
-    void openPage(const QString &page, QVariantMap params = {});
+    void openPage(RouteName page, QVariantMap params = {});
     void layoutSpinner();
 
     AssetStat _assetStat;

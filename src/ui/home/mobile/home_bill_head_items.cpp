@@ -65,7 +65,7 @@ HomeLoginTipsCard::HomeLoginTipsCard(QWidget *parent)
     setSemantics(QStringLiteral("home_login_tips"), S::login_tip_without_login_hint());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kLoginCardHeight);
-    setOnTap([this] { NamedRoutes::push(QStringLiteral("LoginPageV2"), {}, this); });
+    setOnTap([this] { NamedRoutes::push(Routes::kLoginV2, {}, this); });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -303,13 +303,12 @@ QWidget *HomeBillSubPageV2::_buildBlurActionButtons(bool minimalNavigation, bool
         return b;
     };
     glass->row()->addWidget(button(QStringLiteral("assets/nav/search.svg"), S::search_title(),
-        QStringLiteral("home_search_button"),
-        [self] { NamedRoutes::push(QStringLiteral("SearchPage"), {}, self); }));
+        QStringLiteral("home_search_button"), [self] { NamedRoutes::push(Routes::kSearch, {}, self); }));
     glass->row()->addSpacing(4);
     glass->row()->addWidget(button(QStringLiteral("assets/nav/calendar.svg"), S::calendar_hub_title(),
         QStringLiteral("home_calendar_button"), [self] {
             const DateFilter now = homeTimeProvider().value();
-            NamedRoutes::push(QStringLiteral("CalendarHubPage"),
+            NamedRoutes::push(Routes::kCalendarHub,
                 { { QStringLiteral("year"), now.year }, { QStringLiteral("month"), now.month } }, self);
         }));
     if (shown.statistics) {
@@ -357,11 +356,11 @@ QCoro::Task<> HomeBillSubPageV2::_openStatisticsPage()
 {
     QVariantMap args { { QStringLiteral("dateFilter"), QVariant::fromValue(homeTimeProvider().value()) },
         { QStringLiteral("showBack"), true } };
-    co_await NamedRoutes::pushForResult(QStringLiteral("HomeStatSubPageV2"), args, this);
+    co_await NamedRoutes::pushForResult(Routes::kHomeStatSubV2, args, this);
 }
 
 QCoro::Task<> HomeBillSubPageV2::_openMinePage()
 {
     QVariantMap args { { QStringLiteral("showBack"), true } };
-    co_await NamedRoutes::pushForResult(QStringLiteral("HomeMineSubPageV2"), args, this);
+    co_await NamedRoutes::pushForResult(Routes::kHomeMineSubV2, args, this);
 }

@@ -366,7 +366,7 @@ void HomeBillSubPageV2::maybeShowWelcome()
     QPointer<HomeBillSubPageV2> self = this;
     QTimer::singleShot(0, this, [self] {
         if (self && self->isVisible())
-            NamedRoutes::push(QStringLiteral("WelcomePageV2"), {}, self);
+            NamedRoutes::push(Routes::kWelcomeV2, {}, self);
     });
 }
 
@@ -432,7 +432,7 @@ void HomeBillSubPageV2::onRowClicked(const QModelIndex &index)
         // Day groups open a new expense on that day; month groups only
         // show their press.
         if (auto *day = dynamic_cast<BillGroupDay *>(row.group)) {
-            NamedRoutes::push(QStringLiteral("SubmitBillPage"),
+            NamedRoutes::push(Routes::kSubmitBill,
                 { { QStringLiteral("initType"), 0 },
                     { QStringLiteral("billTime"), HomeMobileRules::entryTimeForGroup(day->time) } },
                 this);

@@ -443,7 +443,7 @@ void HomeMineSubPageV2::rebuild()
     _columnLayout->setContentsMargins(10, HomeV2Scaffold::kAppBarHeight, 10, homeV2BottomContentInset() - 10);
     _columnLayout->setSpacing(12);
     QPointer<HomeMineSubPageV2> self = this;
-    const auto open = [self](QString page, QVariantMap args = {}) {
+    const auto open = [self](RouteName page, QVariantMap args = {}) {
         return [self, page, args] {
             if (self)
                 self->openPage(page, args);
@@ -466,9 +466,9 @@ void HomeMineSubPageV2::rebuild()
     // Main card: automatic bookkeeping shows only on HarmonyOS, never here.
     _columnLayout->addWidget(card({
         row(QStringLiteral("fenqi"), S::repeattask_installment_title(),
-            open(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 0 } })),
-        row(QStringLiteral("saving"), S::saving_plan(), open(QStringLiteral("SavingPlanHomePage"))),
-        row(QStringLiteral("card"), S::card_manage_title(), open(QStringLiteral("CardManage"))),
+            open(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } })),
+        row(QStringLiteral("saving"), S::saving_plan(), open(Routes::kSavingPlanHome)),
+        row(QStringLiteral("card"), S::card_manage_title(), open(Routes::kCardManage)),
     }));
     _columnLayout->addWidget(card({
         row(QStringLiteral("asset"), S::asset_title(),
@@ -476,15 +476,13 @@ void HomeMineSubPageV2::rebuild()
                 if (self)
                     fireAndForget(self->openAssetSettings(), "mine asset settings");
             }),
-        row(QStringLiteral("multi"), S::multiple_currency_title(),
-            open(QStringLiteral("MultiCurrencySettingPageV2"))),
+        row(QStringLiteral("multi"), S::multiple_currency_title(), open(Routes::kMultiCurrencySettingV2)),
         row(QStringLiteral("keyboard"), S::bill_keyboard_manage(),
-            open(QStringLiteral("BillKeyboardManageSettingPageV2"))),
+            open(Routes::kBillKeyboardManageSettingV2)),
         row(QStringLiteral("short"), S::quick_function_manage_title(),
-            open(QStringLiteral("QuickFunctionManageSettingPageV2"),
-                { { QStringLiteral("showBack"), _showBack } }),
+            open(Routes::kQuickFunctionManageSettingV2, { { QStringLiteral("showBack"), _showBack } }),
             S::quick_func_hint()),
-        row(QStringLiteral("bill"), S::bill_manage_title(), open(QStringLiteral("BillManageSettingPageV2")),
+        row(QStringLiteral("bill"), S::bill_manage_title(), open(Routes::kBillManageSettingV2),
             S::bill_manage_hint()),
     }));
     {
@@ -507,16 +505,15 @@ void HomeMineSubPageV2::rebuild()
                     self->_gotoLanguageSettings();
             },
             {}, QStringLiteral("mine_language_entry")),
-        row(QStringLiteral("lab"), S::labs_title(), open(QStringLiteral("LabsPage")), {},
+        row(QStringLiteral("lab"), S::labs_title(), open(Routes::kLabs), {},
             QStringLiteral("mine_labs_entry")),
-        row(QStringLiteral("psw"), S::security_protect_title(),
-            open(QStringLiteral("SecurityProtectOptionSheet"))),
+        row(QStringLiteral("psw"), S::security_protect_title(), open(Routes::kSecurityProtectOptionSheet)),
     }));
     _columnLayout->addWidget(card({
         row(QStringLiteral("feedback"), S::feedback_title(),
             // The entry page asks the server which mode applies (or that
             // feedback is off) before it shows the list.
-            open(QStringLiteral("FeedbackEntryPage"))),
+            open(Routes::kFeedbackEntry)),
         row(QStringLiteral("guide"), S::app_user_guide(),
             [] {
                 const QString url
@@ -531,7 +528,7 @@ void HomeMineSubPageV2::rebuild()
     const PackageInfo &package = DeviceInfoCompat::instance().packageInfo;
     // Privacy shows only on HarmonyOS in mainland China, never here.
     _columnLayout->addWidget(card({
-        row(QStringLiteral("version"), S::app_version_history(), open(QStringLiteral("UpgradeInfoDialog")),
+        row(QStringLiteral("version"), S::app_version_history(), open(Routes::kUpgradeInfoDialog),
             package.version + QLatin1Char('-') + package.buildNumber,
             QStringLiteral("mine_version_history_entry"), true),
     }));
@@ -577,7 +574,7 @@ QWidget *HomeMineSubPageV2::_buildUserCard()
     QPointer<HomeMineSubPageV2> self = this;
     cardWidget->setOnTap([self, signedIn] {
         if (self)
-            self->openPage(signedIn ? QStringLiteral("AccountInfoPage") : QStringLiteral("LoginPageV2"));
+            self->openPage(signedIn ? Routes::kAccountInfo : Routes::kLoginV2);
     });
     return cardWidget;
 }
@@ -590,7 +587,7 @@ QWidget *HomeMineSubPageV2::_buildManageCard()
     row->setSpacing(0);
     QPointer<HomeMineSubPageV2> self = this;
     const auto buildItem
-        = [&](const QString &icon, const QString &label, QString page, QVariantMap args = {}) {
+        = [&](const QString &icon, const QString &label, RouteName page, QVariantMap args = {}) {
               auto *entry = new homeminetab::ManageEntry(QStringLiteral("assets/nav/") + icon, label);
               entry->setOnTap([self, page, args] {
                   if (self)
@@ -598,12 +595,12 @@ QWidget *HomeMineSubPageV2::_buildManageCard()
               });
               row->addWidget(entry, 1);
           };
-    buildItem(QStringLiteral("nav_budget.svg"), S::budget_manage_title(), QStringLiteral("BudgetManagePage"));
-    buildItem(QStringLiteral("nav_baoxiao.svg"), S::baoxiao_title_short(), QStringLiteral("BxManagePage"));
-    buildItem(QStringLiteral("cate.svg"), S::category_manage(), QStringLiteral("CategoryManagePage"),
+    buildItem(QStringLiteral("nav_budget.svg"), S::budget_manage_title(), Routes::kBudgetManage);
+    buildItem(QStringLiteral("nav_baoxiao.svg"), S::baoxiao_title_short(), Routes::kBxManage);
+    buildItem(QStringLiteral("cate.svg"), S::category_manage(), Routes::kCategoryManage,
         { { QStringLiteral("bookId"), QString::number(BookManager::instance().getCurrentBookId()) },
             { QStringLiteral("tab"), 0 } });
-    buildItem(QStringLiteral("tag.svg"), S::tag_manage_title(), QStringLiteral("TagManagePage"));
+    buildItem(QStringLiteral("tag.svg"), S::tag_manage_title(), Routes::kTagManage);
     return box;
 }
 
@@ -627,7 +624,7 @@ QWidget *HomeMineSubPageV2::_buildPlatformsSection()
     QPointer<HomeMineSubPageV2> self = this;
     auto *details = DVBtnV2::secondaryTonal(S::see_details(), [self] {
         if (self)
-            self->openPage(QStringLiteral("CrossPlatformPage"));
+            self->openPage(Routes::kCrossPlatform);
     });
     details->setObjectName(QStringLiteral("mine_cross_platform_button"));
     column->addWidget(details, 0, Qt::AlignHCenter);
@@ -693,14 +690,14 @@ void HomeMineSubPageV2::_gotoLanguageSettings()
 QCoro::Task<> HomeMineSubPageV2::openAssetSettings()
 {
     QPointer<HomeMineSubPageV2> self = this;
-    co_await NamedRoutes::pushForResult(QStringLiteral("AssetManageSettingPageV2"), {}, this);
+    co_await NamedRoutes::pushForResult(Routes::kAssetManageSettingV2, {}, this);
     if (!self || self->_showBack)
         co_return;
     if (ContentState *home = homeV2MobileKey())
         home->restorePageAfterAssetSettings();
 }
 
-void HomeMineSubPageV2::openPage(const QString &page, QVariantMap args)
+void HomeMineSubPageV2::openPage(RouteName page, QVariantMap args)
 {
     NamedRoutes::push(page, args, this);
 }

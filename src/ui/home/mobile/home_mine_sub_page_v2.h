@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/l10n/app_locale.h"
+#include "core/routes/route_names.h"
 #include "ui/base/base_state.h"
 #include "ui/base/dv_tappable.h"
 
@@ -50,8 +51,6 @@ private:
 class HomeMineSubPageV2 : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "HomeMineSubPageV2";
-
     explicit HomeMineSubPageV2(bool showBack, QWidget *parent = nullptr);
     ~HomeMineSubPageV2() override;
 
@@ -82,7 +81,7 @@ private:
     QWidget *_buildManageCard();
     QWidget *card(const QList<QWidget *> &rows);
     QWidget *_buildPlatformsSection();
-    void openPage(const QString &page, QVariantMap args = {});
+    void openPage(RouteName page, QVariantMap args = {});
 
     bool _showBack;
     QWidget *_appBarSlot = nullptr;

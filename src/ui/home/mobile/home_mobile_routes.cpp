@@ -11,32 +11,30 @@
 
 void registerHomeMobileRoutes()
 {
-    const QString name = QString::fromLatin1(HomePageForMobileV2::kRouteName);
-    NamedRoutes::define(
-        name, [name](const QVariantMap &) -> Route * { return pageRoute(name, new HomePageForMobileV2()); });
+    NamedRoutes::define(Routes::kHomePageForMobileV2, [](const QVariantMap &) -> Route * {
+        return pageRoute(Routes::kHomePageForMobileV2, new HomePageForMobileV2());
+    });
 
-    const QString stat = QString::fromLatin1(HomeStatSubPageV2::kRouteName);
-    NamedRoutes::define(stat, [stat](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kHomeStatSubV2, [](const QVariantMap &args) -> Route * {
         std::optional<DateFilter> period;
         const QVariant given = args.value(QStringLiteral("dateFilter"));
         if (given.isValid() && given.canConvert<DateFilter>())
             period = given.value<DateFilter>();
-        return pageRoute(
-            stat, new HomeStatSubPageV2(period, args.value(QStringLiteral("showBack")).toBool()));
+        return pageRoute(Routes::kHomeStatSubV2,
+            new HomeStatSubPageV2(period, args.value(QStringLiteral("showBack")).toBool()));
     });
-    const QString asset = QString::fromLatin1(HomeAssetSubPageV2::kRouteName);
-    NamedRoutes::define(asset,
-        [asset](const QVariantMap &) -> Route * { return pageRoute(asset, new HomeAssetSubPageV2()); });
-    const QString mine = QString::fromLatin1(HomeMineSubPageV2::kRouteName);
-    NamedRoutes::define(mine, [mine](const QVariantMap &args) -> Route * {
-        return pageRoute(mine, new HomeMineSubPageV2(args.value(QStringLiteral("showBack")).toBool()));
+    NamedRoutes::define(Routes::kHomeAssetSubV2, [](const QVariantMap &) -> Route * {
+        return pageRoute(Routes::kHomeAssetSubV2, new HomeAssetSubPageV2());
+    });
+    NamedRoutes::define(Routes::kHomeMineSubV2, [](const QVariantMap &args) -> Route * {
+        return pageRoute(
+            Routes::kHomeMineSubV2, new HomeMineSubPageV2(args.value(QStringLiteral("showBack")).toBool()));
     });
 
     // "categoryStat" (a CategoryStat with sub-categories), "colorIndex" (its
     // rank), "currencyFilter" (or none), "showMoM", and "onTap" (a
     // std::function taking the tapped part's CategoryStat).
-    const QString subCate = QStringLiteral("SubCateStatListSheetV2");
-    NamedRoutes::define(subCate, [subCate](const QVariantMap &args) -> Route * {
+    NamedRoutes::define(Routes::kSubCateStatListSheetV2, [](const QVariantMap &args) -> Route * {
         const QVariant stat = args.value(QStringLiteral("categoryStat"));
         if (!stat.canConvert<CategoryStat>())
             return nullptr;
@@ -54,7 +52,7 @@ void registerHomeMobileRoutes()
             },
             currency, args.value(QStringLiteral("showMoM")).toBool());
         SheetV2Options o;
-        o.routeName = subCate;
+        o.routeName = Routes::kSubCateStatListSheetV2;
         return sheetV2Route(sheet, o);
     });
 }

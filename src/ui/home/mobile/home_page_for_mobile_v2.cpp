@@ -33,7 +33,7 @@ constexpr int kFabMargin = 16;
 
 // A tab page that another feature builds, by its route name, taken out of
 // its route frame; until the feature exists, the page that says so.
-QWidget *embeddedRoutePage(const QString &name, const QVariantMap &args)
+QWidget *embeddedRoutePage(RouteName name, const QVariantMap &args)
 {
     QWidget *content = NamedRoutes::buildContent(name, args);
     return content ? content : new QWidget;
@@ -134,17 +134,16 @@ QWidget *HomePageForMobileV2::makePage(TabPage kind)
         return bill;
     }
     case TabPage::Statistics:
-        return embeddedRoutePage(QStringLiteral("HomeStatSubPageV2"),
+        return embeddedRoutePage(Routes::kHomeStatSubV2,
             { { QStringLiteral("dateFilter"), QVariant::fromValue(homeTimeProvider().value()) },
                 { QStringLiteral("showBack"), false } });
     case TabPage::Asset:
-        if (NamedRoutes::has(QStringLiteral("HomeAssetSubPageV2")))
-            return embeddedRoutePage(QStringLiteral("HomeAssetSubPageV2"), {});
+        if (NamedRoutes::has(Routes::kHomeAssetSubV2))
+            return embeddedRoutePage(Routes::kHomeAssetSubV2, {});
         // Until the asset tab exists, the account list is its page.
-        return embeddedRoutePage(QStringLiteral("AssetListPage"), {});
+        return embeddedRoutePage(Routes::kAssetList, {});
     case TabPage::Mine:
-        return embeddedRoutePage(
-            QStringLiteral("HomeMineSubPageV2"), { { QStringLiteral("showBack"), false } });
+        return embeddedRoutePage(Routes::kHomeMineSubV2, { { QStringLiteral("showBack"), false } });
     case TabPage::Empty:
     case TabPage::None:
         break;

@@ -24,8 +24,6 @@ class QStackedWidget;
 class HomePageForMobileV2 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "HomePageForMobileV2";
-
     explicit HomePageForMobileV2(QWidget *parent = nullptr);
     ~HomePageForMobileV2() override;
 

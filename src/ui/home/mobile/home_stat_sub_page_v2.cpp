@@ -595,7 +595,7 @@ void HomeStatSubPageV2::_onClickCateStatLayout(const CategoryStat &stat, int ind
             QStringLiteral("bill_list_sheet"));
         return;
     case CategoryTap::Reimbursement:
-        NamedRoutes::push(QStringLiteral("BxManagePage"), {}, this);
+        NamedRoutes::push(Routes::kBxManage, {}, this);
         return;
     case CategoryTap::RefundDifference:
         BillListSheetV2::open(this, new BillListByRefundDiffV2(homestattab::statSheetOptions(name)),

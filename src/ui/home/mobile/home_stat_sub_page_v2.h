@@ -28,8 +28,6 @@ class QHBoxLayout;
 class HomeStatSubPageV2 : public QWidget, public BaseState, public StatView {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "HomeStatSubPageV2";
-
     HomeStatSubPageV2(std::optional<DateFilter> dateFilter, bool showBack, QWidget *parent = nullptr);
     ~HomeStatSubPageV2() override;
 

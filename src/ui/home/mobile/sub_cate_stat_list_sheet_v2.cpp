@@ -73,7 +73,7 @@ SubCateStatListSheetV2::SubCateStatListSheetV2(CategoryStat categoryStat, int co
         S::stat_title(),
         [this, category] {
             if (category)
-                NamedRoutes::push(QStringLiteral("SingleStatPage"),
+                NamedRoutes::push(Routes::kSingleStat,
                     { { QStringLiteral("category"), QVariant::fromValue(*category) } }, this);
         },
         w);

@@ -26,7 +26,7 @@ BookEntryForPC::BookEntryForPC(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setOnTap([this] {
         if (SessionContext::instance().signedIn())
-            NamedRoutes::push(QStringLiteral("BookListPage"), {}, this);
+            NamedRoutes::push(Routes::kBookList, {}, this);
     });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
     connect(&NetworkImageCache::instance(), &NetworkImageCache::ready, this, [this](const QString &url) {

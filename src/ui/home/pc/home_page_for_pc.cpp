@@ -53,7 +53,7 @@ public:
     {
         setSemantics(QStringLiteral("home_search_box"), S::common_search());
         setCursor(Qt::PointingHandCursor);
-        setOnTap([this] { NamedRoutes::push(QStringLiteral("SearchPage"), {}, this); });
+        setOnTap([this] { NamedRoutes::push(Routes::kSearch, {}, this); });
     }
     QSize sizeHint() const override { return { 220, 34 }; }
 
@@ -84,7 +84,7 @@ public:
     {
         setSemantics(QStringLiteral("add_transaction_button"), S::add_new_bill());
         setCursor(Qt::PointingHandCursor);
-        setOnTap([this] { NamedRoutes::push(QStringLiteral("SubmitBillPage"), {}, this); });
+        setOnTap([this] { NamedRoutes::push(Routes::kSubmitBill, {}, this); });
     }
     QSize sizeHint() const override
     {
@@ -189,7 +189,7 @@ void HomePageForPC::build()
     statLook.semanticsIdentifier = QStringLiteral("home_stat_button");
     actions << DVAppBar::buildSimpleBarAction(
         [this] {
-            NamedRoutes::push(QStringLiteral("BillStatPage"),
+            NamedRoutes::push(Routes::kBillStat,
                 { { QStringLiteral("dateFilter"), QVariant::fromValue(homeTimeProvider().value()) } }, this);
         },
         statLook);

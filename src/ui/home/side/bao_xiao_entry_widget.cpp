@@ -30,9 +30,7 @@ BaoXiaoEntryWidget::BaoXiaoEntryWidget(Options options, QWidget *parent)
     setSemantics(QStringLiteral("baoxiao_entry"), title());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setOnTap([this] {
-        NamedRoutes::push(QStringLiteral("BxManagePage"), { { QStringLiteral("type"), 0 } }, this);
-    });
+    setOnTap([this] { NamedRoutes::push(Routes::kBxManage, { { QStringLiteral("type"), 0 } }, this); });
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -42,7 +42,7 @@ LeftSideHeaderPC::LeftSideHeaderPC(std::optional<User> user, QWidget *parent)
     setFixedHeight(sizeHint().height());
     setCursor(Qt::PointingHandCursor);
     setOnTap([this] {
-        NamedRoutes::push(QStringLiteral("AccountInfoPage"), { { QStringLiteral("isV2"), false } }, this);
+        NamedRoutes::push(Routes::kAccountInfo, { { QStringLiteral("isV2"), false } }, this);
     });
     // The avatar arrives later than the first paint.
     connect(&NetworkImageCache::instance(), &NetworkImageCache::ready, this, qOverload<>(&QWidget::update));

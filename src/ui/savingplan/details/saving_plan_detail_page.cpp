@@ -440,7 +440,7 @@ void SavingPlanDetailPage::openDepositPage(std::optional<SavingTransaction> plan
     QVariantMap args { { QStringLiteral("plan"), QVariant::fromValue(_plan) } };
     if (planned)
         args.insert(QStringLiteral("transaction"), QVariant::fromValue(*planned));
-    NamedRoutes::push(QStringLiteral("SavingPlanDepositPage"), args, this);
+    NamedRoutes::push(Routes::kSavingPlanDeposit, args, this);
 }
 
 QCoro::Task<> SavingPlanDetailPage::showTransactionOptionDialog(SavingTransaction entry)
@@ -551,7 +551,7 @@ void SavingPlanDetailPage::showDeleteOptionDialog()
 
 void SavingPlanDetailPage::openEditor()
 {
-    const QString route = SavingPlanForm::editorRoute(_plan.mode);
+    const RouteName route = SavingPlanForm::editorRoute(_plan.mode);
     if (route.isEmpty()) {
         toast(S::not_support());
         return;

@@ -451,12 +451,12 @@ void SavingPlanHomePage::openSortPage()
 {
     // At desktop widths it opens in its sheet form, shown there as a dialog.
     const bool desktop = Responsive::isDesktop(QSizeF(window() ? window()->size() : size()));
-    NamedRoutes::push(QStringLiteral("SavingPlanSortPage"), { { QStringLiteral("inSheet"), desktop } }, this);
+    NamedRoutes::push(Routes::kSavingPlanSort, { { QStringLiteral("inSheet"), desktop } }, this);
 }
 
 void SavingPlanHomePage::openPlan(const SavingPlan &plan)
 {
-    NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+    NamedRoutes::push(Routes::kSavingPlanDetail,
         { { QStringLiteral("plan"), QVariant::fromValue(plan) }, { QStringLiteral("useV2Style"), _useV2 } },
         this);
 }

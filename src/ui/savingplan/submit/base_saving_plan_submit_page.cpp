@@ -269,7 +269,7 @@ QCoro::Task<> BaseSavingPlanSubmitPage::onClickCurrency()
     o.onConfirm = [self](BaseTipsListSheet *sheet) {
         closeRouteOf(sheet);
         if (self)
-            NamedRoutes::push(QStringLiteral("SettingsPage"), {}, self);
+            NamedRoutes::push(Routes::kSettings, {}, self);
     };
     QList<IndexTip> tips { IndexTip(S::asset_currency_guide_1()), IndexTip(S::asset_currency_guide_2()),
         IndexTip(S::asset_currency_guide_3()), IndexTip(S::asset_currency_change_alert()) };

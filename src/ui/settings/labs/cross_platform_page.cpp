@@ -186,7 +186,7 @@ void CrossPlatformPage::fill(QVBoxLayout *column)
     QList<d::ArrowItem> account;
     if (SessionContext::instance().signedIn())
         account.append({ QStringLiteral("cross_platform_login_record"), nullptr, S::login_record_manage(),
-            std::nullopt, [this] { NamedRoutes::push(QStringLiteral("LoginRecordManagePage"), {}, this); } });
+            std::nullopt, [this] { NamedRoutes::push(Routes::kLoginRecordManage, {}, this); } });
     if (AppStoreHelper::showAppStoreScore())
         account.append({ QStringLiteral("cross_platform_appstore_score"), nullptr, S::app_appstore_score(),
             std::nullopt, [] {

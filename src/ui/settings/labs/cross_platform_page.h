@@ -13,8 +13,6 @@ class QVBoxLayout;
 class CrossPlatformPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "CrossPlatformPage";
-
     explicit CrossPlatformPage(QWidget *parent = nullptr);
 
     // A platform row's tap: a web address opens in the browser, any other

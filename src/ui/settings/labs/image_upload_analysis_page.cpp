@@ -367,7 +367,7 @@ void ImageUploadAnalysisPage::openTrace(int row)
 {
     if (row < 0 || row >= int(_traces.size()))
         return;
-    NamedRoutes::push(QString::fromLatin1(ImageUploadTraceDetailPage::kRouteName),
+    NamedRoutes::push(Routes::kImageUploadTraceDetail,
         { { QStringLiteral("trace"), QVariant::fromValue(_traces[size_t(row)]) } }, this);
 }
 

@@ -66,8 +66,6 @@ private:
 class ImageUploadAnalysisPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "ImageUploadAnalysisPage";
-
     explicit ImageUploadAnalysisPage(QWidget *parent = nullptr);
 
     QCoro::Task<> _load();
@@ -104,8 +102,6 @@ private:
 class ImageUploadTraceDetailPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "ImageUploadTraceDetailPage";
-
     explicit ImageUploadTraceDetailPage(ImageUploadTrace trace, QWidget *parent = nullptr);
     TwoLineListModel *model() const { return _model; }
     void copySummary();

@@ -112,7 +112,7 @@ void LabsPage::fill(QVBoxLayout *column)
     QPointer self = this;
     const auto gap = [column] { column->addSpacing(8); };
     const auto card = [column](const SettingsRow &row) { column->addWidget(buildSettingsCard({ row }, 8)); };
-    const auto open = [self](const QString &route) {
+    const auto open = [self](RouteName route) {
         return [self, route] {
             if (self)
                 NamedRoutes::push(route, {}, self);
@@ -167,13 +167,13 @@ void LabsPage::fill(QVBoxLayout *column)
     }
 
     gap();
-    card(d::entry(QStringLiteral("labs_unsync_row"), S::title_un_sync_bills(),
-        open(QStringLiteral("UnSyncBillListPage"))));
+    card(
+        d::entry(QStringLiteral("labs_unsync_row"), S::title_un_sync_bills(), open(Routes::kUnSyncBillList)));
     gap();
-    card(d::entry(QStringLiteral("labs_log_row"), S::user_log_title(), open(QStringLiteral("UserLogPage"))));
+    card(d::entry(QStringLiteral("labs_log_row"), S::user_log_title(), open(Routes::kUserLog)));
     gap();
     card(d::entry(QStringLiteral("labs_image_upload_row"), S::image_upload_analysis(),
-        open(QStringLiteral("ImageUploadAnalysisPage"))));
+        open(Routes::kImageUploadAnalysis)));
     gap();
 }
 

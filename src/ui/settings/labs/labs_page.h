@@ -10,8 +10,6 @@
 class LabsPage : public SettingsListPage {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "LabsPage";
-
     explicit LabsPage(QWidget *parent = nullptr);
 
     bool fpsFlag() const { return _fps; }

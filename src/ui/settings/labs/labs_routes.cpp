@@ -8,19 +8,17 @@
 
 void registerLabsRoutes()
 {
-    const QString labs = QString::fromLatin1(LabsPage::kRouteName);
-    NamedRoutes::define(labs, [labs](const QVariantMap &) { return pageRoute(labs, new LabsPage()); });
-    const QString log = QString::fromLatin1(ImageUploadAnalysisPage::kRouteName);
     NamedRoutes::define(
-        log, [log](const QVariantMap &) { return pageRoute(log, new ImageUploadAnalysisPage()); });
-    const QString detail = QString::fromLatin1(ImageUploadTraceDetailPage::kRouteName);
-    NamedRoutes::define(detail, [detail](const QVariantMap &args) {
-        return pageRoute(detail,
+        Routes::kLabs, [](const QVariantMap &) { return pageRoute(Routes::kLabs, new LabsPage()); });
+    NamedRoutes::define(Routes::kImageUploadAnalysis, [](const QVariantMap &) {
+        return pageRoute(Routes::kImageUploadAnalysis, new ImageUploadAnalysisPage());
+    });
+    NamedRoutes::define(Routes::kImageUploadTraceDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kImageUploadTraceDetail,
             new ImageUploadTraceDetailPage(args.value(QStringLiteral("trace")).value<ImageUploadTrace>()));
     });
-    const QString cross = QString::fromLatin1(CrossPlatformPage::kRouteName);
-    NamedRoutes::define(
-        cross, [cross](const QVariantMap &) { return pageRoute(cross, new CrossPlatformPage()); });
+    NamedRoutes::define(Routes::kCrossPlatform,
+        [](const QVariantMap &) { return pageRoute(Routes::kCrossPlatform, new CrossPlatformPage()); });
     ImageItemWidget::setTracePageFactory(
         [](const ImageUploadTrace &trace) -> QWidget * { return new ImageUploadTraceDetailPage(trace); });
 }

@@ -260,7 +260,7 @@ void BillManageSettingPageV2::fill(QVBoxLayout *column)
 {
     QPointer<SettingsListPage> self = this;
     const bool signedIn = SessionContext::instance().signedIn();
-    const auto push = [self](QString route) {
+    const auto push = [self](RouteName route) {
         return [self, route] {
             if (self)
                 NamedRoutes::push(route, {}, self);
@@ -269,13 +269,13 @@ void BillManageSettingPageV2::fill(QVBoxLayout *column)
     QList<Row> rows { arrowRow(QStringLiteral("bill_manage_import"), S::import_title(),
                           [self] {
                               if (self && AccountManager::instance().checkLogin(S::import_not_login_tips()))
-                                  NamedRoutes::push(QStringLiteral("ImportPage"), {}, self);
+                                  NamedRoutes::push(Routes::kImport, {}, self);
                           }),
-        arrowRow(QStringLiteral("bill_manage_export"), S::export_title(), push(QStringLiteral("ExportPage")),
-            {}, signedIn) };
+        arrowRow(
+            QStringLiteral("bill_manage_export"), S::export_title(), push(Routes::kExport), {}, signedIn) };
     if (signedIn)
-        rows << arrowRow(QStringLiteral("bill_manage_clear"), S::book_clear_title(),
-            push(QStringLiteral("ClearBookPage")));
+        rows << arrowRow(
+            QStringLiteral("bill_manage_clear"), S::book_clear_title(), push(Routes::kClearBook));
     column->addWidget(buildSettingsCard(rows, 8));
 }
 
@@ -715,7 +715,7 @@ void QuickFunctionManageSettingPageV2::fill(QVBoxLayout *column)
         UserApiConfigs::getMoneyColorFlag() ? S::money_color_red_spend() : S::money_color_green_spend());
     first << arrowRow(QStringLiteral("bill_show_row"), S::bill_show_effect_title(), [self] {
         if (self)
-            NamedRoutes::push(QStringLiteral("BillShowSettingPage"), {}, self);
+            NamedRoutes::push(Routes::kBillShowSetting, {}, self);
     });
     column->addWidget(buildSettingsCard(first, 8));
 
@@ -748,22 +748,21 @@ void QuickFunctionManageSettingPageV2::fill(QVBoxLayout *column)
 
 void registerSettingPagesV2()
 {
-    NamedRoutes::define(QStringLiteral("AssetManageSettingPageV2"), [](const QVariantMap &) {
-        return pageRoute(QStringLiteral("AssetManageSettingPageV2"), new AssetManageSettingPageV2());
+    NamedRoutes::define(Routes::kAssetManageSettingV2, [](const QVariantMap &) {
+        return pageRoute(Routes::kAssetManageSettingV2, new AssetManageSettingPageV2());
     });
-    NamedRoutes::define(QStringLiteral("BillKeyboardManageSettingPageV2"), [](const QVariantMap &) {
-        return pageRoute(
-            QStringLiteral("BillKeyboardManageSettingPageV2"), new BillKeyboardManageSettingPageV2());
+    NamedRoutes::define(Routes::kBillKeyboardManageSettingV2, [](const QVariantMap &) {
+        return pageRoute(Routes::kBillKeyboardManageSettingV2, new BillKeyboardManageSettingPageV2());
     });
-    NamedRoutes::define(QStringLiteral("BillManageSettingPageV2"), [](const QVariantMap &) {
-        return pageRoute(QStringLiteral("BillManageSettingPageV2"), new BillManageSettingPageV2());
+    NamedRoutes::define(Routes::kBillManageSettingV2, [](const QVariantMap &) {
+        return pageRoute(Routes::kBillManageSettingV2, new BillManageSettingPageV2());
     });
-    NamedRoutes::define(QStringLiteral("MultiCurrencySettingPageV2"), [](const QVariantMap &) {
-        return pageRoute(QStringLiteral("MultiCurrencySettingPageV2"), new MultiCurrencySettingPageV2());
+    NamedRoutes::define(Routes::kMultiCurrencySettingV2, [](const QVariantMap &) {
+        return pageRoute(Routes::kMultiCurrencySettingV2, new MultiCurrencySettingPageV2());
     });
     // The mine page passes "showBack" when it was pushed as a page of its own.
-    NamedRoutes::define(QStringLiteral("QuickFunctionManageSettingPageV2"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("QuickFunctionManageSettingPageV2"),
+    NamedRoutes::define(Routes::kQuickFunctionManageSettingV2, [](const QVariantMap &args) {
+        return pageRoute(Routes::kQuickFunctionManageSettingV2,
             new QuickFunctionManageSettingPageV2(args.value(QStringLiteral("showBack")).toBool()));
     });
 }

@@ -588,7 +588,7 @@ void SingleStatPage::paintEvent(QPaintEvent *)
 
 void registerSingleStatRoutes()
 {
-    NamedRoutes::define(QStringLiteral("SingleStatPage"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kSingleStat, [](const QVariantMap &args) {
         SingleStatFilter filter;
         if (args.contains(QStringLiteral("category"))) {
             filter = SingleStatFilter::ofCategory(args.value(QStringLiteral("category")).value<Category>());
@@ -620,6 +620,6 @@ void registerSingleStatRoutes()
             if (v.metaType() == QMetaType::fromType<BookMember>())
                 filter = SingleStatFilter::ofMember(*static_cast<const BookMember *>(v.constData()));
         }
-        return pageRoute(QStringLiteral("SingleStatPage"), new SingleStatPage(filter));
+        return pageRoute(Routes::kSingleStat, new SingleStatPage(filter));
     });
 }

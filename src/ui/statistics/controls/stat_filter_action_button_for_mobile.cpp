@@ -45,7 +45,7 @@ void StatFilterActionButtonForMobile::open()
 {
     QVariantMap args;
     args.insert(QStringLiteral("onFilters"), QVariant::fromValue(StatFiltersCallbackHolder { _onFilters }));
-    NamedRoutes::push(QStringLiteral("StatFilterPageForMobile"), args, this);
+    NamedRoutes::push(Routes::kStatFilterForMobile, args, this);
 }
 
 void StatFilterActionButtonForMobile::rebuild()

@@ -106,9 +106,9 @@ void StatFilterPageForMobile::paintEvent(QPaintEvent *)
 
 void registerStatisticsRoutes()
 {
-    NamedRoutes::define(QStringLiteral("StatFilterPageForMobile"), [](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kStatFilterForMobile, [](const QVariantMap &args) {
         const StatFiltersCallback onFilters
             = args.value(QStringLiteral("onFilters")).value<StatFiltersCallbackHolder>().fn;
-        return pageRoute(QStringLiteral("StatFilterPageForMobile"), new StatFilterPageForMobile(onFilters));
+        return pageRoute(Routes::kStatFilterForMobile, new StatFilterPageForMobile(onFilters));
     });
 }

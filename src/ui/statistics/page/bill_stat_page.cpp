@@ -457,7 +457,7 @@ void BillStatPage::_onClickCateStatLayout(const CategoryStat &stat, int rank)
             if (self)
                 self->_showBillListByCategory(sub);
         };
-        NamedRoutes::push(QStringLiteral("SubCateStatListSheetV2"),
+        NamedRoutes::push(Routes::kSubCateStatListSheetV2,
             { { QStringLiteral("categoryStat"), QVariant::fromValue(stat) },
                 { QStringLiteral("colorIndex"), rank }, { QStringLiteral("showMoM"), _showMoM },
                 { QStringLiteral("currencyFilter"),
@@ -483,8 +483,7 @@ void BillStatPage::paintEvent(QPaintEvent *)
 
 void registerBillStatPageRoutes()
 {
-    NamedRoutes::define(QStringLiteral("BillStatPage"), [](const QVariantMap &args) {
-        return pageRoute(
-            QStringLiteral("BillStatPage"), new BillStatPage(StatPageRules::initialPeriod(args)));
+    NamedRoutes::define(Routes::kBillStat, [](const QVariantMap &args) {
+        return pageRoute(Routes::kBillStat, new BillStatPage(StatPageRules::initialPeriod(args)));
     });
 }

@@ -130,5 +130,5 @@ void ShareCardEntryWidget::open()
     params.tagsFilter = filters.tagsFilter();
     params.categoriesFilter = filters.categoriesFilter();
     NamedRoutes::push(
-        QStringLiteral("ShareCardPage"), { { QStringLiteral("params"), QVariant::fromValue(params) } }, this);
+        Routes::kShareCard, { { QStringLiteral("params"), QVariant::fromValue(params) } }, this);
 }

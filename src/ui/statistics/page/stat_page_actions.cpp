@@ -84,7 +84,7 @@ void StatPageActions::openMember(QWidget *context, const MemberStat &member, int
 
 void StatPageActions::openBxManage(QWidget *context, int type)
 {
-    NamedRoutes::push(QStringLiteral("BxManagePage"), { { QStringLiteral("type"), type } }, context);
+    NamedRoutes::push(Routes::kBxManage, { { QStringLiteral("type"), type } }, context);
 }
 
 void StatPageActions::openGallery(QWidget *context)
@@ -97,8 +97,8 @@ void StatPageActions::openGallery(QWidget *context)
     const BillImageGalleryArgs args
         = BillImageGalleryArgs::fromStatistics(p.dateFilter(), books ? books->books() : QList<Book>(),
             p.tagsFilter(), p.categoriesFilter(), members ? members->asSet() : QSet<QString>());
-    NamedRoutes::push(QStringLiteral("BillImageGalleryPage"),
-        { { QStringLiteral("args"), QVariant::fromValue(args) } }, context);
+    NamedRoutes::push(
+        Routes::kBillImageGallery, { { QStringLiteral("args"), QVariant::fromValue(args) } }, context);
 }
 
 void StatPageActions::showTips(QWidget *context, const QString &title, const QString &message)

@@ -152,7 +152,7 @@ QCoro::Task<bool> confirmCode(QWidget *context)
 
 void openStat(QWidget *context, const QString &key, const QVariant &value)
 {
-    NamedRoutes::push(QStringLiteral("SingleStatPage"), { { key, value } }, context);
+    NamedRoutes::push(Routes::kSingleStat, { { key, value } }, context);
 }
 
 QCoro::Task<> deleteTagFlow(QWidget *context, TagEditPresenter *edit, Tag tag, bool fromTagList)
@@ -308,8 +308,7 @@ void TagListPage::openSort(std::optional<QString> groupId, bool groups)
     QVariantMap args { { QStringLiteral("desktop"), Responsive::isDesktop(window()->size()) } };
     if (groupId)
         args.insert(QStringLiteral("groupId"), *groupId);
-    NamedRoutes::push(
-        groups ? QStringLiteral("TagGroupSortPage") : QStringLiteral("TagSortPage"), args, this);
+    NamedRoutes::push(groups ? Routes::kTagGroupSort : Routes::kTagSort, args, this);
 }
 
 void TagListPage::_showTagOption(const Tag &tag)

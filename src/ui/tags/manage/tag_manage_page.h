@@ -106,8 +106,6 @@ private:
 class TagManagePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "TagManagePage";
-
     // `initialIndex` 1 opens on the archived tags.
     explicit TagManagePage(int initialIndex = 0, QWidget *parent = nullptr);
 

@@ -1,4 +1,5 @@
 #include "ui/tags/select/bill_tags_select_widget.h"
+#include "core/routes/route_names.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/tags/tag_providers.h"
@@ -227,8 +228,7 @@ QWidget *buildBillTagsSelectSheet(QList<Tag> initial, BillTagsSelectOptions opti
         button->setOnPressed([button] {
             // The tag management page takes this route once it exists.
             AppGotoActions actions(Navigator::of(button));
-            fireAndForget(
-                actions.openPage(GotoTarget { QStringLiteral("TagManagePage"), {} }), "open TagManagePage");
+            fireAndForget(actions.openPage(GotoTarget { Routes::kTagManage, {} }), "open TagManagePage");
         });
         o.headerActions << button;
     }

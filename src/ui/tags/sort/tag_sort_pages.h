@@ -9,7 +9,6 @@ class TagEditPresenter;
 class TagSortPage : public RowsSortPage {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "TagSortPage";
     TagSortPage(std::optional<QString> groupId, bool inSheet, QWidget *parent = nullptr);
 
 protected:
@@ -25,7 +24,6 @@ private:
 class TagGroupSortPage : public RowsSortPage {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "TagGroupSortPage";
     explicit TagGroupSortPage(bool inSheet, QWidget *parent = nullptr);
 
 protected:

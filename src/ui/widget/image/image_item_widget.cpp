@@ -241,8 +241,8 @@ QCoro::Task<> ImageItemWidget::_showUploadLog()
         toast(QStringLiteral("没有日志"));
         co_return;
     }
-    NamedRoutes::push(QStringLiteral("image_upload_trace_detail"),
-        { { QStringLiteral("trace"), QVariant::fromValue(*trace) } }, this);
+    NamedRoutes::push(
+        Routes::kImageTraceDetail, { { QStringLiteral("trace"), QVariant::fromValue(*trace) } }, this);
 }
 
 void ImageItemWidget::setTracePageFactory(TracePageFactory factory)
@@ -252,8 +252,7 @@ void ImageItemWidget::setTracePageFactory(TracePageFactory factory)
 
 QWidget *ImageItemWidget::tracePage(const ImageUploadTrace &trace)
 {
-    return traceFactory() ? traceFactory()(trace)
-                          : new PageNotAvailable(QStringLiteral("image_upload_trace_detail"));
+    return traceFactory() ? traceFactory()(trace) : new PageNotAvailable(Routes::kImageTraceDetail);
 }
 
 QSize ImageItemWidget::sizeHint() const

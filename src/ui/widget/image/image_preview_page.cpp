@@ -519,7 +519,7 @@ Route *ImagePreviewPage::open(QWidget *from, QList<FileItemPtr> images, int inde
     QVariantMap args;
     args.insert(QStringLiteral("images"), QVariant::fromValue(images));
     args.insert(QStringLiteral("index"), index);
-    return NamedRoutes::push(QString::fromLatin1(kRouteName), args, from);
+    return NamedRoutes::push(Routes::kImagePreview, args, from);
 }
 
 QString ImagePreviewPage::buildImageUrl(const FileItem &item, bool smallImage)

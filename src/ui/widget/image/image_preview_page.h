@@ -81,8 +81,6 @@ private:
 class ImagePreviewPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "image_preview_page";
-
     ImagePreviewPage(QList<FileItemPtr> images, int index, QWidget *parent = nullptr);
 
     // Pushes the preview on the navigator of `from` through its named route.

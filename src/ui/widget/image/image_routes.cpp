@@ -7,15 +7,14 @@
 
 void registerImageRoutes()
 {
-    const QString name = QString::fromLatin1(ImagePreviewPage::kRouteName);
-    NamedRoutes::define(name, [name](const QVariantMap &args) {
+    NamedRoutes::define(Routes::kImagePreview, [](const QVariantMap &args) {
         auto *page = new ImagePreviewPage(args.value(QStringLiteral("images")).value<QList<FileItemPtr>>(),
             args.value(QStringLiteral("index")).toInt());
-        return pageRoute(name, page);
+        return pageRoute(Routes::kImagePreview, page);
     });
     // "trace" (an ImageUploadTrace): the page the upload log's factory builds.
-    NamedRoutes::define(QStringLiteral("image_upload_trace_detail"), [](const QVariantMap &args) {
-        return pageRoute(QStringLiteral("image_upload_trace_detail"),
+    NamedRoutes::define(Routes::kImageTraceDetail, [](const QVariantMap &args) {
+        return pageRoute(Routes::kImageTraceDetail,
             ImageItemWidget::tracePage(args.value(QStringLiteral("trace")).value<ImageUploadTrace>()));
     });
 }

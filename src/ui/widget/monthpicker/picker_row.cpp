@@ -68,5 +68,5 @@ void closeAndEditBook(QWidget *context, Book book)
         return;
     nav->maybePop();
     const QVariantMap args { { QStringLiteral("editBook"), QVariant::fromValue(std::move(book)) } };
-    NamedRoutes::push(QStringLiteral("BookSubmitPage"), args, nav);
+    NamedRoutes::push(Routes::kBookSubmit, args, nav);
 }

@@ -6,10 +6,10 @@
 
 void registerNoticeRoutes()
 {
-    NamedRoutes::define(QStringLiteral("UpgradeInfoDialog"), [](const QVariantMap &) {
+    NamedRoutes::define(Routes::kUpgradeInfoDialog, [](const QVariantMap &) {
         SheetV2Options o;
         o.isOverHalf = true;
-        o.routeName = QStringLiteral("UpgradeInfoDialog");
+        o.routeName = Routes::kUpgradeInfoDialog;
         return sheetV2Route(new UpgradeInfoDialog(), o);
     });
 }

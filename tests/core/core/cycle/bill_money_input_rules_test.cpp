@@ -64,8 +64,9 @@ TEST_F(BillMoneyInputRulesTest, ConfirmChecksTotalThenFeeThenCoupon)
         const Outcome o = confirm(
             c.type, QString::fromLatin1(c.total), QString::fromLatin1(c.coupon), QString::fromLatin1(c.fee));
         EXPECT_EQ(o.kind, c.kind) << c.type << " " << c.total << "/" << c.coupon << "/" << c.fee;
-        if (o.ok())
+        if (o.ok()) {
             EXPECT_DOUBLE_EQ(o.extra, c.extra) << c.type << " " << c.total;
+        }
         EXPECT_EQ(o.message().isEmpty(), o.ok());
     }
 }

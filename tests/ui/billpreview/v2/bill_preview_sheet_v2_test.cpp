@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/billpreview/v2/bill_preview_sheet_v2.h"
 
 #include "../bill_preview_fixture.h"
@@ -94,7 +95,7 @@ TEST_F(BillPreviewSheetV2Test, ABillOpensByItsRouteIsEditedOnTheEntryPageAndDele
 
     BillPreviewSheetV2 *sheet = openByRoute(*stored);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("BillPreviewSheetV2"));
+    EXPECT_EQ(nav->top()->name(), Routes::kBillPreviewSheetV2);
     EXPECT_EQ(visibleSheetV2CountProvider().state(), 1);
     for (const char *name : { "transaction_copy_button", "transaction_refund_button",
              "transaction_edit_button", "transaction_delete_button" })
@@ -108,7 +109,7 @@ TEST_F(BillPreviewSheetV2Test, ABillOpensByItsRouteIsEditedOnTheEntryPageAndDele
     tap(find(QStringLiteral("transaction_edit_button")));
     ASSERT_TRUE(waitFor([&] { return sheets().isEmpty(); }));
     EXPECT_EQ(visibleSheetV2CountProvider().state(), 0);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("SubmitBillPage"));
+    EXPECT_EQ(nav->top()->name(), Routes::kSubmitBill);
     SubmitBillPage *page = entryPage();
     ASSERT_NE(page, nullptr);
     // Ready once its category grid has loaded.
@@ -347,7 +348,7 @@ TEST_F(BillPreviewSheetV2Test, CopyRefundAndRemarkActions)
     tap(sheet->action(Action::Refund));
     ASSERT_TRUE(waitFor([&] { return sheets().isEmpty(); }));
     ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened.back().page, QStringLiteral("RefundSubmitPage"));
+    EXPECT_EQ(opened.back().page, Routes::kRefundSubmit);
     EXPECT_EQ(opened.back().params.value(QStringLiteral("newRefund")).value<Bill>().id, 31);
     nav->pop();
 
@@ -469,7 +470,7 @@ TEST_F(BillPreviewSheetV2Test, AThumbnailOfEitherSheetOpensTheImagePreviewAtItsP
         const QList<QRectF> thumbs = row->thumbRects();
         ASSERT_EQ(thumbs.size(), 3) << "an empty entry keeps its place";
         QTest::mouseClick(row, Qt::LeftButton, {}, thumbs[2].center().toPoint());
-        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("image_preview_page"); })) << second;
+        ASSERT_TRUE(waitFor([&] { return topName() == Routes::kImagePreview; })) << second;
         auto *preview = nav->top()->findChild<ImagePreviewPage *>();
         ASSERT_NE(preview, nullptr);
         ASSERT_EQ(preview->images().size(), 3);

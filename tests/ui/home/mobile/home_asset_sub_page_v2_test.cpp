@@ -34,7 +34,8 @@ protected:
     {
         AssetListFixture::SetUp();
         Animations::setInstant(true);
-        recordRoutes({ "AssetSortPage", "AssetGroupPage", "HideAssetListPage", "ChooseAssetTypeSheetV2" },
+        recordRoutes({ Routes::kAssetSort, Routes::kAssetGroup, Routes::kHideAssetList,
+                         Routes::kChooseAssetTypeSheetV2 },
             [](const QString &n) { return new QLabel(n); });
         setToastSink([this](const ToastRequest &r) { toasts << r.text; });
         for (qint64 id : { 1, 2 })
@@ -180,7 +181,7 @@ TEST_F(HomeAssetSubPageV2Test, BarControlsAndRowActions)
     QTest::mouseClick(add, Qt::LeftButton);
     pumpEvents(5);
     ASSERT_FALSE(opened.isEmpty());
-    EXPECT_EQ(opened.last().first, QStringLiteral("ChooseAssetTypeSheetV2"));
+    EXPECT_EQ(opened.last().first, Routes::kChooseAssetTypeSheetV2);
     nav->pop();
     pumpEvents(5);
     auto *more = tab->findChild<QAbstractButton *>(QStringLiteral("asset_more_button"));
@@ -191,8 +192,8 @@ TEST_F(HomeAssetSubPageV2Test, BarControlsAndRowActions)
     auto *hidden = host->findChild<QAbstractButton *>(QStringLiteral("asset_hidden_list_entry"));
     ASSERT_NE(hidden, nullptr);
     QTest::mouseClick(hidden, Qt::LeftButton);
-    pumpUntil([&] { return nav->top() && nav->top()->name() == QStringLiteral("HideAssetListPage"); }, 3000);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("HideAssetListPage"));
+    pumpUntil([&] { return nav->top() && nav->top()->name() == Routes::kHideAssetList; }, 3000);
+    EXPECT_EQ(nav->top()->name(), Routes::kHideAssetList);
     nav->pop();
     pumpEvents(5);
 
@@ -205,7 +206,7 @@ TEST_F(HomeAssetSubPageV2Test, BarControlsAndRowActions)
     ASSERT_GE(row, 0);
     tab->runSlideAction(row, AssetSlideAction::Sort);
     pumpEvents(5);
-    EXPECT_EQ(opened.last().first, QStringLiteral("AssetSortPage"));
+    EXPECT_EQ(opened.last().first, Routes::kAssetSort);
     EXPECT_EQ(opened.last().second.value(QStringLiteral("groupId")).toString(), QStringLiteral("gone"));
     EXPECT_FALSE(opened.last().second.contains(QStringLiteral("groupName")));
     EXPECT_EQ(opened.last().second.value(QStringLiteral("stype")).toInt(), -1);
@@ -285,7 +286,7 @@ TEST_F(HomeAssetSubPageV2Test, ARowSlidesUnderTheFingerThenSettles)
     QTest::mouseClick(vp, Qt::LeftButton, {}, at);
     pumpEvents(5);
     ASSERT_FALSE(opened.isEmpty());
-    EXPECT_EQ(opened.last().first, QStringLiteral("AssetSortPage"));
+    EXPECT_EQ(opened.last().first, Routes::kAssetSort);
 }
 
 TEST_F(HomeAssetSubPageV2Test, NothingRunsPastTheWindowOnNarrowWidths)

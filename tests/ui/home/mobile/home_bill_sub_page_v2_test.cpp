@@ -56,9 +56,10 @@ protected:
         billBatchProvider().resetForTest();
         NamedRoutes::resetForTest();
         registerBillPreviewV2Routes();
-        for (const char *name : { "HomeStatSubPageV2", "SubmitBillPage", "SearchPage", "CalendarHubPage" }) {
-            const QString n = QString::fromLatin1(name);
-            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
+        for (RouteName name :
+            { Routes::kHomeStatSubV2, Routes::kSubmitBill, Routes::kSearch, Routes::kCalendarHub }) {
+            const QString n = name;
+            NamedRoutes::define(name, [this, n](const QVariantMap &args) {
                 pushed << n;
                 lastArgs = args;
                 return pageRoute(n, new QLabel(n));
@@ -255,7 +256,7 @@ TEST_F(HomeBillSubPageV2Test, AppBarButtonsFollowTheSwitches)
     QTest::mouseClick(
         tab->appBar()->findChild<QWidget *>(QStringLiteral("home_calendar_button")), Qt::LeftButton);
     pumpEvents(2);
-    EXPECT_EQ(pushed.value(0), QStringLiteral("CalendarHubPage"));
+    EXPECT_EQ(pushed.value(0), Routes::kCalendarHub);
     EXPECT_EQ(lastArgs.value(QStringLiteral("month")).toInt(), 3);
 }
 
@@ -268,7 +269,7 @@ TEST_F(HomeBillSubPageV2Test, TheHeaderTapPushesStatisticsUnderMinimalNavigation
     QWidget *header = card->header();
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, 8));
     pumpEvents(5);
-    EXPECT_EQ(pushed, QStringList { QStringLiteral("HomeStatSubPageV2") });
+    EXPECT_EQ(pushed, QStringList { Routes::kHomeStatSubV2 });
     EXPECT_TRUE(lastArgs.value(QStringLiteral("showBack")).toBool());
 }
 
@@ -277,9 +278,9 @@ TEST_F(HomeBillSubPageV2Test, RowsOpenTheDetailSheetAndALongPressStartsTheSelect
     open();
     QWidget *viewport = tab->listView()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(rowOf(2)));
-    waitUntil([&] { return nav->top() && nav->top()->name() == QStringLiteral("BillPreviewSheetV2"); });
+    waitUntil([&] { return nav->top() && nav->top()->name() == Routes::kBillPreviewSheetV2; });
     ASSERT_TRUE(nav->top());
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("BillPreviewSheetV2"));
+    EXPECT_EQ(nav->top()->name(), Routes::kBillPreviewSheetV2);
     nav->pop();
     waitUntil([&] { return nav->depth() == 1; });
 
@@ -291,7 +292,7 @@ TEST_F(HomeBillSubPageV2Test, RowsOpenTheDetailSheetAndALongPressStartsTheSelect
     ASSERT_GE(group, 0);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(group));
     pumpEvents(2);
-    EXPECT_EQ(pushed.value(0), QStringLiteral("SubmitBillPage"));
+    EXPECT_EQ(pushed.value(0), Routes::kSubmitBill);
     EXPECT_EQ(lastArgs.value(QStringLiteral("billTime")).toLongLong(), localSeconds(2024, 3, 10, 12));
     nav->pop();
     pumpEvents(2);
@@ -329,21 +330,21 @@ TEST_F(HomeBillSubPageV2Test, ScrollingFadesTheTopGradientIn)
 
 TEST_F(HomeBillSubPageV2Test, ASignedOutEmptyPeriodShowsTheWelcomeOnce)
 {
-    NamedRoutes::define(QStringLiteral("WelcomePageV2"), [this](const QVariantMap &) {
-        pushed << QStringLiteral("WelcomePageV2");
-        return pageRoute(QStringLiteral("WelcomePageV2"), new QLabel);
+    NamedRoutes::define(Routes::kWelcomeV2, [this](const QVariantMap &) {
+        pushed << Routes::kWelcomeV2;
+        return pageRoute(Routes::kWelcomeV2, new QLabel);
     });
     useSessionUser(QString(), std::nullopt);
     homeTimeProvider().set(DateFilter::create(2023, 1));
     open();
     pumpEvents(5);
-    EXPECT_EQ(pushed, QStringList { QStringLiteral("WelcomePageV2") });
+    EXPECT_EQ(pushed, QStringList { Routes::kWelcomeV2 });
     EXPECT_EQ(tab->headItems(), (QList<int> { kPeriodHeader, kBudget, kEmptyHint }));
     host.reset();
     pumpEvents(5);
     open();
     pumpEvents(5);
-    EXPECT_EQ(pushed, QStringList { QStringLiteral("WelcomePageV2") });
+    EXPECT_EQ(pushed, QStringList { Routes::kWelcomeV2 });
 }
 
 } // namespace

@@ -37,14 +37,14 @@ protected:
         NamedRoutes::resetForTest();
         // The app's own routes, with the pages of other features recorded.
         registerAppRoutes();
-        for (const char *name : { "AccountInfoPage", "LoginPageV2", "BudgetManagePage", "BxManagePage",
-                 "CategoryManagePage", "TagManagePage", "RepeatTaskTabPage", "SavingPlanHomePage",
-                 "CardManage", "MultiCurrencySettingPageV2", "BillKeyboardManageSettingPageV2",
-                 "QuickFunctionManageSettingPageV2", "BillManageSettingPageV2", "LabsPage",
-                 "SecurityProtectOptionSheet", "FeedbackEntryPage", "CrossPlatformPage",
-                 "AssetManageSettingPageV2" }) {
-            const QString n = QString::fromLatin1(name);
-            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
+        for (RouteName name : { Routes::kAccountInfo, Routes::kLoginV2, Routes::kBudgetManage,
+                 Routes::kBxManage, Routes::kCategoryManage, Routes::kTagManage, Routes::kRepeatTaskTab,
+                 Routes::kSavingPlanHome, Routes::kCardManage, Routes::kMultiCurrencySettingV2,
+                 Routes::kBillKeyboardManageSettingV2, Routes::kQuickFunctionManageSettingV2,
+                 Routes::kBillManageSettingV2, Routes::kLabs, Routes::kSecurityProtectOptionSheet,
+                 Routes::kFeedbackEntry, Routes::kCrossPlatform, Routes::kAssetManageSettingV2 }) {
+            const QString n = name;
+            NamedRoutes::define(name, [this, n](const QVariantMap &args) {
                 opened << qMakePair(n, args);
                 return pageRoute(n, new QLabel(n));
             });
@@ -84,7 +84,7 @@ protected:
         nav->setGeometry(0, 0, 420, 760);
         nav->pushPage(new QLabel(QStringLiteral("home")), QStringLiteral("/"));
         tab = new HomeMineSubPageV2(showBack);
-        nav->pushPage(tab, QStringLiteral("HomeMineSubPageV2"));
+        nav->pushPage(tab, Routes::kHomeMineSubV2);
         host->show();
         pumpEvents(3);
     }
@@ -164,15 +164,15 @@ TEST_F(HomeMineSubPageV2Test, TheUserCardFollowsTheAccount)
     } cases[] = {
         { "registered today", QStringLiteral("  Amy "), nowSec() - 60, true, QStringLiteral("Amy"),
             S::register_day_prefix() + QStringLiteral(" 1 ") + S::register_day_suffix_1(),
-            QStringLiteral("AccountInfoPage") },
+            Routes::kAccountInfo },
         { "ten days in", QStringLiteral("Amy"), nowSec() - 10 * 86400 - 60, true, QStringLiteral("Amy"),
             S::register_day_prefix() + QStringLiteral(" 10 ") + S::register_day_suffix(),
-            QStringLiteral("AccountInfoPage") },
+            Routes::kAccountInfo },
         { "a blank name keeps the day line", QStringLiteral("   "), nowSec() - 60, true, S::not_login(),
             S::register_day_prefix() + QStringLiteral(" 1 ") + S::register_day_suffix_1(),
-            QStringLiteral("AccountInfoPage") },
+            Routes::kAccountInfo },
         { "no token: signed out", QStringLiteral("Amy"), nowSec(), false, S::not_login(), QString(),
-            QStringLiteral("LoginPageV2") },
+            Routes::kLoginV2 },
     };
     open();
     for (const Case &c : cases) {
@@ -234,27 +234,27 @@ TEST_F(HomeMineSubPageV2Test, EntriesOpenTheirPages)
     open();
     struct Case {
         const char *id;
-        const char *route;
+        RouteName route;
     } cases[] = {
-        { "mine_manage_nav_budget", "BudgetManagePage" },
-        { "mine_manage_nav_baoxiao", "BxManagePage" },
-        { "mine_manage_cate", "CategoryManagePage" },
-        { "mine_manage_tag", "TagManagePage" },
-        { "mine_row_fenqi", "RepeatTaskTabPage" },
-        { "mine_row_saving", "SavingPlanHomePage" },
-        { "mine_row_card", "CardManage" },
-        { "mine_row_multi", "MultiCurrencySettingPageV2" },
-        { "mine_row_keyboard", "BillKeyboardManageSettingPageV2" },
-        { "mine_row_short", "QuickFunctionManageSettingPageV2" },
-        { "mine_row_bill", "BillManageSettingPageV2" },
-        { "mine_labs_entry", "LabsPage" },
-        { "mine_row_psw", "SecurityProtectOptionSheet" },
-        { "mine_row_feedback", "FeedbackEntryPage" },
-        { "mine_version_history_entry", "UpgradeInfoDialog" },
-        { "mine_cross_platform_button", "CrossPlatformPage" },
+        { "mine_manage_nav_budget", Routes::kBudgetManage },
+        { "mine_manage_nav_baoxiao", Routes::kBxManage },
+        { "mine_manage_cate", Routes::kCategoryManage },
+        { "mine_manage_tag", Routes::kTagManage },
+        { "mine_row_fenqi", Routes::kRepeatTaskTab },
+        { "mine_row_saving", Routes::kSavingPlanHome },
+        { "mine_row_card", Routes::kCardManage },
+        { "mine_row_multi", Routes::kMultiCurrencySettingV2 },
+        { "mine_row_keyboard", Routes::kBillKeyboardManageSettingV2 },
+        { "mine_row_short", Routes::kQuickFunctionManageSettingV2 },
+        { "mine_row_bill", Routes::kBillManageSettingV2 },
+        { "mine_labs_entry", Routes::kLabs },
+        { "mine_row_psw", Routes::kSecurityProtectOptionSheet },
+        { "mine_row_feedback", Routes::kFeedbackEntry },
+        { "mine_version_history_entry", Routes::kUpgradeInfoDialog },
+        { "mine_cross_platform_button", Routes::kCrossPlatform },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(tapAndRoute(QString::fromLatin1(c.id)), QString::fromLatin1(c.route)) << c.id;
+        EXPECT_EQ(tapAndRoute(QString::fromLatin1(c.id)), c.route.toString()) << c.id;
     // The version row opens the app's own version history sheet.
     QTest::mouseClick(button(QStringLiteral("mine_version_history_entry")), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return host->findChild<UpgradeInfoDialog *>() != nullptr; }, 3000));
@@ -329,7 +329,7 @@ TEST_F(HomeMineSubPageV2Test, LanguageChooserTakesASupportedLocale)
     EXPECT_EQ(LanguageManager::getCurrentLocaleNoneNull().languageCode, QStringLiteral("en"));
     pumpUntil(
         [&] { return nav->top() && nav->top()->name() != QStringLiteral("mine_language_sheet"); }, 3000);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("HomeMineSubPageV2")) << "the chooser closed";
+    EXPECT_EQ(nav->top()->name(), Routes::kHomeMineSubV2) << "the chooser closed";
     EXPECT_FALSE(tab->_setLanguage(AppLocale::of(QStringLiteral("fr"))));
 
     // Opened again, the chooser marks English and nothing else.
@@ -369,10 +369,10 @@ TEST_F(HomeMineSubPageV2Test, APushedPageGoesBackAndLeavesTheHomeAlone)
     QTest::mouseClick(button(QStringLiteral("mine_row_asset")), Qt::LeftButton);
     pumpEvents(5);
     ASSERT_FALSE(opened.isEmpty());
-    EXPECT_EQ(opened.last().first, QStringLiteral("AssetManageSettingPageV2"));
+    EXPECT_EQ(opened.last().first, Routes::kAssetManageSettingV2);
     nav->pop();
     pumpEvents(5);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("HomeMineSubPageV2"));
+    EXPECT_EQ(nav->top()->name(), Routes::kHomeMineSubV2);
     const int depth = nav->depth();
     QTest::mouseClick(back, Qt::LeftButton);
     pumpEvents(5);

@@ -47,9 +47,9 @@ protected:
         visibleSheetV2CountProvider().resetForTest();
         DataSyncerV2::instance().reset();
         NamedRoutes::resetForTest();
-        NamedRoutes::define(QStringLiteral("SubmitBillPage"), [this](const QVariantMap &args) {
+        NamedRoutes::define(Routes::kSubmitBill, [this](const QVariantMap &args) {
             entries << args.value(QStringLiteral("initType"), 0).toInt();
-            return pageRoute(QStringLiteral("SubmitBillPage"), new QLabel);
+            return pageRoute(Routes::kSubmitBill, new QLabel);
         });
         Book book(7, uid);
         book.name = QStringLiteral("Daily");

@@ -39,9 +39,9 @@ protected:
         ThemeState::instance().setThemeId(kThemeIdLight);
         Animations::setInstant(true);
         NamedRoutes::resetForTest();
-        for (const char *name : { "BxManagePage", "SingleStatPage" }) {
-            const QString n = QString::fromLatin1(name);
-            NamedRoutes::define(n, [this, n](const QVariantMap &args) {
+        for (RouteName name : { Routes::kBxManage, Routes::kSingleStat }) {
+            const QString n = name;
+            NamedRoutes::define(name, [this, n](const QVariantMap &args) {
                 pushed << qMakePair(n, args);
                 return pageRoute(n, new QLabel(n));
             });
@@ -81,7 +81,7 @@ protected:
         nav->setGeometry(0, 0, 420, 760);
         nav->pushPage(new QLabel(QStringLiteral("home")), QStringLiteral("/"));
         tab = new HomeStatSubPageV2(DateFilter::newMonthFilter(2024, 3), showBack);
-        nav->pushPage(tab, QStringLiteral("HomeStatSubPageV2"));
+        nav->pushPage(tab, Routes::kHomeStatSubV2);
         host->show();
         waitResults(1);
     }
@@ -296,7 +296,7 @@ TEST_F(HomeStatSubPageV2Test, TapsOpenTheBillsBehindARow)
     CategoryStat bx(Category::buildTypedCategory(20022, QStringLiteral("Reimbursed"), QString()));
     tab->_onClickCateStatLayout(bx, 0);
     ASSERT_FALSE(pushed.isEmpty());
-    EXPECT_EQ(pushed.last().first, QStringLiteral("BxManagePage"));
+    EXPECT_EQ(pushed.last().first, Routes::kBxManage);
     nav->pop();
     pumpEvents(5);
     const int routes = nav->depth();

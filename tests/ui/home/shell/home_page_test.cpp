@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/home/home_page.h"
 
 #include "core/eventbus/event_bus.h"
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(HomePageTest, TheWindowSizeChoosesTheLayoutAndAResizeKeepsTheKey)
 {
-    defineLabelRoute(QStringLiteral("AssetListPage"), QStringLiteral("assets_page"));
+    defineLabelRoute(Routes::kAssetList, QStringLiteral("assets_page"));
     auto *home = root(new HomePage());
     EXPECT_EQ(home->objectName(), QStringLiteral("home_root"));
     ASSERT_EQ(home->layoutChoice().kind, HomeLayoutChoice::Kind::Desktop);
@@ -88,7 +89,7 @@ TEST_F(HomePageTest, TheWindowSizeChoosesTheLayoutAndAResizeKeepsTheKey)
     EXPECT_FALSE(home->rightPane());
     ASSERT_TRUE(home->fullPage());
     EXPECT_EQ(home->fullPage()->objectName(), QStringLiteral("page_not_available"));
-    EXPECT_EQ(home->fullPage()->property("page").toString(), QStringLiteral("HomePageForMobileV2"));
+    EXPECT_EQ(home->fullPage()->property("page").toString(), Routes::kHomePageForMobileV2);
     EXPECT_EQ(home->fullPage()->geometry(), QRect(0, 0, 800, 800));
     EXPECT_EQ(leftSideIndexProvider().value(), HomeNavKey::assets);
 }
@@ -96,7 +97,7 @@ TEST_F(HomePageTest, TheWindowSizeChoosesTheLayoutAndAResizeKeepsTheKey)
 TEST_F(HomePageTest, TheRightPaneShowsThePageOfEachKeyByName)
 {
     QVariantMap args;
-    defineLabelRoute(QStringLiteral("RepeatTaskTabPage"), QStringLiteral("repeat_page"), &args);
+    defineLabelRoute(Routes::kRepeatTaskTab, QStringLiteral("repeat_page"), &args);
     auto *home = root(new HomePage());
     struct Case {
         QString key;
@@ -141,7 +142,7 @@ TEST_F(HomePageTest, TheRightPaneShowsThePageOfEachKeyByName)
 TEST_F(HomePageTest, AnEmptyTokenShowsOnlyTheRefreshScreenUntilTheUserSignsOut)
 {
     signIn(QStringLiteral("u-1"), QStringLiteral("Amy"), 0, QString());
-    defineLabelRoute(QStringLiteral("LoginPageV2"), QStringLiteral("login_page"));
+    defineLabelRoute(Routes::kLoginV2, QStringLiteral("login_page"));
     auto *home = root(new HomePage());
     for (const QSize window : { QSize(1400, 800), QSize(900, 600), QSize(450, 800) }) {
         resizeWindow(window);
@@ -154,7 +155,7 @@ TEST_F(HomePageTest, AnEmptyTokenShowsOnlyTheRefreshScreenUntilTheUserSignsOut)
     ASSERT_TRUE(screen);
     QTest::mouseClick(screen->logonButton(), Qt::LeftButton);
     // The sign-in page is there before the sign-out has finished.
-    EXPECT_EQ(topRoute(), QStringLiteral("LoginPageV2"));
+    EXPECT_EQ(topRoute(), Routes::kLoginV2);
     EXPECT_FALSE(AccountManager::instance().token());
     pumpEvents(5);
     EXPECT_EQ(home->layoutChoice().kind, HomeLayoutChoice::Kind::Desktop);
@@ -218,8 +219,8 @@ TEST_F(HomePageTest, AnAccountChangeFollowsTheUsersBottomNavigationChoice)
 {
     auto *mobile = new MobileHomeStandIn();
     QPointer<MobileHomeStandIn> shown = mobile;
-    NamedRoutes::define(QStringLiteral("HomePageForMobileV2"),
-        [mobile](const QVariantMap &) { return pageRoute(QStringLiteral("HomePageForMobileV2"), mobile); });
+    NamedRoutes::define(Routes::kHomePageForMobileV2,
+        [mobile](const QVariantMap &) { return pageRoute(Routes::kHomePageForMobileV2, mobile); });
     resizeWindow({ 450, 800 });
     auto *home = root(new HomePage());
     ASSERT_EQ(home->fullPage(), mobile);

@@ -95,7 +95,7 @@ protected:
         useSessionUser(id, token);
     }
     // A route that shows a label named `object`.
-    static void defineLabelRoute(const QString &name, const QString &object, QVariantMap *argsSeen = nullptr)
+    static void defineLabelRoute(RouteName name, const QString &object, QVariantMap *argsSeen = nullptr)
     {
         NamedRoutes::define(name, [name, object, argsSeen](const QVariantMap &args) {
             if (argsSeen)

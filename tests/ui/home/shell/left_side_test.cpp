@@ -1,3 +1,4 @@
+#include "core/routes/route_names.h"
 #include "ui/home/side/pc_left_side.h"
 
 #include "core/eventbus/event_bus.h"
@@ -104,7 +105,7 @@ TEST_F(LeftSideTest, TheHeaderFollowsTheAccountEvents)
     EXPECT_EQ(side->header()->daysText(), QStringLiteral("Have used for 10 days"));
 
     tap(side->header());
-    EXPECT_EQ(topRoute(), QStringLiteral("AccountInfoPage"));
+    EXPECT_EQ(topRoute(), Routes::kAccountInfo);
 }
 
 TEST_F(LeftSideTest, TheMonthChooserHandsOverTheShownAndThePickedPeriod)
@@ -145,6 +146,6 @@ TEST_F(LeftSideTest, TheReimbursementCardOpensTheReimbursementPage)
     EXPECT_TRUE(card->summary().startsWith(QStringLiteral("UnReimb:"))) << card->summary().toStdString();
     EXPECT_TRUE(card->summary().contains(QStringLiteral("Total:"))) << card->summary().toStdString();
     tap(card);
-    EXPECT_EQ(topRoute(), QStringLiteral("BxManagePage"));
+    EXPECT_EQ(topRoute(), Routes::kBxManage);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/period/category_date_provider.h"
+#include "core/routes/route_names.h"
 #include "core/search/bill_image_loader.h"
 #include "core/startup/service_wiring.h"
 #include "core/statistics/single_stat_providers.h"
@@ -85,7 +86,7 @@ protected:
     void save(std::vector<Bill> bills) { awaitTask(BillDao().saveAll(std::move(bills))); }
 
     template<typename W> W *topPage() const { return nav->top() ? nav->top()->findChild<W *>() : nullptr; }
-    template<typename W> W *pushed(const QString &name, const QVariantMap &args = {})
+    template<typename W> W *pushed(RouteName name, const QVariantMap &args = {})
     {
         NamedRoutes::push(name, args, nav);
         pumpEvents(20);
@@ -98,7 +99,7 @@ protected:
     SingleStatPage *statPageFor(const char *subject, const QVariant &value)
     {
         const QVariantMap args { { QString::fromLatin1(subject), value } };
-        auto *page = pushed<SingleStatPage>(QStringLiteral("SingleStatPage"), args);
+        auto *page = pushed<SingleStatPage>(Routes::kSingleStat, args);
         if (!page) {
             ADD_FAILURE() << "no page for the " << subject;
             return nullptr;
@@ -131,8 +132,8 @@ TEST_F(StatPagesTest, TheStatisticsPageStartsOnItsPeriodAndItsRowsOpenTheBills)
 {
     save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), bill(2, 0, 20.5, localSeconds(2026, 2, 4, 9)),
         bill(3, 1, 100, localSeconds(2026, 2, 5, 9)), bill(4, 0, 99, localSeconds(2026, 3, 1, 9)) });
-    auto *page = pushed<BillStatPage>(QStringLiteral("BillStatPage"),
-        { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
+    auto *page = pushed<BillStatPage>(
+        Routes::kBillStat, { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return page->statistics().bills.has_value(); }, 5000));
     EXPECT_EQ(statFilters().dateFilter(), DateFilter::create(2026, 2)) << "the period from the home screen";
@@ -164,13 +165,13 @@ TEST_F(StatPagesTest, AParentCategoryOpensItsSubCategoryBreakdown)
     Bill lunch = bill(5, 0, 8, localSeconds(2026, 2, 6, 12));
     lunch.cateid = 11;
     save({ bill(1, 0, 10, localSeconds(2026, 2, 3, 9)), lunch });
-    auto *page = pushed<BillStatPage>(QStringLiteral("BillStatPage"),
-        { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
+    auto *page = pushed<BillStatPage>(
+        Routes::kBillStat, { { "dateFilter", QVariant::fromValue(DateFilter::create(2026, 2)) } });
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return page->findChildren<CategoryStatWidget *>().size() == 1; }, 5000));
     tap(page->findChildren<CategoryStatWidget *>().first());
     ASSERT_TRUE(
-        pumpUntil([&] { return nav->top() && nav->top()->name() == "SubCateStatListSheetV2"; }, 3000));
+        pumpUntil([&] { return nav->top() && nav->top()->name() == Routes::kSubCateStatListSheetV2; }, 3000));
     auto *sheet = nav->top()->findChild<SubCateStatListSheetV2 *>();
     ASSERT_NE(sheet, nullptr);
     // The category's own part and its one sub-category.
@@ -213,15 +214,13 @@ TEST_F(StatPagesTest, TheSingleStatisticsPageShowsItsBarWhileLoadingAndAWayBackW
     showPage(new QWidget); // the page to go back to
     awaitTask(DBProvider::db().run<void>(
         [](SqlConnection &c) { c.execute(QStringLiteral("DROP TABLE user_bill")); }));
-    auto *failing
-        = pushed<SingleStatPage>(QStringLiteral("SingleStatPage"), { { "tag", QVariant::fromValue(t) } });
+    auto *failing = pushed<SingleStatPage>(Routes::kSingleStat, { { "tag", QVariant::fromValue(t) } });
     ASSERT_NE(failing, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return failing->state() == SingleStatPage::State::Failed; }, 5000));
     ASSERT_NE(nav->top(), nullptr);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("SingleStatPage"));
+    EXPECT_EQ(nav->top()->name(), Routes::kSingleStat);
     tap(find<QWidget>(QStringLiteral("single_stat_error_back")));
-    ASSERT_TRUE(pumpUntil(
-        [&] { return !nav->top() || nav->top()->name() != QStringLiteral("SingleStatPage"); }, 3000))
+    ASSERT_TRUE(pumpUntil([&] { return !nav->top() || nav->top()->name() != Routes::kSingleStat; }, 3000))
         << "the way back leaves the page";
 }
 
@@ -318,8 +317,7 @@ TEST_F(StatPagesTest, SelectingBillsShowsTheBatchPanelOnTheSingleStatisticsPageA
     billBatchProvider().exitSelectionMode();
     ASSERT_TRUE(pumpUntil([&] { return !visiblePanel(page); }, 3000));
 
-    auto *hub
-        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    auto *hub = pushed<CalendarHubPage>(Routes::kCalendarHub, { { "year", 2026 }, { "month", 3 } });
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return hub->ready() && !hub->data().dayMap().isEmpty(); }, 5000));
     EXPECT_FALSE(visiblePanel(hub));
@@ -352,8 +350,7 @@ TEST_F(StatPagesTest, TheCalendarHubShowsTheMonthAndHonoursTheChosenWeekStart)
 {
     UserApiConfigs::saveConfigsNow(Json { { "week", 6 } });
     save({ bill(1, 0, 12.5, localSeconds(2026, 3, 5, 9)), bill(2, 1, 100, localSeconds(2026, 3, 5, 10)) });
-    auto *hub
-        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    auto *hub = pushed<CalendarHubPage>(Routes::kCalendarHub, { { "year", 2026 }, { "month", 3 } });
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return hub->ready() && !hub->data().dayMap().isEmpty(); }, 5000));
     EXPECT_EQ(hub->weekStart(), 6);
@@ -466,8 +463,7 @@ TEST_F(StatPagesTest, TheSummaryImageCellOpensTheGalleryOnTheStatisticsFilters)
 
 TEST_F(StatPagesTest, ASwipeSlidesTheNextMonthInFromTheSideItComesFrom)
 {
-    auto *hub
-        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    auto *hub = pushed<CalendarHubPage>(Routes::kCalendarHub, { { "year", 2026 }, { "month", 3 } });
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return hub->ready(); }, 5000));
     QWidget *calendar = hub->findChild<QWidget *>(QStringLiteral("calendar_hub_calendar"));
@@ -516,8 +512,7 @@ TEST_F(StatPagesTest, ASwipeSlidesTheNextMonthInFromTheSideItComesFrom)
 
 TEST_F(StatPagesTest, TheJumpToTodayButtonFadesInAwayFromTodaysMonthAndOutOnIt)
 {
-    auto *hub
-        = pushed<CalendarHubPage>(QStringLiteral("CalendarHubPage"), { { "year", 2026 }, { "month", 3 } });
+    auto *hub = pushed<CalendarHubPage>(Routes::kCalendarHub, { { "year", 2026 }, { "month", 3 } });
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return hub->ready(); }, 5000));
     DVTappable *jump = hub->jumpToday();

@@ -1,5 +1,6 @@
 #include "account/account_manager.h"
 #include "core/functions.h"
+#include "core/routes/route_names.h"
 #include "core/upload/file_upload_log.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
@@ -310,9 +311,9 @@ TEST_F(ImagePanelTest, TapOrEnterOnAnImageOpensThePreviewAtIt)
     ImagePanelWidget *p = panel({ a, b });
     tap(p->itemViews()[1]);
     pumpEvents(5);
-    auto *preview = find<ImagePreviewPage>(QStringLiteral("image_preview_page"));
+    auto *preview = find<ImagePreviewPage>(Routes::kImagePreview);
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("image_preview_page"));
+    EXPECT_EQ(nav->top()->name(), Routes::kImagePreview);
     EXPECT_EQ(preview->currentIndex(), 1);
     EXPECT_EQ(preview->images(), p->images());
     nav->pop();
@@ -320,7 +321,7 @@ TEST_F(ImagePanelTest, TapOrEnterOnAnImageOpensThePreviewAtIt)
 
     QTest::keyClick(p->itemViews()[0], Qt::Key_Return);
     pumpEvents(5);
-    preview = find<ImagePreviewPage>(QStringLiteral("image_preview_page"));
+    preview = find<ImagePreviewPage>(Routes::kImagePreview);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->currentIndex(), 0);
 }
@@ -333,7 +334,7 @@ TEST_F(ImagePanelTest, FailedItemShowsItsLookAndAsksForItsLog)
     EXPECT_EQ(view->look(), ImageItemWidget::Look::failed);
     tap(view);
     pumpEvents(5);
-    EXPECT_FALSE(nav->contains(QStringLiteral("image_preview_page"))) << "a failed image does not open";
+    EXPECT_FALSE(nav->contains(Routes::kImagePreview)) << "a failed image does not open";
     EXPECT_TRUE(toasts.contains(QStringLiteral("没有日志")));
 }
 

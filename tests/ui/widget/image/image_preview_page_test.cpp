@@ -1,6 +1,7 @@
 #include "bean/bill.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
+#include "core/routes/route_names.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
 #include "ui/base/dv_tappable.h"
@@ -64,7 +65,7 @@ protected:
     {
         ImagePreviewPage::open(home, std::move(images), index);
         pumpEvents(5);
-        return find<ImagePreviewPage>(QStringLiteral("image_preview_page"));
+        return find<ImagePreviewPage>(Routes::kImagePreview);
     }
     // A tap closes only after the double-tap time has passed.
     static void waitOutTap() { pumpEvents(QApplication::doubleClickInterval() + 50); }
@@ -98,7 +99,7 @@ TEST_F(ImagePreviewTest, OneImageHasNoStripAndLocalImagesNoActions)
 {
     ImagePreviewPage *page = open({ local() }, 0);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(nav->top()->name(), QStringLiteral("image_preview_page"));
+    EXPECT_EQ(nav->top()->name(), Routes::kImagePreview);
     EXPECT_TRUE(page->thumbnails().isEmpty());
     EXPECT_FALSE(page->shareAction()->isVisible());
     EXPECT_FALSE(page->saveAction()->isVisible());
@@ -154,7 +155,7 @@ TEST_F(ImagePreviewTest, TapClosesDoubleTapShowsTheLogAndLocalHasNone)
     ASSERT_NE(log, nullptr) << "a double tap opens the log, and does not close the preview";
     EXPECT_EQ(log->log(), nullptr);
     EXPECT_EQ(log->hostLine(), std::nullopt);
-    EXPECT_TRUE(nav->contains(QStringLiteral("image_preview_page")));
+    EXPECT_TRUE(nav->contains(Routes::kImagePreview));
     nav->pop();
     pumpEvents(5);
 
@@ -166,7 +167,7 @@ TEST_F(ImagePreviewTest, TapClosesDoubleTapShowsTheLogAndLocalHasNone)
 
     tap(remote);
     waitOutTap();
-    EXPECT_FALSE(nav->contains(QStringLiteral("image_preview_page")));
+    EXPECT_FALSE(nav->contains(Routes::kImagePreview));
 }
 
 TEST_F(ImagePreviewTest, ZoomStaysBetweenOneAndFour)

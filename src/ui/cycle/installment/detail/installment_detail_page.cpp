@@ -288,7 +288,7 @@ QCoro::Task<> InstallmentDetailPage::_showOptionDialog()
 void InstallmentDetailPage::openPrepay()
 {
     if (_plan.status == Installment::statusRunning) {
-        NamedRoutes::push(QStringLiteral("InstallmentPrePaySubmitPage"),
+        NamedRoutes::push(Routes::kInstallmentPrePaySubmit,
             { { QStringLiteral("plan"), QVariant::fromValue(_plan) } }, this);
     } else if (_plan.status == Installment::statusCompleted) {
         toast(S::installment_pre_pay_status_finished());

@@ -19,8 +19,6 @@ class OptionItem;
 class InstallmentDetailPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "InstallmentDetailPage";
-
     explicit InstallmentDetailPage(Installment plan, QWidget *parent = nullptr);
     ~InstallmentDetailPage() override;
 

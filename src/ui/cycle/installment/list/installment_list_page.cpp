@@ -99,13 +99,13 @@ void InstallmentListPage::resizeEvent(QResizeEvent *)
 
 void InstallmentListPage::startAdd()
 {
-    NamedRoutes::push(QStringLiteral("InstallmentSubmitPage"), {}, this);
+    NamedRoutes::push(Routes::kInstallmentSubmit, {}, this);
 }
 
 void InstallmentListPage::openDetail(const Installment &plan)
 {
-    NamedRoutes::push(QStringLiteral("InstallmentDetailPage"),
-        { { QStringLiteral("plan"), QVariant::fromValue(plan) } }, this);
+    NamedRoutes::push(
+        Routes::kInstallmentDetail, { { QStringLiteral("plan"), QVariant::fromValue(plan) } }, this);
 }
 
 QCoro::Task<> InstallmentListPage::showDebtNote()

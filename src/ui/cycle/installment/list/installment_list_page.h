@@ -16,8 +16,6 @@ class InstallmentListModel;
 class InstallmentListPage : public QWidget, public BaseState, public InstallmentListView, public CycleTab {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "InstallmentListPage";
-
     explicit InstallmentListPage(
         bool active = false, std::function<void()> onCompleted = {}, QWidget *parent = nullptr);
     ~InstallmentListPage() override;

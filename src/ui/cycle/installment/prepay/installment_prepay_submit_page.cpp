@@ -331,7 +331,7 @@ QCoro::Task<> InstallmentPrePaySubmitPage::_startPreview()
         = InstallmentPrepayRules::previewBills(_form, SessionContext::instance().loginUserId(), keys);
     QVariantMap args { { QStringLiteral("bills"), QVariant::fromValue(bills) },
         { QStringLiteral("request"), QString::fromStdString(request.dump()) } };
-    auto pushed = NamedRoutes::pushForResult(QStringLiteral("InstallmentPrePayPreviewPage"), args, this);
+    auto pushed = NamedRoutes::pushForResult(Routes::kInstallmentPrePayPreview, args, this);
     const QVariant saved = co_await std::move(pushed);
     // Saved: both pages close and the detail page shows the changed plan.
     if (self && saved.toBool())

@@ -20,8 +20,6 @@ class QListView;
 class InstallmentPrePaySubmitPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "InstallmentPrePaySubmitPage";
-
     explicit InstallmentPrePaySubmitPage(Installment plan, QWidget *parent = nullptr);
 
     const InstallmentPrepayForm &form() const { return _form; }
@@ -69,8 +67,6 @@ private:
 class InstallmentPrePayPreviewPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "InstallmentPrePayPreviewPage";
-
     InstallmentPrePayPreviewPage(QList<Bill> bills, Json request, QWidget *parent = nullptr);
 
     bool saving() const { return _saving; }

@@ -103,8 +103,6 @@ private:
 class InstallmentSubmitPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "InstallmentSubmitPage";
-
     explicit InstallmentSubmitPage(QWidget *parent = nullptr);
 
     int step() const { return _step; }

@@ -15,8 +15,6 @@ class CycleBillRecords;
 class RepeatTaskDetailPage : public QWidget, public BaseState {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "RepeatTaskDetailPage";
-
     explicit RepeatTaskDetailPage(RepeatTask task, QWidget *parent = nullptr);
     ~RepeatTaskDetailPage() override;
 

@@ -108,13 +108,13 @@ void RepeatTaskListPage::openEditor(std::optional<RepeatTask> task)
     QVariantMap args;
     if (task)
         args.insert(QStringLiteral("task"), QVariant::fromValue(*task));
-    NamedRoutes::push(QStringLiteral("RepeatTaskSubmitPage"), args, this);
+    NamedRoutes::push(Routes::kRepeatTaskSubmit, args, this);
 }
 
 void RepeatTaskListPage::openRecords(const RepeatTask &task)
 {
-    NamedRoutes::push(QStringLiteral("RepeatTaskDetailPage"),
-        { { QStringLiteral("task"), QVariant::fromValue(task) } }, this);
+    NamedRoutes::push(
+        Routes::kRepeatTaskDetail, { { QStringLiteral("task"), QVariant::fromValue(task) } }, this);
 }
 
 QCoro::Task<> RepeatTaskListPage::showSortMenu()

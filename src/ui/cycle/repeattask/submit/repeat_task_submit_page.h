@@ -26,7 +26,6 @@ class TextEditingController;
 class RepeatTaskSubmitPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kRouteName = "RepeatTaskSubmitPage";
     static constexpr int kInitLoadDelayMs = 250;
 
     explicit RepeatTaskSubmitPage(std::optional<RepeatTask> task = std::nullopt, QWidget *parent = nullptr);

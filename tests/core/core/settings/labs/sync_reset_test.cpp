@@ -119,8 +119,9 @@ TEST_F(SyncResetTest, AResetWhosePullFailsLeavesEveryRowAndSaysSo)
         for (const auto &[id, row] : before)
             EXPECT_TRUE(after.count(id)) << id;
         EXPECT_TRUE(toasts.contains(S::sync_reset_failed())) << toasts.join(u'|').toStdString();
-        if (std::string_view(c.name) == "no answer")
+        if (std::string_view(c.name) == "no answer") {
             EXPECT_FALSE(positionsOnDisk()) << "forgotten before the pull, durably";
+        }
         server.clearFaults();
         sync->clearFaults();
         sync->setAfterPullPage(nullptr);

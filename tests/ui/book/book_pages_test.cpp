@@ -316,8 +316,8 @@ TEST_F(BookPagesTest, TheInviteCodeOfflineSaysWhyAndRetriesAndCopiesOnlyACode)
     // at start; the outage keeps that address.
     ApiHttpClient::shared();
     server.stop();
-    NamedRoutes::push(QString::fromLatin1(BookInviteCodeSheet::kRouteName),
-        { { QStringLiteral("bookId"), QString::number(book.bookId) } }, home);
+    NamedRoutes::push(
+        Routes::kBookInviteCodeSheet, { { QStringLiteral("bookId"), QString::number(book.bookId) } }, home);
     BookInviteCodeSheet *sheet = nullptr;
     ASSERT_TRUE(waitFor([&] {
         sheet = find<BookInviteCodeSheet>();

@@ -75,7 +75,7 @@ protected:
     RepeatTaskListPage *listOfOnly(const Json &task)
     {
         repeat->putTask(uid, task);
-        NamedRoutes::push(QStringLiteral("RepeatTaskTabPage"), { { QStringLiteral("tab"), 1 } }, home);
+        NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } }, home);
         RepeatTaskListPage *list = nullptr;
         waitFor([&] {
             return (list = find<RepeatTaskListPage>(QStringLiteral("repeat_task_list_page")))
@@ -400,7 +400,7 @@ TEST_F(RepeatTaskFlowTest, AmountDialogKeepsOneOfFeeAndCouponAndCancelPassesNoth
 // Enter applies and closes, Esc closes and changes nothing.
 TEST_F(RepeatTaskFlowTest, TheEditorsDialogsApplyOnEnterAndCloseOnEsc)
 {
-    NamedRoutes::push(QStringLiteral("RepeatTaskSubmitPage"), {}, home);
+    NamedRoutes::push(Routes::kRepeatTaskSubmit, {}, home);
     RepeatTaskSubmitPage *page = editor();
     ASSERT_TRUE(page);
     const auto typeInDialog = [&](const QString &name, const QString &text, Qt::Key key) {
@@ -443,7 +443,7 @@ TEST_F(RepeatTaskFlowTest, TheEditorsDialogsApplyOnEnterAndCloseOnEsc)
 // Cancel keeps it, Discard closes it without a request.
 TEST_F(RepeatTaskFlowTest, LeavingAChangedEditorAsksFirst)
 {
-    NamedRoutes::push(QStringLiteral("RepeatTaskSubmitPage"), {}, home);
+    NamedRoutes::push(Routes::kRepeatTaskSubmit, {}, home);
     QPointer<RepeatTaskSubmitPage> page = editor();
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));

@@ -429,7 +429,7 @@ TEST_F(FeedbackPagesTest, TheHelpCentresForumActionAppliesTheServersMode)
     ApiFixture::peer->addOperation("client/checkfeedback2", [](const PeerRequest &, const QString &) {
         return apiOk(Json { { "v", "disable" } });
     });
-    NamedRoutes::push(QStringLiteral("GuideHomePage"), {}, nav);
+    NamedRoutes::push(Routes::kGuideHome, {}, nav);
     QPointer<GuideHomePage> guide = find<GuideHomePage>();
     ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));
     tap(guide->findChild<QWidget *>(QStringLiteral("guide_open_forum")));

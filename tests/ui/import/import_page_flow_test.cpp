@@ -163,7 +163,7 @@ protected:
 // empty, and its retry lists the sources once the server answers.
 TEST_F(ImportPageFlowTest, TheSourceSheetOfflineSaysWhyAndRetries)
 {
-    NamedRoutes::push(QStringLiteral("ImportPage"), {}, nav);
+    NamedRoutes::push(Routes::kImport, {}, nav);
     QPointer<ImportPage> page;
     ASSERT_TRUE(waitFor([&] { return (page = topPage<ImportPage>()) != nullptr; }));
     chosen = file(QStringLiteral("bills.csv"));

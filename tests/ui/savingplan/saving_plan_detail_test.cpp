@@ -264,7 +264,7 @@ TEST_F(SavingPlanDetailTest, TheTopCardHoldsTheModeAndTheProgressBar)
     } cases[] = { { true, "saving_plan_mode", "saving_plan_progress", S::saving_plan_custom() },
         { false, "saving_plan_mode_label", "saving_plan_progress_bar", S::saving_plan_custom_simple() } };
     for (const Case &c : cases) {
-        NamedRoutes::push(QStringLiteral("SavingPlanDetailPage"),
+        NamedRoutes::push(Routes::kSavingPlanDetail,
             { { "plan", QVariant::fromValue(plan) }, { "useV2Style", c.v2 } }, home);
         QPointer<SavingPlanDetailPage> page;
         ASSERT_TRUE(waitFor([&] { return (page = find<SavingPlanDetailPage>()) && page->hasLoaded(); }));

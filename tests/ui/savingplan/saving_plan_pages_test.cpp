@@ -296,7 +296,7 @@ TEST_F(SavingPlanPagesTest, DepositsAPlannedAmountWithATransferBill)
     account(2, 20);
     account(3, 70, "USD");
     const SavingTransaction planned = plannedDeposit(plan);
-    auto page = open<SavingPlanDepositPage>("SavingPlanDepositPage",
+    auto page = open<SavingPlanDepositPage>(Routes::kSavingPlanDeposit,
         { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->amountText()->text(), QStringLiteral("100"));
@@ -355,7 +355,7 @@ TEST_F(SavingPlanPagesTest, TheDepositBillsAccountsAreChosenInTheirSheets)
     // The accounts were fetched a moment ago: the sheet lists the stored ones.
     recordExpire(ChooseAssetLoader::refreshKey());
     const SavingTransaction planned = plannedDeposit(plan);
-    auto page = open<SavingPlanDepositPage>("SavingPlanDepositPage",
+    auto page = open<SavingPlanDepositPage>(Routes::kSavingPlanDeposit,
         { { "plan", QVariant::fromValue(plan) }, { "transaction", QVariant::fromValue(planned) } });
     ASSERT_TRUE(page);
     DepositBillInfoWidget *bill = page->billPanel();
@@ -475,7 +475,7 @@ TEST_F(SavingPlanPagesTest, TheKindSheetFollowsTheLanguageAndTheUsersAmountForma
         { "zh", "HK", true, false, QStringLiteral("選擇存錢方式"), QStringLiteral("¥1378.00") },
         { "zh", "CN", false, true, QStringLiteral("选择存钱方式"), QStringLiteral("1,378.00") },
     };
-    auto home = open<SavingPlanHomePage>("SavingPlanHomePage", {});
+    auto home = open<SavingPlanHomePage>(Routes::kSavingPlanHome, {});
     ASSERT_TRUE(home);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language + std::string("_") + c.country);
@@ -515,14 +515,15 @@ TEST_F(SavingPlanPagesTest, AnEditorAsksBeforeDiscardingWhatWasTyped)
             ASSERT_TRUE(back);
             QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
         };
-        auto page = open<SubmitSavingPlanCustomPage>("SubmitSavingPlanCustomPage", { { "mode", "custom" } });
+        auto page
+            = open<SubmitSavingPlanCustomPage>(Routes::kSubmitSavingPlanCustom, { { "mode", "custom" } });
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
         ASSERT_NO_FATAL_FAILURE(close(page));
         ASSERT_TRUE(waitFor([&] { return !page; })) << "nothing typed: no question";
         EXPECT_FALSE(dialog());
 
-        page = open<SubmitSavingPlanCustomPage>("SubmitSavingPlanCustomPage", { { "mode", "custom" } });
+        page = open<SubmitSavingPlanCustomPage>(Routes::kSubmitSavingPlanCustom, { { "mode", "custom" } });
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
         field(page, "saving_plan_name_input")->setFocus();

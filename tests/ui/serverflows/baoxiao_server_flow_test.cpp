@@ -5,6 +5,7 @@
 #include "core/asset/asset_data_helper.h"
 #include "core/functions.h"
 #include "core/records/local_records.h"
+#include "core/routes/route_names.h"
 #include "core/session/session_context.h"
 #include "database/bill_entry_dao.h"
 #include "real_server_app_fixture.h"
@@ -80,8 +81,8 @@ TEST_F(BaoxiaoServerFlowTest, AReimbursementAndItsCancellationMoveTheReceivingAc
     EXPECT_DOUBLE_EQ(localBalance(walletId), 70);
 
     // Reimbursed in full into the wallet.
-    NamedRoutes::push(QString::fromLatin1(BxManagePage::kRouteName));
-    ASSERT_TRUE(onTopRoute(QString::fromLatin1(BxManagePage::kRouteName)));
+    NamedRoutes::push(Routes::kBxManage);
+    ASSERT_TRUE(onTopRoute(Routes::kBxManage));
     QPointer<BxManagePage> page = window->findChild<BxManagePage *>();
     ASSERT_TRUE(page);
     // A first visit asks the server to bring the records to the current form.

@@ -2,6 +2,7 @@
 // through their pages: batch modify and delete, and a refund, against
 // dovane-server; the server's copies and the device's agree.
 #include "core/records/local_records.h"
+#include "core/routes/route_names.h"
 #include "real_server_app_fixture.h"
 #include "ui/batch/bill_batch_delete_page.h"
 #include "ui/batch/bill_batch_modify_page.h"
@@ -63,10 +64,10 @@ TEST_F(BillOpsServerFlowTest, BatchModifyAndDeleteThroughTheirPagesChangeTheServ
     std::map<qint64, Json> bills = pushed(2);
     ASSERT_EQ(bills.size(), 2u);
 
-    NamedRoutes::push(QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName),
+    NamedRoutes::push(Routes::kBatchModify,
         { { QStringLiteral("selectedCount"), 2 },
             { QStringLiteral("bills"), QVariant::fromValue(locals(bills)) } });
-    ASSERT_TRUE(onTopRoute(QString::fromLatin1(BillBatchRouteObserver::kBatchModifyRouteName)));
+    ASSERT_TRUE(onTopRoute(Routes::kBatchModify));
     auto *modify = qobject_cast<BillBatchModifyPage *>(nav()->top()->content());
     ASSERT_TRUE(modify);
     modify->remarkInput()->setFocus();
@@ -80,8 +81,8 @@ TEST_F(BillOpsServerFlowTest, BatchModifyAndDeleteThroughTheirPagesChangeTheServ
     for (const auto &[id, body] : bills)
         EXPECT_EQ(local(id).remark.value_or(QString()), QStringLiteral("gift")) << id;
 
-    NamedRoutes::push(QString::fromLatin1(BillBatchDeletePage::kRouteName),
-        { { QStringLiteral("bills"), QVariant::fromValue(locals(bills)) } });
+    NamedRoutes::push(
+        Routes::kBillBatchDelete, { { QStringLiteral("bills"), QVariant::fromValue(locals(bills)) } });
     BillBatchDeletePage *remove = nullptr;
     ASSERT_TRUE(
         waitFor([&] { return (remove = window->findChild<BillBatchDeletePage *>()) && !remove->loading(); }));
@@ -102,9 +103,9 @@ TEST_F(BillOpsServerFlowTest, ARefundSavedOnItsPageIsListedOnItsSourceOnTheServe
     ASSERT_EQ(bills.size(), 1u);
     const qint64 source = bills.begin()->first;
 
-    NamedRoutes::push(QString::fromLatin1(RefundSubmitPage::kRouteName),
-        { { QStringLiteral("newRefund"), QVariant::fromValue(local(source)) } });
-    ASSERT_TRUE(onTopRoute(QString::fromLatin1(RefundSubmitPage::kRouteName)));
+    NamedRoutes::push(
+        Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(local(source)) } });
+    ASSERT_TRUE(onTopRoute(Routes::kRefundSubmit));
     auto *amount = qobject_cast<QLineEdit *>(onTop(QStringLiteral("refund_money_input")));
     ASSERT_TRUE(amount);
     amount->setFocus();

@@ -3,6 +3,7 @@
 #include "core/card/card_manage_presenter_impl.h"
 #include "core/network/api/budget_api.h"
 #include "core/network/api/card_api.h"
+#include "core/routes/route_names.h"
 #include "real_server_app_fixture.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/full_budget_widget.h"
@@ -41,8 +42,8 @@ protected:
 TEST_F(CardBudgetServerFlowTest, ACardAddedAndDeletedOnItsPagesIsAddedAndDeletedOnTheServer)
 {
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    NamedRoutes::push(QString::fromLatin1(CardManage::kRouteName));
-    ASSERT_TRUE(onTopRoute(QString::fromLatin1(CardManage::kRouteName)));
+    NamedRoutes::push(Routes::kCardManage);
+    ASSERT_TRUE(onTopRoute(Routes::kCardManage));
     auto *page = qobject_cast<CardManage *>(nav()->top()->content());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return page->loaded(); }));
@@ -79,8 +80,8 @@ TEST_F(CardBudgetServerFlowTest, ACardAddedAndDeletedOnItsPagesIsAddedAndDeleted
 TEST_F(CardBudgetServerFlowTest, AWholeBudgetSavedOnItsPageIsTheServersAndShowsOnThePageOpenedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    NamedRoutes::push(QString::fromLatin1(BudgetManagePage::kRouteName));
-    ASSERT_TRUE(onTopRoute(QString::fromLatin1(BudgetManagePage::kRouteName)));
+    NamedRoutes::push(Routes::kBudgetManage);
+    ASSERT_TRUE(onTopRoute(Routes::kBudgetManage));
     QPointer<BudgetManagePage> page = qobject_cast<BudgetManagePage *>(nav()->top()->content());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return page->loaded() && !page->loading(); }))
@@ -104,8 +105,8 @@ TEST_F(CardBudgetServerFlowTest, AWholeBudgetSavedOnItsPageIsTheServersAndShowsO
     // A page that reads the period from the server again shows it.
     nav()->pop();
     ASSERT_TRUE(waitFor([&] { return !page; }));
-    NamedRoutes::push(QString::fromLatin1(BudgetManagePage::kRouteName));
-    ASSERT_TRUE(onTopRoute(QString::fromLatin1(BudgetManagePage::kRouteName)));
+    NamedRoutes::push(Routes::kBudgetManage);
+    ASSERT_TRUE(onTopRoute(Routes::kBudgetManage));
     page = qobject_cast<BudgetManagePage *>(nav()->top()->content());
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return page->loaded() && !page->loading() && page->set().getFullBudget(); }));

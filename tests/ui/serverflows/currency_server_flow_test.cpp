@@ -1,6 +1,7 @@
 // Multiple currencies on the settings page against dovane-server: switched
 // on, the list shows the server's rates; a new base currency is the
 // server's once it accepts it.
+#include "core/routes/route_names.h"
 #include "core/session/session_context.h"
 #include "core/settings/user_switches.h"
 #include "real_server_app_fixture.h"
@@ -38,7 +39,7 @@ protected:
 TEST_F(CurrencyServerFlowTest, TheSwitchShowsTheServersRatesAndANewBaseCurrencyIsStoredThere)
 {
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    NamedRoutes::push(QStringLiteral("MultiCurrencySettingPageV2"));
+    NamedRoutes::push(Routes::kMultiCurrencySettingV2);
     ASSERT_TRUE(onTopRoute(QStringLiteral("MultiCurrencySettingPageV2")));
     QPointer<MultiCurrencySettingPageV2> page
         = qobject_cast<MultiCurrencySettingPageV2 *>(nav()->top()->content());

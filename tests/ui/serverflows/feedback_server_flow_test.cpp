@@ -3,6 +3,7 @@
 // reply on it, as the app's own feedback client sends them once signed in.
 #include "core/async/fire_and_forget.h"
 #include "core/feedback/feedback_lists.h"
+#include "core/routes/route_names.h"
 #include "real_server_app_fixture.h"
 #include "ui/feedback/feedback_attachment_area.h"
 #include "ui/feedback/feedback_comment_input.h"
@@ -40,7 +41,7 @@ protected:
 TEST_F(FeedbackServerFlowTest, AnItemWithAPictureACommentAndAReplyArePostedAndReadBack)
 {
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    NamedRoutes::push(QStringLiteral("FeedbackListPage"),
+    NamedRoutes::push(Routes::kFeedbackList,
         { { QStringLiteral("mode"), QStringLiteral("defaultMode") },
             { QStringLiteral("tab"), QStringLiteral("all") } });
     ASSERT_TRUE(onTopRoute(QStringLiteral("FeedbackListPage")));
@@ -133,7 +134,7 @@ TEST_F(FeedbackServerFlowTest, TheHelpCentreShowsTheOwnersQuestionsForThisPlatfo
                 Json { { "id", "2" }, { "title", "Phone only" },
                     { "platforms", Json::array({ "android", "ios" }) } } }) } }));
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    NamedRoutes::push(QStringLiteral("GuideHomePage"));
+    NamedRoutes::push(Routes::kGuideHome);
     ASSERT_TRUE(onTopRoute(QStringLiteral("GuideHomePage")));
     QPointer<GuideHomePage> guide = onTopOf<GuideHomePage>();
     ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); })) << toasts.join('|').toStdString();
@@ -144,7 +145,7 @@ TEST_F(FeedbackServerFlowTest, TheHelpCentreShowsTheOwnersQuestionsForThisPlatfo
 
     ASSERT_NO_FATAL_FAILURE(writeFaq(Json {
         { "version", "4" }, { "items", Json::array({ Json { { "id", "3" }, { "title", "Backups" } } }) } }));
-    NamedRoutes::push(QStringLiteral("GuideHomePage"));
+    NamedRoutes::push(Routes::kGuideHome);
     ASSERT_TRUE(onTopRoute(QStringLiteral("GuideHomePage")));
     guide = onTopOf<GuideHomePage>();
     ASSERT_TRUE(waitFor([&] { return guide && !guide->loading(); }));

@@ -5,6 +5,7 @@
 #include "core/login/login_presenter.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
+#include "core/routes/route_names.h"
 #include "support/real_server.h"
 #include "ui/navigator/named_routes.h"
 
@@ -51,7 +52,7 @@ protected:
         startApp(size, [] { AccountManager::instance().init(); });
         // Signed in on the sign-in page.
         if (!nav()->contains(QStringLiteral("LoginPageV2")))
-            NamedRoutes::push(QStringLiteral("LoginPageV2"));
+            NamedRoutes::push(Routes::kLoginV2);
         ASSERT_TRUE(onTopRoute(QStringLiteral("LoginPageV2"))) << topName().toStdString();
         for (const auto &[field, text] :
             { std::pair { "login_email_input", address }, { "login_password_input", kPassword } }) {

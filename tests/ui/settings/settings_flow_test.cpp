@@ -8,6 +8,7 @@
 #include "core/functions.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/l10n/language_manager.h"
+#include "core/routes/route_names.h"
 #include "core/settings/user_switches.h"
 #include "database/image_upload_trace_dao.h"
 #include "generated/l10n/s.h"
@@ -658,8 +659,8 @@ TEST_F(SettingsFlowTest, EscClosesTheRightPaneAndAGuideNoBrowserOpensShowsItsAdd
 TEST_F(SettingsFlowTest, TheNarrowSettingsFeedbackEntryOpensTheHelpCentre)
 {
     startApp(QSize(500, 900), heldAccount());
-    NamedRoutes::push(SettingsPage::kRouteName, {}, window.get());
-    ASSERT_TRUE(waitFor([&] { return topName() == SettingsPage::kRouteName; }));
+    NamedRoutes::push(Routes::kSettings, {}, window.get());
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kSettings; }));
     ASSERT_NO_FATAL_FAILURE(tapRow(QStringLiteral("settings_feedback")));
     EXPECT_TRUE(waitFor([&] { return topName() == QLatin1String("GuideHomePage"); }))
         << topName().toStdString();

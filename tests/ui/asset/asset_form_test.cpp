@@ -520,10 +520,10 @@ TEST(AssetGridWidgetTest, SectionsFollowTheEntriesAndTypes)
         EXPECT_EQ(AssetGridWidget::columnCount(w.width), w.columns) << w.width;
     // Past what the width's count allows, a wide sheet shows more columns
     // rather than tiles wider than a phone's.
-    const Width shown[] = { { 499, 4 }, { 767, 6 }, { 1000, 9 }, { 1099, 9 }, { 1100, 9 }, { 1400, 12 } };
+    const Width shown[] = { { 499, 4 }, { 767, 6 }, { 1000, 8 }, { 1099, 8 }, { 1100, 8 }, { 1400, 10 } };
     for (const Width &w : shown) {
         EXPECT_EQ(AssetGridWidget::shownColumns(w.width), w.columns) << w.width;
-        EXPECT_LE((w.width - 24) / AssetGridWidget::shownColumns(w.width), 120.0) << w.width;
+        EXPECT_LE((w.width - 24) / AssetGridWidget::shownColumns(w.width), 140.0) << w.width;
     }
     EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(499, true), 1.3);
     EXPECT_DOUBLE_EQ(AssetGridWidget::childAspectRatio(500, true), 1.6);

@@ -21,7 +21,7 @@ constexpr int kGridIcon = 28;
 constexpr int kGridEmpty = 150;
 constexpr int kGridError = 40;
 // No tile grows wider than a phone's: a wide window shows more columns.
-constexpr double kMaxTileWidth = 120;
+constexpr double kMaxTileWidth = 140;
 const QString kAddAccountText = QStringLiteral("+ 添加新账户");
 
 void gridIcon(QPainter &p, const QRectF &box, const QString &path, const QString &name)

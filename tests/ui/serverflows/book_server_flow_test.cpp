@@ -6,7 +6,9 @@
 #include "ui/book/delete/delete_book_page.h"
 #include "ui/book/detail/book_detail_page.h"
 #include "ui/book/list/book_list_page.h"
+#include "ui/book/sort/book_sort_page.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
+#include "ui/navigator/named_routes.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
 #include "ui/widget/simple_option_list_sheet.h"
 
@@ -60,6 +62,23 @@ protected:
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, text);
+    }
+    // The names of the user's books in the server's order for them.
+    QStringList serverOrder(const RealServer::User &who)
+    {
+        Json data;
+        EXPECT_EQ(real.ask(who, QStringLiteral("book/list"), {}, &data), 200);
+        QStringList out;
+        for (const Json &b : data.value("list", Json::array()))
+            out << QString::fromStdString(b.value("name", std::string()));
+        return out;
+    }
+    static QStringList names(const QList<Book> &books)
+    {
+        QStringList out;
+        for (const Book &b : books)
+            out << b.name.value_or(QString());
+        return out;
     }
     HomeBillSubPageV2 *billTab() const { return window->findChild<HomeBillSubPageV2 *>(); }
 };
@@ -138,6 +157,102 @@ TEST_F(BookServerFlowTest, ABookIsCreatedChosenFilledRenamedClearedAndDeletedOnT
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), -1);
     EXPECT_TRUE(serverBookName(trip).isEmpty());
     EXPECT_TRUE(waitFor([&] { return rowNamed(list, "Trip 2") < 0; }));
+}
+
+// Another user's book joined by its code, her own order of her books, and
+// leaving the shared book again, each as the server then holds it.
+TEST_F(BookServerFlowTest, SheJoinsABookOrdersHerBooksAndLeavesTheSharedOneAgain)
+{
+    const RealServer::User bob
+        = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
+    ASSERT_FALSE(bob.id.isEmpty());
+    const qint64 shared = real.createBook(bob, QStringLiteral("Shared"));
+    ASSERT_GT(shared, 0);
+    Json invite;
+    ASSERT_EQ(
+        real.ask(bob, QStringLiteral("book/invitecode"), { { "bookid", QString::number(shared) } }, &invite),
+        200);
+    const QString code = QString::fromStdString(invite.value("v", std::string()));
+    ASSERT_EQ(code.size(), 8);
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com"), QSize(420, 760)));
+    ASSERT_GT(real.createBook(elsewhere, QStringLiteral("A")), 0);
+    ASSERT_GT(real.createBook(elsewhere, QStringLiteral("B")), 0);
+
+    // Joined from the list's add sheet.
+    QPointer<BookListPage> list = openBookList();
+    ASSERT_TRUE(list);
+    tap(find(QStringLiteral("book_list_add")));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<SimpleOptionListSheet *>() != nullptr; }));
+    ListSheetView *options = window->findChild<SimpleOptionListSheet *>()->listView();
+    options->setFocus();
+    options->setCurrentIndex(options->listModel()->index(2));
+    QTest::keyClick(options, Qt::Key_Return);
+    ASSERT_TRUE(onTopRoute(QStringLiteral("JoinBookPage")));
+    auto *codeField = qobject_cast<QLineEdit *>(onTop(QStringLiteral("join_book_code")));
+    ASSERT_TRUE(codeField);
+    codeField->setFocus();
+    QTest::keyClicks(codeField, code);
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("join_book_lookup")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("join_book_confirm")));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookListPage"))) << toasts.join('|').toStdString();
+    ASSERT_TRUE(serverOrder(elsewhere).contains(QStringLiteral("Shared")));
+
+    // Her order: the last book moved up one, kept by the server for her alone.
+    NamedRoutes::push(QStringLiteral("BookSortPage"));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookSortPage")));
+    auto *sort = qobject_cast<BookSortPage *>(nav()->top()->content());
+    ASSERT_TRUE(sort);
+    ASSERT_TRUE(waitFor([&] { return names(sort->books()).contains(QStringLiteral("Shared")); }));
+    const int last = int(sort->books().size()) - 1;
+    ASSERT_GE(last, 2);
+    sort->list()->setFocus();
+    sort->list()->setCurrentIndex(sort->list()->model()->index(last, 0));
+    QTest::keyClick(sort->list(), Qt::Key_Up, Qt::AltModifier);
+    const QStringList wanted = names(sort->books());
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("book_sort_save")));
+    ASSERT_TRUE(waitFor([&] { return topName() != QStringLiteral("BookSortPage"); }, 15000))
+        << toasts.join('|').toStdString();
+    // The server's list in her new order (the page may show the default book, which has no place in it).
+    QStringList stored;
+    for (const QString &n : serverOrder(elsewhere))
+        if (wanted.contains(n))
+            stored << n;
+    QStringList shown;
+    for (const QString &n : wanted)
+        if (stored.contains(n))
+            shown << n;
+    EXPECT_EQ(stored, shown);
+    EXPECT_GE(shown.size(), 3);
+    EXPECT_EQ(serverOrder(bob), QStringList { QStringLiteral("Shared") });
+
+    // Leaving from the shared book's details: her own row's action, confirmed.
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return rowNamed(list, QStringLiteral("Shared")) >= 0; }));
+    list->grid()->setFocus();
+    list->grid()->setCurrentIndex(list->grid()->model()->index(rowNamed(list, QStringLiteral("Shared")), 0));
+    QTest::keyClick(list->grid(), Qt::Key_Menu);
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookDetailPage")));
+    auto *members = find<QListView>(QStringLiteral("book_member_list"));
+    ASSERT_TRUE(members);
+    int own = -1;
+    ASSERT_TRUE(waitFor([&] {
+        for (int r = 0; r < members->model()->rowCount(); ++r)
+            if (!members->model()->index(r, 0).data(Qt::UserRole + 3).toString().isEmpty())
+                own = r;
+        return own >= 0;
+    }));
+    members->setFocus();
+    members->setCurrentIndex(members->model()->index(own, 0));
+    QTest::keyClick(members, Qt::Key_Return);
+    ASSERT_TRUE(onTopRoute(QStringLiteral("book_quit_confirm")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+    ASSERT_TRUE(waitFor([&] { return !serverOrder(elsewhere).contains(QStringLiteral("Shared")); }, 15000))
+        << toasts.join('|').toStdString();
+    Json bobsMembers;
+    ASSERT_EQ(real.ask(bob, QStringLiteral("book/members"), { { "bookid", QString::number(shared) } },
+                  &bobsMembers),
+        200);
+    EXPECT_EQ(bobsMembers.dump().find(userId.toStdString()), std::string::npos) << bobsMembers.dump();
 }
 
 } // namespace

@@ -335,7 +335,7 @@ public:
 // and repainted as a frame is. The time is the whole frame's (the view, its
 // scroll bar and the backing store included); "row_us" is the delegate's
 // own time per row it painted, "rows_per_frame" how many it painted.
-void viewFrames(benchmark::State &state, int step)
+void viewFrames(benchmark::State &state, int step, bool idle = false)
 {
     BillListModel &m = model();
     useIcons(state.range(0) != 0);
@@ -369,6 +369,13 @@ void viewFrames(benchmark::State &state, int step)
         bar->setValue(bar->value() + step);
         QCoreApplication::processEvents();
         ++frames;
+        if (idle) {
+            // A reader between two pages: the list idles, unmeasured.
+            state.PauseTiming();
+            while (delegate.prefetchPending())
+                QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
     }
     const double paints = double(std::max<qint64>(delegate.paints, 1));
     state.counters["row_us"] = double(delegate.nanoseconds) / paints / 1000;
@@ -384,6 +391,18 @@ BENCHMARK(BM_ViewScrolls)
     ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
     ->ArgNames({ "icons", "keep", "dark" })
     ->Iterations(4000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A screen further each frame after the list idled (a reader's PageDown):
+// every row painted is new to the screen, laid out while the list idled.
+void BM_ViewPagesDownAfterIdle(benchmark::State &state)
+{
+    viewFrames(state, kViewportHeight, true);
+}
+BENCHMARK(BM_ViewPagesDownAfterIdle)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "icons", "keep", "dark" })
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
 // A screen further each frame (PageDown): every row painted is new.

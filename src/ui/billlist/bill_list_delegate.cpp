@@ -745,9 +745,19 @@ void BillListDelegate::schedulePrefetch(const QModelIndex &index, const QStyleOp
     });
 }
 
+namespace {
+bool insertOnce(QSet<size_t> &set, size_t key)
+{
+    const qsizetype before = set.size();
+    set.insert(key);
+    return set.size() != before;
+}
+} // namespace
+
 void BillListDelegate::prefetchStep() const
 {
     constexpr int kRowsPerStep = 6; // a slice short enough not to delay input
+    constexpr qsizetype kMaxRemembered = 8192;
     const QAbstractItemModel *m = _prefetchModel;
     if (!m) {
         _prefetchRows.clear();
@@ -761,6 +771,13 @@ void BillListDelegate::prefetchStep() const
         const auto &row = *static_cast<const BillRowData *>(data.constData());
         const int height = billRowHeight(row, s);
         if (height <= 0 || _prefetchWidth <= 0)
+            continue;
+        // A scrolling list moves its neighbours by a row or two a frame:
+        // only the rows not laid out before cost anything.
+        if (_prefetched.size() > kMaxRemembered)
+            _prefetched.clear();
+        if (!insertOnce(
+                _prefetched, qHashMulti(0, qHash(row), _prefetchWidth, _prefetchDpr, _styleGeneration)))
             continue;
         // Painted where nobody sees it: what stays is the laid-out texts
         // and the decoded icons.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRawFont>
+#include <QSet>
 #include <QStaticText>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -202,4 +203,5 @@ private:
     mutable std::vector<int> _prefetchRows;
     mutable QImage _prefetchTarget;
     mutable std::array<int, 4> _prefetchedAround { -1, -1, -1, -1 }; // first, last, rows, width
+    mutable QSet<size_t> _prefetched; // rows laid out, with their width and style
 };

@@ -6,7 +6,11 @@
 #include "core/functions.h"
 #include "generated/l10n/s.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -27,7 +31,10 @@ protected:
                 { "extra", Json { { "refundsid", sourceId } } } };
             if (v.contains("currency"))
                 refund["extra"]["curr"] = v["currency"];
-            Bill source = *row(sourceId);
+            const std::optional<Bill> known = onServer(sourceId);
+            if (!known)
+                return apiOk(Json { { "list", Json::array() } });
+            Bill source = *known;
             BillExtra x = source.extra ? *source.extra : BillExtra();
             if (!x.rfds)
                 x.rfds = IdAmounts();
@@ -39,6 +46,31 @@ protected:
         });
     }
 
+    // The server's own copies of the bills the test stores: the handler runs
+    // on the stand-in's thread, where the device's database cannot be read
+    // (its replies come back on the test's thread).
+    Bill stored(Bill b)
+    {
+        keep(b);
+        return BatchBillsFixture::stored(std::move(b));
+    }
+    Bill entered(Bill b)
+    {
+        keep(b);
+        return BatchBillsFixture::entered(std::move(b));
+    }
+    void keep(const Bill &b)
+    {
+        const std::lock_guard<std::mutex> lock(serverMutex);
+        serverBills.insert(b.id, b);
+    }
+    std::optional<Bill> onServer(qint64 id)
+    {
+        const std::lock_guard<std::mutex> lock(serverMutex);
+        const auto it = serverBills.constFind(id);
+        return it == serverBills.constEnd() ? std::nullopt : std::optional<Bill>(*it);
+    }
+
     RefundSubmitState newRefund(const Bill &source)
     {
         RefundSubmitState s;
@@ -47,8 +79,10 @@ protected:
         return s;
     }
 
-    qint64 nextId = 700000;
-    bool replyWithOneBill = false;
+    std::atomic<qint64> nextId = 700000;
+    std::atomic<bool> replyWithOneBill = false;
+    std::mutex serverMutex;
+    QHash<qint64, Bill> serverBills;
 };
 
 TEST_F(RefundSubmitStateTest, TheAmountIsTheTypedOneElseWhatIsLeftToRefund)

@@ -6,7 +6,7 @@
 //
 // `pull N [KILL_AT_PAGE]` is the large first pull: N bills from the stand-in
 // at its default page, timed; with KILL_AT_PAGE the run is stopped there,
-// its unflushed settings dropped as a kill drops them, and a new run goes on.
+// by SIGKILL to the device's process there, and a new process goes on.
 #include "bean/asset.h"
 #include "bean/book.h"
 #include "bean/installment.h"
@@ -41,7 +41,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,6 +54,8 @@
 #include <map>
 #include <memory>
 #include <set>
+
+#include <signal.h>
 
 namespace {
 
@@ -165,6 +170,31 @@ void seedBase()
     }));
 }
 
+// The request layer pointed at a server; the pause between the pages of a
+// first pull is the server's protection, not client work, and is left out.
+void pointAt(const QString &url)
+{
+    ApiEnvironment env;
+    env.apiHost = [url] { return url; };
+    env.serverProxy = [] { return QString(); };
+    env.signOut = [] {};
+    env.toast = [](const QString &) {};
+    env.device = [] {
+        ApiDeviceFacts f;
+        f.deviceId = QStringLiteral("kill");
+        f.packageName = QStringLiteral("com.kill");
+        f.versionName = QStringLiteral("1.0");
+        f.buildNumber = QStringLiteral("1");
+        return f;
+    };
+    env.languageCode = [] { return QStringLiteral("zh"); };
+    env.countryCode = [] { return QStringLiteral("CN"); };
+    env.timeZoneOffsetSec = [] { return qint64(28800); };
+    ApiEnvironment::install(env);
+    ApiHttpClient::dropShared();
+    DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+}
+
 // The stand-in holding the server's copy of the user's bills.
 struct Server {
     StandInServer server;
@@ -181,25 +211,7 @@ struct Server {
         if (pageSize)
             sync->setPageSize(*pageSize);
         uid = peer->addUser(QStringLiteral("kill@example.com"), QStringLiteral("pw"));
-        ApiEnvironment env;
-        env.apiHost = [this] { return server.baseUrl(); };
-        env.serverProxy = [] { return QString(); };
-        env.signOut = [] {};
-        env.toast = [](const QString &) {};
-        env.device = [] {
-            ApiDeviceFacts f;
-            f.deviceId = QStringLiteral("kill");
-            f.packageName = QStringLiteral("com.kill");
-            f.versionName = QStringLiteral("1.0");
-            f.buildNumber = QStringLiteral("1");
-            return f;
-        };
-        env.languageCode = [] { return QStringLiteral("zh"); };
-        env.countryCode = [] { return QStringLiteral("CN"); };
-        env.timeZoneOffsetSec = [] { return qint64(28800); };
-        ApiEnvironment::install(env);
-        ApiHttpClient::dropShared();
-        DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+        pointAt(server.baseUrl());
     }
     void signIn() { SessionContext::instance().setAccount(uid, peer->issueToken(uid)); }
 };
@@ -462,17 +474,17 @@ void checkBalances(Checker &k)
 
 void checkPacks(Checker &k, const QString &table, const QString &countColumn)
 {
-    for (const Json &row : query(QStringLiteral("SELECT packid, %1 AS n FROM %2").arg(countColumn, table))) {
-        const qint64 pack = row["packid"].get<qint64>();
-        const qint64 bills
-            = scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE packid = ?"), { pack });
-        k.expect(bills == row["n"].get<qint64>(),
+    for (const Json &row :
+        query(QStringLiteral("SELECT p.packid AS pack, p.%1 AS n, COUNT(b.id) AS bills FROM %2 p "
+                             "LEFT JOIN user_bill b ON b.packid = p.packid GROUP BY p.packid "
+                             "HAVING COUNT(b.id) <> p.%1")
+                  .arg(countColumn, table)))
+        k.expect(false,
             QStringLiteral("%1 %2 has %3 of its %4 bills")
                 .arg(table)
-                .arg(pack)
-                .arg(bills)
+                .arg(row["pack"].get<qint64>())
+                .arg(row["bills"].get<qint64>())
                 .arg(row["n"].get<qint64>()));
-    }
     const qint64 orphans
         = scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE packid <> -1 AND packid "
                                 "NOT IN (SELECT packid FROM %1)")
@@ -573,10 +585,26 @@ int check(const QString &op, const QString &dir)
 
 // ---- the large first pull ----
 
-int pull(qint64 count, int killAtPage)
+// The device's side: pulls until a run goes through to the last page.
+int pullClient(const QString &url, const QString &uid, const QString &token, const QString &dir)
 {
-    QTemporaryDir dir;
-    Folder folder(dir.path());
+    Folder folder(dir);
+    pointAt(url);
+    SessionContext::instance().setAccount(uid, token);
+    DataSyncPullImpl puller;
+    for (int runs = 1; runs <= 50; ++runs) {
+        if (QCoro::waitFor(puller.start()).complete) {
+            KV::flush();
+            std::printf("complete runs=%d\n", runs);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int pull(const QString &self, qint64 count, int killAtPage)
+{
+    installTestSigning();
     Server s;
     std::vector<Json> bills;
     bills.reserve(size_t(count));
@@ -592,46 +620,62 @@ int pull(qint64 count, int killAtPage)
     }
     s.sync->seedBills(s.uid, bills);
     bills.clear();
-    s.signIn();
-    std::atomic<int> served { 0 };
-    s.sync->setAfterPullPage([&](int pages) { served = pages; });
-    auto puller = std::make_unique<DataSyncPullImpl>();
-    bool killed = killAtPage <= 0;
-    QTimer killer;
-    killer.setInterval(1);
-    QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && served >= killAtPage) {
+    const QString token = s.peer->issueToken(s.uid);
+    QTemporaryDir dir;
+    // The device's process, killed by SIGKILL once the stand-in has served
+    // `killAtPage` pages, then started again on what it left.
+    std::atomic<qint64> child { 0 };
+    std::atomic<bool> killed { killAtPage <= 0 };
+    s.sync->setAfterPullPage([&](int pages) {
+        if (!killed && pages >= killAtPage && child > 0) {
             killed = true;
-            puller->stop();
+            ::kill(pid_t(child.load()), SIGKILL);
         }
     });
-    killer.start();
     QElapsedTimer timer;
     timer.start();
-    int runs = 0;
-    PullResult r;
-    while (runs < 50 && !r.complete) {
-        ++runs;
-        r = QCoro::waitFor(puller->start());
-        if (killed && runs == 1 && killAtPage > 0) {
-            // What a kill leaves: the settings file as last flushed.
-            KV::resetForTest(KV::filePath());
-            KV::init();
-            puller = std::make_unique<DataSyncPullImpl>();
+    int starts = 0;
+    qint64 resumedAt = -1;
+    bool done = false;
+    while (!done && starts < 5) {
+        ++starts;
+        const qsizetype before = s.server.requestsTo("/syncv2/pull").size();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, { QStringLiteral("pull-client"), s.server.baseUrl(), s.uid, token, dir.path() });
+        p.waitForStarted();
+        child = p.processId();
+        p.waitForFinished(-1);
+        child = 0;
+        done = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (starts > 1 && resumedAt < 0) {
+            const auto pulls = s.server.requestsTo("/syncv2/pull");
+            if (pulls.size() > before)
+                resumedAt = pulls[before].formField(QStringLiteral("pageoffset")).toLongLong();
         }
+        std::printf("start %d: %s %s", starts, p.exitStatus() == QProcess::CrashExit ? "killed" : "ended",
+            p.readAllStandardOutput().constData());
+        std::printf("\n");
     }
     const double seconds = double(timer.elapsed()) / 1000;
     const qint64 requests = s.server.requestsTo("/syncv2/pull").size();
-    const Rows counts = query(QStringLiteral("SELECT COUNT(*) AS n, COUNT(DISTINCT id) AS d FROM user_bill"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pulled"));
+    db.setDatabaseName(QDir(dir.path()).filePath(QStringLiteral("dovane.db")));
+    db.open();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT id) FROM user_bill"));
+    q.next();
+    const qint64 rows = q.value(0).toLongLong(), distinct = q.value(1).toLongLong();
     QCryptographicHash local(QCryptographicHash::Sha256);
-    for (const Json &row : query(QStringLiteral("SELECT id FROM user_bill ORDER BY id")))
-        local.addData(QByteArray::number(row["id"].get<qint64>()) + ',');
+    q.exec(QStringLiteral("SELECT id FROM user_bill ORDER BY id"));
+    while (q.next())
+        local.addData(QByteArray::number(q.value(0).toLongLong()) + ',');
     const bool same = local.result() == seeded.result();
-    std::printf("pull bills=%lld runs=%d requests=%lld seconds=%.1f rows=%lld distinct=%lld ids_match=%s "
-                "complete=%s\n",
-        (long long)count, runs, (long long)requests, seconds, (long long)counts[0]["n"].get<qint64>(),
-        (long long)counts[0]["d"].get<qint64>(), same ? "yes" : "no", r.complete ? "yes" : "no");
-    return same && r.complete ? 0 : 1;
+    std::printf("pull bills=%lld starts=%d requests=%lld resumed_at_offset=%lld seconds=%.1f rows=%lld "
+                "distinct=%lld ids_match=%s complete=%s\n",
+        (long long)count, starts, (long long)requests, (long long)resumedAt, seconds, (long long)rows,
+        (long long)distinct, same ? "yes" : "no", done ? "yes" : "no");
+    return same && done ? 0 : 1;
 }
 
 } // namespace
@@ -642,7 +686,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
     if (mode == QStringLiteral("pull") && args.size() >= 3)
-        return pull(args[2].toLongLong(), args.value(3).toInt());
+        return pull(app.applicationFilePath(), args[2].toLongLong(), args.value(3).toInt());
+    if (mode == QStringLiteral("pull-client") && args.size() == 6)
+        return pullClient(args[2], args[3], args[4], args[5]);
     if ((mode == QStringLiteral("work") || mode == QStringLiteral("check")) && args.size() == 4
         && steps().count(args[2]))
         return mode == QStringLiteral("work") ? work(args[2], args[3]) : check(args[2], args[3]);

@@ -1,0 +1,700 @@
+// The process that bench/kill_loop.sh kills. `work OP DIR` repeats one write
+// that spans rows (or rows and the settings file) against the data folder
+// DIR until it is killed; `check OP DIR` reopens the folder as a start does
+// and prints every broken invariant (exit 1 when there is one). The writes
+// are the app's own bodies and services; only the server is a stand-in.
+//
+// `pull N [KILL_AT_PAGE]` is the large first pull: N bills from the stand-in
+// at its default page, timed; with KILL_AT_PAGE the run is stopped there,
+// by SIGKILL to the device's process there, and a new process goes on.
+#include "bean/asset.h"
+#include "bean/book.h"
+#include "bean/installment.h"
+#include "bean/merge_book_result.h"
+#include "bean/repeat_task.h"
+#include "core/account/account_erase.h"
+#include "core/bill/bill_balance_plan.h"
+#include "core/book/merge_book_controller.h"
+#include "core/database/database.h"
+#include "core/database/sql_connection.h"
+#include "core/kv/kv.h"
+#include "core/network/api_environment.h"
+#include "core/network/api_http_client.h"
+#include "core/network/security.h"
+#include "core/session/session_context.h"
+#include "core/settings/labs/sync_reset.h"
+#include "core/snyc/pull/data_sync_pull_impl.h"
+#include "database/asset_dao.h"
+#include "database/bill_dao.h"
+#include "database/bill_entry_dao.h"
+#include "database/category_dao.h"
+#include "database/installment_dao.h"
+#include "database/repeat_task_dao.h"
+#include "database/saving_transaction_dao.h"
+#include "peer/api_peer.h"
+#include "peer/stand_in_server.h"
+#include "peer/sync_peer.h"
+#include "support/test_signing.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <signal.h>
+
+namespace {
+
+const QString kUser = QStringLiteral("u1");
+const QString kCurrency = QStringLiteral("CNY");
+constexpr double kStartMoney = 1000;
+constexpr qint64 kAccounts[] = { 1, 2 };
+constexpr qint64 kTargetBook = 10;
+constexpr qint64 kServerBills = 300; // the stand-in's copy in a sync reset
+constexpr int kPlanBills = 12;
+constexpr int kTaskBills = 6;
+constexpr int kCategoryBills = 5;
+constexpr int kMergeBills = 5;
+constexpr qint64 kDefaultCategory = 1;
+
+using Rows = std::vector<Json>;
+
+// waitFor needs a default value; result values have none.
+template<typename T> QCoro::Task<std::optional<T>> boxed(QCoro::Task<T> task)
+{
+    co_return co_await std::move(task);
+}
+
+Rows query(const QString &sql, QVariantList args = {})
+{
+    return QCoro::waitFor(
+        DBProvider::db().run<Rows>([sql, args](SqlConnection &c) { return c.rawQuery(sql, args); }));
+}
+
+qint64 scalar(const QString &sql, QVariantList args = {})
+{
+    const Rows r = query(sql, std::move(args));
+    if (r.empty() || r.front().empty())
+        return 0;
+    const Json &v = r.front().begin().value();
+    return v.is_number() ? v.get<qint64>() : 0;
+}
+
+qint64 nextId(const QString &table, const QString &column)
+{
+    return scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(column, table)) + 1000;
+}
+
+Bill bill(qint64 id, int type, double money, int status = Bill::StatusChanged)
+{
+    Bill b;
+    b.id = id;
+    b.userid = kUser;
+    b.bookId = 1;
+    b.type = type;
+    b.money = money;
+    b.status = status;
+    b.time = b.createtime = b.updatetime = 1700000000 + id;
+    b.cateid = kDefaultCategory;
+    return b;
+}
+
+Bill transfer(qint64 id, double money)
+{
+    Bill b = bill(id, Bill::Transfer, money);
+    b.fromid = kAccounts[0];
+    b.targetid = kAccounts[1];
+    b.cateid = -1;
+    return b;
+}
+
+BillSaveRequest saveRequest(Bill b)
+{
+    BillSaveRequest r;
+    r.bill = std::move(b);
+    r.baseCurrency = kCurrency;
+    BillBalancePlan::fill(r, std::nullopt, false);
+    return r;
+}
+
+// The folder's database and settings file, as a start opens them.
+struct Folder {
+    std::unique_ptr<DBProvider> db;
+    std::unique_ptr<DBProvider::Scope> scope;
+
+    explicit Folder(const QString &dir)
+    {
+        QDir().mkpath(dir);
+        installTestSigning();
+        KV::resetForTest(QDir(dir).filePath(QStringLiteral("kv.json")));
+        KV::init();
+        SessionContext::instance().setAccount(kUser, QStringLiteral("token"));
+        db = DBProvider::createForFile(QDir(dir).filePath(QStringLiteral("dovane.db")));
+        scope = std::make_unique<DBProvider::Scope>(*db);
+        QCoro::waitFor(db->database());
+    }
+};
+
+// Accounts, the default category and the target book, made once.
+void seedBase()
+{
+    QCoro::waitFor(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.transaction([&] {
+            for (qint64 id : kAccounts) {
+                Asset a(kUser);
+                a.assetId = id;
+                a.name = QStringLiteral("acct%1").arg(id);
+                a.icon = QStringLiteral("ic");
+                a.money = kStartMoney;
+                c.insert(AssetDao::kTable, a.toDbJson(), false);
+            }
+            c.insert(QStringLiteral("category"),
+                Json { { "id", kDefaultCategory }, { "name", "默认" }, { "userid", toStd(kUser) } }, false);
+            c.insert(QStringLiteral("user_book2"),
+                Json { { "bookid", kTargetBook }, { "name", "target" }, { "userid", toStd(kUser) } }, false);
+        });
+    }));
+}
+
+// The request layer pointed at a server; the pause between the pages of a
+// first pull is the server's protection, not client work, and is left out.
+void pointAt(const QString &url)
+{
+    ApiEnvironment env;
+    env.apiHost = [url] { return url; };
+    env.serverProxy = [] { return QString(); };
+    env.signOut = [] {};
+    env.toast = [](const QString &) {};
+    env.device = [] {
+        ApiDeviceFacts f;
+        f.deviceId = QStringLiteral("kill");
+        f.packageName = QStringLiteral("com.kill");
+        f.versionName = QStringLiteral("1.0");
+        f.buildNumber = QStringLiteral("1");
+        return f;
+    };
+    env.languageCode = [] { return QStringLiteral("zh"); };
+    env.countryCode = [] { return QStringLiteral("CN"); };
+    env.timeZoneOffsetSec = [] { return qint64(28800); };
+    ApiEnvironment::install(env);
+    ApiHttpClient::dropShared();
+    DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
+}
+
+// The stand-in holding the server's copy of the user's bills.
+struct Server {
+    StandInServer server;
+    std::unique_ptr<ApiPeer> peer;
+    std::unique_ptr<SyncPeer> sync;
+    QString uid;
+
+    explicit Server(std::optional<int> pageSize = std::nullopt)
+    {
+        server.start();
+        peer = std::make_unique<ApiPeer>(
+            server, SigningConstants::fromDeploySettings(), QStringLiteral("com.kill"));
+        sync = std::make_unique<SyncPeer>(server, *peer);
+        if (pageSize)
+            sync->setPageSize(*pageSize);
+        uid = peer->addUser(QStringLiteral("kill@example.com"), QStringLiteral("pw"));
+        pointAt(server.baseUrl());
+    }
+    void signIn() { SessionContext::instance().setAccount(uid, peer->issueToken(uid)); }
+};
+
+// ---- the writes, one step each ----
+
+void stepBillSave(QRandomGenerator &rnd)
+{
+    const Rows live = query(QStringLiteral("SELECT id, type, money, fromid, targetid, assetid FROM user_bill "
+                                           "WHERE status <> 0 ORDER BY id DESC LIMIT 1"));
+    if (!live.empty() && rnd.bounded(3) == 0) {
+        const Json &row = live.front();
+        Bill b = bill(row["id"].get<qint64>(), int(row["type"].get<qint64>()), row["money"].get<double>());
+        b.fromid = row.value("fromid", Json(-1)).is_number() ? row["fromid"].get<qint64>() : -1;
+        b.targetid = row.value("targetid", Json(-1)).is_number() ? row["targetid"].get<qint64>() : -1;
+        b.assetid = row.value("assetid", Json(-1)).is_number() ? row["assetid"].get<qint64>() : -1;
+        b.status = Bill::StatusDeleted;
+        BillDeleteRequest d;
+        d.bill = b;
+        d.baseCurrency = kCurrency;
+        QCoro::waitFor(BillEntryDao().deleteWithBalances(d));
+        return;
+    }
+    const qint64 id = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    Bill b = transfer(id, double(1 + rnd.bounded(500)));
+    if (rnd.bounded(2) == 0) {
+        b = bill(id, Bill::Spend, double(1 + rnd.bounded(500)));
+        b.assetid = kAccounts[rnd.bounded(2)];
+    }
+    QCoro::waitFor(BillEntryDao().saveWithBalances(saveRequest(b)));
+}
+
+std::vector<Bill> packBills(qint64 firstId, qint64 packId, int n)
+{
+    std::vector<Bill> out;
+    for (int i = 0; i < n; ++i) {
+        Bill b = bill(firstId + i, Bill::Spend, 10 + i, Bill::StatusSynced);
+        b.packId = packId;
+        out.push_back(b);
+    }
+    return out;
+}
+
+void stepInstallment(QRandomGenerator &)
+{
+    const qint64 pack = nextId(QStringLiteral("user_installment"), QStringLiteral("packid"));
+    Installment plan = Installment::newInstance();
+    plan.dataId = pack;
+    plan.userid = kUser;
+    plan.assetid = kAccounts[0];
+    plan.packId = pack;
+    plan.totalCount = kPlanBills;
+    plan.totalMoney = 120;
+    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    QCoro::waitFor(InstallmentDao().savePlanWithBills(plan, packBills(first, pack, kPlanBills)));
+}
+
+void stepRepeatTask(QRandomGenerator &)
+{
+    const qint64 pack = nextId(QStringLiteral("user_repeattask"), QStringLiteral("packid"));
+    RepeatTask task;
+    task.taskId = pack;
+    task.userId = kUser;
+    task.type = Bill::Spend;
+    task.count = kTaskBills;
+    task.status = 1;
+    task.packId = pack;
+    task.data = RepeatTaskData::fromJson(Json { { "repeat", { { "type", "day" } } }, { "money", 10 } });
+    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    QCoro::waitFor(RepeatTaskDao().saveTaskWithBills(task, packBills(first, pack, kTaskBills)));
+}
+
+void stepDeposit(QRandomGenerator &rnd)
+{
+    const qint64 id = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    const double amount = double(1 + rnd.bounded(300));
+    const Json record { { "transid", toStd(QStringLiteral("t%1").arg(id)) }, { "planid", "p1" },
+        { "userid", toStd(kUser) }, { "amount", amount }, { "time", 1700000000 + id }, { "billid", id } };
+    QCoro::waitFor(SavingTransactionDao().storeDeposit(record, saveRequest(transfer(id, amount))));
+}
+
+void stepCategoryDelete(QRandomGenerator &)
+{
+    const qint64 cate = nextId(QStringLiteral("category"), QStringLiteral("id"));
+    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            c.insert(QStringLiteral("category"),
+                Json { { "id", cate }, { "name", "c" }, { "userid", toStd(kUser) } }, false);
+            for (int i = 0; i < kCategoryBills; ++i) {
+                Bill b = bill(first + i, Bill::Spend, 5, Bill::StatusSynced);
+                b.cateid = cate;
+                c.insert(QStringLiteral("user_bill"), b.toDbJson(), false);
+            }
+        });
+    }));
+    QCoro::waitFor(CategoryDao().removeMovingBills(cate, true, kDefaultCategory, std::nullopt, kUser));
+}
+
+QString bookTimeKey(qint64 book)
+{
+    return book == -1 ? QStringLiteral("book-1") : QString::number(book);
+}
+
+Json storedTimes()
+{
+    const std::optional<QString> text = KV::getUserString(DataSyncPullImpl::kTimesKey);
+    const Json map = text ? parseJsonOrDiscarded(*text) : Json();
+    return map.is_object() ? map : Json::object();
+}
+
+void stepMerge(QRandomGenerator &)
+{
+    const qint64 source = nextId(QStringLiteral("user_book2"), QStringLiteral("bookid"));
+    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            c.insert(QStringLiteral("user_book2"),
+                Json { { "bookid", source }, { "name", "source" }, { "userid", toStd(kUser) } }, false);
+            for (int i = 0; i < kMergeBills; ++i) {
+                Bill b = bill(first + i, Bill::Spend, 5, Bill::StatusSynced);
+                b.bookId = source;
+                c.insert(QStringLiteral("user_bill"), b.toDbJson(), false);
+            }
+        });
+    }));
+    // The pull positions of both books as a pull left them, once its bills are in.
+    Json times = storedTimes();
+    times[toStd(bookTimeKey(source))] = 1700000000;
+    times[toStd(bookTimeKey(kTargetBook))] = 1700000000;
+    KV::saveUserString(DataSyncPullImpl::kTimesKey, dumpJsonText(times));
+    KV::flush();
+    MergeBookResult accepted;
+    accepted.billCount = kMergeBills;
+    QCoro::waitFor(boxed(BookWrites::storeMerge(Book(source, kUser), Book(kTargetBook, kUser), accepted)));
+}
+
+std::unique_ptr<Server> gServer;
+
+void stepSyncReset(QRandomGenerator &)
+{
+    // Synced bills the server no longer has: the reset drops them once the
+    // server's copy of the rest is in.
+    const qint64 first = std::max<qint64>(nextId(QStringLiteral("user_bill"), QStringLiteral("id")), 100000);
+    QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < 5; ++i) {
+                Bill b = bill(first + i, Bill::Spend, 5, Bill::StatusSynced);
+                b.userid = gServer->uid;
+                c.insert(QStringLiteral("user_bill"), b.toDbJson(), false);
+            }
+        });
+    }));
+    QCoro::waitFor(boxed(SyncReset::run()));
+}
+
+void stepAccountErase(QRandomGenerator &)
+{
+    // The account's settings, then its rows (one transaction), then the erase.
+    KV::saveUserString(QStringLiteral("kill_probe"), QStringLiteral("1"));
+    KV::flush();
+    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < 20; ++i)
+                c.insert(QStringLiteral("user_bill"), bill(first + i, Bill::Spend, 5).toDbJson(), false);
+            for (qint64 id : kAccounts) {
+                Asset a(kUser);
+                a.assetId = id;
+                a.name = QStringLiteral("acct%1").arg(id);
+                a.icon = QStringLiteral("ic");
+                a.money = kStartMoney;
+                c.insert(AssetDao::kTable, a.toDbJson(), true);
+            }
+            c.insert(QStringLiteral("category"),
+                Json { { "id", kDefaultCategory }, { "name", "默认" }, { "userid", toStd(kUser) } }, true);
+        });
+    }));
+    QCoro::waitFor(AccountErase::run(kUser));
+}
+
+using Step = void (*)(QRandomGenerator &);
+const std::map<QString, Step> &steps()
+{
+    static const std::map<QString, Step> s { { QStringLiteral("bill_save"), stepBillSave },
+        { QStringLiteral("installment"), stepInstallment }, { QStringLiteral("repeat_task"), stepRepeatTask },
+        { QStringLiteral("deposit"), stepDeposit }, { QStringLiteral("category_delete"), stepCategoryDelete },
+        { QStringLiteral("merge"), stepMerge }, { QStringLiteral("sync_reset"), stepSyncReset },
+        { QStringLiteral("account_erase"), stepAccountErase } };
+    return s;
+}
+
+bool needsServer(const QString &op)
+{
+    return op == QStringLiteral("sync_reset");
+}
+
+void startServer()
+{
+    gServer = std::make_unique<Server>();
+    std::vector<Json> bills;
+    for (qint64 id = 1; id <= kServerBills; ++id) {
+        Bill b = bill(id, Bill::Spend, 3, Bill::StatusSynced);
+        b.userid = gServer->uid;
+        bills.push_back(b.toJson());
+    }
+    gServer->sync->seedBills(gServer->uid, bills);
+    gServer->signIn();
+}
+
+int work(const QString &op, const QString &dir)
+{
+    const Step step = steps().at(op);
+    Folder folder(dir);
+    if (needsServer(op))
+        startServer();
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM user_asset")) == 0
+        && op != QStringLiteral("account_erase"))
+        seedBase();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QRandomGenerator rnd(QRandomGenerator::global()->generate());
+    for (;;)
+        step(rnd);
+}
+
+// ---- the invariants ----
+
+struct Checker {
+    QStringList faults;
+    void expect(bool ok, const QString &what)
+    {
+        if (!ok)
+            faults << what;
+    }
+};
+
+void checkBalances(Checker &k)
+{
+    std::map<qint64, double> expected;
+    for (qint64 id : kAccounts)
+        expected[id] = kStartMoney;
+    for (const Json &row :
+        query(QStringLiteral("SELECT id, type, money, fromid, targetid, assetid FROM user_bill "
+                             "WHERE status <> 0 AND packid = -1"))) {
+        Bill b = bill(row["id"].get<qint64>(), int(row["type"].get<qint64>()), row["money"].get<double>());
+        b.fromid = row["fromid"].is_number() ? row["fromid"].get<qint64>() : -1;
+        b.targetid = row["targetid"].is_number() ? row["targetid"].get<qint64>() : -1;
+        b.assetid = row["assetid"].is_number() ? row["assetid"].get<qint64>() : -1;
+        for (const AccountAmount &a : saveRequest(b).changes)
+            expected[a.assetId] += a.amount;
+    }
+    for (const Json &row : query(QStringLiteral("SELECT id, money FROM user_asset"))) {
+        const qint64 id = row["id"].get<qint64>();
+        const double money = row["money"].get<double>();
+        k.expect(std::abs(money - expected[id]) < 1e-6,
+            QStringLiteral("account %1 holds %2, its bills make %3").arg(id).arg(money).arg(expected[id]));
+    }
+}
+
+void checkPacks(Checker &k, const QString &table, const QString &countColumn)
+{
+    for (const Json &row :
+        query(QStringLiteral("SELECT p.packid AS pack, p.%1 AS n, COUNT(b.id) AS bills FROM %2 p "
+                             "LEFT JOIN user_bill b ON b.packid = p.packid GROUP BY p.packid "
+                             "HAVING COUNT(b.id) <> p.%1")
+                  .arg(countColumn, table)))
+        k.expect(false,
+            QStringLiteral("%1 %2 has %3 of its %4 bills")
+                .arg(table)
+                .arg(row["pack"].get<qint64>())
+                .arg(row["bills"].get<qint64>())
+                .arg(row["n"].get<qint64>()));
+    const qint64 orphans
+        = scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE packid <> -1 AND packid "
+                                "NOT IN (SELECT packid FROM %1)")
+                     .arg(table));
+    k.expect(orphans == 0, QStringLiteral("%1 bills of no %2").arg(orphans).arg(table));
+}
+
+int check(const QString &op, const QString &dir)
+{
+    Folder folder(dir);
+    Checker k;
+    const Rows integrity = query(QStringLiteral("PRAGMA integrity_check"));
+    k.expect(integrity.size() == 1 && integrity.front().begin().value() == "ok",
+        QStringLiteral("integrity_check"));
+    const qint64 orphanCategories = scalar(QStringLiteral(
+        "SELECT COUNT(*) FROM user_bill WHERE cateid > 0 AND cateid NOT IN (SELECT id FROM category)"));
+    if (op != QStringLiteral("account_erase") && op != QStringLiteral("sync_reset"))
+        k.expect(
+            orphanCategories == 0, QStringLiteral("%1 bills of a missing category").arg(orphanCategories));
+    if (op == QStringLiteral("bill_save") || op == QStringLiteral("deposit"))
+        checkBalances(k);
+    if (op == QStringLiteral("installment"))
+        checkPacks(k, QStringLiteral("user_installment"), QStringLiteral("totalcount"));
+    if (op == QStringLiteral("repeat_task"))
+        checkPacks(k, QStringLiteral("user_repeattask"), QStringLiteral("count"));
+    if (op == QStringLiteral("deposit")) {
+        k.expect(scalar(QStringLiteral("SELECT COUNT(*) FROM saving_transaction WHERE billid NOT IN "
+                                       "(SELECT id FROM user_bill)"))
+                == 0,
+            QStringLiteral("a deposit without its bill"));
+        k.expect(scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE id NOT IN "
+                                       "(SELECT billid FROM saving_transaction)"))
+                == 0,
+            QStringLiteral("a transfer bill without its deposit"));
+    }
+    if (op == QStringLiteral("merge")) {
+        const Json times = storedTimes();
+        const qint64 last = scalar(QStringLiteral("SELECT MAX(bookid) FROM user_book2"));
+        for (const Json &row :
+            query(QStringLiteral("SELECT bookid FROM user_book2 WHERE bookid <> ?"), { kTargetBook })) {
+            const qint64 book = row["bookid"].get<qint64>();
+            const qint64 n
+                = scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE bookid = ?"), { book });
+            k.expect(n == 0 || n == kMergeBills,
+                QStringLiteral("book %1 half merged (%2 bills)").arg(book).arg(n));
+            if (n == 0) {
+                k.expect(!times.contains(toStd(bookTimeKey(book))),
+                    QStringLiteral("merged book %1 keeps its pull position").arg(book));
+                if (book == last)
+                    k.expect(!times.contains(toStd(bookTimeKey(kTargetBook))),
+                        QStringLiteral("the target keeps its pull position after book %1 merged").arg(book));
+            }
+        }
+    }
+    if (op == QStringLiteral("sync_reset")) {
+        startServer();
+        const qint64 have = scalar(
+            QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE id BETWEEN 1 AND ? AND status <> 0"),
+            { kServerBills });
+        const qint64 stale
+            = scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE id > ?"), { kServerBills });
+        const Json times = storedTimes();
+        const bool claimsDone
+            = times.contains("-1") || KV::getUserString(DataSyncPullImpl::kCursorKey).has_value();
+        k.expect(have == kServerBills || !claimsDone,
+            QStringLiteral("%1 of the server's %2 bills here while the pull position says more")
+                .arg(have)
+                .arg(kServerBills));
+        k.expect(stale % 5 == 0, QStringLiteral("a drop half done (%1 stale bills)").arg(stale));
+        if (stale == 0 && scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill")) > 0)
+            k.expect(
+                have == kServerBills, QStringLiteral("stale bills dropped before the server's copy arrived"));
+    }
+    if (op == QStringLiteral("account_erase")) {
+        // As the start does: an interrupted erase is finished first.
+        const bool finished = QCoro::waitFor(AccountErase::finishPending());
+        k.expect(finished, QStringLiteral("the pending erase did not finish"));
+        const qint64 bills
+            = scalar(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE userid = ?"), { kUser });
+        const qint64 assets
+            = scalar(QStringLiteral("SELECT COUNT(*) FROM user_asset WHERE userid = ?"), { kUser });
+        const qint64 cats
+            = scalar(QStringLiteral("SELECT COUNT(*) FROM category WHERE userid = ?"), { kUser });
+        const bool none = bills == 0 && assets == 0 && cats == 0;
+        const bool whole = bills > 0 && bills % 20 == 0 && assets == 2 && cats == 1;
+        k.expect(none || whole,
+            QStringLiteral("half-erased account: %1 bills, %2 accounts, %3 categories")
+                .arg(bills)
+                .arg(assets)
+                .arg(cats));
+        k.expect(!KV::getSysString(AccountErase::kPendingKey), QStringLiteral("the erase marker stays"));
+    }
+    for (const QString &f : k.faults)
+        std::printf("VIOLATION %s: %s\n", qPrintable(op), qPrintable(f));
+    std::fflush(stdout);
+    return k.faults.isEmpty() ? 0 : 1;
+}
+
+// ---- the large first pull ----
+
+// The device's side: pulls until a run goes through to the last page.
+int pullClient(const QString &url, const QString &uid, const QString &token, const QString &dir)
+{
+    Folder folder(dir);
+    pointAt(url);
+    SessionContext::instance().setAccount(uid, token);
+    DataSyncPullImpl puller;
+    for (int runs = 1; runs <= 50; ++runs) {
+        if (QCoro::waitFor(puller.start()).complete) {
+            KV::flush();
+            std::printf("complete runs=%d\n", runs);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int pull(const QString &self, qint64 count, int killAtPage)
+{
+    installTestSigning();
+    Server s;
+    std::vector<Json> bills;
+    bills.reserve(size_t(count));
+    QCryptographicHash seeded(QCryptographicHash::Sha256);
+    for (qint64 i = 0; i < count; ++i) {
+        Bill b = bill(9000000000000000000LL + i, i % 7 == 0 ? Bill::Income : Bill::Spend,
+            double(i % 10000) / 100, Bill::StatusSynced);
+        b.userid = s.uid;
+        b.cateid = -1;
+        b.time = 1500000000 + i * 30;
+        bills.push_back(b.toJson());
+        seeded.addData(QByteArray::number(b.id) + ',');
+    }
+    s.sync->seedBills(s.uid, bills);
+    bills.clear();
+    const QString token = s.peer->issueToken(s.uid);
+    QTemporaryDir dir;
+    // The device's process, killed by SIGKILL once the stand-in has served
+    // `killAtPage` pages, then started again on what it left.
+    std::atomic<qint64> child { 0 };
+    std::atomic<bool> killed { killAtPage <= 0 };
+    s.sync->setAfterPullPage([&](int pages) {
+        if (!killed && pages >= killAtPage && child > 0) {
+            killed = true;
+            ::kill(pid_t(child.load()), SIGKILL);
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    int starts = 0;
+    qint64 resumedAt = -1;
+    bool done = false;
+    while (!done && starts < 5) {
+        ++starts;
+        const qsizetype before = s.server.requestsTo("/syncv2/pull").size();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, { QStringLiteral("pull-client"), s.server.baseUrl(), s.uid, token, dir.path() });
+        p.waitForStarted();
+        child = p.processId();
+        p.waitForFinished(-1);
+        child = 0;
+        done = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (starts > 1 && resumedAt < 0) {
+            const auto pulls = s.server.requestsTo("/syncv2/pull");
+            if (pulls.size() > before)
+                resumedAt = pulls[before].formField(QStringLiteral("pageoffset")).toLongLong();
+        }
+        std::printf("start %d: %s %s", starts, p.exitStatus() == QProcess::CrashExit ? "killed" : "ended",
+            p.readAllStandardOutput().constData());
+        std::printf("\n");
+    }
+    const double seconds = double(timer.elapsed()) / 1000;
+    const qint64 requests = s.server.requestsTo("/syncv2/pull").size();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pulled"));
+    db.setDatabaseName(QDir(dir.path()).filePath(QStringLiteral("dovane.db")));
+    db.open();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT id) FROM user_bill"));
+    q.next();
+    const qint64 rows = q.value(0).toLongLong(), distinct = q.value(1).toLongLong();
+    QCryptographicHash local(QCryptographicHash::Sha256);
+    q.exec(QStringLiteral("SELECT id FROM user_bill ORDER BY id"));
+    while (q.next())
+        local.addData(QByteArray::number(q.value(0).toLongLong()) + ',');
+    const bool same = local.result() == seeded.result();
+    std::printf("pull bills=%lld starts=%d requests=%lld resumed_at_offset=%lld seconds=%.1f rows=%lld "
+                "distinct=%lld ids_match=%s complete=%s\n",
+        (long long)count, starts, (long long)requests, (long long)resumedAt, seconds, (long long)rows,
+        (long long)distinct, same ? "yes" : "no", done ? "yes" : "no");
+    return same && done ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    if (mode == QStringLiteral("pull") && args.size() >= 3)
+        return pull(app.applicationFilePath(), args[2].toLongLong(), args.value(3).toInt());
+    if (mode == QStringLiteral("pull-client") && args.size() == 6)
+        return pullClient(args[2], args[3], args[4], args[5]);
+    if ((mode == QStringLiteral("work") || mode == QStringLiteral("check")) && args.size() == 4
+        && steps().count(args[2]))
+        return mode == QStringLiteral("work") ? work(args[2], args[3]) : check(args[2], args[3]);
+    std::fprintf(stderr, "usage: kill_driver work|check OP DIR | pull BILLS [KILL_AT_PAGE]\nOP: ");
+    for (const auto &s : steps())
+        std::fprintf(stderr, "%s ", qPrintable(s.first));
+    std::fprintf(stderr, "\n");
+    return 2;
+}

@@ -28,7 +28,7 @@ PrepareSyncState prepare(PrepareSyncState::Kind kind, QString message = {})
 
 MigratingState migrating(MigratingState::Kind kind, QString message = {}, QString failedStep = {})
 {
-    return MigratingState { kind, std::move(message), std::move(failedStep) };
+    return MigratingState { kind, std::move(message), std::move(failedStep), std::nullopt };
 }
 } // namespace
 

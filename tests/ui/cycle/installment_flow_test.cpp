@@ -357,8 +357,9 @@ TEST_F(InstallmentFlowTest, EscOnATypedPlanAsksBeforeDiscarding)
         QPointer<InstallmentSubmitPage> page = topPage<InstallmentSubmitPage>("InstallmentSubmitPage");
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitFor([&] { return DiscardGuard::of(page) && DiscardGuard::of(page)->watching(); }));
-        if (typed)
+        if (typed) {
             ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("installment_name"), QStringLiteral("Phone")));
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         if (!typed) {
             ASSERT_TRUE(waitFor([&] { return !page; }));

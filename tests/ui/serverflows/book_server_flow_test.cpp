@@ -2,11 +2,13 @@
 // list's add sheet, chosen, given a bill, renamed, cleared and deleted, each
 // step as the server then holds it.
 #include "real_server_app_fixture.h"
+#include "core/routes/route_names.h"
 #include "ui/book/clear/clear_book_page.h"
 #include "ui/book/delete/delete_book_page.h"
 #include "ui/book/detail/book_detail_page.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/book/sort/book_sort_page.h"
+#include "ui/common/sort/sort_drag_list.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
@@ -198,7 +200,7 @@ TEST_F(BookServerFlowTest, SheJoinsABookOrdersHerBooksAndLeavesTheSharedOneAgain
     ASSERT_TRUE(serverOrder(elsewhere).contains(QStringLiteral("Shared")));
 
     // Her order: the last book moved up one, kept by the server for her alone.
-    NamedRoutes::push(QStringLiteral("BookSortPage"));
+    NamedRoutes::push(Routes::kBookSort);
     ASSERT_TRUE(onTopRoute(QStringLiteral("BookSortPage")));
     auto *sort = qobject_cast<BookSortPage *>(nav()->top()->content());
     ASSERT_TRUE(sort);

@@ -56,7 +56,7 @@ protected:
         return -1;
     }
     // The bill list of the details once it holds `n` bills.
-    bool detailsHold(AbsAssetDetailPage *details, size_t n)
+    bool detailsHold(AbsAssetDetailPage *details, qsizetype n)
     {
         return waitFor([&] { return !details->loading() && size_t(details->model()->list().bills().size()) == n; });
     }

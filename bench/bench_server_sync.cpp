@@ -360,7 +360,7 @@ void firstPullRun(DovaneServer &server, const char *backend)
             t.start();
             Reply r = server.dispatch(
                 QStringLiteral("syncv2"), QStringLiteral("pull"), body, h, QStringLiteral("127.0.0.1"));
-            const QByteArray text = dumpJson(r.envelope); // what goes on the wire
+            const QByteArray text = r.text(); // what goes on the wire
             serverNs += t.nsecsElapsed();
             ++pages;
             if (r.envelope.value("ec", 0) != 200 || !r.envelope["data"].is_object()) {
@@ -368,7 +368,7 @@ void firstPullRun(DovaneServer &server, const char *backend)
                 break;
             }
             Json &d = r.envelope["data"];
-            rows += qint64(d["changes"].size());
+            rows += d.value("count", qint64(0)); // the changes themselves went out as text
             if (d.value("hasmore", 0) != 1)
                 break;
             book = d["bookid"].get<qint64>();

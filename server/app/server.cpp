@@ -35,9 +35,8 @@ bool isDigest(const QString &s)
     return re.match(s).hasMatch();
 }
 
-void sendJson(httplib::Response &res, const Json &value)
+void sendJson(httplib::Response &res, const QByteArray &body)
 {
-    const QByteArray body = dumpJson(value);
     res.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
 }
 } // namespace
@@ -159,12 +158,12 @@ bool DovaneServer::start(QString *error)
             const Reply r
                 = dispatch(QString::fromStdString(req.matches[1]), QString::fromStdString(req.matches[2]),
                     body, headers, QString::fromStdString(req.remote_addr));
-            sendJson(res, r.envelope);
+            sendJson(res, r.text());
         });
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
         // A route that answered with its own body keeps it.
         if (res.status == 413 && res.body.empty())
-            sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).envelope);
+            sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).text());
     });
     _http->set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
         ServerLog::warn(QStringLiteral("unexpected failure on %1").arg(QString::fromStdString(req.path)));

@@ -7,12 +7,38 @@
 
 Reply ok(const Json &data)
 {
-    return Reply { Json { { "ec", 200 }, { "em", "" }, { "data", data } } };
+    Reply r;
+    r.envelope = Json { { "ec", 200 }, { "em", "" }, { "data", data } };
+    return r;
+}
+
+QByteArray Reply::text() const
+{
+    if (dataText.empty() || !envelope.is_object())
+        return dumpJson(envelope);
+    auto member
+        = [](const std::string &name, const QByteArray &value) { return dumpJson(Json(name)) + ':' + value; };
+    QByteArrayList outer;
+    for (auto it = envelope.begin(); it != envelope.end(); ++it) {
+        if (it.key() != "data" || !it.value().is_object()) {
+            outer << member(it.key(), dumpJson(it.value()));
+            continue;
+        }
+        QByteArrayList inner;
+        for (const auto &[name, text] : dataText)
+            inner << member(name, text);
+        for (auto d = it.value().begin(); d != it.value().end(); ++d)
+            inner << member(d.key(), dumpJson(d.value()));
+        outer << member(it.key(), '{' + inner.join(',') + '}');
+    }
+    return '{' + outer.join(',') + '}';
 }
 
 Reply fail(int ec, const QString &em)
 {
-    return Reply { Json { { "ec", ec }, { "em", toStd(em) } } };
+    Reply r;
+    r.envelope = Json { { "ec", ec }, { "em", toStd(em) } };
+    return r;
 }
 
 Reply refuse(int innerCode, const QString &msg)

@@ -1,26 +1,52 @@
 #include "modules/shelf_sql.h"
 
+#include <QStringList>
+
 QVariant shelfScalar(Sql &sql, const QString &statement, const QVariantList &values, const QVariant &fallback)
 {
     const std::optional<Row> row = sql.one(statement, values);
     return row && !row->isEmpty() ? row->first() : fallback;
 }
 
+namespace {
+// The counter after adding `by`; its row stays locked until commit.
+qint64 advanceChange(Sql &sql, qint64 by)
+{
+    return shelfScalar(sql,
+        QStringLiteral("UPDATE shelf_counter SET value = value + ? WHERE name = 'change' RETURNING value"),
+        { by }, 0)
+        .toLongLong();
+}
+} // namespace
+
 qint64 nextChange(Sql &sql)
 {
-    sql.exec(QStringLiteral("UPDATE shelf_counter SET value = value + 1 WHERE name = 'change'"));
-    return currentChange(sql);
+    return advanceChange(sql, 1);
 }
 
 qint64 ChangeNumbers::take()
 {
+    reserve();
+    return _next++;
+}
+
+void ChangeNumbers::reserve()
+{
     if (_next == _end) {
-        _sql.exec(
-            QStringLiteral("UPDATE shelf_counter SET value = value + ? WHERE name = 'change'"), { _block });
-        _end = currentChange(_sql) + 1;
+        _end = advanceChange(_sql, _block) + 1;
         _next = _end - _block;
     }
-    return _next++;
+}
+
+QString placeholders(size_t n)
+{
+    return QStringList(qsizetype(n), QStringLiteral("?")).join(QLatin1Char(','));
+}
+
+QString rowPlaceholders(int columns, size_t rows)
+{
+    const QString row = QLatin1Char('(') + placeholders(size_t(columns)) + QLatin1Char(')');
+    return QStringList(qsizetype(rows), row).join(QLatin1Char(','));
 }
 
 qint64 currentChange(Sql &sql)

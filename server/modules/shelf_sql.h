@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <optional>
 
 // Shared rules of the book, sync, category and tag modules.
@@ -28,6 +29,9 @@ public:
     {
     }
     qint64 take();
+    // Takes the block now (and with it the counter's lock), before the
+    // request reads what it is about to change.
+    void reserve();
 
 private:
     Sql &_sql;
@@ -35,6 +39,20 @@ private:
     qint64 _next = 0;
     qint64 _end = 0; // exclusive
 };
+
+// Statements over a list of ids or rows take it in runs of these sizes
+// (64, 32, ... 1), so a few texts cover every length and stay prepared.
+inline constexpr size_t kMostPerStatement = 64;
+template<class Run> void forEachRun(size_t count, Run &&run)
+{
+    size_t at = 0;
+    for (size_t size = kMostPerStatement; size > 0; size /= 2)
+        for (; count - at >= size; at += size)
+            run(at, size);
+}
+// "?,?,?" for n values; "(?,?),(?,?)" for rows of values.
+QString placeholders(size_t n);
+QString rowPlaceholders(int columns, size_t rows);
 
 // Where a bill, category or tag of a book lives. A user's default book -1 is
 // their own; every other book is shared by its members.

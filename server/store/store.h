@@ -24,15 +24,26 @@ using Row = QVariantMap;
 // table and column names come only from the code's own constants. The same
 // text runs on SQLite and PostgreSQL: keep to the SQL both understand
 // (BIGINT, TEXT, DOUBLE PRECISION, ON CONFLICT ... DO UPDATE).
+class QSqlQuery;
+struct StatementCache;
+
 class Sql {
 public:
-    Sql(QSqlDatabase db, bool postgres)
+    // With a cache, statements with values are prepared once per connection
+    // and reused: parsing them again (and on PostgreSQL two more round trips,
+    // to prepare and to drop) cost more than running them.
+    Sql(QSqlDatabase db, bool postgres, StatementCache *cache = nullptr)
         : _db(std::move(db))
         , _postgres(postgres)
+        , _cache(cache)
     {
     }
     std::vector<Row> select(const QString &sql, const QVariantList &binds = {});
     std::optional<Row> one(const QString &sql, const QVariantList &binds = {});
+    // Hands each row to `row`, read by column index, without a map per row.
+    // `row` runs no statement of its own.
+    void each(
+        const QString &sql, const QVariantList &binds, const std::function<void(const QSqlQuery &)> &row);
     // Rows changed.
     int exec(const QString &sql, const QVariantList &binds = {});
     bool postgres() const { return _postgres; }
@@ -41,8 +52,11 @@ public:
     qint64 nextId(const QString &counter, qint64 first);
 
 private:
+    template<class Use> void run(const QString &sql, const QVariantList &binds, Use &&use);
+
     QSqlDatabase _db;
     bool _postgres;
+    StatementCache *_cache;
 };
 
 struct StoreOptions {
@@ -77,7 +91,11 @@ public:
     Sql plain();
 
 private:
-    QSqlDatabase connection();
+    struct Connection {
+        QSqlDatabase db;
+        StatementCache *cache;
+    };
+    Connection connection();
 
     StoreOptions _options;
     QString _prefix; // of this store's connection names

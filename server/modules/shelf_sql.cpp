@@ -9,33 +9,60 @@ QVariant shelfScalar(Sql &sql, const QString &statement, const QVariantList &val
 }
 
 namespace {
-// The counter after adding `by`; its row stays locked until commit.
-qint64 advanceChange(Sql &sql, qint64 by)
+const QString kChangeSequence = QStringLiteral("shelf_change_seq");
+
+OrderedSequence &changeSequence(Sql &sql)
 {
-    return shelfScalar(sql,
-        QStringLiteral("UPDATE shelf_counter SET value = value + ? WHERE name = 'change' RETURNING value"),
-        { by }, 0)
-        .toLongLong();
+    if (!sql.store())
+        throw StoreError("change numbers need the store's connection");
+    return sql.store()->sequence(kChangeSequence);
 }
 } // namespace
 
 qint64 nextChange(Sql &sql)
 {
-    return advanceChange(sql, 1);
+    return ChangeNumbers(sql).take();
 }
 
 qint64 ChangeNumbers::take()
 {
     reserve();
-    return _next++;
+    return _numbers[_at++];
 }
 
 void ChangeNumbers::reserve()
 {
-    if (_next == _end) {
-        _end = advanceChange(_sql, _block) + 1;
-        _next = _end - _block;
+    if (_at < _numbers.size())
+        return;
+    _at = 0;
+    _numbers.clear();
+    if (_sql.postgres()) {
+        _numbers = changeSequence(_sql).take(_sql, _block);
+        return;
     }
+    // SQLite: the counter's row, locked with the database until commit.
+    const qint64 end = shelfScalar(_sql,
+        QStringLiteral("UPDATE shelf_counter SET value = value + ? WHERE name = 'change' RETURNING value"),
+        { _block }, 0)
+                           .toLongLong();
+    for (qint64 n = end - _block + 1; n <= end; ++n)
+        _numbers.push_back(n);
+}
+
+std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids)
+{
+    std::vector<QVariantList> lists;
+    for (size_t at = 0; at < ids.size(); at += kMostPerStatement) {
+        const size_t n = std::min(kMostPerStatement, ids.size() - at);
+        size_t padded = 1;
+        while (padded < n)
+            padded *= 2;
+        QVariantList values;
+        for (size_t i = 0; i < padded; ++i)
+            values << ids[at + std::min(i, n - 1)];
+        lists.push_back(std::move(values));
+    }
+    return lists;
 }
 
 QString placeholders(size_t n)
@@ -51,6 +78,8 @@ QString rowPlaceholders(int columns, size_t rows)
 
 qint64 currentChange(Sql &sql)
 {
+    if (sql.postgres())
+        return changeSequence(sql).mark(sql);
     return shelfScalar(sql, QStringLiteral("SELECT value FROM shelf_counter WHERE name = 'change'"), {}, 0)
         .toLongLong();
 }

@@ -74,29 +74,18 @@ public:
     }
 
     // Reads the stored rows of these ids.
-    void load(std::vector<qint64> ids)
+    void load(const std::vector<qint64> &ids)
     {
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (size_t at = 0; at < ids.size(); at += kMostPerStatement) {
-            const size_t n = std::min(kMostPerStatement, ids.size() - at);
-            // Padded with the last id to a run's size, so the text is one of few.
-            size_t padded = 1;
-            while (padded < n)
-                padded *= 2;
-            QVariantList values;
-            for (size_t i = 0; i < padded; ++i)
-                values << ids[at + std::min(i, n - 1)];
-            for (size_t i = 0; i < n; ++i)
-                _stored.emplace(ids[at + i], std::nullopt);
+        for (qint64 id : ids)
+            _stored.emplace(id, std::nullopt);
+        for (const QVariantList &values : paddedIdLists(ids))
             _db.each(
                 QStringLiteral("SELECT id, shelf, userid, updatetime, deleted FROM sync_bill WHERE id IN (")
-                    + placeholders(padded) + QLatin1Char(')'),
+                    + placeholders(size_t(values.size())) + QLatin1Char(')'),
                 values, [this](const QSqlQuery &q) {
                     _stored[q.value(0).toLongLong()] = Stored { q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toLongLong(), q.value(4).toInt() != 0 };
                 });
-        }
     }
 
     // The bill as stored, with this request's changes.
@@ -375,18 +364,29 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         nowSeconds - was > 24 * 3600 && lastPrune.compare_exchange_strong(was, nowSeconds))
         prune(db, nowSeconds);
 
-    // A move takes two numbers. The counter is locked before the rows are
-    // read, so two pushes of one bill never both decide on what they read.
+    std::vector<qint64> ids(deleted);
+    for (const Json &bill : changed)
+        ids.push_back(bill["id"].get<qint64>());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // The bills are locked before they are read, so two pushes of one bill
+    // (two devices, two members, or two users' devices that made the same
+    // id) never both decide on what they read. SQLite's writers take turns
+    // (the counter locks first); on PostgreSQL each id is locked, in
+    // ascending order so two pushes never wait for each other both ways.
+    // A move takes two numbers.
     ChangeNumbers numbers(db, qint64(2 * changed.size() + deleted.size()));
-    if (!changed.empty() || !deleted.empty())
+    if (db.postgres())
+        for (const QVariantList &values : paddedIdLists(ids)) {
+            QStringList locks;
+            for (qsizetype i = 0; i < values.size(); ++i)
+                locks << QStringLiteral("pg_advisory_xact_lock(?)");
+            db.exec(QStringLiteral("SELECT ") + locks.join(QLatin1Char(',')), values);
+        }
+    else if (!ids.empty())
         numbers.reserve();
     BillWrites writes(db, nowSeconds);
-    {
-        std::vector<qint64> ids(deleted);
-        for (const Json &bill : changed)
-            ids.push_back(bill["id"].get<qint64>());
-        writes.load(std::move(ids));
-    }
+    writes.load(ids);
     std::map<qint64, bool> usable;
     std::map<QString, bool> usableShelf;
     auto mayUse = [&](const QString &shelf) {

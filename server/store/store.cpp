@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -47,6 +48,10 @@ struct ThreadConnections {
 thread_local ThreadConnections threadConnections;
 
 QAtomicInteger<int> storeCount;
+
+// The advisory lock a server holds on its PostgreSQL database, in the
+// two-key space, apart from the one-key locks requests take on ids.
+constexpr int kOneServerLock[2] = { 0x646f76, 0x616e65 }; // "dovane"
 
 // A null text is an empty one; only an empty QVariant binds NULL.
 QVariant bindable(const QVariant &v)
@@ -176,6 +181,75 @@ qint64 Sql::nextId(const QString &counter, qint64 first)
     return r->value(QStringLiteral("value")).toLongLong();
 }
 
+void Sql::atEnd(std::function<void()> done)
+{
+    if (!_atEnd)
+        throw StoreError("a step that waits for the end of its transaction ran outside one");
+    _atEnd->push_back(std::move(done));
+}
+
+void OrderedSequence::learn(Sql &sql)
+{
+    // Before this process takes any: every number given out so far belongs
+    // to a transaction that has ended.
+    const std::optional<Row> r = sql.one(QStringLiteral("SELECT last_value, is_called FROM ") + _name, {});
+    if (!r)
+        throw StoreError("sequence without a row: " + _name.toStdString());
+    const qint64 last = r->value(QStringLiteral("last_value")).toLongLong();
+    _handedOut = r->value(QStringLiteral("is_called")).toBool() ? last : last - 1;
+}
+
+std::vector<qint64> OrderedSequence::take(Sql &sql, qint64 count)
+{
+    std::multiset<qint64>::iterator slot;
+    {
+        // Held below anything the sequence gives from now on, until the
+        // numbers are known: the mark never passes them meanwhile.
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_handedOut)
+            learn(sql);
+        slot = _inFlight.insert(*_handedOut + 1);
+    }
+    auto release = [this](std::multiset<qint64>::iterator at) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _inFlight.erase(at);
+    };
+    std::vector<qint64> got;
+    try {
+        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM generate_series(1, ?)"),
+            { count }, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
+    } catch (...) {
+        release(slot);
+        throw;
+    }
+    if (got.empty()) {
+        release(slot);
+        return got;
+    }
+    std::sort(got.begin(), got.end());
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _handedOut = std::max(*_handedOut, got.back());
+        _inFlight.erase(slot);
+        slot = _inFlight.insert(got.front());
+    }
+    try {
+        sql.atEnd([release, slot] { release(slot); });
+    } catch (...) {
+        release(slot);
+        throw;
+    }
+    return got;
+}
+
+qint64 OrderedSequence::mark(Sql &sql)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_handedOut)
+        learn(sql);
+    return _inFlight.empty() ? *_handedOut : *_inFlight.begin() - 1;
+}
+
 Store::Store(StoreOptions options)
     : _options(std::move(options))
     , _prefix(QStringLiteral("dovane-server-%1-").arg(storeCount.fetchAndAddOrdered(1)))
@@ -187,8 +261,17 @@ Store::~Store()
     // Only this thread's connection can be closed here; the workers' went
     // with their threads.
     const QString name = _prefix + QString::number(quintptr(QThread::currentThreadId()));
-    if (threadConnections.names.removeAll(name) > 0)
+    if (threadConnections.names.removeAll(name) > 0) {
+        // Let go at once: closing alone frees it only when the database
+        // has seen the connection end, after a server started next may ask.
+        if (name == _lockedOn) {
+            QSqlQuery q(QSqlDatabase::database(name, false));
+            q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
+                       .arg(kOneServerLock[0])
+                       .arg(kOneServerLock[1]));
+        }
         threadConnections.close(name);
+    }
 }
 
 Store::Connection Store::connection()
@@ -225,7 +308,18 @@ Store::Connection Store::connection()
 bool Store::open(QString *error)
 {
     try {
-        connection();
+        const Connection c = connection();
+        if (postgres()) {
+            // Change numbers are ordered by this process alone (OrderedSequence),
+            // so a second server on the same database would break the order.
+            // The lock lives as long as this thread's connection.
+            Sql sql(c.db, true, c.cache, this);
+            const std::optional<Row> r = sql.one(QStringLiteral("SELECT pg_try_advisory_lock(?, ?) AS got"),
+                { kOneServerLock[0], kOneServerLock[1] });
+            if (!r || !r->value(QStringLiteral("got")).toBool())
+                throw StoreError("another dovane-server is using this database");
+            _lockedOn = c.db.connectionName();
+        }
         Migrations::apply(*this);
     } catch (const StoreError &e) {
         if (error)
@@ -239,7 +333,7 @@ bool Store::open(QString *error)
 Sql Store::plain()
 {
     const Connection c = connection();
-    return Sql(c.db, postgres(), c.cache);
+    return Sql(c.db, postgres(), c.cache, this);
 }
 
 void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
@@ -251,7 +345,18 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
     if (immediate)
         writer.lock();
     plainExec(db, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    Sql sql(db, postgres(), c.cache);
+    std::vector<std::function<void()>> ended;
+    // Whatever waited for the end runs once it came, committed or not.
+    struct AtEnd {
+        std::vector<std::function<void()>> &steps;
+        ~AtEnd()
+        {
+            for (const auto &step : steps)
+                step();
+        }
+    } atEnd { ended };
+    Sql sql(db, postgres(), c.cache, this);
+    sql._atEnd = &ended;
     try {
         body(sql);
     } catch (...) {
@@ -259,5 +364,21 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
         q.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
-    plainExec(db, QStringLiteral("COMMIT"));
+    try {
+        plainExec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A failed commit on PostgreSQL leaves the transaction to close.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+OrderedSequence &Store::sequence(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(_sequencesMutex);
+    std::unique_ptr<OrderedSequence> &s = _sequences[name];
+    if (!s)
+        s = std::make_unique<OrderedSequence>(name);
+    return *s;
 }

@@ -95,6 +95,25 @@ TEST_P(StoreTest, SchemaStepsRunOnceAcrossRestarts)
     EXPECT_EQ(c.post(QStringLiteral("account/loginrecords2")).ec(), 200);
 }
 
+// Change numbers are kept in order by the server process, so one server
+// per PostgreSQL database: a second refuses to start while the first runs,
+// and one starts once the first has stopped.
+TEST_P(StoreTest, ASecondServerOnOneDatabaseStartsOnlyAfterTheFirstStopped)
+{
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "SQLite's writers take turns in the file itself";
+    {
+        DovaneServer second(fixture->config());
+        QString error;
+        EXPECT_FALSE(second.start(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("another dovane-server"))) << error.toStdString();
+    }
+    fixture->stop();
+    DovaneServer after(fixture->config());
+    QString error;
+    EXPECT_TRUE(after.start(&error)) << error.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
     [](const auto &info) { return std::string(backendName(info.param)); });
 

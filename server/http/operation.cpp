@@ -16,22 +16,42 @@ QByteArray Reply::text() const
 {
     if (dataText.empty() || !envelope.is_object())
         return dumpJson(envelope);
-    auto member
-        = [](const std::string &name, const QByteArray &value) { return dumpJson(Json(name)) + ':' + value; };
-    QByteArrayList outer;
+    // Written into one buffer: the texts are large, and each joined copy of
+    // them cost more than the page's rows took to read.
+    qsizetype size = 256;
+    for (const auto &[name, text] : dataText)
+        size += qsizetype(name.size()) + text.size() + 4;
+    QByteArray out;
+    out.reserve(size);
+    auto member = [&out](bool &first, const std::string &name) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += dumpJson(Json(name));
+        out += ':';
+    };
+    out += '{';
+    bool firstOuter = true;
     for (auto it = envelope.begin(); it != envelope.end(); ++it) {
+        member(firstOuter, it.key());
         if (it.key() != "data" || !it.value().is_object()) {
-            outer << member(it.key(), dumpJson(it.value()));
+            out += dumpJson(it.value());
             continue;
         }
-        QByteArrayList inner;
-        for (const auto &[name, text] : dataText)
-            inner << member(name, text);
-        for (auto d = it.value().begin(); d != it.value().end(); ++d)
-            inner << member(d.key(), dumpJson(d.value()));
-        outer << member(it.key(), '{' + inner.join(',') + '}');
+        out += '{';
+        bool first = true;
+        for (const auto &[name, text] : dataText) {
+            member(first, name);
+            out += text;
+        }
+        for (auto d = it.value().begin(); d != it.value().end(); ++d) {
+            member(first, d.key());
+            out += dumpJson(d.value());
+        }
+        out += '}';
     }
-    return '{' + outer.join(',') + '}';
+    out += '}';
+    return out;
 }
 
 Reply fail(int ec, const QString &em)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 
 namespace SyncStore {
@@ -260,6 +261,9 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
     for (const Shelf &s : shelves)
         readable << s.key;
     const QString readableList = placeholders(size_t(readable.size()));
+    // SQLite hands a blob over as its bytes; text it would turn into UTF-16
+    // first, and the answer back into UTF-8.
+    const QString bodyColumn = db.postgres() ? QStringLiteral("body") : QStringLiteral("CAST(body AS BLOB)");
     QByteArray changes = "[";
     qint64 changeCount = 0;
     std::vector<qint64> deletes;
@@ -287,43 +291,64 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             more = true;
             break;
         }
-        // Each side is limited on its own index first: a limit only over
-        // the union would have the planner sort every remaining row of the
-        // book for each page. A departure is only for those who cannot
-        // follow the bill: when it now lives in a book the caller reads
-        // (moved there, merged into it), that book gives its copy or its
-        // deletion, and a departure answered beside it would make the device
-        // drop the bill it has just taken.
-        QVariantList values { shelf.key, from, snap, room + 1, shelf.key, from, snap };
-        values << readable;
-        values << room + 1 << room + 1;
+        // Departures first, from their own index (few, and no text), then
+        // the book's rows from theirs, merged by change number as they come:
+        // a single statement over the union had the database sort every
+        // row's text for each page. A departure is only for those who
+        // cannot follow the bill: when it now lives in a book the caller
+        // reads (moved there, merged into it), that book gives its copy or
+        // its deletion, and a departure answered beside it would make the
+        // device drop the bill it has just taken.
+        struct Departure {
+            qint64 seq;
+            qint64 id;
+        };
+        std::vector<Departure> gone;
+        QVariantList goneValues { shelf.key, from, snap };
+        goneValues << readable << room + 1;
+        db.each(QStringLiteral(
+                    "SELECT g.seq, g.id FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND g.seq <= ? "
+                    "AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
+                + readableList + QStringLiteral(")) ORDER BY g.seq LIMIT ?"),
+            goneValues, [&](const QSqlQuery &r) {
+                gone.push_back(Departure { r.value(0).toLongLong(), r.value(1).toLongLong() });
+            });
         int got = 0;
         qint64 lastSeq = from;
-        db.each(
-            QStringLiteral(
-                "SELECT id, seq, deleted, body FROM (SELECT id, seq, deleted, body FROM (SELECT id, seq, "
-                "deleted, body FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?) "
-                "AS b UNION ALL SELECT id, seq, deleted, body FROM (SELECT g.id AS id, g.seq AS seq, 1 AS "
-                "deleted, CAST(NULL AS TEXT) AS body FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND "
-                "g.seq <= ? AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
-                + readableList + QStringLiteral(")) ORDER BY g.seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
-            values, [&](const QSqlQuery &r) {
+        size_t nextGone = 0;
+        // Rows past the page only say that there is more.
+        auto departuresBefore = [&](qint64 seq) {
+            for (; nextGone < gone.size() && gone[nextGone].seq < seq; ++nextGone)
+                if (++got <= room) {
+                    lastSeq = gone[nextGone].seq;
+                    deletes.push_back(gone[nextGone].id);
+                }
+        };
+        db.each(QStringLiteral("SELECT seq, id, deleted, ") + bodyColumn
+                + QStringLiteral(
+                    " FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?"),
+            { shelf.key, from, snap, room + 1 }, [&](const QSqlQuery &r) {
+                const qint64 seq = r.value(0).toLongLong();
+                departuresBefore(seq);
                 if (++got > room)
-                    return; // the row past the page only says there is more
-                lastSeq = r.value(1).toLongLong();
+                    return;
+                lastSeq = seq;
                 if (r.value(2).toInt() != 0) {
-                    deletes.push_back(r.value(0).toLongLong());
+                    deletes.push_back(r.value(1).toLongLong());
                     return;
                 }
                 // The stored text goes out as it is: it was written from a
                 // bill object, so reading and writing it again gives the same.
-                const QByteArray body = r.value(3).toString().toUtf8();
+                const QVariant v = r.value(3);
+                const QByteArray body
+                    = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
                 if (!body.startsWith('{'))
                     return;
                 changes += changes.size() > 1 ? "," : "";
                 changes += body;
                 ++changeCount;
             });
+        departuresBefore(std::numeric_limits<qint64>::max());
         const int taken = std::min(got, room);
         room -= taken;
         if (got > taken) {

@@ -11,7 +11,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 // The prepared statements of one connection, by their text. Texts come
@@ -48,6 +51,12 @@ struct ThreadConnections {
 thread_local ThreadConnections threadConnections;
 
 QAtomicInteger<int> storeCount;
+
+// Pages in SQLite's log past which a writer checkpoints itself after all.
+constexpr int kCheckpointBehindPages = 20000;
+// The least time between two checkpoints, so a busy server does not wait
+// for the disk after every write.
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
 
 // The advisory lock a server holds on its PostgreSQL database, in the
 // two-key space, apart from the one-key locks requests take on ids.
@@ -250,6 +259,74 @@ qint64 OrderedSequence::mark(Sql &sql)
     return _inFlight.empty() ? *_handedOut : *_inFlight.begin() - 1;
 }
 
+// SQLite copies its log into the database file at checkpoints, which wait
+// for the disk; run inside a commit (SQLite's default) one held every
+// writer queued behind it for hundreds of milliseconds. Here they run on a
+// thread of their own with its own connection, passively, never holding
+// the writer's turn.
+class Store::Checkpointer {
+public:
+    explicit Checkpointer(QString path)
+        : _thread([this, path = std::move(path)] { run(path); })
+    {
+    }
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    void committed()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _pending = true;
+        }
+        _wake.notify_all();
+    }
+
+private:
+    void run(const QString &path)
+    {
+        const QString name = QStringLiteral("dovane-checkpoint-%1").arg(quintptr(this));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+            if (db.open()) {
+                std::unique_lock<std::mutex> lock(_mutex);
+                while (!_stop) {
+                    _wake.wait(lock, [this] { return _stop || _pending; });
+                    if (_stop)
+                        break;
+                    _pending = false;
+                    lock.unlock();
+                    QSqlQuery q(db);
+                    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+                        ServerLog::warn(QStringLiteral("checkpoint failed: %1").arg(q.lastError().text()));
+                    q.finish();
+                    lock.lock();
+                    // Writes meanwhile wait for the next one.
+                    _wake.wait_for(lock, kCheckpointEvery, [this] { return _stop; });
+                }
+            } else {
+                ServerLog::warn(QStringLiteral("no checkpoints: %1").arg(db.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _pending = false;
+    bool _stop = false;
+    std::thread _thread; // last: starts once the rest is ready
+};
+
 Store::Store(StoreOptions options)
     : _options(std::move(options))
     , _prefix(QStringLiteral("dovane-server-%1-").arg(storeCount.fetchAndAddOrdered(1)))
@@ -258,6 +335,7 @@ Store::Store(StoreOptions options)
 
 Store::~Store()
 {
+    _checkpointer.reset();
     // Only this thread's connection can be closed here; the workers' went
     // with their threads.
     const QString name = _prefix + QString::number(quintptr(QThread::currentThreadId()));
@@ -301,6 +379,9 @@ Store::Connection Store::connection()
         plainExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         plainExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
         plainExec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+        // Checkpoints run on the checkpointer's thread; this only bounds
+        // the log should that thread fall far behind.
+        plainExec(db, QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kCheckpointBehindPages));
     }
     return Connection { db, cache };
 }
@@ -321,6 +402,8 @@ bool Store::open(QString *error)
             _lockedOn = c.db.connectionName();
         }
         Migrations::apply(*this);
+        if (!postgres())
+            _checkpointer = std::make_unique<Checkpointer>(_options.sqlitePath);
     } catch (const StoreError &e) {
         if (error)
             *error = QString::fromStdString(e.what());
@@ -366,6 +449,8 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
     }
     try {
         plainExec(db, QStringLiteral("COMMIT"));
+        if (immediate && _checkpointer)
+            _checkpointer->committed();
     } catch (...) {
         // A failed commit on PostgreSQL leaves the transaction to close.
         QSqlQuery q(db);

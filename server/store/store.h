@@ -147,6 +147,8 @@ private:
     // rather than in SQLite's busy handler, which sleeps in steps of up to
     // 100 ms and under load leaves the lock idle while writers sleep.
     std::mutex _sqliteWriter;
+    class Checkpointer;
+    std::unique_ptr<Checkpointer> _checkpointer; // SQLite
     std::mutex _sequencesMutex;
     std::map<QString, std::unique_ptr<OrderedSequence>> _sequences;
 };

@@ -171,8 +171,20 @@ bool DovaneServer::start(QString *error)
     });
 
     const std::string host = cfg.listenAddress.toStdString();
+    // The library listens with a queue of 5 connections: many devices
+    // connecting at once overflowed it, and those dropped waited a second
+    // for their retry, some in vain. A second listen() sets a longer queue.
+    socket_t listening = INVALID_SOCKET;
+    _http->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        if (listening == INVALID_SOCKET)
+            listening = sock;
+    });
     const int port = cfg.port == 0 ? _http->bind_to_any_port(host)
                                    : (_http->bind_to_port(host, cfg.port) ? cfg.port : -1);
+    _http->set_socket_options(httplib::default_socket_options);
+    if (port > 0 && listening != INVALID_SOCKET)
+        ::listen(listening, SOMAXCONN);
     if (port <= 0) {
         *error = QStringLiteral("cannot listen on %1:%2").arg(cfg.listenAddress).arg(cfg.port);
         return false;

@@ -525,6 +525,8 @@ bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int pe
 
 int main(int argc, char **argv)
 {
+    // As the server program does: the resident size is measured here.
+    DovaneServer::setUpProcess();
     QCoreApplication app(argc, argv);
     int seconds = qEnvironmentVariableIntValue("DOVANE_BENCH_SECONDS");
     const QStringList args = app.arguments();

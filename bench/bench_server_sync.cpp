@@ -40,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -136,12 +137,26 @@ public:
         }
         const auto res = _http.Post(
             ("/" + path).toStdString(), h, body.toStdString(), "application/x-www-form-urlencoded");
-        if (!res || res->status != 200)
+        if (!res) {
+            _failure = "no answer: " + httplib::to_string(res.error());
             return Json(Json::value_t::discarded);
-        return parseJsonOrDiscarded(QByteArray::fromStdString(res->body));
+        }
+        if (res->status != 200) {
+            _failure = "HTTP " + std::to_string(res->status);
+            return Json(Json::value_t::discarded);
+        }
+        Json answer = parseJsonOrDiscarded(QByteArray::fromStdString(res->body));
+        _failure = !answer.is_object() ? "not JSON"
+            : answer.value("ec", 0) != 200
+            ? "ec " + std::to_string(answer.value("ec", 0)) + " " + answer.value("em", std::string())
+            : std::string();
+        return answer;
     }
+    // Why the last post failed, empty when it did not.
+    const std::string &failure() const { return _failure; }
 
 private:
+    std::string _failure;
     httplib::Client _http;
     QString _token;
 };
@@ -166,11 +181,19 @@ QString pushText(const std::vector<Json> &bills)
 struct Samples {
     std::vector<qint64> push, pull;
     qint64 errors = 0;
+    std::map<std::string, qint64> why; // errors by cause
+    void fail(const std::string &cause)
+    {
+        ++errors;
+        ++why[cause];
+    }
     void add(const Samples &o)
     {
         push.insert(push.end(), o.push.begin(), o.push.end());
         pull.insert(pull.end(), o.pull.begin(), o.pull.end());
         errors += o.errors;
+        for (const auto &[cause, n] : o.why)
+            why[cause] += n;
     }
 };
 
@@ -232,12 +255,12 @@ Samples clientLoop(quint16 port, const User &user, int index, std::chrono::stead
         t.start();
         Json pushed = c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
         s.push.push_back(t.nsecsElapsed() / 1000);
-        if (!pushed.is_object() || pushed.value("ec", 0) != 200)
-            ++s.errors;
+        if (!c.failure().empty())
+            s.fail("push: " + c.failure());
         else {
             Json &set = pushed["data"]["sync_result"]["bill"];
             if (set["new_ids"].size() + set["update_ids"].size() != page.size())
-                ++s.errors;
+                s.fail("push: bills not stored");
         }
 
         // A run of pages from the last times, as the app pulls.
@@ -252,8 +275,8 @@ Samples clientLoop(quint16 port, const User &user, int index, std::chrono::stead
             t.restart();
             Json a = c.post(QStringLiteral("syncv2/pull"), f);
             s.pull.push_back(t.nsecsElapsed() / 1000);
-            if (!a.is_object() || a.value("ec", 0) != 200 || !a["data"].is_object()) {
-                ++s.errors;
+            if (!c.failure().empty() || !a["data"].is_object()) {
+                s.fail("pull: " + c.failure());
                 break;
             }
             Json &d = a["data"];
@@ -317,6 +340,8 @@ void loadRun(DovaneServer &server, const char *backend, int seconds, int periodM
     row("push", all.push);
     row("pull", all.pull);
     std::printf("  errors: %lld\n", static_cast<long long>(all.errors));
+    for (const auto &[cause, n] : all.why)
+        std::printf("    %lld x %s\n", static_cast<long long>(n), cause.c_str());
     std::printf("  RSS idle %.1f MB, peak under load %.1f MB (this process: server and clients)\n",
         double(idleKb) / 1024.0, double(peakKb.load()) / 1024.0);
 }
@@ -360,7 +385,7 @@ void firstPullRun(DovaneServer &server, const char *backend)
             t.start();
             Reply r = server.dispatch(
                 QStringLiteral("syncv2"), QStringLiteral("pull"), body, h, QStringLiteral("127.0.0.1"));
-            const QByteArray text = dumpJson(r.envelope); // what goes on the wire
+            const QByteArray text = r.text(); // what goes on the wire
             serverNs += t.nsecsElapsed();
             ++pages;
             if (r.envelope.value("ec", 0) != 200 || !r.envelope["data"].is_object()) {
@@ -368,7 +393,7 @@ void firstPullRun(DovaneServer &server, const char *backend)
                 break;
             }
             Json &d = r.envelope["data"];
-            rows += qint64(d["changes"].size());
+            rows += d.value("count", qint64(0)); // the changes themselves went out as text
             if (d.value("hasmore", 0) != 1)
                 break;
             book = d["bookid"].get<qint64>();
@@ -500,6 +525,8 @@ bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int pe
 
 int main(int argc, char **argv)
 {
+    // As the server program does: the resident size is measured here.
+    DovaneServer::setUpProcess();
     QCoreApplication app(argc, argv);
     int seconds = qEnvironmentVariableIntValue("DOVANE_BENCH_SECONDS");
     const QStringList args = app.arguments();

@@ -24,6 +24,7 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
+    DovaneServer::setUpProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dovane-server"));
 

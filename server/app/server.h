@@ -41,6 +41,10 @@ public:
     DovaneServer(const DovaneServer &) = delete;
     DovaneServer &operator=(const DovaneServer &) = delete;
 
+    // Settings of the whole process that runs a server, made once before
+    // any thread starts.
+    static void setUpProcess();
+
     // Opens the store, binds and starts serving on a thread of its own.
     bool start(QString *error);
     // Blocks until stop() (for the program itself).

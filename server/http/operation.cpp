@@ -7,12 +7,58 @@
 
 Reply ok(const Json &data)
 {
-    return Reply { Json { { "ec", 200 }, { "em", "" }, { "data", data } } };
+    Reply r;
+    r.envelope = Json { { "ec", 200 }, { "em", "" }, { "data", data } };
+    return r;
+}
+
+QByteArray Reply::text() const
+{
+    if (dataText.empty() || !envelope.is_object())
+        return dumpJson(envelope);
+    // Written into one buffer: the texts are large, and each joined copy of
+    // them cost more than the page's rows took to read.
+    qsizetype size = 256;
+    for (const auto &[name, text] : dataText)
+        size += qsizetype(name.size()) + text.size() + 4;
+    QByteArray out;
+    out.reserve(size);
+    auto member = [&out](bool &first, const std::string &name) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += dumpJson(Json(name));
+        out += ':';
+    };
+    out += '{';
+    bool firstOuter = true;
+    for (auto it = envelope.begin(); it != envelope.end(); ++it) {
+        member(firstOuter, it.key());
+        if (it.key() != "data" || !it.value().is_object()) {
+            out += dumpJson(it.value());
+            continue;
+        }
+        out += '{';
+        bool first = true;
+        for (const auto &[name, text] : dataText) {
+            member(first, name);
+            out += text;
+        }
+        for (auto d = it.value().begin(); d != it.value().end(); ++d) {
+            member(first, d.key());
+            out += dumpJson(d.value());
+        }
+        out += '}';
+    }
+    out += '}';
+    return out;
 }
 
 Reply fail(int ec, const QString &em)
 {
-    return Reply { Json { { "ec", ec }, { "em", toStd(em) } } };
+    Reply r;
+    r.envelope = Json { { "ec", ec }, { "em", toStd(em) } };
+    return r;
 }
 
 Reply refuse(int innerCode, const QString &msg)

@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 class ServerContext;
 namespace httplib {
@@ -23,6 +26,12 @@ struct Reply {
     // A refusal rolls its request back; this keeps what it wrote (a failed
     // attempt counted against a lock).
     bool keepWrites = false;
+    // Members that go first in "data", already JSON text: a large list read
+    // from storage goes out without being parsed and written again.
+    std::vector<std::pair<std::string, QByteArray>> dataText;
+
+    // The envelope as it goes on the wire.
+    QByteArray text() const;
 };
 Reply ok(const Json &data = Json::object());
 // A plain failure: the client shows "em".

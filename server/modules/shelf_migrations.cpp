@@ -75,6 +75,20 @@ const MigrationSteps steps {
                     "CREATE INDEX tag_user_stamp ON tag (userid, stamp_ms)",
                 });
         } },
+    { 104, "change numbers in commit order",
+        [](Sql &s) {
+            // PostgreSQL takes change numbers from a sequence (see
+            // ChangeNumbers); SQLite keeps the counter row, its writers
+            // taking turns anyway.
+            if (!s.postgres())
+                return;
+            run(s,
+                {
+                    "CREATE SEQUENCE shelf_change_seq MINVALUE 0",
+                    "SELECT setval('shelf_change_seq', (SELECT value FROM shelf_counter WHERE name = "
+                    "'change'), true)",
+                });
+        } },
 };
 
 } // namespace

@@ -1,30 +1,85 @@
 #include "modules/shelf_sql.h"
 
+#include <QStringList>
+
 QVariant shelfScalar(Sql &sql, const QString &statement, const QVariantList &values, const QVariant &fallback)
 {
     const std::optional<Row> row = sql.one(statement, values);
     return row && !row->isEmpty() ? row->first() : fallback;
 }
 
+namespace {
+const QString kChangeSequence = QStringLiteral("shelf_change_seq");
+
+OrderedSequence &changeSequence(Sql &sql)
+{
+    if (!sql.store())
+        throw StoreError("change numbers need the store's connection");
+    return sql.store()->sequence(kChangeSequence);
+}
+} // namespace
+
 qint64 nextChange(Sql &sql)
 {
-    sql.exec(QStringLiteral("UPDATE shelf_counter SET value = value + 1 WHERE name = 'change'"));
-    return currentChange(sql);
+    return ChangeNumbers(sql).take();
 }
 
 qint64 ChangeNumbers::take()
 {
-    if (_next == _end) {
-        _sql.exec(
-            QStringLiteral("UPDATE shelf_counter SET value = value + ? WHERE name = 'change'"), { _block });
-        _end = currentChange(_sql) + 1;
-        _next = _end - _block;
+    reserve();
+    return _numbers[_at++];
+}
+
+void ChangeNumbers::reserve()
+{
+    if (_at < _numbers.size())
+        return;
+    _at = 0;
+    _numbers.clear();
+    if (_sql.postgres()) {
+        _numbers = changeSequence(_sql).take(_sql, _block);
+        return;
     }
-    return _next++;
+    // SQLite: the counter's row, locked with the database until commit.
+    const qint64 end = shelfScalar(_sql,
+        QStringLiteral("UPDATE shelf_counter SET value = value + ? WHERE name = 'change' RETURNING value"),
+        { _block }, 0)
+                           .toLongLong();
+    for (qint64 n = end - _block + 1; n <= end; ++n)
+        _numbers.push_back(n);
+}
+
+std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids)
+{
+    std::vector<QVariantList> lists;
+    for (size_t at = 0; at < ids.size(); at += kMostPerStatement) {
+        const size_t n = std::min(kMostPerStatement, ids.size() - at);
+        size_t padded = 1;
+        while (padded < n)
+            padded *= 2;
+        QVariantList values;
+        for (size_t i = 0; i < padded; ++i)
+            values << ids[at + std::min(i, n - 1)];
+        lists.push_back(std::move(values));
+    }
+    return lists;
+}
+
+QString placeholders(size_t n)
+{
+    return QStringList(qsizetype(n), QStringLiteral("?")).join(QLatin1Char(','));
+}
+
+QString rowPlaceholders(int columns, size_t rows)
+{
+    const QString row = QLatin1Char('(') + placeholders(size_t(columns)) + QLatin1Char(')');
+    return QStringList(qsizetype(rows), row).join(QLatin1Char(','));
 }
 
 qint64 currentChange(Sql &sql)
 {
+    if (sql.postgres())
+        return changeSequence(sql).mark(sql);
     return shelfScalar(sql, QStringLiteral("SELECT value FROM shelf_counter WHERE name = 'change'"), {}, 0)
         .toLongLong();
 }

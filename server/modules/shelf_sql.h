@@ -5,16 +5,23 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 // Shared rules of the book, sync, category and tag modules.
 
 // One value of the first row, or `fallback` when there is no row.
 QVariant shelfScalar(Sql &sql, const QString &statement, const QVariantList &values = {},
     const QVariant &fallback = QVariant());
-// The change number: every write of a bill takes the next one. Its row is
-// locked by the first writer until commit, so numbers are committed in order
-// and a pull that reads the current number never skips one committed later.
+// The change number: every write of a bill takes the next one, and a pull
+// answers up to the current one, which never passes a number whose
+// transaction has not ended, so no pull skips a change committed later.
+// SQLite: a counter row locked by the first writer until commit (writers
+// take turns there anyway). PostgreSQL: a sequence with the order kept by
+// the server (OrderedSequence), so writers do not wait for one another's
+// commits.
 qint64 nextChange(Sql &sql);
 qint64 currentChange(Sql &sql);
 
@@ -24,17 +31,38 @@ class ChangeNumbers {
 public:
     explicit ChangeNumbers(Sql &sql, qint64 block = 1)
         : _sql(sql)
-        , _block(block)
+        , _block(std::max<qint64>(block, 1))
     {
     }
     qint64 take();
+    // Takes the block now, before the request reads what it is about to
+    // change: on SQLite that locks the counter first.
+    void reserve();
 
 private:
     Sql &_sql;
     qint64 _block;
-    qint64 _next = 0;
-    qint64 _end = 0; // exclusive
+    std::vector<qint64> _numbers; // ascending
+    size_t _at = 0;
 };
+
+// Statements over a list of ids or rows take it in runs of these sizes
+// (64, 32, ... 1), so a few texts cover every length and stay prepared.
+inline constexpr size_t kMostPerStatement = 64;
+template<class Run> void forEachRun(size_t count, Run &&run)
+{
+    size_t at = 0;
+    for (size_t size = kMostPerStatement; size > 0; size /= 2)
+        for (; count - at >= size; at += size)
+            run(at, size);
+}
+// The ids in lists of at most kMostPerStatement, each padded with its last
+// id to a power of two, for statements where an id named twice changes
+// nothing: a few texts again.
+std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids);
+// "?,?,?" for n values; "(?,?),(?,?)" for rows of values.
+QString placeholders(size_t n);
+QString rowPlaceholders(int columns, size_t rows);
 
 // Where a bill, category or tag of a book lives. A user's default book -1 is
 // their own; every other book is shared by its members.

@@ -7,9 +7,13 @@
 
 namespace {
 
-Reply answer(const ShelfReply &r)
+Reply answer(ShelfReply r)
 {
-    return r.ec == 200 ? ok(r.data) : fail(r.ec, r.em);
+    if (r.ec != 200)
+        return fail(r.ec, r.em);
+    Reply out = ok(r.data);
+    out.dataText = std::move(r.dataText);
+    return out;
 }
 
 Reply pull(Call &c)

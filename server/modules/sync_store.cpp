@@ -4,10 +4,12 @@
 #include "modules/bill_writes.h"
 #include "modules/shelf_sql.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 
 namespace SyncStore {
@@ -46,26 +48,6 @@ struct Stored {
     bool deleted = false;
 };
 
-// The balances follow a pushed change as they follow the device's own save:
-// the stored copy's effect comes off, the new one's goes on.
-void undoStoredBalance(Sql &db, qint64 id)
-{
-    const std::optional<Row> r = db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id });
-    if (r)
-        BillWrites::applyBalance(db, parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString()), -1);
-}
-
-std::optional<Stored> storedBill(Sql &db, qint64 id)
-{
-    const std::optional<Row> r = db.one(
-        QStringLiteral("SELECT shelf, userid, updatetime, deleted FROM sync_bill WHERE id = ?"), { id });
-    if (!r)
-        return std::nullopt;
-    return Stored { r->value(QStringLiteral("shelf")).toString(),
-        r->value(QStringLiteral("userid")).toString(), r->value(QStringLiteral("updatetime")).toLongLong(),
-        r->value(QStringLiteral("deleted")).toInt() != 0 };
-}
-
 qint64 intOr(const Json &bill, const char *key, qint64 fallback)
 {
     const auto it = bill.find(key);
@@ -82,37 +64,176 @@ Json idArray(const std::vector<qint64> &ids)
     return out;
 }
 
-// Writes the bill's row and, when it left another book, the departure that
-// tells that book's members to drop it.
-void writeBill(Sql &db, ChangeNumbers &numbers, qint64 id, const std::optional<Stored> &old,
-    const QString &shelf, qint64 bookId, const QString &userId, const Json &body, bool deleted, qint64 now)
-{
-    if (old && old->shelf != shelf) {
-        const qint64 goneSeq = numbers.take();
-        db.exec(QStringLiteral("DELETE FROM sync_gone WHERE shelf = ? AND id = ?"), { old->shelf, id });
-        db.exec(QStringLiteral("INSERT INTO sync_gone (shelf, id, seq, changed_at) VALUES (?, ?, ?, ?)"),
-            { old->shelf, id, goneSeq, now });
+// What one request writes to bills: kept here as each bill's last state and
+// each departure's, and written in a few statements at the end instead of
+// several per bill. The rows it reads are read at once the same way.
+class PushWrites {
+public:
+    PushWrites(Sql &db, qint64 now)
+        : _db(db)
+        , _now(now)
+    {
     }
-    db.exec(QStringLiteral("DELETE FROM sync_gone WHERE shelf = ? AND id = ?"), { shelf, id });
-    const qint64 seq = numbers.take();
-    const QVariantList values { shelf, bookId, userId, dumpJsonText(body), intOr(body, "updatetime", 0),
-        intOr(body, "time", 0), intOr(body, "cateid", -1), seq, deleted ? 1 : 0, now };
-    if (old) {
-        QVariantList v = values;
-        v << id;
-        db.exec(QStringLiteral(
-                    "UPDATE sync_bill SET shelf = ?, bookid = ?, userid = ?, body = ?, updatetime = ?, "
-                    "time = ?, cateid = ?, seq = ?, deleted = ?, changed_at = ? WHERE id = ?"),
-            v);
-    } else {
-        QVariantList v { id };
-        v << values;
-        db.exec(QStringLiteral(
-                    "INSERT INTO sync_bill (id, shelf, bookid, userid, body, updatetime, time, cateid, "
-                    "seq, deleted, changed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            v);
+
+    // Reads the stored rows of these ids.
+    void load(const std::vector<qint64> &ids)
+    {
+        for (qint64 id : ids)
+            _stored.emplace(id, std::nullopt);
+        for (const QVariantList &values : paddedIdLists(ids))
+            _db.each(
+                QStringLiteral("SELECT id, shelf, userid, updatetime, deleted FROM sync_bill WHERE id IN (")
+                    + placeholders(size_t(values.size())) + QLatin1Char(')'),
+                values, [this](const QSqlQuery &q) {
+                    _stored[q.value(0).toLongLong()] = Stored { q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toLongLong(), q.value(4).toInt() != 0 };
+                });
     }
-}
+
+    // The bill as stored, with this request's changes.
+    std::optional<Stored> current(qint64 id)
+    {
+        if (const auto w = _rows.find(id); w != _rows.end())
+            return Stored { w->second.shelf, w->second.userId, w->second.updatetime, w->second.deleted };
+        if (const auto d = _deletes.find(id); d != _deletes.end())
+            return d->second;
+        auto s = _stored.find(id);
+        if (s == _stored.end()) {
+            load({ id });
+            s = _stored.find(id);
+        }
+        return s->second;
+    }
+
+    // The balances follow a pushed change as they follow the device's own
+    // save: the current copy's effect comes off before the new one goes on.
+    void undoBalance(qint64 id)
+    {
+        std::optional<Json> body;
+        if (const auto w = _rows.find(id); w != _rows.end()) {
+            body = parseJsonOrDiscarded(w->second.body);
+        } else if (const std::optional<Row> r
+                   = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id })) {
+            body = parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString());
+        }
+        if (body)
+            BillWrites::applyBalance(_db, *body, -1);
+    }
+
+    // The bill's row and, when it left another book, the departure that
+    // tells that book's members to drop it.
+    void write(ChangeNumbers &numbers, qint64 id, const QString &shelf, qint64 bookId, const QString &userId,
+        const Json &body, bool deleted)
+    {
+        const std::optional<Stored> old = current(id);
+        if (old && old->shelf != shelf)
+            _gone[{ old->shelf, id }] = numbers.take();
+        _gone[{ shelf, id }] = std::nullopt;
+        _deletes.erase(id);
+        _rows[id] = Written { shelf, bookId, userId, dumpJsonText(body), intOr(body, "updatetime", 0),
+            intOr(body, "time", 0), intOr(body, "cateid", -1), numbers.take(), deleted };
+    }
+
+    // Marks a stored bill deleted, its body kept.
+    void remove(ChangeNumbers &numbers, qint64 id)
+    {
+        if (const auto w = _rows.find(id); w != _rows.end()) {
+            w->second.deleted = true;
+            w->second.seq = numbers.take();
+            return;
+        }
+        std::optional<Stored> old = current(id);
+        if (!old)
+            return;
+        old->deleted = true;
+        _deletes[id] = *old;
+        _deleteSeq[id] = numbers.take();
+    }
+
+    void flush()
+    {
+        flushGone();
+        std::vector<std::pair<qint64, const Written *>> rows;
+        for (const auto &[id, w] : _rows)
+            rows.emplace_back(id, &w);
+        forEachRun(rows.size(), [&](size_t at, size_t n) {
+            QVariantList v;
+            for (size_t i = at; i < at + n; ++i) {
+                const Written &w = *rows[i].second;
+                v << rows[i].first << w.shelf << w.bookId << w.userId << w.body << w.updatetime << w.time
+                  << w.cateid << w.seq << (w.deleted ? 1 : 0) << _now;
+            }
+            _db.exec(
+                QStringLiteral("INSERT INTO sync_bill (id, shelf, bookid, userid, body, updatetime, time, "
+                               "cateid, seq, deleted, changed_at) VALUES ")
+                    + rowPlaceholders(11, n)
+                    + QStringLiteral(" ON CONFLICT (id) DO UPDATE SET shelf = excluded.shelf, bookid = "
+                                     "excluded.bookid, userid = excluded.userid, body = excluded.body, "
+                                     "updatetime = excluded.updatetime, time = excluded.time, cateid = "
+                                     "excluded.cateid, seq = excluded.seq, deleted = excluded.deleted, "
+                                     "changed_at = excluded.changed_at"),
+                v);
+        });
+        for (const auto &[id, seq] : _deleteSeq)
+            _db.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
+                { seq, _now, id });
+        _rows.clear();
+        _deletes.clear();
+        _deleteSeq.clear();
+        _stored.clear();
+    }
+
+private:
+    struct Written {
+        QString shelf;
+        qint64 bookId = -1;
+        QString userId;
+        QString body;
+        qint64 updatetime = 0;
+        qint64 time = 0;
+        qint64 cateid = -1;
+        qint64 seq = 0;
+        bool deleted = false;
+    };
+
+    // Every departure touched is dropped, then those that stay are written.
+    void flushGone()
+    {
+        std::map<QString, std::vector<qint64>> byShelf;
+        std::vector<std::pair<const std::pair<QString, qint64> *, qint64>> kept;
+        for (const auto &[key, seq] : _gone) {
+            byShelf[key.first].push_back(key.second);
+            if (seq)
+                kept.emplace_back(&key, *seq);
+        }
+        for (const auto &[shelf, ids] : byShelf)
+            forEachRun(ids.size(), [&](size_t at, size_t n) {
+                QVariantList v { shelf };
+                for (size_t i = at; i < at + n; ++i)
+                    v << ids[i];
+                _db.exec(QStringLiteral("DELETE FROM sync_gone WHERE shelf = ? AND id IN (") + placeholders(n)
+                        + QLatin1Char(')'),
+                    v);
+            });
+        forEachRun(kept.size(), [&](size_t at, size_t n) {
+            QVariantList v;
+            for (size_t i = at; i < at + n; ++i)
+                v << kept[i].first->first << kept[i].first->second << kept[i].second << _now;
+            _db.exec(QStringLiteral("INSERT INTO sync_gone (shelf, id, seq, changed_at) VALUES ")
+                    + rowPlaceholders(4, n),
+                v);
+        });
+        _gone.clear();
+    }
+
+    Sql &_db;
+    qint64 _now;
+    std::map<qint64, std::optional<Stored>> _stored; // as read
+    std::map<qint64, Written> _rows;
+    std::map<qint64, Stored> _deletes; // stored bills deleted, not otherwise written
+    std::map<qint64, qint64> _deleteSeq;
+    std::map<std::pair<QString, qint64>, std::optional<qint64>> _gone; // none: dropped
+};
 
 } // namespace
 
@@ -155,8 +276,12 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
     QVariantList readable;
     for (const Shelf &s : shelves)
         readable << s.key;
-    const QString placeholders = QStringList(readable.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    Json changes = Json::array();
+    const QString readableList = placeholders(size_t(readable.size()));
+    // SQLite hands a blob over as its bytes; text it would turn into UTF-16
+    // first, and the answer back into UTF-8.
+    const QString bodyColumn = db.postgres() ? QStringLiteral("body") : QStringLiteral("CAST(body AS BLOB)");
+    QByteArray changes = "[";
+    qint64 changeCount = 0;
     std::vector<qint64> deletes;
     Json lastOut = Json::object();
     qint64 nextBook = cursor.bookId;
@@ -182,40 +307,67 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             more = true;
             break;
         }
-        // Each side is limited on its own index first: a limit only over
-        // the union would have the planner sort every remaining row of the
-        // book for each page. A departure is only for those who cannot
-        // follow the bill: when it now lives in a book the caller reads
-        // (moved there, merged into it), that book gives its copy or its
-        // deletion, and a departure answered beside it would make the device
-        // drop the bill it has just taken.
-        QVariantList values { shelf.key, from, snap, room + 1, shelf.key, from, snap };
-        values << readable;
-        values << room + 1 << room + 1;
-        const std::vector<Row> rows = db.select(
-            QStringLiteral(
-                "SELECT id, seq, deleted, body FROM (SELECT id, seq, deleted, body FROM (SELECT id, seq, "
-                "deleted, body FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?) "
-                "AS b UNION ALL SELECT id, seq, deleted, body FROM (SELECT g.id AS id, g.seq AS seq, 1 AS "
-                "deleted, CAST(NULL AS TEXT) AS body FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND "
-                "g.seq <= ? AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
-                + placeholders + QStringLiteral(")) ORDER BY g.seq LIMIT ?) AS g) AS u ORDER BY seq LIMIT ?"),
-            values);
-        const int taken = std::min(int(rows.size()), room);
+        // Departures first, from their own index (few, and no text), then
+        // the book's rows from theirs, merged by change number as they come:
+        // a single statement over the union had the database sort every
+        // row's text for each page. A departure is only for those who
+        // cannot follow the bill: when it now lives in a book the caller
+        // reads (moved there, merged into it), that book gives its copy or
+        // its deletion, and a departure answered beside it would make the
+        // device drop the bill it has just taken.
+        struct Departure {
+            qint64 seq;
+            qint64 id;
+        };
+        std::vector<Departure> gone;
+        QVariantList goneValues { shelf.key, from, snap };
+        goneValues << readable << room + 1;
+        db.each(QStringLiteral(
+                    "SELECT g.seq, g.id FROM sync_gone g WHERE g.shelf = ? AND g.seq > ? AND g.seq <= ? "
+                    "AND NOT EXISTS (SELECT 1 FROM sync_bill s WHERE s.id = g.id AND s.shelf IN (")
+                + readableList + QStringLiteral(")) ORDER BY g.seq LIMIT ?"),
+            goneValues, [&](const QSqlQuery &r) {
+                gone.push_back(Departure { r.value(0).toLongLong(), r.value(1).toLongLong() });
+            });
+        int got = 0;
         qint64 lastSeq = from;
-        for (int i = 0; i < taken; ++i) {
-            const Row &r = rows[size_t(i)];
-            lastSeq = r.value(QStringLiteral("seq")).toLongLong();
-            if (r.value(QStringLiteral("deleted")).toInt() != 0) {
-                deletes.push_back(r.value(QStringLiteral("id")).toLongLong());
-                continue;
-            }
-            Json bill = parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString());
-            if (bill.is_object())
-                changes.push_back(std::move(bill));
-        }
+        size_t nextGone = 0;
+        // Rows past the page only say that there is more.
+        auto departuresBefore = [&](qint64 seq) {
+            for (; nextGone < gone.size() && gone[nextGone].seq < seq; ++nextGone)
+                if (++got <= room) {
+                    lastSeq = gone[nextGone].seq;
+                    deletes.push_back(gone[nextGone].id);
+                }
+        };
+        db.each(QStringLiteral("SELECT seq, id, deleted, ") + bodyColumn
+                + QStringLiteral(
+                    " FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?"),
+            { shelf.key, from, snap, room + 1 }, [&](const QSqlQuery &r) {
+                const qint64 seq = r.value(0).toLongLong();
+                departuresBefore(seq);
+                if (++got > room)
+                    return;
+                lastSeq = seq;
+                if (r.value(2).toInt() != 0) {
+                    deletes.push_back(r.value(1).toLongLong());
+                    return;
+                }
+                // The stored text goes out as it is: it was written from a
+                // bill object, so reading and writing it again gives the same.
+                const QVariant v = r.value(3);
+                const QByteArray body
+                    = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+                if (!body.startsWith('{'))
+                    return;
+                changes += changes.size() > 1 ? "," : "";
+                changes += body;
+                ++changeCount;
+            });
+        departuresBefore(std::numeric_limits<qint64>::max());
+        const int taken = std::min(got, room);
         room -= taken;
-        if (int(rows.size()) > taken) {
+        if (got > taken) {
             nextBook = shelf.bookId;
             nextOffset = lastSeq;
             more = true;
@@ -228,12 +380,14 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
         nextBook = shelves.back().bookId;
         nextOffset = 0;
     }
-    const qint64 count = qint64(changes.size() + deletes.size());
-    Json page { { "changes", std::move(changes) }, { "deletes", idArray(deletes) }, { "bookid", nextBook },
-        { "pageoffset", nextOffset }, { "hasmore", more ? 1 : 0 }, { "pagesign", std::to_string(snap) },
-        { "count", count } };
+    changes += ']';
+    const qint64 count = changeCount + qint64(deletes.size());
+    Json page { { "deletes", idArray(deletes) }, { "bookid", nextBook }, { "pageoffset", nextOffset },
+        { "hasmore", more ? 1 : 0 }, { "pagesign", std::to_string(snap) }, { "count", count } };
     page["lasttimes"] = std::move(lastOut);
-    return ShelfReply::ok(std::move(page));
+    ShelfReply reply = ShelfReply::ok(std::move(page));
+    reply.dataText.emplace_back("changes", std::move(changes));
+    return reply;
 }
 
 ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
@@ -251,8 +405,36 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         nowSeconds - was > 24 * 3600 && lastPrune.compare_exchange_strong(was, nowSeconds))
         prune(db, nowSeconds);
 
-    ChangeNumbers numbers(db, qint64(changed.size() + deleted.size()));
+    std::vector<qint64> ids(deleted);
+    for (const Json &bill : changed)
+        ids.push_back(bill["id"].get<qint64>());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // The bills are locked before they are read, so two pushes of one bill
+    // (two devices, two members, or two users' devices that made the same
+    // id) never both decide on what they read. SQLite's writers take turns
+    // (the counter locks first); on PostgreSQL each id is locked, in
+    // ascending order so two pushes never wait for each other both ways.
+    // A move takes two numbers.
+    ChangeNumbers numbers(db, qint64(2 * changed.size() + deleted.size()));
+    if (db.postgres())
+        for (const QVariantList &values : paddedIdLists(ids)) {
+            QStringList locks;
+            for (qsizetype i = 0; i < values.size(); ++i)
+                locks << QStringLiteral("pg_advisory_xact_lock(?)");
+            db.exec(QStringLiteral("SELECT ") + locks.join(QLatin1Char(',')), values);
+        }
+    else if (!ids.empty())
+        numbers.reserve();
+    PushWrites writes(db, nowSeconds);
+    writes.load(ids);
     std::map<qint64, bool> usable;
+    std::map<QString, bool> usableShelf;
+    auto mayUse = [&](const QString &shelf) {
+        const auto known = usableShelf.find(shelf);
+        return known != usableShelf.end() ? known->second
+                                          : (usableShelf[shelf] = mayUseShelf(db, shelf, userId));
+    };
     std::vector<qint64> newIds, updateIds, delIds, confIds;
     for (const Json &pushed : changed) {
         const qint64 id = pushed["id"].get<qint64>();
@@ -261,8 +443,8 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         const auto known = usable.find(book);
         if (!(known != usable.end() ? known->second : (usable[book] = mayUseBook(db, book, userId))))
             continue;
-        const std::optional<Stored> old = storedBill(db, id);
-        if (old && !mayUseShelf(db, old->shelf, userId)) {
+        const std::optional<Stored> old = writes.current(id);
+        if (old && !mayUse(old->shelf)) {
             confIds.push_back(id); // another user's id: the device gives its bill a new one
             continue;
         }
@@ -275,22 +457,22 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         const QString owner = old ? old->userId : userId;
         body["userid"] = toStd(owner);
         if (old && !old->deleted)
-            undoStoredBalance(db, id);
-        writeBill(db, numbers, id, old, shelfOf(book, userId), book, owner, body, false, nowSeconds);
+            writes.undoBalance(id);
+        writes.write(numbers, id, shelfOf(book, userId), book, owner, body, false);
         BillWrites::applyBalance(db, body, 1);
         (old && !old->deleted ? updateIds : newIds).push_back(id);
     }
     for (qint64 id : deleted) {
-        const std::optional<Stored> old = storedBill(db, id);
+        const std::optional<Stored> old = writes.current(id);
         // Gone already, or not the user's to delete: the device forgets it,
         // the server keeps what it has.
-        if (old && !old->deleted && mayUseShelf(db, old->shelf, userId)) {
-            undoStoredBalance(db, id);
-            db.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
-                { numbers.take(), nowSeconds, id });
+        if (old && !old->deleted && mayUse(old->shelf)) {
+            writes.undoBalance(id);
+            writes.remove(numbers, id);
         }
         delIds.push_back(id);
     }
+    writes.flush();
     Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },
         { "del_ids", idArray(delIds) }, { "conf_ids", idArray(confIds) }, { "has_failed", false } };
     return ShelfReply::ok(Json { { "sync_result", Json { { "bill", std::move(set) } } } });
@@ -299,11 +481,12 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
 void touchBill(
     Sql &db, qint64 billId, const QString &shelf, const Json &body, bool deleted, qint64 nowSeconds)
 {
-    const std::optional<Stored> old = storedBill(db, billId);
-    const qint64 book = intOr(body, "bookid", -1);
+    PushWrites writes(db, nowSeconds);
+    const std::optional<Stored> old = writes.current(billId);
     ChangeNumbers numbers(db);
-    writeBill(db, numbers, billId, old, shelf, book,
-        old ? old->userId : fromStd(body.value("userid", std::string())), body, deleted, nowSeconds);
+    writes.write(numbers, billId, shelf, intOr(body, "bookid", -1),
+        old ? old->userId : fromStd(body.value("userid", std::string())), body, deleted);
+    writes.flush();
 }
 
 ShelfReply tagPage(Sql &db, const QString &userId, qint64 lastTimeMs, int page, int pageSize)

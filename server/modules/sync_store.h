@@ -3,9 +3,12 @@
 #include "core/json/json.h"
 
 #include "store/store.h"
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The answer of one operation of these modules: code 200 with data, or the
@@ -14,12 +17,14 @@ struct ShelfReply {
     int ec = 200;
     QString em;
     Json data = Json::object();
+    // Members that go first in "data", already JSON text.
+    std::vector<std::pair<std::string, QByteArray>> dataText;
 
     static ShelfReply ok(Json data = Json::object())
     {
-        return ShelfReply { 200, QString(), std::move(data) };
+        return ShelfReply { 200, QString(), std::move(data), {} };
     }
-    static ShelfReply error(int ec, const QString &em) { return ShelfReply { ec, em, Json::object() }; }
+    static ShelfReply error(int ec, const QString &em) { return ShelfReply { ec, em, Json::object(), {} }; }
 };
 
 // The server side of synchronisation: bills kept per book with a change

@@ -6,8 +6,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -24,25 +27,77 @@ using Row = QVariantMap;
 // table and column names come only from the code's own constants. The same
 // text runs on SQLite and PostgreSQL: keep to the SQL both understand
 // (BIGINT, TEXT, DOUBLE PRECISION, ON CONFLICT ... DO UPDATE).
+class QSqlQuery;
+class Store;
+struct StatementCache;
+
 class Sql {
 public:
-    Sql(QSqlDatabase db, bool postgres)
+    // With a cache, statements with values are prepared once per connection
+    // and reused: parsing them again (and on PostgreSQL two more round trips,
+    // to prepare and to drop) cost more than running them.
+    Sql(QSqlDatabase db, bool postgres, StatementCache *cache = nullptr, Store *store = nullptr)
         : _db(std::move(db))
         , _postgres(postgres)
+        , _cache(cache)
+        , _store(store)
     {
     }
     std::vector<Row> select(const QString &sql, const QVariantList &binds = {});
     std::optional<Row> one(const QString &sql, const QVariantList &binds = {});
+    // Hands each row to `row`, read by column index, without a map per row.
+    // `row` runs no statement of its own.
+    void each(
+        const QString &sql, const QVariantList &binds, const std::function<void(const QSqlQuery &)> &row);
     // Rows changed.
     int exec(const QString &sql, const QVariantList &binds = {});
     bool postgres() const { return _postgres; }
     // The next value of a named counter (user ids, upload ids ...), inside
     // the caller's transaction.
     qint64 nextId(const QString &counter, qint64 first);
+    // The store of this connection (none for one made by hand).
+    Store *store() const { return _store; }
+    // Runs `done` once this transaction has ended, committed or not; only
+    // inside Store::transaction.
+    void atEnd(std::function<void()> done);
 
 private:
+    friend class Store;
+    template<class Use> void run(const QString &sql, const QVariantList &binds, Use &&use);
+
     QSqlDatabase _db;
     bool _postgres;
+    StatementCache *_cache;
+    Store *_store;
+    std::vector<std::function<void()>> *_atEnd = nullptr;
+};
+
+// Numbers of a PostgreSQL sequence that readers may take as committed in
+// the order of the numbers. They are taken without a lock held until commit,
+// so writers commit side by side (a counter row locked until commit made
+// each writer wait for the one before it to reach the disk); instead `mark`
+// stays below the numbers of every transaction that has not ended, so a
+// reader that answers rows up to the mark never misses one committed after.
+// That holds for the writers of this process: hence one server per database.
+class OrderedSequence {
+public:
+    explicit OrderedSequence(QString name)
+        : _name(std::move(name))
+    {
+    }
+    // `count` new numbers, ascending; they hold the mark below them until
+    // the transaction of `sql` ends.
+    std::vector<qint64> take(Sql &sql, qint64 count);
+    // Every number up to this one is committed or will never be.
+    qint64 mark(Sql &sql);
+
+private:
+    void learn(Sql &sql);
+
+    const QString _name;
+    std::mutex _mutex;
+    std::optional<qint64> _handedOut; // the highest number given out
+    std::multiset<qint64> _inFlight; // the lowest number of each open transaction
 };
 
 struct StoreOptions {
@@ -75,14 +130,25 @@ public:
     void transaction(Kind kind, const std::function<void(Sql &)> &body);
     // A statement outside any transaction (for lookups before a request's own).
     Sql plain();
+    // The ordered numbers of a sequence of this database (PostgreSQL).
+    OrderedSequence &sequence(const QString &name);
 
 private:
-    QSqlDatabase connection();
+    struct Connection {
+        QSqlDatabase db;
+        StatementCache *cache;
+    };
+    Connection connection();
 
     StoreOptions _options;
     QString _prefix; // of this store's connection names
+    QString _lockedOn; // the connection holding the one-server lock
     // SQLite has one writer at a time; writers wait here, in this process,
     // rather than in SQLite's busy handler, which sleeps in steps of up to
     // 100 ms and under load leaves the lock idle while writers sleep.
     std::mutex _sqliteWriter;
+    class Checkpointer;
+    std::unique_ptr<Checkpointer> _checkpointer; // SQLite
+    std::mutex _sequencesMutex;
+    std::map<QString, std::unique_ptr<OrderedSequence>> _sequences;
 };

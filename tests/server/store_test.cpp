@@ -1,10 +1,12 @@
 #include "server/server_fixture.h"
 #include "store/migrations.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -93,6 +95,48 @@ TEST_P(StoreTest, SchemaStepsRunOnceAcrossRestarts)
     TestClient c = fixture->client();
     c.setToken(token);
     EXPECT_EQ(c.post(QStringLiteral("account/loginrecords2")).ec(), 200);
+}
+
+// SQLite's log is copied into the database file by the store itself, not
+// left to grow until a writer pays for the copy in the middle of a request.
+TEST_P(StoreTest, WritesReachTheSqliteFileWithoutARequestCheckpointing)
+{
+    if (GetParam() != Backend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL keeps its own log";
+    const QString path = fixture->config().database.sqlitePath;
+    const qint64 before = QFileInfo(path).size();
+    const QString filler(1000, QLatin1Char('x'));
+    for (int t = 0; t < 40; ++t)
+        store().transaction(Store::Kind::Write, [&](Sql &s) {
+            for (int i = 0; i < 50; ++i)
+                s.exec(QStringLiteral("INSERT INTO id_counters (name, value) VALUES (?, ?)"),
+                    { filler + QString::number(t * 50 + i), i });
+        });
+    // Two thousand rows of a kilobyte: well past what the file held, and
+    // far below what a writer would copy over by itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (QFileInfo(path).size() < before + 1000 * 1000 && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(20);
+    EXPECT_GE(QFileInfo(path).size(), before + 1000 * 1000);
+}
+
+// Change numbers are kept in order by the server process, so one server
+// per PostgreSQL database: a second refuses to start while the first runs,
+// and one starts once the first has stopped.
+TEST_P(StoreTest, ASecondServerOnOneDatabaseStartsOnlyAfterTheFirstStopped)
+{
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "SQLite's writers take turns in the file itself";
+    {
+        DovaneServer second(fixture->config());
+        QString error;
+        EXPECT_FALSE(second.start(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("another dovane-server"))) << error.toStdString();
+    }
+    fixture->stop();
+    DovaneServer after(fixture->config());
+    QString error;
+    EXPECT_TRUE(after.start(&error)) << error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

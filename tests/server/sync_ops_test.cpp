@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class SyncOpsTest : public ::testing::TestWithParam<Backend> {
@@ -115,6 +118,117 @@ TEST_P(SyncOpsTest, PushesFollowTheLatestEditAndRetriesAreIdempotent)
     all = ann->pullAll();
     ASSERT_EQ(all.changes.size(), 1u);
     EXPECT_EQ(all.changes.at(7)["remark"], "back");
+}
+
+// One push that names a bill twice, moves it to another book and deletes
+// another bill it also changes ends as those steps one by one would.
+TEST_P(SyncOpsTest, APushNamingBillsTwiceEndsAsItsStepsInOrder)
+{
+    const qint64 book = ann->createBook(QStringLiteral("trip"));
+    ann->push({ shelfBill(3, -1, 10, QStringLiteral("kept")) });
+    const ShelfUser::Pulled before = ann->pullAll();
+    const Json set = ann->push(
+        { shelfBill(1, -1, 20, QStringLiteral("first")), shelfBill(1, book, 21, QStringLiteral("moved")),
+            shelfBill(2, -1, 20), shelfBill(3, -1, 22, QStringLiteral("gone")) },
+        { 2, 3 });
+    EXPECT_EQ(idsOf(set["new_ids"]), (std::set<qint64> { 1, 2 }));
+    EXPECT_EQ(idsOf(set["update_ids"]), (std::set<qint64> { 1, 3 }));
+    EXPECT_EQ(idsOf(set["del_ids"]), (std::set<qint64> { 2, 3 }));
+
+    const ShelfUser::Pulled after = ann->pullAll(before.lastTimes);
+    ASSERT_EQ(after.changes.size(), 1u);
+    EXPECT_EQ(after.changes.at(1)["remark"], "moved");
+    EXPECT_EQ(after.changes.at(1)["bookid"], book);
+    EXPECT_EQ(std::set<qint64>(after.deletes.begin(), after.deletes.end()), (std::set<qint64> { 2, 3 }));
+    EXPECT_EQ(after.repeats, 0);
+}
+
+// Stored text goes out as it came in: quotes, escapes, other scripts,
+// control characters and the double forms survive a push and a pull.
+TEST_P(SyncOpsTest, BillsComeBackAsPushed)
+{
+    Json bill = shelfBill(5, -1, 10, QStringLiteral("say \"hi\" \\ 午餐 🍜\n\t\x01 end"));
+    bill["money"] = 100.0;
+    bill["rate"] = 0.1;
+    bill["big"] = 1234567890123456789LL;
+    bill["extra"] = Json { { "list", Json::array({ 1, "two", nullptr }) } };
+    ann->push({ bill });
+    const Json stored = ann->pullAll().changes.at(5);
+    EXPECT_EQ(stored["remark"], bill["remark"]);
+    EXPECT_TRUE(stored["money"].is_number_float());
+    EXPECT_EQ(stored["money"], 100.0);
+    EXPECT_EQ(stored["rate"], 0.1);
+    EXPECT_EQ(stored["big"], 1234567890123456789LL);
+    EXPECT_EQ(stored["extra"], bill["extra"]);
+}
+
+// Pushes from several devices at once while another device pulls: every
+// run ends at a mark that no later commit falls under, so the pulls,
+// joined, hold every bill pushed.
+TEST_P(SyncOpsTest, PullsDuringConcurrentPushesMissNothing)
+{
+    constexpr int kDevices = 4;
+    constexpr int kPushes = 12;
+    constexpr int kBills = 5;
+    std::atomic<int> pushing { kDevices };
+    std::vector<std::thread> devices;
+    for (int d = 0; d < kDevices; ++d)
+        devices.emplace_back([&, d] {
+            for (int p = 0; p < kPushes; ++p) {
+                std::vector<Json> bills;
+                for (int b = 0; b < kBills; ++b)
+                    bills.push_back(shelfBill(qint64(d) * 10000 + p * 100 + b + 1, -1, 10));
+                ann->push(bills);
+            }
+            --pushing;
+        });
+    std::set<qint64> seen;
+    Json times = Json::object();
+    auto pullOnce = [&] {
+        const ShelfUser::Pulled run = ann->pullAll(times);
+        for (const auto &[id, b] : run.changes)
+            seen.insert(id);
+        times = run.lastTimes;
+    };
+    while (pushing > 0)
+        pullOnce();
+    for (std::thread &t : devices)
+        t.join();
+    pullOnce();
+    EXPECT_EQ(seen.size(), size_t(kDevices * kPushes * kBills));
+}
+
+// Devices pushing one bill at once: the latest edit is what stays; two
+// users whose devices made the same id: one owns it, the other is told.
+TEST_P(SyncOpsTest, ConcurrentPushesOfOneBillKeepTheLatestEditAndOneOwner)
+{
+    const ShelfUser bob = makeShelfUser(*fixture, QStringLiteral("bob"));
+    constexpr int kRounds = 6;
+    constexpr int kDevices = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        const qint64 shared = 500 + round;
+        const qint64 clash = 900 + round;
+        std::vector<Json> answers(kDevices);
+        std::vector<std::thread> devices;
+        for (int d = 0; d < kDevices; ++d)
+            devices.emplace_back([&, d] {
+                const ShelfUser &user = d % 2 == 0 ? *ann : bob;
+                answers[size_t(d)] = user.push({ shelfBill(clash, -1, 10 + d) });
+                if (d % 2 == 0)
+                    ann->push({ shelfBill(shared, -1, 100 + d, QString::number(100 + d)) });
+            });
+        for (std::thread &t : devices)
+            t.join();
+        EXPECT_EQ(ann->pullAll().changes.at(shared)["remark"], "102");
+        // The owner's devices are answered, the other user's are told to
+        // give the bill a new id.
+        const bool annOwns = ann->pullAll().changes.count(clash) == 1;
+        EXPECT_NE(annOwns, bob.pullAll().changes.count(clash) == 1);
+        for (int d = 0; d < kDevices; ++d) {
+            const bool owner = (d % 2 == 0) == annOwns;
+            EXPECT_EQ(idsOf(answers[size_t(d)]["conf_ids"]).count(clash), owner ? 0u : 1u) << d;
+        }
+    }
 }
 
 TEST_P(SyncOpsTest, MalformedPushesAreRefusedAndChangeNothing)

@@ -113,7 +113,7 @@ public:
         if (const auto w = _rows.find(id); w != _rows.end()) {
             body = parseJsonOrDiscarded(w->second.body);
         } else if (const std::optional<Row> r
-                   = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id })) {
+            = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id })) {
             body = parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString());
         }
         if (body)

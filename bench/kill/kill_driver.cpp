@@ -692,6 +692,23 @@ qint64 heldBills(const QString &dir)
     return n;
 }
 
+// Where the device's stored cursor says its next run goes on (the server's
+// page offset), read from its settings file; -1 when it keeps none.
+qint64 storedCursorOffset(const QString &dir, const QString &uid)
+{
+    QFile f(QDir(dir).filePath(QStringLiteral("kv.json")));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const Json kv = parseJsonOrDiscarded(f.readAll());
+    const std::string key = toStd(uid + QLatin1Char('_') + DataSyncPullImpl::kCursorKey);
+    if (!kv.is_object() || !kv.contains(key) || !kv[key].is_string())
+        return -1;
+    const Json cursor = parseJsonOrDiscarded(fromStd(kv[key].get<std::string>()));
+    return cursor.is_object() && cursor.value("pageoffset", Json()).is_number_integer()
+        ? cursor["pageoffset"].get<qint64>()
+        : -1;
+}
+
 // The device's process started on `dir` until a run of it completes (five
 // starts at most); `child` is the running one's id, for whoever kills it.
 struct DeviceRuns {
@@ -699,6 +716,7 @@ struct DeviceRuns {
     bool done = false;
     double seconds = 0;
     std::vector<qint64> heldAtStart; // the bills in the table as each start began
+    std::vector<qint64> cursorAtStart; // the stored cursor's offset then
 };
 
 DeviceRuns runDevice(const QString &self, const QString &url, const QString &uid, const QString &token,
@@ -710,6 +728,7 @@ DeviceRuns runDevice(const QString &self, const QString &url, const QString &uid
     while (!r.done && r.starts < 5) {
         ++r.starts;
         r.heldAtStart.push_back(std::max<qint64>(heldBills(dir), 0));
+        r.cursorAtStart.push_back(storedCursorOffset(dir, uid));
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(self, { QStringLiteral("pull-client"), url, uid, token, dir });
@@ -734,13 +753,17 @@ bool report(const char *server, qint64 count, const DeviceRuns &runs, const QByt
 {
     const Pulled p = readPulled(dir);
     const bool same = p.digest == seeded;
-    QStringList held;
+    QStringList held, cursor;
     for (qint64 n : runs.heldAtStart)
         held << QString::number(n);
-    std::printf("pull server=%s bills=%lld starts=%d held_at_starts=%s %s seconds=%.1f rows=%lld "
-                "distinct=%lld checksum_match=%s complete=%s\n",
-        server, (long long)count, runs.starts, qPrintable(held.join(u'/')), qPrintable(extra), runs.seconds,
-        (long long)p.rows, (long long)p.distinct, same ? "yes" : "no", runs.done ? "yes" : "no");
+    for (qint64 n : runs.cursorAtStart)
+        cursor << QString::number(n);
+    std::printf(
+        "pull server=%s bills=%lld starts=%d held_at_starts=%s cursor_at_starts=%s %s seconds=%.1f rows=%lld "
+        "distinct=%lld checksum_match=%s complete=%s\n",
+        server, (long long)count, runs.starts, qPrintable(held.join(u'/')), qPrintable(cursor.join(u'/')),
+        qPrintable(extra), runs.seconds, (long long)p.rows, (long long)p.distinct, same ? "yes" : "no",
+        runs.done ? "yes" : "no");
     return same && runs.done && p.rows == count && p.distinct == count;
 }
 

@@ -30,17 +30,22 @@ QString OwnServer::baseUrl() const
     return _server->baseUrl();
 }
 
-QString OwnServer::addUser(const QString &id)
+QString addSignedInUser(DovaneServer &server, const QString &id, const QString &emailDomain)
 {
     const QString token = Secrets::randomHex(24);
-    _server->context().store.transaction(Store::Kind::Write, [&](Sql &s) {
+    server.context().store.transaction(Store::Kind::Write, [&](Sql &s) {
         s.exec(QStringLiteral("INSERT INTO users (id, email, name, created_at) VALUES (?, ?, ?, 0)"),
-            { id, id + QStringLiteral("@pull.example"), id });
+            { id, id + QLatin1Char('@') + emailDomain, id });
         s.exec(QStringLiteral("INSERT INTO tokens (token_digest, id, user_id, created_at, expires_at) VALUES "
                               "(?, ?, ?, 0, ?)"),
             { Secrets::digest(token), s.nextId(QStringLiteral("token"), 1), id, qint64(4102444800) });
     });
     return token;
+}
+
+QString OwnServer::addUser(const QString &id)
+{
+    return addSignedInUser(*_server, id, QStringLiteral("pull.example"));
 }
 
 bool OwnServer::pushBills(

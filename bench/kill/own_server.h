@@ -10,6 +10,9 @@
 
 class DovaneServer;
 
+// A signed-in user written straight into the server's store; gives the token.
+QString addSignedInUser(DovaneServer &server, const QString &id, const QString &emailDomain);
+
 // dovane-server in this process on a data folder of its own (SQLite), for
 // the large first pull from our own server rather than the stand-in.
 class OwnServer {

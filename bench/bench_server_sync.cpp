@@ -21,9 +21,9 @@
 #include "core/clock/clock.h"
 #include "core/json/json.h"
 #include "core/network/security.h"
+#include "kill/own_server.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
-#include "util/secrets.h"
 #include "util/server_log.h"
 
 #include <QCoreApplication>
@@ -212,15 +212,7 @@ struct User {
 
 User makeUser(DovaneServer &server, const QString &id)
 {
-    const QString token = Secrets::randomHex(24);
-    server.context().store.transaction(Store::Kind::Write, [&](Sql &s) {
-        s.exec(QStringLiteral("INSERT INTO users (id, email, name, created_at) VALUES (?, ?, ?, 0)"),
-            { id, id + QStringLiteral("@bench.example"), id });
-        s.exec(QStringLiteral("INSERT INTO tokens (token_digest, id, user_id, created_at, expires_at) VALUES "
-                              "(?, ?, ?, 0, ?)"),
-            { Secrets::digest(token), s.nextId(QStringLiteral("token"), 1), id, qint64(4102444800) });
-    });
-    return User { id, token };
+    return User { id, addSignedInUser(server, id, QStringLiteral("bench.example")) };
 }
 
 // One client's loop: push a page, pull the run it made, until the deadline;

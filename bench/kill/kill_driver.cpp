@@ -7,6 +7,9 @@
 // `pull N [KILL_AT_PAGE]` is the large first pull: N bills from the stand-in
 // at its default page, timed; with KILL_AT_PAGE the run is stopped there,
 // by SIGKILL to the device's process there, and a new process goes on.
+// `own-pull N [KILL_AT_BILLS]` is the same from dovane-server in this
+// process, the book seeded through the server's own push; with
+// KILL_AT_BILLS the device is killed once its table holds that many.
 #include "bean/asset.h"
 #include "bean/book.h"
 #include "bean/installment.h"
@@ -31,6 +34,7 @@
 #include "database/installment_dao.h"
 #include "database/repeat_task_dao.h"
 #include "database/saving_transaction_dao.h"
+#include "own_server.h"
 #include "peer/api_peer.h"
 #include "peer/stand_in_server.h"
 #include "peer/sync_peer.h"
@@ -41,6 +45,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -49,11 +54,13 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <signal.h>
 
@@ -602,24 +609,175 @@ int pullClient(const QString &url, const QString &uid, const QString &token, con
     return 1;
 }
 
+// The i-th bill of the large book, the same whichever server holds it.
+Bill largeBookBill(qint64 i, const QString &uid, qint64 bookId)
+{
+    Bill b = bill(9000000000000000000LL + i, i % 7 == 0 ? Bill::Income : Bill::Spend, double(i % 10000) / 100,
+        Bill::StatusSynced);
+    b.userid = uid;
+    b.bookId = bookId;
+    b.cateid = -1;
+    b.time = 1500000000 + i * 30;
+    return b;
+}
+
+// What the checksum reads of a bill: its id, type, amount and time.
+QByteArray digestLine(qint64 id, qint64 type, double money, qint64 time)
+{
+    return QByteArray::number(id) + ',' + QByteArray::number(type) + ',' + QByteArray::number(money, 'f', 2)
+        + ',' + QByteArray::number(time) + '\n';
+}
+
+QByteArray seededDigest(qint64 count, const QString &uid, qint64 bookId)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (qint64 i = 0; i < count; ++i) {
+        const Bill b = largeBookBill(i, uid, bookId);
+        h.addData(digestLine(b.id, b.type, b.money, b.time));
+    }
+    return h.result();
+}
+
+struct Pulled {
+    qint64 rows = 0;
+    qint64 distinct = 0;
+    QByteArray digest;
+};
+
+// The device's table as it is on disk, read on a connection of this process.
+Pulled readPulled(const QString &dir)
+{
+    Pulled out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pulled"));
+        db.setDatabaseName(QDir(dir).filePath(QStringLiteral("dovane.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT id) FROM user_bill"));
+            q.next();
+            out.rows = q.value(0).toLongLong();
+            out.distinct = q.value(1).toLongLong();
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("SELECT id, type, money, time FROM user_bill ORDER BY id"));
+            while (q.next())
+                h.addData(digestLine(q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble(),
+                    q.value(3).toLongLong()));
+            out.digest = h.result();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pulled"));
+    return out;
+}
+
+// The bills the device's table holds now; -1 while it cannot be read.
+qint64 heldBills(const QString &dir)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("dovane.db"));
+    if (!QFile::exists(path))
+        return -1;
+    qint64 n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM user_bill")) && q.next())
+                n = q.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("held"));
+    return n;
+}
+
+// Where the device's stored cursor says its next run goes on (the server's
+// page offset), read from its settings file; -1 when it keeps none.
+qint64 storedCursorOffset(const QString &dir, const QString &uid)
+{
+    QFile f(QDir(dir).filePath(QStringLiteral("kv.json")));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const Json kv = parseJsonOrDiscarded(f.readAll());
+    const std::string key = toStd(uid + QLatin1Char('_') + DataSyncPullImpl::kCursorKey);
+    if (!kv.is_object() || !kv.contains(key) || !kv[key].is_string())
+        return -1;
+    const Json cursor = parseJsonOrDiscarded(fromStd(kv[key].get<std::string>()));
+    return cursor.is_object() && cursor.value("pageoffset", Json()).is_number_integer()
+        ? cursor["pageoffset"].get<qint64>()
+        : -1;
+}
+
+// The device's process started on `dir` until a run of it completes (five
+// starts at most); `child` is the running one's id, for whoever kills it.
+struct DeviceRuns {
+    int starts = 0;
+    bool done = false;
+    double seconds = 0;
+    std::vector<qint64> heldAtStart; // the bills in the table as each start began
+    std::vector<qint64> cursorAtStart; // the stored cursor's offset then
+};
+
+DeviceRuns runDevice(const QString &self, const QString &url, const QString &uid, const QString &token,
+    const QString &dir, std::atomic<qint64> &child, const std::function<void()> &afterStart = {})
+{
+    DeviceRuns r;
+    QElapsedTimer timer;
+    timer.start();
+    while (!r.done && r.starts < 5) {
+        ++r.starts;
+        r.heldAtStart.push_back(std::max<qint64>(heldBills(dir), 0));
+        r.cursorAtStart.push_back(storedCursorOffset(dir, uid));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, { QStringLiteral("pull-client"), url, uid, token, dir });
+        p.waitForStarted();
+        child = p.processId();
+        p.waitForFinished(-1);
+        child = 0;
+        r.done = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (afterStart)
+            afterStart();
+        std::printf("start %d: %s %s\n", r.starts, p.exitStatus() == QProcess::CrashExit ? "killed" : "ended",
+            p.readAllStandardOutput().trimmed().constData());
+        std::fflush(stdout);
+    }
+    r.seconds = double(timer.elapsed()) / 1000;
+    return r;
+}
+
+// The figures of one large pull; true when the table is the seeded book.
+bool report(const char *server, qint64 count, const DeviceRuns &runs, const QByteArray &seeded,
+    const QString &dir, const QString &extra)
+{
+    const Pulled p = readPulled(dir);
+    const bool same = p.digest == seeded;
+    QStringList held, cursor;
+    for (qint64 n : runs.heldAtStart)
+        held << QString::number(n);
+    for (qint64 n : runs.cursorAtStart)
+        cursor << QString::number(n);
+    std::printf(
+        "pull server=%s bills=%lld starts=%d held_at_starts=%s cursor_at_starts=%s %s seconds=%.1f rows=%lld "
+        "distinct=%lld checksum_match=%s complete=%s\n",
+        server, (long long)count, runs.starts, qPrintable(held.join(u'/')), qPrintable(cursor.join(u'/')),
+        qPrintable(extra), runs.seconds, (long long)p.rows, (long long)p.distinct, same ? "yes" : "no",
+        runs.done ? "yes" : "no");
+    return same && runs.done && p.rows == count && p.distinct == count;
+}
+
 int pull(const QString &self, qint64 count, int killAtPage)
 {
     installTestSigning();
     Server s;
     std::vector<Json> bills;
     bills.reserve(size_t(count));
-    QCryptographicHash seeded(QCryptographicHash::Sha256);
-    for (qint64 i = 0; i < count; ++i) {
-        Bill b = bill(9000000000000000000LL + i, i % 7 == 0 ? Bill::Income : Bill::Spend,
-            double(i % 10000) / 100, Bill::StatusSynced);
-        b.userid = s.uid;
-        b.cateid = -1;
-        b.time = 1500000000 + i * 30;
-        bills.push_back(b.toJson());
-        seeded.addData(QByteArray::number(b.id) + ',');
-    }
+    for (qint64 i = 0; i < count; ++i)
+        bills.push_back(largeBookBill(i, s.uid, 1).toJson());
     s.sync->seedBills(s.uid, bills);
     bills.clear();
+    const QByteArray seeded = seededDigest(count, s.uid, 1);
     const QString token = s.peer->issueToken(s.uid);
     QTemporaryDir dir;
     // The device's process, killed by SIGKILL once the stand-in has served
@@ -632,50 +790,70 @@ int pull(const QString &self, qint64 count, int killAtPage)
             ::kill(pid_t(child.load()), SIGKILL);
         }
     });
-    QElapsedTimer timer;
-    timer.start();
-    int starts = 0;
     qint64 resumedAt = -1;
-    bool done = false;
-    while (!done && starts < 5) {
-        ++starts;
-        const qsizetype before = s.server.requestsTo("/syncv2/pull").size();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(self, { QStringLiteral("pull-client"), s.server.baseUrl(), s.uid, token, dir.path() });
-        p.waitForStarted();
-        child = p.processId();
-        p.waitForFinished(-1);
-        child = 0;
-        done = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (starts > 1 && resumedAt < 0) {
-            const auto pulls = s.server.requestsTo("/syncv2/pull");
-            if (pulls.size() > before)
-                resumedAt = pulls[before].formField(QStringLiteral("pageoffset")).toLongLong();
-        }
-        std::printf("start %d: %s %s", starts, p.exitStatus() == QProcess::CrashExit ? "killed" : "ended",
-            p.readAllStandardOutput().constData());
-        std::printf("\n");
+    qsizetype before = 0;
+    const DeviceRuns runs = runDevice(self, s.server.baseUrl(), s.uid, token, dir.path(), child, [&] {
+        const auto pulls = s.server.requestsTo("/syncv2/pull");
+        if (before > 0 && resumedAt < 0 && pulls.size() > before)
+            resumedAt = pulls[before].formField(QStringLiteral("pageoffset")).toLongLong();
+        before = pulls.size();
+    });
+    const QString extra = QStringLiteral("requests=%1 resumed_at_offset=%2")
+                              .arg(s.server.requestsTo("/syncv2/pull").size())
+                              .arg(resumedAt);
+    return report("stand-in", count, runs, seeded, dir.path(), extra) ? 0 : 1;
+}
+
+// The same book in dovane-server's own store, pulled by the device over
+// loopback HTTP. The server has no page hook, so a kill goes once the
+// device's table holds `killAtBills` bills.
+int ownPull(const QString &self, qint64 count, qint64 killAtBills)
+{
+    installTestSigning();
+    QTemporaryDir serverDir;
+    OwnServer server(serverDir.path(), SigningConstants::fromDeploySettings(), QStringLiteral("com.kill"));
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
+        return 1;
     }
-    const double seconds = double(timer.elapsed()) / 1000;
-    const qint64 requests = s.server.requestsTo("/syncv2/pull").size();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pulled"));
-    db.setDatabaseName(QDir(dir.path()).filePath(QStringLiteral("dovane.db")));
-    db.open();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT id) FROM user_bill"));
-    q.next();
-    const qint64 rows = q.value(0).toLongLong(), distinct = q.value(1).toLongLong();
-    QCryptographicHash local(QCryptographicHash::Sha256);
-    q.exec(QStringLiteral("SELECT id FROM user_bill ORDER BY id"));
-    while (q.next())
-        local.addData(QByteArray::number(q.value(0).toLongLong()) + ',');
-    const bool same = local.result() == seeded.result();
-    std::printf("pull bills=%lld starts=%d requests=%lld resumed_at_offset=%lld seconds=%.1f rows=%lld "
-                "distinct=%lld ids_match=%s complete=%s\n",
-        (long long)count, starts, (long long)requests, (long long)resumedAt, seconds, (long long)rows,
-        (long long)distinct, same ? "yes" : "no", done ? "yes" : "no");
-    return same && done ? 0 : 1;
+    const QString uid = QStringLiteral("pull1");
+    const QString token = server.addUser(uid);
+    QElapsedTimer seeding;
+    seeding.start();
+    // The default book (-1) is the user's own book on the server.
+    if (!server.pushBills(uid, count, 10000, [&](qint64 i) { return largeBookBill(i, uid, -1).toJson(); })) {
+        std::fprintf(stderr, "the server refused the seeded bills\n");
+        return 1;
+    }
+    const double seedSeconds = double(seeding.elapsed()) / 1000;
+    const QByteArray seeded = seededDigest(count, uid, -1);
+    std::printf("seeded %lld bills in %.1f s\n", (long long)count, seedSeconds);
+    std::fflush(stdout);
+
+    QTemporaryDir dir;
+    std::atomic<qint64> child { 0 };
+    std::atomic<bool> finished { false };
+    qint64 killedAt = -1;
+    std::thread watcher;
+    if (killAtBills > 0)
+        watcher = std::thread([&] {
+            while (!finished) {
+                const qint64 held = heldBills(dir.path());
+                if (held >= killAtBills && child > 0) {
+                    killedAt = held;
+                    ::kill(pid_t(child.load()), SIGKILL);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    const DeviceRuns runs = runDevice(self, server.baseUrl(), uid, token, dir.path(), child);
+    finished = true;
+    if (watcher.joinable())
+        watcher.join();
+    const QString extra = QStringLiteral("killed_holding=%1").arg(killedAt);
+    return report("own", count, runs, seeded, dir.path(), extra) ? 0 : 1;
 }
 
 } // namespace
@@ -687,12 +865,16 @@ int main(int argc, char **argv)
     const QString mode = args.value(1);
     if (mode == QStringLiteral("pull") && args.size() >= 3)
         return pull(app.applicationFilePath(), args[2].toLongLong(), args.value(3).toInt());
+    if (mode == QStringLiteral("own-pull") && args.size() >= 3)
+        return ownPull(app.applicationFilePath(), args[2].toLongLong(), args.value(3).toLongLong());
     if (mode == QStringLiteral("pull-client") && args.size() == 6)
         return pullClient(args[2], args[3], args[4], args[5]);
     if ((mode == QStringLiteral("work") || mode == QStringLiteral("check")) && args.size() == 4
         && steps().count(args[2]))
         return mode == QStringLiteral("work") ? work(args[2], args[3]) : check(args[2], args[3]);
-    std::fprintf(stderr, "usage: kill_driver work|check OP DIR | pull BILLS [KILL_AT_PAGE]\nOP: ");
+    std::fprintf(stderr,
+        "usage: kill_driver work|check OP DIR | pull BILLS [KILL_AT_PAGE] | own-pull BILLS "
+        "[KILL_AT_BILLS]\nOP: ");
     for (const auto &s : steps())
         std::fprintf(stderr, "%s ", qPrintable(s.first));
     std::fprintf(stderr, "\n");

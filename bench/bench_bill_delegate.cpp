@@ -19,12 +19,12 @@
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -345,9 +345,11 @@ void viewFrames(benchmark::State &state, int step, bool idle = false)
     keepRows(delegate, state);
     // DOVANE_BENCH_NO_PREFETCH: rows are laid out only when they are painted.
     delegate.setPrefetch(!qEnvironmentVariableIsSet("DOVANE_BENCH_NO_PREFETCH"));
-    RefreshListView view;
+    QListView view;
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.resize(kWidth, kViewportHeight);
-    view.setItemModel(&m, &delegate);
+    view.setModel(&m);
+    view.setItemDelegate(&delegate);
     view.show();
     QScrollBar *bar = view.verticalScrollBar();
     // Laid out and painted once before the clock starts.

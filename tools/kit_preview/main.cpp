@@ -25,7 +25,6 @@
 #include "ui/widget/dialog/dv_dialog_react.h"
 #include "ui/widget/dialog/simpledialog/simple_dialog_widget.h"
 #include "ui/widget/loading_dialog.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -33,6 +32,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -225,11 +225,13 @@ QWidget *billList()
         bill(2, Bill::Income, 8800, noon - 3600, ""), bill(3, Bill::Transfer, 500, noon - 7200, ""),
         bill(4, Bill::Spend, 12, noon - 86400, "Taxi"),
         bill(5, Bill::Baoxiao, 230, noon - 90000, "Hotel, to claim back") };
-    auto *view = new RefreshListView();
+    auto *view = new QListView();
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto *model = new BillListModel(std::make_unique<RangeBillListDay>(false), view);
     model->refresh(bills);
-    view->setItemModel(model, new BillListDelegate(view));
-    view->listDelegate()->noMore.message = QStringLiteral("No more bills");
+    view->setModel(model);
+    view->setItemDelegate(new BillListDelegate(view));
     view->setFixedSize(380, 420);
     return view;
 }

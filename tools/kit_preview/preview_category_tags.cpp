@@ -19,7 +19,6 @@
 #include "ui/tags/select/select_tags_list_tile.h"
 #include "ui/tags/tag_group_with_list_widget.h"
 #include "ui/tags/tag_widget.h"
-#include "ui/tags/tags_layout_tiny.h"
 #include "ui/theme/theme_state.h"
 
 #include <QEventLoop>
@@ -218,10 +217,6 @@ QWidget *tagChips()
     line->addWidget(cut);
     line->addStretch(1);
     column->addWidget(faint);
-    auto *tiny = new TagsLayoutTiny(tags, w);
-    tiny->setFixedWidth(220);
-    column->addWidget(tiny);
-    column->addWidget(new TagsLayoutTiny(QList<Tag>(), w));
     return w;
 }
 

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 constexpr int kWidth = 390;
 
@@ -170,6 +173,28 @@ SavingPlan savingPlan(
     return p;
 }
 
+// A sample drawn by a painting function, at a fixed height.
+class PaintedSample : public QWidget {
+public:
+    PaintedSample(int height, std::function<void(QPainter &, const QRectF &)> paint)
+        : _paint(std::move(paint))
+    {
+        setFixedHeight(height);
+    }
+    QSize sizeHint() const override { return { width(), height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        _paint(p, QRectF(rect()));
+    }
+
+private:
+    std::function<void(QPainter &, const QRectF &)> _paint;
+};
+
 QWidget *savingCards()
 {
     const Json custom { { "total", 3000.0 }, { "start", 1704067200 } };
@@ -187,19 +212,29 @@ QWidget *savingCards()
     planned.amount = 100;
     planned.time = 1704672000;
     planned.remark = QStringLiteral("   ");
+    // Painted as the plan list and the entry list paint their rows.
+    auto planCard = [](const SavingPlan &plan) {
+        const SavingPlanItemWidgetV2::Look look;
+        return new PaintedSample(int(std::ceil(SavingPlanItemWidgetV2::cardHeight(plan, look, true))),
+            [plan, look](
+                QPainter &p, const QRectF &r) { SavingPlanItemWidgetV2::paintCard(p, r, plan, look, true); });
+    };
+    auto deposit = [](const SavingPlan &plan, const SavingTransaction &t) {
+        return new PaintedSample(64,
+            [plan, t](QPainter &p, const QRectF &r) { SavingTransactionItemWidgetV2::paint(p, r, plan, t); });
+    };
     auto wide = [](QWidget *w) {
         w->setFixedSize(kWidth - 20, w->sizeHint().height());
         return w;
     };
     return previewBoard({
-        { "plan card: a third saved, emoji icon", wide(new SavingPlanItemWidgetV2(third)) },
-        { "plan card: beyond the target, no colour", wide(new SavingPlanItemWidgetV2(done)) },
+        { "plan card: a third saved, emoji icon", wide(planCard(third)) },
+        { "plan card: beyond the target, no colour", wide(planCard(done)) },
         { "detail header: flexible plan with Deposit Once",
             wide(new SavingPlanDetailHeaderCardV2(third, [] {})) },
         { "detail header: fixed plan", wide(new SavingPlanDetailHeaderCardV2(done, [] {})) },
-        { "deposit: recorded, with remark", wide(new SavingTransactionItemWidgetV2(third, recorded)) },
-        { "deposit: planned, weekly plan shows the day",
-            wide(new SavingTransactionItemWidgetV2(done, planned)) },
+        { "deposit: recorded, with remark", wide(deposit(third, recorded)) },
+        { "deposit: planned, weekly plan shows the day", wide(deposit(done, planned)) },
     });
 }
 

@@ -5,7 +5,6 @@
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/common/search_widget_in_list.h"
-#include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/amount_mask_widget.h"
 #include "ui/widget/bottompanel/bottom_panel_wrapper.h"
@@ -13,7 +12,6 @@
 #include "ui/widget/button/dv_button_common.h"
 #include "ui/widget/button/dv_colored_button.h"
 #include "ui/widget/compat/compat_line_through_text.h"
-#include "ui/widget/cupertino_seg_item.h"
 #include "ui/widget/dv_header_item_widget.h"
 #include "ui/widget/dv_listtile_long_trailing.h"
 #include "ui/widget/dv_option_edittext.h"
@@ -21,7 +19,6 @@
 #include "ui/widget/dv_option_item.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/dv_switch_widget.h"
-#include "ui/widget/label/chip_labels.h"
 #include "ui/widget/listtile/dv_listtile.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/switch_button.h"
@@ -76,8 +73,7 @@ QWidget *optionRows()
     longText.onTap = noop;
     ListTileWithLongTrailingOptions chips;
     chips.subTitle = "Two trailing views";
-    chips.trailingWidgets
-        = { new DVLabelWidget("Flag"), new StatusBadgeWidget("Active", roleColor(ColorRole::Secondary)) };
+    chips.trailingWidgets = { value("Flag"), value("Active") };
     return previewBoard({
         { "OptionGroup + OptionItem rows",
             stack({ new OptionGroup("Basics", nullptr, value("more")),
@@ -117,15 +113,9 @@ QWidget *optionButtons()
             stack({ new DVSwitchWidget(true, [](bool) {}), new DVSwitchWidget(false, [](bool) {}),
                       new DVSwitchWidget(true) },
                 60) },
-        { "labels: DVLabelWidget, ColoredLabel, StatusBadge",
-            stack({ new DVLabelWidget("Reimbursed"), new DVLabelWidget("normal size", 0, true),
-                      new ColoredLabel(
-                          "Tag", roleColor(ColorRole::ChipBackground), {}, TextStyle { 12, 400, {} }),
-                      new StatusBadgeWidget("Finished", roleColor(ColorRole::Error)) },
-                120) },
         { "AmountMask 16 / 20, close, refresh",
             stack({ new AmountMaskWidget(), new AmountMaskWidget(TextStyle { 20, 400, {} }),
-                      new BottomSheetCloseButton([] {}), new CupertinoSegItem("Segment", true) },
+                      new BottomSheetCloseButton([] {}) },
                 120) },
     });
 }
@@ -241,12 +231,9 @@ QWidget *hintsPanels()
     panelColumn->addWidget(value("Content of the panel"));
     auto *panel = new BottomPanelWrapper(panelBody);
     panel->setFixedSize(320, 120);
-    auto *sorts = stack(
-        { new DVListTile("Food", new SortHandleWidget()), new DVListTile("Travel", new SortHandleWidget()) });
     return previewBoard({
         { "HeaderMoneyItem x2, HeaderItem with tips", cells },
         { "BottomPanelWrapper with close button", panel },
-        { "SortHandleWidget rows", sorts },
         { "strike-through: one line, wrapped once",
             stack({ new StrikeSample("Coffee", 200), new StrikeSample("Dinner with friends downtown", 150) },
                 210) },

@@ -106,7 +106,6 @@ private:
     X(kHomeStatSubV2, "HomeStatSubPageV2")                                                                   \
     X(kImageCrop, "ImageCropPage")                                                                           \
     X(kImagePreview, "image_preview_page")                                                                   \
-    X(kImageTraceDetail, "image_upload_trace_detail")                                                        \
     X(kImageUploadAnalysis, "ImageUploadAnalysisPage")                                                       \
     X(kImageUploadTraceDetail, "ImageUploadTraceDetailPage")                                                 \
     X(kImport, "ImportPage")                                                                                 \

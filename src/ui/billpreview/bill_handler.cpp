@@ -15,13 +15,6 @@
 
 #include <memory>
 
-namespace {
-void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
-{
-    NamedRoutes::push(name, args, context);
-}
-} // namespace
-
 bool BillHandler::onEditBill(QWidget *context, const Bill &bill)
 {
     (void)context;
@@ -31,16 +24,18 @@ bool BillHandler::onEditBill(QWidget *context, const Bill &bill)
     }
     switch (BillHandlerRules::editorFor(bill.type)) {
     case BillHandlerRules::Editor::SubmitBill:
-        openRoute(context, Routes::kSubmitBill,
+        NamedRoutes::push(Routes::kSubmitBill,
             { { QStringLiteral("editBill"), QVariant::fromValue(bill) },
-                { QStringLiteral("isCopy"), false } });
+                { QStringLiteral("isCopy"), false } },
+            context);
         break;
     case BillHandlerRules::Editor::AppendDebt:
-        openRoute(context, Routes::kAppendDebt, { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
+        NamedRoutes::push(
+            Routes::kAppendDebt, { { QStringLiteral("bill"), QVariant::fromValue(bill) } }, context);
         break;
     case BillHandlerRules::Editor::EditRefund:
-        openRoute(
-            context, Routes::kRefundSubmit, { { QStringLiteral("editRefund"), QVariant::fromValue(bill) } });
+        NamedRoutes::push(
+            Routes::kRefundSubmit, { { QStringLiteral("editRefund"), QVariant::fromValue(bill) } }, context);
         break;
     case BillHandlerRules::Editor::None:
         break;

@@ -22,13 +22,6 @@ namespace BillPreviewActions {
 
 using Tap = BillPreviewContent::Tap;
 
-namespace {
-void push(QWidget *context, RouteName name, const QVariantMap &args = {})
-{
-    NamedRoutes::push(name, args, context);
-}
-} // namespace
-
 QString actionText(BillPreviewContent::Action action)
 {
     // In the order of the actions: copy, refund, edit, delete.
@@ -69,8 +62,9 @@ void copyBill(QWidget *sheet, const Bill &bill)
     const Bill copy = bill; // the sheet's own copy goes with its route
     QPointer<Navigator> nav = Navigator::of(sheet);
     closeRouteOf(sheet);
-    push(nav, Routes::kSubmitBill,
-        { { QStringLiteral("editBill"), QVariant::fromValue(copy) }, { QStringLiteral("isCopy"), true } });
+    NamedRoutes::push(Routes::kSubmitBill,
+        { { QStringLiteral("editBill"), QVariant::fromValue(copy) }, { QStringLiteral("isCopy"), true } },
+        nav);
 }
 
 void editBill(QWidget *sheet, const Bill &bill)
@@ -94,18 +88,20 @@ void rowTapped(QWidget *sheet, const Bill &bill, Tap tap, const AccountChoiceLoo
 {
     switch (tap) {
     case Tap::CategoryStat:
-        push(sheet, Routes::kSingleStat, { { QStringLiteral("bill"), QVariant::fromValue(bill) } });
+        NamedRoutes::push(
+            Routes::kSingleStat, { { QStringLiteral("bill"), QVariant::fromValue(bill) } }, sheet);
         break;
     case Tap::MemberStat: {
         const BookMember member(bill.bookId, bill.userName, bill.userid);
-        push(sheet, Routes::kSingleStat, { { QStringLiteral("member"), QVariant::fromValue(member) } });
+        NamedRoutes::push(
+            Routes::kSingleStat, { { QStringLiteral("member"), QVariant::fromValue(member) } }, sheet);
         break;
     }
     case Tap::Instalments:
-        push(sheet, Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } });
+        NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 0 } }, sheet);
         break;
     case Tap::RepeatTasks:
-        push(sheet, Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } });
+        NamedRoutes::push(Routes::kRepeatTaskTab, { { QStringLiteral("tab"), 1 } }, sheet);
         break;
     case Tap::Accounts:
         fireAndForget(openAccounts(sheet, bill, accounts), "detail sheet accounts");
@@ -131,8 +127,9 @@ void openImages(QWidget *sheet, const Bill &bill, int index)
         p.uploadSource = QStringLiteral("bill_image");
         items << makeFileItem(std::move(p));
     }
-    push(sheet, Routes::kImagePreview,
-        { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), index } });
+    NamedRoutes::push(Routes::kImagePreview,
+        { { QStringLiteral("images"), QVariant::fromValue(items) }, { QStringLiteral("index"), index } },
+        sheet);
 }
 
 QCoro::Task<> openAccounts(QPointer<QWidget> sheet, Bill bill, AccountChoiceLook look)
@@ -182,7 +179,8 @@ QCoro::Task<> openAccounts(QPointer<QWidget> sheet, Bill bill, AccountChoiceLook
 
 void openAccount(QWidget *context, const Asset &asset)
 {
-    push(context, Routes::kAssetDetail, { { QStringLiteral("id"), QString::number(asset.assetId) } });
+    NamedRoutes::push(
+        Routes::kAssetDetail, { { QStringLiteral("id"), QString::number(asset.assetId) } }, context);
 }
 
 } // namespace BillPreviewActions

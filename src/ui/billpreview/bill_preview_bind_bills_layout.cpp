@@ -16,13 +16,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
-{
-    NamedRoutes::push(name, args, context);
-}
-} // namespace
-
 BillLinkedSection::BillLinkedSection(Bill bill, bool isInV2Sheet, bool fullDate, QWidget *parent)
     : QWidget(parent)
     , _bill(std::move(bill))
@@ -91,9 +84,10 @@ void BillLinkedSection::showBills(QList<Bill> bills)
 void BillLinkedSection::openBill(const QModelIndex &index)
 {
     if (const auto bill = billAtIndex(index))
-        openRoute(this, Routes::kBillPreviewSheetV2,
+        NamedRoutes::push(Routes::kBillPreviewSheetV2,
             { { QStringLiteral("bill"), QVariant::fromValue(*bill) },
-                { QStringLiteral("showLinkedBills"), false }, { QStringLiteral("showActions"), true } });
+                { QStringLiteral("showLinkedBills"), false }, { QStringLiteral("showActions"), true } },
+            this);
 }
 
 void BillLinkedSection::paintEvent(QPaintEvent *)
@@ -127,7 +121,7 @@ QCoro::Task<> BillPreviewBindBillsLayout::load()
     }
     if (_bill.hasBaoxiaoedOld()) {
         auto *upgrade = DVButtonV2::label(
-            S::baoxiao_record_upgrade_tips(), [this] { openRoute(this, Routes::kBxManage); },
+            S::baoxiao_record_upgrade_tips(), [this] { NamedRoutes::push(Routes::kBxManage, {}, this); },
             DVButtonV2Size::h40);
         upgrade->setObjectName(QStringLiteral("baoxiao_record_upgrade_tips"));
         _column->insertWidget(0, upgrade, 0, Qt::AlignHCenter);

@@ -34,13 +34,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
-{
-    NamedRoutes::push(name, args, context);
-}
-} // namespace
-
 using Action = BillPreviewContent::Action;
 using Tap = BillPreviewContent::Tap;
 using RowKind = BillPreviewContent::RowKind;
@@ -228,8 +221,8 @@ QWidget *BillPreviewSheet::buildCard()
             auto *flow = new FlowLayout(chips, 8, 8, true);
             for (const Tag &tag : *_bill.tagList) {
                 flow->addWidget(new TagWidget(tag, [this](const Tag &t) {
-                    openRoute(
-                        this, Routes::kSingleStat, { { QStringLiteral("tag"), QVariant::fromValue(t) } });
+                    NamedRoutes::push(
+                        Routes::kSingleStat, { { QStringLiteral("tag"), QVariant::fromValue(t) } }, this);
                 }));
             }
             h->addWidget(chips, 1);
@@ -321,7 +314,8 @@ void BillPreviewSheet::onRefund()
         toast(S::refund_not_support_type());
         return;
     }
-    openRoute(nav, Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
+    NamedRoutes::push(
+        Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } }, nav);
 }
 
 void BillPreviewSheet::onRowTapped(Tap tap)

@@ -64,31 +64,6 @@ bool WindowWidthChooser::eventFilter(QObject *watched, QEvent *e)
     return QWidget::eventFilter(watched, e);
 }
 
-ResponsiveView::ResponsiveView(QWidget *mobile, QWidget *tablet, QWidget *desktop, QWidget *parent)
-    : WindowWidthChooser(parent)
-    , _mobile(mobile)
-    , _tablet(tablet)
-    , _desktop(desktop)
-{
-    addChoice(mobile);
-    addChoice(tablet);
-    addChoice(desktop);
-    choose();
-}
-
-QWidget *ResponsiveView::childFor(QSizeF window) const
-{
-    switch (Responsive::layoutFor(window)) {
-    case Responsive::Layout::Desktop:
-        return _desktop;
-    case Responsive::Layout::Tablet:
-        return _tablet;
-    case Responsive::Layout::Mobile:
-        break;
-    }
-    return _mobile;
-}
-
 ResponsiveSimple::ResponsiveSimple(QWidget *narrow, QWidget *wide, QWidget *parent)
     : WindowWidthChooser(parent)
     , _narrow(narrow)

@@ -34,19 +34,6 @@ private:
     QPointer<QWidget> _watched;
 };
 
-// The desktop child from 1100 wide, the tablet child from 500, else the
-// mobile child (the `Responsive` view).
-class ResponsiveView : public WindowWidthChooser {
-public:
-    ResponsiveView(QWidget *mobile, QWidget *tablet, QWidget *desktop, QWidget *parent = nullptr);
-
-protected:
-    QWidget *childFor(QSizeF window) const override;
-
-private:
-    QWidget *_mobile, *_tablet, *_desktop;
-};
-
 // The wide child on tablet and desktop widths, else the narrow one.
 class ResponsiveSimple : public WindowWidthChooser {
 public:

@@ -4,6 +4,7 @@
 #include "ui/savingplan/saving_plan_card_parts.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -27,15 +28,6 @@ double headHeight(const SavingPlan &plan, const SavingPlanItemWidgetV2::Look &lo
     return std::max({ look.icon, SavingPlanCardParts::nameBlockHeight(plan), badge });
 }
 } // namespace
-
-SavingPlanItemWidgetV2::SavingPlanItemWidgetV2(SavingPlan plan, std::function<void()> onTap, QWidget *parent)
-    : DVTappable(parent)
-    , _plan(std::move(plan))
-{
-    setSemantics(QStringLiteral("saving_plan_item"), _plan.name);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setOnTap(std::move(onTap));
-}
 
 double SavingPlanItemWidgetV2::cardHeight(const SavingPlan &plan, const Look &look, bool tinted)
 {
@@ -101,20 +93,4 @@ void SavingPlanItemWidgetV2::paintCard(
         SavingPlanCardParts::savedText(plan));
     p.drawText(QRectF(in.left(), y, in.width(), ah), Qt::AlignRight | Qt::AlignVCenter,
         SavingPlanCardParts::totalText(plan));
-}
-
-QSize SavingPlanItemWidgetV2::sizeHint() const
-{
-    return { 343, qCeil(cardHeight(_plan, Look(), false)) };
-}
-
-void SavingPlanItemWidgetV2::paintEvent(QPaintEvent *)
-{
-    const AppTheme &theme = currentTheme();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.color(ColorRole::CardBgV2));
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
-    paintCard(p, QRectF(rect()), _plan, Look(), false);
 }

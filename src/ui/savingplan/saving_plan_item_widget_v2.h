@@ -1,19 +1,15 @@
 #pragma once
 
 #include "bean/saving_plan.h"
-#include "ui/base/dv_tappable.h"
 #include "ui/savingplan/saving_plan_card_parts.h"
 
-#include <functional>
+#include <QPainter>
+#include <QRectF>
 
-// The plan card of the plan list: icon, name, mode, progress and amounts.
-class SavingPlanItemWidgetV2 : public DVTappable {
+// The plan card of the plan list (icon, name, mode, progress and amounts),
+// painted into the list's rows and the detail header card.
+class SavingPlanItemWidgetV2 {
 public:
-    SavingPlanItemWidgetV2(SavingPlan plan, std::function<void()> onTap = {}, QWidget *parent = nullptr);
-
-    const SavingPlan &plan() const { return _plan; }
-    QSize sizeHint() const override;
-
     // The card's layout, shared with the detail header card.
     struct Look {
         double padding = 12;
@@ -39,10 +35,4 @@ public:
     static void paintCard(QPainter &p, const QRectF &r, const SavingPlan &plan, const Look &look,
         bool tintedBadge, bool withParts = true);
     static double cardHeight(const SavingPlan &plan, const Look &look, bool tintedBadge);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    SavingPlan _plan;
 };

@@ -6,6 +6,7 @@
 #include "ui/theme/theme_state.h"
 #include "utils/date_utils.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,36 +16,10 @@ constexpr double kMarkBox = 20;
 constexpr double kMark = 16;
 } // namespace
 
-SavingTransactionItemWidgetV2::SavingTransactionItemWidgetV2(
-    SavingPlan plan, SavingTransaction transaction, std::function<void()> onTap, QWidget *parent)
-    : DVTappable(parent)
-    , _plan(std::move(plan))
-    , _t(std::move(transaction))
-{
-    setSemantics(QStringLiteral("saving_transaction_item"), amountText() + QStringLiteral("，") + dateText());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setOnTap(std::move(onTap));
-}
-
-QString SavingTransactionItemWidgetV2::amountText() const
-{
-    return SavingPlanCardParts::money(_plan, _t.amount);
-}
-
-QString SavingTransactionItemWidgetV2::dateText() const
-{
-    return dateOf(_plan, _t);
-}
-
 QString SavingTransactionItemWidgetV2::dateOf(const SavingPlan &plan, const SavingTransaction &t)
 {
     return SavingPlanFigures::isDailyList(plan) ? time2Date(t.time)
                                                 : time2YearMonth(t.time, QStringLiteral("-"));
-}
-
-bool SavingTransactionItemWidgetV2::showsRemarkIcon() const
-{
-    return remarkOf(_t);
 }
 
 bool SavingTransactionItemWidgetV2::remarkOf(const SavingTransaction &t)
@@ -72,19 +47,6 @@ QImage SavingTransactionItemWidgetV2::checkedCircle(QSize pixels, QColor color, 
     p.setPen(QPen(mark, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(tick);
     return img;
-}
-
-QSize SavingTransactionItemWidgetV2::sizeHint() const
-{
-    const double amount = QFontMetricsF(TextStyle { 16, 700, QColor() }.font()).height();
-    const double date = QFontMetricsF(TextStyle { 13, 400, QColor() }.font()).height();
-    return { 343, qCeil(24 + amount + 3 + date) };
-}
-
-void SavingTransactionItemWidgetV2::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    paint(p, QRectF(rect()), _plan, _t);
 }
 
 void SavingTransactionItemWidgetV2::paint(

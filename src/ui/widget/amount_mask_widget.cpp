@@ -23,36 +23,49 @@ AmountMaskWidget::AmountMaskWidget(std::optional<TextStyle> style, int count, do
     connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
-double AmountMaskWidget::dotSize() const
+double AmountMaskWidget::dotSizeOf(const std::optional<TextStyle> &style)
 {
-    return (_style ? _style->size : 16) / 2;
+    return (style ? style->size : 16) / 2;
 }
 
-QColor AmountMaskWidget::dotColor() const
+QColor AmountMaskWidget::colorOf(const std::optional<TextStyle> &style)
 {
-    if (_style && _style->color.isValid())
-        return _style->color;
+    if (style && style->color.isValid())
+        return style->color;
     const QColor body = currentTheme().text(TextRole::BodyMedium).color;
     return body.isValid() ? body : currentTheme().color(ColorRole::MainText);
 }
 
+QSizeF AmountMaskWidget::maskSize(const std::optional<TextStyle> &style, int count, double spacing)
+{
+    const double d = dotSizeOf(style);
+    return { count * d + std::max(0, count - 1) * spacing + 2 * kPadH, d + 2 * kPadV };
+}
+
+void AmountMaskWidget::paintMask(
+    QPainter &p, QPointF at, const std::optional<TextStyle> &style, int count, double spacing)
+{
+    const double d = dotSizeOf(style);
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QImage dot = IconPixmapCache::instance().icon(
+        kDot, QSize(int(std::ceil(d * dpr)), int(std::ceil(d * dpr))), colorOf(style));
+    double x = at.x() + kPadH;
+    const double y = at.y() + kPadV;
+    for (int i = 0; i < count; ++i) {
+        p.drawImage(QRectF(x, y, d, d), dot);
+        x += d + spacing;
+    }
+}
+
 QSize AmountMaskWidget::sizeHint() const
 {
-    const double d = dotSize();
-    const double w = _count * d + std::max(0, _count - 1) * _spacing;
-    return { int(std::ceil(w)) + 2 * kPadH, int(std::ceil(d)) + 2 * kPadV };
+    const QSizeF s = maskSize(_style, _count, _spacing);
+    return { int(std::ceil(s.width())), int(std::ceil(s.height())) };
 }
 
 void AmountMaskWidget::paintEvent(QPaintEvent *)
 {
-    const double d = dotSize();
-    const double dpr = devicePixelRatioF();
-    const QImage dot = IconPixmapCache::instance().icon(kDot, QSize(int(d * dpr), int(d * dpr)), dotColor());
     QPainter p(this);
-    double x = kPadH;
-    const double y = height() / 2.0 - d / 2;
-    for (int i = 0; i < _count; ++i) {
-        p.drawImage(QRectF(x, y, d, d), dot);
-        x += d + _spacing;
-    }
+    paintMask(p, QPointF(0, height() / 2.0 - maskSize(_style, _count, _spacing).height() / 2), _style, _count,
+        _spacing);
 }

@@ -11,6 +11,7 @@
 #include "ui/asset/preview/debt_loan_entry_widget.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/amount_mask_widget.h"
 #include "utils/date_utils.h"
 #include "utils/local_date.h"
 
@@ -165,6 +166,21 @@ TEST_F(AssetListPageTest, TheEyeMasksEveryAmount)
     EXPECT_TRUE(row(QStringLiteral("asset_item_1")).masked);
     EXPECT_TRUE(row(QStringLiteral("asset_item_1")).moneyText.isEmpty());
     EXPECT_TRUE(row(QStringLiteral("asset_type_1")).masked);
+    // The row draws the shared mask sized from its money style: six dots,
+    // each half the text size plus the spacing from the next.
+    const AssetRowStyle style = assetRowStyle(currentTheme());
+    const QRect r = rectOf(QStringLiteral("asset_item_1"));
+    const QImage shot = page->listView()->viewport()->grab().toImage();
+    QList<int> starts;
+    bool inDot = false;
+    for (int x = r.center().x(); x < r.right() - style.marginH; ++x) {
+        const bool dot = std::abs(qGray(shot.pixel(x, r.center().y())) - qGray(style.card.rgb())) > 60;
+        if (dot && !inDot)
+            starts << x;
+        inDot = dot;
+    }
+    ASSERT_EQ(starts.size(), 6);
+    EXPECT_NEAR(starts.last() - starts.first(), 5 * (AmountMaskWidget::dotSizeOf(style.money) + 1.2), 1.5);
     // The credit bar and the repayment hint stay.
     EXPECT_TRUE(row(QStringLiteral("asset_item_2")).hasLimit);
     EXPECT_FALSE(row(QStringLiteral("asset_item_2")).payDateText.isEmpty());

@@ -2,7 +2,6 @@
 #include "peer/stand_in_server.h"
 #include "support/await.h"
 #include "ui/base/adaptive_scroll_behavior.h"
-#include "ui/base/circle_image_view.h"
 #include "ui/base/date_picker_scroll_behavior.h"
 #include "ui/base/fab_button.h"
 #include "ui/base/ui_base.h"
@@ -137,7 +136,6 @@ TEST(UiBuilding, DownloadedIconAppearsOnceItArrives)
     };
 
     NetworkImageCache::instance().clear();
-    CircleImageView view(c);
     QSignalSpy ready(&NetworkImageCache::instance(), &NetworkImageCache::ready);
     // Before the download only the circle shows.
     EXPECT_EQ(paint().pixelColor(20, 20), QColor(Qt::black));

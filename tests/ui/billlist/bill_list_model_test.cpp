@@ -11,10 +11,10 @@
 #include "ui/billlist/bill_list_filters.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -427,32 +427,21 @@ TEST(IconPixmapCacheTest, DecodesEachSourceAndSizeOnceAndStartsAgainAfterAThemeC
     ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
-TEST(BillListViewTest, TheRefreshingListShowsTheModelsRowsAndKeepsItsEndRow)
+TEST(BillListViewTest, TheListTakesItsRowHeightsFromTheDelegate)
 {
     auto m = dayModel();
     BillListDelegate delegate;
-    RefreshListView view;
+    QListView view;
     view.resize(360, 600);
-    view.setItemModel(m.get(), &delegate);
+    view.setModel(m.get());
+    view.setItemDelegate(&delegate);
     view.show();
-    using Kind = RefreshListModel::RowKind;
-    RefreshListModel *rowsModel = view.listModel();
-    ASSERT_EQ(rowsModel->rowCount(), 6);
-    EXPECT_EQ(rowsModel->kindAt(5), Kind::NoMore);
-    view.setHasMore(true);
-    EXPECT_EQ(rowsModel->kindAt(5), Kind::Spacer);
-    // The next page keeps the rows above and the end row follows.
-    m->append({ bill(4, Bill::Spend, 1, at(1, 7)) });
-    EXPECT_EQ(rowsModel->rowCount(), 7);
-    EXPECT_EQ(rowsModel->kindAt(6), Kind::Spacer);
-    // Row heights come from the bill delegate: a header, then a bill.
+    // A header, then a bill.
     const BillRowStyle style = billRowStyle(currentTheme());
-    EXPECT_EQ(view.visualRect(rowsModel->index(0)).height(), billRowHeight(m->rowData(0), style));
-    EXPECT_EQ(view.visualRect(rowsModel->index(1)).height(), billRowHeight(m->rowData(1), style));
+    EXPECT_EQ(view.visualRect(m->index(0)).height(), billRowHeight(m->rowData(0), style));
+    EXPECT_EQ(view.visualRect(m->index(1)).height(), billRowHeight(m->rowData(1), style));
     EXPECT_GT(billRowHeight(m->rowData(1), style), billRowHeight(m->rowData(2), style))
         << "a bill with a remark takes a second line";
-    m->refresh({});
-    EXPECT_EQ(rowsModel->kindAt(0), Kind::Empty);
 }
 
 // While the list is idle, the rows a screen past the shown ones are laid
@@ -469,9 +458,11 @@ TEST(BillListDelegateTest, TheRowsBelowTheScreenAreLaidOutWhileTheListIsIdle)
     for (const bool prefetch : { true, false }) {
         BillListDelegate delegate;
         delegate.setPrefetch(prefetch);
-        RefreshListView view;
+        QListView view;
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(360, 400);
-        view.setItemModel(m.get(), &delegate);
+        view.setModel(m.get());
+        view.setItemDelegate(&delegate);
         view.show();
         QScrollBar *bar = view.verticalScrollBar();
         ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > bar->pageStep(); }))

@@ -9,11 +9,11 @@
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -290,17 +290,19 @@ TEST_F(BillRowImageCacheTest, AScrollingListLooksTheSameWithRowsKept)
     BillListDelegate keeping;
     BillListDelegate plain;
     plain.setRowImageBudget(0);
-    RefreshListView a, b;
-    for (RefreshListView *view : { &a, &b }) {
+    QListView a, b;
+    for (QListView *view : { &a, &b }) {
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view->resize(360, 150);
-        view->setItemModel(m.get(), view == &a ? static_cast<QAbstractItemDelegate *>(&keeping) : &plain);
+        view->setModel(m.get());
+        view->setItemDelegate(view == &a ? static_cast<QAbstractItemDelegate *>(&keeping) : &plain);
         view->show();
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
     for (int scroll = 0; scroll <= a.verticalScrollBar()->maximum(); scroll += 7) {
         SCOPED_TRACE(scroll);
-        for (RefreshListView *view : { &a, &b })
+        for (QListView *view : { &a, &b })
             view->verticalScrollBar()->setValue(scroll);
         QCoreApplication::processEvents();
         EXPECT_EQ(a.viewport()->grab().toImage(), b.viewport()->grab().toImage());

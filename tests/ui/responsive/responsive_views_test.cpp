@@ -39,34 +39,30 @@ struct WindowWithPane {
 TEST(ResponsiveViews, ChildrenFollowTheWindowWidth)
 {
     WindowWithPane w;
-    auto *three = new ResponsiveView(named("mobile"), named("tablet"), named("desktop"));
-    auto *two = new ResponsiveSimple(named("narrow"), named("wide"));
-    w.add(three);
-    w.add(two);
+    auto *view = new ResponsiveSimple(named("narrow"), named("wide"));
+    w.add(view);
     pumpEvents(5);
 
     struct Case {
         int width;
-        const char *three;
-        const char *two;
+        const char *child;
     } cases[] = {
-        { 1200, "desktop", "wide" },
-        { 1100, "desktop", "wide" },
-        { 1099, "tablet", "wide" },
-        { 500, "tablet", "wide" },
-        { 499, "mobile", "narrow" },
-        { 400, "mobile", "narrow" },
-        { 900, "tablet", "wide" },
+        { 1200, "wide" },
+        { 1100, "wide" },
+        { 1099, "wide" },
+        { 500, "wide" },
+        { 499, "narrow" },
+        { 400, "narrow" },
+        { 900, "wide" },
     };
     for (const Case &c : cases) {
         w.resize(c.width);
-        ASSERT_NE(three->current(), nullptr);
-        EXPECT_EQ(three->current()->objectName(), c.three) << c.width;
-        EXPECT_EQ(two->current()->objectName(), c.two) << c.width;
-        EXPECT_TRUE(three->current()->isVisible()) << c.width;
-        EXPECT_EQ(three->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+        ASSERT_NE(view->current(), nullptr);
+        EXPECT_EQ(view->current()->objectName(), c.child) << c.width;
+        EXPECT_TRUE(view->current()->isVisible()) << c.width;
+        EXPECT_EQ(view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
         int visible = 0;
-        for (QWidget *child : three->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget *child : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             visible += child->isVisible() ? 1 : 0;
         EXPECT_EQ(visible, 1) << c.width;
     }

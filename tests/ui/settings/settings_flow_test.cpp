@@ -426,7 +426,7 @@ TEST_F(SettingsFlowTest, TheAssetScreensPagesFollowANewLanguageAtOnce)
     item->status = FileItem::STATUS_FAILED;
     ImageItemWidget picture(item, {}, {});
     awaitTask(picture._showUploadLog());
-    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kImageTraceDetail; }));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kImageUploadTraceDetail; }));
     QPointer<Route> traceRoute = nav()->top();
 
     // The set-up guide hands over to the processing page, whose request fails.

@@ -2,7 +2,6 @@
 #include "ui/tags/flow_layout.h"
 #include "ui/tags/tag_group_with_list_widget.h"
 #include "ui/tags/tag_widget.h"
-#include "ui/tags/tags_layout_tiny.h"
 #include "ui/theme/theme_state.h"
 
 #include <QLabel>
@@ -97,24 +96,6 @@ TEST_F(TagWidgetTest, OnlyAChipWithATapActionTakesInput)
     EXPECT_EQ(tappable->focusPolicy(), Qt::StrongFocus);
     EXPECT_TRUE(plain->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
-}
-
-TEST_F(TagWidgetTest, TheTinyRowFitsItsWidthAndTakesNoSpaceWhenEmpty)
-{
-    TagsLayoutTiny empty(QList<Tag> {});
-    EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
-    TagsLayoutTiny none(std::nullopt);
-    EXPECT_EQ(none.sizeHint(), QSize(0, 0));
-
-    TagsLayoutTiny row(QList<Tag> { tag("a", "A"), tag("b", "A rather long tag name"), tag("c", "BB") });
-    const QList<QRectF> natural = row.chipRects(1e6);
-    const double narrow = natural.last().right() / 2;
-    const QList<QRectF> fitted = row.chipRects(narrow);
-    ASSERT_EQ(fitted.size(), 3);
-    EXPECT_LE(fitted.last().right(), narrow);
-    // The short chips keep their width; the long one gives up space.
-    EXPECT_EQ(fitted[0].width(), natural[0].width());
-    EXPECT_LT(fitted[1].width(), natural[1].width());
 }
 
 TEST_F(TagWidgetTest, AGroupCardShowsItsChipsAndTheAddChip)

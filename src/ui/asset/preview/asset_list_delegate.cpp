@@ -7,6 +7,7 @@
 #include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
+#include "ui/widget/amount_mask_widget.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -113,7 +114,7 @@ void paintHeader(QPainter &p, const QRect &rect, const AssetListRow &row, const 
     const QRectF totalBox(
         line.left() + line.width() / 2, line.top(), line.width() / 2 - chevron - 4, line.height());
     if (row.masked)
-        paintAmountMask(p, totalBox, s.money.color);
+        paintAmountMask(p, totalBox, s.money);
     else
         drawText(p, totalBox, row.totalText, s.money, Qt::AlignRight);
     drawText(p, QRectF(line.left(), line.top(), line.width() / 2, line.height()), row.title, s.title,
@@ -180,7 +181,8 @@ void paintAccount(QPainter &p, const QRect &rect, const AssetListRow &row, const
     const double x = icon.right() + s.iconGap;
     const double w = inner.right() - x;
     const QFontMetrics moneyFm(s.money.font());
-    const double moneyW = row.masked ? 48 : moneyFm.horizontalAdvance(row.moneyText) + 2;
+    const double moneyW = row.masked ? AmountMaskWidget::maskSize(s.money).width()
+                                     : moneyFm.horizontalAdvance(row.moneyText) + 2;
 
     auto paintLabels = [&](double left, double cy) {
         double lx = left;
@@ -197,7 +199,7 @@ void paintAccount(QPainter &p, const QRect &rect, const AssetListRow &row, const
             paintLabels(x, inner.top() + nameH + 6);
         const QRectF moneyBox(inner.right() - moneyW, inner.top(), moneyW, inner.height());
         if (row.masked)
-            paintAmountMask(p, moneyBox, s.money.color);
+            paintAmountMask(p, moneyBox, s.money);
         else
             drawText(p, moneyBox, row.moneyText, s.money, Qt::AlignRight);
         return;
@@ -207,7 +209,7 @@ void paintAccount(QPainter &p, const QRect &rect, const AssetListRow &row, const
     drawText(p, QRectF(x, inner.top(), w - moneyW - 12, lineH), row.name, s.name, Qt::AlignLeft);
     const QRectF moneyBox(inner.right() - moneyW, inner.top(), moneyW, lineH);
     if (row.masked)
-        paintAmountMask(p, moneyBox, s.money.color);
+        paintAmountMask(p, moneyBox, s.money);
     else
         drawText(p, moneyBox, row.moneyText, s.money, Qt::AlignRight);
 
@@ -241,9 +243,10 @@ void paintAccount(QPainter &p, const QRect &rect, const AssetListRow &row, const
     if (!row.availableText.isEmpty()) {
         const double aw = smallFm.horizontalAdvance(row.availableText);
         if (row.masked) {
-            drawText(p, QRectF(labelsLine.right() - aw - 48, labelsY, aw, 18), row.availableText, s.small,
+            const double maskW = AmountMaskWidget::maskSize(s.small).width();
+            drawText(p, QRectF(labelsLine.right() - aw - maskW, labelsY, aw, 18), row.availableText, s.small,
                 Qt::AlignRight);
-            paintAmountMask(p, QRectF(labelsLine.right() - 44, labelsY, 44, 18), s.small.color);
+            paintAmountMask(p, QRectF(labelsLine.right() - maskW, labelsY, maskW, 18), s.small);
         } else {
             drawText(p, QRectF(std::max(lx, labelsLine.right() - aw - 1), labelsY, aw + 1, 18),
                 row.availableText, s.small, Qt::AlignRight);
@@ -389,18 +392,11 @@ void paintAssetCardFrame(QPainter &p, const QRect &whole, const QRectF &card, co
     p.drawRoundedRect(card, style.radius, style.radius);
 }
 
-void paintAmountMask(QPainter &p, const QRectF &box, const QColor &color)
+void paintAmountMask(QPainter &p, const QRectF &box, const TextStyle &style, Qt::Alignment align)
 {
-    const double d = 5, gap = 3;
-    double x = box.right() - 6 * d - 5 * gap;
-    const double y = box.center().y() - d / 2;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    for (int i = 0; i < 6; ++i, x += d + gap)
-        p.drawEllipse(QRectF(x, y, d, d));
-    p.restore();
+    const QSizeF size = AmountMaskWidget::maskSize(style);
+    const double x = align.testFlag(Qt::AlignLeft) ? box.left() : box.right() - size.width();
+    AmountMaskWidget::paintMask(p, QPointF(x, box.center().y() - size.height() / 2), style);
 }
 
 QSize AssetListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -60,8 +60,10 @@ int paintAssetLabel(
 // The page colour over `whole` and the card on it: the ground of the cards
 // above the account rows.
 void paintAssetCardFrame(QPainter &p, const QRect &whole, const QRectF &card, const AssetRowStyle &style);
-// Six dots in place of a hidden amount, right-aligned in the box.
-void paintAmountMask(QPainter &p, const QRectF &box, const QColor &color);
+// The shared mask of a hidden amount, sized from `style`, at one side of
+// the box and centred up and down.
+void paintAmountMask(
+    QPainter &p, const QRectF &box, const TextStyle &style, Qt::Alignment align = Qt::AlignRight);
 
 // Draws the headers and account rows of an AssetListModel; the two cards on
 // top are widgets of their own and take the height they ask for.

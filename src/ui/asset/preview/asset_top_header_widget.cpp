@@ -168,7 +168,7 @@ void AssetTopHeaderWidget::paintEvent(QPaintEvent *)
         p.setPen(big.color);
         p.drawText(netBox, Qt::AlignLeft | Qt::AlignVCenter, netText());
     } else {
-        paintAmountMask(p, QRectF(left, y, 6 * 8, kNetLine), big.color);
+        paintAmountMask(p, netBox, big, Qt::AlignLeft);
     }
     y += kNetLine + 12;
 
@@ -188,7 +188,7 @@ void AssetTopHeaderWidget::paintEvent(QPaintEvent *)
             p.drawText(valueBox, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(amount.font()).elidedText(value, Qt::ElideRight, int(valueBox.width())));
         } else {
-            paintAmountMask(p, QRectF(x, valueBox.top(), 6 * 8, kAmountLine), amount.color);
+            paintAmountMask(p, valueBox, amount, Qt::AlignLeft);
         }
     };
     column(left, S::asset_total_amount(), totalText());

@@ -41,11 +41,6 @@ using Tap = BillPreviewContent::Tap;
 using RowKind = BillPreviewContent::RowKind;
 
 namespace {
-void openRoute(QWidget *context, RouteName name, const QVariantMap &args = {})
-{
-    NamedRoutes::push(name, args, context);
-}
-
 // The main card: rounded, on the sheet list background.
 class PreviewCardV2 : public QWidget {
 public:
@@ -357,7 +352,8 @@ QWidget *BillPreviewSheetV2::_buildTagsLayout(QWidget *parent)
         flow->addWidget(new TagWidget(
             tag,
             [this](const Tag &t) {
-                openRoute(this, Routes::kSingleStat, { { QStringLiteral("tag"), QVariant::fromValue(t) } });
+                NamedRoutes::push(
+                    Routes::kSingleStat, { { QStringLiteral("tag"), QVariant::fromValue(t) } }, this);
             },
             look));
     }
@@ -401,7 +397,8 @@ void BillPreviewSheetV2::_onRefund()
     const Bill bill = _bill;
     QPointer<Navigator> nav = Navigator::of(this);
     close();
-    openRoute(nav, Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } });
+    NamedRoutes::push(
+        Routes::kRefundSubmit, { { QStringLiteral("newRefund"), QVariant::fromValue(bill) } }, nav);
 }
 
 void BillPreviewSheetV2::onRowTapped(Tap tap)

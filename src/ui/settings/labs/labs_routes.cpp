@@ -4,7 +4,6 @@
 #include "ui/settings/labs/cross_platform_page.h"
 #include "ui/settings/labs/image_upload_analysis_page.h"
 #include "ui/settings/labs/labs_page.h"
-#include "ui/widget/image/image_item_widget.h"
 
 void registerLabsRoutes()
 {
@@ -19,6 +18,4 @@ void registerLabsRoutes()
     });
     NamedRoutes::define(Routes::kCrossPlatform,
         [](const QVariantMap &) { return pageRoute(Routes::kCrossPlatform, new CrossPlatformPage()); });
-    ImageItemWidget::setTracePageFactory(
-        [](const ImageUploadTrace &trace) -> QWidget * { return new ImageUploadTraceDetailPage(trace); });
 }

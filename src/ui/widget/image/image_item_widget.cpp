@@ -27,12 +27,6 @@ namespace {
 constexpr double kCorner = 8;
 constexpr int kLongPressMs = 500;
 
-ImageItemWidget::TracePageFactory &traceFactory()
-{
-    static ImageItemWidget::TracePageFactory f;
-    return f;
-}
-
 QString textOf(const std::optional<QString> &t)
 {
     return t.value_or(QString());
@@ -242,17 +236,7 @@ QCoro::Task<> ImageItemWidget::_showUploadLog()
         co_return;
     }
     NamedRoutes::push(
-        Routes::kImageTraceDetail, { { QStringLiteral("trace"), QVariant::fromValue(*trace) } }, this);
-}
-
-void ImageItemWidget::setTracePageFactory(TracePageFactory factory)
-{
-    traceFactory() = std::move(factory);
-}
-
-QWidget *ImageItemWidget::tracePage(const ImageUploadTrace &trace)
-{
-    return traceFactory() ? traceFactory()(trace) : new PageNotAvailable(Routes::kImageTraceDetail);
+        Routes::kImageUploadTraceDetail, { { QStringLiteral("trace"), QVariant::fromValue(*trace) } }, this);
 }
 
 QSize ImageItemWidget::sizeHint() const

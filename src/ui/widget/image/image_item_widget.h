@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class ImageUploadTrace;
-
 // One attached image of the panel, showing its upload state: the local
 // picture with a progress ring while it waits or uploads, the small web
 // picture once uploaded, a red "Upload failed" square when it failed. The
@@ -42,13 +40,6 @@ public:
     bool pictureLoaded() const { return !_picture.isNull(); }
 
     QCoro::Task<> _showUploadLog();
-
-    // What a stored trace opens; by default the page of the upload logs'
-    // settings screen under its route name.
-    using TracePageFactory = std::function<QWidget *(const ImageUploadTrace &)>;
-    static void setTracePageFactory(TracePageFactory factory);
-    // The page the factory builds for `trace` (what "image_upload_trace_detail" opens).
-    static QWidget *tracePage(const ImageUploadTrace &trace);
 
     QSize sizeHint() const override;
 

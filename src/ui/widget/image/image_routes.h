@@ -1,6 +1,5 @@
 #pragma once
 
 // Defines the routes of the image views: "image_preview_page" takes
-// "images" (a QList<FileItemPtr>) and "index" (int); "image_upload_trace_detail"
-// takes "trace" (an ImageUploadTrace).
+// "images" (a QList<FileItemPtr>) and "index" (int).
 void registerImageRoutes();

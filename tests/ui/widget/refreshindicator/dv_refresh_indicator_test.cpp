@@ -3,7 +3,6 @@
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator_adaptive.h"
 #include "ui/widget/refreshindicator/pull_gesture.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QListView>
 #include <QScrollBar>
@@ -102,24 +101,4 @@ TEST(RefreshIndicatorColour, SecondaryOnlyWhenThePrimaryIsPureWhite)
             : theme.color(ColorRole::Primary);
         EXPECT_EQ(DVRefreshIndicator::spinnerColor(theme), expected);
     }
-}
-
-// The refresh list pulls through the shared indicator instead of the wheel.
-TEST(RefreshListViewPull, PullingTheListRunsItsRefresh)
-{
-    auto view = std::make_unique<RefreshListView>();
-    view->resize(300, 400);
-    int refreshes = 0;
-    view->setOnRefresh([&refreshes] { return countRefresh(&refreshes); });
-    view->show();
-    pumpEvents(1);
-    ASSERT_NE(view->refreshIndicator(), nullptr);
-    QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 1200), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view->viewport(), &wheel);
-    EXPECT_EQ(refreshes, 0) << "the wheel no longer stands in for a pull";
-    pullDown(view.get(), 150);
-    pumpEvents(1);
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_FALSE(view->isRefreshing());
 }

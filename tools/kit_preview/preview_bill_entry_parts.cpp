@@ -93,7 +93,9 @@ QWidget *chips()
     closed->addWidget(fee);
     closed->addWidget(coupon);
     closed->addWidget(tags);
-    closed->addWidget(new AddBillActionChip(true, QStringLiteral("12-16 09:30"), {}, QString(), {}));
+    auto *time = new AddBillActionChip(QStringLiteral("bill_time_picker"), QString(), {});
+    time->setLabel(QStringLiteral("12-16 09:30"));
+    closed->addWidget(time);
     closed->addStretch(1);
     QHBoxLayout *open = row();
     auto *feeOpen = new FeeChipWidget(0, {});

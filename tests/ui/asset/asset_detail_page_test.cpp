@@ -204,6 +204,13 @@ protected:
                 return w;
         return nullptr;
     }
+    QWidget *visibleNamed(const char *name) const
+    {
+        for (QWidget *w : nav->findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
     QList<qint64> shownIds(AbsAssetDetailPage *page) const
     {
         QList<qint64> ids;
@@ -712,6 +719,37 @@ TEST_F(AssetDetailPageTest, ABalanceEditedFromThePageReachesTheServerAfterTheAdj
                 << c.name << amount->text().toStdString();
         }
     }
+}
+
+// Deleting the account from its page: after the warning and the typed code
+// the server is asked and the account leaves the device.
+TEST_F(AssetDetailPageTest, AnAccountDeletedFromItsPageGoesAfterTheWarningAndTheCode)
+{
+    registerAppRoutes();
+    cash.icon = QString();
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash)));
+    peer->putItem(uid, "assets", cash.toJson());
+    QPointer<AbsAssetDetailPage> page = open(false);
+    const auto tapNamed = [this](const char *name) {
+        QPointer<QWidget> w;
+        if (!pumpUntil([&] { return bool(w = visibleNamed(name)); }, 5000))
+            return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return true;
+    };
+    ASSERT_TRUE(tapNamed("asset_detail_setting"));
+    ASSERT_TRUE(tapNamed("asset_info_delete"));
+    ASSERT_TRUE(tapNamed("confirm_delete_button")) << "the warning";
+    QPointer<QLabel> prompt;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return bool(prompt = nav->findChild<QLabel *>(QStringLiteral("confirm_code_prompt"))); },
+        5000));
+    auto *field = prompt->window()->findChild<QLineEdit *>(QStringLiteral("dv_input_v2_field"));
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, prompt->text().right(4));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsTo("/asset/delete").size() == 1; }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return !awaitTask(AssetDao().findById(7)); }, 5000));
 }
 
 } // namespace

@@ -7,10 +7,11 @@
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/route.h"
 #include "ui/v2/components/dialog_v2.h"
+#include "ui/v2/components/route_helpers.h"
 #include "ui/v2/dialogs/confirm_code_dialog_v2.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include <memory>
@@ -72,9 +73,10 @@ QCoro::Task<bool> askConfirmCode(QWidget *context)
 {
     auto confirmed = std::make_shared<bool>(false);
     DVDialogV2 *dialog = showConfirmCodeDialogV2(context, [confirmed] { *confirmed = true; });
-    QPointer<DVDialogV2> held = dialog;
-    while (held)
-        co_await qCoro(held.data(), &QObject::destroyed);
+    // The dialog's route answers however the dialog went; its own destroyed
+    // signal would be queued to it and lost with it.
+    if (Route *route = routeOf(dialog))
+        co_await route->result();
     co_return *confirmed;
 }
 } // namespace

@@ -16,6 +16,8 @@
 #include "support/presenter_fixture.h"
 #include "ui/asset/detail/asset_detail_rules.h"
 #include "ui/asset/detail/bill_group_in_out_widget.h"
+#include "ui/asset/diff/asset_diff_page.h"
+#include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/batch/bill_batch_list_hook.h"
 #include "ui/batch/bill_batch_operation_panel.h"
 #include "ui/billlist/bill_list_model.h"
@@ -23,9 +25,12 @@
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/dv_process_button.h"
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
@@ -191,6 +196,20 @@ protected:
             pumpUntil([page] { return !page->model()->list().bills().isEmpty(); }, 3000);
         pumpEvents(30);
         return page;
+    }
+    template<typename T> T *visible() const
+    {
+        for (T *w : nav->findChildren<T *>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    QWidget *visibleNamed(const char *name) const
+    {
+        for (QWidget *w : nav->findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (w->isVisible())
+                return w;
+        return nullptr;
     }
     QList<qint64> shownIds(AbsAssetDetailPage *page) const
     {
@@ -614,4 +633,123 @@ TEST_F(SharedLimitDetailTest, ACardOpenedByIdShowsItsGroupsLimitAndFollowsABillO
     EXPECT_TRUE(pumpUntil([&] { return cell(owner, 1).contains(formatMoney(650.0)); }, 3000))
         << cell(owner, 1).toStdString();
 }
+// A new balance typed into the account's form from its page: each answer
+// of the adjustment page goes to the server with the account, in a narrow
+// and a wide window, and the page shows the new balance; a refused save
+// keeps the form and says so.
+TEST_F(AssetDetailPageTest, ABalanceEditedFromThePageReachesTheServerAfterTheAdjustmentAnswer)
+{
+    registerAppRoutes();
+    enum class Answer { generate, notGenerate, refused };
+    struct Case {
+        const char *name;
+        int width;
+        Answer answer;
+        const char *typed;
+    } cases[] = {
+        { "generate", 420, Answer::generate, "150" },
+        { "do not generate", 420, Answer::notGenerate, "80" },
+        { "refused", 420, Answer::refused, "60" },
+        { "generate in a wide window", 1280, Answer::generate, "175" },
+        { "do not generate in a wide window", 1280, Answer::notGenerate, "90" },
+    };
+    cash.icon = QString();
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash)));
+    for (const Case &c : cases) {
+        host->resize(c.width, 800);
+        nav->setGeometry(0, 0, c.width, 800);
+        cash = awaitTask(AssetDao().findById(7)).value();
+        const double before = cash.money;
+        const double typed = QString::fromLatin1(c.typed).toDouble();
+        const qsizetype sent = server.requestsTo("/asset/submit").size();
+        QPointer<AbsAssetDetailPage> page = open(false);
+        auto *amount = page->findChild<QLabel *>(QStringLiteral("asset_detail_amount"));
+        ASSERT_TRUE(amount) << c.name;
+        const QString shownBefore = amount->text();
+        QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("asset_detail_edit")), Qt::LeftButton);
+        QPointer<SubmitAssetCommonWidget> form;
+        ASSERT_TRUE(
+            pumpUntil([&] { return (form = visible<SubmitAssetCommonWidget>()) && form->loaded(); }, 5000))
+            << c.name;
+        auto *money = form->findChild<QLineEdit *>(QStringLiteral("asset_money_input"));
+        ASSERT_TRUE(money) << c.name;
+        money->setFocus();
+        money->selectAll();
+        QTest::keyClicks(money, QString::fromLatin1(c.typed));
+        if (c.answer == Answer::refused)
+            peer->failNext("/asset/submit", ApiFault::EmptyMessage);
+        toasts.clear();
+        auto *save = form->findChild<ProcessButton *>(QStringLiteral("asset_save_button"));
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        QPointer<AssetDiffPage> diff;
+        ASSERT_TRUE(pumpUntil([&] { return bool(diff = visible<AssetDiffPage>()); }, 5000)) << c.name;
+        if (c.answer == Answer::notGenerate) {
+            QTest::mouseClick(diff->findChild<QWidget *>(QStringLiteral("asset_diff_no")), Qt::LeftButton);
+            QPointer<QWidget> confirm;
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    return bool(confirm = nav->findChild<QWidget *>(QStringLiteral("confirm_delete_button")));
+                },
+                5000))
+                << c.name;
+            QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+        } else {
+            QTest::mouseClick(diff->findChild<QWidget *>(QStringLiteral("asset_diff_yes")), Qt::LeftButton);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return server.requestsTo("/asset/submit").size() == sent + 1; }, 5000))
+            << c.name << ": the save reaches the server";
+        if (c.answer == Answer::refused) {
+            ASSERT_TRUE(pumpUntil([&] { return form && !form->isSaving(); }, 5000)) << c.name;
+            EXPECT_TRUE(form->isVisible()) << c.name << ": the form stays for another try";
+            EXPECT_FALSE(toasts.isEmpty()) << c.name << ": the failure is told";
+            EXPECT_DOUBLE_EQ(awaitTask(AssetDao().findById(7))->money, before) << c.name;
+            EXPECT_EQ(amount->text(), shownBefore) << c.name;
+            nav->pop();
+            ASSERT_TRUE(pumpUntil([&] { return !form; }, 5000)) << c.name;
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return !form; }, 5000)) << c.name << ": the form closes";
+            const PeerRequest request = last("asset/submit");
+            EXPECT_EQ(
+                fieldNames(request).contains(QStringLiteral("diffparams")), c.answer == Answer::generate)
+                << c.name;
+            EXPECT_DOUBLE_EQ(awaitTask(AssetDao().findById(7))->money, typed) << c.name;
+            EXPECT_TRUE(pumpUntil([&] { return page && amount->text() != shownBefore; }, 5000))
+                << c.name << ": the page shows the new balance";
+            EXPECT_TRUE(amount->text().contains(formatMoney(typed)))
+                << c.name << amount->text().toStdString();
+        }
+    }
+}
+
+// Deleting the account from its page: after the warning and the typed code
+// the server is asked and the account leaves the device.
+TEST_F(AssetDetailPageTest, AnAccountDeletedFromItsPageGoesAfterTheWarningAndTheCode)
+{
+    registerAppRoutes();
+    cash.icon = QString();
+    ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(cash)));
+    peer->putItem(uid, "assets", cash.toJson());
+    QPointer<AbsAssetDetailPage> page = open(false);
+    const auto tapNamed = [this](const char *name) {
+        QPointer<QWidget> w;
+        if (!pumpUntil([&] { return bool(w = visibleNamed(name)); }, 5000))
+            return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return true;
+    };
+    ASSERT_TRUE(tapNamed("asset_detail_setting"));
+    ASSERT_TRUE(tapNamed("asset_info_delete"));
+    ASSERT_TRUE(tapNamed("confirm_delete_button")) << "the warning";
+    QPointer<QLabel> prompt;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return bool(prompt = nav->findChild<QLabel *>(QStringLiteral("confirm_code_prompt"))); },
+        5000));
+    auto *field = prompt->window()->findChild<QLineEdit *>(QStringLiteral("dv_input_v2_field"));
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, prompt->text().right(4));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsTo("/asset/delete").size() == 1; }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return !awaitTask(AssetDao().findById(7)); }, 5000));
+}
+
 } // namespace

@@ -43,6 +43,58 @@ protected:
                 return a.get();
         return nullptr;
     }
+    // A cash account "Wallet" of 100 made on the accounts page, its type
+    // from the server's list; `wallet` gets its id.
+    void createWallet(AssetListPage *accounts, qint64 *wallet)
+    {
+        ASSERT_TRUE(waitFor([&] {
+            return find(QStringLiteral("asset_add")) && find(QStringLiteral("asset_add"))->isVisible();
+        }));
+        tap(find(QStringLiteral("asset_add")));
+        ChooseAssetTypeSheetV2 *sheet = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            sheet = nav()->top() ? dynamic_cast<ChooseAssetTypeSheetV2 *>(nav()->top()->content()) : nullptr;
+            return sheet && !sheet->groupWidgets().isEmpty() && sheet->groupWidgets()[0]->isVisible();
+        })) << topName().toStdString()
+            << " groups " << (sheet ? sheet->groupWidgets().size() : -1) << " error "
+            << (sheet && sheet->errorView() && sheet->errorView()->isVisible());
+        AssetTypeGroupWidget *group = sheet->groupWidgets()[0];
+        ASSERT_TRUE(group->typeGroup().types && !group->typeGroup().types->isEmpty());
+        EXPECT_EQ(group->typeGroup().types->at(0).stype, 11) << "cash leads the server's list";
+        nav()->top()->setProgress(1);
+        QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(0).center());
+        QPointer<SubmitAssetCommonWidget> form;
+        ASSERT_TRUE(waitFor([&] {
+            return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible();
+        })) << topName().toStdString();
+        for (const auto &[field, text] :
+            { std::pair { "asset_name_input", "Wallet" }, { "asset_money_input", "100" } }) {
+            auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(field));
+            ASSERT_TRUE(edit) << field;
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        tap(form->findChild<QWidget *>(QStringLiteral("asset_save_button")));
+        ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
+        ASSERT_TRUE(waitFor([&] { return named(accounts, QStringLiteral("Wallet")) != nullptr; }));
+        *wallet = named(accounts, QStringLiteral("Wallet"))->assetId;
+        EXPECT_DOUBLE_EQ(serverBalance(*wallet), 100);
+    }
+    // The account's details, opened from its row.
+    void openDetails(AssetListPage *accounts, qint64 wallet, QPointer<AbsAssetDetailPage> *details)
+    {
+        auto *model = qobject_cast<AssetListModel *>(accounts->listView()->model());
+        ASSERT_TRUE(model);
+        const int row = model->rowOf(QStringLiteral("asset_item_%1").arg(wallet));
+        ASSERT_GE(row, 0);
+        QListView *list = accounts->listView();
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(row, 0)).center());
+        ASSERT_TRUE(onTopRoute(QStringLiteral("AssetDetailPage")));
+        ASSERT_TRUE(waitFor([&] {
+            return (*details = window->findChild<AbsAssetDetailPage *>()) && (*details)->isVisible();
+        }));
+    }
     // The account's balance as the server's account list answers it.
     double serverBalance(qint64 id)
     {
@@ -69,50 +121,12 @@ TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAdd
     QPointer<AssetListPage> accounts = openWideAccounts();
     ASSERT_TRUE(accounts);
 
-    // A cash account of 100, its type from the server's list.
-    ASSERT_TRUE(waitFor(
-        [&] { return find(QStringLiteral("asset_add")) && find(QStringLiteral("asset_add"))->isVisible(); }));
-    tap(find(QStringLiteral("asset_add")));
-    ChooseAssetTypeSheetV2 *sheet = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        sheet = nav()->top() ? dynamic_cast<ChooseAssetTypeSheetV2 *>(nav()->top()->content()) : nullptr;
-        return sheet && !sheet->groupWidgets().isEmpty() && sheet->groupWidgets()[0]->isVisible();
-    })) << topName().toStdString()
-        << " groups " << (sheet ? sheet->groupWidgets().size() : -1) << " error "
-        << (sheet && sheet->errorView() && sheet->errorView()->isVisible());
-    AssetTypeGroupWidget *group = sheet->groupWidgets()[0];
-    ASSERT_TRUE(group->typeGroup().types && !group->typeGroup().types->isEmpty());
-    EXPECT_EQ(group->typeGroup().types->at(0).stype, 11) << "cash leads the server's list";
-    nav()->top()->setProgress(1);
-    QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(0).center());
-    QPointer<SubmitAssetCommonWidget> form;
-    ASSERT_TRUE(waitFor([&] {
-        return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible();
-    })) << topName().toStdString();
-    for (const auto &[field, text] :
-        { std::pair { "asset_name_input", "Wallet" }, { "asset_money_input", "100" } }) {
-        auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(field));
-        ASSERT_TRUE(edit) << field;
-        edit->setFocus();
-        QTest::keyClicks(edit, QString::fromLatin1(text));
-    }
-    tap(form->findChild<QWidget *>(QStringLiteral("asset_save_button")));
-    ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
-    ASSERT_TRUE(waitFor([&] { return named(accounts, QStringLiteral("Wallet")) != nullptr; }));
-    const qint64 wallet = named(accounts, QStringLiteral("Wallet"))->assetId;
-    EXPECT_DOUBLE_EQ(serverBalance(wallet), 100);
+    qint64 wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
 
     // Its details, and a bill of 12.5 from there.
-    auto *model = qobject_cast<AssetListModel *>(accounts->listView()->model());
-    ASSERT_TRUE(model);
-    const int row = model->rowOf(QStringLiteral("asset_item_%1").arg(wallet));
-    ASSERT_GE(row, 0);
-    QListView *list = accounts->listView();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(row, 0)).center());
-    ASSERT_TRUE(onTopRoute(QStringLiteral("AssetDetailPage")));
     QPointer<AbsAssetDetailPage> details;
-    ASSERT_TRUE(waitFor(
-        [&] { return (details = window->findChild<AbsAssetDetailPage *>()) && details->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(openDetails(accounts, wallet, &details));
     ASSERT_TRUE(detailsHold(details, 0));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_add_bill")));
     ASSERT_NO_FATAL_FAILURE(saveEntry(amount12_5()));
@@ -138,6 +152,37 @@ TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAdd
         const Asset *a = named(accounts, QStringLiteral("Wallet"));
         return a && a->money == 100;
     }));
+}
+
+// The balance changed on the account form, reached from the details, with
+// "Generate" on the adjustment page: the server takes the new balance and the
+// details show it.
+TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("ada@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    qint64 wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    QPointer<AbsAssetDetailPage> details;
+    ASSERT_NO_FATAL_FAILURE(openDetails(accounts, wallet, &details));
+
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_edit")));
+    QPointer<SubmitAssetCommonWidget> form;
+    ASSERT_TRUE(waitFor([&] {
+        return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible() && form->loaded();
+    })) << topName().toStdString();
+    auto *money = form->findChild<QLineEdit *>(QStringLiteral("asset_money_input"));
+    ASSERT_TRUE(money);
+    money->setFocus();
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("130"));
+    tap(form->findChild<QWidget *>(QStringLiteral("asset_save_button")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_diff_yes")));
+    ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 130);
+    EXPECT_TRUE(waitFor([&] { return details && details->asset().money == 130; }))
+        << (details ? details->asset().money : -1);
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -170,11 +169,9 @@ QCoro::Task<std::optional<std::optional<AssetDiffParams>>> AssetDiffPage::ask(
     auto answer = std::make_shared<std::optional<std::optional<AssetDiffParams>>>();
     auto *page
         = new AssetDiffPage(newMoney, oldMoney, [answer](std::optional<AssetDiffParams> p) { *answer = p; });
-    QPointer<QWidget> held = page;
-    showAssetForm(context, page, QStringLiteral("AssetDiffPage"));
-    // Ends when the page is gone, however it was left.
-    while (held)
-        co_await qCoro(held.data(), &QObject::destroyed);
+    // The page closes itself before it answers; the route's result comes on a
+    // later turn, by when the answer is in.
+    co_await showAssetFormUntilClosed(context, page, QStringLiteral("AssetDiffPage"));
     co_return *answer;
 }
 

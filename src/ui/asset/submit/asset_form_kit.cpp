@@ -224,20 +224,37 @@ QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 cu
     co_return r.toLongLong();
 }
 
-void showAssetForm(QWidget *context, QWidget *form, const QString &routeName)
+namespace {
+bool isDesktopContext(const QWidget *context)
 {
     const QWidget *window = context ? context->window() : nullptr;
-    const bool desktop = window && Responsive::isDesktop(QSizeF(window->size()));
+    return window && Responsive::isDesktop(QSizeF(window->size()));
+}
+} // namespace
+
+void showAssetForm(QWidget *context, QWidget *form, const QString &routeName)
+{
     if (Navigator *nav = Navigator::of(context))
-        nav->push(assetFormRoute(form, routeName, desktop));
+        nav->push(assetFormRoute(form, routeName, isDesktopContext(context)));
     else
         delete form;
 }
 
+QCoro::Task<> showAssetFormUntilClosed(QWidget *context, QWidget *form, QString routeName)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav) {
+        delete form;
+        co_return;
+    }
+    // The route's result always comes, also when the route is removed or
+    // deleted; a signal of the form itself would not reach a dead form.
+    co_await nav->pushForResult(assetFormRoute(form, routeName, isDesktopContext(context)));
+}
+
 void showAssetFormRoute(QWidget *context, RouteName formRouteName, QVariantMap args)
 {
-    const QWidget *window = context ? context->window() : nullptr;
-    args.insert(QStringLiteral("desktop"), window && Responsive::isDesktop(QSizeF(window->size())));
+    args.insert(QStringLiteral("desktop"), isDesktopContext(context));
     if (Navigator *nav = Navigator::of(context))
         nav->push(NamedRoutes::build(formRouteName, args));
 }

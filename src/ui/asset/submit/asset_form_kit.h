@@ -85,6 +85,8 @@ QCoro::Task<std::optional<std::optional<Asset>>> chooseAssetInSheet(QWidget *con
 QCoro::Task<std::optional<qint64>> chooseBookInSheet(QWidget *context, qint64 currentBookId);
 // Opens `form` as a dialog on desktop widths, else as a page.
 void showAssetForm(QWidget *context, QWidget *form, const QString &routeName);
+// The same, awaited: ends once the form's route has closed, however it was left.
+QCoro::Task<> showAssetFormUntilClosed(QWidget *context, QWidget *form, QString routeName);
 // The same for the form the route table builds under `routeName`, so it
 // takes a new language: `args` gain "desktop".
 void showAssetFormRoute(QWidget *context, RouteName routeName, QVariantMap args);

@@ -2,14 +2,19 @@
 #include "core/clock/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
+#include "modules/bill_writes.h"
 #include "modules/money_account_rows.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
+#include "modules/shelf_sql.h"
 #include "store/migrations.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
+
+#include <cmath>
+#include <cstdlib>
 
 // Accounts of money (cash, cards, credit with statement and repayment days,
 // debts and loans) and the user's groups of them. An account is kept as the
@@ -232,6 +237,56 @@ std::optional<Json> checkedRecord(Sql &db, const QString &userId, Json v, qint64
     return v;
 }
 
+// "Generate" on the balance adjustment: the bill the client described, of
+// the difference on this account. The account's new balance already holds
+// the change, so the bill moves no balance again. None when nothing changed.
+std::optional<Json> adjustmentBill(
+    Call &c, const Row &existing, const Json &record, qint64 accountId, const Json &diff, bool *refused)
+{
+    const Json old = parseJsonOrDiscarded(existing.value(QStringLiteral("record")).toString());
+    const auto cents = [](const Json &r) {
+        const Json m = r.is_object() ? r.value("money", Json(0.0)) : Json(0.0);
+        return m.is_number() ? std::llround(m.get<double>() * 100) : 0LL;
+    };
+    const qint64 change = cents(record) - cents(old);
+    if (change == 0)
+        return std::nullopt;
+    const qint64 cateId = integer(diff.value("cateid", Json(-1))).value_or(-1);
+    qint64 bookId = -1;
+    if (cateId != -1) {
+        const std::optional<Row> cate
+            = c.db().one(QStringLiteral("SELECT bookid, shelf FROM category WHERE id = ?"), { cateId });
+        if (!cate || !mayUseShelf(c.db(), cate->value(QStringLiteral("shelf")).toString(), c.userId)) {
+            *refused = true;
+            return std::nullopt;
+        }
+        bookId = cate->value(QStringLiteral("bookid")).toLongLong();
+    }
+    const Json remark = diff.value("remark", Json());
+    const std::optional<Json> images
+        = diff.contains("images") ? BillWrites::textList(diff["images"], 30) : std::optional<Json>(Json());
+    if ((!remark.is_null() && (!remark.is_string() || fromStd(remark.get<std::string>()).size() > 200))
+        || !images) {
+        *refused = true;
+        return std::nullopt;
+    }
+    const qint64 now = nowSeconds();
+    Json bill { { "id", BillWrites::newBillId(c.db()) }, { "userid", toStd(c.userId) }, { "bookid", bookId },
+        { "type", change > 0 ? BillWrites::Income : BillWrites::Spend }, { "remark", remark },
+        { "money", double(std::llabs(change)) / 100 }, { "status", 1 },
+        { "cateid", cateId == -1 ? Json() : Json(cateId) }, { "time", now }, { "createtime", now },
+        { "updatetime", now }, { "assetid", accountId }, { "fromid", -1 }, { "targetid", -1 },
+        { "category", nullptr },
+        { "extra",
+            Json { { "baoxiaoed", 0 }, { "baoxiaotime", 0 }, { "baoxiaov", -1 }, { "transfee", 0 },
+                { "flag", integer(diff.value("billflag", Json(0))).value_or(0) & 3 } } },
+        { "fromact", nullptr }, { "targetact", nullptr }, { "packid", -1 }, { "platform", 0 },
+        { "username", nullptr }, { "bookname", nullptr },
+        { "images", images->is_array() && !images->empty() ? *images : Json() } };
+    BillWrites::create(c.db(), c.userId, bill, now);
+    return bill;
+}
+
 Reply submit(Call &c)
 {
     auto v = object(c, "v");
@@ -276,7 +331,20 @@ Reply submit(Call &c)
     if (!record)
         return badRequest();
 
+    std::optional<Json> diff;
+    if (c.has("diffparams")) {
+        diff = object(c, "diffparams");
+        if (!diff || !existing)
+            return badRequest();
+    }
     qint64 accountId = *id;
+    std::optional<Json> bill;
+    if (diff) {
+        bool refused = false;
+        bill = adjustmentBill(c, *existing, *record, accountId, *diff, &refused);
+        if (refused)
+            return badRequest();
+    }
     if (existing) {
         c.db().exec(QStringLiteral("UPDATE money_accounts SET status = ?, sort = ?, group_id = ?, record = ? "
                                    "WHERE id = ? AND user_id = ?"),
@@ -288,7 +356,10 @@ Reply submit(Call &c)
                            "record) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             { accountId, c.userId, status, sort, group, nowSeconds(), dumpJsonText(*record) });
     }
-    return ok(Json { { "asset", accountJson(*ownAccount(c.db(), c.userId, accountId)) } });
+    Json answer { { "asset", accountJson(*ownAccount(c.db(), c.userId, accountId)) } };
+    if (bill)
+        answer["bill"] = *bill;
+    return ok(answer);
 }
 
 Reply remove(Call &c)

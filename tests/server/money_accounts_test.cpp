@@ -1,4 +1,5 @@
 #include "bean/asset_type.h"
+#include "bean/bill.h"
 #include "server/server_fixture.h"
 
 #include <gtest/gtest.h>
@@ -420,3 +421,60 @@ INSTANTIATE_TEST_SUITE_P(Backends, MoneyAccountsTest, ::testing::Values(Backend:
     [](const auto &info) { return std::string(backendName(info.param)); });
 
 } // namespace
+
+// "Generate" on a balance change: the server makes the adjustment bill the
+// client described, of the difference, and answers it beside the account;
+// the account keeps the balance it was given, moved by nothing else.
+TEST_P(MoneyAccountsTest, ABalanceAdjustmentMakesTheBillTheClientDescribed)
+{
+    const qint64 wallet = create(ann, cash("Wallet", 100));
+    ASSERT_GT(wallet, 0);
+    auto submit = [&](const TestClient &c, double money, std::optional<Json> diff, qint64 id) {
+        Json v = cash("Wallet", money);
+        v["id"] = id;
+        TestClient::Fields fields { { "v", dumpJsonText(v) } };
+        if (diff)
+            fields.push_back({ "diffparams", dumpJsonText(*diff) });
+        return c.post(QStringLiteral("asset/submit"), fields);
+    };
+    struct Case {
+        const char *what;
+        double money;
+        std::optional<Json> diff;
+        int ec;
+        int type; // -1: no bill
+        double billMoney;
+        double after;
+    };
+    const Json counted { { "cateid", -1 }, { "billflag", 2 }, { "remark", "counted" } };
+    const std::vector<Case> cases {
+        { "up, with a bill", 130.5, counted, 200, 1, 30.5, 130.5 },
+        { "down by cents, with a bill", 130.2, Json { { "cateid", -1 }, { "billflag", 0 } }, 200, 0, 0.3,
+            130.2 },
+        { "changed without a bill", 100, std::nullopt, 200, -1, 0, 100 },
+        { "unchanged: no bill", 100, counted, 200, -1, 0, 100 },
+        { "a category that is not the user's", 90, Json { { "cateid", 987654321 }, { "billflag", 0 } }, 400,
+            -1, 0, 100 },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto a = submit(ann, k.money, k.diff, wallet);
+        EXPECT_EQ(a.ec() == 200 ? 200 : 400, k.ec);
+        if (k.ec == 200) {
+            const Json bill = a.data().value("bill", Json());
+            if (k.type < 0) {
+                EXPECT_TRUE(bill.is_null()) << bill.dump();
+            } else {
+                ASSERT_TRUE(bill.is_object());
+                EXPECT_EQ(bill.value("type", -1), k.type);
+                EXPECT_DOUBLE_EQ(bill.value("money", -1.0), k.billMoney);
+                EXPECT_EQ(bill.value("assetid", qint64(0)), wallet);
+                EXPECT_EQ(bill["extra"].value("flag", -1), k.diff->value("billflag", 0));
+                EXPECT_EQ(bill.value("remark", Json()), k.diff->value("remark", Json()));
+                ASSERT_TRUE(Bill::fromJson(bill)) << "the client reads it";
+            }
+        }
+        EXPECT_DOUBLE_EQ(find(listOf(ann)["list"], wallet).value("money", -1.0), k.after);
+    }
+    EXPECT_NE(submit(ann, 50, counted, -1).ec(), 200) << "a new account has nothing to adjust";
+}

@@ -114,11 +114,16 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
     // A run that stopped before the last page goes on where it stood, with
     // the times it sent: a book too long for one run still completes.
     Json requestTimes = stored;
+    // The stopped run's pages end at the change the server stood at back
+    // then; this run is complete only once it has the changes since, or a
+    // deletion pushed next could remove a bill edited later meanwhile.
+    bool resumed = false;
     if (const std::optional<PageCursor> cursor = fromStart ? std::nullopt : _loadCursor()) {
         requestTimes = cursor->times;
         bookId = cursor->bookId;
         pageOffset = cursor->pageOffset;
         pageSign = cursor->pageSign;
+        resumed = true;
     }
     // The cursor after each page; one is stored once its page is in the table.
     std::vector<PageCursor> cursors;
@@ -173,6 +178,16 @@ QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(quint64 run)
             if (p.lasttimes && !p.lasttimes->empty())
                 for (auto it = p.lasttimes->begin(); it != p.lasttimes->end(); ++it)
                     fresh[it.key()] = it.value();
+            if (!p.hasmore && resumed) {
+                // Once more from the times reached, from the server's change now.
+                resumed = false;
+                for (auto it = fresh.begin(); it != fresh.end(); ++it)
+                    requestTimes[it.key()] = it.value();
+                bookId = -1;
+                pageOffset = 0;
+                pageSign.reset();
+                continue;
+            }
             if (!p.hasmore)
                 complete = true;
             if (!isActive(run) || !p.hasmore)

@@ -462,3 +462,46 @@ TEST_F(DataSyncPullTest, ABookForgottenDuringARunStaysForgotten)
         EXPECT_FALSE(KV::getUserString(DataSyncPullImpl::kCursorKey)) << "no cursor with the old times";
     }
 }
+
+// A run that goes on from a stopped run's cursor ends that run's pages at the
+// change the server stood at back then; an edit made since must still come
+// in the same run, or the deletion it outdates is pushed over it.
+TEST_F(DataSyncPullTest, ARunGoingOnFromACursorAlsoBringsTheChangesSince)
+{
+    sync->setPageSize(1);
+    for (qint64 id : { 1, 2 }) {
+        Bill b = bill(id, 7, 10, Bill::StatusSynced);
+        b.updatetime = 100;
+        sync->putBill(uid, b.toJson());
+    }
+    DataSyncPullImpl puller;
+    ASSERT_TRUE(awaitTask(puller.start()).complete);
+    for (qint64 id : { 3, 4 })
+        sync->putBill(uid, bill(id, 7, 10, Bill::StatusSynced).toJson());
+    sync->setAfterPullPage([this](int pages) {
+        if (pages == 1)
+            server.setFault("/syncv2/pull", PeerFault::Http500, 1);
+    });
+    ASSERT_TRUE(awaitTask(puller.start()).failed);
+    sync->setAfterPullPage(nullptr);
+    ASSERT_TRUE(KV::getUserString(DataSyncPullImpl::kCursorKey));
+
+    Bill deleted = bill(1, 7, 10, Bill::StatusDeleted);
+    deleted.updatetime = 200;
+    saveLocal(deleted);
+    Bill edited = bill(1, 7, 55, Bill::StatusSynced);
+    edited.updatetime = 300;
+    sync->putBill(uid, edited.toJson());
+
+    const PullResult r = awaitTask(puller.start());
+    EXPECT_TRUE(r.complete);
+    DataSyncPushImpl push;
+    awaitTask(push.start(!r.complete));
+
+    const auto local = localRows();
+    ASSERT_EQ(local.count(1), 1u) << "the later edit replaces the deletion";
+    EXPECT_EQ(local.at(1)["money"].get<double>(), 55);
+    EXPECT_EQ(local.size(), 4u);
+    const auto there = sync->bills(uid);
+    EXPECT_EQ(std::count_if(there.begin(), there.end(), [](const Json &b) { return b["id"] == 1; }), 1);
+}

@@ -58,7 +58,8 @@ protected:
     // The bill list of the details once it holds `n` bills.
     bool detailsHold(AbsAssetDetailPage *details, size_t n)
     {
-        return waitFor([&] { return !details->loading() && size_t(details->model()->list().bills().size()) == n; });
+        return waitFor(
+            [&] { return !details->loading() && size_t(details->model()->list().bills().size()) == n; });
     }
 };
 

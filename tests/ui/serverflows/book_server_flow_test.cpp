@@ -1,8 +1,8 @@
 // A book through the book pages against dovane-server: created from the
 // list's add sheet, chosen, given a bill, renamed, cleared and deleted, each
 // step as the server then holds it.
-#include "real_server_app_fixture.h"
 #include "core/routes/route_names.h"
+#include "real_server_app_fixture.h"
 #include "ui/book/clear/clear_book_page.h"
 #include "ui/book/delete/delete_book_page.h"
 #include "ui/book/detail/book_detail_page.h"

@@ -6,6 +6,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
+#include "core/home_page/home_page_initer.h"
 #include "core/kv/kv.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/user_api.h"
@@ -180,6 +181,12 @@ QCoro::Task<bool> AccountPresenter::deleteByAuth(int kind, QString outsideUserId
         return AccountAPI().deleteThirdAccount(kind, outsideUserId, token, webAuth);
     });
     co_return co_await std::move(run);
+}
+
+QCoro::Task<Result<EmptyValue>> AccountPresenter::refreshUser()
+{
+    auto call = serverResult([] { return HomePageIniter::fetchClientConfigs(); });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::optional<QList<LoginRecord>>> AccountPresenter::loginRecords()

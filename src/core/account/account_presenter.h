@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/user.h"
+#include "core/network/parser/value_parsers.h"
 #include "core/presenter/presenter.h"
 
 #include <QList>
@@ -55,6 +56,10 @@ public:
     // refusal leaves everything as it was.
     QCoro::Task<bool> deleteByPassword(QString password);
     QCoro::Task<bool> deleteByAuth(int kind, QString outsideUserId, QString token, bool webAuth);
+
+    // The user record fetched again, with the client configuration it comes
+    // with; the holder has it once this succeeds.
+    QCoro::Task<Result<EmptyValue>> refreshUser();
 
     // The signed-in devices; none when the load failed.
     QCoro::Task<std::optional<QList<LoginRecord>>> loginRecords();

@@ -7,6 +7,7 @@
 #include "core/clock/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/book_api.h"
+#include "core/network/request_origin.h"
 #include "core/session/session_context.h"
 #include "core/snyc/data_syncer_v2.h"
 #include "core/write/write_service.h"
@@ -131,8 +132,11 @@ QCoro::Task<> MergeBookController::beginMigration()
     set(_state.copyWith(MigrationStep::migrating, std::nullopt, migrating(MigratingState::Kind::Submitting)));
     const Book source = *sourceBook;
     const Book target = *targetBook;
-    auto merging = BookWrites::merge(
-        source, target, onlyLocal ? std::optional<MergeBookResult>(_accepted->second.second) : std::nullopt);
+    // A merge that reaches no server is said on the page itself, not in a toast too.
+    auto merging = UnreachableSaidInPage::run([&] {
+        return BookWrites::merge(source, target,
+            onlyLocal ? std::optional<MergeBookResult>(_accepted->second.second) : std::nullopt);
+    });
     const BookWrites::MergeAttempt merged = co_await std::move(merging);
     if (!self)
         co_return; // the local side is done already; only the page's part is left

@@ -22,12 +22,18 @@ QCoro::Task<> HomePageIniter::refreshClientConfigs()
         co_await UserSwitches::sendUnsent();
         co_return;
     }
+    auto fetch = BackgroundRequests::run([] { return fetchClientConfigs(); });
+    co_await std::move(fetch);
+}
+
+QCoro::Task<APIResult<EmptyValue>> HomePageIniter::fetchClientConfigs()
+{
     const bool installed = KV::getSysBool(kInstalledKey, false);
+    const qint64 version = KV::getSysInt(kConfigVersionKey).value_or(-1);
+    const QString uid = SessionContext::instance().loginUserId();
+    auto call = ClientAPI().init(uid, version, !installed);
+    APIResult<EmptyValue> result = co_await std::move(call);
     try {
-        const qint64 version = KV::getSysInt(kConfigVersionKey).value_or(-1);
-        const QString uid = SessionContext::instance().loginUserId();
-        const auto result
-            = co_await BackgroundRequests::run([&] { return ClientAPI().init(uid, version, !installed); });
         if (result.isSuccess()) {
             if (!result.json || !result.json->is_object())
                 throw JsonFormatError(QStringLiteral("client/init: no data object"));
@@ -60,6 +66,7 @@ QCoro::Task<> HomePageIniter::refreshClientConfigs()
     } catch (const std::exception &e) {
         qWarning().noquote() << "刷新客户端配置失败:" << e.what();
     }
+    co_return result;
 }
 
 QCoro::Task<> HomePageIniter::startSyncIfNeeded()

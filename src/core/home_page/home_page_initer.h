@@ -1,6 +1,8 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
+#include "core/network/common_request.h"
+#include "core/network/parser/value_parsers.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -21,6 +23,9 @@ public:
     // failed call leaves the refresh time as it was so the next start tries
     // again.
     static QCoro::Task<> refreshClientConfigs();
+    // The same request now, whatever the refresh time, for a page that needs
+    // the user record; its outcome is the caller's to show.
+    static QCoro::Task<APIResult<EmptyValue>> fetchClientConfigs();
 
     // Starts a synchronisation when the last one is more than an hour old;
     // completes when it has ended.

@@ -5,6 +5,7 @@
 #include "core/functions.h"
 #include "core/login/we_chat_auth_helper.h"
 #include "generated/l10n/s.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/login/login_input_box.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/settings/settings_kit.h"
@@ -192,16 +193,18 @@ DeleteAccountByAuth::DeleteAccountByAuth(QWidget *parent)
     }
     QWidget *body = nullptr;
     QVBoxLayout *column = scaffold(this, S::cancel_account_title(), &body);
-    const QString account = user->getAccount();
-    const QString tips = QStringList { S::cancel_account_auth_tips_1(), account,
-        S::cancel_account_auth_tips_2(), account, S::cancel_account_auth_tips_3() }
-                             .join(u' ');
-    auto *text = wrapped(
-        themedLabel(tips, textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall), body));
-    text->setObjectName(QStringLiteral("delete_account_auth_tips"));
-    column->addWidget(text);
-    column->addSpacing(16);
+    _tips = wrapped(
+        themedLabel(QString(), textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall), body));
+    _tips->setObjectName(QStringLiteral("delete_account_auth_tips"));
+    column->addWidget(_tips);
     QPointer<DeleteAccountByAuth> self = this;
+    _unreachable = new ServerUnreachableNotice(body, ServerUnreachableNotice::Kind::Read);
+    _unreachable->setRetry([self] {
+        if (self)
+            fireAndForget(self->loadUser(), "delete account user");
+    });
+    column->addWidget(_unreachable);
+    column->addSpacing(16);
     ProcessButtonOptions o;
     o.color = ColorRole::Error;
     o.semanticsIdentifier = QStringLiteral("delete_account_auth_confirm");
@@ -212,7 +215,28 @@ DeleteAccountByAuth::DeleteAccountByAuth(QWidget *parent)
     _button = new ProcessButton(S::cancel_account_auth_confirm(), o, body);
     column->addWidget(_button);
     column->addStretch(1);
-    if (user->platform.value_or(-1) == User::WeChat) {
+    if (user->platform) {
+        showUser(*user);
+        return;
+    }
+    // Without the sign-in kind there is neither an account to name nor a way
+    // to authorise it.
+    _tips->hide();
+    _button->setEnabled(false);
+    fireAndForget(loadUser(), "delete account user");
+}
+
+void DeleteAccountByAuth::showUser(const User &user)
+{
+    const QString account = user.getAccount();
+    _tips->setText(QStringList { S::cancel_account_auth_tips_1(), account, S::cancel_account_auth_tips_2(),
+        account, S::cancel_account_auth_tips_3() }
+                       .join(u' '));
+    _tips->show();
+    _unreachable->hide();
+    _button->setEnabled(true);
+    if (user.platform.value_or(-1) == User::WeChat && !_weChat) {
+        QPointer<DeleteAccountByAuth> self = this;
         _weChat = std::make_unique<WeChatAuthHelper>();
         _weChat->init(
             [self](const QString &code, bool webAuth) {
@@ -222,6 +246,33 @@ DeleteAccountByAuth::DeleteAccountByAuth(QWidget *parent)
             },
             [] { onThirdLoginFailed(QString(), S::platform_wechat()); });
     }
+}
+
+QCoro::Task<> DeleteAccountByAuth::loadUser()
+{
+    QPointer<DeleteAccountByAuth> self = this;
+    auto call = ServerUnreachableNotice::post([this] { return _presenter->refreshUser(); });
+    const Result<EmptyValue> r = co_await std::move(call);
+    if (!self)
+        co_return;
+    if (!r) {
+        _unreachable->showAfterLoad(r);
+        co_return;
+    }
+    const auto user = AccountRules::heldUser();
+    if (!user)
+        co_return;
+    if (!user->platform) {
+        _unreachable->showLoadFailed(std::nullopt);
+        co_return;
+    }
+    if (AccountRules::deletesByPassword(*user)) {
+        // A phone or e-mail account after all: its page asks for the password.
+        NamedRoutes::push(Routes::kDeleteAccountByPwd, {}, this);
+        closeRouteOf(this);
+        co_return;
+    }
+    showUser(*user);
 }
 
 DeleteAccountByAuth::~DeleteAccountByAuth()

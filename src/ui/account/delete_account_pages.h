@@ -7,6 +7,9 @@
 
 class AccountPresenter;
 class LoginInputBox;
+class QLabel;
+class ServerUnreachableNotice;
+class User;
 class ProcessButton;
 class WeChatAuthHelper;
 
@@ -43,7 +46,9 @@ private:
 
 // Deletes an account made through an outside party after that party
 // authorised it again. Only WeChat has a way to authorise here; the other
-// kits are not on this platform and say so.
+// kits are not on this platform and say so. A held record that does not say
+// how the account was made is fetched again first; until it is, the page
+// offers nothing to press.
 class DeleteAccountByAuth : public QWidget {
     Q_OBJECT
 public:
@@ -54,9 +59,15 @@ public:
     void gotoDelete();
     QCoro::Task<> doDeleteAccount(int kind, QString outsideUserId, QString token, bool webAuth);
     static void onThirdLoginFailed(const QString &message, const QString &platform);
+    ServerUnreachableNotice *failureNotice() const { return _unreachable; }
 
 private:
+    void showUser(const User &user);
+    QCoro::Task<> loadUser();
+
     AccountPresenter *_presenter;
+    QLabel *_tips = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
     ProcessButton *_button = nullptr;
     bool _inProgress = false;
     std::unique_ptr<WeChatAuthHelper> _weChat;

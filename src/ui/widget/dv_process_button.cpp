@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
+#include "ui/v2/styles/colors_v2.h"
 #include "ui/widget/option_row_styles.h"
 
 #include <QFontMetricsF>
@@ -71,9 +72,15 @@ void ProcessButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double radius = _o.radius > 0 ? _o.radius : kRaisedButtonRadius;
     p.setPen(Qt::NoPen);
-    p.setBrush(theme.color(_o.color.value_or(ColorRole::Secondary)));
+    QColor bg = theme.color(_o.color.value_or(ColorRole::Secondary));
+    QColor fg = theme.color(ColorRole::OnSecondary);
+    // A button that cannot be pressed must not look as if it could.
+    if (!isEnabled()) {
+        bg = colorWithOpacity(theme.color(ColorRole::Disabled), 0.3);
+        fg = theme.color(ColorRole::Disabled);
+    }
+    p.setBrush(bg);
     p.drawRoundedRect(QRectF(rect()), radius, radius);
-    const QColor fg = theme.color(ColorRole::OnSecondary);
     if (_o.processing) {
         paintActivityIndicator(p, QRectF(rect()).center(), kSpinnerBox / 2.0, _phase, fg);
         return;

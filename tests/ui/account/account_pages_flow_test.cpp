@@ -321,6 +321,48 @@ TEST_F(AccountPagesFlowTest, AWeChatAccountIsDeletedAfterWeChatAuthorisesItAgain
     EXPECT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << "on top: " << topName().toStdString();
 }
 
+// A held record that lost its sign-in kind: offline the deletion page names
+// no "--" account and offers no dead button but says that no server answers;
+// the retry fetches the record, which names WeChat and enables the button.
+TEST_F(AccountPagesFlowTest, ADeletionPageWithoutTheSignInKindFetchesTheRecordAndRetriesOffline)
+{
+    ASSERT_NO_FATAL_FAILURE(start(Json { { "platform", 7 }, { "weixinid", "wx-me" }, { "email", "" } }));
+    Json held = *AccountManager::instance().user();
+    held.erase("platform");
+    ASSERT_TRUE(awaitTask(AccountManager::instance().updateInfo(held)));
+    ASSERT_TRUE(openProfile());
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_delete_action")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_risk_next")));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kDeleteAccountByAuth; }));
+    QPointer<DeleteAccountByAuth> page = qobject_cast<DeleteAccountByAuth *>(nav()->top()->content());
+    ASSERT_TRUE(page);
+    ServerUnreachableNotice *notice = page->failureNotice();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); })) << "the failed fetch says so";
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("127.0.0.1"))) << notice->text().toStdString();
+    auto *tips = qobject_cast<QLabel *>(onTop(QStringLiteral("delete_account_auth_tips")));
+    ASSERT_TRUE(tips);
+    EXPECT_FALSE(tips->isVisible());
+    for (QLabel *l : page->findChildren<QLabel *>()) {
+        if (l->isVisible()) {
+            EXPECT_FALSE(l->text().contains(QStringLiteral("--"))) << l->text().toStdString();
+        }
+    }
+    EXPECT_FALSE(onTop(QStringLiteral("delete_account_auth_confirm"))->isEnabled());
+    EXPECT_EQ(toasts, QStringList()) << "one message, in the page";
+    shot(QStringLiteral("delete_account_offline.png"));
+
+    ASSERT_TRUE(server.restart());
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("server_load_retry")));
+    ASSERT_TRUE(waitFor([&] { return page && tips->isVisible(); }));
+    EXPECT_TRUE(tips->text().contains(S::platform_wechat())) << tips->text().toStdString();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(onTop(QStringLiteral("delete_account_auth_confirm"))->isEnabled());
+    EXPECT_EQ(AccountRules::heldUser()->platform, User::WeChat);
+    EXPECT_EQ(requests("/account/cancelthirdaccount"), 0) << "nothing is deleted before the authorisation";
+}
+
 TEST_F(AccountPagesFlowTest, SigningOutFromTheProfileClosesIt)
 {
     ASSERT_NO_FATAL_FAILURE(start(kPhoneOnly));

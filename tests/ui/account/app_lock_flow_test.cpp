@@ -88,6 +88,21 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
     ASSERT_TRUE(unlocked());
     EXPECT_EQ(topName(), Routes::kSecurityProtectOptionSheet) << "the app is as it was left";
     EXPECT_EQ(LockAttempts::failures(), 0) << "a right code forgets the wrong one";
+
+    // The window really hidden, as the desktop reports a window put away.
+    window->hide();
+    ASSERT_TRUE(waitFor([&] { return mainApp()->state().lastPauseTime() > 0; }));
+    clock->clock->advanceMs(LocalAuthKit::Security_Auth_Interval + 1000);
+    window->show();
+    ASSERT_TRUE(locked()) << "a minute hidden locks";
+    EXPECT_EQ(lockScreen()->geometry(), window->rect());
+    // The desktop activates the window it shows again; its keys go to the lock.
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == codePanel(); }))
+        << "the keys go to the panel";
+    shot(QStringLiteral("lock_after_hide.png"));
+    typeKeys(QStringLiteral("2580"));
+    ASSERT_TRUE(unlocked());
 }
 
 TEST_F(AppLockFlowTest, TheLockIsDueAtStartAfterAMinuteAwayAndAfterAnAccountChangeButNeverWithoutACode)

@@ -151,8 +151,8 @@ TEST_F(MergeBookFlowPageTest, ARefusedMergeChangesNothingHereAndOffersARetry)
     shot(QStringLiteral("merge_step3_failed.png"));
 }
 
-// With no server to reach, a merge sends nothing: the page says so with the
-// address instead of telling of bills left behind, offers the retry, and
+// With no server to reach, a merge sends nothing: the page alone says so
+// (no toast on top) with the address instead of telling of bills left behind, offers the retry, and
 // leaving it asks nothing since nothing is running.
 TEST_F(MergeBookFlowPageTest, AMergeThatReachesNoServerSaysSoAndLeavesWithoutAWarning)
 {
@@ -172,6 +172,7 @@ TEST_F(MergeBookFlowPageTest, AMergeThatReachesNoServerSaysSoAndLeavesWithoutAWa
     EXPECT_TRUE(waitFor([&] { return notice->isVisible(); }));
     EXPECT_TRUE(notice->accessibleName().contains(QStringLiteral("127.0.0.1")))
         << notice->accessibleName().toStdString();
+    EXPECT_EQ(toasts, QStringList()) << "the page's notice is the one message";
     for (QLabel *l : page->findChildren<QLabel *>())
         EXPECT_NE(l->text(), S::merge_book_migrate_failed_desc()) << "nothing was migrated at all";
     EXPECT_TRUE(awaitTask(BillDao().findById(1, false, false))) << "the bill stays where it was";

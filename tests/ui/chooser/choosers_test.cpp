@@ -209,6 +209,99 @@ TEST_F(ChoosersTest, AccountChooserAsksForTheDisplayModeOnceAndShowsAGrid)
     EXPECT_EQ(later->showMode(), ChooseAssetSheetV2::kModeGrid);
 }
 
+// The account sheets as their pages open them, across a wide window and a
+// narrow one: the sheet and its title inside the window, the display-mode
+// prompt's choices apart, list rows apart, and a section of one tile no
+// taller than that tile and its divider.
+TEST_F(ChoosersTest, AccountSheetsKeepTitleRowsAndTilesInPlaceWideAndNarrow)
+{
+    putAccount(1, "现金");
+    putAccount(2, "招商信用卡", Asset::typeCredit);
+    putAccount(3, "工商信用卡", Asset::typeCredit);
+    putAccount(4, "支付宝", Asset::typeRecharge);
+    recordExpire(ChooseAssetLoader::refreshKey());
+    const auto inSheet
+        = [](QWidget *sheet, QWidget *w) { return QRect(w->mapTo(sheet, QPoint()), w->size()); };
+    struct Size {
+        QSize size;
+        const char *name;
+    };
+    for (const Size &size : { Size { QSize(1400, 800), "wide" }, Size { QSize(500, 900), "narrow" } }) {
+        SCOPED_TRACE(size.name);
+        host->resize(size.size);
+        nav->setGeometry(QRect(QPoint(0, 0), size.size));
+        const auto shotAs = [&](const char *what) {
+            if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty())
+                host->grab().save(
+                    QStringLiteral("%1/%2_%3.png").arg(dir, QLatin1String(what), QLatin1String(size.name)));
+        };
+        const auto placed = [&](ChooseAssetSheetV2 *sheet) {
+            const QRect window(QPoint(), size.size);
+            EXPECT_TRUE(window.contains(QRect(sheet->mapTo(host.get(), QPoint()), sheet->size())));
+            EXPECT_TRUE(sheet->rect().contains(inSheet(sheet, sheet->titleView())))
+                << "title inside the sheet";
+        };
+
+        // The display mode, asked once.
+        KV::removeUser(ChooseAssetSheetV2::modeKey());
+        ChooseAssetSheetOptions first;
+        first.onSelect = [](const std::optional<Asset> &) {};
+        auto *prompt = open(new ChooseAssetSheetV2(first));
+        ASSERT_TRUE(prompt->showChooseMode());
+        placed(prompt);
+        auto *grid = prompt->findChild<QWidget *>(QStringLiteral("choose_asset_mode_grid_button"));
+        auto *list = prompt->findChild<QWidget *>(QStringLiteral("choose_asset_mode_list_button"));
+        ASSERT_TRUE(grid && list);
+        EXPECT_LE(inSheet(prompt, grid).bottom(), inSheet(prompt, list).top());
+        EXPECT_GE(inSheet(prompt, grid).top(), inSheet(prompt, prompt->titleView()).bottom());
+        EXPECT_TRUE(prompt->rect().contains(inSheet(prompt, list)));
+        shotAs("asset_mode_prompt");
+        nav->maybePop();
+        pumpEvents(5);
+
+        // In list mode, the credit-card chooser of the instalment editor.
+        KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+        ChooseAssetSheetOptions credit = first;
+        credit.title = S::choose_asset_for_credit();
+        credit.assetType = Asset::typeCredit;
+        auto *credits = open(new ChooseAssetSheetV2(credit));
+        placed(credits);
+        ListSheetView *rows = credits->listView();
+        ASSERT_EQ(rows->listModel()->rowCount(), 2);
+        const QRect row0 = rows->visualRect(rows->listModel()->index(0));
+        const QRect row1 = rows->visualRect(rows->listModel()->index(1));
+        EXPECT_GT(row0.height(), 0);
+        EXPECT_LE(row0.bottom(), row1.top()) << "rows apart";
+        EXPECT_TRUE(credits->rect().contains(inSheet(credits, rows))) << "the list inside the sheet";
+        shotAs("credit_account_list");
+        nav->maybePop();
+        pumpEvents(5);
+
+        // In grid mode, the debit account of the repeat-task editor: one
+        // section per type, each of one or two tiles.
+        KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeGrid);
+        ChooseAssetSheetOptions debit = first;
+        debit.title = S::repeattask_from_account();
+        debit.canChooseNull = true;
+        auto *debits = open(new ChooseAssetSheetV2(debit));
+        placed(debits);
+        AssetGridWidget *tiles = debits->gridWidget();
+        ASSERT_TRUE(tiles);
+        const auto &sections = tiles->shownSections();
+        ASSERT_GE(sections.size(), 3);
+        for (int i = 1; i < sections.size(); ++i) {
+            const QRect above = tiles->tileRect(i - 1, int(sections[i - 1].assets.size()) - 1);
+            const QRect below = tiles->tileRect(i, 0);
+            EXPECT_GT(below.top(), above.bottom()) << "section " << i;
+            EXPECT_LT(below.top() - above.bottom(), above.height()) << "section " << i << " stands apart";
+        }
+        EXPECT_GE(inSheet(debits, tiles).top(), inSheet(debits, debits->titleView()).bottom());
+        shotAs("debit_account_grid");
+        nav->maybePop();
+        pumpEvents(5);
+    }
+}
+
 TEST_F(ChoosersTest, AccountGridPicksByKeysAndItsEmptySectionAddsAnAccount)
 {
     // Two groups' worth of ungrouped accounts: cards first, then cash.

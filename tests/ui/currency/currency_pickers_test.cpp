@@ -16,14 +16,12 @@ class CurrencyPickersTest : public CurrencyUiFixture {
 protected:
     // Starts a pick and hands back where its answer lands.
     template<typename Sheet>
-    std::shared_ptr<std::optional<std::optional<Currency>>> startPick(const char *title)
+    std::shared_ptr<std::optional<std::optional<Currency>>> startPick(const QString &title)
     {
         auto out = std::make_shared<std::optional<std::optional<Currency>>>();
         fireAndForget(
-            [](QWidget *context, QString t,
-                std::shared_ptr<std::optional<std::optional<Currency>>> o) -> QCoro::Task<> {
-                *o = co_await Sheet::pick(context, t);
-            }(home, QString::fromLatin1(title), out),
+            [](QWidget *context, QString t, std::shared_ptr<std::optional<std::optional<Currency>>> o)
+                -> QCoro::Task<> { *o = co_await Sheet::pick(context, t); }(home, title, out),
             "test.pick");
         return out;
     }
@@ -41,7 +39,7 @@ TEST_F(CurrencyPickersTest, ChooseSheetPicksWithTheKeysAndShowsTheServerList)
     store({ row("USD", 7, 1), row("EUR", 8, 0), row("XAU", 450, 0, 2) });
     currencies->setList(Json::array({ CurrencyPeer::item("USD", 7), CurrencyPeer::item("EUR", 8),
         CurrencyPeer::item("XAU", 450, 0, 2), CurrencyPeer::item("GBP", 9) }));
-    auto picked = startPick<ChooseCurrencyListSheet>("Pick");
+    auto picked = startPick<ChooseCurrencyListSheet>(QStringLiteral("Pick"));
     auto *sheet = find<ChooseCurrencyListSheet>(QStringLiteral("choose_currency_sheet"));
     ASSERT_NE(sheet, nullptr);
     // The local list holds type 1 only; the server refresh shows everything it lists.
@@ -60,11 +58,49 @@ TEST_F(CurrencyPickersTest, ChooseSheetPicksWithTheKeysAndShowsTheServerList)
         waitFor([&] { return !find<ChooseCurrencyListSheet>(QStringLiteral("choose_currency_sheet")); }));
 }
 
+// The base-currency sheet across a wide window and a narrow one: inside the
+// window, its title inside the sheet, its rows one under the other.
+TEST_F(CurrencyPickersTest, ChooseSheetKeepsTitleAndRowsInPlaceWideAndNarrow)
+{
+    store({ row("USD", 7, 1), row("EUR", 8, 1), row("GBP", 9, 1) });
+    currencies->setList(Json::array(
+        { CurrencyPeer::item("USD", 7), CurrencyPeer::item("EUR", 8), CurrencyPeer::item("GBP", 9) }));
+    for (const QSize size : { QSize(1400, 800), QSize(500, 900) }) {
+        SCOPED_TRACE(size.width());
+        host->resize(size);
+        nav->setGeometry(QRect(QPoint(0, 0), size));
+        auto picked = startPick<ChooseCurrencyListSheet>(S::currency_base_choose());
+        ChooseCurrencyListSheet *sheet = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            sheet = find<ChooseCurrencyListSheet>(QStringLiteral("choose_currency_sheet"));
+            return sheet && sheet->isVisible() && !sheet->loading() && sheet->model()->rows().size() == 3;
+        }));
+        EXPECT_EQ(sheet->listView()->listModel()->rowCount(), 3);
+        pumpEvents(5);
+        const QRect inHost(sheet->mapTo(host.get(), QPoint()), sheet->size());
+        EXPECT_TRUE(QRect(QPoint(), size).contains(inHost));
+        QWidget *title = sheet->titleView();
+        EXPECT_TRUE(sheet->rect().contains(QRect(title->mapTo(sheet, QPoint()), title->size())));
+        ListSheetView *list = sheet->listView();
+        const QRect listRect(list->mapTo(sheet, QPoint()), list->size());
+        EXPECT_GE(listRect.top(), QRect(title->mapTo(sheet, QPoint()), title->size()).bottom());
+        for (int r = 1; r < 3; ++r) {
+            const QRect above = list->visualRect(list->listModel()->index(r - 1));
+            EXPECT_GT(above.height(), 0);
+            EXPECT_LE(above.bottom(), list->visualRect(list->listModel()->index(r)).top());
+        }
+        if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty())
+            host->grab().save(QStringLiteral("%1/base_currency_sheet_%2.png").arg(dir).arg(size.width()));
+        nav->maybePop();
+        ASSERT_TRUE(waitFor([&] { return picked->has_value(); }));
+    }
+}
+
 TEST_F(CurrencyPickersTest, ChooseSheetDismissedGivesNothingAndAFailedRefreshKeepsTheList)
 {
     store({ row("USD", 7, 1) });
     peer->failNext("/currency/listv2", ApiFault::EmptyMessage);
-    auto picked = startPick<ChooseCurrencyListSheet>("Pick");
+    auto picked = startPick<ChooseCurrencyListSheet>(QStringLiteral("Pick"));
     auto *sheet = find<ChooseCurrencyListSheet>(QStringLiteral("choose_currency_sheet"));
     ASSERT_NE(sheet, nullptr);
     QSignalSpy loaded(sheet, &CurrencyListSheet::loaded);
@@ -80,7 +116,7 @@ TEST_F(CurrencyPickersTest, SelectedSheetFollowsTheSelectionAndTheBaseCurrency)
     recordExpire(QString::fromLatin1(CurrencyManagePresenterImpl::kRefreshKey));
     // The base currency is not selected: its row still divides the prices.
     store({ row("CNY", 0.5, 0), row("USD", 3.5, 1), row("EUR", 4, 0) });
-    auto picked = startPick<SelectedCurrencyListSheet>("Pick");
+    auto picked = startPick<SelectedCurrencyListSheet>(QStringLiteral("Pick"));
     auto *sheet = find<SelectedCurrencyListSheet>(QStringLiteral("selected_currency_sheet"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(waitFor([&] { return symbols(sheet->model()) == QStringList { "USD" }; }));

@@ -5,6 +5,7 @@
 #include "core/home_page/left_side_index_provider.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/detail/asset_detail_page.h"
+#include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
@@ -107,6 +108,20 @@ protected:
                 return a.value("money", -1.0);
         return -1;
     }
+    // The account's group as the server's account list answers it.
+    QString serverGroupOf(qint64 id)
+    {
+        Json data;
+        EXPECT_EQ(
+            real.ask(elsewhere, QStringLiteral("asset/list"), { { QStringLiteral("status"), "-1" } }, &data),
+            200);
+        for (const Json &a : data.value("list", Json::array()))
+            if (a.value("id", qint64(0)) == id)
+                return a.value("groupid", Json()).is_string()
+                    ? QString::fromStdString(a["groupid"].get<std::string>())
+                    : QString();
+        return QStringLiteral("(no account)");
+    }
     // The bill list of the details once it holds `n` bills.
     bool detailsHold(AbsAssetDetailPage *details, qsizetype n)
     {
@@ -183,6 +198,59 @@ TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
     EXPECT_DOUBLE_EQ(serverBalance(wallet), 130);
     EXPECT_TRUE(waitFor([&] { return details && details->asset().money == 130; }))
         << (details ? details->asset().money : -1);
+}
+
+// A group made on the groups page and the account ticked into it from its
+// "+" sheet: the server files the account under the group, and the page, read
+// from the server again, shows its tile in the group's card.
+TEST_F(AssetServerFlowTest, AnAccountPutInANewGroupIsListedInItOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("gia@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    qint64 wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    EXPECT_EQ(serverGroupOf(wallet), QString());
+
+    NamedRoutes::push(Routes::kAssetGroup);
+    ASSERT_TRUE(onTopRoute(Routes::kAssetGroup));
+    QPointer<AssetGroupPage> page = qobject_cast<AssetGroupPage *>(nav()->top()->content());
+    ASSERT_TRUE(page);
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_group_add")));
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (field = qobject_cast<QLineEdit *>(onTop(QStringLiteral("dv_input_v2_field")))) != nullptr;
+    }));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Daily"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(onTopRoute(Routes::kAssetGroup)) << toasts.join('|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return page && page->presenter()->groups.size() == 1; }))
+        << toasts.join('|').toStdString();
+    const QString group = page->presenter()->groups.front().id;
+    Json listed;
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("asset_group/list"), {}, &listed), 200);
+    ASSERT_EQ(listed.value("list", Json::array()).size(), 1u);
+    EXPECT_EQ(listed["list"][0].value("name", std::string()), "Daily");
+
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_group_plus_") + group));
+    QListView *choices = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        choices = qobject_cast<QListView *>(onTop(QStringLiteral("asset_select_list")));
+        return choices && choices->isVisible() && choices->model()->rowCount() == 1;
+    })) << topName().toStdString();
+    QTest::mouseClick(
+        choices->viewport(), Qt::LeftButton, {}, choices->visualRect(choices->model()->index(0, 0)).center());
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_select_confirm")));
+    ASSERT_TRUE(onTopRoute(Routes::kAssetGroup));
+    EXPECT_TRUE(waitFor([&] { return serverGroupOf(wallet) == group; }))
+        << serverGroupOf(wallet).toStdString();
+
+    // Read from the server again, the card holds the account's tile.
+    page->presenter()->loadFromServer = true;
+    awaitTask(page->_onRefresh());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("asset_group_tile_%1").arg(wallet)), nullptr);
 }
 
 } // namespace

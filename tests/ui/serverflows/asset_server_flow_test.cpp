@@ -1,6 +1,8 @@
 // An account made on the wide accounts page and a bill added and deleted on
 // its details page, against dovane-server: the accounts page reads balances
 // from the server, so the server's balance follows the bills the device pushes.
+#include "assetrecord/assetline/asset_line_state.h"
+#include "core/clock/clock.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "real_server_app_fixture.h"
@@ -10,12 +12,23 @@
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
+#include "ui/assetrecord/asset_line_page.h"
+#include "ui/assetrecord/asset_trend_page.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
+#include "utils/local_date.h"
 
 #include <QLineEdit>
 
 namespace {
+
+// The wall clock of the app and the server, moved by the test; the monotonic
+// clock runs on as the machine's.
+class ShiftedClock : public Clock {
+public:
+    qint64 nowMs() const override { return Clock::nowMs() + shiftMs; }
+    qint64 shiftMs = 0;
+};
 
 class AssetServerFlowTest : public RealServerAppFixture {
 protected:
@@ -251,6 +264,75 @@ TEST_F(AssetServerFlowTest, AnAccountPutInANewGroupIsListedInItOnTheServer)
     awaitTask(page->_onRefresh());
     ASSERT_TRUE(page);
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("asset_group_tile_%1").arg(wallet)), nullptr);
+}
+
+// The trend set up from its guide: the server takes this month's balance of
+// each account, and a month-end balance another device of the user's saved
+// there shows on the trend and on the account's own value line.
+TEST_F(AssetServerFlowTest, TheTrendPagesShowTheMonthEndBalancesTheServerHolds)
+{
+    // The account made in the middle of last month, so that month has a line.
+    const QDateTime today = fromSeconds(nowSeconds());
+    const QDate lastMonth = today.date().addMonths(-1);
+    auto clock = std::make_shared<ShiftedClock>();
+    clock->shiftMs = today.msecsTo(QDateTime(QDate(lastMonth.year(), lastMonth.month(), 15), today.time()));
+    Clock::setInstance(clock);
+    const std::unique_ptr<void, void (*)(void *)> restore(
+        clock.get(), [](void *) { Clock::setInstance(nullptr); });
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("tia@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    qint64 wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    clock->shiftMs = 0;
+    const qint64 lastMonthEnd = AssetSnapshot::getDataTimeInSec(lastMonth.year(), lastMonth.month());
+    const QString lastKey = AssetSnapshot::newDataId(wallet, lastMonthEnd);
+    const Json saved = Json::array({ Json { { "dataid", lastKey.toStdString() }, { "assetid", wallet },
+        { "time", lastMonthEnd }, { "value", 80.0 } } });
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("assetline/submit"),
+                  { { QStringLiteral("v"), QString::fromStdString(saved.dump()) } }),
+        200);
+
+    // Not set up yet: the guide comes first, and its last page starts the set-up.
+    NamedRoutes::push(Routes::kAssetTrend);
+    ASSERT_TRUE(onTopRoute(Routes::kAssetRecordSetting));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_record_next")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_record_start")));
+    ASSERT_TRUE(onTopRoute(Routes::kAssetTrend)) << topName().toStdString() << toasts.join('|').toStdString();
+    Json lines;
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("assetline/list"), {}, &lines), 200);
+    ASSERT_EQ(lines.value("list", Json::array()).size(), 2u) << lines.dump();
+
+    auto *trend = qobject_cast<AssetTrendPage *>(nav()->top()->content());
+    ASSERT_TRUE(trend);
+    const qint64 thisMonthEnd = AssetSnapshot::getDataTimeInSec(
+        fromSeconds(nowSeconds()).date().year(), fromSeconds(nowSeconds()).date().month());
+    auto totalAt = [&](qint64 at) {
+        for (const auto &sheet : trend->presenter()->sheets)
+            if (sheet && sheet->timeInSec == at)
+                return sheet->totalAsset;
+        return -1.0;
+    };
+    EXPECT_TRUE(waitFor([&] { return !trend->presenter()->loading && totalAt(lastMonthEnd) == 80; }))
+        << totalAt(lastMonthEnd);
+    EXPECT_EQ(totalAt(thisMonthEnd), 100);
+
+    // The account's own line, from its details.
+    nav()->popUntil([](Route *) { return false; });
+    QPointer<AbsAssetDetailPage> details;
+    ASSERT_NO_FATAL_FAILURE(openDetails(accounts, wallet, &details));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_trend")));
+    ASSERT_TRUE(onTopRoute(Routes::kAssetLine));
+    auto *line = qobject_cast<AssetLinePage *>(nav()->top()->content());
+    ASSERT_TRUE(line);
+    auto valueOf = [&](const QString &key) {
+        for (const AssetSnapshot &row : line->state()->rows)
+            if (row.dataid == key && !row.isCalculated)
+                return row.value;
+        return -1.0;
+    };
+    EXPECT_TRUE(waitFor([&] { return line->state()->loaded && valueOf(lastKey) == 80; })) << valueOf(lastKey);
 }
 
 } // namespace

@@ -271,9 +271,11 @@ TEST_F(AssetServerFlowTest, AnAccountPutInANewGroupIsListedInItOnTheServer)
 // there shows on the trend and on the account's own value line.
 TEST_F(AssetServerFlowTest, TheTrendPagesShowTheMonthEndBalancesTheServerHolds)
 {
-    // The account made in the middle of last month, so that month has a line.
+    // The account made in the middle of last month, so that month has a line;
+    // in January the trend's year would start after it, so then it is February.
     const QDateTime today = fromSeconds(nowSeconds());
-    const QDate lastMonth = today.date().addMonths(-1);
+    const QDateTime viewed = today.date().month() > 1 ? today : today.addMonths(1);
+    const QDate lastMonth = viewed.date().addMonths(-1);
     auto clock = std::make_shared<ShiftedClock>();
     clock->shiftMs = today.msecsTo(QDateTime(QDate(lastMonth.year(), lastMonth.month(), 15), today.time()));
     Clock::setInstance(clock);
@@ -284,7 +286,7 @@ TEST_F(AssetServerFlowTest, TheTrendPagesShowTheMonthEndBalancesTheServerHolds)
     ASSERT_TRUE(accounts);
     qint64 wallet = 0;
     ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
-    clock->shiftMs = 0;
+    clock->shiftMs = today.msecsTo(viewed);
     const qint64 lastMonthEnd = AssetSnapshot::getDataTimeInSec(lastMonth.year(), lastMonth.month());
     const QString lastKey = AssetSnapshot::newDataId(wallet, lastMonthEnd);
     const Json saved = Json::array({ Json { { "dataid", lastKey.toStdString() }, { "assetid", wallet },

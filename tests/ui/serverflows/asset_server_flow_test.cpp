@@ -11,11 +11,14 @@
 #include "ui/asset/preview/asset_list_model.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
+#include "ui/asset/submit/credit_day_sheets.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/assetrecord/asset_line_page.h"
 #include "ui/assetrecord/asset_trend_page.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
+#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 #include "utils/local_date.h"
 
 #include <QLineEdit>
@@ -57,9 +60,9 @@ protected:
                 return a.get();
         return nullptr;
     }
-    // A cash account "Wallet" of 100 made on the accounts page, its type
-    // from the server's list; `wallet` gets its id.
-    void createWallet(AssetListPage *accounts, qint64 *wallet)
+    // The form of a new account of the type in that cell of that group of the
+    // server's type list, reached from the accounts page's add button.
+    void openNewAccountForm(int groupIndex, int cell, int stype, QPointer<SubmitAssetCommonWidget> *form)
     {
         ASSERT_TRUE(waitFor([&] {
             return find(QStringLiteral("asset_add")) && find(QStringLiteral("asset_add"))->isVisible();
@@ -68,30 +71,59 @@ protected:
         ChooseAssetTypeSheetV2 *sheet = nullptr;
         ASSERT_TRUE(waitFor([&] {
             sheet = nav()->top() ? dynamic_cast<ChooseAssetTypeSheetV2 *>(nav()->top()->content()) : nullptr;
-            return sheet && !sheet->groupWidgets().isEmpty() && sheet->groupWidgets()[0]->isVisible();
+            return sheet && sheet->groupWidgets().size() > groupIndex
+                && sheet->groupWidgets()[groupIndex]->isVisible();
         })) << topName().toStdString()
             << " groups " << (sheet ? sheet->groupWidgets().size() : -1) << " error "
             << (sheet && sheet->errorView() && sheet->errorView()->isVisible());
-        AssetTypeGroupWidget *group = sheet->groupWidgets()[0];
-        ASSERT_TRUE(group->typeGroup().types && !group->typeGroup().types->isEmpty());
-        EXPECT_EQ(group->typeGroup().types->at(0).stype, 11) << "cash leads the server's list";
+        AssetTypeGroupWidget *group = sheet->groupWidgets()[groupIndex];
+        ASSERT_TRUE(group->typeGroup().types && group->typeGroup().types->size() > cell);
+        EXPECT_EQ(group->typeGroup().types->at(cell).stype, stype) << "the server's list";
         nav()->top()->setProgress(1);
-        QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(0).center());
-        QPointer<SubmitAssetCommonWidget> form;
+        QTest::mouseClick(group, Qt::LeftButton, {}, group->cellRect(cell).center());
+        // A card's type asks for its bank first: the server's first one.
+        ChooseBankSheetV2 *banks = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible();
-        })) << topName().toStdString();
-        for (const auto &[field, text] :
-            { std::pair { "asset_name_input", "Wallet" }, { "asset_money_input", "100" } }) {
-            auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(field));
-            ASSERT_TRUE(edit) << field;
-            edit->setFocus();
-            QTest::keyClicks(edit, QString::fromLatin1(text));
+            banks = nav()->top() ? dynamic_cast<ChooseBankSheetV2 *>(nav()->top()->content()) : nullptr;
+            return window->findChild<SubmitAssetCommonWidget *>()
+                || (banks && !banks->items().isEmpty() && !banks->items().first().name.isEmpty());
+        })) << topName().toStdString()
+            << " banks " << (banks ? banks->items().size() : -1);
+        if (banks) {
+            banks->listView()->setFocus();
+            banks->listView()->setCurrentIndex(banks->listView()->listModel()->index(0));
+            QTest::keyClick(banks->listView(), Qt::Key_Return);
         }
+        ASSERT_TRUE(waitFor([&] {
+            return (*form = window->findChild<SubmitAssetCommonWidget *>()) && (*form)->isVisible();
+        })) << topName().toStdString();
+    }
+    void typeInto(QWidget *form, const char *field, const QString &text)
+    {
+        auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(field));
+        ASSERT_TRUE(edit) << field;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Saves the form and waits for it to close; `id` gets the named account's id.
+    void saveNewAccount(
+        AssetListPage *accounts, QPointer<SubmitAssetCommonWidget> &form, const QString &name, qint64 *id)
+    {
         tap(form->findChild<QWidget *>(QStringLiteral("asset_save_button")));
         ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
-        ASSERT_TRUE(waitFor([&] { return named(accounts, QStringLiteral("Wallet")) != nullptr; }));
-        *wallet = named(accounts, QStringLiteral("Wallet"))->assetId;
+        ASSERT_TRUE(waitFor([&] { return named(accounts, name) != nullptr; }));
+        *id = named(accounts, name)->assetId;
+    }
+    // A cash account "Wallet" of 100 made on the accounts page, its type
+    // from the server's list; `wallet` gets its id.
+    void createWallet(AssetListPage *accounts, qint64 *wallet)
+    {
+        QPointer<SubmitAssetCommonWidget> form;
+        ASSERT_NO_FATAL_FAILURE(openNewAccountForm(0, 0, 11, &form));
+        ASSERT_NO_FATAL_FAILURE(typeInto(form, "asset_name_input", QStringLiteral("Wallet")));
+        ASSERT_NO_FATAL_FAILURE(typeInto(form, "asset_money_input", QStringLiteral("100")));
+        ASSERT_NO_FATAL_FAILURE(saveNewAccount(accounts, form, QStringLiteral("Wallet"), wallet));
         EXPECT_DOUBLE_EQ(serverBalance(*wallet), 100);
     }
     // The account's details, opened from its row.
@@ -109,31 +141,31 @@ protected:
             return (*details = window->findChild<AbsAssetDetailPage *>()) && (*details)->isVisible();
         }));
     }
-    // The account's balance as the server's account list answers it.
+    // The account as the server's account list answers it; null when it lists none such.
+    Json serverAccount(qint64 id)
+    {
+        Json data;
+        EXPECT_EQ(
+            real.ask(elsewhere, QStringLiteral("asset/list"), { { QStringLiteral("status"), "-1" } }, &data),
+            200);
+        for (const Json &a : data.value("list", Json::array()))
+            if (a.value("id", qint64(0)) == id)
+                return a;
+        return Json();
+    }
     double serverBalance(qint64 id)
     {
-        Json data;
-        EXPECT_EQ(
-            real.ask(elsewhere, QStringLiteral("asset/list"), { { QStringLiteral("status"), "-1" } }, &data),
-            200);
-        for (const Json &a : data.value("list", Json::array()))
-            if (a.value("id", qint64(0)) == id)
-                return a.value("money", -1.0);
-        return -1;
+        const Json a = serverAccount(id);
+        return a.is_object() ? a.value("money", -1.0) : -1;
     }
-    // The account's group as the server's account list answers it.
     QString serverGroupOf(qint64 id)
     {
-        Json data;
-        EXPECT_EQ(
-            real.ask(elsewhere, QStringLiteral("asset/list"), { { QStringLiteral("status"), "-1" } }, &data),
-            200);
-        for (const Json &a : data.value("list", Json::array()))
-            if (a.value("id", qint64(0)) == id)
-                return a.value("groupid", Json()).is_string()
-                    ? QString::fromStdString(a["groupid"].get<std::string>())
-                    : QString();
-        return QStringLiteral("(no account)");
+        const Json a = serverAccount(id);
+        if (!a.is_object())
+            return QStringLiteral("(no account)");
+        return a.value("groupid", Json()).is_string()
+            ? QString::fromStdString(a["groupid"].get<std::string>())
+            : QString();
     }
     // The bill list of the details once it holds `n` bills.
     bool detailsHold(AbsAssetDetailPage *details, qsizetype n)
@@ -200,11 +232,7 @@ TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
     ASSERT_TRUE(waitFor([&] {
         return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible() && form->loaded();
     })) << topName().toStdString();
-    auto *money = form->findChild<QLineEdit *>(QStringLiteral("asset_money_input"));
-    ASSERT_TRUE(money);
-    money->setFocus();
-    money->selectAll();
-    QTest::keyClicks(money, QStringLiteral("130"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(form, "asset_money_input", QStringLiteral("130")));
     tap(form->findChild<QWidget *>(QStringLiteral("asset_save_button")));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_diff_yes")));
     ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
@@ -335,6 +363,72 @@ TEST_F(AssetServerFlowTest, TheTrendPagesShowTheMonthEndBalancesTheServerHolds)
         return -1.0;
     };
     EXPECT_TRUE(waitFor([&] { return line->state()->loaded && valueOf(lastKey) == 80; })) << valueOf(lastKey);
+}
+
+// A credit card's limit, statement day and repayment day set on its form: the
+// server holds them, and the form opened again from the details shows them.
+TEST_F(AssetServerFlowTest, ACreditCardsLimitAndDaysReachTheServerAndShowAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("cai@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    QPointer<SubmitAssetCommonWidget> form;
+    ASSERT_NO_FATAL_FAILURE(openNewAccountForm(1, 0, 21, &form));
+    ASSERT_NO_FATAL_FAILURE(typeInto(form, "asset_name_input", QStringLiteral("Visa")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(form, "asset_money_input", QStringLiteral("-300")));
+
+    // The limit: "set", then the amount.
+    tap(form->findChild<QWidget *>(QStringLiteral("asset_limit_row")));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("credit_limit_options")));
+    ListSheetView *options = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (options = nav()->top()->findChild<ListSheetView *>()) != nullptr; }));
+    options->setFocus();
+    options->setCurrentIndex(options->listModel()->index(0));
+    QTest::keyClick(options, Qt::Key_Return);
+    QLineEdit *amount = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (amount = qobject_cast<QLineEdit *>(onTop(QStringLiteral("dv_input_v2_field")))) != nullptr;
+    })) << topName().toStdString();
+    amount->setFocus();
+    QTest::keyClicks(amount, QStringLiteral("5000"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return form && form->creditLimit() == std::optional<double>(5000); }));
+
+    // Statement on the 5th, repayment 20 days after it.
+    tap(form->findChild<QWidget *>(QStringLiteral("asset_state_date_row")));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("ChooseDateSheet")));
+    AssetDayGrid *days = nav()->top()->findChild<AssetDayGrid *>();
+    ASSERT_TRUE(days);
+    QTest::mouseClick(days, Qt::LeftButton, {}, days->dayRect(5).center());
+    ASSERT_TRUE(waitFor([&] { return form && form->stateDate() == 5; }));
+    tap(form->findChild<QWidget *>(QStringLiteral("asset_pay_date_row")));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("SetCreditPayDateSheet")));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("pay_date_mode_days")));
+    auto *pay = qobject_cast<SetCreditPayDateSheet *>(onTop(QStringLiteral("set_credit_pay_date_sheet")));
+    ASSERT_TRUE(pay && pay->payMode() == 1);
+    QTest::mouseClick(pay->grid(), Qt::LeftButton, {}, pay->grid()->dayRect(20).center());
+    ASSERT_TRUE(
+        waitFor([&] { return form && form->payDate() == std::optional<QString>(QStringLiteral("20d")); }));
+
+    qint64 visa = 0;
+    ASSERT_NO_FATAL_FAILURE(saveNewAccount(accounts, form, QStringLiteral("Visa"), &visa));
+    const Json credit = serverAccount(visa).value("credit", Json());
+    ASSERT_TRUE(credit.is_object()) << serverAccount(visa).dump();
+    EXPECT_EQ(credit.value("limit", 0.0), 5000);
+    EXPECT_EQ(credit.value("statedate", 0), 5);
+    EXPECT_EQ(credit.value("paydate2", std::string()), "20d") << credit.dump();
+    EXPECT_DOUBLE_EQ(serverBalance(visa), -300);
+
+    // Opened again from the details.
+    QPointer<AbsAssetDetailPage> details;
+    ASSERT_NO_FATAL_FAILURE(openDetails(accounts, visa, &details));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_edit")));
+    ASSERT_TRUE(waitFor([&] {
+        return (form = window->findChild<SubmitAssetCommonWidget *>()) && form->isVisible() && form->loaded();
+    })) << topName().toStdString();
+    EXPECT_EQ(form->creditLimit(), std::optional<double>(5000));
+    EXPECT_EQ(form->stateDate(), 5);
+    EXPECT_EQ(form->payDate(), std::optional<QString>(QStringLiteral("20d")));
 }
 
 } // namespace

@@ -50,6 +50,25 @@ protected:
                 return QString::fromStdString(b.value("name", std::string()));
         return QString();
     }
+    // The book's "visible" in the server's book list; -1 when it lists no such book.
+    int serverVisible(qint64 bookId)
+    {
+        Json data;
+        EXPECT_EQ(real.ask(elsewhere, QStringLiteral("book/list"), {}, &data), 200);
+        for (const Json &b : data.value("list", Json::array()))
+            if (b.value("bookid", qint64(0)) == bookId)
+                return b.value("visible", -1);
+        return -1;
+    }
+    // The named book's details, opened from its tile with the menu key.
+    void openDetails(BookListPage *list, const QString &name)
+    {
+        ASSERT_TRUE(waitFor([&] { return rowNamed(list, name) >= 0; })) << name.toStdString();
+        list->grid()->setFocus();
+        list->grid()->setCurrentIndex(list->grid()->model()->index(rowNamed(list, name), 0));
+        QTest::keyClick(list->grid(), Qt::Key_Menu);
+        ASSERT_TRUE(onTopRoute(QStringLiteral("BookDetailPage")));
+    }
     size_t serverBillsOf(qint64 bookId)
     {
         size_t n = 0;
@@ -122,10 +141,7 @@ TEST_F(BookServerFlowTest, ABookIsCreatedChosenFilledRenamedClearedAndDeletedOnT
     // Renamed from its details.
     list = openBookList();
     ASSERT_TRUE(list);
-    list->grid()->setFocus();
-    list->grid()->setCurrentIndex(list->grid()->model()->index(rowNamed(list, "Trip"), 0));
-    QTest::keyClick(list->grid(), Qt::Key_Menu);
-    ASSERT_TRUE(onTopRoute(QStringLiteral("BookDetailPage")));
+    ASSERT_NO_FATAL_FAILURE(openDetails(list, QStringLiteral("Trip")));
     tapOnceShown(QStringLiteral("book_detail_edit"));
     ASSERT_TRUE(onTopRoute(QStringLiteral("BookSubmitPage")));
     ASSERT_NO_FATAL_FAILURE(typeName(QStringLiteral("Trip 2")));
@@ -229,11 +245,7 @@ TEST_F(BookServerFlowTest, SheJoinsABookOrdersHerBooksAndLeavesTheSharedOneAgain
 
     // Leaving from the shared book's details: her own row's action, confirmed.
     ASSERT_TRUE(list);
-    ASSERT_TRUE(waitFor([&] { return rowNamed(list, QStringLiteral("Shared")) >= 0; }));
-    list->grid()->setFocus();
-    list->grid()->setCurrentIndex(list->grid()->model()->index(rowNamed(list, QStringLiteral("Shared")), 0));
-    QTest::keyClick(list->grid(), Qt::Key_Menu);
-    ASSERT_TRUE(onTopRoute(QStringLiteral("BookDetailPage")));
+    ASSERT_NO_FATAL_FAILURE(openDetails(list, QStringLiteral("Shared")));
     auto *members = find<QListView>(QStringLiteral("book_member_list"));
     ASSERT_TRUE(members);
     int own = -1;
@@ -255,6 +267,52 @@ TEST_F(BookServerFlowTest, SheJoinsABookOrdersHerBooksAndLeavesTheSharedOneAgain
                   &bobsMembers),
         200);
     EXPECT_EQ(bobsMembers.dump().find(userId.toStdString()), std::string::npos) << bobsMembers.dump();
+}
+
+// A book hidden from its details, reached from the book list: the server
+// keeps it hidden, the list leaves it out and the hidden books' list shows it;
+// shown again from there, it is back in both.
+TEST_F(BookServerFlowTest, ABookHiddenFromItsDetailsStaysHiddenOnTheServerAndTheListsFollow)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("hal@example.com"), QSize(420, 760)));
+    const qint64 trip = real.createBook(elsewhere, QStringLiteral("Trip"));
+    ASSERT_GT(trip, 0);
+    QPointer<BookListPage> list = openBookList();
+    ASSERT_TRUE(list);
+    ASSERT_NO_FATAL_FAILURE(openDetails(list, QStringLiteral("Trip")));
+    EXPECT_EQ(serverVisible(trip), 1);
+
+    tapOnceShown(QStringLiteral("book_detail_hide"));
+    ASSERT_TRUE(waitFor([&] { return serverVisible(trip) == 0; }, 15000)) << toasts.join('|').toStdString();
+    nav()->pop();
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookListPage")));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(waitFor([&] { return rowNamed(list, QStringLiteral("Trip")) < 0; }));
+
+    // The hidden books, from the list's options.
+    tap(find(QStringLiteral("book_list_options")));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<SimpleOptionListSheet *>() != nullptr; }));
+    ListSheetView *options = window->findChild<SimpleOptionListSheet *>()->listView();
+    options->setFocus();
+    options->setCurrentIndex(options->listModel()->index(1));
+    QTest::keyClick(options, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+        return nav()->top() && nav()->top()->content() != list.data()
+            && qobject_cast<BookListPage *>(nav()->top()->content());
+    })) << topName().toStdString();
+    QPointer<BookListPage> hidden = qobject_cast<BookListPage *>(nav()->top()->content());
+    ASSERT_TRUE(waitFor([&] { return hidden && hidden->loaded(); }));
+    ASSERT_NO_FATAL_FAILURE(openDetails(hidden, QStringLiteral("Trip")));
+
+    // Shown again.
+    tapOnceShown(QStringLiteral("book_detail_hide"));
+    ASSERT_TRUE(waitFor([&] { return serverVisible(trip) == 1; }, 15000)) << toasts.join('|').toStdString();
+    nav()->pop();
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(waitFor([&] { return rowNamed(hidden, QStringLiteral("Trip")) < 0; }));
+    nav()->pop();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(waitFor([&] { return rowNamed(list, QStringLiteral("Trip")) >= 0; }));
 }
 
 } // namespace

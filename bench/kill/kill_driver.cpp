@@ -318,11 +318,6 @@ void stepCategoryDelete(QRandomGenerator &)
     QCoro::waitFor(CategoryDao().removeMovingBills(cate, true, kDefaultCategory, std::nullopt, kUser));
 }
 
-QString bookTimeKey(qint64 book)
-{
-    return book == -1 ? QStringLiteral("book-1") : QString::number(book);
-}
-
 Json storedTimes()
 {
     const std::optional<QString> text = KV::getUserString(DataSyncPullImpl::kTimesKey);
@@ -347,8 +342,8 @@ void stepMerge(QRandomGenerator &)
     }));
     // The pull positions of both books as a pull left them, once its bills are in.
     Json times = storedTimes();
-    times[toStd(bookTimeKey(source))] = 1700000000;
-    times[toStd(bookTimeKey(kTargetBook))] = 1700000000;
+    times[DataSyncPullImpl::bookTimeKey(source)] = 1700000000;
+    times[DataSyncPullImpl::bookTimeKey(kTargetBook)] = 1700000000;
     KV::saveUserString(DataSyncPullImpl::kTimesKey, dumpJsonText(times));
     KV::flush();
     MergeBookResult accepted;
@@ -538,10 +533,10 @@ int check(const QString &op, const QString &dir)
             k.expect(n == 0 || n == kMergeBills,
                 QStringLiteral("book %1 half merged (%2 bills)").arg(book).arg(n));
             if (n == 0) {
-                k.expect(!times.contains(toStd(bookTimeKey(book))),
+                k.expect(!times.contains(DataSyncPullImpl::bookTimeKey(book)),
                     QStringLiteral("merged book %1 keeps its pull position").arg(book));
                 if (book == last)
-                    k.expect(!times.contains(toStd(bookTimeKey(kTargetBook))),
+                    k.expect(!times.contains(DataSyncPullImpl::bookTimeKey(kTargetBook)),
                         QStringLiteral("the target keeps its pull position after book %1 merged").arg(book));
             }
         }

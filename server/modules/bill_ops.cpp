@@ -193,6 +193,20 @@ std::optional<Changes> changesOf(Sql &db, const QString &userId, const Json &v, 
     return out;
 }
 
+// The account a bill is received on or paid from: ids above 0 must be the
+// caller's own, others mean none.
+std::optional<Reply> chosenAccount(const Call &c, std::optional<qint64> id, qint64 &account)
+{
+    if (!id)
+        return badRequest();
+    if (*id > 0) {
+        if (!BillWrites::ownsAccount(c.db(), c.userId, *id))
+            return noAccount();
+        account = *id;
+    }
+    return std::nullopt;
+}
+
 Reply batchModify(Call &c)
 {
     const auto ids = idList(parseJsonOrDiscarded(c.field("billIds")));
@@ -405,14 +419,8 @@ Reply baoxiao(Call &c)
         return badRequest();
     qint64 account = -1;
     if (c.has("did")) {
-        const auto id = integer(c, "did");
-        if (!id)
-            return badRequest();
-        if (*id > 0) {
-            if (!BillWrites::ownsAccount(c.db(), c.userId, *id))
-                return noAccount();
-            account = *id;
-        }
+        if (auto refusal = chosenAccount(c, integer(c, "did"), account))
+            return *refusal;
     }
 
     struct Entry {
@@ -572,14 +580,8 @@ Reply refund(Call &c)
     }
     qint64 account = -1;
     if (const Json a = v->value("assetid", Json()); !a.is_null()) {
-        const auto id = integer(a);
-        if (!id)
-            return badRequest();
-        if (*id > 0) {
-            if (!BillWrites::ownsAccount(c.db(), c.userId, *id))
-                return noAccount();
-            account = *id;
-        }
+        if (auto refusal = chosenAccount(c, integer(a), account))
+            return *refusal;
     }
 
     bool foreign = false;

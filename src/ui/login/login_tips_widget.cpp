@@ -1,5 +1,7 @@
 #include "ui/login/login_tips_widget.h"
 
+#include "core/eventbus/event_bus.h"
+#include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
@@ -20,6 +22,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+const QString kTriedOutKey = QStringLiteral("home_tried_out");
+} // namespace
 
 namespace login_tips_detail {
 // The row and the card alike: a 12-point rounded fill, repainted with the theme.
@@ -97,6 +103,16 @@ QSize LoginTipsWidget::minimumSizeHint() const
     return { 0, _card->minimumSizeHint().height() + 32 };
 }
 
+bool LoginTipsWidget::triedOut()
+{
+    return KV::getSysInt(kTriedOutKey).value_or(0) == 1;
+}
+
+void LoginTipsWidget::forgetTriedOut()
+{
+    KV::removeSys(kTriedOutKey);
+}
+
 void LoginTipsWidget::buildCard(bool small)
 {
     auto *column = new QVBoxLayout(_card);
@@ -112,8 +128,14 @@ void LoginTipsWidget::buildCard(bool small)
     now.semanticsIdentifier = QStringLiteral("login_tip_now_button");
     now.onPressed = [self] { NamedRoutes::push(Routes::kLoginV2, {}, self); };
     column->addWidget(new ProcessButton(S::login_tip_now(), now, _card));
-    auto *tryIt = new DVSecondaryButton(
-        S::login_tip_try(), [self] { NamedRoutes::push(Routes::kSubmitBill, {}, self); });
+    auto *tryIt = new DVSecondaryButton(S::login_tip_try(), [self] {
+        if (!self)
+            return;
+        KV::saveSysInt(kTriedOutKey, 1);
+        // Every home in the window reads it again.
+        eventBus().sendEvent(QStringLiteral("home.tried_out"));
+        NamedRoutes::push(Routes::kSubmitBill, {}, self);
+    });
     tryIt->setSemantics(QStringLiteral("login_tip_try_button"), S::login_tip_try());
     // Across the card, as the button above it.
     tryIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

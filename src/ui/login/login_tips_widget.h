@@ -15,6 +15,12 @@ public:
     QWidget *card() const { return _card; }
     QSize minimumSizeHint() const override;
 
+    // "Try it out" was chosen on this machine since the last sign-in: the
+    // wide home then shows the local book rather than this card, or the
+    // bills tried out could not be seen.
+    static bool triedOut();
+    static void forgetTriedOut();
+
 private:
     void buildCard(bool small);
 

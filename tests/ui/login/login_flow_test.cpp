@@ -90,6 +90,29 @@ TEST_F(LoginFlowTest, PasswordSignInStartsASyncAndSignOutReturnsTheInvitation)
         find<QLineEdit>(QStringLiteral("login_email_input"))->text(), QStringLiteral("amy@example.com"));
 }
 
+// "Try it out" on the wide home leaves the invitation for the local book's
+// home, so the bills tried out are seen; a later sign-out invites again.
+TEST_F(LoginFlowTest, TryingItOutOnTheWideHomeShowsTheLocalBookUntilASignIn)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
+    tap(QStringLiteral("login_tip_try_button"));
+    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
+    nav()->pop();
+    ASSERT_TRUE(backHome());
+    EXPECT_TRUE(waitFor([&] {
+        return shownInvitations() == 0 && visibleOnTop(QStringLiteral("home_pc_body")) == 1;
+    })) << "the home's content, signed out";
+
+    openSignIn();
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+    ASSERT_TRUE(signedIn());
+    ASSERT_TRUE(backHome());
+    AccountManager::instance().onLogout();
+    ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
+    EXPECT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << "invited again after a sign-out";
+}
+
 TEST_F(LoginFlowTest, InputErrorsShowUnderTheInputsAndNothingIsSent)
 {
     start();

@@ -213,8 +213,12 @@ void HomePageForPC::build()
 void HomePageForPC::buildBody()
 {
     _bodySignedIn = SessionContext::instance().signedIn();
-    if (!_bodySignedIn) {
-        // The sign-in invitation fills the body while nobody is signed in.
+    if (_bodySignedIn)
+        LoginTipsWidget::forgetTriedOut();
+    _bodyInvites = !_bodySignedIn && !LoginTipsWidget::triedOut();
+    if (_bodyInvites) {
+        // The sign-in invitation fills the body while nobody is signed in,
+        // until the user tries the app out in the local book.
         _body = new LoginTipsWidget(1, this);
         _root->addWidget(_body, 1);
         return;
@@ -347,6 +351,13 @@ EventMap HomePageForPC::initEventBus()
                 if (_bodySignedIn != SessionContext::instance().signedIn())
                     build();
                 refreshLater(false);
+            } },
+        { QStringLiteral("home.tried_out"),
+            [this](const QVariant &) {
+                QTimer::singleShot(0, this, [this] {
+                    if (_bodyInvites && LoginTipsWidget::triedOut())
+                        build();
+                });
             } },
         { QStringLiteral("book.switch"), [](const QVariant &) { resetMonth(); } },
         { QStringLiteral("book.rangechanged"), [](const QVariant &) { resetMonth(); } },

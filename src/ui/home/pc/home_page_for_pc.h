@@ -62,6 +62,7 @@ private:
     QWidget *_bar = nullptr;
     QWidget *_body = nullptr;
     bool _bodySignedIn = false; // whom the body was built for
+    bool _bodyInvites = false; // the sign-in invitation fills the body
     QHBoxLayout *_row = nullptr;
     BookEntryForPC *_bookEntry = nullptr;
     DVRefreshAppBarButton *_refresh = nullptr;

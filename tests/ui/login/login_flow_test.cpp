@@ -103,6 +103,8 @@ TEST_F(LoginFlowTest, TryingItOutOnTheWideHomeShowsTheLocalBookUntilASignIn)
     EXPECT_TRUE(waitFor([&] {
         return shownInvitations() == 0 && visibleOnTop(QStringLiteral("home_pc_body")) == 1;
     })) << "the home's content, signed out";
+    EXPECT_EQ(visibleOnTop(QStringLiteral("add_transaction_button")), 1)
+        << "an empty tried-out book still offers to add a bill";
 
     openSignIn();
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));

@@ -306,7 +306,9 @@ void HomePageForPC::updateNewBill()
 {
     if (!_newBill)
         return;
-    const bool hide = !SessionContext::instance().signedIn() && homeDataProvider().value()->isEmpty();
+    // Hidden only beside the invitation: a tried-out local book with no
+    // bills left has no other way to add one.
+    const bool hide = _bodyInvites && homeDataProvider().value()->isEmpty();
     _newBill->setVisible(!hide);
 }
 

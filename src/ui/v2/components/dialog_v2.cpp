@@ -201,6 +201,14 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
     _confirm->setObjectName(QStringLiteral("confirm_delete_button"));
     bar->addButton(_confirm, split);
     column->addWidget(bar);
+    // Focus given to a dialog without fields of its own lands on its confirm
+    // button, so Enter confirms and Tab reaches cancel.
+    const auto fields = _o.content ? _o.content->findChildren<QWidget *>() : QList<QWidget *>();
+    const bool hasField = std::any_of(fields.begin(), fields.end(), [](const QWidget *w) {
+        return w->focusPolicy() & Qt::TabFocus;
+    }) || (_o.content && (_o.content->focusPolicy() & Qt::TabFocus));
+    if (!hasField)
+        setFocusProxy(_confirm);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
 #include "ui/v2/kit_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -88,6 +89,30 @@ TEST_F(DialogV2Test, ConfirmClosesFirstThenRunsTheCallbackUnlessKept)
     EXPECT_EQ(nav->depth(), 2);
     nav->pop();
     awaitTask(std::move(kept));
+}
+
+// A message dialog opened from the keyboard is answered from it: Enter
+// confirms, Tab reaches cancel and Enter there cancels.
+TEST_F(DialogV2Test, AMessageDialogIsAnsweredByTheKeyboard)
+{
+    for (bool toCancel : { false, true }) {
+        SCOPED_TRACE(toCancel ? "Tab, Enter" : "Enter");
+        int confirmed = 0;
+        DVDialogV2TextOptions o = textOptions(true, std::nullopt, true);
+        o.onConfirm = [&confirmed] { ++confirmed; };
+        auto task = DVDialogV2::show(home, DVDialogV2::text("m", "t", o));
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == find("confirm_delete_button"); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : "none");
+        if (toCancel) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), find("dialog_v2_cancel_button"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        awaitTask(std::move(task));
+        EXPECT_EQ(confirmed, toCancel ? 0 : 1);
+        EXPECT_EQ(nav->depth(), 1);
+    }
 }
 
 TEST_F(DialogV2Test, BackgroundTapClosesOnlyDismissibleDialogs)

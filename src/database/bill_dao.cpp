@@ -1,6 +1,7 @@
 #include "database/bill_dao.h"
 
 #include "core/clock/clock.h"
+#include "core/database/db_schema.h"
 #include "core/json/json_field.h"
 #include "core/session/session_context.h"
 #include "database/bill_row_guard.h"
@@ -680,7 +681,8 @@ QCoro::Task<int> BillDao::getUnSyncCount(QString userId)
     return DBProvider::db().run<int>([userId](SqlConnection &c) {
         const auto rows
             = c.rawQuery(QStringLiteral("SELECT count(id) FROM user_bill WHERE (userid=? OR userid=?) AND "
-                                        "(status=? OR status=?) and type!=?"),
+                                        "(status=? OR status=?) and type!=? AND ")
+                    + QLatin1String(DbSchema::kUnsentBills),
                 { userId, QString(QLatin1String("")), 0, 2, 22 });
         if (rows.empty() || rows.front().empty())
             return 0;
@@ -693,7 +695,9 @@ QCoro::Task<QList<Bill>> BillDao::listUnSync(QString userId, int limit)
     const QString order = buildOrderCols();
     return DBProvider::db().run<QList<Bill>>([=](SqlConnection &c) {
         return _assemble(c,
-            selectBills(c, QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"),
+            selectBills(c,
+                QStringLiteral("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=? AND ")
+                    + QLatin1String(DbSchema::kUnsentBills),
                 { userId, 0, 2, 22 }, order, limit),
             false);
     });

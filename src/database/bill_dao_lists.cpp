@@ -4,8 +4,8 @@
 #include "database/bill_search_matches.h"
 
 #include "core/clock/clock.h"
-#include "core/database/db_schema.h"
 #include "core/json/json_field.h"
+#include "database/period_sums_mark.h"
 #include "utils/decimal.h"
 #include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
@@ -287,6 +287,21 @@ QString BillDao::baseCurrency()
 
 // ---- lists ------------------------------------------------------------------
 
+namespace {
+
+// " AND " the rows of every book, for a period of every book: each book's
+// range of the book and time index, the books found a step each in that
+// index, where a condition on the time alone would read the whole table.
+QString ofEveryBook()
+{
+    return QStringLiteral(
+        " AND (bookid IS NULL OR bookid IN (WITH RECURSIVE b(v) AS (SELECT min(bookid) FROM user_bill "
+        "UNION ALL SELECT (SELECT min(bookid) FROM user_bill WHERE bookid>b.v) FROM b WHERE b.v IS NOT "
+        "NULL) SELECT v FROM b WHERE v IS NOT NULL))");
+}
+
+} // namespace
+
 QCoro::Task<QList<Bill>> BillDao::listByTime(
     QString userId, QList<qint64> bookIds, BillTimeRange range, ListByTimeOptions options)
 {
@@ -362,7 +377,8 @@ QCoro::Task<QList<Bill>> BillDao::listByCategory(QString userId, qint64 bookId, 
                 return _assemble(c,
                     selectBills(c,
                         QStringLiteral(
-                            "(userid=? OR userid='') AND cateid=? AND time>=? AND time<=? AND status!=?"),
+                            "(userid=? OR userid='') AND cateid=? AND time>=? AND time<=? AND status!=?")
+                            + ofEveryBook(),
                         { userId, cateId, range.start, range.end, 0 }, order),
                     true, assemble);
             return _assemble(c,
@@ -396,6 +412,8 @@ QCoro::Task<QList<Bill>> BillDao::listByAsset(
         where += QStringLiteral(" AND time<=?");
         args << endTimeInSec;
     }
+    if (startTimeInSec >= 0 && endTimeInSec > 0)
+        where += ofEveryBook();
     const QString order = buildOrderCols();
     AssembleOptions assemble;
     assemble.loadParentCategory = true;
@@ -416,6 +434,8 @@ QCoro::Task<QList<Bill>> BillDao::listByTag(
         where += QStringLiteral(" AND time<=?");
         args << endSec;
     }
+    if (startSec >= 0 && endSec > 0)
+        where += ofEveryBook();
     const QString order = buildOrderCols();
     AssembleOptions assemble;
     assemble.loadParentCategory = true;
@@ -727,44 +747,46 @@ void addTo(BillTypeSum &s, qint64 count, double positive, double total)
     s.total = Decimal::add(s.total, total);
 }
 
-// The plain rows' sums per type. One statement per book: with the book's
-// own condition and the plain mark word for word, SQLite reads the plain
-// rows' index alone instead of working the mark out for every row.
+// The plain rows' sums per type: the rows whose figures are their type and
+// amount alone. Per book, with the book's own condition and the row kind
+// word for word, SQLite reads the sums index alone (the rows the home sums
+// and the other plain ones, each kind in type order) instead of working the
+// kind out for every row.
 // With a keyword's condition (`richOf` given: each book's rich rows without
-// it), the plain rows are those not among the rich ones: the plain rows'
-// index holds no remark, and working the mark out for every candidate of the
+// it), the plain rows are those not among the rich ones: the sums index
+// holds no remark, and working the mark out for every candidate of the
 // book and time index would cost more than the rich rows' ids.
 BillTypeSums plainSums(SqlConnection &c, const BookConditions &books, const QString &more = QString(),
     const QVariantList &moreArgs = {}, const BookConditions &richOf = {})
 {
-    const QString plain = DbSchema::billPlainRowMark();
     BillTypeSums sums;
     for (qsizetype i = 0; i < books.size(); ++i) {
         const auto &[where, bookArgs] = books.at(i);
         QVariantList args = bookArgs;
         args << moreArgs;
-        QString mark = QStringLiteral(" AND ") + plain;
+        QStringList kinds { billRowKindIs(BillRowKind::Summed), billRowKindIs(BillRowKind::Plain) };
         if (i < richOf.size()) {
-            mark = QStringLiteral(" AND id NOT IN (SELECT id FROM user_bill WHERE (") + richOf.at(i).first
-                + QStringLiteral(")") + more + QStringLiteral(" AND NOT ") + plain + QLatin1Char(')');
+            kinds = { QStringLiteral(" AND id NOT IN (SELECT id FROM user_bill WHERE (") + richOf.at(i).first
+                + QStringLiteral(")") + more + billRowKindIs(BillRowKind::Rich) + QLatin1Char(')') };
             args << richOf.at(i).second << moreArgs;
         }
-        QSqlQuery q = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money "
-                                              "ELSE 0 END), total(money) FROM user_bill WHERE (")
-                + where + QLatin1Char(')') + more + mark + QStringLiteral(" GROUP BY type"),
-            args);
-        while (q.next())
-            addTo(sums[q.value(0).toInt()], q.value(1).toLongLong(), q.value(2).toDouble(),
-                q.value(3).toDouble());
+        for (const QString &mark : std::as_const(kinds)) {
+            QSqlQuery q = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money "
+                                                  "ELSE 0 END), total(money) FROM user_bill WHERE (")
+                    + where + QLatin1Char(')') + more + mark + QStringLiteral(" GROUP BY type"),
+                args);
+            while (q.next())
+                addTo(sums[q.value(0).toInt()], q.value(1).toLongLong(), q.value(2).toDouble(),
+                    q.value(3).toDouble());
+        }
     }
     return sums;
 }
 
-// Every rich row of the books, read whole, each book's from the rich rows'
-// index.
+// Every rich row of the books, read whole, each book's from the sums index.
 QList<Bill> richRows(SqlConnection &c, const BookConditions &books)
 {
-    const QString rich = QStringLiteral(" AND NOT ") + DbSchema::billPlainRowMark();
+    const QString rich = billRowKindIs(BillRowKind::Rich);
     QList<Bill> rows;
     for (const auto &[where, args] : books)
         rows.append(BillDao::selectBills(c, QStringLiteral("(") + where + QLatin1Char(')') + rich, args));
@@ -1045,8 +1067,8 @@ std::optional<QList<qint64>> indexedCandidates(
     collect(onIndex("id", QStringLiteral("remark IS NULL AND money>=? AND money<=?")),
         QVariantList { bookId } << range);
     // A currency record's amount: the plain rows hold none.
-    collect(QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QStringLiteral(") AND NOT ")
-            + DbSchema::billPlainRowMark() + QStringLiteral(" AND instr(extra, 'sv')>0"),
+    collect(QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QLatin1Char(')')
+            + billRowKindIs(BillRowKind::Rich) + QStringLiteral(" AND instr(extra, 'sv')>0"),
         args);
     if (ids.size() > kMaxIndexedCandidates)
         return std::nullopt;
@@ -1081,11 +1103,11 @@ bool forEachCandidate(SqlConnection &c, const QString &where, const QVariantList
 std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQuery &q,
     const SearchContext &context, const BookConditions &books, QList<Bill> &rich)
 {
-    const QString richMark = QStringLiteral(" AND NOT ") + DbSchema::billPlainRowMark();
+    const QString richMark = billRowKindIs(BillRowKind::Rich);
     std::vector<BillSearchMatch> out;
     for (qsizetype i = 0; i < books.size() && i < q.bookIds.size(); ++i) {
         auto [where, args] = books.at(i);
-        // The book's rich rows from their index; the keyword's condition
+        // The book's rich rows from the sums index; the keyword's condition
         // would make SQLite scan the candidates a second time.
         QSet<qint64> richIds;
         QSqlQuery r = c.cursor(

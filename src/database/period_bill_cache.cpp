@@ -552,11 +552,6 @@ QList<Bill> PeriodBillCache::daysBeforeOn(
 
 namespace {
 
-QString sumsMarkIs(int value)
-{
-    return QStringLiteral(" AND (") + QLatin1String(kPeriodSumsMark) + QStringLiteral(")=%1").arg(value);
-}
-
 // The local day (by its start, within the range) of a time.
 qint64 dayKey(qint64 time, BillTimeRange range)
 {
@@ -582,7 +577,7 @@ void addSummedDays(SqlConnection &c, const QString &userId, qint64 bookId, BillT
                        " total(CASE WHEN ifnull(fromid,-1)!=-1 AND ifnull(targetid,-1)=-1"
                        " THEN money ELSE 0 END) FROM user_bill WHERE ")
                 .arg(kPart)
-            + where + sumsMarkIs(1) + QStringLiteral(" GROUP BY 1, 2"),
+            + where + periodSumsMarkIs(true) + QStringLiteral(" GROUP BY 1, 2"),
         args);
     qint64 lastPart = -1;
     DayPart *day = nullptr;
@@ -637,7 +632,7 @@ bool addDays(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRan
             QStringLiteral("SELECT id, typeof(money) IN ('integer','real') AND round(money,2)!=money"
                            " FROM user_bill INDEXED BY %1 WHERE ")
                     .arg(QLatin1String(kPeriodSumsIndex))
-                + where + sumsMarkIs(0) + QStringLiteral(" ORDER BY time DESC"),
+                + where + periodSumsMarkIs(false) + QStringLiteral(" ORDER BY time DESC"),
             args);
         while (q.next()) {
             if (q.value(1).toBool())

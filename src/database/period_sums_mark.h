@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QString>
+
+// The types of the summed bills, as the statements on the sums index repeat
+// them: named beside the mark, they let a statement seek each type's time
+// range in that index.
+#define DOVANE_PERIOD_SUMS_TYPES "type IN (0,1,2)"
+
 // Whether the table sums a bill's figures for the home (1) or its bill is
 // read (0): a bill of the plain types, read by the row reader as it is,
 // without images, with an amount in whole cents and nothing in its extra
 // that the figures read (no currency, fee, refund, reimbursement or flag).
-// The index that serves the sums holds it word for word.
 #define DOVANE_PERIOD_SUMS_MARK                                                                              \
     "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"                   \
     " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"          \
-    " AND type IN (0,1,2) AND typeof(assetid) IN ('integer','null') AND typeof(fromid) IN "                  \
+    " AND " DOVANE_PERIOD_SUMS_TYPES " AND typeof(assetid) IN ('integer','null') AND typeof(fromid) IN "     \
     "('integer','null')"                                                                                     \
     " AND typeof(targetid) IN ('integer','null') AND (images IS NULL OR images='[]') AND "                   \
     "round(money,2)=money"                                                                                   \
@@ -16,9 +22,53 @@
     " ELSE json_remove(extra,'$.tags') IN ('null','{}','{\"transfee\":0.0}','{\"transfee\":0}',"             \
     "'{\"transfee\":null}') END), 0)"
 
-inline constexpr char kPeriodSumsMark[] = DOVANE_PERIOD_SUMS_MARK;
+// Whether a bill's figures in the search's totals are its type and amount
+// alone (a wider set than the home's: the search's figures read no
+// reimbursement or refund marks). The row reader takes the columns as they
+// are; no images; no extra (none or a JSON null, which the program writes
+// for a bill without one) or an extra that holds nothing the figures read
+// apart from a zero fee (the program's form for a bill without currency,
+// refunds, reimbursements, fee or flag). The CASE keeps a text that is not
+// JSON away from json_remove. Any other form counts as rich, which is only
+// slower.
+#define DOVANE_PLAIN_ROW_MARK                                                                                \
+    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"                   \
+    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"          \
+    " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21) AND (images IS NULL OR images='[]')"                         \
+    " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' OR NOT json_valid(extra) THEN 0"         \
+    " ELSE json_remove(extra,'$.tags','$.baoxiaoed','$.baoxiaotime','$.baoxiaov','$.bxsid','$.refundsid')"   \
+    " IN ('null','{}','{\"transfee\":0.0}','{\"transfee\":0}','{\"transfee\":null}') END), 0)"
+
+// Each bill's kind, the first column of the sums index, worked out once per
+// written row: 2 for the rows the home sums (each of them plain for the
+// search too), 1 for the other rows the search sums, 0 for the rich ones.
+// A statement uses the index only when it repeats this text word for word.
+enum class BillRowKind { Rich = 0, Plain = 1, Summed = 2 };
+#define DOVANE_BILL_ROW_KIND                                                                                 \
+    "CASE WHEN " DOVANE_PERIOD_SUMS_MARK " THEN 2 WHEN " DOVANE_PLAIN_ROW_MARK " THEN 1 ELSE 0 END"
+
 inline constexpr char kPeriodSumsIndex[] = "user_bill_sums";
-// The columns of that index: the mark first, so no other read of a period
-// takes it for the book and time index.
+// The columns of that index: the kind first, so no other read of a period
+// takes it for the book and time index; then each type's rows in time order,
+// so a book's sums per type need no sort and a period's are three ranges;
+// then what the search narrows its totals by.
 inline constexpr char kPeriodSumsIndexColumns[]
-    = "(" DOVANE_PERIOD_SUMS_MARK "), bookid, time, status, type, money, assetid, fromid, targetid";
+    = "(" DOVANE_BILL_ROW_KIND "), bookid, type, time, status, money, assetid, fromid, "
+      "targetid, cateid, platform, images";
+
+// " AND " the row's kind is `kind`; the summed rows with their types named,
+// so the index gives each type's range.
+inline QString billRowKindIs(BillRowKind kind)
+{
+    QString sql = QStringLiteral(" AND (" DOVANE_BILL_ROW_KIND ")=") + QString::number(int(kind));
+    if (kind == BillRowKind::Summed)
+        sql += QStringLiteral(" AND " DOVANE_PERIOD_SUMS_TYPES);
+    return sql;
+}
+
+// " AND " the row is one the home sums (`summed`) or one whose bill it reads.
+inline QString periodSumsMarkIs(bool summed)
+{
+    return summed ? billRowKindIs(BillRowKind::Summed)
+                  : QStringLiteral(" AND (" DOVANE_BILL_ROW_KIND ") IN (0,1)");
+}

@@ -201,11 +201,18 @@ const std::vector<UpgradeStep> &upgradeSteps()
 }
 
 // Indexes of the bill queries, as name and definition. Indexes only, so a
-// file of any version can take them without changing its layout. The book
-// and time index also holds the order's pack id and the columns the search
-// tests (status, category, amount, remark, extra) and the type its sums
-// need, so a keyword search over a whole book reads this index alone; and
-// the user, user name and images, so the statistics of a period do too.
+// file of any version can take them without changing its layout. Every
+// index costs each written and deleted row a seek of its own (a merged
+// book's rows go in one statement), so the set is what the reads need:
+// - the book and time index holds the order's pack id and the columns the
+//   search tests (status, category, amount, remark, extra) and the type its
+//   sums need, so a keyword search over a whole book reads this index
+//   alone; and the user, user name and images, so the statistics of a
+//   period do too; a period of every book steps through it book by book;
+// - the sums index holds the rows the table sums (the home's figures and
+//   the search's totals) apart from the rest, each in type and time order;
+// - a book's remarks and categories for the search's keywords;
+// - the bills waiting to be sent, a few rows of the whole table.
 struct BillIndex {
     const char *name;
     const char *columns;
@@ -218,23 +225,12 @@ const std::vector<BillIndex> &billIndexes()
         { "user_bill_book_time",
             "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
             {} },
-        // A period of every book (an account's or a tag's bills): one user
-        // holds nearly every row of a file, so the user in front only made
-        // the planner walk all rows through it for statements without time.
-        { "user_bill_time", "time", {} },
-        { "user_bill_status", "status", {} },
-        // The search's sums: the plain rows with every column a search
-        // tests, so a book's sums per type come from this index alone (in
-        // type order, no sort), and the rich rows, which are read whole.
-        { "user_bill_plain",
-            "bookid, type, status, money, time, cateid, userid, platform, assetid, fromid, targetid, images",
-            DbSchema::billPlainRowMark() },
-        { "user_bill_rich", "bookid, time", QStringLiteral("NOT ") + DbSchema::billPlainRowMark() },
+        { "user_bill_status", "status", QLatin1String(DbSchema::kUnsentBills) },
+        { kPeriodSumsIndex, kPeriodSumsIndexColumns, {} },
         // A book's distinct remarks step by step, and an amount under each.
         // Every row (money is never null), but only statements that name
         // the condition use it: the book and time index serves the others.
         { "user_bill_book_remark", "bookid, remark, money", QStringLiteral("typeof(money)!='null'") },
-        { kPeriodSumsIndex, kPeriodSumsIndexColumns, {} }, // the home's figures of a large period
         // A book's rows of some categories, for the search's keyword sums.
         // Only statements that name the condition use it: with it, the
         // planner would read a book's rows of a few categories through it
@@ -278,9 +274,12 @@ const std::vector<BillTagTrigger> &billTagTriggers()
             QStringLiteral("AFTER UPDATE OF id, bookid, extra ON user_bill BEGIN DELETE FROM user_bill_tag "
                            "WHERE billid=old.id; ")
                 + putTagsOf("new") + QStringLiteral("; END") },
+        // A row without "tags" in its extra has no tag rows (a key spelled
+        // with escapes would leave rows of a gone bill, which cost a lookup):
+        // a merged book's rows go without a lookup each.
         { "user_bill_tag_delete",
-            QStringLiteral(
-                "AFTER DELETE ON user_bill BEGIN DELETE FROM user_bill_tag WHERE billid=old.id; END") },
+            QStringLiteral("AFTER DELETE ON user_bill WHEN instr(old.extra, 'tags')>0 BEGIN DELETE FROM "
+                           "user_bill_tag WHERE billid=old.id; END") },
     };
     return triggers;
 }
@@ -579,24 +578,6 @@ void DbSchema::configureConnection(SqlConnection &c)
     // large file read pages all over the bill table, and with the small
     // cache most of those reads go to the file again.
     c.execute(QStringLiteral("PRAGMA cache_size=-32768"));
-}
-
-QString DbSchema::billPlainRowMark()
-{
-    // The row reader takes the columns as they are; no images; no extra (none
-    // or a JSON null, which the program writes for a bill without one) or an
-    // extra that holds nothing the figures read apart from a zero fee (the
-    // program's form for a bill without currency, refunds, reimbursements,
-    // fee or flag). The CASE keeps a text that is not JSON away from
-    // json_remove. Any other form counts as rich, which is only slower.
-    static const QString mark = QStringLiteral(
-        "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"
-        " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"
-        " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21) AND (images IS NULL OR images='[]')"
-        " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' OR NOT json_valid(extra) THEN 0"
-        " ELSE json_remove(extra,'$.tags','$.baoxiaoed','$.baoxiaotime','$.baoxiaov','$.bxsid','$.refundsid')"
-        " IN ('null','{}','{\"transfee\":0.0}','{\"transfee\":0}','{\"transfee\":null}') END), 0)");
-    return mark;
 }
 
 std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)

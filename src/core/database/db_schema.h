@@ -45,10 +45,10 @@ public:
     static void ensureIndexes(SqlConnection &c);
     // True when the bill indexes are exactly the current set.
     static bool billIndexesCurrent(SqlConnection &c);
-    // The condition of a plain bill row: one whose figures in a list are its
-    // type and amount alone. Two indexes hold the plain and the other rows;
-    // a statement uses them only when it repeats this text word for word.
-    static QString billPlainRowMark();
+    // The condition of the bills not sent yet (every status but synced): the
+    // status index holds these rows alone, and a statement uses it only when
+    // it repeats this text word for word.
+    static constexpr char kUnsentBills[] = "status!=1";
 
     static void _execute_sql(SqlConnection &c, const QString &sql);
     static QString _buildAppendColumn(

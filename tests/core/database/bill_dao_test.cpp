@@ -7,6 +7,7 @@
 #include "core/database/db_schema.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
+#include "database/period_sums_mark.h"
 #include "support/bill_rows.h"
 #include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
@@ -571,6 +572,34 @@ TEST_F(BillDaoTest, ListByTimeFilterCombinations)
         (QList<qint64> { 7, 2, 1 }));
 }
 
+// A period of every book goes through each book's rows of the book and time
+// index: the bills of every book are in it, the local book's and a bill
+// without any book too.
+TEST_F(BillDaoTest, APeriodOfEveryBookHoldsTheBillsOfEachBook)
+{
+    std::vector<Bill> bills;
+    for (const auto &[id, book] : { std::pair<qint64, qint64> { 1, 1 }, { 2, 2 }, { 3, -1 }, { 4, 900 } }) {
+        Bill b = bill(id, "me", book, Bill::Spend, Bill::StatusChanged, kJan1 + id);
+        b.assetid = 7;
+        b.cateid = 5;
+        extraOf(b).tagIDs = QStringList { QStringLiteral("t1") };
+        bills.push_back(b);
+    }
+    Bill outside = bill(6, "me", 1, Bill::Spend, Bill::StatusChanged, kJan1 + 500);
+    outside.assetid = 7;
+    outside.cateid = 5;
+    bills.push_back(outside);
+    save(bills);
+    sql(QStringLiteral("UPDATE user_bill SET bookid=NULL WHERE id=4"));
+    const QList<qint64> all { 4, 3, 2, 1 };
+    EXPECT_EQ(idsOf(awaitTask(dao.listByAsset(QStringLiteral("me"), 7, kJan1, kJan1 + 99))), all);
+    EXPECT_EQ(
+        idsOf(awaitTask(dao.listByTag(QStringLiteral("me"), { QStringLiteral("t1") }, kJan1 + 99, kJan1))),
+        all);
+    EXPECT_EQ(
+        idsOf(awaitTask(dao.listByCategory(QStringLiteral("me"), -1, 5, { kJan1, kJan1 + 99 }, false))), all);
+}
+
 TEST_F(BillDaoTest, ListsByCategoryAssetTagPackAndLookups)
 {
     category(1, "Food", 1);
@@ -842,9 +871,7 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
     };
     const QStringList expected { QStringLiteral("user_bill_book_cate"),
         QStringLiteral("user_bill_book_remark"), QStringLiteral("user_bill_book_time"),
-        QStringLiteral("user_bill_plain"), QStringLiteral("user_bill_rich"),
-        QStringLiteral("user_bill_status"), QStringLiteral("user_bill_sums"),
-        QStringLiteral("user_bill_time") };
+        QStringLiteral("user_bill_status"), QStringLiteral("user_bill_sums") };
     EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
     for (const char *version : { "963", "964" }) {
         awaitTask(DBProvider::db().close());
@@ -852,16 +879,48 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         sqlOn(dbPath(), { DbSchema::_createBillSql(), QStringLiteral("PRAGMA user_version = ") + version });
         EXPECT_EQ(onDb<QStringList>(indexes), expected) << "file of version " << version;
     }
-    const QString plan = onDb<QString>([](SqlConnection &c) {
-        QString text;
-        for (const Json &row :
-            c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE bookid=? "
-                                      "AND time>=? AND time<=? AND status!=?"),
-                { 1, 0, 1, 0 }))
-            text += fromStd(row["detail"].get<std::string>());
-        return text;
-    });
-    EXPECT_TRUE(plan.contains(QStringLiteral("user_bill_book_time"))) << plan.toStdString();
+    // Each hot read seeks its index (no scan of the table, no sort of a
+    // book's rows), as the statements write their conditions.
+    struct Read {
+        const char *what;
+        QString sql;
+        const char *index;
+    };
+    const QString period
+        = QStringLiteral(" FROM user_bill WHERE bookid=1 AND time>=0 AND time<=1 AND status!=0");
+    const std::vector<Read> reads {
+        { "a book's period", QStringLiteral("SELECT *") + period,
+            "user_bill_book_time (bookid=? AND time>? AND time<?)" },
+        { "the bills waiting to be sent",
+            QStringLiteral(
+                "SELECT count(id) FROM user_bill WHERE (userid='me' OR userid='') AND (status=0 OR "
+                "status=2) and type!=22 AND ")
+                + QLatin1String(DbSchema::kUnsentBills),
+            "user_bill_status" },
+        { "a period's sums",
+            QStringLiteral("SELECT count(*), total(money)") + period + periodSumsMarkIs(true),
+            "user_bill_sums (<expr>=? AND bookid=? AND type=? AND time>? AND time<?)" },
+        { "a book's sums per type",
+            QStringLiteral(
+                "SELECT type, count(*), total(money) FROM user_bill WHERE (bookid=1 AND status!=0)")
+                + billRowKindIs(BillRowKind::Summed) + QStringLiteral(" GROUP BY type"),
+            "user_bill_sums (<expr>=? AND bookid=? AND type=?)" },
+        { "a book's rows read whole",
+            QStringLiteral("SELECT * FROM user_bill WHERE (bookid=1 AND status!=0)")
+                + billRowKindIs(BillRowKind::Rich),
+            "user_bill_sums (<expr>=? AND bookid=?)" },
+    };
+    for (const Read &r : reads) {
+        const QString plan = onDb<QString>([&r](SqlConnection &c) {
+            QString text;
+            for (const Json &row : c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + r.sql))
+                text += fromStd(row["detail"].get<std::string>()) + QLatin1Char(';');
+            return text;
+        });
+        EXPECT_TRUE(plan.contains(QLatin1String(r.index))) << r.what << ": " << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("SCAN user_bill"))) << r.what << ": " << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << r.what << ": " << plan.toStdString();
+    }
 }
 
 TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)

@@ -5,11 +5,11 @@
 
 #include "bean/asset.h"
 #include "bean/billlist/range_bill_list_month.h"
-#include "core/database/db_schema.h"
 #include "core/search/search_presenter_impl.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
 #include "database/bill_search_matches.h"
+#include "database/period_sums_mark.h"
 #include "search_test_support.h"
 #include "support/session_reset.h"
 #include "utils/decimal.h"
@@ -426,10 +426,10 @@ TEST_F(SearchPagesTest, AReloadKeepsTheRowsShownAndAnOlderSearchsPagesStop)
 
 TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsReadTheirIndex)
 {
-    const QString plain = DbSchema::billPlainRowMark();
-    const auto plainIds = onDb<QSet<qint64>>([plain](SqlConnection &c) {
+    const auto plainIds = onDb<QSet<qint64>>([](SqlConnection &c) {
         QSet<qint64> ids;
-        for (const Json &row : c.rawQuery(QStringLiteral("SELECT id FROM user_bill WHERE ") + plain))
+        for (const Json &row :
+            c.rawQuery(QStringLiteral("SELECT id FROM user_bill WHERE (" DOVANE_BILL_ROW_KIND ")!=0")))
             ids.insert(row["id"].get<qint64>());
         return ids;
     });
@@ -459,8 +459,8 @@ TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsR
     for (const Case &k : cases)
         EXPECT_EQ(plainIds.contains(k.id), k.plain) << k.what;
 
-    // The sums of a book come from the plain rows' index in type order, the
-    // rich rows from theirs: no pass that works the mark out row by row.
+    // The sums of a book come from the sums index in type order, the rich
+    // rows from the same index: no pass that works the mark out row by row.
     const auto plan = [](const QString &sql) {
         return onDb<QString>([sql](SqlConnection &c) {
             QString text;
@@ -469,14 +469,16 @@ TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsR
             return text;
         });
     };
-    const QString sums = plan(QStringLiteral("SELECT type, count(*), total(money) FROM user_bill WHERE "
-                                             "(bookid=? AND status!=?) AND ")
-        + plain + QStringLiteral(" GROUP BY type"));
-    EXPECT_TRUE(sums.contains(QLatin1String("USING INDEX user_bill_plain"))) << sums.toStdString();
-    EXPECT_FALSE(sums.contains(QLatin1String("TEMP B-TREE"))) << sums.toStdString();
-    const QString rich
-        = plan(QStringLiteral("SELECT * FROM user_bill WHERE (bookid=? AND status!=?) AND NOT ") + plain);
-    EXPECT_TRUE(rich.contains(QLatin1String("user_bill_rich"))) << rich.toStdString();
+    for (const BillRowKind kind : { BillRowKind::Summed, BillRowKind::Plain }) {
+        const QString sums = plan(QStringLiteral("SELECT type, count(*), total(money) FROM user_bill WHERE "
+                                                 "(bookid=? AND status!=?)")
+            + billRowKindIs(kind) + QStringLiteral(" GROUP BY type"));
+        EXPECT_TRUE(sums.contains(QLatin1String("USING INDEX user_bill_sums"))) << sums.toStdString();
+        EXPECT_FALSE(sums.contains(QLatin1String("TEMP B-TREE"))) << sums.toStdString();
+    }
+    const QString rich = plan(QStringLiteral("SELECT * FROM user_bill WHERE (bookid=? AND status!=?)")
+        + billRowKindIs(BillRowKind::Rich));
+    EXPECT_TRUE(rich.contains(QLatin1String("USING INDEX user_bill_sums"))) << rich.toStdString();
 }
 
 // An amount keyword reads its candidates from the book and remark index

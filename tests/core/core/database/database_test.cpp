@@ -1,6 +1,8 @@
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
 #include "core/database/db_upgrade_progress.h"
+#include "database/period_bill_cache.h"
+#include "database/period_sums_mark.h"
 #include "db_test_env.h"
 #include "test_paths.h"
 
@@ -12,6 +14,7 @@ namespace {
 class DatabaseTest : public DbTestEnv {
 protected:
     static void makeFileOfAnOlderIndexSet(const QString &path);
+    static void makeFileOfTheLastIndexSet(const QString &path);
 };
 
 // The layout of the file as SQLite reports it, one line per fact, in the
@@ -359,6 +362,91 @@ TEST_F(DatabaseTest, AQuitDuringTheIndexBuildLosesNothingAndTheNextStartFinishes
     ASSERT_TRUE(pumpUntil([&shown] { return !shown.empty() && shown.back() == std::make_pair(0, 0); }));
     EXPECT_EQ(shown.front(), std::make_pair(1, firstSteps - 2)) << "the two finished steps ran again";
     next->stop();
+}
+
+// A file of the last release's index set: every index it held (the sums
+// index in its older order, the full status index, the plain and rich rows'
+// and the time index) and the tag table with the older delete trigger.
+void DatabaseTest::makeFileOfTheLastIndexSet(const QString &path)
+{
+    QStringList sql { DbSchema::_createBillSql() };
+    for (int i = 1; i <= 300; ++i)
+        sql << QStringLiteral(
+            "INSERT INTO user_bill (id, userid, type, money, status, time, bookid, extra, "
+            "images, assetid, fromid, targetid) VALUES (%1, 'me', %2, %3, 1, %4, 1, %5, %6, "
+            "701, -1, -1)")
+                   .arg(i)
+                   .arg(i % 3 == 0 ? Bill::Income : Bill::Spend)
+                   .arg(i * 1.25)
+                   .arg(1700000000 + i * 3600)
+                   .arg(i <= 2 ? QStringLiteral("'{\"tags\":[\"t%1\"]}'").arg(i) : QStringLiteral("NULL"))
+                   .arg(i % 50 == 0 ? QStringLiteral("'[\"a.jpg\"]'") : QStringLiteral("NULL"));
+    const QString plain = QStringLiteral("typeof(images)='null'");
+    sql << QStringLiteral(
+        "CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, type, "
+        "cateid, money, remark, extra, userid, username, images)")
+        << QStringLiteral("CREATE INDEX user_bill_time ON user_bill (time)")
+        << QStringLiteral("CREATE INDEX user_bill_status ON user_bill (status)")
+        << QStringLiteral(
+               "CREATE INDEX user_bill_plain ON user_bill (bookid, type, status, money, time) WHERE ")
+            + plain
+        << QStringLiteral("CREATE INDEX user_bill_rich ON user_bill (bookid, time) WHERE NOT ") + plain
+        << QStringLiteral("CREATE INDEX user_bill_book_remark ON user_bill (bookid, remark, money) WHERE "
+                          "typeof(money)!='null'")
+        << QStringLiteral("CREATE INDEX user_bill_sums ON user_bill ((" DOVANE_PERIOD_SUMS_MARK
+                          "), bookid, time, status, type, money, assetid, fromid, targetid)")
+        << QStringLiteral("CREATE INDEX user_bill_book_cate ON user_bill (bookid, cateid) WHERE "
+                          "typeof(cateid)!='null'")
+        << QStringLiteral("CREATE TABLE user_bill_tag (billid INTEGER NOT NULL, bookid, tagid)")
+        << QStringLiteral("INSERT INTO user_bill_tag VALUES (1, 1, 't1'), (2, 1, 't2')")
+        << QStringLiteral("CREATE TRIGGER user_bill_tag_delete AFTER DELETE ON user_bill BEGIN DELETE FROM "
+                          "user_bill_tag WHERE billid=old.id; END")
+        << QStringLiteral("PRAGMA user_version = 964");
+    sqlOn(path, sql);
+}
+
+// The opener leaves such a file with exactly the current set; its rows, its
+// tag rows and the home's figures read through the new indexes are the
+// table's own; and a deleted bill still takes its tag rows along.
+TEST_F(DatabaseTest, AFileOfTheLastIndexSetEndsWithTheCurrentSetAndTheSameFigures)
+{
+    makeFileOfTheLastIndexSet(dbPath());
+    StatSet expected;
+    for (int i = 1; i <= 300; ++i)
+        (i % 3 == 0 ? expected.pureIncome : expected.pureSpend) += i * 1.25;
+
+    auto provider = DBProvider::createForFile(dbPath());
+    const FileFacts facts = awaitTask(provider->run<FileFacts>(factsOf));
+    EXPECT_EQ(facts, (FileFacts { 300, 300 * 301 / 2 * 1.25, 2, true }));
+    const QStringList indexes = awaitTask(provider->run<QStringList>([](SqlConnection &c) {
+        QStringList names;
+        for (const Json &row : c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
+                                                         "AND tbl_name='user_bill' ORDER BY name")))
+            names << fromStd(row["name"].get<std::string>());
+        return names;
+    }));
+    EXPECT_EQ(indexes,
+        (QStringList { QStringLiteral("user_bill_book_cate"), QStringLiteral("user_bill_book_remark"),
+            QStringLiteral("user_bill_book_time"), QStringLiteral("user_bill_status"),
+            QStringLiteral("user_bill_sums") }));
+
+    const PeriodBillCache::Sums sums = awaitTask(provider->run<PeriodBillCache::Sums>([](SqlConnection &c) {
+        return PeriodBillCache::sumsOn(
+            c, QStringLiteral("me"), 1, BillTimeRange { 1700000000, 1700000000 + 301 * 3600 });
+    }));
+    ASSERT_TRUE(sums && sums->exact);
+    EXPECT_EQ(sums->bills, 300);
+    EXPECT_DOUBLE_EQ(sums->total.pureSpend, expected.pureSpend);
+    EXPECT_DOUBLE_EQ(sums->total.pureIncome, expected.pureIncome);
+
+    const qint64 tagRows = awaitTask(provider->run<qint64>([](SqlConnection &c) {
+        c.execute(QStringLiteral("DELETE FROM user_bill WHERE id IN (1, 3)"));
+        return c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill_tag"))
+            .front()["n"]
+            .get<qint64>();
+    }));
+    EXPECT_EQ(tagRows, 1) << "the tagged bill's rows went with it, the other's stayed";
+    provider->stop();
 }
 
 } // namespace

@@ -355,13 +355,25 @@ void viewFrames(benchmark::State &state, int step, bool idle = false)
     // Laid out and painted once before the clock starts.
     while (bar->maximum() == 0 || delegate.paints == 0)
         QCoreApplication::processEvents();
-    // A picture of what is measured when DOVANE_SHOT_DIR names a folder.
-    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty())
-        view.grab().save(QStringLiteral("%1/bench_view_icons%2_keep%3_dark%4.png")
-                             .arg(dir)
-                             .arg(state.range(0))
-                             .arg(state.range(1))
-                             .arg(state.range(2)));
+    // Pictures of what is measured when DOVANE_SHOT_DIR names a folder: the
+    // first screen and a few more, each `step` further after the list idled.
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+        for (int shot = 0; shot < 4; ++shot) {
+            while (delegate.prefetchPending())
+                QCoreApplication::processEvents();
+            view.grab().save(QStringLiteral("%1/bench_view_step%2_icons%3_keep%4_dark%5_%6.png")
+                                 .arg(dir)
+                                 .arg(step)
+                                 .arg(state.range(0))
+                                 .arg(state.range(1))
+                                 .arg(state.range(2))
+                                 .arg(shot));
+            bar->setValue(bar->value() + step);
+            QCoreApplication::processEvents();
+        }
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+    }
     delegate.paints = 0;
     delegate.nanoseconds = 0;
     qint64 frames = 0;

@@ -686,6 +686,10 @@ void BillListDelegate::paint(
     const QPainter::RenderHints hints = painter->renderHints();
     painter->setRenderHint(QPainter::Antialiasing);
     const BillRowStyle &s = style();
+    // The first paint of a frame: the rows kept before it may give room to
+    // the rows laid out ahead, those painted from here on may not.
+    if (_prefetchOn && option.widget && !_frameScheduled)
+        _rows.beginFrame();
     if (!_rows.paint(*painter, option.rect, *row, s, _styleGeneration, _texts))
         paintBillRow(*painter, option.rect, *row, s, _texts);
     if (_focusMarked && (option.state & QStyle::State_HasFocus))
@@ -709,9 +713,13 @@ void BillListDelegate::schedulePrefetch(const QModelIndex &index, const QStyleOp
         _frameModel = model;
         _frameWidth = option.rect.width();
         _frameFirst = _frameLast = index.row();
+        _frameTop = option.rect.top();
+        _frameBottom = option.rect.bottom() + 1;
     } else {
         _frameFirst = std::min(_frameFirst, index.row());
         _frameLast = std::max(_frameLast, index.row());
+        _frameTop = std::min(_frameTop, option.rect.top());
+        _frameBottom = std::max(_frameBottom, option.rect.bottom() + 1);
     }
     _frameDpr = option.widget->devicePixelRatioF();
     if (_frameScheduled)
@@ -734,12 +742,28 @@ void BillListDelegate::schedulePrefetch(const QModelIndex &index, const QStyleOp
         _prefetchDpr = _frameDpr;
         _prefetchRows.clear();
         _prefetchNext = 0;
-        // As many rows as are on screen, below (where a list is read) first.
-        const int span = _frameLast - _frameFirst + 1;
-        for (int r = _frameLast + 1; r < std::min(rows, _frameLast + 1 + span); ++r)
+        // A screen of rows below (where a list is read) and one above, by
+        // their heights: rows of another height than those shown fill the
+        // next screen with more or fewer of them.
+        constexpr int kMaxRowsEachWay = 256;
+        const int screen = _frameBottom - _frameTop;
+        const BillRowStyle &s = style();
+        auto heightOf = [&](int r) {
+            const QVariant data = m->index(r, 0).data(BillListModel::RowRole);
+            return data.metaType() == QMetaType::fromType<BillRowData>()
+                ? billRowHeight(*static_cast<const BillRowData *>(data.constData()), s)
+                : 0;
+        };
+        for (int r = _frameLast + 1, h = 0; r < rows && h < screen && r <= _frameLast + kMaxRowsEachWay;
+             ++r) {
             _prefetchRows.push_back(r);
-        for (int r = _frameFirst - 1; r >= std::max(0, _frameFirst - span); --r)
+            h += heightOf(r);
+        }
+        for (int r = _frameFirst - 1, h = 0; r >= 0 && h < screen && r >= _frameFirst - kMaxRowsEachWay;
+             --r) {
             _prefetchRows.push_back(r);
+            h += heightOf(r);
+        }
         _frameModel = nullptr;
         prefetchStep();
     });
@@ -772,6 +796,15 @@ void BillListDelegate::prefetchStep() const
         const int height = billRowHeight(row, s);
         if (height <= 0 || _prefetchWidth <= 0)
             continue;
+        // Where rows on screen are kept as images, the row's image is made
+        // now, so its first paint is a copy.
+        if (const auto &target = _rows.lastTarget(); target && target->dpr == _prefetchDpr) {
+            const int renders = _rows.renderCount();
+            if (_rows.prepare(QSize(_prefetchWidth, height), row, s, _styleGeneration, *target, _texts)) {
+                done += _rows.renderCount() != renders ? 1 : 0;
+                continue;
+            }
+        }
         // A scrolling list moves its neighbours by a row or two a frame:
         // only the rows not laid out before cost anything.
         if (_prefetched.size() > kMaxRemembered)

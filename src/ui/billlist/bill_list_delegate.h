@@ -169,8 +169,9 @@ public:
 
     // After a paint, while the event loop has nothing else to do, the texts
     // and icons of the rows a screen below and above the shown ones are laid
-    // out, a few rows at a time, so their first paint shapes nothing.
-    // On by default.
+    // out, a few rows at a time, so their first paint shapes nothing; where
+    // the view's rows are kept as images (see BillRowImageCache) their
+    // images are made then, and their first paint is a copy. On by default.
     void setPrefetch(bool on) { _prefetchOn = on; }
     // True while rows wait to be laid out.
     bool prefetchPending() const { return _frameScheduled || !_prefetchRows.empty(); }
@@ -192,6 +193,8 @@ private:
     mutable QPointer<QAbstractItemModel> _frameModel;
     mutable int _frameFirst = 0;
     mutable int _frameLast = 0;
+    mutable int _frameTop = 0; // of the rows painted, in the view
+    mutable int _frameBottom = 0;
     mutable int _frameWidth = 0;
     mutable qreal _frameDpr = 1;
     mutable bool _frameScheduled = false;

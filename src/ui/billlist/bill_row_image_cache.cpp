@@ -118,6 +118,106 @@ void BillRowImageCache::evictTo(qsizetype bytes)
     }
 }
 
+bool BillRowImageCache::makeRoom(qsizetype bytes)
+{
+    while (!_lru.empty() && _bytes + bytes > _budget) {
+        if (_lru.back().frame == _frame)
+            return false;
+        evictTo(_bytes - _lru.back().image.sizeInBytes());
+    }
+    return _bytes + bytes <= _budget;
+}
+
+void BillRowImageCache::startGeneration(quint64 generation)
+{
+    if (generation != _generation) {
+        clear();
+        _generation = generation;
+    }
+}
+
+BillRowImageCache::Outside BillRowImageCache::outsideOf(const BillRowData &row, const BillRowStyle &style)
+{
+    return { billRowMoneyColor(row.billType, style).rgba(), billRowMoneyColor(row.moneyType, style).rgba(),
+        row.notSynced ? S::bill_item_not_sync() : QString() };
+}
+
+BillRowImageCache::Entry *BillRowImageCache::find(
+    const Key &key, const BillRowData &row, const Outside &outside)
+{
+    auto it = _entries.constFind(key);
+    if (it == _entries.constEnd())
+        return nullptr;
+    const Lru::iterator entry = *it;
+    if (!(entry->row == row && entry->outside == outside))
+        return nullptr;
+    _lru.splice(_lru.begin(), _lru, entry);
+    entry->frame = _frame;
+    return &*entry;
+}
+
+QImage BillRowImageCache::render(const QSize &pixels, const Target &target, const QSize &rowSize,
+    const BillRowData &row, const BillRowStyle &style, BillRowTextCache &texts, bool &complete)
+{
+    QImage img;
+    if (_spare.size() == pixels && _spare.format() == QImage::Format_RGB32)
+        img = std::move(_spare);
+    else
+        img = QImage(pixels, QImage::Format_RGB32);
+    _spare = QImage();
+    img.setDevicePixelRatio(target.dpr);
+    const int pending = IconPixmapCache::instance().pendingCount();
+    {
+        QPainter ip(&img);
+        ip.setRenderHints(target.hints, true);
+        ip.setRenderHints(~target.hints, false);
+        paintBillRow(ip, QRect(QPoint(0, 0), rowSize), row, style, texts);
+    }
+    img.setDevicePixelRatio(1);
+    ++_renders;
+    complete = IconPixmapCache::instance().pendingCount() == pending;
+    return img;
+}
+
+void BillRowImageCache::store(const Key &key, const BillRowData &row, const Outside &outside, QImage img)
+{
+    if (auto old = _entries.find(key); old != _entries.end()) {
+        _bytes -= (*old)->image.sizeInBytes();
+        _lru.erase(*old);
+        _entries.erase(old);
+    }
+    const qsizetype bytes = img.sizeInBytes();
+    _lru.push_front(Entry { key, row, outside, std::move(img), _frame });
+    _entries.insert(key, _lru.begin());
+    _bytes += bytes;
+}
+
+bool BillRowImageCache::prepare(const QSize &size, const BillRowData &row, const BillRowStyle &style,
+    quint64 generation, const Target &target, BillRowTextCache &texts)
+{
+    using namespace bill_row_images;
+    if (_budget <= 0 || size.isEmpty() || !paintsOpaque(row, style))
+        return false;
+    const double w = size.width() * target.dpr, h = size.height() * target.dpr;
+    if (!onWholePixels(w) || !onWholePixels(h))
+        return false;
+    startGeneration(generation);
+    const QSize pixels(qRound(w), qRound(h));
+    const Key key { qHash(row), pixels, target.dpr, target.format };
+    const Outside outside = outsideOf(row, style);
+    if (find(key, row, outside))
+        return true;
+    const qsizetype bytes = qsizetype(pixels.width()) * pixels.height() * 4;
+    if (bytes > _budget / 4 || !makeRoom(bytes))
+        return false;
+    bool complete = false;
+    QImage img = render(pixels, target, size, row, style, texts, complete);
+    if (!complete)
+        return false;
+    store(key, row, outside, std::move(img));
+    return true;
+}
+
 bool BillRowImageCache::paint(QPainter &p, const QRect &rect, const BillRowData &row,
     const BillRowStyle &style, quint64 generation, BillRowTextCache &texts)
 {
@@ -129,8 +229,8 @@ bool BillRowImageCache::paint(QPainter &p, const QRect &rect, const BillRowData 
     QPaintDevice *device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return false;
-    const auto *target = static_cast<const QImage *>(device);
-    const QImage::Format format = target->format();
+    const auto *targetImage = static_cast<const QImage *>(device);
+    const QImage::Format format = targetImage->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
         return false;
     if (p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
@@ -151,14 +251,12 @@ bool BillRowImageCache::paint(QPainter &p, const QRect &rect, const BillRowData 
         && !windowTextMatchesImages(style.title.font()))
         return false;
 
-    if (generation != _generation) {
-        clear();
-        _generation = generation;
-    }
+    startGeneration(generation);
+    const Target target { format, dpr, p.renderHints() };
+    _target = target;
     const QSize pixels(qRound(onDevice.width()), qRound(onDevice.height()));
     const Key key { qHash(row), pixels, dpr, format };
-    const Outside outside { billRowMoneyColor(row.billType, style).rgba(),
-        billRowMoneyColor(row.moneyType, style).rgba(), row.notSynced ? S::bill_item_not_sync() : QString() };
+    const Outside outside = outsideOf(row, style);
     const QPoint at(qRound(onDevice.left()), qRound(onDevice.top()));
 
     auto blit = [&](const QImage &img) {
@@ -173,13 +271,10 @@ bool BillRowImageCache::paint(QPainter &p, const QRect &rect, const BillRowData 
         p.setWorldTransform(world);
     };
 
-    if (auto it = _entries.constFind(key); it != _entries.constEnd()) {
-        const Lru::iterator entry = *it;
-        if (entry->row == row && entry->outside == outside) {
-            _lru.splice(_lru.begin(), _lru, entry);
-            blit(entry->image);
-            return true;
-        }
+    if (const Entry *entry = find(key, row, outside)) {
+        blit(entry->image);
+        ++_copies;
+        return true;
     }
 
     // Kept on its second paint: a row painted once may never come again (a
@@ -198,33 +293,10 @@ bool BillRowImageCache::paint(QPainter &p, const QRect &rect, const BillRowData 
     if (bytes > _budget / 4)
         return false;
     evictTo(_budget - bytes);
-    QImage img;
-    if (_spare.size() == pixels && _spare.format() == QImage::Format_RGB32)
-        img = std::move(_spare);
-    else
-        img = QImage(pixels, QImage::Format_RGB32);
-    _spare = QImage();
-    img.setDevicePixelRatio(dpr);
-    const int pending = IconPixmapCache::instance().pendingCount();
-    {
-        QPainter ip(&img);
-        ip.setRenderHints(p.renderHints(), true);
-        ip.setRenderHints(~p.renderHints(), false);
-        paintBillRow(ip, QRect(QPoint(0, 0), rect.size()), row, style, texts);
-    }
-    img.setDevicePixelRatio(1);
-    ++_renders;
+    bool complete = false;
+    QImage img = render(pixels, target, rect.size(), row, style, texts, complete);
     blit(img);
-    // An icon still being downloaded shows later: that row is painted afresh.
-    if (IconPixmapCache::instance().pendingCount() != pending)
-        return true;
-    if (auto old = _entries.find(key); old != _entries.end()) {
-        _bytes -= (*old)->image.sizeInBytes();
-        _lru.erase(*old);
-        _entries.erase(old);
-    }
-    _lru.push_front(Entry { key, row, outside, std::move(img) });
-    _entries.insert(key, _lru.begin());
-    _bytes += bytes;
+    if (complete)
+        store(key, row, outside, std::move(img));
     return true;
 }

@@ -478,6 +478,64 @@ TEST(BillListDelegateTest, TheRowsBelowTheScreenAreLaidOutWhileTheListIsIdle)
     }
 }
 
+// Where rows on screen are kept as images, the idle list makes the images
+// of the rows a screen below and above: their first paint is a copy, and it
+// looks exactly like the same rows painted directly, in either theme.
+TEST(BillListDelegateTest, RowsMadeAheadWhileIdleShowAsTheyArePaintedDirectly)
+{
+    auto m = dayModel();
+    QList<Bill> bills;
+    for (int i = 0; i < 150; ++i) {
+        Bill b = bill(100 + i, i % 4 == 0 ? Bill::Income : Bill::Spend, 1 + i * 0.37,
+            at(1 + i / 6, 8 + i % 6), i % 2 ? QStringLiteral("note %1").arg(i) : QString());
+        if (i % 9 == 0)
+            b.status = Bill::StatusChanged;
+        bills << b;
+    }
+    m->refresh(bills);
+    for (const QString &theme : { kThemeIdLight, kThemeIdDark }) {
+        ThemeState::instance().setThemeId(theme);
+        auto makeView = [&](BillListDelegate &delegate) {
+            auto view = std::make_unique<QListView>();
+            view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            view->resize(360, 400);
+            view->setModel(m.get());
+            view->setItemDelegate(&delegate);
+            view->show();
+            return view;
+        };
+        BillListDelegate ahead;
+        BillListDelegate direct;
+        direct.setPrefetch(false);
+        direct.setRowImageBudget(0);
+        auto view = makeView(ahead);
+        auto reference = makeView(direct);
+        QScrollBar *bar = view->verticalScrollBar();
+        ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > 4 * bar->pageStep(); }));
+        const int middle = bar->maximum() / 2;
+        bar->setValue(middle);
+        view->grab();
+        ASSERT_TRUE(pumpUntil([&] { return !ahead.prefetchPending(); }));
+        const int made = ahead.rowImages().renderCount();
+        ASSERT_GT(made, 0) << "no row was made ahead";
+        // A page down, then past the first screen's top: rows never painted.
+        for (const int value : { middle + bar->pageStep(), middle - bar->pageStep() }) {
+            bar->setValue(value);
+            reference->verticalScrollBar()->setValue(value);
+            int onScreen = 0;
+            for (int r = 0; r < m->rowCount(); ++r)
+                onScreen += view->visualRect(m->index(r)).intersects(view->viewport()->rect()) ? 1 : 0;
+            const int copies = ahead.rowImages().copyCount();
+            const QImage shown = view->grab().toImage();
+            EXPECT_EQ(ahead.rowImages().copyCount() - copies, onScreen)
+                << theme.toStdString() << " at " << value << ": a row shown was painted, not copied";
+            EXPECT_EQ(ahead.rowImages().renderCount(), made);
+            EXPECT_EQ(shown, reference->grab().toImage()) << theme.toStdString() << " at " << value;
+        }
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
+}
+
 // The type dot comes from the image cache: it must still sit in the text
 // column's gap, in the type's colour, on every theme.
 TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)

@@ -10,6 +10,10 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 // Grouped-list rebuilds and statistics sets against a loop that only sums
 // the amounts: the ratio is what a rebuild costs beyond touching each bill.
 
@@ -152,6 +156,76 @@ void BM_HandDayGrouping(benchmark::State &state)
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HandDayGrouping)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor of a grouped day list: the bills' order checked on their sort
+// keys, a day cut where the local day changes, and spending and income
+// added up per day and per category, refunds and flags left out.
+void BM_MinimalDayGrouping(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 31);
+    const std::optional<QString> currency = recordBaseCurrency();
+    struct Day {
+        qsizetype firstRow;
+        double spend = 0;
+        double income = 0;
+    };
+    struct CategorySums {
+        qint64 id;
+        double spend = 0;
+        double income = 0;
+    };
+    std::vector<BillListCore::SortKey> keys;
+    std::vector<Day> days;
+    std::vector<CategorySums> categories;
+    std::vector<const Bill *> rows;
+    for (auto _ : state) {
+        keys.resize(size_t(n));
+        bool sorted = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Bill &b = bills.at(i);
+            keys[size_t(i)] = { b.time, b.packId, b.id, i };
+            if (i > 0) {
+                const auto &k = keys[size_t(i)], &p = keys[size_t(i - 1)];
+                sorted = sorted && std::tie(p.time, p.packId, p.id) >= std::tie(k.time, k.packId, k.id);
+            }
+        }
+        benchmark::DoNotOptimize(sorted);
+        days.clear();
+        categories.clear();
+        rows.clear();
+        rows.reserve(size_t(n));
+        LocalSpanCache span(LocalSpanCache::Unit::day);
+        for (const Bill &b : bills) {
+            if (days.empty() || !span.contains(b.time)) {
+                span.cover(b.time);
+                days.push_back({ qsizetype(rows.size()) });
+            }
+            rows.push_back(&b);
+            if (b.type != Bill::Spend && b.type != Bill::Income)
+                continue;
+            const double a = b.getMoneyInBase(currency);
+            const qint64 cateId = b.cateid.value_or(-1);
+            auto c = std::find_if(
+                categories.begin(), categories.end(), [&](const CategorySums &s) { return s.id == cateId; });
+            if (c == categories.end())
+                c = categories.insert(c, { cateId });
+            if (b.type == Bill::Spend) {
+                days.back().spend += a;
+                c->spend += a;
+            } else {
+                days.back().income += a;
+                c->income += a;
+            }
+        }
+        benchmark::DoNotOptimize(days.data());
+        benchmark::DoNotOptimize(categories.data());
+    }
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MinimalDayGrouping)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The rebuild after one bill was edited: the list's own bills, no load to copy.
 void BM_DayListRebuildAfterEdit(benchmark::State &state)

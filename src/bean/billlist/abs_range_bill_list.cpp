@@ -1,7 +1,6 @@
 #include "bean/billlist/abs_range_bill_list.h"
 
 #include "bean/billlist/bill_groups.h"
-#include "bean/billlist/bill_stat_item.h"
 #include "bean/record_services.h"
 #include "utils/decimal.h"
 
@@ -189,12 +188,15 @@ QString BillListCore::groupPosKey(qint64 time)
 void BillListCore::setup(bool sorted)
 {
     reset();
-    if (_bills.isEmpty())
+    if (_bills.isEmpty()) {
+        _figures.clear();
         return;
+    }
     const qint64 accountId = asset ? asset->assetId : -1;
     if (!sorted && sortOrder(_bills.constData(), _bills.size(), _sortByTimeDesc, _sortKeys))
         permute(_bills.data(), _sortKeys);
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
+    _figures.begin(statCurrency);
 
     const Bill *previous = nullptr;
     AbsBillGroup *group = nullptr;
@@ -287,18 +289,18 @@ void BillListCore::setup(bool sorted)
             lastFolded = false;
         }
 
-        const BillStatItem item = BillStatItem::fromBill2(bill, false, statCurrency);
+        const StatSet &item = _figures.of(bill);
         addBillStats(group->statSet, bill, item, accountId, statCurrency);
         addBillStats(_statSet, bill, item, accountId, statCurrency);
         switch (bill.type) {
         case Bill::Spend:
-            onAddCategoryStat(bill, item.statSet.pureSpend);
+            onAddCategoryStat(bill, item.pureSpend);
             break;
         case Bill::Income:
-            onAddCategoryStat(bill, item.statSet.pureIncome);
+            onAddCategoryStat(bill, item.pureIncome);
             break;
         case Bill::Baoxiao:
-            onAddCategoryStat(bill, item.statSet.baoxiaoSpend);
+            onAddCategoryStat(bill, item.baoxiaoSpend);
             break;
         case Bill::InterestExpense:
         case Bill::InterestIncome:
@@ -318,6 +320,7 @@ void BillListCore::setup(bool sorted)
     }
     if (group)
         markLastRow();
+    _figures.end();
     for (size_t type = 0; type < kCountedTypes; ++type)
         if (typeCounts[type] > 0)
             _typeCounts[int(type)] += typeCounts[type];
@@ -326,10 +329,9 @@ void BillListCore::setup(bool sorted)
 // Adds one bill to a set of the list or of a group. Debt, loan and interest
 // parts take the bill's own amount in the base currency, so they count even
 // for flagged bills; everything else comes from the bill's statistics item.
-void BillListCore::addBillStats(StatSet &s, const Bill &bill, const BillStatItem &item, qint64 accountId,
+void BillListCore::addBillStats(StatSet &s, const Bill &bill, const StatSet &it, qint64 accountId,
     const std::optional<QString> &statCurrency) const
 {
-    const StatSet &it = item.statSet;
     const auto listAmount = [&] { return bill.getMoneyInBase(statCurrency); };
     const auto baseAmount = [&] { return bill.getMoneyInBase(); };
     const auto addIfPositive = [&s](void (StatSet::*add)(double), double v) {
@@ -457,11 +459,11 @@ void BillListCore::onAddCategoryStat(const Bill &bill, double amount)
         stat.statSet.addPureIncome(amount);
 }
 
-void BillListCore::onAddTagStat(const Bill &bill, const BillStatItem &item)
+void BillListCore::onAddTagStat(const Bill &bill, const StatSet &item)
 {
     if (!bill.tagList || bill.tagList->isEmpty() || bill.isNotCount())
         return;
     auto &inner = _tagStats.getOrInsert(bill.type, [] { return OrderedMap<QString, TagStat>(); });
     for (const Tag &tag : *bill.tagList)
-        inner.getOrInsert(tag.id, [&] { return TagStat(tag); }).statSet.copy(item.statSet);
+        inner.getOrInsert(tag.id, [&] { return TagStat(tag); }).statSet.copy(item);
 }

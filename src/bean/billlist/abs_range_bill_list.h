@@ -4,6 +4,7 @@
 #include "bean/bill.h"
 #include "bean/billlist/abs_bill_group.h"
 #include "bean/billlist/base_stat.h"
+#include "bean/billlist/bill_figures_cache.h"
 #include "bean/billlist/ordered_map.h"
 #include "bean/billlist/stat_set.h"
 
@@ -14,8 +15,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class BillStatItem;
 
 // One row of a grouped list: a group header, a bill, or a pack of
 // reimbursement records (a bill of type 22 that owns its records).
@@ -29,8 +28,9 @@ struct BillListRow {
 
 // Sorts bills, cuts them into groups, folds reimbursement records into
 // packs and sums every total in one pass. Everything except the bills, the
-// sort order and the collapse states is rebuilt from scratch after every
-// change. Row pointers stay valid until the next change of the list.
+// sort order, the collapse states and each bill's own figures is rebuilt
+// from scratch after every change. Row pointers stay valid until the next
+// change of the list.
 class BillListCore {
 public:
     BillListCore(std::optional<Asset> asset, std::optional<QString> currency, bool loadTagStat);
@@ -100,10 +100,10 @@ protected:
 private:
     // `sorted`: the bills are known to be in the order asked for.
     void setup(bool sorted = false);
-    void addBillStats(StatSet &set, const Bill &bill, const BillStatItem &item, qint64 accountId,
+    void addBillStats(StatSet &set, const Bill &bill, const StatSet &item, qint64 accountId,
         const std::optional<QString> &statCurrency) const;
     void onAddCategoryStat(const Bill &bill, double amount);
-    void onAddTagStat(const Bill &bill, const BillStatItem &item);
+    void onAddTagStat(const Bill &bill, const StatSet &item);
 
     QList<Bill> _bills;
     std::vector<BillListRow> _items;
@@ -116,6 +116,7 @@ private:
     QHash<QString, int> _dayPositions;
     QMap<int, int> _typeCounts;
     std::vector<SortKey> _sortKeys; // kept between rebuilds to spare the allocation
+    BillFiguresCache _figures;
     bool _sortByTimeDesc = true;
     bool _loadTagStat;
 };

@@ -5,6 +5,7 @@
 #include "bill_list_env.h"
 #include "stat_set_compare.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -564,6 +565,137 @@ TEST_F(AbsRangeBillListTest, EveryWayInSortsByTimeThenPackThenIdKeepingTies)
     for (const Bill &b : input)
         EXPECT_FALSE(b.isLastInGroup);
     EXPECT_EQ(rowsOf(list), "G B9 B2 B7 B7 B1 B3* G B4*");
+}
+
+// Figures that differ between two lists: the list's, every group's and
+// every category's sets, and the rows.
+std::string figuresDiff(const BillListCore &got, const BillListCore &want)
+{
+    std::string out;
+    if (rowsOf(got) != rowsOf(want))
+        out += "rows: got " + rowsOf(got) + ", want " + rowsOf(want) + "\n";
+    out += statSetDiff(got.statSet(), want.statSet());
+    for (size_t i = 0; i < got.items().size() && i < want.items().size(); ++i)
+        if (got.items()[i].isGroup() && want.items()[i].isGroup())
+            out += statSetDiff(got.items()[i].group->statSet, want.items()[i].group->statSet);
+    const auto categories = [](const BillListCore &list) {
+        std::string text;
+        for (const auto &[type, inner] : list.categoryStats().entries())
+            for (const auto &[id, stat] : inner.entries())
+                text += std::to_string(type) + "/" + std::to_string(id) + "="
+                    + std::to_string(stat.statSet.pureSpend) + "," + std::to_string(stat.statSet.pureIncome)
+                    + " ";
+        return text;
+    };
+    if (categories(got) != categories(want))
+        out += "categories: got " + categories(got) + ", want " + categories(want) + "\n";
+    if (got.typeCounts() != want.typeCounts())
+        out += "type counts differ\n";
+    return out;
+}
+
+struct EditCase {
+    const char *name;
+    qint64 id;
+    std::function<void(Bill &)> edit;
+};
+
+// The list keeps each bill's figures between rebuilds: a bill changed in
+// any field they are made from must be worked out again, however the
+// change reaches the list.
+TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
+{
+    const Category food = makeCategory(11, "Food"), rent = makeCategory(12, "Rent"),
+                   pay = makeCategory(21, "Pay", 1);
+    const qint64 day1 = at(2024, 3, 5, 9), day2 = at(2024, 3, 4, 9);
+    const auto base = [&] {
+        QList<Bill> bills = { withCategory(makeBill(1, Bill::Spend, 10, day1), food),
+            withCategory(makeBill(2, Bill::Spend, 20, day1 - 60), rent),
+            withCategory(makeBill(3, Bill::Income, 100, day2), pay),
+            withCategory(withRefunds(makeBill(4, Bill::Spend, 30, day2 - 60), { 5 }), food),
+            withCategory(withReimbursements(makeBill(5, Bill::Baoxiao, 50, day2 - 120), { 20 }), food),
+            withFeeOrCoupon(makeBill(6, Bill::Transfer, 40, day2 - 180), 2) };
+        Bill::sortByTime(bills);
+        return bills;
+    };
+    const std::vector<EditCase> cases = {
+        { "amount", 1, [](Bill &b) { b.money = 15; } },
+        { "type", 1,
+            [&](Bill &b) {
+                b.type = Bill::Income;
+                b.category = pay;
+                b.cateid = pay.id;
+            } },
+        { "category", 1,
+            [&](Bill &b) {
+                b.category = rent;
+                b.cateid = rent.id;
+            } },
+        { "time", 1, [&](Bill &b) { b.time = day2 + 60; } },
+        { "currency", 1,
+            [](Bill &b) {
+                b.extra = BillExtra();
+                b.extra->curr = currencies("USD", 10, "CNY", 70, "CNY", 70);
+            } },
+        { "currency of a transfer", 6,
+            [](Bill &b) { b.extra->curr = currencies("CNY", 40, "USD", 6, "CNY", 40); } },
+        { "refund added", 1, [](Bill &b) { attachRefunds(b, { 4 }); } },
+        { "refund amount", 4,
+            [](Bill &b) {
+                b.extra->rfds->set(900, 12);
+                b.refundBills->first().money = 12;
+            } },
+        { "refund beyond the amount", 4, [](Bill &b) { b.refundBills->first().money = 45; } },
+        { "refund taken back", 4,
+            [](Bill &b) {
+                b.extra->rfds.reset();
+                b.refundBills.reset();
+            } },
+        { "reimbursed amount", 5, [](Bill &b) { b.baoxiaoBills->first().money = 60; } },
+        { "not counted", 1, [](Bill &b) { b.setFlag(BillExtra::FlagNotCount); } },
+        { "fee", 6, [](Bill &b) { b.setFeeOrCoupon(-3); } },
+        { "images", 2,
+            [](Bill &b) {
+                b.images = QStringList { "a", "b" };
+            } },
+    };
+    for (const EditCase &c : cases) {
+        // The caller's own list, changed in place and given again.
+        QList<Bill> bills = base();
+        RangeBillListDay list(false);
+        list.refresh(bills);
+        const auto it = std::find_if(bills.begin(), bills.end(), [&](const Bill &b) { return b.id == c.id; });
+        ASSERT_NE(it, bills.end()) << c.name;
+        c.edit(*it);
+        const Bill edited = *it;
+        list.refresh(bills);
+        RangeBillListDay fresh(false);
+        fresh.refresh(base());
+        fresh.update(edited);
+        RangeBillListDay rebuilt(false);
+        rebuilt.refresh(QList<Bill>(bills.begin(), bills.end()));
+        EXPECT_EQ(figuresDiff(list, rebuilt), "") << c.name << " (given again)";
+        EXPECT_EQ(figuresDiff(fresh, rebuilt), "") << c.name << " (updated)";
+
+        // The list's own bills rebuilt, as a fold toggle does.
+        list.refresh(list.bills());
+        EXPECT_EQ(figuresDiff(list, rebuilt), "") << c.name << " (own bills)";
+
+        // Edited while the bills around it came and went, so it is met out
+        // of the order of the walk before.
+        QList<Bill> moved = base();
+        RangeBillListDay reordered(false);
+        reordered.refresh(moved);
+        moved.removeAt(2); // bill 3, which no case edits
+        moved.prepend(withCategory(makeBill(99, Bill::Spend, 1, day1 + 3600), food));
+        for (Bill &b : moved)
+            if (b.id == c.id)
+                c.edit(b);
+        reordered.refresh(moved);
+        RangeBillListDay movedFresh(false);
+        movedFresh.refresh(QList<Bill>(moved.begin(), moved.end()));
+        EXPECT_EQ(figuresDiff(reordered, movedFresh), "") << c.name << " (out of order)";
+    }
 }
 
 // Bills that come in order are not copied: the list must still show what it

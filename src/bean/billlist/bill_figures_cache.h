@@ -1,0 +1,71 @@
+#pragma once
+
+#include "bean/bill.h"
+#include "bean/billlist/stat_set.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Each bill's statistics item, kept from one rebuild of a list to the next,
+// so a rebuild works out again only the bills that changed. An entry holds
+// the shared boxes the item was made from: a holder that changes a shared
+// box copies it first, so a changed extra or sub-bill list shows as another
+// box. The item is kept as its few words that are not 0.
+class BillFiguresCache {
+public:
+    // Starts a walk in `currency`; items of another currency are dropped.
+    void begin(const std::optional<QString> &currency);
+    // The bill's item, as BillStatItem::fromBill gives it in the walk's
+    // currency. Valid until the next call.
+    const StatSet &of(const Bill &bill);
+    // Drops the items of bills the walk did not meet.
+    void end();
+    void clear();
+
+private:
+    struct Part {
+        std::uint16_t word; // 8-byte word of the StatSet
+        std::uint64_t bits;
+    };
+    struct Entry {
+        qint64 id;
+        double money;
+        int type;
+        bool taken; // moved on to the walk's new entries
+        std::uint16_t partCount;
+        std::uint32_t firstPart;
+        qsizetype imageCount;
+        CowBox<BillExtra> extra;
+        CowBox<QList<Bill>> refundBills;
+        CowBox<QList<Bill>> baoxiaoBills;
+    };
+
+    // Fills `_item` from the bill and `entry` (its parts appended to `parts`).
+    void compute(const Bill &bill, Entry &entry, std::vector<Part> &parts);
+    void unpack(const Entry &entry, const std::vector<Part> &parts);
+    void leaveOrder();
+    Entry *findPrevious(qint64 id);
+    static bool matches(Entry &entry, const Bill &bill);
+
+    std::optional<QString> _currency;
+    // While the walk meets the bills in the order of the walk before, it
+    // reads and mends `_previous` in place; from the first bill out of that
+    // order on, it builds `_next` from what it finds in `_previous`.
+    std::vector<Entry> _previous, _next;
+    std::vector<Part> _previousParts, _nextParts;
+    size_t _livePartsOfPrevious = 0;
+    bool _inOrder = true;
+    qsizetype _pos = 0;
+    // Id to position in `_previous`, made on the first bill met out of order.
+    QHash<qint64, qsizetype> _index;
+    bool _indexed = false;
+    qsizetype _cursor = 0;
+    StatSet _item;
+    // The words of `_item` that are not 0: cleared one by one before the
+    // next item, which is much cheaper than clearing the whole set.
+    std::uint16_t _setWords[sizeof(StatSet) / sizeof(std::uint64_t)];
+    std::uint16_t _setCount = 0;
+};

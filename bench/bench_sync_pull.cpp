@@ -234,9 +234,11 @@ void BM_FirstPullClient(benchmark::State &state)
     state.counters["client_ms_per_page"] = (totalMs - serverMs + overlapMs) / pages;
 }
 
-// The same rows, written the fastest plain way: one prepared statement, one
-// transaction per page of 500, into a fresh file with the app's schema.
-void BM_BareInsert(benchmark::State &state)
+// The same rows, written the fastest plain way: into a fresh file with the
+// app's schema and connection settings, one transaction per page of 500, 50
+// rows to one prepared statement (one row to a statement pays the partial
+// indexes' IN lists per row; BM_BareInsertRowByRow shows by how much).
+void bareInsert(benchmark::State &state, int rowsPerStatement)
 {
     PullEnv &e = env();
     std::vector<QVariantList> rows;
@@ -252,9 +254,12 @@ void BM_BareInsert(benchmark::State &state)
             values << SqlConnection::toSqlValue(it.value());
         rows.push_back(std::move(values));
     }
+    if (kPageSize % rowsPerStatement != 0)
+        state.SkipWithError("a page is not a whole number of statements");
+    const QString oneRow
+        = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(',') + QLatin1Char(')');
     const QString sql = QStringLiteral("INSERT OR REPLACE INTO user_bill (") + columns.join(QLatin1Char(','))
-        + QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(',')
-        + QLatin1Char(')');
+        + QStringLiteral(") VALUES ") + QStringList(rowsPerStatement, oneRow).join(',');
     double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -264,7 +269,7 @@ void BM_BareInsert(benchmark::State &state)
             db.setDatabaseName(e.dir.filePath(name + ".db"));
             db.open();
             SqlConnection c(db);
-            c.rawQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
+            DbSchema::configureConnection(c);
             c.transaction([&] {
                 DbSchema::onCreate(c, DBProvider::kVersion);
                 DbSchema::ensureIndexes(c);
@@ -276,9 +281,12 @@ void BM_BareInsert(benchmark::State &state)
             q.prepare(sql);
             for (size_t start = 0; start < rows.size(); start += kPageSize) {
                 db.transaction();
-                for (size_t i = start; i < std::min(rows.size(), start + kPageSize); ++i) {
-                    for (int k = 0; k < rows[i].size(); ++k)
-                        q.bindValue(k, rows[i][k]);
+                const size_t end = std::min(rows.size(), start + kPageSize);
+                for (size_t first = start; first < end; first += size_t(rowsPerStatement)) {
+                    int k = 0;
+                    for (size_t i = first; i < first + size_t(rowsPerStatement); ++i)
+                        for (const QVariant &v : rows[i])
+                            q.bindValue(k++, v);
                     q.exec();
                 }
                 db.commit();
@@ -294,10 +302,21 @@ void BM_BareInsert(benchmark::State &state)
     state.counters["total_ms"] = totalMs / double(state.iterations());
 }
 
+void BM_BareInsert(benchmark::State &state)
+{
+    bareInsert(state, 50);
+}
+
+void BM_BareInsertRowByRow(benchmark::State &state)
+{
+    bareInsert(state, 1);
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstPullClient)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareInsertRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -307,38 +307,70 @@ struct PulledRow {
     Json row;
 };
 
-// Writes bill rows in the order given: straight values through one
-// statement of the row's columns, JSON forms through a statement of their
-// keys.
+// Writes bill rows in the order given: straight values several rows to a
+// statement, JSON forms through a statement of their keys. The partial
+// indexes' IN lists build their small tables once per statement run, which
+// one row to a statement pays per bill; so rows with straight values wait
+// here until a statement's worth has come. `flush` writes what waits: before
+// any other statement of the body touches the bills, and at the end.
 class BillRowWriter {
 public:
+    // The statement sizes, largest first; the connection keeps each prepared.
+    static constexpr int kStatementRows[] = { 50, 10, 1 };
+
     explicit BillRowWriter(SqlConnection &c)
         : _c(c)
     {
+        _waiting.reserve(kStatementRows[0] * kBillRowColumnCount);
     }
     void write(const PulledRow &r)
     {
         if (!r.values) {
+            flush();
             const std::vector<const Json *> one { &r.row };
             insertRows(_c, kTable, one, _byKeys);
             return;
         }
-        if (!_direct) {
-            QStringList columns;
-            for (const char *column : kBillRowColumns)
-                columns << QLatin1String(column);
-            _direct.emplace(_c,
-                QStringLiteral("INSERT OR REPLACE INTO ") + kTable + QStringLiteral(" (")
-                    + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                    + QStringList(kBillRowColumnCount, QStringLiteral("?")).join(QLatin1Char(','))
-                    + QLatin1Char(')'));
+        _waiting << *r.values;
+        if (++_rows == kStatementRows[0])
+            flush();
+    }
+    void flush()
+    {
+        int at = 0;
+        for (size_t size = 0; size < std::size(kStatementRows); ++size) {
+            const int n = kStatementRows[size];
+            for (; _rows - at >= n; at += n)
+                _c.execute(insertSql(size),
+                    _waiting.mid(qsizetype(at) * kBillRowColumnCount, qsizetype(n) * kBillRowColumnCount));
         }
-        _direct->run(*r.values);
+        _waiting.clear();
+        _rows = 0;
     }
 
 private:
+    static const QString &insertSql(size_t size)
+    {
+        static const std::vector<QString> statements = [] {
+            QStringList columns;
+            for (const char *column : kBillRowColumns)
+                columns << QLatin1String(column);
+            const QString row = QLatin1Char('(')
+                + QStringList(kBillRowColumnCount, QStringLiteral("?")).join(QLatin1Char(','))
+                + QLatin1Char(')');
+            std::vector<QString> out;
+            for (int n : kStatementRows)
+                out.push_back(QStringLiteral("INSERT OR REPLACE INTO ") + kTable + QStringLiteral(" (")
+                    + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES ")
+                    + QStringList(n, row).join(QLatin1Char(',')));
+            return out;
+        }();
+        return statements[size];
+    }
+
     SqlConnection &_c;
-    std::optional<PreparedStatement> _direct;
+    QVariantList _waiting;
+    int _rows = 0;
     std::map<std::string, PreparedStatement> _byKeys;
 };
 
@@ -532,9 +564,11 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                 for (const PulledRow &row : billRows) {
                     const auto mine = local.constFind(row.id);
                     if (mine != local.cend() && mine->editTime > row.editTime) {
-                        if (mine->status == BillDao::kStatusSynced)
+                        if (mine->status == BillDao::kStatusSynced) {
+                            writer.flush();
                             c.execute(QStringLiteral("UPDATE user_bill SET status = ? WHERE id = ?"),
                                 { BillDao::kStatusChanged, row.id });
+                        }
                         continue;
                     }
                     writer.write(row);
@@ -545,6 +579,7 @@ QCoro::Task<> BillDao::savePullResult(BillPullPage page)
                     if (const auto at = gone->constFind(row.id); at != gone->cend() && *at >= row.editTime)
                         redelete.append({ row.id, *at });
                 }
+                writer.flush();
                 for (const auto &[id, time] : redelete)
                     c.execute(QStringLiteral("UPDATE user_bill SET status = ?, updatetime = ? WHERE id = ?"),
                         { BillDao::kStatusDeleted, time, id });

@@ -196,6 +196,68 @@ TEST_F(BillDaoTest, PulledBillsAreStoredAsTheirJsonFormStoresThem)
     EXPECT_FALSE(BillDao::dbRowValues(broken)) << "the JSON form writes it";
 }
 
+TEST_F(BillDaoTest, ALongPulledPageIsStoredInItsOrderAndWhole)
+{
+    // More rows than one statement takes, with a rest of each smaller size;
+    // JSON-form rows in between; a bill twice (the later copy wins); a bill
+    // whose copy here is newer in the middle.
+    constexpr qint64 kNewerHere = 60;
+    std::vector<Bill> bills;
+    for (qint64 id = 1; id <= 123; ++id) {
+        Bill b = bill(id, "me", 1 + id % 3, Bill::Spend, Bill::StatusSynced, kJan1 + id, double(id) / 4);
+        b.updatetime = 100;
+        if (id % 17 == 0)
+            b.remark = QString(QChar(0xD800)) + QString::number(id); // not valid UTF-16: the JSON form
+        bills.push_back(b);
+    }
+    Bill again = bills[4];
+    again.money = 777;
+    again.updatetime = 101;
+    bills.push_back(again);
+
+    QStringList quoted;
+    for (const QString &column : BillDao::dbRowColumns())
+        quoted << QStringLiteral("quote(%1)").arg(column);
+    const QString dumpSql = QStringLiteral("SELECT ") + quoted.join(QStringLiteral(" || '|' || "))
+        + QStringLiteral(" AS r FROM user_bill WHERE id != ? ORDER BY id");
+    auto dump = [&] {
+        QStringList out;
+        for (const Json &row :
+            onDb<std::vector<Json>>([&](SqlConnection &c) { return c.rawQuery(dumpSql, { kNewerHere }); }))
+            out << fromStd(row["r"].get<std::string>());
+        return out;
+    };
+    save(bills);
+    const QStringList viaJson = dump();
+    sql(QStringLiteral("DELETE FROM user_bill"));
+    Bill mine = bill(kNewerHere, "me", 1, Bill::Spend, Bill::StatusSynced, kJan1, 5);
+    mine.updatetime = 200;
+    save({ mine });
+
+    BillPullPage page;
+    page.changes = QList<Bill>(bills.begin(), bills.end());
+    awaitTask(dao.savePullResult(page));
+    ASSERT_EQ(viaJson.size(), 122);
+    EXPECT_EQ(dump(), viaJson);
+    EXPECT_EQ(stored(5)->money, 777);
+    EXPECT_EQ(stored(kNewerHere)->money, 5);
+    EXPECT_EQ(statusOf(kNewerHere), Bill::StatusChanged) << "the newer copy here goes to the server";
+
+    // A row the table refuses at the end of a page: none of the page is kept.
+    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON user_bill WHEN new.id = 1123 "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    for (Bill &b : bills)
+        b.id += 1000;
+    page.changes = QList<Bill>(bills.begin(), bills.end());
+    EXPECT_THROW(awaitTask(dao.savePullResult(page)), DbError);
+    EXPECT_EQ(onDb<qint64>([](SqlConnection &c) {
+        return c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill WHERE id > 1000"))
+            .front()["n"]
+            .get<qint64>();
+    }),
+        0);
+}
+
 // ---- sync state ---------------------------------------------------------------
 
 TEST_F(BillDaoTest, PendingBillsAreStatusZeroAndTwoOfTheUserOrNobodyButNeverType22)

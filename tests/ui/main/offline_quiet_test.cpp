@@ -145,6 +145,10 @@ protected:
 TEST_F(OfflineSignInTest, ASignInWithNoServerSaysInThePageWhichAddressDidNotAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(startOffline([] {}));
+    // The start-up's own requests fail first: one failing late would take the
+    // page offline again after the press below and swallow it.
+    ASSERT_TRUE(waitFor([] { return NetworkStatus::instance().offline(); }))
+        << "the start-up's requests failed";
     NamedRoutes::push(Routes::kLoginV2);
     ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginV2; }));
     pumpEvents(20);

@@ -7,20 +7,29 @@
 // range in that index.
 #define DOVANE_PERIOD_SUMS_TYPES "type IN (0,1,2)"
 
+// The marks below are worked out for every row each index write and delete
+// (a merged book's bills go in one statement), so they are written for the
+// engine's cost: a list of three or more values builds a table each time,
+// so those are comparisons or a CASE that works its value out once; the
+// id, the table's own key, is always an integer.
+
+// An extra that holds nothing the figures read, once `removed` is taken out.
+#define DOVANE_EXTRA_WITHOUT(removed)                                                                        \
+    "CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' OR NOT json_valid(extra) THEN 0"              \
+    " ELSE CASE json_remove(extra," removed ") WHEN 'null' THEN 1 WHEN '{}' THEN 1"                          \
+    " WHEN '{\"transfee\":0.0}' THEN 1 WHEN '{\"transfee\":0}' THEN 1 WHEN '{\"transfee\":null}' THEN 1"     \
+    " ELSE 0 END END"
+
 // Whether the table sums a bill's figures for the home (1) or its bill is
 // read (0): a bill of the plain types, read by the row reader as it is,
 // without images, with an amount in whole cents and nothing in its extra
 // that the figures read (no currency, fee, refund, reimbursement or flag).
 #define DOVANE_PERIOD_SUMS_MARK                                                                              \
-    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"                   \
-    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"          \
-    " AND " DOVANE_PERIOD_SUMS_TYPES " AND typeof(assetid) IN ('integer','null') AND typeof(fromid) IN "     \
-    "('integer','null')"                                                                                     \
+    "ifnull((typeof(type)='integer' AND typeof(status)='integer' AND typeof(time)='integer'"                 \
+    " AND typeof(userid)='text' AND typeof(money) IN ('integer','real') AND (type=0 OR type=1 OR type=2)"    \
+    " AND typeof(assetid) IN ('integer','null') AND typeof(fromid) IN ('integer','null')"                    \
     " AND typeof(targetid) IN ('integer','null') AND (images IS NULL OR images='[]') AND "                   \
-    "round(money,2)=money"                                                                                   \
-    " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' OR NOT json_valid(extra) THEN 0"         \
-    " ELSE json_remove(extra,'$.tags') IN ('null','{}','{\"transfee\":0.0}','{\"transfee\":0}',"             \
-    "'{\"transfee\":null}') END), 0)"
+    "round(money,2)=money AND " DOVANE_EXTRA_WITHOUT("'$.tags'") "), 0)"
 
 // Whether a bill's figures in the search's totals are its type and amount
 // alone (a wider set than the home's: the search's figures read no
@@ -32,12 +41,12 @@
 // JSON away from json_remove. Any other form counts as rich, which is only
 // slower.
 #define DOVANE_PLAIN_ROW_MARK                                                                                \
-    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"                   \
-    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"          \
-    " AND type IN (0,1,2,3,4,6,7,9,10,11,20,21) AND (images IS NULL OR images='[]')"                         \
-    " AND CASE WHEN extra IS NULL THEN 1 WHEN typeof(extra)!='text' OR NOT json_valid(extra) THEN 0"         \
-    " ELSE json_remove(extra,'$.tags','$.baoxiaoed','$.baoxiaotime','$.baoxiaov','$.bxsid','$.refundsid')"   \
-    " IN ('null','{}','{\"transfee\":0.0}','{\"transfee\":0}','{\"transfee\":null}') END), 0)"
+    "ifnull((typeof(type)='integer' AND typeof(status)='integer' AND typeof(time)='integer'"                 \
+    " AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"                                     \
+    " AND CASE type WHEN 0 THEN 1 WHEN 1 THEN 1 WHEN 2 THEN 1 WHEN 3 THEN 1 WHEN 4 THEN 1 WHEN 6 THEN 1"     \
+    " WHEN 7 THEN 1 WHEN 9 THEN 1 WHEN 10 THEN 1 WHEN 11 THEN 1 WHEN 20 THEN 1 WHEN 21 THEN 1 ELSE 0 END"    \
+    " AND (images IS NULL OR images='[]') AND " DOVANE_EXTRA_WITHOUT(                                        \
+        "'$.tags','$.baoxiaoed','$.baoxiaotime','$.baoxiaov','$.bxsid','$.refundsid'") "), 0)"
 
 // Each bill's kind, the first column of the sums index, worked out once per
 // written row: 2 for the rows the home sums (each of them plain for the

@@ -10,8 +10,7 @@
 // The marks below are worked out for every row each index write and delete
 // (a merged book's bills go in one statement), so they are written for the
 // engine's cost: a list of three or more values builds a table each time,
-// so those are comparisons or a CASE that works its value out once; the
-// id, the table's own key, is always an integer.
+// so those are comparisons or a CASE that works its value out once.
 
 // An extra that holds nothing the figures read, once `removed` is taken out.
 #define DOVANE_EXTRA_WITHOUT(removed)                                                                        \
@@ -25,8 +24,9 @@
 // without images, with an amount in whole cents and nothing in its extra
 // that the figures read (no currency, fee, refund, reimbursement or flag).
 #define DOVANE_PERIOD_SUMS_MARK                                                                              \
-    "ifnull((typeof(type)='integer' AND typeof(status)='integer' AND typeof(time)='integer'"                 \
-    " AND typeof(userid)='text' AND typeof(money) IN ('integer','real') AND (type=0 OR type=1 OR type=2)"    \
+    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"                   \
+    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"          \
+    " AND (type=0 OR type=1 OR type=2)"                                                                      \
     " AND typeof(assetid) IN ('integer','null') AND typeof(fromid) IN ('integer','null')"                    \
     " AND typeof(targetid) IN ('integer','null') AND (images IS NULL OR images='[]') AND "                   \
     "round(money,2)=money AND " DOVANE_EXTRA_WITHOUT("'$.tags'") "), 0)"
@@ -41,8 +41,8 @@
 // JSON away from json_remove. Any other form counts as rich, which is only
 // slower.
 #define DOVANE_PLAIN_ROW_MARK                                                                                \
-    "ifnull((typeof(type)='integer' AND typeof(status)='integer' AND typeof(time)='integer'"                 \
-    " AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"                                     \
+    "ifnull((typeof(id)='integer' AND typeof(type)='integer' AND typeof(status)='integer'"                   \
+    " AND typeof(time)='integer' AND typeof(userid)='text' AND typeof(money) IN ('integer','real')"          \
     " AND CASE type WHEN 0 THEN 1 WHEN 1 THEN 1 WHEN 2 THEN 1 WHEN 3 THEN 1 WHEN 4 THEN 1 WHEN 6 THEN 1"     \
     " WHEN 7 THEN 1 WHEN 9 THEN 1 WHEN 10 THEN 1 WHEN 11 THEN 1 WHEN 20 THEN 1 WHEN 21 THEN 1 ELSE 0 END"    \
     " AND (images IS NULL OR images='[]') AND " DOVANE_EXTRA_WITHOUT(                                        \

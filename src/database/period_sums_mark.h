@@ -6,6 +6,8 @@
 // them: named beside the mark, they let a statement seek each type's time
 // range in that index.
 #define DOVANE_PERIOD_SUMS_TYPES "type IN (0,1,2)"
+// The same for the search's other plain rows (the types its mark's CASE lists).
+#define DOVANE_PLAIN_ROW_TYPES "type IN (0,1,2,3,4,6,7,9,10,11,20,21)"
 
 // The marks below are worked out for every row each index write and delete
 // (a merged book's bills go in one statement), so they are written for the
@@ -56,7 +58,13 @@ enum class BillRowKind { Rich = 0, Plain = 1, Summed = 2 };
 #define DOVANE_BILL_ROW_KIND                                                                                 \
     "CASE WHEN " DOVANE_PERIOD_SUMS_MARK " THEN 2 WHEN " DOVANE_PLAIN_ROW_MARK " THEN 1 ELSE 0 END"
 
-inline constexpr char kPeriodSumsIndex[] = "user_bill_sums";
+#define DOVANE_PERIOD_SUMS_INDEX "user_bill_sums"
+inline constexpr char kPeriodSumsIndex[] = DOVANE_PERIOD_SUMS_INDEX;
+// The bills read through that index. The statements on a kind name it: the
+// file's statistics give each kind a third of the rows (the rich ones are
+// few), and the planner would read a period through the book and time index
+// and work every row's kind out instead.
+inline constexpr char kBillsBySums[] = "user_bill INDEXED BY " DOVANE_PERIOD_SUMS_INDEX;
 // The columns of that index: the kind first, so no other read of a period
 // takes it for the book and time index; then each type's rows in time order,
 // so a book's sums per type need no sort and a period's are three ranges;
@@ -65,13 +73,15 @@ inline constexpr char kPeriodSumsIndexColumns[]
     = "(" DOVANE_BILL_ROW_KIND "), bookid, type, time, status, money, assetid, fromid, "
       "targetid, cateid, platform, images";
 
-// " AND " the row's kind is `kind`; the summed rows with their types named,
+// " AND " the row's kind is `kind`; the plain kinds with their types named,
 // so the index gives each type's range.
 inline QString billRowKindIs(BillRowKind kind)
 {
     QString sql = QStringLiteral(" AND (" DOVANE_BILL_ROW_KIND ")=") + QString::number(int(kind));
     if (kind == BillRowKind::Summed)
         sql += QStringLiteral(" AND " DOVANE_PERIOD_SUMS_TYPES);
+    else if (kind == BillRowKind::Plain)
+        sql += QStringLiteral(" AND " DOVANE_PLAIN_ROW_TYPES);
     return sql;
 }
 

@@ -766,13 +766,16 @@ BillTypeSums plainSums(SqlConnection &c, const BookConditions &books, const QStr
         args << moreArgs;
         QStringList kinds { billRowKindIs(BillRowKind::Summed), billRowKindIs(BillRowKind::Plain) };
         if (i < richOf.size()) {
-            kinds = { QStringLiteral(" AND id NOT IN (SELECT id FROM user_bill WHERE (") + richOf.at(i).first
-                + QStringLiteral(")") + more + billRowKindIs(BillRowKind::Rich) + QLatin1Char(')') };
+            kinds = { QStringLiteral(" AND id NOT IN (SELECT id FROM ") + QLatin1String(kBillsBySums)
+                + QStringLiteral(" WHERE (") + richOf.at(i).first + QStringLiteral(")") + more
+                + billRowKindIs(BillRowKind::Rich) + QLatin1Char(')') };
             args << richOf.at(i).second << moreArgs;
         }
         for (const QString &mark : std::as_const(kinds)) {
-            QSqlQuery q = c.cursor(QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money "
-                                                  "ELSE 0 END), total(money) FROM user_bill WHERE (")
+            QSqlQuery q = c.cursor(
+                QStringLiteral("SELECT type, count(*), total(CASE WHEN money>0 THEN money "
+                               "ELSE 0 END), total(money) FROM %1 WHERE (")
+                        .arg(i < richOf.size() ? QStringLiteral("user_bill") : QLatin1String(kBillsBySums))
                     + where + QLatin1Char(')') + more + mark + QStringLiteral(" GROUP BY type"),
                 args);
             while (q.next())
@@ -789,7 +792,10 @@ QList<Bill> richRows(SqlConnection &c, const BookConditions &books)
     const QString rich = billRowKindIs(BillRowKind::Rich);
     QList<Bill> rows;
     for (const auto &[where, args] : books)
-        rows.append(BillDao::selectBills(c, QStringLiteral("(") + where + QLatin1Char(')') + rich, args));
+        rows.append(BillDao::selectBills(c,
+            QStringLiteral("id IN (SELECT id FROM ") + QLatin1String(kBillsBySums)
+                + QStringLiteral(" WHERE (") + where + QLatin1Char(')') + rich + QLatin1Char(')'),
+            args));
     return rows;
 }
 
@@ -1067,8 +1073,9 @@ std::optional<QList<qint64>> indexedCandidates(
     collect(onIndex("id", QStringLiteral("remark IS NULL AND money>=? AND money<=?")),
         QVariantList { bookId } << range);
     // A currency record's amount: the plain rows hold none.
-    collect(QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QLatin1Char(')')
-            + billRowKindIs(BillRowKind::Rich) + QStringLiteral(" AND instr(extra, 'sv')>0"),
+    collect(QStringLiteral("SELECT id FROM ") + QLatin1String(kBillsBySums) + QStringLiteral(" WHERE (")
+            + where + QLatin1Char(')') + billRowKindIs(BillRowKind::Rich)
+            + QStringLiteral(" AND instr(extra, 'sv')>0"),
         args);
     if (ids.size() > kMaxIndexedCandidates)
         return std::nullopt;
@@ -1110,8 +1117,9 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
         // The book's rich rows from the sums index; the keyword's condition
         // would make SQLite scan the candidates a second time.
         QSet<qint64> richIds;
-        QSqlQuery r = c.cursor(
-            QStringLiteral("SELECT id FROM user_bill WHERE (") + where + QLatin1Char(')') + richMark, args);
+        QSqlQuery r = c.cursor(QStringLiteral("SELECT id FROM ") + QLatin1String(kBillsBySums)
+                + QStringLiteral(" WHERE (") + where + QLatin1Char(')') + richMark,
+            args);
         while (r.next())
             richIds.insert(r.value(0).toLongLong());
         std::optional<KeywordMatch> keyword = keywordMatch(

@@ -575,8 +575,9 @@ void addSummedDays(SqlConnection &c, const QString &userId, qint64 bookId, BillT
                        " total(CASE WHEN ifnull(assetid,-1)=-1 THEN money ELSE 0 END),"
                        " total(CASE WHEN ifnull(fromid,-1)=-1 THEN money ELSE 0 END),"
                        " total(CASE WHEN ifnull(fromid,-1)!=-1 AND ifnull(targetid,-1)=-1"
-                       " THEN money ELSE 0 END) FROM user_bill WHERE ")
+                       " THEN money ELSE 0 END) FROM %2 WHERE ")
                 .arg(kPart)
+                .arg(QLatin1String(kBillsBySums))
             + where + periodSumsMarkIs(true) + QStringLiteral(" GROUP BY 1, 2"),
         args);
     qint64 lastPart = -1;
@@ -630,8 +631,8 @@ bool addDays(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRan
         auto [where, args] = periodWhere(userId, bookId, range);
         QSqlQuery q = c.cursor(
             QStringLiteral("SELECT id, typeof(money) IN ('integer','real') AND round(money,2)!=money"
-                           " FROM user_bill INDEXED BY %1 WHERE ")
-                    .arg(QLatin1String(kPeriodSumsIndex))
+                           " FROM %1 WHERE ")
+                    .arg(QLatin1String(kBillsBySums))
                 + where + periodSumsMarkIs(false) + QStringLiteral(" ORDER BY time DESC"),
             args);
         while (q.next()) {

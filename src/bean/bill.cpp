@@ -431,6 +431,11 @@ bool Bill::isOtherUserBill(const Bill *bill)
 
 void Bill::addPackBill(const Bill &record)
 {
+    addPackBill(record, Decimal::add(money, record.getMoneyInBase()));
+}
+
+void Bill::addPackBill(const Bill &record, double newMoney)
+{
     if (!packBills)
         packBills = QList<Bill>();
     packBills.mut().append(record);
@@ -441,7 +446,7 @@ void Bill::addPackBill(const Bill &record)
         setCurrencyExtra(CurrencyExtra::copy(*theirs));
     else if (mine && theirs)
         extra->curr->srcValue = Decimal::add(std::as_const(*this).extra->curr->srcValue, theirs->srcValue);
-    money = Decimal::add(money, record.getMoneyInBase());
+    money = newMoney;
 }
 
 // Sorting ------------------------------------------------------------------

@@ -142,6 +142,9 @@ public:
 
     // Packs of reimbursement records.
     void addPackBill(const Bill &record);
+    // The same, with the pack's new amount worked out by the caller:
+    // Decimal::add(money, record.getMoneyInBase()).
+    void addPackBill(const Bill &record, double newMoney);
 
     // Sorting, in place.
     static void sortByTime(QList<Bill> &bills, bool desc = true);

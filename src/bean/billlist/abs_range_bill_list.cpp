@@ -232,6 +232,7 @@ void BillListCore::setup(bool sorted)
     std::array<int, kCountedTypes> typeCounts {};
 
     for (const Bill &bill : std::as_const(_bills)) {
+        const StatSet &item = _figures.of(bill);
         if (!isSameGroup(bill, previous)) {
             if (group)
                 markLastRow();
@@ -267,7 +268,7 @@ void BillListCore::setup(bool sorted)
                     _packs.push_back(std::move(made));
                     _items.push_back({ nullptr, pack });
                 }
-                pack->addPackBill(bill);
+                pack->addPackBill(bill, _figures.packSum(pack->money, bill.getMoneyInBase()));
                 lastFolded = true;
             } else {
                 lastRow = _items.size();
@@ -289,7 +290,6 @@ void BillListCore::setup(bool sorted)
             lastFolded = false;
         }
 
-        const StatSet &item = _figures.of(bill);
         addBillStats(group->statSet, bill, item, accountId, statCurrency);
         addBillStats(_statSet, bill, item, accountId, statCurrency);
         switch (bill.type) {

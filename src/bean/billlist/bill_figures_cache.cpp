@@ -1,8 +1,10 @@
 #include "bean/billlist/bill_figures_cache.h"
 
 #include "bean/billlist/bill_stat_item.h"
+#include "utils/decimal.h"
 
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -66,6 +68,7 @@ void BillFiguresCache::begin(const std::optional<QString> &currency)
     _pos = 0;
     _cursor = 0;
     _livePartsOfPrevious = 0;
+    _current = nullptr;
 }
 
 void BillFiguresCache::end()
@@ -91,6 +94,7 @@ void BillFiguresCache::end()
     _nextParts.clear();
     _index.clear();
     _indexed = false;
+    _current = nullptr;
 }
 
 void BillFiguresCache::clear()
@@ -104,6 +108,7 @@ void BillFiguresCache::clear()
     _inOrder = true;
     _pos = 0;
     _cursor = 0;
+    _current = nullptr;
 }
 
 void BillFiguresCache::compute(const Bill &bill, Entry &e, std::vector<Part> &parts)
@@ -180,8 +185,9 @@ bool BillFiguresCache::matches(Entry &e, const Bill &bill)
 const StatSet &BillFiguresCache::of(const Bill &bill)
 {
     const auto fresh = [&bill] {
-        return Entry { bill.id, bill.money, bill.type, false, 0, 0, imageCountOf(bill), bill.extra,
-            bill.refundBills, bill.baoxiaoBills };
+        constexpr double none = std::numeric_limits<double>::quiet_NaN();
+        return Entry { bill.id, bill.money, bill.type, false, 0, 0, imageCountOf(bill), none, none, none,
+            bill.extra, bill.refundBills, bill.baoxiaoBills };
     };
     if (_inOrder) {
         if (_pos < qsizetype(_previous.size()) && _previous[size_t(_pos)].id == bill.id) {
@@ -193,6 +199,7 @@ const StatSet &BillFiguresCache::of(const Bill &bill)
                 compute(bill, e, _previousParts);
             }
             _livePartsOfPrevious += e.partCount;
+            _current = &e;
             return _item;
         }
         if (_pos == qsizetype(_previous.size())) {
@@ -201,6 +208,7 @@ const StatSet &BillFiguresCache::of(const Bill &bill)
             ++_pos;
             compute(bill, _previous.back(), _previousParts);
             _livePartsOfPrevious += _previous.back().partCount;
+            _current = &_previous.back();
             return _item;
         }
         leaveOrder();
@@ -213,9 +221,25 @@ const StatSet &BillFiguresCache::of(const Bill &bill)
         previous->taken = true;
         _next.back().firstPart = std::uint32_t(_nextParts.size());
         _nextParts.insert(_nextParts.end(), first, first + _next.back().partCount);
+        _current = &_next.back();
         return _item;
     }
     _next.push_back(fresh());
     compute(bill, _next.back(), _nextParts);
+    _current = &_next.back();
     return _item;
+}
+
+double BillFiguresCache::packSum(double before, double amount)
+{
+    Entry *e = _current;
+    if (e && e->sumBefore == before && e->sumAmount == amount)
+        return e->sum;
+    const double sum = Decimal::add(before, amount);
+    if (e) {
+        e->sumBefore = before;
+        e->sumAmount = amount;
+        e->sum = sum;
+    }
+    return sum;
 }

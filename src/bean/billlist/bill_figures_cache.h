@@ -21,6 +21,9 @@ public:
     // The bill's item, as BillStatItem::fromBill gives it in the walk's
     // currency. Valid until the next call.
     const StatSet &of(const Bill &bill);
+    // Decimal::add(before, amount) for the pack that the bill last given
+    // to `of` joins, kept with that bill's item.
+    double packSum(double before, double amount);
     // Drops the items of bills the walk did not meet.
     void end();
     void clear();
@@ -38,6 +41,10 @@ private:
         std::uint16_t partCount;
         std::uint32_t firstPart;
         qsizetype imageCount;
+        // The last pack sum the bill was added to: from, added, made.
+        double sumBefore;
+        double sumAmount;
+        double sum;
         CowBox<BillExtra> extra;
         CowBox<QList<Bill>> refundBills;
         CowBox<QList<Bill>> baoxiaoBills;
@@ -64,6 +71,7 @@ private:
     bool _indexed = false;
     qsizetype _cursor = 0;
     StatSet _item;
+    Entry *_current = nullptr; // of the bill last given to `of`
     // The words of `_item` that are not 0: cleared one by one before the
     // next item, which is much cheaper than clearing the whole set.
     std::uint16_t _setWords[sizeof(StatSet) / sizeof(std::uint64_t)];

@@ -18,7 +18,7 @@ public:
     void reset() override
     {
         AbsRangeBillList::reset();
-        _day.clear(); // the zone may have changed since
+        _day.startWalk(); // the zone may have changed since
     }
 
 protected:

@@ -15,7 +15,7 @@ public:
     void reset() override
     {
         AbsRangeBillList::reset();
-        _month.clear(); // the zone may have changed since
+        _month.startWalk(); // the zone may have changed since
     }
 
 protected:

@@ -429,6 +429,21 @@ TEST_F(AbsRangeBillListTest, StatisticsCurrencyIsTheBaseCurrencyOfEachRebuild)
     EXPECT_EQ(list.totalSpend(), 10.0);
 }
 
+// A pack adds its records in the base currency, whatever the list's own.
+TEST_F(AbsRangeBillListTest, PacksOfAnAccountListFollowTheBaseCurrency)
+{
+    Bill r = record(1, 7, 3, 70, at(2024, 3, 5));
+    r.extra = BillExtra();
+    r.extra->curr = currencies("USD", 10, "CNY", 70, "CNY", 70);
+    RangeBillListMonth list(account(3, "USD"));
+    list.refresh(QList<Bill> { r, record(2, 7, 3, 5, at(2024, 3, 4)) });
+    ASSERT_EQ(rowsOf(list), "G P7*");
+    EXPECT_EQ(list.items()[1].bill->money, 75.0);
+    setBase(QStringLiteral("USD"));
+    list.refresh(list.bills());
+    EXPECT_EQ(list.items()[1].bill->money, 15.0);
+}
+
 TEST_F(AbsRangeBillListTest, CategoriesInBillOrder)
 {
     const Category food = makeCategory(11, "Food"), rent = makeCategory(12, "Rent"),
@@ -575,9 +590,14 @@ std::string figuresDiff(const BillListCore &got, const BillListCore &want)
     if (rowsOf(got) != rowsOf(want))
         out += "rows: got " + rowsOf(got) + ", want " + rowsOf(want) + "\n";
     out += statSetDiff(got.statSet(), want.statSet());
-    for (size_t i = 0; i < got.items().size() && i < want.items().size(); ++i)
-        if (got.items()[i].isGroup() && want.items()[i].isGroup())
-            out += statSetDiff(got.items()[i].group->statSet, want.items()[i].group->statSet);
+    for (size_t i = 0; i < got.items().size() && i < want.items().size(); ++i) {
+        const BillListRow &a = got.items()[i], &b = want.items()[i];
+        if (a.isGroup() && b.isGroup())
+            out += statSetDiff(a.group->statSet, b.group->statSet);
+        if (a.isPack() && b.isPack() && a.bill->money != b.bill->money)
+            out += "pack " + std::to_string(a.bill->packId) + ": got " + std::to_string(a.bill->money)
+                + ", want " + std::to_string(b.bill->money) + "\n";
+    }
     const auto categories = [](const BillListCore &list) {
         std::string text;
         for (const auto &[type, inner] : list.categoryStats().entries())
@@ -614,7 +634,8 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
             withCategory(makeBill(3, Bill::Income, 100, day2), pay),
             withCategory(withRefunds(makeBill(4, Bill::Spend, 30, day2 - 60), { 5 }), food),
             withCategory(withReimbursements(makeBill(5, Bill::Baoxiao, 50, day2 - 120), { 20 }), food),
-            withFeeOrCoupon(makeBill(6, Bill::Transfer, 40, day2 - 180), 2) };
+            withFeeOrCoupon(makeBill(6, Bill::Transfer, 40, day2 - 180), 2),
+            record(7, 3, 1, 8.25, day2 - 240), record(8, 3, 1, 4.5, day2 - 300) };
         Bill::sortByTime(bills);
         return bills;
     };
@@ -657,6 +678,12 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
         { "images", 2,
             [](Bill &b) {
                 b.images = QStringList { "a", "b" };
+            } },
+        { "amount of a pack's record", 8, [](Bill &b) { b.money = 4.75; } },
+        { "currency of a pack's record", 7,
+            [](Bill &b) {
+                b.extra = BillExtra();
+                b.extra->curr = currencies("USD", 2, "CNY", 14.5, "CNY", 14.5);
             } },
     };
     for (const EditCase &c : cases) {

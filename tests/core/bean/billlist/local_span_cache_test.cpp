@@ -65,4 +65,32 @@ TEST(LocalSpanCacheTest, AgreesWithTheCalendarAcrossClockChanges)
     }
 }
 
+// The spans one walk finds serve the next walk only in the zone they were
+// found in.
+TEST(LocalSpanCacheTest, SpansKeptForTheNextWalkFollowTheZone)
+{
+    LocalSpanCache cache(LocalSpanCache::Unit::day);
+    const auto walk = [&cache](const char *zoneName) {
+        cache.startWalk();
+        const qint64 from = QDateTime(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        qint64 previous = from;
+        for (qint64 t = from; t < from + 4 * 86400; t += 5 * 3600) {
+            ASSERT_EQ(cache.same(t, previous), sameOnCalendar(LocalSpanCache::Unit::day, t, previous))
+                << zoneName << " at " << fromSeconds(t).toString(Qt::ISODate).toStdString();
+            previous = t;
+        }
+    };
+    {
+        ScopedTimeZone berlin(kBerlinTz);
+        walk("Berlin");
+        walk("Berlin again");
+    }
+    {
+        ScopedTimeZone auckland(kAucklandTz);
+        walk("Auckland");
+    }
+    ScopedTimeZone berlin(kBerlinTz);
+    walk("Berlin after Auckland");
+}
+
 } // namespace

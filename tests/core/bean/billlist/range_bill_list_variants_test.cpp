@@ -52,6 +52,17 @@ TEST_F(RangeBillListVariantsTest, DaysInAZoneWhoseSummerSpansTheNewYear)
     EXPECT_EQ(groupSizes(list), (std::vector<int> { 2, 1, 1 }));
 }
 
+TEST_F(RangeBillListVariantsTest, ARebuildAfterTheZoneChangedCutsItsDays)
+{
+    // One Berlin day; in Auckland, 12 hours ahead, the evening bill is on the next day.
+    RangeBillListDay list(false);
+    list.refresh(billsAt({ at(2024, 3, 5, 9), at(2024, 3, 5, 15) }));
+    EXPECT_EQ(groupSizes(list), (std::vector<int> { 2 }));
+    ScopedTimeZone auckland(kAucklandTz);
+    list.refresh(list.bills());
+    EXPECT_EQ(groupSizes(list), (std::vector<int> { 1, 1 }));
+}
+
 TEST_F(RangeBillListVariantsTest, MonthsAcrossTheYearEnd)
 {
     RangeBillListMonth list(std::nullopt);

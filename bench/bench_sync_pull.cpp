@@ -235,7 +235,7 @@ void BM_FirstPullClient(benchmark::State &state)
 }
 
 // The same rows, written the fastest plain way: into a fresh file with the
-// app's schema and connection settings, one transaction per page of 500, 50
+// app's schema and connection settings, one transaction per page of 500, 100
 // rows to one prepared statement (one row to a statement pays the partial
 // indexes' IN lists per row; BM_BareInsertRowByRow shows by how much).
 void bareInsert(benchmark::State &state, int rowsPerStatement)
@@ -304,7 +304,7 @@ void bareInsert(benchmark::State &state, int rowsPerStatement)
 
 void BM_BareInsert(benchmark::State &state)
 {
-    bareInsert(state, 50);
+    bareInsert(state, 100);
 }
 
 void BM_BareInsertRowByRow(benchmark::State &state)

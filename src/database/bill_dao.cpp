@@ -307,7 +307,7 @@ struct PulledRow {
     Json row;
 };
 
-// Writes bill rows in the order given: straight values several rows to a
+// Writes bill rows in the order given: straight values many rows to a
 // statement, JSON forms through a statement of their keys. The partial
 // indexes' IN lists build their small tables once per statement run, which
 // one row to a statement pays per bill; so rows with straight values wait
@@ -316,7 +316,8 @@ struct PulledRow {
 class BillRowWriter {
 public:
     // The statement sizes, largest first; the connection keeps each prepared.
-    static constexpr int kStatementRows[] = { 50, 10, 1 };
+    // 2,200 values at most, well within the engine's bound since 3.32.
+    static constexpr int kStatementRows[] = { 100, 10, 1 };
 
     explicit BillRowWriter(SqlConnection &c)
         : _c(c)

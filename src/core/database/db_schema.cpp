@@ -217,6 +217,12 @@ struct BillIndex {
     const char *name;
     const char *columns;
     QString where; // a partial index: the condition of its rows
+    // Analyzed in a file that keeps statistics. Not the sums index: only
+    // statements on a row kind can use it, and with statistics (a third of
+    // the rows for each kind, the rich ones being few) the planner would
+    // skip through its kinds and books to a time range instead of reading
+    // the few rows of one kind.
+    bool analyzed = true;
 };
 
 const std::vector<BillIndex> &billIndexes()
@@ -226,7 +232,7 @@ const std::vector<BillIndex> &billIndexes()
             "bookid, time, packid, status, type, cateid, money, remark, extra, userid, username, images",
             {} },
         { "user_bill_status", "status", QLatin1String(DbSchema::kUnsentBills) },
-        { kPeriodSumsIndex, kPeriodSumsIndexColumns, {} },
+        { kPeriodSumsIndex, kPeriodSumsIndexColumns, {}, false },
         // A book's distinct remarks step by step, and an amount under each.
         // Every row (money is never null), but only statements that name
         // the condition use it: the book and time index serves the others.
@@ -622,7 +628,7 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
                  // In a file with statistics, an index without any looks
                  // cheaper to the planner than it is, and takes queries the
                  // others serve better. A new index as much as a replaced one.
-                 if (hasStatistics)
+                 if (hasStatistics && index.analyzed)
                      _execute_sql(conn, QStringLiteral("ANALYZE ") + QLatin1String(index.name));
              } });
     }

@@ -1011,16 +1011,21 @@ TEST_F(BillDaoTest, AnOlderBookTimeIndexIsReplacedOnOpen)
 }
 
 // An index rebuilt without statistics beside analyzed ones would look the
-// cheapest to the planner and take the sums' queries from the plain rows'
-// index; a file without statistics gets none.
+// cheapest to the planner and take queries the others serve better; a file
+// without statistics gets none.
 TEST_F(BillDaoTest, AReplacedIndexIsAnalyzedOnlyWhereTheFileKeepsStatistics)
 {
     const auto statOf = [](SqlConnection &c) {
         if (c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'")).empty())
             return QStringLiteral("no statistics");
-        const auto rows
-            = c.rawQuery(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx='user_bill_book_time'"));
-        return rows.empty() ? QStringLiteral("none") : QStringLiteral("analyzed");
+        QString out;
+        for (const char *index : { "user_bill_book_time", "user_bill_sums" })
+            out += c.rawQuery(
+                        QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx=?"), { QLatin1String(index) })
+                       .empty()
+                ? QStringLiteral(" none")
+                : QStringLiteral(" analyzed");
+        return out.trimmed();
     };
     for (const bool analyzed : { true, false }) {
         awaitTask(DBProvider::db().close());
@@ -1033,8 +1038,10 @@ TEST_F(BillDaoTest, AReplacedIndexIsAnalyzedOnlyWhereTheFileKeepsStatistics)
             sql << QStringLiteral("ANALYZE");
         sql << QStringLiteral("PRAGMA user_version = 964");
         sqlOn(dbPath(), sql);
-        EXPECT_EQ(
-            onDb<QString>(statOf), analyzed ? QStringLiteral("analyzed") : QStringLiteral("no statistics"))
+        // The sums index stays without: with them the planner would skip
+        // through its kinds to a time range instead of reading one kind.
+        EXPECT_EQ(onDb<QString>(statOf),
+            analyzed ? QStringLiteral("analyzed none") : QStringLiteral("no statistics"))
             << (analyzed ? "analyzed file" : "file without statistics");
     }
 }

@@ -92,22 +92,9 @@ struct PullEnv {
         bills = serverBills(uid);
         sync->seedBills(uid, bills);
 
-        ApiEnvironment env;
-        env.apiHost = [this] { return server.baseUrl(); };
-        env.serverProxy = [] { return QString(); };
-        env.signOut = [] {};
-        env.toast = [](const QString &t) { qWarning().noquote() << "toast:" << t; };
-        env.device = [] {
-            ApiDeviceFacts f;
-            f.deviceId = QStringLiteral("bench");
-            f.packageName = QStringLiteral("com.bench");
-            f.versionName = QStringLiteral("1.0");
-            f.buildNumber = QStringLiteral("1");
-            return f;
-        };
-        env.languageCode = [] { return QStringLiteral("zh"); };
-        env.countryCode = [] { return QStringLiteral("CN"); };
-        env.timeZoneOffsetSec = [] { return qint64(28800); };
+        const ApiEnvironment env
+            = peerOnlyEnvironment([this] { return server.baseUrl(); }, QStringLiteral("bench"),
+                QStringLiteral("com.bench"), [](const QString &t) { qWarning().noquote() << "toast:" << t; });
         ApiEnvironment::install(env);
         ApiHttpClient::dropShared();
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));

@@ -181,22 +181,8 @@ void seedBase()
 // first pull is the server's protection, not client work, and is left out.
 void pointAt(const QString &url)
 {
-    ApiEnvironment env;
-    env.apiHost = [url] { return url; };
-    env.serverProxy = [] { return QString(); };
-    env.signOut = [] {};
-    env.toast = [](const QString &) {};
-    env.device = [] {
-        ApiDeviceFacts f;
-        f.deviceId = QStringLiteral("kill");
-        f.packageName = QStringLiteral("com.kill");
-        f.versionName = QStringLiteral("1.0");
-        f.buildNumber = QStringLiteral("1");
-        return f;
-    };
-    env.languageCode = [] { return QStringLiteral("zh"); };
-    env.countryCode = [] { return QStringLiteral("CN"); };
-    env.timeZoneOffsetSec = [] { return qint64(28800); };
+    const ApiEnvironment env
+        = peerOnlyEnvironment([url] { return url; }, QStringLiteral("kill"), QStringLiteral("com.kill"));
     ApiEnvironment::install(env);
     ApiHttpClient::dropShared();
     DataSyncPullImpl::setFirstPullPauseForTest(0, 0);
@@ -300,21 +286,31 @@ void stepDeposit(QRandomGenerator &rnd)
     QCoro::waitFor(SavingTransactionDao().storeDeposit(record, saveRequest(transfer(id, amount))));
 }
 
-void stepCategoryDelete(QRandomGenerator &)
+// A row and `count` synced bills of 5 placed by `place`, in one transaction;
+// no row when `table` is empty.
+void insertWithBills(
+    const QString &table, const Json &row, qint64 first, int count, const std::function<void(Bill &)> &place)
 {
-    const qint64 cate = nextId(QStringLiteral("category"), QStringLiteral("id"));
-    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
     QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
         c.transaction([&] {
-            c.insert(QStringLiteral("category"),
-                Json { { "id", cate }, { "name", "c" }, { "userid", toStd(kUser) } }, false);
-            for (int i = 0; i < kCategoryBills; ++i) {
+            if (!table.isEmpty())
+                c.insert(table, row, false);
+            for (int i = 0; i < count; ++i) {
                 Bill b = bill(first + i, Bill::Spend, 5, Bill::StatusSynced);
-                b.cateid = cate;
+                place(b);
                 c.insert(QStringLiteral("user_bill"), b.toDbJson(), false);
             }
         });
     }));
+}
+
+void stepCategoryDelete(QRandomGenerator &)
+{
+    const qint64 cate = nextId(QStringLiteral("category"), QStringLiteral("id"));
+    const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
+    insertWithBills(QStringLiteral("category"),
+        Json { { "id", cate }, { "name", "c" }, { "userid", toStd(kUser) } }, first, kCategoryBills,
+        [cate](Bill &b) { b.cateid = cate; });
     QCoro::waitFor(CategoryDao().removeMovingBills(cate, true, kDefaultCategory, std::nullopt, kUser));
 }
 
@@ -329,17 +325,9 @@ void stepMerge(QRandomGenerator &)
 {
     const qint64 source = nextId(QStringLiteral("user_book2"), QStringLiteral("bookid"));
     const qint64 first = nextId(QStringLiteral("user_bill"), QStringLiteral("id"));
-    QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
-        c.transaction([&] {
-            c.insert(QStringLiteral("user_book2"),
-                Json { { "bookid", source }, { "name", "source" }, { "userid", toStd(kUser) } }, false);
-            for (int i = 0; i < kMergeBills; ++i) {
-                Bill b = bill(first + i, Bill::Spend, 5, Bill::StatusSynced);
-                b.bookId = source;
-                c.insert(QStringLiteral("user_bill"), b.toDbJson(), false);
-            }
-        });
-    }));
+    insertWithBills(QStringLiteral("user_book2"),
+        Json { { "bookid", source }, { "name", "source" }, { "userid", toStd(kUser) } }, first, kMergeBills,
+        [source](Bill &b) { b.bookId = source; });
     // The pull positions of both books as a pull left them, once its bills are in.
     Json times = storedTimes();
     times[DataSyncPullImpl::bookTimeKey(source)] = 1700000000;
@@ -358,15 +346,7 @@ void stepSyncReset(QRandomGenerator &)
     // Synced bills the server no longer has: the reset drops them once the
     // server's copy of the rest is in.
     const qint64 first = std::max<qint64>(nextId(QStringLiteral("user_bill"), QStringLiteral("id")), 100000);
-    QCoro::waitFor(DBProvider::db().run<void>([=](SqlConnection &c) {
-        c.transaction([&] {
-            for (int i = 0; i < 5; ++i) {
-                Bill b = bill(first + i, Bill::Spend, 5, Bill::StatusSynced);
-                b.userid = gServer->uid;
-                c.insert(QStringLiteral("user_bill"), b.toDbJson(), false);
-            }
-        });
-    }));
+    insertWithBills({}, {}, first, 5, [uid = gServer->uid](Bill &b) { b.userid = uid; });
     QCoro::waitFor(boxed(SyncReset::run()));
 }
 

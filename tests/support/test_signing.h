@@ -3,6 +3,8 @@
 #include "core/config/deploy_settings.h"
 #include "core/network/api_environment.h"
 
+#include <functional>
+
 // The signing constants the API stand-in checks requests against.
 inline void installTestSigning()
 {
@@ -25,4 +27,29 @@ inline ApiDeviceFacts testDeviceFacts()
         .packageName = QStringLiteral("com.test.pkg"),
         .versionName = QStringLiteral("4.5.7 beta"),
         .buildNumber = QStringLiteral("42") };
+}
+
+// The request layer of a process whose only peer is a stand-in or our own
+// server: no proxy, no sign-out, a plain device of the given package.
+inline ApiEnvironment peerOnlyEnvironment(
+    std::function<QString()> host, const QString &deviceId, const QString &packageName,
+    std::function<void(const QString &)> toast = [](const QString &) {})
+{
+    ApiEnvironment env;
+    env.apiHost = std::move(host);
+    env.serverProxy = [] { return QString(); };
+    env.signOut = [] {};
+    env.toast = std::move(toast);
+    env.device = [deviceId, packageName] {
+        ApiDeviceFacts f;
+        f.deviceId = deviceId;
+        f.packageName = packageName;
+        f.versionName = QStringLiteral("1.0");
+        f.buildNumber = QStringLiteral("1");
+        return f;
+    };
+    env.languageCode = [] { return QStringLiteral("zh"); };
+    env.countryCode = [] { return QStringLiteral("CN"); };
+    env.timeZoneOffsetSec = [] { return qint64(28800); };
+    return env;
 }

@@ -10,7 +10,7 @@
 // window under xcb (the offscreen platform's is RGB32; both take the same
 // blending paths).
 #include "bean/billlist/range_bill_list_day.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/config/server_host_config.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/image/network_image_cache.h"

@@ -2,9 +2,9 @@
 #include "bean/billlist/local_span_cache.h"
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/session/session_context.h"
-#include "utils/local_date.h"
 
 #include <benchmark/benchmark.h>
 

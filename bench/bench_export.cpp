@@ -2,7 +2,7 @@
 // distinct 320 x 240 JPEG fetched over loopback HTTP from the stand-in
 // storage) into an xlsx workbook: the whole run from the counting pass to
 // the written file, with the process's peak memory during the run.
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/database/database.h"
 #include "core/export/export_run.h"
 #include "core/session/session_context.h"

@@ -7,9 +7,10 @@
 #include "bench_main.h"
 #include "repeat_rules.h"
 
-#include "bean/category.h"
-#include "bean/repeat_task.h"
-#include "core/clock/clock.h"
+#include "common/records/category.h"
+#include "common/records/repeat_task.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
 #include "core/cycle/repeattask/repeat_task_card.h"
 #include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
@@ -21,7 +22,6 @@
 #include "core/startup/service_wiring.h"
 #include "database/repeat_task_dao.h"
 #include "generated/l10n/s.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "bench_main.h"
 #include "repeat_rules.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
 #include "core/cycle/repeattask/repeat_task_utils.h"
 #include "core/kv/kv.h"
-#include "utils/local_date.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

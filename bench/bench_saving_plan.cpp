@@ -1,5 +1,5 @@
+#include "common/time/local_date.h"
 #include "core/savingplan/saving_detail_presenter_impl.h"
-#include "utils/local_date.h"
 
 #include <benchmark/benchmark.h>
 

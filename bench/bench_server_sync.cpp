@@ -18,9 +18,9 @@
 // SQLite always; PostgreSQL as well when DOVANE_TEST_PG ("host:port:user")
 // names a cluster (./dev bench starts one in a temporary folder).
 #include "app/server.h"
-#include "core/clock/clock.h"
-#include "core/json/json.h"
-#include "core/network/security.h"
+#include "common/deploy/security.h"
+#include "common/json/json.h"
+#include "common/time/clock.h"
 #include "kill/own_server.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"

@@ -10,12 +10,12 @@
 #include "bill_fixture.h"
 
 #include "bean/filter/book_filter.h"
+#include "common/time/local_date.h"
 #include "core/database/database.h"
 #include "core/statistics/local_stat_helper.h"
 #include "core/statistics/stat_presenter.h"
 #include "database/bill_dao.h"
 #include "database/bill_figures_reader.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>

@@ -6,14 +6,14 @@
 // asked for, so that work hides inside the server's time); the ratio of that
 // share to the bare insert is the figure to watch.
 #include "bench_main.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/deploy/security.h"
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
 #include "core/database/sql_connection.h"
 #include "core/kv/kv.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
-#include "core/network/security.h"
 #include "core/session/session_context.h"
 #include "core/snyc/pull/data_sync_pull_impl.h"
 #include "database/bill_dao.h"

@@ -1,8 +1,8 @@
 #include "bill_fixture.h"
 
+#include "common/time/local_date.h"
 #include "core/database/db_schema.h"
 #include "core/database/sql_connection.h"
-#include "utils/local_date.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/server.h"
-#include "core/config/deploy_settings.h"
-#include "core/platform/deviceinfo/device_info_compat.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/deploy/package.h"
 #include "util/server_log.h"
 
 #include <QCommandLineParser>
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     ServerConfig config;
     config.signing = SigningConstants::fromDeploySettings();
     // The package the desktop app reports, and the deployment's own name.
-    config.packageNames = QStringList { QString::fromLatin1(DeviceInfoCompat::kPackageName),
+    config.packageNames = QStringList { QString::fromLatin1(Package::kPackageName),
         DeploySettings::value(QStringLiteral("app_package_name")) };
     config.codeSeparator = DeploySettings::value(QStringLiteral("verify_code_separator"));
     config.feedbackApiKey = DeploySettings::value(QStringLiteral("fabletrove_api_key"));

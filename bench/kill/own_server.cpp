@@ -1,7 +1,7 @@
 #include "own_server.h"
 
 #include "app/server.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "modules/sync_store.h"
 #include "util/secrets.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json/json.h"
-#include "core/network/security.h"
+#include "common/deploy/security.h"
+#include "common/json/json.h"
 
 #include <QString>
 

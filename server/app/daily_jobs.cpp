@@ -1,8 +1,8 @@
 #include "app/daily_jobs.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "util/server_log.h"
-#include "utils/local_date.h"
 
 #include <QMutex>
 

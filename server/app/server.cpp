@@ -1,7 +1,7 @@
 #include "app/server.h"
 
 #include "app/daily_jobs.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "modules/accounts.h"
 #include "util/secrets.h"
 #include "util/server_log.h"

@@ -1,6 +1,6 @@
 #include "app/server_config.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/smtp_sender.h"
-#include "core/network/security.h"
+#include "common/deploy/security.h"
 #include "store/store.h"
 
 #include <QString>

@@ -3,8 +3,8 @@
 
 #include "app/server.h"
 #include "app/smtp_sender.h"
-#include "core/clock/clock.h"
-#include "core/network/security.h"
+#include "common/deploy/security.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/category_seed.h"
 #include "modules/user_profile.h"

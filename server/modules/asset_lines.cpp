@@ -1,4 +1,4 @@
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/record_fields.h"

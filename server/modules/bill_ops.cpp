@@ -1,11 +1,11 @@
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/bill_writes.h"
 #include "modules/category_catalogue.h"
 #include "modules/record_fields.h"
 #include "modules/shelf_sql.h"
-#include "utils/decimal.h"
 
 #include <QSet>
 

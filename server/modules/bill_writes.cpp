@@ -1,12 +1,13 @@
 #include "modules/bill_writes.h"
 
-#include "core/json/json_field.h"
+#include "common/deploy/package.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
 #include "modules/money_account_rows.h"
 #include "modules/record_fields.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
 #include "modules/user_profile.h"
-#include "utils/decimal.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -44,7 +45,7 @@ QString baseCurrencyOf(Sql &db, const QString &userId)
     const auto it = configs.find("basecur");
     if (it != configs.end() && it->is_string() && !it->get<std::string>().empty())
         return fromStd(it->get<std::string>());
-    return QStringLiteral("CNY");
+    return QString::fromLatin1(Package::kDefaultCurrency);
 }
 
 // What a sub-bill (a refund, a reimbursement record) moves on its account:

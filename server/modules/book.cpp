@@ -1,7 +1,7 @@
 // Books and their members: "book/*" and the book operations of "data/*".
 // Only members read a book; only its owner edits, invites, clears, deletes
 // or merges it. The default book -1 is each user's own.
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/category_catalogue.h"

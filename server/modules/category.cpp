@@ -1,5 +1,5 @@
 // "category/*": the categories of a book, two levels, for its members.
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "http/operation.h"
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"

@@ -1,6 +1,6 @@
 #include "modules/category_catalogue.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
 

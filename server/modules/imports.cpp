@@ -3,7 +3,7 @@
 // (with the pack's id, so every device pulls them) and a deleted pack takes
 // its bills along as deletions.
 #include "app/server.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/category_catalogue.h"

@@ -1,5 +1,5 @@
 #include "app/server.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/bill_writes.h"

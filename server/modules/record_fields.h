@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "http/operation.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/bill_writes.h"
 #include "modules/record_fields.h"
 #include "modules/shelf_sql.h"
 #include "store/migrations.h"
-#include "utils/decimal.h"
 
 #include <algorithm>
 #include <cmath>

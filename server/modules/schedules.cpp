@@ -1,14 +1,14 @@
 #include "modules/schedules.h"
 
 #include "app/server.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/holiday_table.h"
 #include "modules/record_fields.h"
 #include "modules/schedules_rules.h"
 #include "store/migrations.h"
-#include "utils/local_date.h"
 
 #include <cmath>
 #include <variant>

@@ -1,10 +1,10 @@
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "http/operation.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
 #include "modules/schedules_rules.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <cmath>
 #include <variant>

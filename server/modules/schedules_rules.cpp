@@ -1,7 +1,7 @@
 #include "modules/schedules_rules.h"
 
-#include "utils/decimal.h"
-#include "utils/local_date.h"
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
 #include "app/daily_jobs.h"
 #include "app/server.h"
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "modules/bill_writes.h"
 #include "modules/holiday_table.h"
 #include "modules/record_fields.h"
@@ -9,8 +11,6 @@
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
 #include "util/server_log.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,5 @@
 #include "app/server.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/holiday_table.h"
 #include "store/migrations.h"

@@ -1,6 +1,6 @@
 #include "modules/sync_store.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "modules/bill_writes.h"
 #include "modules/shelf_sql.h"
 

@@ -1,10 +1,10 @@
 #include "asset/asset_stat.h"
 
 #include "bean/asset_type.h"
+#include "common/money/decimal.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
-#include "utils/decimal.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "bean/asset.h"
 
-#include "bean/record_services.h"
-#include "core/json/json_field.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/credit_info.h"
-#include "bean/i_bean.h"
-#include "bean/installment.h"
+#include "common/records/i_bean.h"
+#include "common/records/installment.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "bean/asset_ai_config.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 namespace {
 constexpr const char *kRec = "AssetAiConfig";

@@ -1,6 +1,6 @@
 #include "bean/asset_delete_check.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 AssetDeleteCheck AssetDeleteCheck::fromJson(const Json &map)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 // The server's answer before an account is deleted: what still uses it.
 class AssetDeleteCheck {

@@ -1,9 +1,9 @@
 #include "bean/asset_snapshot.h"
 
 #include "bean/filter/date_filter.h"
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
-#include "utils/local_date.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "utils/logger/logger.h"
 
 #include <cmath>

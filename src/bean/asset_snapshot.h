@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/i_bean.h"
+#include "common/records/i_bean.h"
 
 #include <QString>
 #include <optional>

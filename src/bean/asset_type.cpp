@@ -1,6 +1,6 @@
 #include "bean/asset_type.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "generated/l10n/s/asset.h"
 
 namespace {

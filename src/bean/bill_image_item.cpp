@@ -1,6 +1,6 @@
 #include "bean/bill_image_item.h"
 
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 
 QList<BillImageItem> BillImageItem::fromBill(const Bill &bill)
 {

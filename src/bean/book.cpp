@@ -1,8 +1,8 @@
 #include "bean/book.h"
 
-#include "bean/record_services.h"
 #include "bean/resource_hosts.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/records/record_services.h"
 #include "generated/l10n/s/book.h"
 #include "responsive/responsive.h"
 

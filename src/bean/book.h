@@ -2,7 +2,7 @@
 
 #include "bean/book_config.h"
 #include "bean/book_member.h"
-#include "bean/i_bean.h"
+#include "common/records/i_bean.h"
 
 #include <QList>
 #include <QSizeF>

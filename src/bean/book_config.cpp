@@ -1,10 +1,10 @@
 #include "bean/book_config.h"
 
 #include "bean/filter/date_filter.h"
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "bean/book_member.h"
 
-#include "bean/record_services.h"
 #include "bean/user.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/records/record_services.h"
 
 namespace {
 constexpr const char *kRecord = "BookMember";

@@ -1,6 +1,6 @@
 #include "bean/book_type.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 namespace {
 constexpr const char *kRecord = "BookType";

@@ -1,6 +1,6 @@
 #include "bean/card.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "generated/l10n/s/card.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "bean/credit_info.h"
 
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "generated/l10n/s/account.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/i_bean.h"
+#include "common/records/i_bean.h"
 
 #include <QDateTime>
 #include <QString>

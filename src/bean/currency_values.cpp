@@ -1,7 +1,7 @@
 #include "bean/currency_values.h"
 
-#include "bean/record_services.h"
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
+#include "common/records/record_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/currency_extra.h"
+#include "common/records/bill.h"
+#include "common/records/currency_extra.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "bean/faq.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 namespace {
 std::optional<QString> textOf(const Json &map, const char *key)

@@ -1,7 +1,7 @@
 #include "bean/import_pack.h"
 
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 
 #include <QColor>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "bean/merge_book_result.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 MergeBookResult MergeBookResult::fromJson(const Json &map)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 // What the server's merge of one book into another moved.
 class MergeBookResult {

@@ -1,6 +1,6 @@
 #include "bean/resource_hosts.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 namespace {
 

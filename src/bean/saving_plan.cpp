@@ -1,6 +1,6 @@
 #include "bean/saving_plan.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "core/savingplan/deposit_rule.h"
 
 namespace {

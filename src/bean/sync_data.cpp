@@ -1,6 +1,6 @@
 #include "bean/sync_data.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 namespace {
 

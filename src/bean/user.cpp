@@ -1,9 +1,9 @@
 #include "bean/user.h"
 
-#include "bean/record_services.h"
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
-#include "utils/local_date.h"
+#include "common/json/json_field.h"
+#include "common/records/record_services.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 
 namespace {
 constexpr const char *kUser = "User";

@@ -1,10 +1,10 @@
 #include "bean/user_log.h"
 
-#include "bean/record_services.h"
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/records/record_services.h"
+#include "common/time/clock.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QMutex>
 #include <set>

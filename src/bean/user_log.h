@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/i_bean.h"
+#include "common/records/bill.h"
+#include "common/records/i_bean.h"
 
 #include <QList>
 #include <QString>

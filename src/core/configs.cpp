@@ -1,6 +1,6 @@
 #include "core/configs.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 namespace {
 qint64 &startTime()

@@ -1,6 +1,6 @@
 #include "core/functions.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"

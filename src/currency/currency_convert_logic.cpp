@@ -1,10 +1,10 @@
 #include "currency/currency_convert_logic.h"
 
+#include "common/money/decimal.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <cmath>

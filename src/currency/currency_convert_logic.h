@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/currency.h"
 #include "bean/currency_values.h"
+#include "common/records/bill.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "currency/currency_convertor.h"
 #include "core/network/request_origin.h"
 
+#include "common/money/decimal.h"
 #include "core/functions.h"
 #include "core/network/api/currency_api.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
 #include "currency/currency_manage_presenter_impl.h"
 #include "database/currency_dao.h"
-#include "utils/decimal.h"
 
 #include <QCoro/QCoroTimer>
 

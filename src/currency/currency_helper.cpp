@@ -2,7 +2,7 @@
 #include "core/session/session_context.h"
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "utils/date_utils.h"
 
 #include <QHash>

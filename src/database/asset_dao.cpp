@@ -1,11 +1,11 @@
 #include "database/asset_dao.h"
 
+#include "common/money/decimal.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
 #include "database/dao_support.h"
 #include "database/grace_period_disable_dao.h"
 #include "database/installment_dao.h"
-#include "utils/decimal.h"
 
 #include <QDebug>
 #include <QSet>

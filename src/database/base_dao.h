@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/json/json.h"
 #include "core/database/database.h"
-#include "core/json/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "database/bill_dao.h"
 
-#include "core/clock/clock.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 #include "core/database/db_schema.h"
-#include "core/json/json_field.h"
 #include "core/session/session_context.h"
 #include "database/bill_row_guard.h"
 

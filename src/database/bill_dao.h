@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/category.h"
 #include "bean/sync_data.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
 #include "database/base_dao.h"
 #include "database/bill_query.h"
 #include "database/bill_search_slice.h"

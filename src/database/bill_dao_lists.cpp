@@ -3,11 +3,11 @@
 #include "database/bill_dao.h"
 #include "database/bill_search_matches.h"
 
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "database/period_sums_mark.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QElapsedTimer>

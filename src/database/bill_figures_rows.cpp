@@ -1,8 +1,8 @@
 // The figures' read of a period through SQLite's own interface: a year of a
 // large book is tens of thousands of rows, and a QVariant per value costs
 // more than the row itself.
+#include "common/json/json_field.h"
 #include "core/database/sql_connection.h"
-#include "core/json/json_field.h"
 #include "database/bill_dao.h"
 #include "database/bill_figures_reader.h"
 #include "database/dao_support.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/json/json.h"
 #include "core/database/db_error.h"
-#include "core/json/json.h"
 
 // A bill row is stored only under a real id: a list's stand-in row (a
 // folded reimbursement pack, id -1) must never become a row of its own.

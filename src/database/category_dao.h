@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "database/base_dao.h"
 
 // Category trees ("category"). The categories of a real book belong to the

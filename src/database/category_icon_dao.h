@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "database/base_dao.h"
 
 // The category icon library ("category_icon").

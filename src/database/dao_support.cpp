@@ -1,6 +1,6 @@
 #include "database/dao_support.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/json/json.h"
 #include "core/database/sql_connection.h"
-#include "core/json/json.h"
 #include "database/base_dao.h"
 
 #include <QList>

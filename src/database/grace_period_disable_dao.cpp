@@ -1,6 +1,6 @@
 #include "database/grace_period_disable_dao.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 std::optional<GracePeriodDisable> GracePeriodDisable::fromJson(const std::optional<Json> &map)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/i_bean.h"
+#include "common/records/i_bean.h"
 #include "database/base_dao.h"
 
 // A credit card whose grace-period reminder the user switched off.

@@ -1,6 +1,6 @@
 #include "database/image_upload_trace_dao.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/database/database.h"
 #include "database/dao_support.h"
 

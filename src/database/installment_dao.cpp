@@ -1,8 +1,8 @@
 #include "database/installment_dao.h"
 
+#include "common/time/local_date.h"
 #include "database/bill_dao.h"
 #include "database/dao_support.h"
-#include "utils/local_date.h"
 
 const QString InstallmentDao::kTable = QStringLiteral("user_installment");
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/repeat_task.h"
+#include "common/records/bill.h"
+#include "common/records/repeat_task.h"
 #include "database/base_dao.h"
 
 // Repeat tasks ("user_repeattask").

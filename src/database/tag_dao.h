@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "database/base_dao.h"
 
 #include <QSet>

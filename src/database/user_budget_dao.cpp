@@ -1,9 +1,9 @@
 #include "database/user_budget_dao.h"
 
 #include "bean/budget/budget_set_v2.h"
+#include "common/money/decimal.h"
 #include "database/category_dao.h"
 #include "database/dao_support.h"
-#include "utils/decimal.h"
 #include "utils/logger/logger.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
 #include "bean/budget/user_budget.h"
 #include "bean/filter/date_filter.h"
+#include "common/records/bill.h"
 #include "database/base_dao.h"
 
 #include <functional>

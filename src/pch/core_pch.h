@@ -1,7 +1,7 @@
 #pragma once
 // Headers most files of the core include, compiled once. Kept to what the
 // sources really use: every file pays for loading all of it.
-#include "core/json/json_instantiations.h"
+#include "core/coro/task_instantiations.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
 #include "utils/date_utils.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s/week.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "utils/device_utils.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 #include <QDateTime>
 

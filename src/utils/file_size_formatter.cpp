@@ -1,6 +1,6 @@
 #include "utils/file_size_formatter.h"
 
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "utils/open_panel.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "services/openpanel/open_panel.h"
 

@@ -1,8 +1,8 @@
 #include "utils/package_util.h"
 
 #include "account/account_manager.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,6 @@
 #include "widgetkit/database_widget_data_source.h"
 
 #include "account/account_manager.h"
-#include "bean/bill.h"
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/book.h"
 #include "bean/book_config.h"
@@ -9,11 +8,12 @@
 #include "bean/filter/date_filter.h"
 #include "bean/user.h"
 #include "book/book_manager.h"
-#include "core/clock/clock.h"
+#include "common/records/bill.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
-#include "utils/local_date.h"
 
 namespace {
 QString userId()

@@ -1,10 +1,10 @@
 #include "widgetkit/widget_kit_helper.h"
 
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 #include "widgetkit/home_widget_host.h"
 
 #include <cmath>

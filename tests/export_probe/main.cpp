@@ -4,7 +4,7 @@
 // <bills.json> is an array of bill records as the app stores them; a
 // "parentcategory" object beside "category" makes the bill's category a
 // child of it. Texts are the simplified Chinese interface's.
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/export/xlsx_exporter.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"

@@ -1,6 +1,6 @@
 #include "peer/api_peer.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 #include <QCryptographicHash>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/security.h"
+#include "common/deploy/security.h"
 #include "peer/stand_in_server.h"
 
 #include <QMutex>

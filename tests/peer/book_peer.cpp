@@ -1,6 +1,6 @@
 #include "peer/book_peer.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 #include "peer/repeat_peer.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <QMutexLocker>
 

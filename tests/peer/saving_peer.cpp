@@ -1,9 +1,9 @@
 #include "peer/saving_peer.h"
 
-#include "bean/bill.h"
 #include "bean/saving_plan.h"
-#include "core/json/json.h"
-#include "core/json/json_field.h"
+#include "common/json/json.h"
+#include "common/json/json_field.h"
+#include "common/records/bill.h"
 
 #include <QDateTime>
 #include <QMutexLocker>

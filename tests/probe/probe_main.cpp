@@ -7,8 +7,8 @@
 //                              those files against the API stand-in; the
 //                              test kills it with SIGKILL part-way.
 #include "../support/test_signing.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/database/database.h"
 #include "core/kv/kv.h"
 #include "core/network/api_environment.h"

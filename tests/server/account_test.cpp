@@ -2,7 +2,7 @@
 #include "server/server_fixture.h"
 #include "util/server_log.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 #include <gtest/gtest.h>
 

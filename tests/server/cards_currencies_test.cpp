@@ -1,6 +1,6 @@
 #include "server/server_fixture.h"
 
-#include "core/network/security.h"
+#include "common/deploy/security.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 // the records the pages store.
 #include "server/shelf_test_support.h"
 
+#include "common/deploy/security.h"
 #include "core/network/api/asset_api.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/network/api/bill_api.h"
@@ -11,7 +12,6 @@
 #include "core/network/api/saving_plan_api.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
-#include "core/network/security.h"
 #include "core/session/session_context.h"
 #include "support/test_signing.h"
 

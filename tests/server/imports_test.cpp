@@ -1,7 +1,7 @@
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "modules/imports_read.h"
 #include "server/shelf_test_support.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QDir>
 #include <QFile>

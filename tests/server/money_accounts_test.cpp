@@ -1,5 +1,5 @@
 #include "bean/asset_type.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "server/server_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "app/daily_jobs.h"
-#include "core/clock/clock.h"
-#include "core/network/security.h"
+#include "common/deploy/security.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "modules/schedules.h"
 #include "modules/schedules_rules.h"
 #include "server/server_fixture.h"
 #include "server/shelf_test_support.h"
-#include "utils/local_date.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 namespace {
 struct PgAddress {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/server.h"
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 #include <QCoreApplication>
 

@@ -5,9 +5,9 @@
 // --choose picks an interface language the way the language page does;
 // --post sends one request through the request layer after start-up.
 
+#include "common/json/json.h"
+#include "common/json/json_field.h"
 #include "core/async/fire_and_forget.h"
-#include "core/json/json.h"
-#include "core/json/json_field.h"
 #include "core/kv/kv.h"
 #include "core/l10n/language_manager.h"
 #include "core/l10n/message_registry.h"

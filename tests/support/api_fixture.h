@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/deploy/security.h"
+#include "common/time/clock.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
-#include "core/network/security.h"
 #include "core/session/session_context.h"
 #include "peer/api_peer.h"
 #include "support/await.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "peer/analytics_peer.h"
 #include "support/await.h"
 #include "utils/open_panel.h"

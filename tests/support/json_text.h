@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 // A JSON value written as text, for the tests' tables of records.
 inline Json j(const char *text)

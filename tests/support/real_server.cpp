@@ -1,10 +1,10 @@
 #include "support/real_server.h"
 
 #include "app/daily_jobs.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/deploy/security.h"
 #include "core/config/own_server.h"
 #include "core/network/api_http_client.h"
-#include "core/network/security.h"
 #include "modules/sync_store.h"
 #include "server/server_fixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 #include <memory>
 

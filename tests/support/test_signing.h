@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/network/api_environment.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // Renders every component of the design kit in its states, light and dark,
 // into PNG files: kit_preview OUTPUT_DIR [NAME_PREFIX]
 #include "bean/billlist/range_bill_list_day.h"
-#include "bean/record_services.h"
 #include "bill_rows.h"
+#include "common/records/record_services.h"
 #include "core/database/database.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"

@@ -1,5 +1,5 @@
 // Pictures of the bill preview sheet and the bill mark dialog.
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "preview_registry.h"
 #include "preview_samples.h"
 #include "ui/billpreview/bill_flag_dialog.h"

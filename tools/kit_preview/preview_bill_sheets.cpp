@@ -1,7 +1,7 @@
 // Pictures of the second-generation detail sheet and a bill-list sheet, over
 // a scratch database of their own so linked bills and lists are read.
-#include "bean/bill.h"
 #include "bean/filter/book_filter.h"
+#include "common/records/bill.h"
 #include "core/database/database.h"
 #include "core/session/session_context.h"
 #include "preview_registry.h"

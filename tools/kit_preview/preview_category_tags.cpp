@@ -1,8 +1,8 @@
 // Pictures of the category choosers and the tag chips. The sheets read a
 // scratch database of this run, seeded with sample rows, so they show what
 // they show in the app; nothing here reaches a server.
-#include "bean/category.h"
-#include "bean/tag.h"
+#include "common/records/category.h"
+#include "common/records/tag.h"
 #include "core/category/manage_presenter.h"
 #include "core/database/database.h"
 #include "core/functions.h"

@@ -1,11 +1,11 @@
 // Pictures of the date picker sheet, the month calendar with its wheels, the
 // time and date wheels and the monthly / annual control.
+#include "common/time/local_date.h"
 #include "preview_registry.h"
 #include "ui/widget/datepicker/compat_pickers.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
 #include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/datepicker/week_aware_calendar_picker.h"
-#include "utils/local_date.h"
 
 namespace {
 QWidget *fixedWidth(QWidget *w, int width)

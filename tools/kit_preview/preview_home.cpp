@@ -2,8 +2,8 @@
 // totals, the place of the dashboards and the period bill list.
 #include "preview_registry.h"
 
-#include "bean/category.h"
 #include "book/book_manager.h"
+#include "common/records/category.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/home_page/period_bill_query.h"

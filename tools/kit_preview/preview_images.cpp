@@ -1,6 +1,6 @@
 // Pictures of the bill-image panel (local, uploading, uploaded and failed
 // items), the image preview page and the download log.
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/image/network_image_cache.h"
 #include "preview_registry.h"
 #include "ui/theme/theme_state.h"

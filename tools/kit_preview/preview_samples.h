@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 
 // The names a sample lunch expense shows, in the picture's language.
 struct LunchTexts {

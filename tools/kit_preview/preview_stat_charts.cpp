@@ -1,11 +1,11 @@
 // Pictures of the statistics period charts: daily, monthly and yearly cards
 // in bars and lines, and the period bar view with a touched group, each with
 // typical, empty and extreme data.
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "preview_registry.h"
 #include "ui/statistics/charts/base_chart_wrapper.h"
 #include "ui/statistics/charts/period_bar_view.h"
-#include "utils/local_date.h"
 
 #include <QTemporaryDir>
 

@@ -2,6 +2,7 @@
 // the category ranking and period rows, the category and member pies, and
 // the small app-bar controls, each with typical and edge data.
 #include "book/book_manager.h"
+#include "common/time/local_date.h"
 #include "core/book/book_list_presenter.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
@@ -24,7 +25,6 @@
 #include "ui/statistics/pie/member_pie_chart_wrapper.h"
 #include "ui/statistics/ranking/category_stat_widget.h"
 #include "ui/statistics/ranking/stat_detail_row_widget.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "asset/credit/grace_period.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/presenter/presenter.h"
 #include "generated/l10n/s.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 

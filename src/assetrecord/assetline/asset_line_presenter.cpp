@@ -1,13 +1,13 @@
 #include "assetrecord/assetline/asset_line_presenter.h"
 
 #include "bean/billlist/range_bill_list_month.h"
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
 #include "database/asset_snapshot_dao.h"
 #include "database/bill_dao.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QHash>
 

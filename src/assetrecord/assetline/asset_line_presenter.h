@@ -2,8 +2,8 @@
 
 #include "bean/asset.h"
 #include "bean/asset_snapshot.h"
-#include "bean/bill.h"
 #include "bean/filter/date_filter.h"
+#include "common/records/bill.h"
 #include "currency/currency_price_map.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,8 @@
 #include "assetrecord/assetline/asset_line_state.h"
 
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_line_api.h"
@@ -8,8 +10,6 @@
 #include "core/write/write_service.h"
 #include "currency/currency_convertor.h"
 #include "database/asset_snapshot_dao.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QPointer>
 

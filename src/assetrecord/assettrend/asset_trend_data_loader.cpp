@@ -1,12 +1,12 @@
 #include "assetrecord/assettrend/asset_trend_data_loader.h"
 
 #include "asset/asset_stat.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
-#include "utils/local_date.h"
 
 #include <QHash>
 

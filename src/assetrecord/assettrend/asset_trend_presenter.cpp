@@ -1,10 +1,10 @@
 #include "assetrecord/assettrend/asset_trend_presenter.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/network/api/asset_line_api.h"
 #include "core/session/session_context.h"
 #include "database/asset_snapshot_dao.h"
-#include "utils/local_date.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "asset/asset_stat.h"
 #include "bean/filter/date_filter.h"
+#include "common/money/decimal.h"
 #include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 
 #include <algorithm>
 #include <cmath>

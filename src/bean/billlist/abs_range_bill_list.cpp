@@ -1,8 +1,8 @@
 #include "bean/billlist/abs_range_bill_list.h"
 
 #include "bean/billlist/bill_groups.h"
-#include "bean/record_services.h"
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
+#include "common/records/record_services.h"
 
 #include <algorithm>
 #include <array>

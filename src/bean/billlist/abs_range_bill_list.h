@@ -1,12 +1,12 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/billlist/abs_bill_group.h"
 #include "bean/billlist/base_stat.h"
 #include "bean/billlist/bill_figures_cache.h"
 #include "bean/billlist/ordered_map.h"
 #include "bean/billlist/stat_set.h"
+#include "common/records/bill.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "bean/billlist/base_stat.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "generated/l10n/s/stat.h"
 
 double BaseStat::getValue(int billType) const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/billlist/stat_set.h"
-#include "bean/category.h"
-#include "bean/tag.h"
+#include "common/records/category.h"
+#include "common/records/tag.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "bean/billlist/bill_figures_cache.h"
 
 #include "bean/billlist/bill_stat_item.h"
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 #include <cstring>
 #include <limits>

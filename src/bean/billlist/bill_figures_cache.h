@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/billlist/stat_set.h"
+#include "common/records/bill.h"
 
 #include <QHash>
 #include <QString>

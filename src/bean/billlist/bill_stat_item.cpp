@@ -1,7 +1,7 @@
 #include "bean/billlist/bill_stat_item.h"
 
-#include "bean/bill.h"
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
+#include "common/records/bill.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "bean/billlist/local_span_cache.h"
 
+#include "common/time/local_date.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QTimeZone>
 

@@ -1,8 +1,8 @@
 #include "bean/billlist/range_bill_list_credit.h"
 
 #include "bean/billlist/range_bill_list_month.h"
+#include "common/time/local_date.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bean/billlist/range_bill_list_month.h"
 
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "utils/date_utils.h"
 
 QString accountListCurrency(const Asset &asset)

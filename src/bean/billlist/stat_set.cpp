@@ -1,7 +1,7 @@
 #include "bean/billlist/stat_set.h"
 
-#include "core/json/json.h"
-#include "utils/decimal.h"
+#include "common/json/json.h"
+#include "common/money/decimal.h"
 
 #include <cmath>
 

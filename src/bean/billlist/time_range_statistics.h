@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/billlist/base_stat.h"
 #include "bean/billlist/stat_set.h"
+#include "common/records/bill.h"
 
 #include <QList>
 #include <QSet>

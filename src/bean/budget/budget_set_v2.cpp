@@ -1,6 +1,6 @@
 #include "bean/budget/budget_set_v2.h"
 
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 #include <QHash>
 #include <algorithm>

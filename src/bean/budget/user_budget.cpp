@@ -1,9 +1,9 @@
 #include "bean/budget/user_budget.h"
 
 #include "bean/filter/date_filter.h"
-#include "bean/record_services.h"
 #include "bean/resource_hosts.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/records/record_services.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s/budget.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/category.h"
-#include "bean/i_bean.h"
+#include "common/records/category.h"
+#include "common/records/i_bean.h"
 #include "utils/pair.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "bean/filter/base_filter.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 QString buildTextFilterParams(const QList<const BaseFilter<QString> *> &filters)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/category.h"
 #include "bean/filter/base_filter.h"
+#include "common/records/category.h"
 
 #include <QList>
 #include <optional>

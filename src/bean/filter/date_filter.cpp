@@ -1,12 +1,12 @@
 #include "bean/filter/date_filter.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "generated/l10n/s/date.h"
 #include "generated/l10n/s/misc.h"
 #include "generated/l10n/s/statistics.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bean/filter/money_filter.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 QString MoneyFilter::getValue() const
 {

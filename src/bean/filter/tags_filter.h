@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/filter/base_filter.h"
-#include "bean/tag.h"
+#include "common/records/tag.h"
 
 #include <QList>
 #include <QSet>

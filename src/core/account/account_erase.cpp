@@ -1,11 +1,11 @@
 #include "core/account/account_erase.h"
 
 #include "account/account_manager.h"
+#include "common/json/json.h"
 #include "core/auto/auto_inbox.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
 #include "core/image/network_image_cache.h"
-#include "core/json/json.h"
 #include "core/kv/kv.h"
 #include "services/storage/storage_service.h"
 

@@ -2,6 +2,7 @@
 
 #include "account/account_manager.h"
 #include "bean/user_log.h"
+#include "common/deploy/security.h"
 #include "core/account/account_erase.h"
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
@@ -12,7 +13,6 @@
 #include "core/network/api/user_api.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_request_helper.h"
-#include "core/network/security.h"
 #include "core/write/write_service.h"
 #include "database/user_log_dao.h"
 #include "generated/l10n/s.h"

@@ -1,9 +1,9 @@
 #include "core/asset/asset_data_helper.h"
 
+#include "common/money/decimal.h"
 #include "core/database/sql_connection.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "utils/decimal.h"
 #include "utils/logger/logger.h"
 
 #include <cmath>

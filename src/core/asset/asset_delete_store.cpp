@@ -1,6 +1,6 @@
 #include "core/asset/asset_delete_store.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/database/database.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"

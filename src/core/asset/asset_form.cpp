@@ -1,5 +1,6 @@
 #include "core/asset/asset_form.h"
 
+#include "common/money/decimal.h"
 #include "core/asset/asset_delete_store.h"
 #include "core/async/fire_and_forget.h"
 #include "core/eventbus/event_bus.h"
@@ -10,7 +11,6 @@
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 
 #include <QPointer>
 

@@ -4,9 +4,9 @@
 #include "bean/asset_delete_check.h"
 #include "bean/asset_type.h"
 #include "bean/bank.h"
-#include "bean/installment.h"
 #include "bean/user_log.h"
-#include "core/json/json.h"
+#include "common/json/json.h"
+#include "common/records/installment.h"
 #include "core/presenter/presenter.h"
 
 #include <QStringList>

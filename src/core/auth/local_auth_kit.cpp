@@ -1,7 +1,7 @@
 #include "core/auth/local_auth_kit.h"
 
 #include "account/account_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/encrypt/encrypt.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"

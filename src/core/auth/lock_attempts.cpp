@@ -1,6 +1,6 @@
 #include "core/auth/lock_attempts.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 
 #include <QHash>

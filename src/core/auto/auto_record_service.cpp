@@ -1,7 +1,7 @@
 #include "core/auto/auto_record_service.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/auto/shortcuts_config.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/methodchannel/native_method_channel.h"
 #include "core/methodchannel/native_runner.h"

@@ -2,7 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/asset_ai_config.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/auto/ocr_auto_bill_log.h"
 
 #include <QCoro/QCoroTask>

@@ -1,11 +1,12 @@
 #include "core/auto/shortcuts_handler.h"
 
 #include "book/book_manager.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auto/auto_inbox.h"
 #include "core/auto/serial_gate.h"
 #include "core/auto/upload_wait.h"
-#include "core/clock/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/methodchannel/native_method_channel.h"
@@ -20,7 +21,6 @@
 #include "database/ios_auto_bill_save_log_dao.h"
 #include "database/tag_dao.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 #include "utils/logger/logger.h"
 #include "utils/money/dv_money_formatter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
+#include "common/json/json.h"
+#include "common/records/bill.h"
 #include "core/auto/auto_result.h"
-#include "core/json/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

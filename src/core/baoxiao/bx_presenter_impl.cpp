@@ -1,5 +1,6 @@
 #include "core/baoxiao/bx_presenter_impl.h"
 
+#include "common/money/decimal.h"
 #include "core/asset/asset_data_helper.h"
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
@@ -11,7 +12,6 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 #include "utils/logger/logger.h"
 #include "widgetkit/widget_kit_helper.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/currency_values.h"
+#include "common/records/bill.h"
 #include "database/bill_query.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "core/baoxiao/select_bill_notifier.h"
 
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 void SelectBillNotifier::addAll(const QList<Bill> &bills)
 {

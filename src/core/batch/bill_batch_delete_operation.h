@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/user_log.h"
+#include "common/records/bill.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

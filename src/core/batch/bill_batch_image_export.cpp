@@ -1,6 +1,6 @@
 #include "core/batch/bill_batch_image_export.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
 #include "generated/l10n/s.h"

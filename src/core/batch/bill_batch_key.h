@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 
 #include <QHashFunctions>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
-#include "bean/category.h"
-#include "bean/tag.h"
 #include "bean/user_log.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
+#include "common/records/tag.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

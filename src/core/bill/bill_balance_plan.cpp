@@ -1,6 +1,6 @@
 #include "core/bill/bill_balance_plan.h"
 
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 namespace {
 void addTo(std::vector<AccountAmount> &changes, qint64 id, double amount)

@@ -1,7 +1,7 @@
 #include "core/bill/bill_delete_operation.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"

@@ -1,6 +1,7 @@
 #include "core/bill/bill_display_money.h"
 
-#include "bean/bill.h"
+#include "common/money/decimal.h"
+#include "common/records/bill.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s/baoxiao.h"
 #include "generated/l10n/s/common.h"
@@ -11,7 +12,6 @@
 #include "generated/l10n/s/spend.h"
 #include "generated/l10n/s/transfer.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

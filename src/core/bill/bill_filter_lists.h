@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book_config.h"
 #include "bean/filter/categories_filter.h"
 #include "bean/filter/date_filter.h"
 #include "bean/filter/tags_filter.h"
+#include "common/records/bill.h"
 #include "core/presenter/result.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "core/bill/bill_flag_state.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/network/api/user_api.h"

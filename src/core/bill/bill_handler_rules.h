@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/bill/submit_bill_presenter.h"
 
 #include <QString>

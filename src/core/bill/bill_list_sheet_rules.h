@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/billlist/stat_set.h"
 #include "bean/book_config.h"
-#include "bean/category.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
 #include "core/bill/bill_filter_lists.h"
 #include "core/presenter/result.h"
 

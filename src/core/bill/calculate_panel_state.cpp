@@ -1,8 +1,8 @@
 #include "core/bill/calculate_panel_state.h"
 
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QStringList>

@@ -1,10 +1,11 @@
 #include "core/bill/submit_bill_presenter.h"
 
 #include "book/book_manager.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/bill/bill_balance_plan.h"
 #include "core/bill/calculate_panel_state.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
@@ -17,7 +18,6 @@
 #include "database/book_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <cmath>

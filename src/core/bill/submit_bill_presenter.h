@@ -1,11 +1,11 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/book.h"
-#include "bean/category.h"
 #include "bean/currency_values.h"
-#include "bean/tag.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
+#include "common/records/tag.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/presenter/presenter.h"
 

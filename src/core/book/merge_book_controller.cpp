@@ -3,8 +3,8 @@
 #include "core/network/server_reachability.h"
 
 #include "book/book_manager.h"
+#include "common/time/clock.h"
 #include "core/category/manage_presenter.h"
-#include "core/clock/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/book_api.h"
 #include "core/network/request_origin.h"

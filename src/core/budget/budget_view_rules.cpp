@@ -1,9 +1,9 @@
 #include "core/budget/budget_view_rules.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/money/decimal.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/billlist/range_bill_list_day.h"
+#include "common/records/bill.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/billlist/stat_set.h"
-#include "core/json/json.h"
+#include "common/json/json.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/card/card_rules.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "generated/l10n/s.h"
 #include "utils/form_utils.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "core/presenter/presenter.h"
 #include "database/category_icon_dao.h"
 

@@ -1,6 +1,6 @@
 #include "core/category/default_category_seed.h"
 
-#include "core/category/default_category_catalogue.h"
+#include "common/catalogue/default_category_catalogue.h"
 #include "core/functions.h"
 #include "core/presenter/presenter.h"
 #include "database/category_dao.h"

@@ -1,6 +1,6 @@
 #include "core/chart/stat_share.h"
 
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "core/chart/time_chart_data.h"
 
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "core/config/api_configs.h"
 
-#include "core/config/deploy_settings.h"
-#include "core/json/json_field.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/json/json_field.h"
 #include "utils/logger/logger.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/config/own_server.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/kv/kv.h"
 #include "core/network/api_http_client.h"
 

@@ -1,6 +1,6 @@
 #include "core/config/server_host_config.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/config/image_host_config.h"
 #include "core/config/own_server.h"
 #include "core/kv/kv.h"

@@ -2,8 +2,8 @@
 
 #include "account/account_manager.h"
 #include "bean/user.h"
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "utils/logger/logger.h"

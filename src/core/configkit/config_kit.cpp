@@ -1,6 +1,6 @@
 #include "core/configkit/config_kit.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/config/server_host_config.h"
 #include "core/configkit/config_http.h"
 #include "core/functions.h"

@@ -1,7 +1,7 @@
 #include "core/configkit/config_kit_data.h"
 
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 
 namespace {

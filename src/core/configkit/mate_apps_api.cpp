@@ -1,6 +1,6 @@
 #include "core/configkit/mate_apps_api.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/configkit/config_http.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/json/json.h"
 #include "core/database/db_error.h"
-#include "core/json/json.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "core/database/sqlite_malformed_checker.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/database/database.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,6 +1,6 @@
 #include "core/date/calendar_grid.h"
 
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/date/date_picker_rules.h"
 
 #include "bean/filter/date_filter.h"
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 namespace DatePickerRules {
 

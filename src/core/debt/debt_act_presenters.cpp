@@ -1,6 +1,6 @@
 #include "core/debt/debt_act_presenters.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"

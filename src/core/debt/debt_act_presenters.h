@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/book.h"
+#include "common/records/bill.h"
 #include "core/debt/debt_act_store.h"
 #include "core/network/parser/result_parsers.h"
 #include "core/presenter/presenter.h"

@@ -1,9 +1,9 @@
 #include "core/debt/debt_act_store.h"
 
+#include "common/money/decimal.h"
 #include "core/database/database.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

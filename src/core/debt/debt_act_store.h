@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/asset/asset_data_helper.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "core/export/export_image_download.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/functions.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
 #include "bean/filter/assets_filter.h"
 #include "bean/filter/category_filter.h"
@@ -8,6 +7,7 @@
 #include "bean/filter/date_filter.h"
 #include "bean/filter/tags_filter.h"
 #include "bean/filter/types_filter.h"
+#include "common/records/bill.h"
 #include "core/export/xlsx_exporter.h"
 #include "core/presenter/result.h"
 #include "database/bill_query.h"

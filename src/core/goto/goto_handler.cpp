@@ -1,7 +1,7 @@
 #include "core/goto/goto_handler.h"
 #include "core/settings/labs/appstore_helper.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "generated/l10n/s/goto.h"
 #include "generated/l10n/s/not.h"
 #include "utils/logger/logger.h"

@@ -1,14 +1,14 @@
 #include "core/home_page/calendar_dashboard_rules.h"
 
 #include "bean/book_config.h"
+#include "common/json/json.h"
+#include "common/time/local_date.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/period_bill_query.h"
-#include "core/json/json.h"
 #include "database/bill_dao.h"
 #include "database/period_bill_cache.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 namespace CalendarDashboardRules {
 

@@ -1,9 +1,9 @@
 #include "core/home_page/home_budget_figures.h"
 
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <cmath>
 

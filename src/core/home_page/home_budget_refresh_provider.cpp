@@ -1,6 +1,6 @@
 #include "core/home_page/home_budget_refresh_provider.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/home_page/home_budget_providers.h"
 #include "core/home_page/home_time_provider.h"
 

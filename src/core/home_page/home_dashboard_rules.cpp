@@ -1,8 +1,8 @@
 #include "core/home_page/home_dashboard_rules.h"
 
+#include "common/time/local_date.h"
 #include "core/statistics/chart_helpers.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 
 namespace home_dashboard_detail {
 template<typename F> void eachDayGroup(const PeriodDaySums &days, F &&f)

@@ -1,7 +1,7 @@
 #include "core/home_page/home_mobile_rules.h"
 
 #include "bean/book_config.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "generated/l10n/s.h"
 

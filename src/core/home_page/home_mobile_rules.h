@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "common/records/bill.h"
 
 #include <QList>
 #include <QString>

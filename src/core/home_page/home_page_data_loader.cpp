@@ -1,7 +1,7 @@
 #include "core/home_page/home_page_data_loader.h"
 
 #include "account/account_manager.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/startup/startup_mark.h"
 

@@ -3,10 +3,10 @@
 
 #include "account/account_manager.h"
 #include "bean/user.h"
-#include "core/clock/clock.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 #include "core/config/api_configs.h"
 #include "core/config/user_api_configs.h"
-#include "core/json/json_field.h"
 #include "core/kv/kv.h"
 #include "core/network/api/client_api.h"
 #include "core/session/session_context.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "common/records/bill.h"
 #include "database/period_bill_cache.h"
 
 #include <QCoro/QCoroTask>

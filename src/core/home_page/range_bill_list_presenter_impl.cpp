@@ -3,8 +3,8 @@
 #include "account/account_manager.h"
 #include "bean/book_config.h"
 #include "book/book_manager.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "widgetkit/widget_kit_helper.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,8 @@
 #include "core/home_page/weekly_entry_data.h"
 
 #include "book/book_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
@@ -10,7 +11,6 @@
 #include "database/period_bill_cache.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QHash>
 

@@ -3,8 +3,8 @@
 
 #include "bean/book_config.h"
 #include "book/book_manager.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/network/api/user_api.h"

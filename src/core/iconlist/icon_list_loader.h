@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "core/category/category_icon_presenter.h"
 
 #include <QCoro/QCoroTask>

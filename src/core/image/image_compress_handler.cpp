@@ -1,6 +1,6 @@
 #include "core/image/image_compress_handler.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>

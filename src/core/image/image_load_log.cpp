@@ -1,8 +1,8 @@
 #include "core/image/image_load_log.h"
 
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
-#include "utils/decimal.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 
 QString ImageLoadProgress::toString() const
 {

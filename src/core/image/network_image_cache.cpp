@@ -1,6 +1,6 @@
 #include "core/image/network_image_cache.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 

@@ -1,7 +1,7 @@
 #include "core/imports/import_presenter.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/config/api_configs.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/network/api/common_api.h"
 #include "core/network/api/import_api.h"

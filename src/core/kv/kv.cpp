@@ -1,8 +1,8 @@
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 
+#include "common/json/json.h"
 #include "core/config/app_paths.h"
-#include "core/json/json.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

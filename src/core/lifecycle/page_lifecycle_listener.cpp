@@ -1,6 +1,6 @@
 #include "core/lifecycle/page_lifecycle_listener.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 AppLifecycleState appLifecycleStateFromQt(Qt::ApplicationState state)
 {

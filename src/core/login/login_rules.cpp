@@ -1,7 +1,7 @@
 #include "core/login/login_rules.h"
 
-#include "core/config/deploy_settings.h"
-#include "core/network/security.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/deploy/security.h"
 #include "generated/l10n/s.h"
 
 QString LoginRules::accountEmpty()

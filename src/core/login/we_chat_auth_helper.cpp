@@ -1,6 +1,6 @@
 #include "core/login/we_chat_auth_helper.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/platform/social/social_kits.h"
 #include "generated/l10n/s.h"
 #include "utils/logger/logger.h"

@@ -3,12 +3,12 @@
 #include "core/network/request_scope.h"
 #include "utils/logger/logger.h"
 
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/deploy/security.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "core/network/parser/record_readers.h"
-#include "core/network/security.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>

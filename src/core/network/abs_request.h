@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "core/network/api/api_result.h"
 #include "core/network/request_origin.h"
 

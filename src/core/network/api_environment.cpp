@@ -1,6 +1,6 @@
 #include "core/network/api_environment.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/session/session_context.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "core/network/api_environment_wiring.h"
 
 #include "account/account_manager.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/functions.h"
 #include "core/l10n/language_manager.h"
 #include "core/platform/deviceinfo/device_info_compat.h"

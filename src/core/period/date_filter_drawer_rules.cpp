@@ -1,6 +1,6 @@
 #include "core/period/date_filter_drawer_rules.h"
 
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 namespace DateFilterDrawerRules {
 

@@ -1,6 +1,6 @@
 #include "core/period/picker_grid_layout.h"
 
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 #include <Qt>
 

@@ -1,5 +1,6 @@
 #include "core/refund/refund_submit_state.h"
 
+#include "common/money/decimal.h"
 #include "core/asset/asset_data_helper.h"
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
@@ -10,7 +11,6 @@
 #include "core/write/write_service.h"
 #include "database/bill_dao.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 #include "utils/logger/logger.h"
 #include "utils/money/dv_money_formatter.h"
 #include "widgetkit/widget_kit_helper.h"

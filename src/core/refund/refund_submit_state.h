@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/currency_values.h"
-#include "bean/tag.h"
+#include "common/records/bill.h"
+#include "common/records/tag.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "core/savingplan/deposit_rule.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "core/savingplan/saving_plan_figures.h"
 #include "core/savingplan/schedule_calendar.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 #include <limits>

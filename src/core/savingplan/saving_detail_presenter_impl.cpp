@@ -1,5 +1,6 @@
 #include "core/savingplan/saving_detail_presenter_impl.h"
 
+#include "common/money/decimal.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/network/api/saving_plan_api.h"
@@ -13,7 +14,6 @@
 #include "database/dao_support.h"
 #include "database/saving_plan_dao.h"
 #include "database/saving_transaction_dao.h"
-#include "utils/decimal.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "core/savingplan/saving_plan_figures.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QDateTime>
 #include <QTimeZone>

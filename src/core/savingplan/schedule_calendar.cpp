@@ -1,6 +1,6 @@
 #include "core/savingplan/schedule_calendar.h"
 
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 #include <ctime>
 #include <optional>

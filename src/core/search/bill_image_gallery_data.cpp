@@ -1,8 +1,8 @@
 #include "core/search/bill_image_gallery_data.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
+#include "common/money/decimal.h"
 #include "currency/currency_helper.h"
-#include "utils/decimal.h"
 
 #include <QDateTime>
 #include <QHash>

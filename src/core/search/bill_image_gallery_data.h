@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/bill_image_item.h"
+#include "common/records/bill.h"
 #include "core/search/search_criteria.h"
 
 #include <QList>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
 #include "bean/filter/assets_filter.h"
 #include "bean/filter/bill_flag_filter.h"
@@ -11,6 +10,7 @@
 #include "bean/filter/source_filter.h"
 #include "bean/filter/tags_filter.h"
 #include "bean/filter/types_filter.h"
+#include "common/records/bill.h"
 #include "database/bill_query.h"
 
 #include <QList>

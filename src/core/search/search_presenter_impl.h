@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/presenter/presenter.h"
 #include "core/search/bill_list_figures.h"
 #include "core/search/search_criteria.h"

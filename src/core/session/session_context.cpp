@@ -1,6 +1,18 @@
 #include "core/session/session_context.h"
 
-const QString SessionContext::kDefaultCurrency = QStringLiteral("CNY");
+#include "common/deploy/package.h"
+#include "common/records/record_services.h"
+
+const QString SessionContext::kDefaultCurrency = QString::fromLatin1(Package::kDefaultCurrency);
+
+namespace {
+// The records ask the session for its base currency and user.
+const bool recordsWired = [] {
+    wireRecordSession([] { return SessionContext::instance().baseCurrency(); },
+        [] { return SessionContext::instance().loginUserId(); });
+    return true;
+}();
+} // namespace
 
 SessionContext &SessionContext::instance()
 {

@@ -1,7 +1,7 @@
 #include "core/share/share_card_loader.h"
 
 #include "bean/filter/book_filter.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
 #include "database/installment_dao.h"

@@ -3,10 +3,10 @@
 #include "bean/billlist/bill_stat_item.h"
 #include "bean/billlist/time_range_statistics.h"
 #include "bean/user.h"
+#include "common/money/decimal.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

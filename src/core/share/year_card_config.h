@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/category.h"
-#include "bean/installment.h"
+#include "common/records/category.h"
+#include "common/records/installment.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "core/snyc/data_syncer_v2.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/snyc/sync_account.h"

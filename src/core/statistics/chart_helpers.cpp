@@ -1,7 +1,7 @@
 #include "core/statistics/chart_helpers.h"
 
+#include "common/money/decimal.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "core/statistics/chart_mode.h"
 
 #include "account/account_manager.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 const QString ChartMode::kKey = QStringLiteral("stat_chart_mode");
 

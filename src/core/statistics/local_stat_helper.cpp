@@ -4,7 +4,9 @@
 #include "bean/billlist/bill_stat_item.h"
 #include "bean/filter/book_filter.h"
 #include "bean/filter/book_member_filter.h"
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/database.h"
 #include "database/bill_dao.h"
@@ -12,8 +14,6 @@
 #include "database/category_dao.h"
 #include "generated/l10n/s.h"
 #include "utils/datetime_exts.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/billlist/time_range_statistics.h"
 #include "bean/book_config.h"
 #include "bean/filter/categories_filter.h"
 #include "bean/filter/currency_filter.h"
 #include "bean/filter/date_filter.h"
 #include "bean/filter/tags_filter.h"
+#include "common/records/bill.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

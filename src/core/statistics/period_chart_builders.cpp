@@ -1,10 +1,10 @@
 #include "core/statistics/period_chart_builders.h"
 
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QHash>
 

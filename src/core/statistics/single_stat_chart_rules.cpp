@@ -2,11 +2,11 @@
 
 #include "bean/billlist/bill_groups.h"
 #include "bean/book_config.h"
+#include "common/money/decimal.h"
 #include "core/chart/stat_share.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QStringList>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book_config.h"
 #include "bean/book_member.h"
 #include "bean/filter/assets_filter.h"
@@ -8,6 +7,7 @@
 #include "bean/filter/date_filter.h"
 #include "bean/filter/tag_group_filter.h"
 #include "bean/filter/tags_filter.h"
+#include "common/records/bill.h"
 #include "core/presenter/result.h"
 
 #include <QCoro/QCoroTask>

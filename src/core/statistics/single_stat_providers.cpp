@@ -1,6 +1,6 @@
 #include "core/statistics/single_stat_providers.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/period/category_date_provider.h"
 
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "core/statistics/stat_filter_rules.h"
 
 #include "book/book_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/statistics/stat_filter_providers.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "core/statistics/stat_ranking_rules.h"
 
+#include "common/money/decimal.h"
 #include "core/chart/stat_share.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/statistics/stat_summary_rules.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"

@@ -1,6 +1,6 @@
 #include "core/statistics/stat_time_panel_model.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/statistics/stat_filter_providers.h"
 #include "generated/l10n/s.h"
 

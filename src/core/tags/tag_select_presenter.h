@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "core/presenter/presenter.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/upload/file_item.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "core/network/api/common_api.h"
 
 FileItem::FileItem(Params p)

@@ -1,6 +1,6 @@
 #include "core/upload/file_upload_log.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 namespace {
 QHash<QString, FileUploadLogPtr> &logs()

@@ -1,9 +1,9 @@
 #include "core/upload/file_upload_processor.h"
 #include "core/network/request_origin.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/background_task_manager/background_task_manager.h"
-#include "core/clock/clock.h"
 #include "core/network/api_environment.h"
 #include "core/session/session_context.h"
 #include "core/upload/file_upload_log.h"

@@ -1,6 +1,6 @@
 #include "core/upload/image_upload_trace_recorder.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "database/image_upload_trace_dao.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "core/upload/local_file_cache_manager.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/image/network_image_cache.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/upload/upload_token_cache.h"
 #include "core/network/request_origin.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 #include "core/network/api/common_api.h"
 #include "core/session/session_context.h"

@@ -1,6 +1,6 @@
 #include "core/utils/click_interval_guard.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 
 bool ClickIntervalGuard::accept()
 {

@@ -1,6 +1,6 @@
 #include "core/utils/date_format_utils.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "utils/date_utils.h"
 
 QString DateFormatUtils::formatTimeAgo(const QDateTime &time)

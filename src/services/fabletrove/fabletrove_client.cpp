@@ -3,8 +3,8 @@
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
 
-#include "core/clock/clock.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>

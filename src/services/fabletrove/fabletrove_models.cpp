@@ -1,6 +1,6 @@
 #include "services/fabletrove/fabletrove_models.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "services/openpanel/open_panel.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "utils/logger/logger.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "services/qiniu/qiniu_service.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 std::unique_ptr<Storage> QiniuService::createStorage()
 {

@@ -1,6 +1,6 @@
 #include "services/storage/storage_service.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/functions.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"

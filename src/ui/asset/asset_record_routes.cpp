@@ -1,8 +1,9 @@
 #include "ui/asset/asset_record_routes.h"
 
 #include "assetrecord/setup/asset_record_setup.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/records/local_records.h"
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
@@ -16,7 +17,6 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
-#include "utils/local_date.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/assetrecord/asset_help_doc.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
 #include "ui/goto/app_goto_actions.h"

@@ -1,7 +1,8 @@
 #include "ui/assetrecord/asset_line_page.h"
 
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "currency/currency_helper.h"
@@ -23,7 +24,6 @@
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,9 @@
 
 #include "assetrecord/data/balance_sheet_colors.h"
 #include "assetrecord/setup/asset_record_setup.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
@@ -28,7 +29,6 @@
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,9 @@
 #include "assetrecord/assettrend/asset_trend_data_loader.h"
 #include "assetrecord/data/balance_sheet_colors.h"
 #include "assetrecord/data/debt_ratio.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
@@ -18,7 +19,6 @@
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/row_click_list_view.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QLabel>
 #include <QMouseEvent>

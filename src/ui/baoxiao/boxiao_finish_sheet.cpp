@@ -1,8 +1,8 @@
 #include "ui/baoxiao/boxiao_finish_sheet.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/baoxiao/bx_presenter_impl.h"
-#include "core/clock/clock.h"
 #include "core/config/server_host_config.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"

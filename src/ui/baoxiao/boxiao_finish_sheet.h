@@ -2,7 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/currency_values.h"
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "core/baoxiao/select_bill_notifier.h"
 
 #include <QCoro/QCoroTask>

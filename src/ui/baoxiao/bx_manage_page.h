@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/baoxiao/bx_presenter_impl.h"
 #include "core/baoxiao/select_bill_notifier.h"
 #include "ui/base/base_state.h"

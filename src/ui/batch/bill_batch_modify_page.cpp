@@ -1,8 +1,8 @@
 #include "ui/batch/bill_batch_modify_page.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"

@@ -1,9 +1,9 @@
 #include "ui/batch/bill_batch_operation_panel.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_delete_operation.h"
 #include "core/batch/bill_batch_notifier.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/batch/bill_batch_image_export.h"
 
 #include <QCoro/QCoroTask>

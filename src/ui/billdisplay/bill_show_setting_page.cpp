@@ -1,8 +1,8 @@
 #include "ui/billdisplay/bill_show_setting_page.h"
 
 #include "bean/resource_hosts.h"
+#include "common/time/clock.h"
 #include "core/bill/bill_display_settings.h"
-#include "core/clock/clock.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s/bill.h"
 #include "ui/base/ui_base.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/home_page/home_switch_providers.h"
 #include "ui/base/base_state.h"
 

@@ -1,7 +1,7 @@
 #include "ui/billentry/bill_date_text.h"
 
+#include "common/time/local_date.h"
 #include "generated/l10n/s.h"
-#include "utils/local_date.h"
 
 #include <QLocale>
 

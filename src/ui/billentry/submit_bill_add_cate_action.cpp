@@ -1,6 +1,6 @@
 #include "ui/billentry/submit_bill_add_cate_action.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"

@@ -1,6 +1,6 @@
 #include "ui/billentry/submit_bill_asset_widget.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/config/user_api_configs.h"
 #include "generated/l10n/s.h"
 #include "ui/billentry/chips/add_bill_action_chip.h"

@@ -1,10 +1,11 @@
 #include "ui/billentry/submit_bill_page.h"
 #include "ui/v2/components/dialog_v2.h"
 
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
 #include "core/bill/choose_category_state.h"
 #include "core/bill/entry_images.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/home_page/home_switch_providers.h"
@@ -38,7 +39,6 @@
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/image/image_upload_queue.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/bill/bill_display_settings.h"
 #include "ui/billlist/bill_row_data.h"
 

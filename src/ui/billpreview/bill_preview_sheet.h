@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/bill/bill_preview_content.h"
 #include "ui/base/base_state.h"
 

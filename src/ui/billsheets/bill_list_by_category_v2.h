@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/book_config.h"
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "ui/billsheets/bill_list_sheet_v2.h"
 
 // One category's bills of the period (with its children's when asked),

@@ -2,11 +2,12 @@
 
 #include "bean/filter/book_filter.h"
 #include "book/book_manager.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/budget/budget_manage_presenter_impl.h"
 #include "core/budget/budget_view_rules.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
 #include "core/date/date_picker_rules.h"
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
@@ -43,7 +44,6 @@
 #include "ui/widget/switch_button.h"
 #include "utils/date_utils.h"
 #include "utils/datetime_exts.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 #include "widgetkit/widget_kit_helper.h"
 

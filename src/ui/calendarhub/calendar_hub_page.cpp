@@ -1,11 +1,11 @@
 #include "ui/calendarhub/calendar_hub_page.h"
 
 #include "book/book_manager.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_key.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/calendarhub/calendar_hub_rules.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"

@@ -1,6 +1,6 @@
 #include "ui/card/card_item_delegate.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/image/network_image_cache.h"
 #include "ui/theme/theme_state.h"
 

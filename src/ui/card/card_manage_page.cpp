@@ -1,7 +1,7 @@
 #include "ui/card/card_manage_page.h"
 
 #include "account/account_manager.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
 #include "core/card/card_rules.h"
 #include "core/functions.h"

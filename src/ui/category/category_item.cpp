@@ -1,6 +1,6 @@
 #include "ui/category/category_item.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"

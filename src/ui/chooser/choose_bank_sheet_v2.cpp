@@ -1,7 +1,7 @@
 #include "ui/chooser/choose_bank_sheet_v2.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/chooser/bank_list_loader.h"
-#include "core/config/deploy_settings.h"
 #include "generated/l10n/s.h"
 #include "ui/chooser/chooser_row_painter.h"
 #include "ui/goto/app_goto_actions.h"

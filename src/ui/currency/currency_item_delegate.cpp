@@ -1,10 +1,10 @@
 #include "ui/currency/currency_item_delegate.h"
 
+#include "common/money/decimal.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/switch_v2.h"
 #include "ui/v2/styles/colors_v2.h"
-#include "utils/decimal.h"
 
 #include <QFontMetrics>
 #include <QPainter>

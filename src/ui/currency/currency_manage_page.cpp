@@ -1,8 +1,8 @@
 #include "ui/currency/currency_manage_page.h"
 
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
 #include "core/eventbus/event_bus.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"

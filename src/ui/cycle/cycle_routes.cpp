@@ -1,6 +1,6 @@
 #include "ui/cycle/cycle_routes.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "ui/common/discard_guard.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/prepay/installment_prepay_submit_page.h"

@@ -1,6 +1,6 @@
 #include "ui/export/export_filter_sheets.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
 #include "core/category/manage_presenter.h"
 #include "currency/currency_manage_presenter_impl.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bean/category.h"
 #include "bean/currency.h"
 #include "bean/filter/category_filter.h"
 #include "bean/filter/currency_filter.h"
 #include "bean/filter/types_filter.h"
+#include "common/records/category.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

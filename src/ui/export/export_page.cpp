@@ -2,9 +2,9 @@
 
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"

@@ -1,7 +1,7 @@
 #include "ui/feedback/feedback_attachment_area.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/feedback/attachment_rules.h"
 #include "core/feedback/attachment_upload.h"
 #include "core/feedback/feedback_input_rules.h"

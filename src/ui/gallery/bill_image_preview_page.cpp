@@ -1,7 +1,7 @@
 #include "ui/gallery/bill_image_preview_page.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"

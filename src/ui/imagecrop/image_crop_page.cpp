@@ -1,7 +1,7 @@
 #include "ui/imagecrop/image_crop_page.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/image/custom_image_cropper.h"
 #include "core/image/image_compress_handler.h"

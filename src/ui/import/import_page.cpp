@@ -1,7 +1,7 @@
 #include "ui/import/import_page.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/imports/import_presenter.h"

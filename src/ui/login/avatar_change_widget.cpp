@@ -2,8 +2,8 @@
 
 #include "ui/base/icon_pixmap_cache.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
 #include "core/image/permission_helper.h"

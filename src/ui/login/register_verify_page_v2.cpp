@@ -1,8 +1,8 @@
 #include "ui/login/register_verify_page_v2.h"
 
 #include "account/account_manager.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/login/login_presenter.h"
 #include "generated/l10n/s.h"

@@ -1,7 +1,7 @@
 #include "ui/main/main_app_widget.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "ui/home/home_page.h"
 
 #include <QCoro/QCoroTimer>

@@ -1,7 +1,7 @@
 #include "ui/refund/refund_submit_page.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/records/local_records.h"

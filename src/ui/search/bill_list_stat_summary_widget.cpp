@@ -1,6 +1,7 @@
 #include "ui/search/bill_list_stat_summary_widget.h"
 
 #include "bean/billlist/abs_range_bill_list.h"
+#include "common/money/decimal.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/a11y/a11y_semantics.h"
@@ -9,7 +10,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/sync/sync_entry_widget.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/network/request_origin.h"
 #include "core/snyc/data_syncer_v2.h"

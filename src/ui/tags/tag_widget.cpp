@@ -1,4 +1,5 @@
 #include "ui/tags/tag_widget.h"
+#include "bean/tag_color.h"
 
 #include "ui/theme/theme_state.h"
 
@@ -122,7 +123,7 @@ TagWidget::TagWidget(
 
 void TagWidget::setLook(TagChipOptions options)
 {
-    const std::optional<QColor> color = _tag.getTagColor();
+    const std::optional<QColor> color = tagColor(_tag);
     _look = [color, options](const AppTheme &theme) { return resolveTagChipLook(color, options, theme); };
 }
 

@@ -1,6 +1,6 @@
 #include "ui/utils/date_picker_sheet_v2.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "generated/l10n/s/common.h"
 #include "generated/l10n/s/select.h"
 #include "ui/v2/components/bottom_sheet_v2.h"

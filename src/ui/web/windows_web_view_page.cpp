@@ -1,7 +1,7 @@
 #include "ui/web/windows_web_view_page.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/l10n/language_provider.h"
 #include "core/login/we_chat_auth_helper.h"

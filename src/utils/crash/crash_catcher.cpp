@@ -1,7 +1,7 @@
 #include "utils/crash/crash_catcher.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 
 #include <QCoreApplication>
 #include <QDebug>

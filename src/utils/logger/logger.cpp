@@ -1,7 +1,7 @@
 #include "utils/logger/logger.h"
 
 #include "account/account_manager.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 #include <QDebug>
 #include <QLoggingCategory>

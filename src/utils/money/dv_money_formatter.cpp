@@ -1,6 +1,6 @@
 #include "utils/money/dv_money_formatter.h"
 
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 #include <QDebug>
 #include <QRegularExpression>

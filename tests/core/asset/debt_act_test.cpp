@@ -1,4 +1,4 @@
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/asset/asset_delete_store.h"
 #include "core/asset/asset_form.h"
 #include "core/debt/debt_act_presenters.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
-#include "bean/record_services.h"
+#include "common/records/bill.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/asset/asset_fixture.h"
 #include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
@@ -11,7 +12,6 @@
 #include "database/currency_dao.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 // A currency row worth `price` of the base, priced in November 2023.
 inline Currency pricedCurrency(const char *code, double price)

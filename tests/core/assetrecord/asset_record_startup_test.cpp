@@ -4,12 +4,12 @@
 #include "assetrecord/assettrend/asset_trend_data_loader.h"
 
 #include "asset_record_fixture.h"
+#include "common/time/local_date.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "database/currency_dao.h"
 #include "support/scoped_clock.h"
 #include "support/shipped_startup_fixture.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/money/decimal.h"
+#include "common/records/bill.h"
 #include "core/asset/asset_data_helper.h"
 #include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
@@ -9,7 +10,6 @@
 #include "database/bill_entry_dao.h"
 #include "database/book_dao.h"
 #include "support/presenter_fixture.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 // Accounts and bills of the signed-in user in the scratch database; an

@@ -1,8 +1,8 @@
 #include "core/batch/bill_batch_notifier.h"
 
 #include "bean/billlist/range_bill_list_day.h"
+#include "common/money/decimal.h"
 #include "core/bean/billlist/bill_list_env.h"
-#include "utils/decimal.h"
 
 #include <QSet>
 

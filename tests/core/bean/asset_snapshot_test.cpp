@@ -1,7 +1,7 @@
 #include "bean/asset_snapshot.h"
 #include "support/json_text.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <gtest/gtest.h>
 

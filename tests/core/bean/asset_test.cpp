@@ -1,11 +1,11 @@
 #include "bean/asset.h"
 #include "support/json_text.h"
 
-#include "bean/record_services.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/records/record_services.h"
 #include "core/session/session_context.h"
 #include "tz_guard.h"
-#include "utils/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "bean/asset_type.h"
 #include "support/json_text.h"
 
+#include "common/json/json_field.h"
 #include "core/core/l10n/text_state_guard.h"
-#include "core/json/json_field.h"
 #include "generated/l10n/s/asset.h"
 #include "generated/l10n/s_base.h"
 

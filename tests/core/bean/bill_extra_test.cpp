@@ -1,4 +1,4 @@
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "support/json_text.h"
 
 #include "record_env.h"

@@ -2,7 +2,7 @@
 
 #include "record_env.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "support/json_text.h"
 
 #include "record_env.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "bean/book_config.h"
 
 #include "bean/filter/date_filter.h"
+#include "common/time/local_date.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <QLocale>
 #include <QTimeZone>

@@ -1,5 +1,5 @@
 #include "bean/book_member.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "support/json_text.h"
 
 #include "bean/user.h"

@@ -1,8 +1,8 @@
 #include "bean/card.h"
 #include "support/json_text.h"
 
+#include "common/json/json_field.h"
 #include "core/core/l10n/text_state_guard.h"
-#include "core/json/json_field.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "record_env.h"
 
+#include "common/time/local_date.h"
 #include "support/await.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "bean/import_pack.h"
+#include "bean/tag_color.h"
 #include "support/json_text.h"
 
 #include "record_env.h"
@@ -115,7 +116,7 @@ TEST_F(ImportPackTest, TagsOfABillStayDistinct)
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.sort, 0);
     EXPECT_EQ(first.createtime, 0);
-    EXPECT_EQ(first.getTagColor()->rgba(), 0xFF2E98FFu);
+    EXPECT_EQ(tagColor(first)->rgba(), 0xFF2E98FFu);
     // Same millisecond, yet each tag keeps its own id, also across bills.
     const ImportBill other
         = ImportBill::fromJson(j(R"({"id":2,"userid":"u7","type":0,"time":5,"tagstr":"home"})"));

@@ -1,5 +1,5 @@
-#include "bean/i_bean.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/records/i_bean.h"
 #include "support/json_text.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/record_services.h"
-#include "core/clock/clock.h"
+#include "common/records/record_services.h"
+#include "common/time/clock.h"
 #include "core/session/session_context.h"
 #include "support/session_reset.h"
 

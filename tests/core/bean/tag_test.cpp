@@ -1,7 +1,8 @@
-#include "bean/tag.h"
+#include "bean/tag_color.h"
+#include "common/records/tag.h"
 #include "support/json_text.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -59,24 +60,24 @@ TEST(Tag, ColourParsingAndCache)
 {
     Tag t;
     t.color = "2e98ff";
-    const auto c = t.getTagColor();
+    const auto c = tagColor(t);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->rgba(), 0xFF2E98FFu);
     EXPECT_EQ(t.color, "FF2e98ff");
     t.color = "00000000";
-    EXPECT_EQ(t.getTagColor()->rgba(), 0xFF2E98FFu) << "kept for the object's life";
+    EXPECT_EQ(tagColor(t)->rgba(), 0xFF2E98FFu) << "kept for the object's life";
 
     Tag half;
     half.color = "802e98ff";
-    EXPECT_EQ(half.getTagColor()->rgba(), 0x802E98FFu);
+    EXPECT_EQ(tagColor(half)->rgba(), 0x802E98FFu);
     EXPECT_EQ(half.color, "802e98ff");
 
     Tag none;
-    EXPECT_FALSE(none.getTagColor());
+    EXPECT_FALSE(tagColor(none));
     none.color = "";
-    EXPECT_FALSE(none.getTagColor());
+    EXPECT_FALSE(tagColor(none));
     none.color = "zzzzzz";
-    EXPECT_FALSE(none.getTagColor());
+    EXPECT_FALSE(tagColor(none));
 }
 
 TEST(Tag, SameIdIsTheSameTag)

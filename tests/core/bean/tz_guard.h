@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock/clock.h"
-#include "utils/local_date.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -2,7 +2,7 @@
 
 #include "record_env.h"
 
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

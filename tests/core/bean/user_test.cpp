@@ -3,7 +3,7 @@
 
 #include "record_env.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <gtest/gtest.h>
 

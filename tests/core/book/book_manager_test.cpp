@@ -1,7 +1,7 @@
 #include "book/book_manager.h"
 
 #include "../database/dao_test_support.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"

@@ -2,11 +2,11 @@
 // wiring connects the budget table's usage figures to the bills.
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "common/time/local_date.h"
 #include "core/budget/home_budget_loader.h"
 #include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
 #include "support/shipped_startup_fixture.h"
-#include "utils/local_date.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
+#include "common/deploy/deploy_settings.h"
 #include "core/budget/budget_view_rules.h"
-#include "core/config/deploy_settings.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s_base.h"
 

@@ -6,12 +6,12 @@
 
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
 #include "support/await.h"
 #include "support/shipped_startup_fixture.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/chart/time_chart_data.h"
 
+#include "common/time/local_date.h"
 #include "core/statistics/period_rows.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 #include "account/account_manager.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 #include "core/config/local_configs.h"
 #include "core/configs.h"
 #include "core/functions.h"

@@ -1,7 +1,7 @@
 #include "currency/currency_helper.h"
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/session/session_context.h"
 
 #include <gtest/gtest.h>

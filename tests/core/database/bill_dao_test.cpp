@@ -2,7 +2,7 @@
 #include "database/bill_dao.h"
 #include "database/bill_entry_dao.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/db_schema.h"
 #include "core/kv/kv.h"

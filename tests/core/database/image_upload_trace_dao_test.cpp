@@ -1,4 +1,4 @@
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "dao_test_support.h"
 #include "database/image_upload_trace_dao.h"
 

@@ -1,9 +1,9 @@
+#include "common/time/local_date.h"
 #include "dao_test_support.h"
 #include "database/installment_dao.h"
 #include "database/repeat_task_dao.h"
 #include "database/saving_plan_dao.h"
 #include "database/saving_transaction_dao.h"
-#include "utils/local_date.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "core/export/bill_export_row_helper.h"
 
 #include "../core/l10n/text_state_guard.h"
-#include "bean/record_services.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/records/record_services.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s.h"

@@ -2,7 +2,7 @@
 
 #include "../core/database/db_test_env.h"
 #include "../core/l10n/text_state_guard.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/l10n/app_locale.h"
 #include "core/session/session_context.h"
 #include "core/startup/service_wiring.h"

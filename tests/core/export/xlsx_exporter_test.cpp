@@ -1,9 +1,9 @@
 #include "core/export/xlsx_exporter.h"
 
 #include "../core/l10n/text_state_guard.h"
-#include "bean/record_services.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/records/record_services.h"
+#include "common/time/clock.h"
 #include "core/functions.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"

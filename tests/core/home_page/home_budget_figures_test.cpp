@@ -1,11 +1,11 @@
 #include "bean/budget/budget_set_v2.h"
+#include "common/time/local_date.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/home_page/home_budget_figures.h"
 #include "core/home_page/weekly_chart_geometry.h"
 #include "core/l10n/app_locale.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "common/money/decimal.h"
 #include "core/budget/budget_db_fixture.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/calendar_dashboard_rules.h"
@@ -5,7 +6,6 @@
 #include "core/home_page/home_time_provider.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 
 #include <QMap>
 

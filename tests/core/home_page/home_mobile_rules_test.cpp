@@ -1,6 +1,6 @@
+#include "common/time/local_date.h"
 #include "core/home_page/home_list_anchor.h"
 #include "core/home_page/home_mobile_rules.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

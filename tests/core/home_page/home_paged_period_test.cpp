@@ -1,4 +1,6 @@
 #include "bean/billlist/range_bill_list_day.h"
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_budget_figures.h"
 #include "core/home_page/home_dashboard_rules.h"
@@ -13,8 +15,6 @@
 #include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <QDateTime>
 

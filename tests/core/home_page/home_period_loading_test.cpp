@@ -1,3 +1,4 @@
+#include "common/time/local_date.h"
 #include "core/budget/budget_usage_sources.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
@@ -15,7 +16,6 @@
 #include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <QCoro/QCoroTask>
 

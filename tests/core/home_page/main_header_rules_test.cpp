@@ -1,11 +1,11 @@
-#include "bean/bill.h"
+#include "common/records/bill.h"
+#include "common/time/local_date.h"
 #include "core/home_page/main_header_rules.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 namespace {
 

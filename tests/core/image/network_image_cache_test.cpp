@@ -1,4 +1,4 @@
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/image/network_image_cache.h"
 #include "peer/stand_in_server.h"
 #include "support/await.h"

@@ -1,6 +1,6 @@
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
-#include "bean/category.h"
+#include "common/records/category.h"
 
 #include <gtest/gtest.h>
 

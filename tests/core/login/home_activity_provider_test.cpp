@@ -2,7 +2,7 @@
 // store, the time window, dismissals and failures.
 #include "../core/snyc/sync_fixture.h"
 #include "account/account_manager.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/homeactive/home_activity_provider.h"
 #include "core/startup/service_wiring.h"
 #include "support/scoped_clock.h"

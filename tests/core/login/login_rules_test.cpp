@@ -1,5 +1,5 @@
+#include "common/deploy/security.h"
 #include "core/login/login_rules.h"
-#include "core/network/security.h"
 #include "generated/l10n/s.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 
 #include "bean/asset.h"
 #include "bean/billlist/range_bill_list_month.h"
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "core/search/search_presenter_impl.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
@@ -12,8 +14,6 @@
 #include "database/period_sums_mark.h"
 #include "search_test_support.h"
 #include "support/session_reset.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 namespace {

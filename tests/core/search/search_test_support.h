@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
-#include "bean/category.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 // A CSV file imported through the client's own import code into
 // dovane-server: uploaded to the server's storage, parsed, kept, pulled by
 // every device of the user, and deleted again with exactly its bills.
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/export/export_run.h"
 #include "core/imports/import_presenter.h"
 #include "core/imports/import_writes.h"

@@ -1,6 +1,7 @@
 // Repeat tasks and instalment plans made through the client's own editors'
 // rules and writes, their bills made by dovane-server (at once and on its
 // day's run) and brought to the devices by the client's own syncer.
+#include "common/time/local_date.h"
 #include "core/category/manage_presenter.h"
 #include "core/cycle/installment/installment_amounts_rules.h"
 #include "core/cycle/installment/installment_utils.h"
@@ -12,7 +13,6 @@
 #include "database/installment_dao.h"
 #include "database/repeat_task_dao.h"
 #include "server_flow_fixture.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 

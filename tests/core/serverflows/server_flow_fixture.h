@@ -1,8 +1,8 @@
 #pragma once
 
 #include "account/account_manager.h"
-#include "bean/bill.h"
 #include "book/book_manager.h"
+#include "common/records/bill.h"
 #include "core/book/book_reads_presenter.h"
 #include "core/book/book_writes.h"
 #include "core/config/own_server.h"

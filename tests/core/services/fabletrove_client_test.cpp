@@ -1,10 +1,10 @@
 #include "services/fabletrove/fabletrove_client.h"
 
 #include "account/account_manager.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
 #include "core/config/own_server.h"
-#include "core/json/json_field.h"
 #include "core/startup/service_wiring.h"
 #include "peer/feedback_peer.h"
 #include "support/await.h"

@@ -1,9 +1,9 @@
 #include "services/openpanel/open_panel.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "peer/analytics_peer.h"
 #include "support/await.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

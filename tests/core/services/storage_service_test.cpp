@@ -1,6 +1,6 @@
 #include "services/storage/storage_service.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/kv/kv.h"
 #include "support/await.h"

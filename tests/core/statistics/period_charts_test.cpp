@@ -1,11 +1,11 @@
 #include "core/statistics/chart_mode.h"
 #include "core/statistics/period_chart_builders.h"
 
+#include "common/time/local_date.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "generated/l10n/s_base.h"
 #include "period_rows.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "bean/billlist/range_bill_list_day.h"
 #include "bean/billlist/range_bill_list_month.h"
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "core/statistics/stat_db_fixture.h"
 #include "support/await.h"
 

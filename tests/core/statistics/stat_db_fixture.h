@@ -1,7 +1,8 @@
 #pragma once
 
-#include "bean/bill.h"
 #include "bean/book.h"
+#include "common/records/bill.h"
+#include "common/time/local_date.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"
@@ -9,7 +10,6 @@
 #include "support/bill_rows.h"
 #include "support/presenter_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <memory>
 #include <vector>

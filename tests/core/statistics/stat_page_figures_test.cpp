@@ -6,11 +6,11 @@
 #include "core/statistics/stat_summary_rules.h"
 
 #include "book/book_manager.h"
+#include "common/money/decimal.h"
 #include "core/statistics/stat_db_fixture.h"
 #include "core/statistics/stat_filter_providers.h"
 #include "support/await.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <gtest/gtest.h>
 

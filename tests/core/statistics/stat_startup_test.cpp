@@ -9,6 +9,7 @@
 
 #include "account/account_manager.h"
 #include "book/book_manager.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/database/database.h"
@@ -21,7 +22,6 @@
 #include "database/bill_dao.h"
 #include "support/await.h"
 #include "support/shipped_startup_fixture.h"
-#include "utils/local_date.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

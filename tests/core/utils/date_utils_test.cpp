@@ -1,5 +1,5 @@
+#include "common/time/local_date.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"

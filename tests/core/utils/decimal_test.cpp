@@ -1,4 +1,4 @@
-#include "utils/decimal.h"
+#include "common/money/decimal.h"
 
 #include <gtest/gtest.h>
 

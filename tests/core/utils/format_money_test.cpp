@@ -1,7 +1,7 @@
+#include "common/money/decimal.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 #include <gtest/gtest.h>
 

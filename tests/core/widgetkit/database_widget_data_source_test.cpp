@@ -2,15 +2,15 @@
 
 #include "../database/dao_test_support.h"
 #include "bean/book.h"
-#include "bean/record_services.h"
 #include "book/book_manager.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "database/bill_dao.h"
 #include "support/bill_rows.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 namespace {
 Bill bill(qint64 id, qint64 book, int type, double money, qint64 time)

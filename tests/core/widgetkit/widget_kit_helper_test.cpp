@@ -1,11 +1,11 @@
 #include "widgetkit/widget_kit_helper.h"
 
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "support/await.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 #include "widgetkit/home_widget_host.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
+#include "common/time/local_date.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QMap>
 #include <QWidget>

@@ -3,9 +3,9 @@
 #include "account_app_fixture.h"
 #include "core/routes/route_names.h"
 
+#include "common/deploy/security.h"
 #include "core/account/account_presenter.h"
 #include "core/login/we_chat_auth_helper.h"
-#include "core/network/security.h"
 #include "generated/l10n/s.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/delete_account_pages.h"

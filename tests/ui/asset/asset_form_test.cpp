@@ -1,8 +1,8 @@
 #include "ui/asset/submit/submit_asset_common_widget.h"
 
+#include "common/json/json.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
-#include "core/json/json.h"
 #include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"

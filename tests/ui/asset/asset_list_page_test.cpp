@@ -1,6 +1,7 @@
 #include "ui/asset/preview/asset_list_page.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -13,7 +14,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/amount_mask_widget.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QImage>
 #include <QListView>

@@ -7,7 +7,7 @@
 #include "ui/assetrecord/asset_trend_page.h"
 
 #include "bean/asset.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
 #include "ui/asset/asset_page_fixture.h"

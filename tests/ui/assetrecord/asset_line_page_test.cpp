@@ -3,7 +3,8 @@
 // rules sheet.
 #include "ui/assetrecord/asset_line_page.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
@@ -17,7 +18,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
 #include "ui/widget/tipssheet/simple_sheet_confirm_button_widget.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "ui/assetrecord/balance_sheet_views.h"
 
 #include "assetrecord/setup/asset_record_setup.h"
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
@@ -19,7 +20,6 @@
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QImage>
 #include <QPainter>

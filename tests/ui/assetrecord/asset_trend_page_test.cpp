@@ -2,6 +2,7 @@
 #include "core/routes/route_names.h"
 #include "ui/assetrecord/asset_trend_page.h"
 
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
@@ -17,7 +18,6 @@
 #include "ui/widget/monthpicker/end_drawer_frame.h"
 #include "ui/widget/monthpicker/month_switch_arrow_button.h"
 #include "ui/widget/tipssheet/index_tips_list_sheet.h"
-#include "utils/local_date.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // application starts: the shipped start-up order and wiring with its named
 // routes, then a sign-in through the real account holder.
 #include "account/account_manager.h"
-#include "bean/bill.h"
 #include "book/book_manager.h"
+#include "common/records/bill.h"
 #include "core/baoxiao/baoxiao_upgrade.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"

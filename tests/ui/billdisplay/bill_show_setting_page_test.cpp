@@ -1,7 +1,7 @@
 #include "ui/billdisplay/bill_show_setting_page.h"
 
 #include "bean/billlist/range_bill_list_day.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/config/user_api_configs.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/kv/kv.h"

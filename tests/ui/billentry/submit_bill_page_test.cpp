@@ -1,6 +1,7 @@
 #include "ui/billentry/submit_bill_page.h"
 
 #include "account/account_manager.h"
+#include "common/time/local_date.h"
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
@@ -33,7 +34,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
-#include "utils/local_date.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #include "ui/billlist/bill_item_row.h"
 
 #include "bean/billlist/bill_groups.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/l10n/app_locale.h"

@@ -1,5 +1,5 @@
 #include "bean/billlist/range_bill_list_day.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/l10n/app_locale.h"
 #include "generated/l10n/s/bill.h"

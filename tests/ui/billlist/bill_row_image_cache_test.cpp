@@ -1,7 +1,7 @@
 #include "ui/billlist/bill_row_image_cache.h"
 
 #include "bean/billlist/range_bill_list_day.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/image/network_image_cache.h"
 #include "support/bill_rows.h"
 #include "ui/base/icon_pixmap_cache.h"

@@ -1,4 +1,4 @@
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/bill/bill_preview_content.h"
 #include "core/routes/route_names.h"
 #include "core/startup/service_wiring.h"

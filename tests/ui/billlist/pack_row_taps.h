@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "support/await.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/navigator/navigator.h"

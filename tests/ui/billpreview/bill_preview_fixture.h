@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/core/bill/bill_entry_fixture.h"
 #include "core/functions.h"
 #include "database/bill_dao.h"

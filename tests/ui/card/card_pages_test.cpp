@@ -1,4 +1,4 @@
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/card/card_manage_presenter_impl.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"

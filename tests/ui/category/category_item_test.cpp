@@ -1,4 +1,4 @@
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/config/server_host_config.h"
 #include "ui/category/category_item.h"
 #include "ui/theme/theme_state.h"

@@ -1,4 +1,4 @@
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/chooser/choose_asset_list.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/cycle/installment/installment_list_presenter_impl.h"

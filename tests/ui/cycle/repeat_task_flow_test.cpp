@@ -1,4 +1,4 @@
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/cycle/repeattask/repeat_task_list_presenter_impl.h"
 #include "core/functions.h"

@@ -2,10 +2,10 @@
 #include "ui/export/export_page.h"
 
 #include "account/account_manager.h"
-#include "bean/record_services.h"
 #include "book/book_manager.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/records/record_services.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "database/bill_dao.h"

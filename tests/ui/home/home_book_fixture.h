@@ -1,7 +1,8 @@
 #pragma once
 
-#include "bean/record_services.h"
 #include "book/book_manager.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/snyc/data_syncer_v2.h"
@@ -13,7 +14,6 @@
 #include "support/scoped_time_zone.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <functional>
 

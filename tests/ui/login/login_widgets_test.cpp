@@ -1,8 +1,8 @@
 // The location row and sheet, the avatar picker, the crop page, the welcome
 // page and the home activity card, each on a window with a navigator.
-#include "bean/record_services.h"
 #include "bean/user_log.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/records/record_services.h"
 #include "core/config/image_host_config.h"
 #include "core/functions.h"
 #include "core/homeactive/home_activity_provider.h"

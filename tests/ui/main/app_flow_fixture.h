@@ -2,8 +2,8 @@
 
 #include "../../core/core/snyc/sync_fixture.h"
 #include "account/account_manager.h"
-#include "bean/category.h"
 #include "book/book_manager.h"
+#include "common/records/category.h"
 #include "core/configkit/config_kit.h"
 #include "core/home_page/home_budget_providers.h"
 #include "core/home_page/home_data_provider.h"

@@ -1,5 +1,5 @@
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "support/error_reports.h"
 #include "ui/main/app_shell.h"
 #include "utils/crash/crash_catcher.h"

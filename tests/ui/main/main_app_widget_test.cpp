@@ -1,4 +1,4 @@
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/eventbus/event_bus.h"
 #include "support/await.h"
 #include "ui/main/main_app_widget.h"

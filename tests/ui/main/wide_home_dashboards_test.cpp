@@ -1,5 +1,6 @@
 #include "app_flow_fixture.h"
 #include "bean/budget/user_budget.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
 #include "core/eventbus/event_bus.h"
 #include "core/snyc/data_syncer_v2.h"
@@ -21,7 +22,6 @@
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/statistics/charts/period_bar_view.h"
-#include "utils/local_date.h"
 
 #include <QPointer>
 

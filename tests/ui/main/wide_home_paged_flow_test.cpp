@@ -1,5 +1,6 @@
 #include "app_flow_fixture.h"
 #include "bean/billlist/bill_groups.h"
+#include "common/time/local_date.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_page_data_loader.h"
@@ -9,7 +10,6 @@
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
-#include "utils/local_date.h"
 
 #include <QScrollBar>
 

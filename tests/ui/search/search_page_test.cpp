@@ -1,6 +1,7 @@
 #include "bean/billlist/bill_groups.h"
-#include "bean/record_services.h"
 #include "book/book_manager.h"
+#include "common/money/decimal.h"
+#include "common/records/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/eventbus/event_bus.h"
 #include "core/search/more_filter_values.h"
@@ -21,7 +22,6 @@
 #include "ui/search/search_page.h"
 #include "ui/theme/theme_state.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QCoro/QCoroTimer>

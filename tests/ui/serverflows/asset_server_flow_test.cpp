@@ -2,7 +2,8 @@
 // its details page, against dovane-server: the accounts page reads balances
 // from the server, so the server's balance follows the bills the device pushes.
 #include "assetrecord/assetline/asset_line_state.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "real_server_app_fixture.h"
@@ -19,7 +20,6 @@
 #include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
-#include "utils/local_date.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/network/api_http_client.h"
 #include "core/platform/platform_extension.h"
 #include "labs_flow_fixture.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/book_manager.h"
+#include "common/time/local_date.h"
 #include "core/book/book_list_presenter.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/functions.h"
@@ -14,7 +15,6 @@
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/installment.h"
+#include "common/records/installment.h"
 
 #include <QDate>
 #include <QDateTime>

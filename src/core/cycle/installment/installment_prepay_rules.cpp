@@ -1,9 +1,9 @@
 #include "core/cycle/installment/installment_prepay_rules.h"
 
+#include "common/money/decimal.h"
 #include "core/cycle/installment/installment_amounts_rules.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
 #include "bean/currency_values.h"
-#include "bean/installment.h"
-#include "core/json/json.h"
+#include "common/json/json.h"
+#include "common/records/bill.h"
+#include "common/records/installment.h"
 
 #include <QDateTime>
 #include <QString>

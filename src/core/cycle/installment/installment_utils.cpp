@@ -1,8 +1,8 @@
 #include "core/cycle/installment/installment_utils.h"
 
+#include "common/money/decimal.h"
+#include "common/time/local_date.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 #include <cmath>

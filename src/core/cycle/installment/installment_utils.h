@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/installment.h"
+#include "common/records/bill.h"
+#include "common/records/installment.h"
 
 #include <QDate>
 #include <QDateTime>

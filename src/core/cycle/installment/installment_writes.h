@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/installment.h"
+#include "common/records/installment.h"
 #include "core/network/api/installment_api.h"
 #include "core/presenter/result.h"
 

@@ -1,6 +1,6 @@
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 #include "core/network/api/repeat_task_api.h"
 #include "core/session/session_context.h"

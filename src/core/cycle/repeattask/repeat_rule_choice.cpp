@@ -1,6 +1,6 @@
 #include "core/cycle/repeattask/repeat_rule_choice.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "generated/l10n/s.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "core/cycle/repeattask/repeat_task_card.h"
 
-#include "bean/bill.h"
+#include "common/money/decimal.h"
+#include "common/records/bill.h"
 #include "core/cycle/repeattask/repeat_task_form.h"
 #include "core/cycle/repeattask/repeat_task_utils.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "core/cycle/repeattask/repeat_task_form.h"
 
-#include "bean/bill.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
+#include "common/money/decimal.h"
+#include "common/records/bill.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "bean/asset.h"
 #include "bean/book.h"
-#include "bean/category.h"
-#include "bean/repeat_task.h"
-#include "bean/tag.h"
+#include "common/records/category.h"
+#include "common/records/repeat_task.h"
+#include "common/records/tag.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "core/cycle/repeattask/repeat_task_utils.h"
 
-#include "core/clock/clock.h"
+#include "common/json/json_field.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
-#include "core/json/json_field.h"
 #include "generated/l10n/s.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 

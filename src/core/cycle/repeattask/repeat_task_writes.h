@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/repeat_task.h"
+#include "common/records/repeat_task.h"
 #include "core/network/api/repeat_task_api.h"
 #include "core/presenter/result.h"
 

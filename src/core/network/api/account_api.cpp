@@ -1,7 +1,7 @@
 #include "core/network/api/account_api.h"
 
+#include "common/deploy/security.h"
 #include "core/network/api/request_fields.h"
-#include "core/network/security.h"
 
 namespace {
 int flag(bool b)

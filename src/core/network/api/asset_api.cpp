@@ -1,6 +1,6 @@
 #include "core/network/api/asset_api.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "core/network/api/request_fields.h"
 
 QCoro::Task<APIResult<AssetLists>> AssetAPI::list(QString uid, int status) const

@@ -1,6 +1,6 @@
 #include "core/network/api/auto_record_api.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "core/network/api/request_fields.h"
 
 std::optional<QString> ShortcutsInitResultParser::parseFromJson(const std::optional<Json> &data) const

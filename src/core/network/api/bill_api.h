@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/list_parsers.h"
 #include "core/network/parser/result_parsers.h"

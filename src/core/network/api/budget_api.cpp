@@ -1,8 +1,8 @@
 #include "core/network/api/budget_api.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/network/api/request_fields.h"
-#include "utils/local_date.h"
 
 #include <QDateTime>
 

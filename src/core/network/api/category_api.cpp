@@ -1,6 +1,6 @@
 #include "core/network/api/category_api.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "core/network/api/request_fields.h"
 
 std::optional<CategoryDeleteCheck> CategoryDeleteCheckParser::parseFromJson(

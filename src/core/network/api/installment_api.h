@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/installment.h"
+#include "common/records/installment.h"
 
 #include "core/network/common_request.h"
 #include "core/network/parser/list_parsers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/repeat_task.h"
+#include "common/records/repeat_task.h"
 
 #include "core/network/common_request.h"
 #include "core/network/parser/list_parsers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/record_readers.h"
 

@@ -2,14 +2,14 @@
 
 #include "bean/asset_type.h"
 #include "bean/bank.h"
-#include "bean/bill.h"
 #include "bean/book_member.h"
 #include "bean/budget/user_budget.h"
-#include "bean/category.h"
 #include "bean/currency.h"
 #include "bean/import_pack.h"
 #include "bean/saving_plan.h"
-#include "bean/tag.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
+#include "common/records/tag.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/record_readers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/network/parser/sync_result_pull.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 namespace {
 constexpr const char *kPage = "SyncResultPull";

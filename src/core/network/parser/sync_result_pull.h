@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/category.h"
+#include "common/records/bill.h"
+#include "common/records/category.h"
 #include "core/network/parser/abs_parser.h"
 
 #include <QList>

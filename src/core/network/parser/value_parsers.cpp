@@ -1,5 +1,5 @@
 #include "core/network/parser/value_parsers.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 std::optional<QString> StringValueParser::parseFromJson(const std::optional<Json> &data) const
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/category.h"
 #include "bean/home_activity.h"
 #include "bean/user.h"
+#include "common/records/category.h"
 #include "core/network/api/api_result.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/parser/record_readers.h"

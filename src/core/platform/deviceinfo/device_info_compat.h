@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/deploy/package.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -45,7 +47,7 @@ public:
     static void setDeviceIdStore(IdRead read, IdWrite write);
     static void resetForTest();
 
-    static constexpr const char *kPackageName = "com.broviktech.dovane.vudido";
+    static constexpr const char *kPackageName = Package::kPackageName;
     static constexpr const char *kVersionName = "4.5.7";
     static constexpr const char *kBuildNumber = "1577";
 

@@ -1,7 +1,7 @@
 #include "core/settings/labs/appstore_helper.h"
 
 #include "account/account_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/platform/platform_extension.h"
 #include "ohos/app_gallery_kit.h"
 #include "utils/open_panel.h"

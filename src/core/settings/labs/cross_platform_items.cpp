@@ -1,6 +1,6 @@
 #include "core/settings/labs/cross_platform_items.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/config/server_host_config.h"
 #include "generated/l10n/s.h"
 

@@ -2,8 +2,8 @@
 #include "core/network/request_origin.h"
 #include "utils/logger/logger.h"
 
-#include "bean/tag.h"
-#include "core/clock/clock.h"
+#include "common/records/tag.h"
+#include "common/time/clock.h"
 #include "core/kv/kv.h"
 #include "core/network/api/tag_api.h"
 #include "core/snyc/sync_account.h"

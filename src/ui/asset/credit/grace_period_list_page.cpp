@@ -2,9 +2,10 @@
 
 #include "asset/credit/grace_period.h"
 #include "asset/credit/grace_period_providers.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
@@ -20,7 +21,6 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/v2/components/switch_v2.h"
 #include "ui/v2/styles/colors_v2.h"
-#include "utils/local_date.h"
 #include "widgetkit/widget_kit_helper.h"
 
 #include <QAbstractListModel>

@@ -1,9 +1,9 @@
 #include "ui/asset/debtloan/append_debt_page.h"
 
+#include "common/json/json.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
-#include "core/json/json.h"
 #include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/debt/debt_act_presenters.h"
 #include "ui/asset/debtloan/debt_form_rows.h"
 

@@ -1,9 +1,10 @@
 #include "ui/asset/debtloan/debt_asset_detail_page.h"
 
 #include "bean/billlist/range_bill_list_debt.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/records/local_records.h"
 #include "core/session/session_context.h"
@@ -24,7 +25,6 @@
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/debt/debt_finish_presenter.h"
 #include "ui/base/base_state.h"
 

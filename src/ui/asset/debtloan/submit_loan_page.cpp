@@ -1,9 +1,9 @@
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "core/routes/route_names.h"
 
+#include "common/json/json.h"
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
-#include "core/json/json.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_form_image_row.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "ui/base/base_state.h"
 #include "ui/base/dv_tappable.h"
 

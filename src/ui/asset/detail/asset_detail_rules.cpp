@@ -1,7 +1,7 @@
 #include "ui/asset/detail/asset_detail_rules.h"
 
+#include "common/money/decimal.h"
 #include "generated/l10n/s.h"
-#include "utils/decimal.h"
 
 #include <initializer_list>
 

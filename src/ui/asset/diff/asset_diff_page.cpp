@@ -1,5 +1,6 @@
 #include "ui/asset/diff/asset_diff_page.h"
 
+#include "common/money/decimal.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
@@ -18,7 +19,6 @@
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/simple_option_list_sheet.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

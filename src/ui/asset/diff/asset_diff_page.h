@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/book.h"
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "core/asset/asset_form.h"
 #include "ui/asset/submit/asset_form_kit.h"
 

@@ -1,13 +1,13 @@
 #include "ui/asset/preview/asset_list_model.h"
 
 #include "asset/asset_stat.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/animations.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <algorithm>
 

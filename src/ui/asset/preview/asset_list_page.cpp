@@ -2,8 +2,9 @@
 
 #include "asset/credit/grace_period.h"
 #include "asset/credit/grace_period_providers.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/home_page/home_side_texts.h"
@@ -34,7 +35,6 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
-#include "utils/local_date.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

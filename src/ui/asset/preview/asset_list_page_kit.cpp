@@ -2,8 +2,9 @@
 
 #include "asset/asset_list_presenter.h"
 #include "asset/asset_stat.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "currency/currency_convertor.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/preview/asset_balance_sheet_widget.h"
@@ -13,7 +14,6 @@
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QKeyEvent>
 #include <QLabel>

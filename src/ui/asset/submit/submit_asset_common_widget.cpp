@@ -1,5 +1,6 @@
 #include "ui/asset/submit/submit_asset_common_widget.h"
 
+#include "common/money/decimal.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -24,7 +25,6 @@
 #include "ui/widget/dv_switch_widget.h"
 #include "ui/widget/simple_option_list_sheet.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
 
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/platform/deviceinfo/device_info_compat.h"

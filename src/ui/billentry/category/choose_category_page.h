@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "core/bill/choose_category_state.h"
 #include "core/eventbus/event_bus.h"
 

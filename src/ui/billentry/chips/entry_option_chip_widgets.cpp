@@ -1,7 +1,7 @@
 #include "ui/billentry/chips/entry_option_chip_widgets.h"
 
 #include "account/account_manager.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
 #include "core/bill/entry_option_chips.h"
 #include "core/config/user_api_configs.h"

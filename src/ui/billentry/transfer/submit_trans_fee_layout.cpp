@@ -1,6 +1,6 @@
 #include "ui/billentry/transfer/submit_trans_fee_layout.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/bill/calculate_panel_state.h"
 #include "core/bill/transfer_state.h"
 #include "generated/l10n/s.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/book.h"
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "ui/v2/components/dv_header_action_v2.h"
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 

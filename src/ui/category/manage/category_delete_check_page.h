@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/book.h"
-#include "bean/category.h"
+#include "common/records/category.h"
 #include "core/category/category_delete_texts.h"
 
 #include <QCoro/QCoroTask>

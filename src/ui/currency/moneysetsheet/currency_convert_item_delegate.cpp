@@ -1,6 +1,7 @@
 #include "ui/currency/moneysetsheet/currency_convert_item_delegate.h"
 
-#include "core/json/json.h"
+#include "common/json/json.h"
+#include "common/money/decimal.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
 #include "currency/currency_helper.h"
@@ -8,7 +9,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QPainter>
 

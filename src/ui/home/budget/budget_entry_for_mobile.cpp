@@ -1,8 +1,8 @@
 #include "ui/home/budget/budget_entry_for_mobile.h"
 
 #include "book/book_manager.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/home_page/home_budget_providers.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"

@@ -1,7 +1,7 @@
 #include "ui/home/budget/home_budget_widget_pc.h"
 
 #include "book/book_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/home_page/home_budget_figures.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/left_side_index_provider.h"

@@ -1,8 +1,9 @@
 #include "ui/home/calendar/calendar_dash_board_daily.h"
 
 #include "book/book_manager.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_data_provider.h"
@@ -12,7 +13,6 @@
 #include "ui/home/calendar/dash_board_calendar_header_view.h"
 #include "ui/theme/theme_state.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "ui/home/calendar/dash_board_calendar_header_view.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_time_provider.h"
 #include "generated/l10n/s.h"
 #include "ui/home/side/app_bar_chose_month_widget.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,8 @@
 #include "ui/home/calendar/main_bill_list_calendar.h"
 
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
 #include "responsive/responsive.h"
@@ -13,7 +14,6 @@
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dialog/dv_dialog_react.h"
-#include "utils/local_date.h"
 
 #include <QPainter>
 #include <QScrollArea>

@@ -1,7 +1,8 @@
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
 
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
@@ -30,7 +31,6 @@
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
-#include "utils/local_date.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "bean/user.h"
 #include "book/book_manager.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/home_page/home_side_texts.h"
 #include "core/image/network_image_cache.h"

@@ -1,6 +1,7 @@
 #include "ui/home/mobile/home_stat_sub_page_v2.h"
 
 #include "book/book_manager.h"
+#include "common/money/decimal.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
@@ -39,7 +40,6 @@
 #include "ui/v2/styles/colors_v2.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "ui/home/weekly/weekly_entry_widget.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"

@@ -4,7 +4,7 @@
 #include "bean/book.h"
 #include "bean/currency_values.h"
 #include "bean/saving_plan.h"
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "ui/widget/image/image_panel_widget.h"
 
 #include <QCoro/QCoroTask>

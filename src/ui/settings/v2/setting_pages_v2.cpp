@@ -2,8 +2,8 @@
 
 #include "account/account_manager.h"
 #include "asset/credit/grace_period_providers.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_budget_providers.h"

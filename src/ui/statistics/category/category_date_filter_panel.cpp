@@ -1,8 +1,8 @@
 #include "ui/statistics/category/category_date_filter_panel.h"
 
 #include "book/book_manager.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/period/category_date_provider.h"
 #include "core/statistics/single_stat_chart_rules.h"

@@ -1,6 +1,6 @@
 #include "ui/statistics/controls/stat_date_filter_pick_widget.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
 #include "ui/statistics/controls/date_filter_pick_widget.h"

@@ -1,4 +1,5 @@
 #include "ui/tags/manage/edit_tag_dialog.h"
+#include "bean/tag_color.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/tags/tag_edit_presenter.h"
@@ -51,7 +52,7 @@ EditTagDialog::EditTagDialog(
 {
     setObjectName(QStringLiteral("edit_tag_dialog"));
     if (tag) {
-        _color = tag->getTagColor().value_or(defaultTagColor());
+        _color = tagColor(*tag).value_or(defaultTagColor());
     } else if (initialColor) {
         _color = *initialColor;
     }

@@ -1,7 +1,7 @@
 #include "ui/tags/manage/tag_manage_page.h"
 
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/functions.h"
 #include "core/tags/tag_edit_presenter.h"
 #include "core/tags/tag_providers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/tags/tag_manage_presenter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/tag.h"
+#include "common/records/tag.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/ui_base.h"
 

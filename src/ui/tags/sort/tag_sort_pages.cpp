@@ -1,4 +1,5 @@
 #include "ui/tags/sort/tag_sort_pages.h"
+#include "bean/tag_color.h"
 
 #include "core/tags/tag_edit_presenter.h"
 #include "generated/l10n/s.h"
@@ -24,7 +25,7 @@ QCoro::Task<std::optional<QList<SortRow>>> TagSortPage::loadRows()
         SortRow row;
         row.id = t.id;
         row.name = t.name;
-        row.color = t.getTagColor();
+        row.color = tagColor(t);
         rows << row;
     }
     co_return rows;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/category.h"
 #include "bean/filter/categories_filter.h"
+#include "common/records/category.h"
 #include "ui/widget/categoryfilter/category_tree_selection.h"
 
 #include <QAbstractListModel>

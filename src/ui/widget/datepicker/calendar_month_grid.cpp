@@ -1,8 +1,8 @@
 #include "ui/widget/datepicker/calendar_month_grid.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QKeyEvent>
 #include <QLocale>

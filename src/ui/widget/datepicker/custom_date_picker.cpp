@@ -1,11 +1,11 @@
 #include "ui/widget/datepicker/custom_date_picker.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/date/calendar_grid.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/number_wheel.h"
 #include "ui/widget/datepicker/picker_band.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "ui/widget/datepicker/custom_time_picker.h"
 
+#include "common/time/local_date.h"
 #include "core/date/time_input_rules.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/number_wheel.h"
 #include "ui/widget/datepicker/picker_band.h"
 #include "ui/widget/option_row_styles.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

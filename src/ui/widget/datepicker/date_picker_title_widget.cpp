@@ -1,10 +1,10 @@
 #include "ui/widget/datepicker/date_picker_title_widget.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/date/date_picker_rules.h"
 #include "generated/l10n/s.h"
 #include "ui/widget/switch_button.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 

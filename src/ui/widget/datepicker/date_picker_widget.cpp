@@ -1,6 +1,7 @@
 #include "ui/widget/datepicker/date_picker_widget.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/functions.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
@@ -9,7 +10,6 @@
 #include "ui/widget/datepicker/calendar_month_grid.h"
 #include "ui/widget/datepicker/compat_pickers.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/widget/image/image_item_widget.h"
 
-#include "bean/bill.h"
 #include "bean/image_upload_trace.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"

@@ -1,8 +1,8 @@
 #include "ui/widget/image/image_preview_page.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
 #include "generated/l10n/s.h"

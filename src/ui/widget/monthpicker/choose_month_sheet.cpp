@@ -1,7 +1,7 @@
 #include "ui/widget/monthpicker/choose_month_sheet.h"
 
+#include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
-#include "core/clock/clock.h"
 #include "ui/base/ui_base.h"
 #include "ui/navigator/navigator.h"
 #include "ui/widget/monthpicker/dv_year_month_picker.h"

@@ -1,6 +1,6 @@
 #include "ui/widget/monthpicker/date_filter_drawer.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/functions.h"
 #include "core/period/date_filter_drawer_rules.h"
 #include "generated/l10n/s/all.h"

@@ -1,7 +1,7 @@
 #include "ui/widget/monthpicker/dv_y_month_year_picker_v2.h"
 
 #include "book/book_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/period/book_range_mode.h"
 #include "core/period/picker_grid_layout.h"
 #include "generated/l10n/s/book.h"

@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_palette.h"
 

@@ -1,13 +1,13 @@
 #include "ui/widget/monthpicker/month_slider.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "core/period/category_date_provider.h"
 #include "core/period/month_slider_rules.h"
 #include "ui/base/animations.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/monthpicker/dv_date_picker_items.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

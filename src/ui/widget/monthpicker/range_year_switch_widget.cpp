@@ -1,11 +1,11 @@
 #include "ui/widget/monthpicker/range_year_switch_widget.h"
 
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/monthpicker/month_switch_arrow_button.h"
 #include "utils/datetime_exts.h"
-#include "utils/local_date.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "bean/bill.h"
-#include "bean/record_services.h"
+#include "common/records/bill.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s_base.h"
 #include "support/bill_rows.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "bean/billlist/local_span_cache.h"
 
+#include "common/time/local_date.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "bean/budget/user_budget.h"
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 #include "support/json_text.h"
 
 #include "bean/filter/date_filter.h"

@@ -1,11 +1,11 @@
 #include "core/asset/asset_data_helper.h"
 
 #include "../snyc/sync_fixture.h"
+#include "common/money/decimal.h"
 #include "core/bill/bill_delete_operation.h"
 #include "core/eventbus/event_bus.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "utils/decimal.h"
 #include "utils/logger/logger.h"
 
 #include <functional>

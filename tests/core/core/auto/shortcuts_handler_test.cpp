@@ -1,7 +1,7 @@
+#include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auto/auto_inbox.h"
 #include "core/auto/shortcuts_handler.h"
-#include "core/config/deploy_settings.h"
 #include "core/core/auto/auto_test_support.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"

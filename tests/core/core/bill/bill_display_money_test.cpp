@@ -1,6 +1,6 @@
 #include "core/bill/bill_display_money.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s_base.h"

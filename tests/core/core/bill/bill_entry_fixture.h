@@ -2,13 +2,13 @@
 
 #include "../snyc/sync_fixture.h"
 #include "bean/asset.h"
-#include "bean/category.h"
+#include "common/money/decimal.h"
+#include "common/records/category.h"
 #include "core/bill/calculate_panel_state.h"
 #include "core/bill/submit_bill_presenter.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "database/asset_dao.h"
-#include "utils/decimal.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QEventLoop>

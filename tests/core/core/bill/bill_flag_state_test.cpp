@@ -1,7 +1,7 @@
 #include "core/bill/bill_flag_state.h"
 
 #include "../snyc/sync_fixture.h"
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/config/user_api_configs.h"
 #include "generated/l10n/s.h"
 

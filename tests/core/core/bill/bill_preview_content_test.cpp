@@ -1,7 +1,7 @@
 #include "core/bill/bill_preview_content.h"
 
 #include "../snyc/sync_fixture.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "generated/l10n/s.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "core/category/default_category_catalogue.h"
+#include "common/catalogue/default_category_catalogue.h"
 
-#include "core/json/json_field.h"
+#include "common/json/json_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/category/manage_presenter.h"
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv_keys.h"
 #include "support/presenter_fixture.h"

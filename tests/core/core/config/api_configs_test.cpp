@@ -1,6 +1,6 @@
 #include "core/config/api_configs.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "settings_store_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/config/own_server.h"
 #include "core/config/server_host_config.h"
 

@@ -1,7 +1,7 @@
 #include "core/config/server_host_config.h"
 
-#include "bean/record_services.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/records/record_services.h"
 #include "core/config/image_host_config.h"
 #include "core/network/api_http_client.h"
 #include "settings_store_fixture.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../config/settings_store_fixture.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/config/api_configs.h"
-#include "core/config/deploy_settings.h"
 #include "core/config/server_host_config.h"
 #include "core/configkit/config_http.h"
 #include "core/kv/kv.h"

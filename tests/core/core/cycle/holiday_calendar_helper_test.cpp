@@ -1,10 +1,10 @@
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
 
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "peer/holiday_peer.h"
 #include "support/api_fixture.h"
 #include "support/scoped_clock.h"
-#include "utils/local_date.h"
 
 #include <QTemporaryDir>
 

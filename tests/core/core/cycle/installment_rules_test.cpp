@@ -1,11 +1,11 @@
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/cycle/installment/installment_amounts_rules.h"
 #include "core/cycle/installment/installment_prepay_rules.h"
 #include "core/cycle/installment/installment_utils.h"
 #include "core/l10n/app_locale.h"
 #include "core/startup/service_wiring.h"
 #include "generated/l10n/s.h"
-#include "utils/local_date.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "core/cycle/installment/installment_utils.h"
 
+#include "common/time/local_date.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "core/cycle/repeattask/repeat_task_utils.h"
 
+#include "common/time/local_date.h"
 #include "core/cycle/repeattask/holiday_calendar_helper.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
@@ -7,7 +8,6 @@
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "bean/filter/date_filter.h"
+#include "common/time/local_date.h"
 #include "core/date/date_picker_rules.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/encrypt/encrypt.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

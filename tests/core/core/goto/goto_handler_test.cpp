@@ -1,6 +1,6 @@
 #include "core/goto/goto_handler.h"
 
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/l10n/app_locale.h"
 #include "generated/l10n/s/not.h"
 #include "generated/l10n/s_base.h"

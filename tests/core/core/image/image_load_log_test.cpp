@@ -1,7 +1,7 @@
 #include "core/image/image_load_log.h"
 
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/core/snyc/sync_fixture.h"
 #include "core/eventbus/event_bus.h"
 #include "core/imports/import_presenter.h"

@@ -1,4 +1,4 @@
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "core/kv/kv.h"
 #include "core/kv/kv_keys.h"
 #include "support/await.h"

@@ -2,7 +2,7 @@
 // has a text in every locale, the glossary terms are written one way, and the
 // Chinese texts carry no stray English. The texts come from S's generated
 // tables, so this checks what the program shows, written texts merged in.
-#include "core/json/json.h"
+#include "common/json/json.h"
 #include "core/l10n/message_tables.h"
 #include "generated/l10n/s.h"
 #include "test_paths.h"

@@ -1,7 +1,7 @@
 #include "core/network/api_environment_wiring.h"
 
 #include "account/account_manager.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/network/api_http_client.h"

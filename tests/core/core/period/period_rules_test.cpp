@@ -4,8 +4,8 @@
 #include "core/period/picker_grid_layout.h"
 #include "core/period/year_window.h"
 
+#include "common/time/local_date.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

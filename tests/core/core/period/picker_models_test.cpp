@@ -1,8 +1,8 @@
 #include "core/period/period_sheet_model.h"
 #include "core/period/year_month_picker_model.h"
 
+#include "common/time/local_date.h"
 #include "support/scoped_time_zone.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/platform/deviceinfo/device_info_compat.h"
 
-#include "core/clock/clock.h"
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/time/clock.h"
 #include "support/await.h"
 #include "utils/device_utils.h"
 #include "utils/package_util.h"

@@ -1,10 +1,10 @@
 #include "core/savingplan/deposit_rule.h"
 
+#include "common/time/local_date.h"
 #include "core/savingplan/saving_plan_figures.h"
 #include "support/json_text.h"
 #include "support/scoped_time_zone.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/savingplan/saving_detail_presenter_impl.h"
 
+#include "common/time/local_date.h"
 #include "support/scoped_time_zone.h"
 #include "utils/date_utils.h"
-#include "utils/local_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/savingplan/saving_plan_writes.h"
 
+#include "common/json/json.h"
 #include "core/eventbus/event_bus.h"
-#include "core/json/json.h"
 #include "core/savingplan/saving_detail_presenter_impl.h"
 #include "core/savingplan/saving_plan_providers.h"
 #include "core/statistics/stat_db_fixture.h"

@@ -1,4 +1,5 @@
 #include "bean/filter/book_filter.h"
+#include "common/money/decimal.h"
 #include "core/share/share_card_loader.h"
 #include "core/share/year_card_config.h"
 #include "core/statistics/local_stat_helper.h"
@@ -7,7 +8,6 @@
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/database/database.h"
 #include "core/kv/kv.h"
 #include "core/snyc/data_syncer_v2.h"

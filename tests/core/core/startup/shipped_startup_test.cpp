@@ -2,10 +2,10 @@
 // start-up probe) against a scratch data directory and the stand-in API
 // server: what the services look like once start-up is over.
 
+#include "common/deploy/security.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/l10n/app_locale.h"
 #include "core/network/abs_request.h"
-#include "core/network/security.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "generated/l10n/s/network.h"
 #include "generated/l10n/s_base.h"

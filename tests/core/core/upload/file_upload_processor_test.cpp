@@ -1,8 +1,8 @@
 #include "core/upload/file_upload_processor.h"
 
-#include "bean/bill.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/records/bill.h"
 #include "core/async/fire_and_forget.h"
-#include "core/config/deploy_settings.h"
 #include "core/database/database.h"
 #include "core/image/network_image_cache.h"
 #include "core/kv/kv.h"

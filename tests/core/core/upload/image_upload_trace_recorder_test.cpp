@@ -1,7 +1,7 @@
 #include "core/upload/image_upload_trace_recorder.h"
 
 #include "../database/db_test_env.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/upload/file_upload_log.h"
 #include "database/image_upload_trace_dao.h"
 

@@ -1,3 +1,4 @@
+#include "common/time/local_date.h"
 #include "core/budget/budget_entry_settings.h"
 #include "core/budget/home_budget_loader.h"
 #include "core/functions.h"
@@ -12,7 +13,6 @@
 #include "ui/home/budget/budget_entry_for_mobile.h"
 #include "ui/home/weekly/weekly_entry_widget.h"
 #include "ui/widget/switch_button.h"
-#include "utils/local_date.h"
 
 #include <QScrollArea>
 #include <QTest>

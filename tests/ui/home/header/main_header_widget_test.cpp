@@ -1,4 +1,5 @@
 #include "../home_book_fixture.h"
+#include "common/time/local_date.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -8,7 +9,6 @@
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QApplication>
 #include <QMouseEvent>

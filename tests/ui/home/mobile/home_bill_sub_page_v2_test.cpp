@@ -1,5 +1,6 @@
 #include "../home_book_fixture.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_budget_refresh_provider.h"
@@ -27,7 +28,6 @@
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,5 +1,6 @@
 #include "../home_book_fixture.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_list_anchor.h"
 #include "core/home_page/home_switch_providers.h"
@@ -21,7 +22,6 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QListView>
 #include <QScrollArea>

@@ -1,4 +1,4 @@
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/home_time_provider.h"

@@ -1,3 +1,4 @@
+#include "common/money/decimal.h"
 #include "core/eventbus/event_bus.h"
 #include "core/statistics/stat_db_fixture.h"
 #include "core/statistics/stat_filter_providers.h"
@@ -16,7 +17,6 @@
 #include "ui/theme/theme_state.h"
 #include "ui/v2/charts/time_chart_v2.h"
 #include "utils/date_utils.h"
-#include "utils/decimal.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,4 +1,5 @@
-#include "core/clock/clock.h"
+#include "common/money/decimal.h"
+#include "common/time/clock.h"
 #include "core/home_page/home_switch_providers.h"
 #include "database/bill_dao.h"
 #include "ui/home/home_page.h"
@@ -7,7 +8,6 @@
 #include "ui/home/mobile/home_page_for_mobile_v2.h"
 #include "ui/home/mobile/home_stat_sub_page_v2.h"
 #include "ui/main/app_flow_fixture.h"
-#include "utils/decimal.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "../home_book_fixture.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
+#include "common/time/local_date.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/home_page/home_data_provider.h"
 #include "core/home_page/home_time_provider.h"
@@ -18,7 +19,6 @@
 #include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/theme/theme_state.h"
-#include "utils/local_date.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,6 +1,7 @@
 #include "ui/statistics/charts/base_chart_wrapper.h"
 
 #include "account/account_manager.h"
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "core/statistics/period_rows.h"
 #include "generated/l10n/s.h"
@@ -12,7 +13,6 @@
 #include "ui/statistics/charts/period_line_view.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/switch_button.h"
-#include "utils/local_date.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // opened by their routes over a scratch database and driven by clicks.
 #include "../../billlist/pack_row_taps.h"
 #include "../stat_ui_fixture.h"
-#include "bean/record_services.h"
+#include "common/records/record_services.h"
 #include "core/batch/bill_batch_notifier.h"
 #include "core/calendarhub/calendar_hub_rules.h"
 #include "core/config/user_api_configs.h"

@@ -1,3 +1,4 @@
+#include "common/time/local_date.h"
 #include "core/kv/kv.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_time_zone.h"
@@ -7,7 +8,6 @@
 #include "ui/v2/charts/time_chart_v2.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/switch_button.h"
-#include "utils/local_date.h"
 
 #include <QImage>
 #include <QPainter>

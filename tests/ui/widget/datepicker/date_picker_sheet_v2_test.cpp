@@ -1,3 +1,4 @@
+#include "common/time/local_date.h"
 #include "core/functions.h"
 #include "support/scoped_clock.h"
 #include "ui/v2/components/bottom_sheet_v2.h"
@@ -7,7 +8,6 @@
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
 #include "ui/widget/datepicker/date_picker_widget.h"
 #include "ui/widget/datepicker/number_wheel.h"
-#include "utils/local_date.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
+#include "common/time/local_date.h"
 #include "picker_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "ui/widget/datepicker/compat_pickers.h"
-#include "utils/local_date.h"
 
 #include <QLineEdit>
 

@@ -1,3 +1,4 @@
+#include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "picker_fixture.h"
@@ -6,7 +7,6 @@
 #include "ui/widget/datepicker/calendar_month_grid.h"
 #include "ui/widget/datepicker/number_wheel.h"
 #include "ui/widget/datepicker/week_aware_calendar_picker.h"
-#include "utils/local_date.h"
 
 #include <QImage>
 #include <QPainter>

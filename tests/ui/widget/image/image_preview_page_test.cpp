@@ -1,4 +1,4 @@
-#include "bean/bill.h"
+#include "common/records/bill.h"
 #include "core/functions.h"
 #include "core/image/network_image_cache.h"
 #include "core/routes/route_names.h"

@@ -1,4 +1,4 @@
-#include "core/config/deploy_settings.h"
+#include "common/deploy/deploy_settings.h"
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/image/upload_image_tips_sheet.h"
 

@@ -1,3 +1,4 @@
+#include "common/time/local_date.h"
 #include "core/functions.h"
 #include "database/book_dao.h"
 #include "support/presenter_fixture.h"
@@ -9,7 +10,6 @@
 #include "ui/widget/monthpicker/dv_y_month_year_picker_v2.h"
 #include "ui/widget/monthpicker/month_picker_range_layout.h"
 #include "ui/widget/monthpicker/picker_row.h"
-#include "utils/local_date.h"
 
 #include <QTest>
 

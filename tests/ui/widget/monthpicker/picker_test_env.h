@@ -1,13 +1,13 @@
 #pragma once
 
 #include "book/book_manager.h"
+#include "common/time/local_date.h"
 #include "core/functions.h"
 #include "support/scoped_clock.h"
 #include "support/scoped_time_zone.h"
 #include "support/session_reset.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/v2/kit_fixture.h"
-#include "utils/local_date.h"
 
 #include <QLocale>
 #include <QTest>

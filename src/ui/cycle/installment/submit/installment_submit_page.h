@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "bean/category.h"
-#include "bean/installment.h"
-#include "bean/tag.h"
+#include "common/records/category.h"
+#include "common/records/installment.h"
+#include "common/records/tag.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/repeat_task.h"
+#include "common/records/repeat_task.h"
 #include "ui/base/base_state.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/repeat_task.h"
+#include "common/records/repeat_task.h"
 #include "core/cycle/repeattask/repeat_task_card.h"
 #include "ui/cycle/common/cycle_card_list.h"
 

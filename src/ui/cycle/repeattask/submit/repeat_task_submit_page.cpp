@@ -1,12 +1,12 @@
 #include "ui/cycle/repeattask/submit/repeat_task_submit_page.h"
 
+#include "common/json/json_field.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/server_host_config.h"
 #include "core/config/user_api_configs.h"
 #include "core/cycle/repeattask/repeat_task_utils.h"
 #include "core/cycle/repeattask/repeat_task_writes.h"
 #include "core/functions.h"
-#include "core/json/json_field.h"
 #include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "currency/currency_helper.h"

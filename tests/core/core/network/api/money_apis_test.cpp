@@ -6,7 +6,7 @@
 
 #include "support/scoped_time_zone.h"
 
-#include "utils/local_date.h"
+#include "common/time/local_date.h"
 
 #include <QDateTime>
 

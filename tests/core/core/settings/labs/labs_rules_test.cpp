@@ -1,6 +1,6 @@
 #include "../../database/db_test_env.h"
 #include "account/account_manager.h"
-#include "core/clock/clock.h"
+#include "common/time/clock.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/platform/platform_extension.h"
 #include "core/settings/labs/appstore_helper.h"

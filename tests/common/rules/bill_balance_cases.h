@@ -42,7 +42,7 @@ struct Moves : std::vector<std::pair<qint64, double>> {
 
 struct Case {
     const char *name;
-    Bill made;   // as first saved
+    Bill made; // as first saved
     Bill edited; // the same bill, edited to another account and amount
     Moves onNew;
     Moves onEdit; // in the order the accounts are announced
@@ -100,15 +100,16 @@ inline Bill bill(qint64 id, const BillSpec &s)
 inline Case make(const char *name, qint64 id, const BillSpec &made, const BillSpec &edited, Moves onNew,
     Moves onEdit, Moves onDelete)
 {
-    return { name, bill(id, made), bill(id, edited), std::move(onNew), std::move(onEdit), std::move(onDelete) };
+    return { name, bill(id, made), bill(id, edited), std::move(onNew), std::move(onEdit),
+        std::move(onDelete) };
 }
 
 inline const std::vector<Case> &cases()
 {
     using B = Bill;
     static const std::vector<Case> all {
-        make("expense", 101, { B::Spend, 30, 1 }, { B::Spend, 45, 2 }, { { 1, -30 } }, { { 1, 30 }, { 2, -45 } },
-            { { 1, 30 } }),
+        make("expense", 101, { B::Spend, 30, 1 }, { B::Spend, 45, 2 }, { { 1, -30 } },
+            { { 1, 30 }, { 2, -45 } }, { { 1, 30 } }),
         make("income", 102, { B::Income, 200, 2 }, { B::Income, 150, 1 }, { { 2, 200 } },
             { { 2, -200 }, { 1, 150 } }, { { 2, -200 } }),
         make("reimbursable", 103, { B::Baoxiao, 80, 1 }, { B::Baoxiao, 60, 2 }, { { 1, -80 } },
@@ -119,24 +120,28 @@ inline const std::vector<Case> &cases()
         // A transfer names the edit's new accounts first.
         make("transfer with a fee", 105, { B::Transfer, 100, -1, 2, 1, 2 }, { B::Transfer, 50, -1, 1, 2, 1 },
             { { 2, -102 }, { 1, 100 } }, { { 1, -151 }, { 2, 152 } }, { { 2, 102 }, { 1, -100 } }),
-        make("transfer with a coupon", 106, { B::Transfer, 100, -1, 1, 2, -3 }, { B::Transfer, 20, -1, 2, 1, -1 },
-            { { 1, -100 }, { 2, 103 } }, { { 2, -123 }, { 1, 121 } }, { { 1, 100 }, { 2, -103 } }),
+        make("transfer with a coupon", 106, { B::Transfer, 100, -1, 1, 2, -3 },
+            { B::Transfer, 20, -1, 2, 1, -1 }, { { 1, -100 }, { 2, 103 } }, { { 2, -123 }, { 1, 121 } },
+            { { 1, 100 }, { 2, -103 } }),
         make("transfer into another currency", 107,
             { B::Transfer, 700, -1, 2, 3, 0, currency("CNY", 700, "USD", 100) },
             { B::Transfer, 350, -1, 2, 3, 0, currency("CNY", 350, "USD", 50) }, { { 2, -700 }, { 3, 100 } },
             { { 2, 350 }, { 3, -50 } }, { { 2, 700 }, { 3, -100 } }),
-        make("credit card repayment", 108, { B::CreditRepay, 500, -1, 2, 6 }, { B::CreditRepay, 300, -1, 1, 6 },
-            { { 2, -500 }, { 6, 500 } }, { { 1, -300 }, { 6, -200 }, { 2, 500 } }, { { 2, 500 }, { 6, -500 } }),
+        make("credit card repayment", 108, { B::CreditRepay, 500, -1, 2, 6 },
+            { B::CreditRepay, 300, -1, 1, 6 }, { { 2, -500 }, { 6, 500 } },
+            { { 1, -300 }, { 6, -200 }, { 2, 500 } }, { { 2, 500 }, { 6, -500 } }),
         // Debt acts: the debt or loan account is `assetid`.
         make("collection on a loan", 109, { B::DebtReceive, 100, 5, -1, 2 }, { B::DebtReceive, 60, 5, -1, 1 },
             { { 5, -100 }, { 2, 100 } }, { { 5, 40 }, { 2, -100 }, { 1, 60 } }, { { 5, 100 }, { 2, -100 } }),
         make("repayment of a debt", 110, { B::DebtRepay, 200, 4, 2 }, { B::DebtRepay, 150, 4, 1 },
-            { { 4, 200 }, { 2, -200 } }, { { 4, -50 }, { 2, 200 }, { 1, -150 } }, { { 4, -200 }, { 2, 200 } }),
+            { { 4, 200 }, { 2, -200 } }, { { 4, -50 }, { 2, 200 }, { 1, -150 } },
+            { { 4, -200 }, { 2, 200 } }),
         make("borrowing", 111, { B::DebtBorrow, 1000, 4, -1, 2 }, { B::DebtBorrow, 800, 4, -1, 1 },
             { { 4, -1000 }, { 2, 1000 } }, { { 4, 200 }, { 2, -1000 }, { 1, 800 } },
             { { 4, 1000 }, { 2, -1000 } }),
-        make("lending", 112, { B::DebtLend, 500, 5, 2 }, { B::DebtLend, 400, 5, 1 }, { { 5, 500 }, { 2, -500 } },
-            { { 5, -100 }, { 2, 500 }, { 1, -400 } }, { { 5, -500 }, { 2, 500 } }),
+        make("lending", 112, { B::DebtLend, 500, 5, 2 }, { B::DebtLend, 400, 5, 1 },
+            { { 5, 500 }, { 2, -500 } }, { { 5, -100 }, { 2, 500 }, { 1, -400 } },
+            { { 5, -500 }, { 2, 500 } }),
         // Interest: the ordinary account is `assetid`, the debt's own stays.
         make("interest paid", 113, { B::InterestExpense, 20, 2, 4 }, { B::InterestExpense, 25, 1, 4 },
             { { 2, -20 } }, { { 2, 20 }, { 1, -25 } }, { { 2, 20 } }),

@@ -14,7 +14,8 @@ BillBalance::AccountLookup lookup()
         for (const BalanceCases::Account &a : BalanceCases::accounts())
             if (a.id == id)
                 return BillBalance::AccountFacts {
-                    QString::fromLatin1(a.currency ? a.currency : BalanceCases::kBase), a.stype };
+                    QString::fromLatin1(a.currency ? a.currency : BalanceCases::kBase), a.stype
+                };
         return std::nullopt;
     };
 }

@@ -593,8 +593,7 @@ Reply refund(Call &c)
 
     bool foreign = false;
     auto source = BillWrites::liveBill(c.db(), *sourceId, c.userId, &foreign);
-    if (auto refusal
-        = checkOwnBill(source, foreign, c.userId, { Bill::Spend, Bill::Baoxiao }))
+    if (auto refusal = checkOwnBill(source, foreign, c.userId, { Bill::Spend, Bill::Baoxiao }))
         return *refusal;
 
     const qint64 now = nowSeconds();

@@ -3,8 +3,8 @@
 // or merges it. The default book -1 is each user's own.
 #include "common/json/json_field.h"
 #include "http/operation.h"
-#include "modules/bill_writes.h"
 #include "modules/account_hooks.h"
+#include "modules/bill_writes.h"
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"
 #include "modules/shelf_sql.h"

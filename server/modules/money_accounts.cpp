@@ -299,11 +299,12 @@ std::optional<Json> adjustmentBill(
 // act's amount, in the chosen book, through the chosen ordinary account when
 // there is one. None for any other account; `refused` for a book or account
 // the user may not use, or malformed fields.
-std::optional<Json> openingBill(
-    Call &c, const Json &record, qint64 accountId, const Json &extra, std::optional<qint64> *about, bool *refused)
+std::optional<Json> openingBill(Call &c, const Json &record, qint64 accountId, const Json &extra,
+    std::optional<qint64> *about, bool *refused)
 {
     const int stype = int(record.value("stype", 0));
-    if (record.value("type", 0) != kTypeDebtLoan || (stype != BillBalance::kStypeDebt && stype != BillBalance::kStypeLoan))
+    if (record.value("type", 0) != kTypeDebtLoan
+        || (stype != BillBalance::kStypeDebt && stype != BillBalance::kStypeLoan))
         return std::nullopt;
     const auto book = integer(extra.value("bookid", Json(-1)));
     const Json remark = extra.value("remark", Json());

@@ -481,6 +481,8 @@ bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int pe
     config.dataDir = dir.path();
     config.signing = signing();
     config.packageNames = QStringList { kPackage };
+    // Every client connects from this machine's one address.
+    config.connectionsPerClient = 4 * kClients;
     QString pgName;
     if (pg) {
         pgName = QStringLiteral("dovane_bench_%1").arg(QCoreApplication::applicationPid());

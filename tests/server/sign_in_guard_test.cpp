@@ -2,6 +2,9 @@
 #include "server/server_fixture.h"
 
 #include "common/deploy/security.h"
+#include "common/time/clock.h"
+
+#include <QDateTime>
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +22,14 @@ protected:
     {
         if (GetParam() == Backend::Postgres && !postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL cluster given (DOVANE_TEST_PG)";
+        Clock::setInstance(clock);
         fixture = std::make_unique<ServerFixture>(GetParam());
         ASSERT_TRUE(fixture->start());
+    }
+    void TearDown() override
+    {
+        fixture.reset();
+        Clock::setInstance(nullptr);
     }
 
     // The operation as the app sends it, from a loopback address of the
@@ -50,6 +59,7 @@ protected:
             { { "v", address }, { "pwd", Security::md5Hex(password) } });
     }
 
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime::currentMSecsSinceEpoch());
     std::unique_ptr<ServerFixture> fixture;
 };
 
@@ -57,6 +67,7 @@ TEST_P(SignInGuardTest, AGuesserIsStoppedWhileTheOwnerSignsInAndKeepsTheirCode)
 {
     const QString ann = QStringLiteral("ann@example.org");
     fixture->registerUser(ann, QStringLiteral("right"));
+    clock->setMs(clock->nowMs() + AccountRules::kCodeGapSec * 1000 + 1000);
     // The owner asked for a reset code before the guessing began.
     ASSERT_EQ(postFrom("127.0.0.1", QStringLiteral("account/getverifycode"),
                   { { "v", ann }, { "t", QString::number(AccountRules::ResetPassword) } })

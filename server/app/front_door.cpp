@@ -255,7 +255,8 @@ void FrontDoor::acceptLoop()
         }
         const int n = ::poll(fds.data(), nfds_t(fds.size()), int(std::max<std::int64_t>(0, wakeAt - now)));
         if (n < 0 && errno != EINTR) {
-            ServerLog::warn(QStringLiteral("connection loop: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            ServerLog::warn(
+                QStringLiteral("connection loop: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return;
         }
         const std::int64_t after = nowMs();

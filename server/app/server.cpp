@@ -204,12 +204,11 @@ bool DovaneServer::start(QString *error)
                     body, headers, QString::fromStdString(req.remote_addr));
             sendJson(res, r.text());
         });
-    _http->set_post_routing_handler(
-        [](const httplib::Request &, httplib::Response &res) {
-            if (!res.has_header("X-Content-Type-Options"))
-                res.set_header("X-Content-Type-Options", "nosniff");
-            FrontDoor::answered();
-        });
+    _http->set_post_routing_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.has_header("X-Content-Type-Options"))
+            res.set_header("X-Content-Type-Options", "nosniff");
+        FrontDoor::answered();
+    });
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
         // A route that answered with its own body keeps it.
         if (res.status == 413 && res.body.empty())

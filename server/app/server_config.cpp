@@ -110,10 +110,12 @@ bool ServerConfig::readFile(const QString &path, QString *error)
         maxBodyBytes = number(*l, "body_bytes", maxBodyBytes);
         maxUploadBytes = number(*l, "upload_bytes", maxUploadBytes);
         maxStoredBytesPerUser = number(*l, "storage_bytes", maxStoredBytesPerUser);
-        passwordChecksAtOnce = int(std::clamp<qint64>(number(*l, "password_checks", passwordChecksAtOnce), 1, 64));
+        passwordChecksAtOnce
+            = int(std::clamp<qint64>(number(*l, "password_checks", passwordChecksAtOnce), 1, 64));
         connectionsPerClient
             = int(std::clamp<qint64>(number(*l, "connections_per_client", connectionsPerClient), 1, 10000));
-        requestDeadlineSec = int(std::clamp<qint64>(number(*l, "request_seconds", requestDeadlineSec), 1, 600));
+        requestDeadlineSec
+            = int(std::clamp<qint64>(number(*l, "request_seconds", requestDeadlineSec), 1, 600));
     }
     return true;
 }

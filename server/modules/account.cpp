@@ -165,8 +165,8 @@ bool deliverCode(ServerContext &ctx, const QString &address, int purpose, const 
                 why = f.errorString();
         }
         if (!why.isEmpty()) {
-            ServerLog::warn(QStringLiteral("could not write a verification code to the outbox %1: %2")
-                                .arg(path, why));
+            ServerLog::warn(
+                QStringLiteral("could not write a verification code to the outbox %1: %2").arg(path, why));
             return false;
         }
     }
@@ -215,15 +215,15 @@ Reply countFailure(Sql &db, const QString &client, const QString &address, Reply
         first = r->value(QStringLiteral("first_failure_at")).toLongLong();
     }
     const qint64 lockedUntil = failures >= kFailuresBeforeLock ? now + kLockSec : 0;
-    db.exec(QStringLiteral("INSERT INTO attempt_failures (client_address, email, failures, first_failure_at, "
-                           "locked_until) VALUES (?, ?, ?, ?, ?) ON CONFLICT (client_address, email) DO UPDATE "
-                           "SET failures = excluded.failures, first_failure_at = excluded.first_failure_at, "
-                           "locked_until = excluded.locked_until"),
+    db.exec(
+        QStringLiteral("INSERT INTO attempt_failures (client_address, email, failures, first_failure_at, "
+                       "locked_until) VALUES (?, ?, ?, ?, ?) ON CONFLICT (client_address, email) DO UPDATE "
+                       "SET failures = excluded.failures, first_failure_at = excluded.first_failure_at, "
+                       "locked_until = excluded.locked_until"),
         { client, address, failures, first, lockedUntil });
     if (failures == kFailuresBeforeLock)
-        ServerLog::warn(QStringLiteral("%1 locked for %2 after %3 failed attempts")
-                            .arg(client, address)
-                            .arg(failures));
+        ServerLog::warn(
+            QStringLiteral("%1 locked for %2 after %3 failed attempts").arg(client, address).arg(failures));
     return refusal;
 }
 
@@ -234,7 +234,8 @@ void clearFailures(Sql &db, const QString &client, const QString &address)
 }
 
 // Checks a code and, with `use`, uses it up. None: the code was right.
-std::optional<Reply> takeCode(Call &c, const QString &address, int purpose, const QString &code, bool use = true)
+std::optional<Reply> takeCode(
+    Call &c, const QString &address, int purpose, const QString &code, bool use = true)
 {
     Sql &db = c.db();
     if (isLocked(db, c.clientAddress, address))
@@ -354,7 +355,8 @@ Reply getVerifyCode(Call &c)
             code = made;
         }
         // The client checks a typed code against this digest before it sends it.
-        reply = ok(Json { { "v", toStd(Security::md5Hex(c.field("v") + c.ctx.config.codeSeparator + made)) } });
+        reply
+            = ok(Json { { "v", toStd(Security::md5Hex(c.field("v") + c.ctx.config.codeSeparator + made)) } });
     });
     if (!code.isEmpty() && !deliverCode(c.ctx, address, purpose, code))
         return fail(ErrorCode::kServer, QStringLiteral("验证码发送失败，请稍后再试"));
@@ -392,8 +394,9 @@ Reply registerAccount(Call &c)
             return;
         }
         const QString userId = QString::number(db.nextId(QStringLiteral("user"), 100001));
-        db.exec(QStringLiteral("INSERT INTO users (id, email, password_hash, name, avatar, configs, created_at) "
-                               "VALUES (?, ?, ?, ?, ?, '{}', ?)"),
+        db.exec(
+            QStringLiteral("INSERT INTO users (id, email, password_hash, name, avatar, configs, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, '{}', ?)"),
             { userId, address, hash, name.isEmpty() ? address.section(QLatin1Char('@'), 0, 0) : name,
                 text("avatar"), nowSeconds() });
         AccountHooks::userCreated(db, userId);
@@ -420,8 +423,8 @@ Reply login(Call &c)
         locked = isLocked(c.db(), c.clientAddress, address);
         if (locked)
             return;
-        if (const auto r
-            = c.db().one(QStringLiteral("SELECT id, password_hash FROM users WHERE email = ?"), { address })) {
+        if (const auto r = c.db().one(
+                QStringLiteral("SELECT id, password_hash FROM users WHERE email = ?"), { address })) {
             userId = r->value(QStringLiteral("id")).toString();
             hash = r->value(QStringLiteral("password_hash")).toString();
         }

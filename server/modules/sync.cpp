@@ -59,8 +59,8 @@ Reply pushBills(Call &c)
         }
     }
     if (changed.size() + deleted.size() > size_t(PushLimits::kBillsPerPush))
-        return fail(ErrorCode::kTooLarge,
-            QStringLiteral("一次最多同步%1条账单").arg(PushLimits::kBillsPerPush));
+        return fail(
+            ErrorCode::kTooLarge, QStringLiteral("一次最多同步%1条账单").arg(PushLimits::kBillsPerPush));
     return answer(SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c)));
 }
 

@@ -47,7 +47,7 @@ static const MigrationSteps foundationSteps {
                 "CREATE TABLE attempt_failures (client_address TEXT NOT NULL, email TEXT NOT NULL, "
                 "failures INTEGER NOT NULL, first_failure_at BIGINT NOT NULL, locked_until BIGINT NOT NULL, "
                 "PRIMARY KEY (client_address, email))"));
-            s.exec(QStringLiteral(
-                "CREATE INDEX attempt_failures_client ON attempt_failures (client_address, first_failure_at)"));
+            s.exec(QStringLiteral("CREATE INDEX attempt_failures_client ON attempt_failures (client_address, "
+                                  "first_failure_at)"));
         } },
 };

@@ -406,8 +406,9 @@ private:
                 QString why;
                 if (held && !Store::alive(db)) {
                     held = false;
-                    ServerLog::warn(QStringLiteral("the connection holding this server's database lock was lost; "
-                                                   "writes are refused until it is held again"));
+                    ServerLog::warn(
+                        QStringLiteral("the connection holding this server's database lock was lost; "
+                                       "writes are refused until it is held again"));
                 }
                 if (!held) {
                     if (db.isValid())
@@ -436,7 +437,8 @@ private:
                     if (!why.isEmpty() && _tried)
                         ServerLog::warn(QStringLiteral("writes refused: %1").arg(why));
                     else if (why.isEmpty() && _tried)
-                        ServerLog::info(QStringLiteral("this server holds its database again; writes resume"));
+                        ServerLog::info(
+                            QStringLiteral("this server holds its database again; writes resume"));
                     _why = why;
                 }
                 _tried = true;
@@ -446,7 +448,9 @@ private:
             lock.unlock();
             if (held) {
                 QSqlQuery q(db);
-                q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)").arg(kOneServerLock[0]).arg(kOneServerLock[1]));
+                q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
+                           .arg(kOneServerLock[0])
+                           .arg(kOneServerLock[1]));
             }
             if (db.isValid())
                 db.close();

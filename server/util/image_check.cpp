@@ -46,7 +46,9 @@ void jpegFailed(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->jump, 1);
 }
 
-void jpegQuiet(j_common_ptr, int) { }
+void jpegQuiet(j_common_ptr, int)
+{
+}
 
 bool wholeJpeg(const QByteArray &bytes)
 {
@@ -60,7 +62,8 @@ bool wholeJpeg(const QByteArray &bytes)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), (unsigned long)bytes.size());
+    jpeg_mem_src(
+        &info, reinterpret_cast<const unsigned char *>(bytes.constData()), (unsigned long)bytes.size());
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0
         || info.image_height > kMostPixels / info.image_width) {
         jpeg_destroy_decompress(&info);

@@ -117,7 +117,8 @@ bool Secrets::verifyPassword(const QString &stored, const QString &password)
     const QByteArray s = stored.isEmpty() ? decoy() : stored.toLatin1();
     const QByteArray pw = password.toUtf8();
     const Turn turn;
-    return crypto_pwhash_str_verify(s.constData(), pw.constData(), size_t(pw.size())) == 0 && !stored.isEmpty();
+    return crypto_pwhash_str_verify(s.constData(), pw.constData(), size_t(pw.size())) == 0
+        && !stored.isEmpty();
 }
 
 bool Secrets::sameText(const QString &a, const QString &b)

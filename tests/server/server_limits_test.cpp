@@ -56,7 +56,8 @@ TEST_F(ServerLimitsTest, PushOfMoreBillsThanTheAppSendsIsRefused)
     for (const Json &b : bills)
         list.push_back(b);
     const Json v { { "bills", Json { { "changelist", dumpJson(list).toStdString() } } } };
-    EXPECT_EQ(ann.post(QStringLiteral("bill/syncall"), { { QStringLiteral("v"), dumpJsonText(v) } }).ec(), 413);
+    EXPECT_EQ(
+        ann.post(QStringLiteral("bill/syncall"), { { QStringLiteral("v"), dumpJsonText(v) } }).ec(), 413);
     // Changed and deleted count together.
     const Json mixed { { "bills",
         Json { { "changelist", dumpJson(Json::array({ shelfBill(1, -1, 11) })).toStdString() },
@@ -84,7 +85,8 @@ TEST(FileModesTest, TheDataFolderAndItsFilesAreTheServersAlone)
     fixture.registerUser(QStringLiteral("ann@example.org"), QStringLiteral("pw"));
     const QDir dir(fixture.dataDir());
     EXPECT_EQ(modeOf(dir.path()), 0700u);
-    for (const char *name : { "dovane.sqlite", "dovane.sqlite-wal", "dovane.sqlite-shm", "server.log", "outbox.txt" }) {
+    for (const char *name :
+        { "dovane.sqlite", "dovane.sqlite-wal", "dovane.sqlite-shm", "server.log", "outbox.txt" }) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(dir.exists(QLatin1String(name)));
         EXPECT_EQ(modeOf(dir.filePath(QLatin1String(name))), 0600u);
@@ -101,7 +103,9 @@ TEST(FileModesTest, ATlsKeyOthersCanReadIsRefused)
         QFile f(QDir(dir.path()).filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("key.pem"))).constData(), 0644), 0);
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("key.pem"))).constData(), 0644),
+        0);
     ServerConfig config;
     config.dataDir = dir.path();
     config.tlsCert = QStringLiteral("cert.pem");

@@ -76,7 +76,8 @@ TEST_P(SignInGuardTest, AGuesserIsStoppedWhileTheOwnerSignsInAndKeepsTheirCode)
     const QString code = fixture->outboxCode(ann);
 
     for (int i = 0; i < AccountRules::kFailuresBeforeLock; ++i)
-        EXPECT_EQ(login("127.0.6.2", ann, QStringLiteral("guess%1").arg(i)).innerCode(), ErrorCode::kWrongPassword);
+        EXPECT_EQ(
+            login("127.0.6.2", ann, QStringLiteral("guess%1").arg(i)).innerCode(), ErrorCode::kWrongPassword);
     // The guesser is refused even the right password now.
     EXPECT_EQ(login("127.0.6.2", ann, QStringLiteral("right")).innerCode(), ErrorCode::kLocked);
     EXPECT_EQ(postFrom("127.0.6.2", QStringLiteral("account/setpwd"),
@@ -86,9 +87,10 @@ TEST_P(SignInGuardTest, AGuesserIsStoppedWhileTheOwnerSignsInAndKeepsTheirCode)
 
     // The owner is not.
     EXPECT_EQ(login("127.0.0.1", ann, QStringLiteral("right")).ec(), 200);
-    EXPECT_EQ(postFrom("127.0.0.1", QStringLiteral("account/setpwd"),
-                  { { "account", ann }, { "code", code }, { "pwd", Security::md5Hex(QStringLiteral("new")) } })
-                  .ec(),
+    EXPECT_EQ(
+        postFrom("127.0.0.1", QStringLiteral("account/setpwd"),
+            { { "account", ann }, { "code", code }, { "pwd", Security::md5Hex(QStringLiteral("new")) } })
+            .ec(),
         200);
     EXPECT_EQ(login("127.0.0.1", ann, QStringLiteral("new")).ec(), 200);
 }
@@ -97,7 +99,8 @@ TEST_P(SignInGuardTest, OneClientAddressGuessingOverManyAddressesIsStopped)
 {
     int refusedWrong = 0;
     for (int i = 0; i < AccountRules::kClientFailuresBeforeLock; ++i)
-        refusedWrong += login("127.0.6.3", QStringLiteral("u%1@example.org").arg(i), QStringLiteral("pw")).innerCode()
+        refusedWrong
+            += login("127.0.6.3", QStringLiteral("u%1@example.org").arg(i), QStringLiteral("pw")).innerCode()
             == ErrorCode::kWrongPassword;
     EXPECT_EQ(refusedWrong, AccountRules::kClientFailuresBeforeLock);
     EXPECT_EQ(login("127.0.6.3", QStringLiteral("fresh@example.org"), QStringLiteral("pw")).innerCode(),

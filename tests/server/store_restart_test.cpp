@@ -21,7 +21,8 @@ int endSessionsOf(const StoreOptions &o)
 {
     int ended = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-terminator"));
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-terminator"));
         db.setHostName(o.pgHost);
         db.setPort(o.pgPort);
         db.setDatabaseName(QStringLiteral("postgres"));

@@ -1,12 +1,20 @@
 #include "modules/category_seed.h"
 
-#include "common/catalogue/default_category_catalogue.h"
 #include "modules/category_catalogue.h"
 #include "modules/shelf_sql.h"
+
+// The catalogue's reader is shared with the client; a tree without it yet
+// gives new books no categories.
+#if __has_include("common/catalogue/default_category_catalogue.h")
+#include "common/catalogue/default_category_catalogue.h"
+#define DOVANE_HAS_CATALOGUE 1
+#endif
 
 #include <set>
 
 namespace CategorySeed {
+
+#ifdef DOVANE_HAS_CATALOGUE
 
 namespace {
 const Json &catalogue()
@@ -85,5 +93,22 @@ Json iconLibrary()
     }();
     return icons;
 }
+
+#else
+
+void seedDefaultBook(Sql &, const QString &, const QString &)
+{
+}
+
+void seedNewBook(Sql &, qint64, const QString &, const QString &)
+{
+}
+
+Json iconLibrary()
+{
+    return Json::array();
+}
+
+#endif
 
 } // namespace CategorySeed

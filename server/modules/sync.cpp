@@ -30,6 +30,7 @@ Reply pull(Call &c)
     cursor.pageOffset = *offset;
     if (c.has("pagesign"))
         cursor.pageSign = c.field("pagesign");
+    cursor.tokenDigest = c.tokenDigest;
     return answer(SyncStore::pull(c.db(), c.userId, cursor, shelfNowSeconds(c)));
 }
 
@@ -57,7 +58,8 @@ Reply pushBills(Call &c)
             deleted.push_back(id.get<qint64>());
         }
     }
-    return answer(SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c)));
+    return answer(
+        SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c), c.tokenDigest));
 }
 
 Reply tagSync(Call &c)

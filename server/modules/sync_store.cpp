@@ -417,12 +417,33 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
 
 namespace {
 
+// The amounts of an extra are numbers when present: the app's reader takes
+// text there as 0, which would store what the device never meant.
+bool extraAmountsAreNumbers(const Json &bill)
+{
+    const Json extra = BillWrites::extraOf(bill);
+    auto numberOrNone = [](const Json &v, const char *key) {
+        const auto it = v.find(key);
+        return it == v.end() || it->is_null() || it->is_number();
+    };
+    for (const char *key : { "transfee", "refundv", "baoxiaov" })
+        if (!numberOrNone(extra, key))
+            return false;
+    const auto curr = extra.find("curr");
+    if (curr != extra.end() && curr->is_object())
+        for (const char *key : { "sv", "tv", "bv" })
+            if (!numberOrNone(*curr, key))
+                return false;
+    return true;
+}
+
 // The pushed bill when it reads as the app's own bill with every amount in
 // range; anything else is never stored.
 bool readsAsBill(const Json &pushed)
 {
     if (!pushed.is_object() || !pushed.contains("id") || !pushed["id"].is_number_integer()
-        || !pushed.contains("bookid") || !pushed["bookid"].is_number_integer())
+        || !pushed.contains("bookid") || !pushed["bookid"].is_number_integer()
+        || !extraAmountsAreNumbers(pushed))
         return false;
     try {
         const std::optional<Bill> bill = Bill::fromJson(pushed);

@@ -55,7 +55,9 @@ protected:
         b["assetid"] = asset;
         return b;
     }
-    // The push as the app sends it, with the change list as given text.
+    // The push as the app sends it, with the change list as given text; its
+    // answer's "bill", or null when the request itself was refused (a list
+    // that is no JSON, such as one holding 1e309).
     static Json pushText(
         const ShelfUser &u, const QString &changeList, const std::vector<qint64> &deleted = {})
     {
@@ -64,13 +66,16 @@ protected:
             bills["dellist"] = deleted;
         const TestClient::Answer a = u.post(QStringLiteral("bill/syncall"),
             { { QStringLiteral("v"), dumpJsonText(Json { { "bills", bills } }) } });
-        EXPECT_EQ(a.ec(), 200) << dumpJsonText(a.envelope).toStdString();
-        return a.data()["sync_result"]["bill"];
+        if (a.ec() != 200)
+            return Json();
+        return a.data().value("sync_result", Json::object()).value("bill", Json::object());
     }
     static std::set<qint64> stored(const Json &result)
     {
-        std::set<qint64> out = idsOf(result["new_ids"]);
-        for (qint64 id : idsOf(result["update_ids"]))
+        if (!result.is_object())
+            return {};
+        std::set<qint64> out = idsOf(result.value("new_ids", Json()));
+        for (qint64 id : idsOf(result.value("update_ids", Json())))
             out.insert(id);
         return out;
     }
@@ -151,7 +156,7 @@ TEST_P(SharedBookTest, OnlyABillsCreatorChangesItAndOnlyTheCreatorsAccountsMove)
                     case PushEdit: {
                         Json edit = bill(id, toDefault ? -1 : book, 25, accountId, 200);
                         edit["remark"] = "edited";
-                        accepted = stored(pusher->push({ edit })["sync_result"]["bill"]).count(id) > 0;
+                        accepted = stored(pusher->push({ edit })).count(id) > 0;
                         break;
                     }
                     case PushDelete:
@@ -205,8 +210,9 @@ TEST_P(SharedBookTest, OnlyABillsCreatorChangesItAndOnlyTheCreatorsAccountsMove)
                     const ShelfUser::Pulled after = ann->pullAll(seen.lastTimes);
                     const auto copy = after.changes.find(id);
                     if (!creator) {
-                        if (op != PushDelete)
+                        if (op != PushDelete) {
                             EXPECT_FALSE(accepted) << what;
+                        }
                         // The bill is as bob left it, live in the book.
                         if (copy != after.changes.end()) {
                             EXPECT_EQ(copy->second["money"], 10) << what;
@@ -231,10 +237,12 @@ TEST_P(SharedBookTest, OnlyABillsCreatorChangesItAndOnlyTheCreatorsAccountsMove)
                     if (creator && named == OwnersOther) {
                         // Ann's account is not bob's: refused where it is chosen, moved by nothing
                         // where a bill names it.
-                        if (op == Refund || op == Reimburse)
+                        if (op == Refund || op == Reimburse) {
                             EXPECT_FALSE(accepted) << what;
-                        if (op == PushEdit)
+                        }
+                        if (op == PushEdit) {
                             EXPECT_EQ(balance(*bob, bobCash), before[0] + 10) << what;
+                        }
                     }
                 }
 }
@@ -266,7 +274,10 @@ TEST_P(SharedBookTest, AmountsOutOfRangeAreRefusedEverywhere)
                                   .arg(cash)
                                   .arg(id + 5000);
         const Json r = pushText(*ann, fresh);
-        EXPECT_EQ(stored(r), (std::set<qint64> { id + 5000 })) << what;
+        // A raw 1e309 is no JSON number: the whole list is refused.
+        const bool unreadable = amount == QStringLiteral("1e309");
+        EXPECT_EQ(r.is_null(), unreadable) << what;
+        EXPECT_EQ(stored(r), unreadable ? std::set<qint64> {} : std::set<qint64> { id + 5000 }) << what;
         // An edit of a stored bill, and an amount in the extra.
         const QString edit = QStringLiteral(
             R"([{"id":1,"bookid":-1,"userid":"","type":0,"money":%1,"time":1700000000,"status":2,"assetid":%2,"updatetime":%3}])")
@@ -369,7 +380,7 @@ TEST_P(SharedBookTest, MalformedBillsAreRefusedOneByOne)
         list.push_back(b);
     }
     list.push_back(good);
-    const Json r = bob->push(list)["sync_result"]["bill"];
+    const Json r = bob->push(list);
     EXPECT_EQ(stored(r), (std::set<qint64> { 1 }));
     EXPECT_TRUE(idsOf(r["conf_ids"]).empty());
     for (const ShelfUser *u : { ann.get(), bob.get(), cat.get() }) {
@@ -537,7 +548,7 @@ TEST_P(SharedBookTest, ADeletionNeverRemovesAnEditItHadNotSeen)
     edited["remark"] = "edited on B";
     deviceB.push({ edited });
 
-    const Json r = deviceA.push({}, { 1, 2 })["sync_result"]["bill"];
+    const Json r = deviceA.push({}, { 1, 2 });
     EXPECT_EQ(idsOf(r["del_ids"]), (std::set<qint64> { 1, 2 }));
     const ShelfUser::Pulled nextA = deviceA.pullAll(seenA.lastTimes);
     ASSERT_EQ(nextA.changes.count(1), 1u);
@@ -561,9 +572,12 @@ TEST_P(SharedBookTest, DepositsWithoutABookAndBudgetsOfOthersBooks)
     const qint64 cash = account(*ann, "Cash", 100);
     const qint64 jar = account(*ann, "Jar", 0);
     const Json plan = ann->data(QStringLiteral("saving/submit"),
-        { { QStringLiteral("name"), QStringLiteral("Bike") }, { QStringLiteral("mode"), QStringLiteral("1") },
+        { { QStringLiteral("mode"), QStringLiteral("fixedAmount12") },
+            { QStringLiteral("name"), QStringLiteral("Bike") },
+            { QStringLiteral("currency"), QStringLiteral("CNY") },
             { QStringLiteral("rule"), dumpJsonText(Json { { "amount", 100 }, { "start", 1735689600 } }) } });
-    if (plan.is_object() && plan.contains("planid")) {
+    ASSERT_TRUE(plan.is_object() && plan.contains("planid"));
+    {
         const TestClient::Answer d = ann->post(QStringLiteral("saving/deposit"),
             { { QStringLiteral("did"), fromStd(plan["planid"].get<std::string>()) },
                 { QStringLiteral("amount"), QStringLiteral("5") },

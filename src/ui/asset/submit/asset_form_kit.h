@@ -44,9 +44,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
+    // Enter or Return that no field took saves, as the save button does.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QString _title;
+    QPointer<ProcessButton> _saveButton;
     QLabel *_titleLabel = nullptr;
     QScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;

@@ -230,7 +230,13 @@ std::optional<Reply> takeCode(Call &c, const QString &address, int purpose, cons
 
 QString deviceName(const Call &c)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(c.header("Devname"))).left(100);
+    // The desktop app sends the fixed brand "Windows" on every system; the
+    // system's own name ("osvs") tells a person which machine it is.
+    const auto decoded = [&c](const char *name) {
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(c.header(name))).trimmed().left(100);
+    };
+    const QString system = decoded("osvs");
+    return system.isEmpty() ? decoded("Devname") : system;
 }
 
 // A new token for the user: the caller gets the value, the store its digest.
@@ -343,7 +349,7 @@ Reply registerAccount(Call &c)
     AccountHooks::userCreated(db, userId);
     // The default book starts with the catalogue in the language the app
     // registered in; seeding is once per book, so a later listing adds nothing.
-    CategorySeed::seedDefaultBook(db, userId, QString::fromUtf8(c.header("Clang")));
+    CategorySeed::seedDefaultBook(db, userId, CategorySeed::languageTag(c));
     ServerLog::info(QStringLiteral("user %1 registered").arg(userId));
     return ok(loginData(c, userId));
 }

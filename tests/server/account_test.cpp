@@ -267,9 +267,9 @@ TEST_P(AccountTest, SignInRecordsNameTheSystemTheDeviceReports)
             TestClient::formBody(
                 { { "v", "dee@example.org" }, { "pwd", Security::md5Hex(QStringLiteral("pw")) } }),
             [&k](QList<QPair<QByteArray, QByteArray>> &h) {
-                h.append({ "Devname", "Windows" });
+                h.append(qMakePair(QByteArray("Devname"), QByteArray("Windows")));
                 if (!k.osvs.isEmpty())
-                    h.append({ "osvs", k.osvs });
+                    h.append(qMakePair(QByteArray("osvs"), k.osvs));
             });
         ASSERT_EQ(signedIn.ec(), 200);
         c.setToken(fromStd(signedIn.data().value("token", std::string())));

@@ -381,7 +381,8 @@ TEST_P(MoneyAccountsTest, TheTypeListAnswersInTheRequestsLanguage)
         { "zh", "HK", "資金帳戶", "現金" },
         { "zh", "TW", "資金帳戶", "現金" },
         { "en", "US", "Funds", "Cash" },
-        { "", "", "资金账户", "现金" },
+        // None named: the catalogue's rule, as categories are seeded.
+        { "", "", "Funds", "Cash" },
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.language.toStdString() + "_" + k.region.toStdString());

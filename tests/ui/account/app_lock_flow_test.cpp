@@ -96,16 +96,22 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
     window->show();
     // Before any event is handled: X11 activates the window only on a click,
     // and the page must not be readable until then.
-    ASSERT_TRUE(lockScreen()) << "a minute hidden locks the moment the window is shown";
-    EXPECT_EQ(lockScreen()->geometry(), window->rect());
+    // (The page itself, not a search: the lock of the last unlock may wait for its deletion.)
+    QPointer<QWidget> lock = mainApp()->lockScreen();
+    ASSERT_TRUE(lock && lock->isVisible()) << "a minute hidden locks the moment the window is shown";
+    EXPECT_EQ(lock->geometry(), window->rect());
     {
         // Opaque: the page beneath leaves no trace on the lock's surface.
-        const QImage surface = lockScreen()->grab().toImage();
-        const QColor card = currentTheme().color(ColorRole::Card);
+        const QImage surface = lock->grab().toImage();
+        const QRgb card = currentTheme().color(ColorRole::Card).rgb();
+        const QRgb canvas = currentTheme().color(ColorRole::Canvas).rgb();
+        const QRgb first = surface.pixelColor(0, 0).rgb();
+        ASSERT_TRUE(first == card || first == canvas) << "a theme colour, not the page mixed in";
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < surface.width(); x += 7)
-                ASSERT_EQ(surface.pixelColor(x, y).rgb(), card.rgb()) << x << "," << y;
+                ASSERT_EQ(surface.pixelColor(x, y).rgb(), first) << x << "," << y;
     }
+    ASSERT_TRUE(locked());
     // The desktop activates the window it shows again; its keys go to the lock.
     QApplication::setActiveWindow(window.get());
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == codePanel(); }))

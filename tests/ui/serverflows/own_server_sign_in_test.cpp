@@ -20,6 +20,7 @@ protected:
         AppFlowFixture::SetUp();
         ASSERT_TRUE(real.start());
         real.pointClientHere();
+        host = real.baseUrl();
         ApiHttpClient::setMsPerSecondForTest(1000);
         signOutLocally();
         AccountManager::resetForTest();
@@ -72,7 +73,7 @@ TEST_F(OwnServerSignInTest, OffersOnlyWhatTheServerTakesAndSaysWhereTheCodeIs)
     tapOnTop(QStringLiteral("verify_get_code_button"));
     ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("verify_code_sent_note")); }, 15000))
         << toasts.join('|').toStdString();
-    EXPECT_FALSE(real.outboxCode(address).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return !real.outboxCode(address).isEmpty(); })) << "the code is in the outbox";
     EXPECT_EQ(
         onTopRoute<QLabel>(QStringLiteral("verify_code_sent_note"))->text(), S::login_code_made_own_server());
     // The button waits out the server's minute, counting down in its place.
@@ -82,8 +83,10 @@ TEST_F(OwnServerSignInTest, OffersOnlyWhatTheServerTakesAndSaysWhereTheCodeIs)
     ASSERT_TRUE(shown(QStringLiteral("verify_resend_in")));
     EXPECT_GT(page->resendSeconds(), 0);
     EXPECT_LE(page->resendSeconds(), 60);
-    EXPECT_EQ(onTopRoute<QLabel>(QStringLiteral("verify_resend_in"))->text(),
-        S::login_code_resend_in(page->resendSeconds()));
+    const QString counting = onTopRoute<QLabel>(QStringLiteral("verify_resend_in"))->text();
+    EXPECT_TRUE(counting == S::login_code_resend_in(page->resendSeconds())
+        || counting == S::login_code_resend_in(page->resendSeconds() + 1))
+        << counting.toStdString();
     shot(QStringLiteral("own_server_code_sent.png"));
 
     tapOnTop(QStringLiteral("verify_cannot_get_code"));

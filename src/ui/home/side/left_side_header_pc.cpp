@@ -81,14 +81,14 @@ void LeftSideHeaderPC::paintEvent(QPaintEvent *)
     p.drawEllipse(avatar);
     const int textWidth = width() - kHeaderPadding.left() - kHeaderPadding.right();
     if (!_user) {
-        // An empty avatar and the invitation beside it.
+        // An empty avatar and the invitation under it, where the name goes.
         const QFont nf = nameFont();
+        const QFontMetrics nm(nf);
         p.setFont(nf);
         p.setPen(themeColor(ColorRole::AccentV2));
-        const int left = int(avatar.right()) + kHeaderLineGap * 2;
-        const int w = width() - left - kHeaderPadding.right();
-        p.drawText(QRect(left, int(avatar.top()), w, int(avatar.height())), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(nf).elidedText(S::login_tip_now(), Qt::ElideRight, w));
+        p.drawText(
+            QRect(kHeaderPadding.left(), int(avatar.bottom()) + kHeaderLineGap, textWidth, nm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, nm.elidedText(S::login_tip_now(), Qt::ElideRight, textWidth));
         return;
     }
     const QString url = _user->avatar.value_or(QString());

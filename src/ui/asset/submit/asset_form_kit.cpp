@@ -98,7 +98,7 @@ ProcessButton *AssetFormFrame::addSaveButton(
 void AssetFormFrame::keyPressEvent(QKeyEvent *e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _saveButton
+    if (enter && _savesOnEnter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _saveButton
         && _saveButton->isVisible() && _saveButton->isEnabled()) {
         // Through the button, so a save already running is not started twice.
         _saveButton->click();

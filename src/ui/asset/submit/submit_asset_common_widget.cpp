@@ -280,6 +280,8 @@ void SubmitAssetCommonWidget::rebuild()
                 self->onSave();
         },
         QStringLiteral("asset_save_button"));
+    // Enter in a field saves the account, as the button does.
+    setSavesOnEnter(true);
     _save->setProcessing(_isSaving);
     refreshValues();
 }

@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     QCommandLineOption dataOpt(QStringList { "d", "data" }, "Data folder (database, outbox, files).", "DIR");
     QCommandLineOption listenOpt("listen", "Address to listen on (default 127.0.0.1).", "ADDRESS");
     QCommandLineOption portOpt(QStringList { "p", "port" },
-        "Port (0: any free port; default: the configured one, else the one kept in the data folder, else 8470).",
+        "Port (0: any free port; default: the configured one, else the one kept in the data folder, else "
+        "8470).",
         "PORT");
     QCommandLineOption portFileOpt(
         "port-file", "Write the port listened on to this file once ready.", "FILE");

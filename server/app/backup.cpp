@@ -15,7 +15,8 @@
 bool writeBackup(const ServerConfig &config, const QString &target, QString *error)
 {
     if (config.database.driver != QLatin1String("sqlite")) {
-        *error = QStringLiteral("the database is PostgreSQL: back it up with pg_dump (see docs/household.md)");
+        *error
+            = QStringLiteral("the database is PostgreSQL: back it up with pg_dump (see docs/household.md)");
         return false;
     }
     if (!QFileInfo::exists(config.database.sqlitePath)) {
@@ -35,11 +36,13 @@ bool writeBackup(const ServerConfig &config, const QString &target, QString *err
         // Waits out the server's writes rather than failing on them.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         if (!db.open()) {
-            *error = QStringLiteral("cannot open %1: %2").arg(config.database.sqlitePath, db.lastError().text());
+            *error
+                = QStringLiteral("cannot open %1: %2").arg(config.database.sqlitePath, db.lastError().text());
         } else {
             // The copy holds every bill in clear: made empty and 0600 first,
             // which VACUUM INTO accepts and keeps.
-            const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const int fd
+                = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0) {
                 *error = QStringLiteral("cannot write %1").arg(out);
             } else {

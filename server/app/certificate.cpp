@@ -112,8 +112,8 @@ bool ServerCertificate::make(
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *subject = X509_get_subject_name(cert.get());
     const QByteArray cn = names.first().toUtf8().left(64);
-    X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8,
-        reinterpret_cast<const unsigned char *>("dovane-server"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        subject, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("dovane-server"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(
         subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), subject);
@@ -194,7 +194,7 @@ QString ServerCertificate::fingerprint(const QString &certPath)
 
 bool ServerCertificate::keyIsPrivate(const QString &keyPath, QString *error)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(keyPath).constData(), &st) != 0) {
         *error = QStringLiteral("cannot read the TLS key %1").arg(keyPath);
         return false;

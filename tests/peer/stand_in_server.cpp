@@ -207,7 +207,8 @@ void PeerWorker::answer(QTcpSocket *socket, const PeerRequest &req)
     if (fault == PeerFault::Endless) {
         out += "Transfer-Encoding: chunked\r\n\r\n";
         socket->write(out);
-        const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+        const QByteArray chunk
+            = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
         auto *timer = new QTimer(socket);
         auto started = std::make_shared<QElapsedTimer>();
         started->start();

@@ -31,7 +31,8 @@ TEST(ServerCertificateTest, MadeForItsNamesWithAPrivateKeyAndTheFingerprintTheAp
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     QString error;
     ASSERT_TRUE(ServerCertificate::make(cert, key,
-        { QStringLiteral("books.home.arpa"), QStringLiteral("192.168.1.10"), QStringLiteral("fd00::5") }, &error))
+        { QStringLiteral("books.home.arpa"), QStringLiteral("192.168.1.10"), QStringLiteral("fd00::5") },
+        &error))
         << error.toStdString();
     EXPECT_EQ(QFile::permissions(key) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly());
 
@@ -82,7 +83,8 @@ protected:
         const QString portFile = dir.filePath(QStringLiteral("listening"));
         QFile::remove(portFile);
         server = std::make_unique<QProcess>();
-        server->start(QStringLiteral(DOVANE_SERVER_BIN), args + QStringList { QStringLiteral("--port-file"), portFile });
+        server->start(QStringLiteral(DOVANE_SERVER_BIN),
+            args + QStringList { QStringLiteral("--port-file"), portFile });
         for (int i = 0; i < 600 && server->state() != QProcess::NotRunning; ++i) {
             if (QFile f(portFile); f.open(QIODevice::ReadOnly) && f.size() > 0)
                 return f.readAll().trimmed().toInt();
@@ -111,14 +113,16 @@ protected:
 
 TEST_F(ServerProcessTest, MakesItsCertificateAndPrintsTheFingerprintOnAskingAndAtEveryStart)
 {
-    const Run made = once(data() + QStringList { QStringLiteral("--make-certificate"), QStringLiteral("--cert-name"),
-                              QStringLiteral("books.home.arpa") });
+    const Run made = once(data()
+        + QStringList { QStringLiteral("--make-certificate"), QStringLiteral("--cert-name"),
+            QStringLiteral("books.home.arpa") });
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QString fp = ServerCertificate::fingerprint(dir.filePath(QStringLiteral("cert.pem")));
     ASSERT_FALSE(fp.isEmpty());
     EXPECT_TRUE(made.out.contains(QStringLiteral("SHA-256 fingerprint ") + fp)) << made.out.toStdString();
     EXPECT_TRUE(made.out.contains(QLatin1String("books.home.arpa"))) << made.out.toStdString();
-    EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("key.pem"))) & ~(QFile::ReadUser | QFile::WriteUser),
+    EXPECT_EQ(
+        QFile::permissions(dir.filePath(QStringLiteral("key.pem"))) & ~(QFile::ReadUser | QFile::WriteUser),
         ownerOnly());
 
     const QString config = dir.filePath(QStringLiteral("config.json"));
@@ -150,7 +154,8 @@ TEST_F(ServerProcessTest, MakesItsCertificateOnFirstStartWhenConfiguredTo)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"({ "tls": { "cert": "cert.pem", "key": "key.pem", "make": true } })");
     }
-    const QStringList args = data() + QStringList { QStringLiteral("--config"), config, QStringLiteral("--port"), QStringLiteral("0") };
+    const QStringList args = data()
+        + QStringList { QStringLiteral("--config"), config, QStringLiteral("--port"), QStringLiteral("0") };
     ASSERT_GT(serve(args), 0);
     const QString fp = ServerCertificate::fingerprint(dir.filePath(QStringLiteral("cert.pem")));
     ASSERT_FALSE(fp.isEmpty());
@@ -165,7 +170,8 @@ TEST_F(ServerProcessTest, KeepsThePortItFirstTookAcrossStarts)
     const int first = serve(data() + QStringList { QStringLiteral("--port"), QStringLiteral("0") });
     ASSERT_GT(first, 0);
     const QString out = stopServing();
-    EXPECT_TRUE(out.contains(QStringLiteral("reachable at http://127.0.0.1:%1").arg(first))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("reachable at http://127.0.0.1:%1").arg(first)))
+        << out.toStdString();
     EXPECT_EQ(serve(data()), first);
     stopServing();
     EXPECT_EQ(serve(data()), first) << "and again";
@@ -201,7 +207,9 @@ TEST(ServerBackupTest, ABackupTakenDuringPushesRestoresEveryAcknowledgedBill)
             const TestClient::Answer a = ann.post(QStringLiteral("bill/syncall"),
                 { { QStringLiteral("v"),
                     dumpJsonText(Json { { "bills",
-                        { { "changelist", dumpJson(Json::array({ shelfBill(id, -1, 100 + id) })).toStdString() } } } }) } });
+                        { { "changelist",
+                            dumpJson(Json::array({ shelfBill(id, -1, 100 + id) }))
+                                .toStdString() } } } }) } });
             if (a.ec() == 200) {
                 std::lock_guard lock(m);
                 acknowledged.push_back(id);

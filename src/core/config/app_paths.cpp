@@ -21,7 +21,9 @@ QString ensurePrivate(const QString &path)
     QFile::setPermissions(path, ownerOnly | QFile::ExeOwner);
     for (const char *name : { "dovaneapp.db", "dovaneapp.db-wal", "dovaneapp.db-shm", "settings.json" }) {
         const QString file = path + QLatin1Char('/') + QLatin1String(name);
-        if (QFile::exists(file) && QFile::permissions(file) != ownerOnly)
+        // The "user" bits repeat the owner's for the owner's own files.
+        constexpr auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        if (QFile::exists(file) && (QFile::permissions(file) & ~userBits) != ownerOnly)
             QFile::setPermissions(file, ownerOnly);
     }
     return path;

@@ -84,14 +84,16 @@ bool OwnServer::acceptable(const QString &url, QString *why)
             *why = QStringLiteral("not a server address: %1").arg(c.detail);
             break;
         case Refusal::Scheme:
-            *why = QStringLiteral("the address must start with https:// (or http:// on this machine), not %1://")
+            *why = QStringLiteral(
+                "the address must start with https:// (or http:// on this machine), not %1://")
                        .arg(c.detail);
             break;
         case Refusal::Port:
             *why = QStringLiteral("%1 is not a port (1 to 65535)").arg(c.detail);
             break;
         case Refusal::PlainHttp:
-            *why = QStringLiteral("plain http is only for a server on this machine; use https for %1").arg(c.detail);
+            *why = QStringLiteral("plain http is only for a server on this machine; use https for %1")
+                       .arg(c.detail);
             break;
         case Refusal::None:
             break;

@@ -7,11 +7,14 @@
 #include "core/network/reply_ptr.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslError>
+
+#include <algorithm>
 
 namespace {
 const QString kPinsKey = QStringLiteral("server_trust_pins"); // {"host:port": PEM}
@@ -186,7 +189,8 @@ bool ServerTrust::trustFile(const QString &path)
     QList<QSslCertificate> found = QSslCertificate::fromPath(path, QSsl::Pem);
     if (found.isEmpty())
         found = QSslCertificate::fromPath(path, QSsl::Der);
-    found.erase(std::remove_if(found.begin(), found.end(), [](const QSslCertificate &c) { return c.isNull(); }),
+    found.erase(
+        std::remove_if(found.begin(), found.end(), [](const QSslCertificate &c) { return c.isNull(); }),
         found.end());
     if (found.isEmpty())
         return false;

@@ -294,7 +294,8 @@ QCoro::Task<> LocationWidget::askOwnServer(QWidget *context)
         *busy = true;
         toast(S::location_own_server_checking());
         fireAndForget(
-            [](QPointer<DVDialogV2> dialog, QString url, auto done, std::shared_ptr<bool> busy) -> QCoro::Task<> {
+            [](QPointer<DVDialogV2> dialog, QString url, auto done,
+                std::shared_ptr<bool> busy) -> QCoro::Task<> {
                 const bool trusted = co_await location_widget_detail::settleTrust(dialog.get(), url);
                 *busy = false;
                 if (trusted)

@@ -5,6 +5,8 @@
 #include "core/network/server_trust.h"
 #include "server_flow_fixture.h"
 
+#include <QFile>
+
 namespace {
 
 class HouseholdTlsFlowTest : public ServerFlowFixture {

@@ -306,7 +306,8 @@ TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
     for (const auto &[refused, said] : refusals) {
         SCOPED_TRACE(refused);
         enter(QString::fromLatin1(refused));
-        ASSERT_TRUE(waitFor([&, said = said] { return shown.contains(said); })) << shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(waitFor([&, said = said] { return shown.contains(said); }))
+            << shown.join(QLatin1Char('|')).toStdString();
         shown.clear();
         EXPECT_EQ(topName(), QStringLiteral("own_server_dialog")) << "kept open to correct the address";
         EXPECT_TRUE(OwnServer::current().isEmpty());

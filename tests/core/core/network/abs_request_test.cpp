@@ -493,8 +493,8 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
 {
     signIn();
     const QString tooLarge = QStringLiteral("The server's answer is too large.");
-    const QString timedOut = QStringLiteral(
-        "Request failed: Connection timed out(type=receiveTimeout) url=client/checkfeedback2,statusCode=null");
+    const QString timedOut = QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
+                                            "url=client/checkfeedback2,statusCode=null");
     const auto padded = [](qsizetype bytes) {
         return Json { { "ec", 200 }, { "data", { { "pad", std::string(size_t(bytes), 'x') } } } };
     };
@@ -505,7 +505,8 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
         QStringList toasts;
     };
     const Case cases[] = {
-        { "announced beyond the cap", [&] { answer("client/checkfeedback2", padded(cap + 1024)); }, { tooLarge } },
+        { "announced beyond the cap", [&] { answer("client/checkfeedback2", padded(cap + 1024)); },
+            { tooLarge } },
         { "a chunked answer without end",
             [&] { server.setFault("/client/checkfeedback2", PeerFault::Endless, 1); }, { tooLarge } },
         // Each byte comes well within the transfer time-out; the whole would

@@ -6,6 +6,7 @@
 # the link to find its folder).
 install(TARGETS dovane RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/dovane COMPONENT app)
 install(TARGETS dovane_webengine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/dovane COMPONENT app)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 file(CREATE_LINK ../${CMAKE_INSTALL_LIBDIR}/dovane/dovane ${CMAKE_BINARY_DIR}/packaging/dovane SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/dovane DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/com.corveltech.dovane.desktop

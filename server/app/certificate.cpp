@@ -118,13 +118,15 @@ bool ServerCertificate::make(
         subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), subject);
 
+    // No key usage: one without certificate signing would make the
+    // certificate no longer count as issued by itself, and the app could not
+    // take it as its own authority.
     QStringList alt;
     for (const QString &n : names) {
         const QHostAddress a(n);
         alt << (a.isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + n;
     }
     if (!addExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE")
-        || !addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment")
         || !addExtension(cert.get(), NID_ext_key_usage, "serverAuth")
         || !addExtension(cert.get(), NID_subject_key_identifier, "hash")
         || !addExtension(cert.get(), NID_subject_alt_name, alt.join(QLatin1Char(',')).toUtf8())) {

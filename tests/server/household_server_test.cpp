@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -200,6 +201,7 @@ TEST(ServerBackupTest, ABackupTakenDuringPushesRestoresEveryAcknowledgedBill)
     const ShelfUser ann = makeShelfUser(live, QStringLiteral("ann"));
 
     std::mutex m;
+    std::condition_variable grew;
     std::vector<qint64> acknowledged;
     std::atomic_bool stop { false };
     std::thread pusher([&] {
@@ -213,6 +215,7 @@ TEST(ServerBackupTest, ABackupTakenDuringPushesRestoresEveryAcknowledgedBill)
             if (a.ec() == 200) {
                 std::lock_guard lock(m);
                 acknowledged.push_back(id);
+                grew.notify_all();
             }
         }
     });
@@ -221,9 +224,8 @@ TEST(ServerBackupTest, ABackupTakenDuringPushesRestoresEveryAcknowledgedBill)
         return acknowledged.size();
     };
     const auto waitFor = [&](size_t n) {
-        for (int i = 0; i < 6000 && count() < n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return count() >= n;
+        std::unique_lock lock(m);
+        return grew.wait_for(lock, std::chrono::seconds(60), [&] { return acknowledged.size() >= n; });
     };
     ASSERT_TRUE(waitFor(20)) << "pushes are answered";
     std::vector<qint64> before;

@@ -18,7 +18,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/dovane-server.service
   DESTINATION lib/systemd/system COMPONENT server)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/server.json DESTINATION /etc/dovane COMPONENT server)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/household.md ${CMAKE_SOURCE_DIR}/docs/server.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/../dovane-server COMPONENT server)
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/dovane-server COMPONENT server)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dovane)

@@ -55,7 +55,7 @@ OwnServer::AddressCheck OwnServer::examine(const QString &url)
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return refuse(Refusal::Scheme, m.captured(1));
     // The port as typed: QUrl only says "invalid" for 99999, and takes 0.
-    const QString authority = m.captured(2);
+    const QString authority = m.captured(2).section(QLatin1Char('@'), -1);
     const int colon = authority.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0 && colon > authority.lastIndexOf(QLatin1Char(']'))) {
         const QString port = authority.mid(colon + 1);

@@ -30,13 +30,16 @@ protected:
         ServerFlowFixture::TearDown();
     }
 
-    // The server's answer to a request of the app's own, by the first toast.
-    bool codeRequestPasses(const QString &address)
+    // A request of the app's own goes through; each asks a code for another
+    // address, as the server limits how often one address gets one.
+    bool codeRequestPasses()
     {
         toasts.clear();
         LoginPresenter p;
+        const QString address = QStringLiteral("amy%1@example.com").arg(++asked);
         return awaitTask(p.getVerifyCode(address, 1), 30000).has_value();
     }
+    int asked = 0;
 
     ServerTrust::Verdict checked() { return awaitTask(ServerTrust::check(url), 30000); }
 
@@ -57,10 +60,9 @@ protected:
 TEST_F(HouseholdTlsFlowTest, FingerprintAskedOncePinnedChangedRefusedForgottenAndAskedAgain)
 {
     use(device(QStringLiteral("desktop")));
-    const QString address = QStringLiteral("amy@example.com");
 
     // Unknown: nothing goes through, and the check shows what to compare.
-    EXPECT_FALSE(codeRequestPasses(address));
+    EXPECT_FALSE(codeRequestPasses());
     EXPECT_TRUE(toasts.contains(apiDefaultText(QStringLiteral("server_trust_untrusted_short"))))
         << toasts.join(QLatin1Char('|')).toStdString();
     ServerTrust::Verdict v = checked();
@@ -72,14 +74,14 @@ TEST_F(HouseholdTlsFlowTest, FingerprintAskedOncePinnedChangedRefusedForgottenAn
     // Confirmed: this exact certificate passes, also for the next start.
     ServerTrust::pin(url, v.certificate);
     EXPECT_EQ(checked().standing, ServerTrust::Standing::Pinned);
-    EXPECT_TRUE(codeRequestPasses(address)) << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(codeRequestPasses()) << toasts.join(QLatin1Char('|')).toStdString();
     use(device(QStringLiteral("desktop")));
-    EXPECT_TRUE(codeRequestPasses(address)) << "the pin is kept with the device's settings";
+    EXPECT_TRUE(codeRequestPasses()) << "the pin is kept with the device's settings";
 
     // Another certificate at the same address is refused, and said so.
     replaceCertificate();
     ApiHttpClient::dropShared();
-    EXPECT_FALSE(codeRequestPasses(address));
+    EXPECT_FALSE(codeRequestPasses());
     EXPECT_TRUE(toasts.contains(apiDefaultText(QStringLiteral("server_trust_changed_short"))))
         << toasts.join(QLatin1Char('|')).toStdString();
     v = checked();
@@ -89,7 +91,7 @@ TEST_F(HouseholdTlsFlowTest, FingerprintAskedOncePinnedChangedRefusedForgottenAn
     // Forgotten: the new one is asked about like a first one.
     ServerTrust::forget(url);
     EXPECT_EQ(checked().standing, ServerTrust::Standing::Unknown);
-    EXPECT_FALSE(codeRequestPasses(address));
+    EXPECT_FALSE(codeRequestPasses());
 }
 
 TEST_F(HouseholdTlsFlowTest, CertificateFilePickedIsTrusted)
@@ -106,7 +108,7 @@ TEST_F(HouseholdTlsFlowTest, CertificateFilePickedIsTrusted)
 
     ASSERT_TRUE(ServerTrust::trustFile(server.certificatePath()));
     EXPECT_EQ(checked().standing, ServerTrust::Standing::Trusted);
-    EXPECT_TRUE(codeRequestPasses(QStringLiteral("amy@example.com")))
+    EXPECT_TRUE(codeRequestPasses())
         << toasts.join(QLatin1Char('|')).toStdString();
 }
 

@@ -522,6 +522,9 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
     for (const Case &c : cases) {
         toasts.clear();
         c.arm();
+        // Megabytes on a busy machine: only the cases about time keep the
+        // shortened time-outs.
+        ApiHttpClient::setMsPerSecondForTest(c.toasts.contains(tooLarge) ? 1000 : kMsPerSecond);
         const auto result = postEmpty(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
         EXPECT_EQ(result.ec, -1) << c.name;
         EXPECT_EQ(toasts, c.toasts) << c.name;
@@ -530,11 +533,12 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
 
     // A pull page may be larger than other answers, and is parsed whole.
     toasts.clear();
+    ApiHttpClient::setMsPerSecondForTest(1000);
     answer("syncv2/pull", padded(cap + 1024));
     const auto pulled = postEmpty(QStringLiteral("syncv2"), QStringLiteral("pull"));
     EXPECT_EQ(pulled.ec, 200);
-    ASSERT_TRUE(pulled.data.has_value());
-    EXPECT_EQ(pulled.data->at("pad").get<std::string>().size(), size_t(cap + 1024));
+    ASSERT_TRUE(pulled.json.has_value());
+    EXPECT_EQ(pulled.json->at("pad").get<std::string>().size(), size_t(cap + 1024));
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 

@@ -108,8 +108,7 @@ TEST_F(HouseholdTlsFlowTest, CertificateFilePickedIsTrusted)
 
     ASSERT_TRUE(ServerTrust::trustFile(server.certificatePath()));
     EXPECT_EQ(checked().standing, ServerTrust::Standing::Trusted);
-    EXPECT_TRUE(codeRequestPasses())
-        << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(codeRequestPasses()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(HouseholdTlsFlowTest, TwoDesktopsShareABookOverHttps)

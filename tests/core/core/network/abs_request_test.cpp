@@ -493,8 +493,11 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
 {
     signIn();
     const QString tooLarge = QStringLiteral("The server's answer is too large.");
-    const QString timedOut = QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
-                                            "url=client/checkfeedback2,statusCode=null");
+    const auto timedOut = [](const char *status) {
+        return QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
+                              "url=client/checkfeedback2,statusCode=%1")
+            .arg(QLatin1String(status));
+    };
     const auto padded = [](qsizetype bytes) {
         return Json { { "ec", 200 }, { "data", { { "pad", std::string(size_t(bytes), 'x') } } } };
     };
@@ -516,8 +519,9 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
                 answer("client/checkfeedback2", padded(600));
                 server.setFault("/client/checkfeedback2", PeerFault::Trickle, 1, 10 * kMsPerSecond);
             },
-            { timedOut } },
-        { "never", [&] { server.setFault("/client/checkfeedback2", PeerFault::Silent, 1); }, { timedOut } },
+            { timedOut("200") } },
+        { "never", [&] { server.setFault("/client/checkfeedback2", PeerFault::Silent, 1); },
+            { timedOut("null") } },
     };
     for (const Case &c : cases) {
         toasts.clear();

@@ -124,10 +124,6 @@ int main(int argc, char **argv)
         std::printf("backup written to %s\n", qPrintable(parser.value(backupOpt)));
         return 0;
     }
-    if (config.tls() && !ServerCertificate::keyIsPrivate(config.tlsKey, &error)) {
-        std::fprintf(stderr, "dovane-server: %s\n", qPrintable(error));
-        return 2;
-    }
     config.port = KeptPort::choose(config, explicitPort);
 
     DovaneServer server(config);

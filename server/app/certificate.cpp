@@ -193,17 +193,3 @@ QString ServerCertificate::fingerprint(const QString &certPath)
         return {};
     return fingerprintText(certs.first().digest(QCryptographicHash::Sha256));
 }
-
-bool ServerCertificate::keyIsPrivate(const QString &keyPath, QString *error)
-{
-    struct stat st { };
-    if (::stat(QFile::encodeName(keyPath).constData(), &st) != 0) {
-        *error = QStringLiteral("cannot read the TLS key %1").arg(keyPath);
-        return false;
-    }
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        *error = QStringLiteral("the TLS key %1 can be read by others: chmod 600 it").arg(keyPath);
-        return false;
-    }
-    return true;
-}

@@ -17,6 +17,4 @@ QStringList defaultNames(const QString &listenAddress);
 // The SHA-256 fingerprint of the first certificate in the file, as the app
 // shows it; empty when the file holds none.
 QString fingerprint(const QString &certPath);
-// Refuses a key file that others than its owner can read.
-bool keyIsPrivate(const QString &keyPath, QString *error);
 } // namespace ServerCertificate

@@ -50,15 +50,11 @@ TEST(ServerCertificateTest, MadeForItsNamesWithAPrivateKeyAndTheFingerprintTheAp
     EXPECT_GT(c.expiryDate(), QDateTime::currentDateTimeUtc().addYears(5));
     EXPECT_EQ(ServerCertificate::fingerprint(cert),
         QString::fromLatin1(c.digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
-    EXPECT_TRUE(ServerCertificate::keyIsPrivate(key, &error));
 
-    // A new pair replaces the old one, and a key others can read is refused.
+    // A new pair replaces the old one.
     const QString before = ServerCertificate::fingerprint(cert);
     ASSERT_TRUE(ServerCertificate::make(cert, key, { QStringLiteral("localhost") }, &error));
     EXPECT_NE(ServerCertificate::fingerprint(cert), before);
-    QFile::setPermissions(key, ownerOnly() | QFile::ReadGroup | QFile::ReadOther);
-    EXPECT_FALSE(ServerCertificate::keyIsPrivate(key, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("chmod 600"))) << error.toStdString();
 }
 
 // dovane-server itself, as a household starts it.
@@ -143,8 +139,9 @@ TEST_F(ServerProcessTest, MakesItsCertificateAndPrintsTheFingerprintOnAskingAndA
     // A key others can read is refused before anything listens.
     QFile::setPermissions(dir.filePath(QStringLiteral("key.pem")), ownerOnly() | QFile::ReadOther);
     const Run refused = once(withConfig + QStringList { QStringLiteral("--port"), QStringLiteral("0") });
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.contains(QLatin1String("can be read by others"))) << refused.err.toStdString();
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("can be read by every user")))
+        << refused.err.toStdString();
 }
 
 TEST_F(ServerProcessTest, MakesItsCertificateOnFirstStartWhenConfiguredTo)

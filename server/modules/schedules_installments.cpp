@@ -1,10 +1,10 @@
 #include "common/money/decimal.h"
+#include "common/rules/instalment_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "http/operation.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
-#include "modules/schedules_rules.h"
 
 #include <cmath>
 #include <variant>
@@ -16,7 +16,7 @@
 
 namespace {
 using namespace RecordFields;
-using namespace ScheduleRules;
+using namespace InstalmentRule;
 
 constexpr int kRunning = 1;
 constexpr int kFinished = -1;

@@ -1,13 +1,14 @@
 #include "app/daily_jobs.h"
 #include "app/server.h"
 #include "common/money/decimal.h"
+#include "common/rules/instalment_rule.h"
+#include "common/rules/repeat_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "modules/bill_writes.h"
 #include "modules/holiday_table.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
-#include "modules/schedules_rules.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
 #include "util/server_log.h"
@@ -20,7 +21,8 @@
 namespace Schedules {
 
 namespace {
-using namespace ScheduleRules;
+using namespace InstalmentRule;
+using namespace RepeatRule;
 
 // Bill types whose accounts are a transfer's: out of "fromid", into "targetid".
 bool transferType(qint64 type)

@@ -108,6 +108,38 @@ std::vector<Period> planPeriods(int count, qint64 startSeconds, const QString &l
     return out;
 }
 
+Owed owedAfter(int count, qint64 startSeconds, const QString &leftType, const QString &feeType,
+    qint64 moneyCents, qint64 feeCents, qint64 billed)
+{
+    Owed owed { moneyCents, feeCents };
+    const std::vector<Period> periods = planPeriods(
+        count, startSeconds, leftType, feeType, moneyCents, feeCents, int(std::clamp<qint64>(billed, 0, count)));
+    for (const Period &p : periods) {
+        owed.principal -= p.principal;
+        owed.fee -= p.fee;
+    }
+    return owed;
+}
+
+double owedOnCard(const Installment &plan)
+{
+    if (plan.inCount != 1 || plan.status == Installment::statusCompleted)
+        return 0;
+    return plan.getMoneyWithFee();
+}
+
+double balanceWithPlans(double balance, const QList<const Installment *> &plans)
+{
+    if (plans.isEmpty())
+        return balance;
+    double owed = 0;
+    for (const Installment *plan : plans)
+        if (plan)
+            owed = Decimal::add(owed, owedOnCard(*plan));
+    const double left = Decimal::sub(balance, owed);
+    return std::fabs(left) < 0.01 ? 0.0 : left;
+}
+
 QString centsText(qint64 cents)
 {
     const QString sign = cents < 0 ? QStringLiteral("-") : QString();

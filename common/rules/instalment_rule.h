@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/records/installment.h"
+
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,6 +36,26 @@ struct Period {
 // is shorter. An unknown remainder type bills nothing in any period.
 std::vector<Period> planPeriods(int count, qint64 startSeconds, const QString &leftType,
     const QString &feeType, qint64 moneyCents, qint64 feeCents, int limit = -1);
+
+// What a plan still owes after its first `billed` periods, in cents. A
+// billed period is an expense on the card, so the card's own balance
+// carries it and the plan no longer does.
+struct Owed {
+    qint64 principal = 0;
+    qint64 fee = 0;
+};
+Owed owedAfter(int count, qint64 startSeconds, const QString &leftType, const QString &feeType,
+    qint64 moneyCents, qint64 feeCents, qint64 billed);
+
+// What a plan adds to its card's debt on top of the card's balance: the
+// principal still owed, with the fee when it counts; nothing for a plan that
+// does not count or is completed.
+double owedOnCard(const Installment &plan);
+
+// A card's balance with its plans' debt: the card's stored balance never
+// holds what the plans still owe. Magnitudes below 0.01 are 0; without plans
+// the balance is unchanged.
+double balanceWithPlans(double balance, const QList<const Installment *> &plans);
 
 // Two-decimal text of cents ("1234.50").
 QString centsText(qint64 cents);

@@ -149,3 +149,50 @@ TEST(InstalmentRule, AmountTexts)
     EXPECT_EQ(toCents(0.005), 1);
     EXPECT_EQ(toCents(-0.005), -1);
 }
+
+// A billed period leaves the plan and lands on the card's balance, so the
+// card's debt with its plans stays what it was, less nothing but time.
+TEST(InstalmentRule, WhatAPlanAndItsBilledPeriodsDoToTheCard)
+{
+    // 6,000 over 12 periods with 120 of fee spread evenly: 510 a period.
+    const qint64 start = localSeconds(2026, 3, 10, 9);
+    const auto owed = [&](qint64 billed) {
+        return owedAfter(12, start, QStringLiteral("first"), QStringLiteral("ave"), 600000, 12000, billed);
+    };
+    EXPECT_EQ(owed(0).principal, 600000);
+    EXPECT_EQ(owed(1).principal, 550000);
+    EXPECT_EQ(owed(1).fee, 11000);
+    EXPECT_EQ(owed(12).principal, 0);
+    EXPECT_EQ(owed(99).fee, 0) << "never more periods than the plan has";
+    EXPECT_EQ(owed(-1).principal, 600000);
+
+    const auto plan = [](double money, double fee, int inCount, int status, bool feeCounts) {
+        Installment p = Installment::newInstance();
+        p.money = money;
+        p.fee = fee;
+        p.inCount = inCount;
+        p.status = status;
+        p.data->setIsFeeInCount(feeCounts);
+        return p;
+    };
+    const struct {
+        const char *what;
+        Installment plan;
+        double owed;
+    } plans[] = {
+        { "principal only", plan(300, 12.5, 1, 1, false), 300 },
+        { "fee counted too", plan(300, 12.5, 1, 1, true), 312.5 },
+        { "not counted", plan(300, 12.5, 0, 1, true), 0 },
+        { "completed", plan(300, 12.5, 1, Installment::statusCompleted, true), 0 },
+    };
+    for (const auto &c : plans)
+        EXPECT_EQ(owedOnCard(c.plan), c.owed) << c.what;
+
+    // The card after its first period: 1,200 less the 510 billed, and the
+    // 5,500 the plan still owes.
+    const Installment left = plan(5500, 110, 1, 1, false);
+    EXPECT_EQ(balanceWithPlans(690, { &left }), -4810);
+    const Installment even = plan(500, 0, 1, 1, false);
+    EXPECT_EQ(balanceWithPlans(500.004, { &even }), 0) << "what is within a cent is nothing";
+    EXPECT_EQ(balanceWithPlans(-500, {}), -500);
+}

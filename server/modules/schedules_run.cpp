@@ -68,11 +68,6 @@ QTime taskTime(const QString &text)
     return t.isValid() ? t : QTime(0, 0);
 }
 
-Json nameOrNull(const std::optional<QString> &name)
-{
-    return name ? Json(toStd(*name)) : Json();
-}
-
 std::optional<QString> nameOf(Sql &db, const QString &userId, qint64 account)
 {
     return Bills::accountName(db, userId, account);

@@ -310,6 +310,34 @@ TEST_P(SchedulesTest, InstalmentPlanBillsArriveWithTheSplitsCents)
     EXPECT_EQ(plans(*ann)[0]["money"], 749.97);
 }
 
+// A billed period is an expense on the card: the card's balance carries it
+// and the plan owes it no longer, so the card's debt with its plan moves only
+// by the billed interest.
+TEST_P(SchedulesTest, BilledPeriodsMoveTheCardAndLeaveThePlan)
+{
+    Json record { { "name", "Visa" }, { "icon", "asset_cash" }, { "money", 1200.0 }, { "incount", 1 },
+        { "type", 2 }, { "stype", 11 } };
+    const qint64 card
+        = ann->data(QStringLiteral("asset/submit"), { { "v", dumpJsonText(record) } })["asset"].value(
+            "id", qint64(-1));
+    ASSERT_GT(card, 0);
+    const auto cardMoney = [&] {
+        return ann->data(QStringLiteral("asset/info"), { { "did", QString::number(card) } })["money"]
+            .get<double>();
+    };
+    Json p = plan(12, 6000, 120, localSeconds(2026, 3, 10, 9));
+    p["assetid"] = card;
+    const auto a = submitPlan(*ann, p);
+    ASSERT_EQ(a.ec(), 200) << dumpJsonText(a.envelope).toStdString();
+    EXPECT_EQ(a.data()["install"]["money"], 5500.0);
+    EXPECT_EQ(a.data()["install"]["fee"], 110.0);
+    EXPECT_EQ(cardMoney(), 690);
+
+    runDay(2026, 4, 10);
+    EXPECT_EQ(plans(*ann)[0]["money"], 5000.0);
+    EXPECT_EQ(cardMoney(), 180);
+}
+
 TEST_P(SchedulesTest, PrepayEndsThePlanAndConfigAndDeleteKeepTheBills)
 {
     const qint64 card = account(*ann, "Visa", 2);

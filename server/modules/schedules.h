@@ -47,6 +47,8 @@ std::optional<QString> accountName(Sql &db, const QString &userId, qint64 accoun
 bool ownsAccount(Sql &db, const QString &userId, qint64 accountId);
 // A bill of the user's with every key the app reads, at its defaults.
 Bill base(Sql &db, const QString &userId, qint64 bookId, int type, qint64 time, qint64 now);
+// The category a made bill carries: none when the app could not read it.
+std::optional<Category> category(const Json &value);
 // The extra record of a made bill: fee or coupon, tag ids, flag bits.
 BillExtra extra(double transfee, const std::optional<QStringList> &tags, qint64 flag);
 // A list of texts (ids, image keys) sent as a list or its JSON text; none

@@ -271,7 +271,7 @@ Reply prepay(Call &c)
     expense.assetid = asset;
     expense.fromact = accountName(asset);
     expense.cateid = intIn(data, "cateid", -1);
-    expense.category = Category::fromJson(data.value("category", Json()));
+    expense.category = Schedules::Bills::category(data.value("category", Json()));
     BillExtra spendExtra = Schedules::Bills::extra(0.0, std::nullopt, 0);
     if (*spend)
         spendExtra.curr = CurrencyExtra::fromJson(**spend);

@@ -1,5 +1,6 @@
 #include "app/daily_jobs.h"
 #include "app/server.h"
+#include "common/json/json_field.h"
 #include "common/money/decimal.h"
 #include "common/rules/instalment_rule.h"
 #include "common/rules/repeat_rule.h"
@@ -97,7 +98,7 @@ Bill taskBill(Sql &db, const Row &task, const Json &data, const QDate &day, qint
     } else {
         if (data.contains("cateid"))
             bill.cateid = intOf(data, "cateid", -1);
-        bill.category = Category::fromJson(nestedOf(data, "category"));
+        bill.category = Bills::category(nestedOf(data, "category"));
         if (from > 0) {
             bill.assetid = from;
             bill.fromact = nameOf(db, userId, from);
@@ -129,7 +130,7 @@ Bill planBill(Sql &db, const Row &plan, const Json &record, const Period &period
         bill.remark = remark;
     bill.money = double(period.principal + period.fee) / 100;
     bill.cateid = intOf(data, "cateid", -1);
-    bill.category = Category::fromJson(category);
+    bill.category = Bills::category(category);
     bill.assetid = plan.value(QStringLiteral("asset_id")).toLongLong();
     bill.fromact = nameOf(db, userId, bill.assetid);
     bill.extra = Bills::extra(0.0, Bills::texts(data.value("tags", Json())), intOf(data, "billflag", 0));
@@ -366,6 +367,15 @@ std::optional<QStringList> texts(const Json &v)
         else if (e.is_number_integer())
             out << QString::number(e.get<qint64>());
     return out.isEmpty() ? std::nullopt : std::optional(out);
+}
+
+std::optional<Category> category(const Json &v)
+{
+    try {
+        return Category::fromJson(v);
+    } catch (const JsonFormatError &) {
+        return std::nullopt; // a category the app could not read goes as none
+    }
 }
 
 BillExtra extra(double transfee, const std::optional<QStringList> &tags, qint64 flag)
